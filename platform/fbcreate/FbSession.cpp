@@ -1,0 +1,276 @@
+#include "platform/fbcreate/FbSession.h"
+
+#include "platform/fbcreate/FbScript.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace zq::fb {
+namespace {
+
+std::string statusText(const ISC_STATUS* status)
+{
+    std::string text;
+    char buf[1024];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p) > 0) {
+        if (!text.empty())
+            text += "; ";
+        text += buf;
+    }
+    return text;
+}
+
+[[noreturn]] void fail(const ISC_STATUS* status, const std::string& context)
+{
+    throw FbError(context + ": " + statusText(status), isc_sqlcode(status));
+}
+
+void check(const ISC_STATUS* status, const std::string& context)
+{
+    if (status[0] == 1 && status[1] != 0)
+        fail(status, context);
+}
+
+std::vector<char> makeDpb(const Target& t, bool forCreate)
+{
+    std::vector<char> dpb{static_cast<char>(isc_dpb_version1)};
+    auto addString = [&dpb](char tag, const std::string& value) {
+        dpb.push_back(tag);
+        dpb.push_back(static_cast<char>(std::min<size_t>(value.size(), 255)));
+        dpb.insert(dpb.end(), value.begin(), value.begin() + std::min<size_t>(value.size(), 255));
+    };
+    auto addInt = [&dpb](char tag, int value) {
+        dpb.push_back(tag);
+        dpb.push_back(4);
+        for (int i = 0; i < 4; ++i)
+            dpb.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    addString(isc_dpb_user_name, t.user.empty() ? std::string("SYSDBA") : t.user);
+    if (!t.password.empty())
+        addString(isc_dpb_password, t.password);
+    addString(isc_dpb_lc_ctype, "NONE");
+    if (forCreate) {
+        addInt(isc_dpb_page_size, 8192);
+        addInt(isc_dpb_sql_dialect, 3);
+        addString(isc_dpb_set_db_charset, "NONE");
+    }
+    return dpb;
+}
+
+class Transaction {
+public:
+    explicit Transaction(isc_db_handle* db)
+    {
+        ISC_STATUS_ARRAY st;
+        static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                             isc_tpb_rec_version, isc_tpb_wait};
+        isc_start_transaction(st, &m_tr, 1, db, static_cast<unsigned short>(sizeof tpb), tpb);
+        check(st, "start transaction");
+    }
+    ~Transaction()
+    {
+        if (m_tr) {
+            ISC_STATUS_ARRAY st;
+            isc_rollback_transaction(st, &m_tr);
+        }
+    }
+    void commit()
+    {
+        ISC_STATUS_ARRAY st;
+        isc_commit_transaction(st, &m_tr);
+        check(st, "commit");
+    }
+    isc_tr_handle* handle() { return &m_tr; }
+
+private:
+    isc_tr_handle m_tr = 0;
+};
+
+std::string upperTrim(std::string_view s)
+{
+    std::string u;
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            u.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return u;
+}
+
+std::string columnText(const XSQLVAR& v)
+{
+    if ((v.sqltype & 1) && v.sqlind && *v.sqlind < 0)
+        return {};
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT: {
+        std::string s(v.sqldata, static_cast<size_t>(v.sqllen));
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, v.sqldata, sizeof len);
+        return std::string(v.sqldata + sizeof len, len);
+    }
+    case SQL_SHORT: { short x; std::memcpy(&x, v.sqldata, sizeof x); return std::to_string(x); }
+    case SQL_LONG: { ISC_LONG x; std::memcpy(&x, v.sqldata, sizeof x); return std::to_string(x); }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, v.sqldata, sizeof x);
+        if (v.sqlscale == 0)
+            return std::to_string(x);
+        std::string s = std::to_string(x < 0 ? -x : x);
+        const size_t scale = static_cast<size_t>(-v.sqlscale);
+        if (s.size() <= scale) s.insert(0, scale - s.size() + 1, '0');
+        s.insert(s.size() - scale, ".");
+        return (x < 0 ? "-" : "") + s;
+    }
+    default:
+        throw FbError("query: column type " + std::to_string(v.sqltype & ~1) + " is not readable as text");
+    }
+}
+
+} // namespace
+
+bool Target::isServer() const
+{
+    // "host:path" (a drive-less Unix path never has a colon before its first slash).
+    const auto colon = database.find(':');
+    const auto slash = database.find('/');
+    return colon != std::string::npos && colon > 0 && (slash == std::string::npos || colon < slash);
+}
+
+FbSession FbSession::create(const Target& target)
+{
+    FbSession s;
+    ISC_STATUS_ARRAY st;
+    const auto dpb = makeDpb(target, true);
+    isc_db_handle db = 0;
+    isc_create_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
+    check(st, "create database " + target.database);
+    s.m_db = db;
+    return s;
+}
+
+FbSession FbSession::attach(const Target& target)
+{
+    FbSession s;
+    ISC_STATUS_ARRAY st;
+    const auto dpb = makeDpb(target, false);
+    isc_db_handle db = 0;
+    isc_attach_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    check(st, "attach " + target.database);
+    s.m_db = db;
+    return s;
+}
+
+FbSession::FbSession(FbSession&& other) noexcept : m_db(other.m_db) { other.m_db = 0; }
+
+FbSession& FbSession::operator=(FbSession&& other) noexcept
+{
+    if (this != &other) {
+        detach();
+        m_db = other.m_db;
+        other.m_db = 0;
+    }
+    return *this;
+}
+
+FbSession::~FbSession() { detach(); }
+
+void FbSession::detach()
+{
+    if (m_db) {
+        ISC_STATUS_ARRAY st;
+        isc_detach_database(st, &m_db);
+        m_db = 0;
+    }
+}
+
+void FbSession::dropDatabase()
+{
+    if (m_db) {
+        ISC_STATUS_ARRAY st;
+        isc_drop_database(st, &m_db);
+        check(st, "drop database");
+        m_db = 0;
+    }
+}
+
+void FbSession::execute(std::string_view sql)
+{
+    Transaction tr(&m_db);
+    ISC_STATUS_ARRAY st;
+    const std::string text(sql);
+    isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, text.c_str(), 3, nullptr);
+    check(st, "execute");
+    tr.commit();
+}
+
+void FbSession::runScript(std::string_view script)
+{
+    for (const auto& stmt : splitScript(script)) {
+        const std::string u = upperTrim(stmt);
+        if (u == "COMMIT" || u == "COMMITWORK")
+            continue; // every statement commits on its own
+        try {
+            execute(stmt);
+        } catch (const FbError& e) {
+            throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode());
+        }
+    }
+}
+
+std::vector<std::string> FbSession::queryColumn(std::string_view sql)
+{
+    Transaction tr(&m_db);
+    ISC_STATUS_ARRAY st;
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(st, &m_db, &stmt);
+    check(st, "allocate statement");
+    struct Free {
+        isc_stmt_handle* h;
+        ~Free() { ISC_STATUS_ARRAY s; isc_dsql_free_statement(s, h, DSQL_drop); }
+    } freeStmt{&stmt};
+
+    auto sqlda = std::unique_ptr<XSQLDA, void (*)(void*)>(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))), std::free);
+    sqlda->version = SQLDA_VERSION1;
+    sqlda->sqln = 1;
+    const std::string text(sql);
+    isc_dsql_prepare(st, tr.handle(), &stmt, 0, text.c_str(), 3, sqlda.get());
+    check(st, "prepare");
+    if (sqlda->sqld < 1)
+        throw FbError("query: the statement returns no columns");
+    XSQLVAR& v = sqlda->sqlvar[0];
+    const size_t len = (v.sqltype & ~1) == SQL_VARYING ? v.sqllen + 2 : std::max<short>(v.sqllen, 8);
+    std::vector<char> data(len + 8);
+    short ind = 0;
+    v.sqldata = data.data();
+    v.sqlind = &ind;
+    sqlda->sqld = 1;
+    isc_dsql_execute(st, tr.handle(), &stmt, 1, nullptr);
+    check(st, "execute");
+    std::vector<std::string> rows;
+    while (true) {
+        const ISC_STATUS rc = isc_dsql_fetch(st, &stmt, 1, sqlda.get());
+        if (rc == 100)
+            break;
+        check(st, "fetch");
+        rows.push_back(columnText(v));
+    }
+    tr.commit();
+    return rows;
+}
+
+std::string FbSession::queryValue(std::string_view sql)
+{
+    auto rows = queryColumn(sql);
+    if (rows.empty())
+        throw FbError("query: no row");
+    return rows.front();
+}
+
+} // namespace zq::fb

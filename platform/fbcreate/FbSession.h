@@ -1,0 +1,60 @@
+// A direct session on a Firebird database through libfbclient, for the steps
+// that come before ODBC can be used: creating a database and running schema
+// scripts. A local path opens the database embedded; "host:path" goes to a
+// server.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zq::fb {
+
+class FbError : public std::runtime_error {
+public:
+    FbError(const std::string& what, long sqlcode = 0) : std::runtime_error(what), m_sqlcode(sqlcode) {}
+    long sqlcode() const { return m_sqlcode; }
+
+private:
+    long m_sqlcode;
+};
+
+struct Target {
+    std::string database; // a local path (embedded) or host:path (server)
+    std::string user = "SYSDBA";
+    std::string password; // not needed for embedded access
+
+    bool isServer() const;
+};
+
+class FbSession {
+public:
+    // Creates a new database (page size 8192, dialect 3, character set NONE).
+    static FbSession create(const Target& target);
+    static FbSession attach(const Target& target);
+
+    FbSession(FbSession&& other) noexcept;
+    FbSession& operator=(FbSession&& other) noexcept;
+    FbSession(const FbSession&) = delete;
+    FbSession& operator=(const FbSession&) = delete;
+    ~FbSession();
+
+    // Runs one statement in its own transaction and commits it.
+    void execute(std::string_view sql);
+    // Runs every statement of a script; COMMIT lines are accepted.
+    void runScript(std::string_view script);
+    // First column of every row, as text (NULL gives an empty string).
+    std::vector<std::string> queryColumn(std::string_view sql);
+    // First column of the first row; throws when there is no row.
+    std::string queryValue(std::string_view sql);
+
+    void detach();
+    void dropDatabase();
+
+private:
+    FbSession() = default;
+    unsigned int m_db = 0; // isc_db_handle
+};
+
+} // namespace zq::fb

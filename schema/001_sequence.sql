@@ -1,0 +1,2 @@
+-- The one sequence every ID of every table comes from.
+CREATE SEQUENCE "GLOBAL";

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up the machine, starts the Firebird server, builds everything and runs
+# every test. Exits non-zero when any test fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${ZQ_BUILD_DIR:-$root/build}"
+
+"$root/scripts/setup.sh"
+
+started=0
+if ! "$root/scripts/fbserver.sh" status >/dev/null 2>&1; then
+  "$root/scripts/fbserver.sh" start
+  started=1
+fi
+stop_server() { if [ "$started" = 1 ]; then "$root/scripts/fbserver.sh" stop || true; fi; }
+trap stop_server EXIT
+
+# CI always has the server: tests that need it must not skip there.
+if [ "${CI:-}" = "true" ]; then export ZQ_REQUIRE_SERVER=1; fi
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+"$root/scripts/build.sh"
+
+cd "$build"
+ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"

@@ -1,0 +1,61 @@
+// Test fixture: a scratch Firebird database made from the schema scripts,
+// embedded (a file in a temporary folder) or on the local server, removed
+// when the object goes.
+#pragma once
+
+#include "platform/fbcreate/FbSession.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zq::test {
+
+class ScratchDatabase {
+public:
+    enum class Kind { Embedded, Server };
+
+    // Throws zq::fb::FbError when the database cannot be made.
+    explicit ScratchDatabase(Kind kind = Kind::Embedded);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    Kind kind() const { return m_kind; }
+    // The database file on disk.
+    const std::filesystem::path& file() const { return m_file; }
+    // What a client attaches to: the file (embedded) or "localhost:file".
+    std::string connectName() const;
+    zq::fb::Target target() const;
+    // A direct session for checks in tests.
+    zq::fb::FbSession attach() const;
+
+private:
+    Kind m_kind;
+    std::filesystem::path m_dir;
+    std::filesystem::path m_file;
+};
+
+// The administrator password of the local server (empty when unknown).
+std::string serverAdminPassword();
+
+// True when the local server answers; otherwise `why` says what is missing.
+bool serverAvailable(std::string* why = nullptr);
+
+std::filesystem::path schemaDir();
+std::filesystem::path sourceDir();
+
+} // namespace zq::test
+
+// Skips the test when the server cannot be reached, unless ZQ_REQUIRE_SERVER
+// is set (CI always starts the server, so there a missing server fails).
+#define ZQ_REQUIRE_SERVER()                                                          \
+    do {                                                                             \
+        std::string zqWhy_;                                                          \
+        if (!::zq::test::serverAvailable(&zqWhy_)) {                                 \
+            if (std::getenv("ZQ_REQUIRE_SERVER"))                                    \
+                FAIL() << "the Firebird server is required: " << zqWhy_;             \
+            GTEST_SKIP() << "no Firebird server (" << zqWhy_                          \
+                         << "); start it with scripts/fbserver.sh start";            \
+        }                                                                            \
+    } while (0)
