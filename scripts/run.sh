@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZQ_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
-ZQ_BUILD_TESTS=OFF "$root/scripts/build.sh"
+"$root/scripts/build.sh"
 if [ -x "$build/bin/zqDesk" ]; then
   exec "$build/bin/zqDesk" "$@"
 fi
