@@ -5,6 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZQ_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+"$root/scripts/install-server-libs.sh" "$build/bin"
 if [ -x "$build/bin/zqDesk" ]; then
   exec "$build/bin/zqDesk" "$@"
 fi

@@ -20,6 +20,7 @@ if [ "${CI:-}" = "true" ]; then export ZQ_REQUIRE_SERVER=1; fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 "$root/scripts/build.sh"
+"$root/scripts/install-server-libs.sh" "$build/bin"
 
 cd "$build"
 ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
