@@ -1,0 +1,7 @@
+// ThrowAppException.
+#include "core/CZQException.h"
+
+void ThrowAppException(const QString& text)
+{
+    throw CZQException(text);
+}

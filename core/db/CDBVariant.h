@@ -1,0 +1,42 @@
+// A column value of any kind read by column number: NULL, a number, a
+// timestamp, a text or binary bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+
+class CDBVariant {
+public:
+    enum class Kind { Null, Bool, UChar, Short, Long, Single, Double, Date, String, Binary };
+
+    CDBVariant() = default;
+
+    void Clear() { *this = CDBVariant(); }
+
+    Kind m_kind = Kind::Null;
+    bool m_boolVal = false;
+    unsigned char m_chVal = 0;
+    short m_iVal = 0;
+    int32_t m_lVal = 0;
+    float m_fltVal = 0;
+    double m_dblVal = 0;
+    SQL_TIMESTAMP_STRUCT m_date{};
+    QString m_strVal;
+    QByteArray m_binVal;
+
+    bool IsNull() const { return m_kind == Kind::Null; }
+    void SetLong(int32_t v) { Clear(); m_kind = Kind::Long; m_lVal = v; }
+    void SetShort(short v) { Clear(); m_kind = Kind::Short; m_iVal = v; }
+    void SetDouble(double v) { Clear(); m_kind = Kind::Double; m_dblVal = v; }
+    void SetSingle(float v) { Clear(); m_kind = Kind::Single; m_fltVal = v; }
+    void SetString(QString v) { Clear(); m_kind = Kind::String; m_strVal = std::move(v); }
+    void SetDate(const SQL_TIMESTAMP_STRUCT& v) { Clear(); m_kind = Kind::Date; m_date = v; }
+    void SetBinary(QByteArray v) { Clear(); m_kind = Kind::Binary; m_binVal = std::move(v); }
+    void SetBool(bool v) { Clear(); m_kind = Kind::Bool; m_boolVal = v; }
+    void SetUChar(unsigned char v) { Clear(); m_kind = Kind::UChar; m_chVal = v; }
+};

@@ -1,0 +1,543 @@
+// The system's connection (see CExtDatabase.h).
+#include "core/db/CExtDatabase.h"
+
+#include "core/db/CRecordsetU.h"
+#include "core/db/CoreBridge.h"
+#include "core/db/NativeErrorMap.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+
+#include <QRegularExpression>
+
+using zq::db::Succeeded;
+
+namespace {
+
+const QString kTodo = QStringLiteral("TODO");
+
+// A variant as a 64-bit number: numbers sign-extended, texts read as
+// decimals (numeric and 64-bit columns arrive as text), anything else 0.
+std::int64_t variantToInt64(const CDBVariant& v)
+{
+    switch (v.m_kind) {
+    case CDBVariant::Kind::Short: return v.m_iVal;
+    case CDBVariant::Kind::Long: return v.m_lVal;
+    case CDBVariant::Kind::String: return TextToInt64(v.m_strVal);
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// ---- parameters ------------------------------------------------------------
+
+s_DBParam::~s_DBParam()
+{
+    if (locked && binary)
+        binary->Unlock();
+}
+
+void CExtDatabase::AddParameter(const s_DBParam& param)
+{
+    params.push_back(param);
+}
+
+void CExtDatabase::ClearParameters()
+{
+    params.clear();
+    params.shrink_to_fit();
+}
+
+void CExtDatabase::BindParameters(SQLHSTMT hstmt)
+{
+    activeStatement = hstmt;
+    SQLSMALLINT count = 0;
+    SQLNumParams(hstmt, &count);
+    SQLUSMALLINT number = 0;
+    for (s_DBParam& p : params) {
+        ++number;
+        switch (p.kind) {
+        case 1: {
+            if (!p.binary)
+                break;
+            p.indicator = SQLLEN(p.binary->GetLength());
+            p.locked = true;
+            char* data = p.binary->Lock();
+            SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BINARY, SQLULEN(p.indicator), 0, data,
+                             p.indicator, &p.indicator);
+            break;
+        }
+        case 2:
+        case 3:
+            if (p.kind == 2)
+                p.buffer.EncodeText(p.text);
+            else
+                p.buffer.FromWide(p.text);
+            p.buffer.Reserve(p.buffer.length + 1);
+            // The bytes stay zero-terminated: bound without a length pointer.
+            SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, SQLULEN(p.buffer.length), 0,
+                             p.buffer.data, 0, nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---- life ------------------------------------------------------------------
+
+CExtDatabase::CExtDatabase(int type) : dbType(type)
+{
+    Reset();
+}
+
+CExtDatabase::~CExtDatabase()
+{
+    try {
+        CExtDatabase::Close();
+    } catch (...) {
+        // A failing rollback at destruction has nobody to tell.
+    }
+    ClearParameters();
+}
+
+void CExtDatabase::Reset()
+{
+    if (!NoTransPending()) {
+        try {
+            Rollback();
+        } catch (const CDBException& e) {
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Reset"), 2, u"%s", e.m_strError);
+        }
+    }
+    activeStatement = SQL_NULL_HSTMT;
+    quietErrors.clear();
+    quietErrors.shrink_to_fit();
+}
+
+void CExtDatabase::Close()
+{
+    Reset();
+    CDatabase::Close();
+}
+
+bool CExtDatabase::NoTransPending() const
+{
+    // An open transaction belongs to a caller: an inner writer joins it
+    // instead of committing the caller's work half-way.
+    return !InTransaction();
+}
+
+bool CExtDatabase::BeginTrans()
+{
+    const bool ok = CDatabase::BeginTrans();
+    transactionMark = true;
+    return ok;
+}
+
+bool CExtDatabase::CommitTrans()
+{
+    const bool ok = CDatabase::CommitTrans();
+    transactionMark = true;
+    return ok;
+}
+
+bool CExtDatabase::Rollback()
+{
+    transactionMark = false;
+    return CDatabase::Rollback();
+}
+
+void CExtDatabase::ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt)
+{
+    CDatabase::ThrowDBException(rc, hstmt);
+}
+
+// ---- errors ----------------------------------------------------------------
+
+void CExtDatabase::PushQuietError(int native)
+{
+    quietErrors.AddUnique(native);
+}
+
+void CExtDatabase::PopQuietError(int native)
+{
+    quietErrors.Remove(native);
+}
+
+bool CExtDatabase::IsQuietError(int native) const
+{
+    return quietErrors.Find(native) >= 0;
+}
+
+int CExtDatabase::GetNativeError(const CDBException* e) const
+{
+    const int native = zq::db::ParseNativeNumber(e->m_strStateNativeOrigin);
+    if (native == -1 && !e->m_strStateNativeOrigin.contains(QLatin1String("Native:")))
+        return -1;
+    return zq::db::MapNativeError(dbType, native, e->m_strError);
+}
+
+void CExtDatabase::GetCustomError(CDBException* e)
+{
+    // Only SQL Anywhere keeps the server's message in @@cerror; when it
+    // cannot be read, the driver's text stays.
+    if (dbType != SqlAnywhere || GetNativeError(e) != -297)
+        return;
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT @@cerror"), CRecordset::none);
+        if (!rs.IsEOF()) {
+            QString text;
+            rs.GetFieldValue(0, text);
+            e->m_strError = text;
+        }
+    } catch (const CException& inner) {
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetCustomError"), 2, u"%s", inner.GetMessage());
+    }
+}
+
+// ---- statements ------------------------------------------------------------
+
+void CExtDatabase::LogStatement(const QString& sql, bool sensitive)
+{
+    if (!logStatements)
+        return;
+    const QString number = dbType == SqlAnywhere ? GetConnProperty(QStringLiteral("Number")) : QString();
+    zq::RootLog().Log(5, u"%s", zq::db::StatementLogLine(dbType, number, sql, sensitive));
+}
+
+bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensitive)
+{
+    LogStatement(sql, sensitive);
+    // Inside a caller's transaction the statement joins it: the caller
+    // decides about commit and rollback, so errors go back to it.
+    const bool owns = inTransaction && NoTransPending();
+    try {
+        if (owns)
+            BeginTrans();
+        CDatabase::ExecuteSQL(sql);
+        if (owns)
+            CommitTrans();
+        activeStatement = SQL_NULL_HSTMT;
+        return true;
+    } catch (CDBException& e) {
+        activeStatement = SQL_NULL_HSTMT;
+        GetCustomError(&e);
+        zq::db::StripTrailingLineEnds(e.m_strError);
+        const bool quiet = IsQuietError(GetNativeError(&e));
+        if (owns) {
+            // Never leave our own transaction open behind an error.
+            try {
+                Rollback();
+            } catch (const CDBException&) {
+            }
+        }
+        if (quiet)
+            throw;
+        zq::RootLog().Log(2, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
+                          zq::db::RedactStatement(sql, sensitive));
+        if (!owns)
+            throw;
+        AppMessageBox(e.m_strError, MB_OK);
+        return false;
+    } catch (...) {
+        activeStatement = SQL_NULL_HSTMT;
+        if (owns && InTransaction()) {
+            try {
+                Rollback();
+            } catch (const CDBException&) {
+            }
+        }
+        throw;
+    }
+}
+
+void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QString& sql, bool throwOnError)
+{
+    if (IsQuietError(GetNativeError(&e)))
+        throw;
+    zq::RootLog().Log(2, u"%S: %s\r\n%s", operation, e.m_strError, sql);
+    if (throwOnError)
+        throw;
+    AppMessageBox(e.m_strError, MB_OK);
+}
+
+QString CExtDatabase::SQL2String(const QString& sql, bool throwOnError)
+{
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
+        if (rs.IsEOF())
+            return QString();
+        QString text;
+        rs.GetFieldValue(0, text);
+        return text;
+    } catch (CDBException& e) {
+        ScalarFailed(e, "SQL2String::SQL", sql, throwOnError);
+        return QString();
+    }
+}
+
+std::int64_t CExtDatabase::SQL(const QString& sql, bool throwOnError)
+{
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
+        if (rs.IsEOF())
+            return 0;
+        CDBVariant v;
+        rs.GetFieldValue(0, v);
+        return variantToInt64(v);
+    } catch (CDBException& e) {
+        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
+        return 0;
+    }
+}
+
+bool CExtDatabase::SQL(CExtIDArray& out, const QString& sql, bool throwOnError)
+{
+    try {
+        CRecordsetU rs(this);
+        rs.SetRowsetSize(200);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::useMultiRowFetch);
+        CDBVariant v;
+        while (!rs.IsEOF()) {
+            rs.GetFieldValue(0, v);
+            out.push_back(variantToInt64(v));
+            rs.MoveNext();
+        }
+        return true;
+    } catch (CDBException& e) {
+        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
+        return false;
+    }
+}
+
+bool CExtDatabase::SQL(CExtStringArray& out, const QString& sql, bool throwOnError)
+{
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
+        while (!rs.IsEOF()) {
+            QString text;
+            rs.GetFieldValue(0, text);
+            out.push_back(text);
+            rs.MoveNext();
+        }
+        return true;
+    } catch (CDBException& e) {
+        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
+        return false;
+    }
+}
+
+bool CExtDatabase::SQL(CIDPairArray& out, const QString& sql, bool throwOnError)
+{
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
+        CDBVariant first, second;
+        while (!rs.IsEOF()) {
+            rs.GetFieldValue(0, first);
+            rs.GetFieldValue(1, second);
+            out.push_back(s_IDPair {variantToInt64(first), variantToInt64(second)});
+            rs.MoveNext();
+        }
+        return true;
+    } catch (CDBException& e) {
+        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
+        return false;
+    }
+}
+
+// ---- dialect operations ----------------------------------------------------
+
+QString CExtDatabase::GetConnProperty(const QString& name, const QString& connection)
+{
+    if (dbType != SqlAnywhere) {
+        AppMessageBox(kTodo, MB_OK);
+        return QString();
+    }
+    try {
+        CRecordset rs(this);
+        rs.Open(CRecordset::useDefaultType, zq::db::ConnPropertyStatement(name, connection), CRecordset::none);
+        QString value;
+        if (!rs.IsEOF())
+            rs.GetFieldValue(0, value);
+        return value;
+    } catch (const CDBException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetConnProperty"), 2, u"%s", e.m_strError);
+        throw;
+    }
+}
+
+QString CExtDatabase::GetDBProperty(const QString& name)
+{
+    if (dbType != SqlAnywhere)
+        return QString();
+    try {
+        CRecordset rs(this);
+        rs.Open(CRecordset::useDefaultType, zq::db::DBPropertyStatement(name), CRecordset::none);
+        QString value;
+        if (!rs.IsEOF())
+            rs.GetFieldValue(0, value);
+        return value;
+    } catch (const CDBException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetDBProperty"), 2, u"%s", e.m_strError);
+        throw;
+    }
+}
+
+CTimestamp CExtDatabase::Now()
+{
+    const QString sql = zq::db::NowStatement(dbType);
+    if (sql.isEmpty())
+        AppMessageBox(kTodo, MB_OK);
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::readOnly);
+        if (rs.IsEOF())
+            return CTimestamp();
+        CDBVariant v;
+        rs.GetFieldValue(0, v);
+        if (v.m_kind != CDBVariant::Kind::Date)
+            return CTimestamp();
+        CTimestamp t;
+        static_assert(sizeof t == sizeof v.m_date);
+        std::memcpy(static_cast<void*>(&t), &v.m_date, sizeof t);
+        return t;
+    } catch (CDBException& e) {
+        if (!IsQuietError(GetNativeError(&e)))
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Now"), 2, u"%s", e.m_strError);
+        throw;
+    }
+}
+
+std::int64_t CExtDatabase::GenerateID(const QString& table)
+{
+    QString sql = zq::db::GenerateIDStatement(dbType, table);
+    if (sql.isEmpty()) {
+        AppMessageBox(kTodo, MB_OK);
+        sql = table;
+    }
+    try {
+        CRecordsetU rs(this);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
+        if (rs.IsEOF())
+            return 0;
+        CDBVariant v;
+        rs.GetFieldValue(0, v);
+        return variantToInt64(v);
+    } catch (CDBException& e) {
+        if (!IsQuietError(GetNativeError(&e)))
+            zq::RootLog().Log(2, u"CExtDatabase::GenerateID: %s", e.m_strError);
+        throw;
+    }
+}
+
+QString CExtDatabase::GetUser()
+{
+    const QString sql = zq::db::UserStatement(dbType);
+    if (sql.isEmpty()) {
+        AppMessageBox(kTodo, MB_OK);
+        return QString();
+    }
+    return SQL2String(sql, false);
+}
+
+int CExtDatabase::GetRowCount(const QString& table)
+{
+    return int(SQL(zq::db::RowCountStatement(table), false));
+}
+
+QString CExtDatabase::Text2DB(const QString& text)
+{
+    const QByteArray bytes = zq::db::bridge::EncodeStored(text);
+    return zq::db::bridge::FromAnsi(bytes.constData(), bytes.size());
+}
+
+// ---- SQL texts -------------------------------------------------------------
+
+namespace zq::db {
+
+QString NowStatement(int dbType)
+{
+    switch (dbType) {
+    case CExtDatabase::SqlAnywhere: return QStringLiteral("SELECT NOW(*)");
+    case CExtDatabase::Firebird: return QStringLiteral("SELECT CAST('NOW' AS TIMESTAMP) FROM RDB$DATABASE;");
+    default: return QString();
+    }
+}
+
+QString GenerateIDStatement(int dbType, const QString&)
+{
+    // Every ID of every table comes from the one sequence GLOBAL.
+    switch (dbType) {
+    case CExtDatabase::SqlAnywhere: return QStringLiteral("SELECT NEXTVAL('GLOBAL')");
+    case CExtDatabase::Firebird: return QStringLiteral("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    default: return QString();
+    }
+}
+
+QString UserStatement(int dbType)
+{
+    switch (dbType) {
+    case CExtDatabase::SqlAnywhere: return QStringLiteral("SELECT USER;");
+    case CExtDatabase::Firebird: return QStringLiteral("SELECT USER FROM RDB$DATABASE;");
+    default: return QString();
+    }
+}
+
+QString ConnPropertyStatement(const QString& name, const QString& connection)
+{
+    if (connection.isNull())
+        return QStringLiteral("select connection_property ('%1')").arg(name);
+    return QStringLiteral("select connection_property ('%1', %2)").arg(name, connection);
+}
+
+QString DBPropertyStatement(const QString& name)
+{
+    return QStringLiteral("select db_property ('%1')").arg(name);
+}
+
+QString RowCountStatement(const QString& table)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table);
+}
+
+QString RedactStatement(const QString& sql, bool sensitive)
+{
+    static const QRegularExpression secretWords(QStringLiteral("\\b(PASSWORD|IDENTIFIED\\s+BY|PWD)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (!sensitive && !sql.contains(secretWords))
+        return sql;
+    // Every literal goes: '...' with doubled quotes inside.
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    QString out = sql;
+    out.replace(literal, QStringLiteral("'***'"));
+    if (!sensitive)
+        return out;
+    return out;
+}
+
+QString StatementLogLine(int dbType, const QString& connectionNumber, const QString& sql, bool sensitive)
+{
+    const QString text = RedactStatement(sql, sensitive);
+    if (dbType == CExtDatabase::SqlAnywhere)
+        return QStringLiteral("SQL (%1): %2").arg(connectionNumber, text);
+    return QStringLiteral("SQL: ") + text;
+}
+
+int ParseNativeNumber(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("Native:"));
+    if (at < 0)
+        return -1;
+    // The whole number: reading a fixed number of characters would turn
+    // -2101 into -210 (a quiet number).
+    return int(TextToInt64(QStringView(text).mid(at + 7)));
+}
+
+} // namespace zq::db

@@ -1,0 +1,127 @@
+// CExtDatabase: the system's connection. Adds to CDatabase the database type
+// that selects the SQL dialect (1 SQL Anywhere, 3 Firebird), the statement
+// log, the statement parameters, the quiet native errors and the scalar
+// query family.
+#pragma once
+
+#include "core/db/CDatabase.h"
+#include "core/db/CLongBinary.h"
+
+#include "core/CTimestamp.h"
+#include "core/ExtArrays.h"
+#include "core/StoredText.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// One statement parameter. Kinds: 1 long binary, 2 text in the stored text
+// encoding, 3 text in the ANSI code page; any other kind is not bound.
+struct s_DBParam {
+    CNarrowBuffer buffer;     // the narrow bytes bound for a text
+    SQLLEN indicator = 0;     // length bound with a long binary
+    bool locked = false;      // the long binary's bytes are handed to ODBC
+    int kind = 0;
+    CLongBinary* binary = nullptr; // owned by the caller, alive until ClearParameters
+    QString text;
+
+    s_DBParam() = default;
+    s_DBParam(const s_DBParam&) = default;
+    s_DBParam& operator=(const s_DBParam&) = default;
+    ~s_DBParam();
+};
+
+class CExtDatabase : public CDatabase {
+public:
+    static constexpr int SqlAnywhere = 1;
+    static constexpr int Firebird = 3;
+
+    explicit CExtDatabase(int dbType);
+    ~CExtDatabase() override;
+
+    void Reset();
+    void Close() override;
+
+    // TRUE when no transaction is open, so the caller may open its own.
+    bool NoTransPending() const;
+    bool BeginTrans() override;
+    bool CommitTrans() override;
+    bool Rollback() override;
+
+    void PushQuietError(int native);
+    void PopQuietError(int native);
+    bool IsQuietError(int native) const;
+    // The native number of the error; Firebird's own numbers come back as the
+    // numbers the system knows (see NativeErrorMap.h). -1 when there is none.
+    int GetNativeError(const CDBException* e) const;
+    void GetCustomError(CDBException* e);
+
+    // Runs a statement that returns no rows. Inside its own transaction a
+    // failure is rolled back, logged, shown and answered FALSE; otherwise it
+    // is logged and re-thrown. `sensitive` keeps the statement's literals out
+    // of the log (passwords).
+    bool ExecuteSQL(const QString& sql, bool inTransaction = false, bool sensitive = false);
+
+    // First column of the first row as text ("" when there is none).
+    QString SQL2String(const QString& sql, bool throwOnError);
+    // First column of the first row as a 64-bit number (0 when there is none).
+    std::int64_t SQL(const QString& sql, bool throwOnError);
+    bool SQL(CExtIDArray& out, const QString& sql, bool throwOnError);
+    bool SQL(CExtStringArray& out, const QString& sql, bool throwOnError);
+    bool SQL(CIDPairArray& out, const QString& sql, bool throwOnError);
+
+    QString GetConnProperty(const QString& name, const QString& connection = QString());
+    QString GetDBProperty(const QString& name);
+    CTimestamp Now();
+    std::int64_t GenerateID(const QString& table);
+    QString GetUser();
+    int GetRowCount(const QString& table);
+    static QString Text2DB(const QString& text);
+
+    void AddParameter(const s_DBParam& param);
+    void ClearParameters();
+    const std::vector<s_DBParam>& Parameters() const { return params; }
+
+    void BindParameters(SQLHSTMT hstmt) override;
+    [[noreturn]] void ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt = SQL_NULL_HSTMT) override;
+
+    int GetDbType() const { return dbType; }
+    // The statement log line for a statement (already redacted), or nothing
+    // when statement logging is off.
+    void LogStatement(const QString& sql, bool sensitive = false);
+
+    std::vector<s_DBParam> params;
+    CExtIntArray quietErrors;
+    std::atomic<SQLHSTMT> activeStatement {SQL_NULL_HSTMT};
+    const int dbType;
+    bool logStatements = false;
+    bool transactionMark = false;
+
+private:
+    // Handles a failed scalar query: re-throws quiet errors and, with
+    // throwOnError, every error; otherwise logs and shows it.
+    void ScalarFailed(CDBException& e, const char* operation, const QString& sql, bool throwOnError);
+};
+
+namespace zq::db {
+
+// The SQL texts the connection builds for each database type (empty for a
+// type without a dialect).
+QString NowStatement(int dbType);
+QString GenerateIDStatement(int dbType, const QString& table);
+QString UserStatement(int dbType);
+QString ConnPropertyStatement(const QString& name, const QString& connection);
+QString DBPropertyStatement(const QString& name);
+QString RowCountStatement(const QString& table);
+// The statement log line: "SQL (<number>): ..." for SQL Anywhere, "SQL: ..."
+// otherwise; password literals (and every literal when sensitive) become '***'.
+QString StatementLogLine(int dbType, const QString& connectionNumber, const QString& sql, bool sensitive);
+QString RedactStatement(const QString& sql, bool sensitive);
+// The number after the first "Native:" of a state/native/origin text
+// (blanks, sign, digits), -1 when there is none.
+int ParseNativeNumber(const QString& stateNativeOrigin);
+
+} // namespace zq::db

@@ -1,0 +1,267 @@
+// CExtDatabase against a real Firebird database through the project's ODBC
+// driver: IDs, server time, login, statement failures in and outside their
+// own transaction, quiet errors, the scalar query family and long binary
+// parameters.
+#include "DbTestFixture.h"
+
+#include <QDateTime>
+
+#include <random>
+
+namespace zq::dbtest {
+namespace {
+
+using ExtDatabase = DbTest;
+
+bool hasEntry(const std::vector<s_LogEntry>& entries, int level, const QString& start)
+{
+    for (const auto& e : entries)
+        if (e.level == level && e.text.startsWith(start))
+            return true;
+    return false;
+}
+
+TEST_F(ExtDatabase, GenerateIdGivesSuccessiveValuesOfTheOneSequence)
+{
+    const std::int64_t task = db->GenerateID("TASK");
+    const std::int64_t note = db->GenerateID("NOTE");
+    EXPECT_GT(task, 0);
+    EXPECT_EQ(note, task + 1);
+    auto s = s_scratch->attach();
+    EXPECT_EQ(s.queryValue("SELECT GEN_ID(\"GLOBAL\", 0) FROM RDB$DATABASE"), std::to_string(note));
+}
+
+TEST_F(ExtDatabase, NowIsTheServersTime)
+{
+    const CTimestamp now = db->Now();
+    ASSERT_FALSE(now.IsNull());
+    const QDateTime server(QDate(now.year, now.month, now.day), QTime(now.hour, now.minute, now.second));
+    EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_F(ExtDatabase, GetUserIsTheLogin)
+{
+    EXPECT_EQ(db->GetUser(), "SYSDBA");
+}
+
+TEST_F(ExtDatabase, FailureInsideItsOwnTransactionRollsBackShowsAndAnswersFalse)
+{
+    db->ExecuteSQL("INSERT INTO T_PARENT (ID) VALUES (1001)");
+    EXPECT_FALSE(db->ExecuteSQL("INSERT INTO T_PARENT (ID) VALUES (1001)", true));
+    ASSERT_EQ(answers.Count(), 1);
+    EXPECT_FALSE(answers.LastText().isEmpty());
+    EXPECT_FALSE(answers.LastText().endsWith(u'\n'));
+    EXPECT_FALSE(answers.LastText().endsWith(u'\r'));
+    EXPECT_TRUE(hasEntry(NewLogEntries(), 2, "CExtDatabase::ExecuteSQL: "));
+    // The transaction is over: auto-commit again, so the next write is
+    // visible to another connection at once.
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_TRUE(db->ExecuteSQL("INSERT INTO T_PARENT (ID) VALUES (1002)"));
+    auto s = s_scratch->attach();
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM T_PARENT WHERE ID = 1002"), "1");
+}
+
+TEST_F(ExtDatabase, FailureOutsideATransactionLogsAndRethrows)
+{
+    try {
+        db->ExecuteSQL("INSERT INTO NO_SUCH_TABLE (ID) VALUES (1)");
+        FAIL() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_FALSE(e.m_strError.isEmpty());
+        EXPECT_FALSE(e.m_strError.endsWith(u'\n'));
+        EXPECT_NE(e.m_strStateNativeOrigin.indexOf("Native:"), -1);
+    }
+    EXPECT_EQ(answers.Count(), 0);
+    const auto entries = NewLogEntries();
+    ASSERT_TRUE(hasEntry(entries, 2, "CExtDatabase::ExecuteSQL: "));
+    EXPECT_TRUE(entries.back().text.endsWith("\r\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1)"));
+}
+
+TEST_F(ExtDatabase, QuietErrorIsRethrownSilently)
+{
+    db->PushQuietError(-198);
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        try {
+            db->ExecuteSQL("INSERT INTO T_CHILD (ID, PARENT_ID) VALUES (1, 999999)", inTransaction);
+            FAIL() << "no exception";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(db->GetNativeError(&e), -198);
+        }
+        EXPECT_FALSE(db->InTransaction());
+    }
+    EXPECT_EQ(answers.Count(), 0);
+    EXPECT_TRUE(NewLogEntries().empty());
+    // Popped once, it is loud again.
+    db->PopQuietError(-198);
+    EXPECT_FALSE(db->ExecuteSQL("INSERT INTO T_CHILD (ID, PARENT_ID) VALUES (1, 999999)", true));
+    EXPECT_EQ(answers.Count(), 1);
+}
+
+TEST_F(ExtDatabase, ServerExceptionIsMinus297AndKeepsItsText)
+{
+    try {
+        db->ExecuteSQL("EXECUTE BLOCK AS BEGIN EXCEPTION E_ZQ_TEST; END");
+        FAIL() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(db->GetNativeError(&e), -297);
+        EXPECT_TRUE(e.m_strError.contains("custom failure")) << e.m_strError.toStdString();
+    }
+}
+
+TEST_F(ExtDatabase, RowLockedByAnotherConnectionIsMinus210)
+{
+    db->BeginTrans();
+    db->ExecuteSQL("UPDATE T_OPTION SET NOTE = 'mine' WHERE ID = 6");
+    for (const char* wait : {"LOCKTIMEOUT=0;", "LOCKTIMEOUT=1;"}) {
+        SCOPED_TRACE(wait);
+        CExtDatabase other(CExtDatabase::Firebird);
+        other.OpenEx(ConnectString(*s_scratch) + wait);
+        other.PushQuietError(-210);
+        try {
+            other.ExecuteSQL("UPDATE T_OPTION SET NOTE = 'theirs' WHERE ID = 6", true);
+            ADD_FAILURE() << "no exception";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(other.GetNativeError(&e), -210) << e.m_strError.toStdString();
+        }
+    }
+    db->Rollback();
+    EXPECT_EQ(answers.Count(), 0);
+}
+
+TEST_F(ExtDatabase, WriterInsideACallersTransactionJoinsIt)
+{
+    ASSERT_TRUE(db->NoTransPending());
+    db->BeginTrans();
+    EXPECT_FALSE(db->NoTransPending());
+    EXPECT_TRUE(db->ExecuteSQL("INSERT INTO T_PARENT (ID) VALUES (2001)", true));
+    EXPECT_TRUE(db->InTransaction());
+    db->Rollback();
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_PARENT WHERE ID = 2001", true), 0);
+}
+
+TEST_F(ExtDatabase, ScalarQueries)
+{
+    EXPECT_EQ(db->SQL("SELECT ID FROM T_MANY WHERE ID < 0", true), 0);
+    EXPECT_EQ(db->SQL2String("SELECT NAME FROM T_MANY WHERE ID < 0", true), "");
+    EXPECT_EQ(db->SQL("SELECT CAST(12345 AS NUMERIC(18,0)) FROM RDB$DATABASE", true), 12345);
+    EXPECT_EQ(db->SQL("SELECT CAST('2026-03-05 07:08:09' AS TIMESTAMP) FROM RDB$DATABASE", true), 0);
+    EXPECT_EQ(db->SQL("SELECT N FROM T_MANY WHERE ID = 21", true), 42);
+    EXPECT_EQ(db->SQL("SELECT CAST(-9007199254740993 AS BIGINT) FROM RDB$DATABASE", true), -9007199254740993LL);
+    EXPECT_EQ(db->SQL2String("SELECT NAME FROM T_MANY WHERE ID = 7", true), "row 7");
+    EXPECT_EQ(db->GetRowCount("T_MANY"), 450);
+
+    CExtIDArray ids {-1};
+    EXPECT_TRUE(db->SQL(ids, "SELECT ID FROM T_MANY ORDER BY ID", true));
+    ASSERT_EQ(ids.size(), 451u);
+    EXPECT_EQ(ids[0], -1);
+    for (int i = 1; i <= 450; ++i)
+        ASSERT_EQ(ids[size_t(i)], i);
+
+    CExtStringArray names;
+    EXPECT_TRUE(db->SQL(names, "SELECT NAME FROM T_MANY WHERE ID <= 3 ORDER BY ID", true));
+    EXPECT_EQ(names, (CExtStringArray {"row 1", "row 2", "row 3"}));
+
+    CIDPairArray pairs;
+    EXPECT_TRUE(db->SQL(pairs, "SELECT ID, N FROM T_MANY WHERE ID IN (4, 5) ORDER BY ID", true));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].first, 5);
+    EXPECT_EQ(pairs[1].second, 10);
+    EXPECT_EQ(answers.Count(), 0);
+}
+
+TEST_F(ExtDatabase, FailingScalarQueryShowsOrThrows)
+{
+    EXPECT_EQ(db->SQL("SELECT NOPE FROM T_MANY", false), 0);
+    EXPECT_EQ(answers.Count(), 1);
+    EXPECT_TRUE(hasEntry(NewLogEntries(), 2, "CExtDatabase::SQL: "));
+    EXPECT_EQ(db->SQL2String("SELECT NOPE FROM T_MANY", false), "");
+    EXPECT_TRUE(hasEntry(NewLogEntries(), 2, "SQL2String::SQL: "));
+    CExtIDArray ids;
+    EXPECT_FALSE(db->SQL(ids, "SELECT NOPE FROM T_MANY", false));
+    EXPECT_EQ(answers.Count(), 3);
+    EXPECT_THROW(db->SQL("SELECT NOPE FROM T_MANY", true), CDBException);
+    EXPECT_EQ(answers.Count(), 3);
+
+    // A quiet error is re-thrown whatever throwOnError says.
+    db->PushQuietError(-198);
+    EXPECT_THROW(db->SQL("EXECUTE BLOCK RETURNS (X INTEGER) AS BEGIN "
+                         "INSERT INTO T_CHILD (ID, PARENT_ID) VALUES (2, 999999); X = 1; SUSPEND; END",
+                         false),
+                 CDBException);
+    EXPECT_EQ(answers.Count(), 3);
+}
+
+TEST_F(ExtDatabase, StatementLogKeepsTheTextAndHidesPasswords)
+{
+    db->logStatements = true;
+    db->SQL("SELECT COUNT(*) FROM T_MANY WHERE NAME LIKE 'row 1%'", true);
+    db->ExecuteSQL("UPDATE T_OPTION SET NOTE = 'pw' WHERE ID = -1", false, true);
+    const auto entries = NewLogEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, 5);
+    EXPECT_EQ(entries[0].text, "SQL: SELECT COUNT(*) FROM T_MANY WHERE NAME LIKE 'row 1%'");
+    EXPECT_EQ(entries[1].text, "SQL: UPDATE T_OPTION SET NOTE = '***' WHERE ID = -1");
+}
+
+TEST_F(ExtDatabase, UnknownDatabaseTypeShowsTodo)
+{
+    CExtDatabase other(2);
+    other.OpenEx(ConnectString(*s_scratch));
+    EXPECT_THROW(other.Now(), CDBException);
+    EXPECT_THROW(other.GenerateID("NO_SUCH_TABLE"), CDBException);
+    EXPECT_EQ(other.GetUser(), "");
+    EXPECT_EQ(answers.Count(), 3);
+    EXPECT_EQ(answers.LastText(), "TODO");
+}
+
+TEST_F(ExtDatabase, LongBinaryParameterOf20MegabytesRoundTrips)
+{
+    QByteArray bytes(20 * 1024 * 1024, Qt::Uninitialized);
+    std::mt19937 random(42);
+    for (char& c : bytes)
+        c = char(random());
+    CLongBinary binary(bytes);
+    db->ExecuteSQL("INSERT INTO T_KINDS (ID) VALUES (7001)");
+
+    s_DBParam p;
+    p.kind = 1;
+    p.binary = &binary;
+    db->ClearParameters();
+    db->AddParameter(p);
+    EXPECT_EQ(db->Parameters().size(), 1u);
+    EXPECT_TRUE(db->ExecuteSQL("UPDATE T_KINDS SET DATA = ? WHERE ID = 7001", true));
+    db->ClearParameters();
+    EXPECT_TRUE(db->Parameters().empty());
+
+    CRecordsetU rs(db.get());
+    rs.Open(CRecordset::useDefaultType, "SELECT DATA FROM T_KINDS WHERE ID = 7001");
+    ASSERT_FALSE(rs.IsEOF());
+    CDBVariant v;
+    rs.GetFieldValue(0, v);
+    ASSERT_EQ(v.m_kind, CDBVariant::Kind::Binary);
+    EXPECT_EQ(v.m_binVal.size(), bytes.size());
+    EXPECT_TRUE(v.m_binVal == bytes);
+}
+
+TEST_F(ExtDatabase, TextParametersAreBoundEncodedOrAnsi)
+{
+    db->ExecuteSQL("INSERT INTO T_KINDS (ID) VALUES (7002)");
+    s_DBParam encoded;
+    encoded.kind = 2;
+    encoded.text = QString::fromUtf8("ab\xE4\xB8\xAD");
+    s_DBParam ansi;
+    ansi.kind = 3;
+    ansi.text = QString::fromUtf8("\xC3\xA4x");
+    db->AddParameter(encoded);
+    db->AddParameter(ansi);
+    EXPECT_TRUE(db->ExecuteSQL("UPDATE T_KINDS SET E250 = ?, NAME = ? WHERE ID = 7002", true));
+    db->ClearParameters();
+    auto s = s_scratch->attach();
+    EXPECT_EQ(s.queryValue("SELECT E250 FROM T_KINDS WHERE ID = 7002"), std::string("\xE1" "a" "\xE1" "b" "\x4E\x2D"));
+    EXPECT_EQ(s.queryValue("SELECT NAME FROM T_KINDS WHERE ID = 7002"), std::string("\xE4x"));
+    EXPECT_EQ(db->SQL2String("SELECT E250 FROM T_KINDS WHERE ID = 7002", true), encoded.text);
+}
+
+} // namespace
+} // namespace zq::dbtest
