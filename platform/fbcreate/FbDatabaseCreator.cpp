@@ -1,10 +1,107 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
 namespace zq::fb {
+namespace {
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+// A text literal for SQL that takes no parameters (DDL): quotes doubled.
+std::string literal(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '\'')
+            out.push_back('\'');
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw FbError("cannot read " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Turns the client library's answer for an unreachable server into a message
+// that says so.
+[[noreturn]] void rethrowCreateError(const FbError& e, const Target& target)
+{
+    const std::string msg = e.what();
+    if (target.isServer() && (msg.find("network request") != std::string::npos
+                              || (msg.find("connection") != std::string::npos && msg.find("refused") != std::string::npos))) {
+        const std::string host = target.database.substr(0, target.database.find(':'));
+        throw FbError("the database server " + host + " cannot be reached (" + msg + ")", e.sqlcode());
+    }
+    if (msg.find("no permission for CREATE access to DATABASE") != std::string::npos)
+        throw FbError("the login " + upper(target.user) + " may not create databases on this server (SYSDBA can allow "
+                      "it with GRANT CREATE DATABASE TO USER " + upper(target.user) + ")", e.sqlcode());
+    throw;
+}
+
+void runScripts(FbSession& session, const std::vector<std::filesystem::path>& scripts)
+{
+    for (const auto& script : scripts) {
+        const std::string text = readFile(script);
+        try {
+            session.runScript(text);
+        } catch (const FbError& e) {
+            throw FbError(script.filename().string() + ": " + e.what(), e.sqlcode());
+        }
+    }
+}
+
+// The installation's own values: the database number everywhere the seed
+// data holds it, and the first administrator as a registered user.
+void applyInstallation(FbSession& session, const std::string& admin, int dbid)
+{
+    const std::string n = std::to_string(dbid);
+    session.execute("UPDATE AOPTION SET \"VALUE\" = '" + n + "' WHERE NAME = 'DBID'");
+    session.execute("UPDATE AOPTION SET \"VALUE\" = " + literal(admin) + " WHERE NAME = 'DBADMIN'");
+    session.execute("UPDATE ABASE SET DB_ID = " + n + " WHERE DB_ID = 1");
+    // A RID is DBID * 10^9 + (ID mod 10^9).
+    session.execute("UPDATE REGISTRATION SET OWNER = " + n + ", REG_ID = CAST(CAST(" + n
+                    + " AS NUMERIC(18,0)) * 1000000000 + MOD(ID, 1000000000) AS VARCHAR(40))");
+    session.execute("UPDATE AUSER SET ABASE = " + n + " WHERE ABASE = 1");
+
+    const std::string regId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    const std::string userId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    session.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
+                    "VALUES (" + regId + ", CAST(CAST(" + n + " AS NUMERIC(18,0)) * 1000000000 + MOD(" + regId
+                    + ", 1000000000) AS VARCHAR(40)), 'AUSER', " + n + ", 1, 110, " + userId + ", " + userId + ", 1, 0)");
+    session.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (" + userId + ", "
+                    + regId + ", " + literal(admin) + ", 'first administrator', 0, " + n + ", 1)");
+}
+
+bool sameLogin(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+} // namespace
+
+std::string normalizedLogin(const std::string& name)
+{
+    const bool ok = !name.empty() && name.size() <= 31 && std::isalpha(static_cast<unsigned char>(name[0]))
+                    && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                           return std::isalnum(c) || c == '_' || c == '$';
+                       });
+    if (!ok)
+        throw FbError("the login name '" + name + "' is not valid: use a letter, then letters, digits, _ or $ "
+                      "(at most 31 characters)");
+    return upper(name);
+}
 
 std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& schemaDir)
 {
@@ -15,11 +112,13 @@ std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& sc
             files.push_back(entry.path());
     if (ec)
         throw FbError("schema folder " + schemaDir.string() + ": " + ec.message());
+    if (files.empty())
+        throw FbError("schema folder " + schemaDir.string() + " holds no .sql scripts");
     std::sort(files.begin(), files.end());
     return files;
 }
 
-void createDatabase(const Target& target, const std::filesystem::path& schemaDir)
+void createDatabase(const Target& target, const std::filesystem::path& schemaDir, const CreateOptions& options)
 {
     if (!target.isServer()) {
         const std::filesystem::path file(target.database);
@@ -28,24 +127,88 @@ void createDatabase(const Target& target, const std::filesystem::path& schemaDir
         if (!file.has_parent_path() || !std::filesystem::is_directory(file.parent_path()))
             throw FbError("the folder of " + file.string() + " does not exist");
     }
+    if (options.databaseNumber < 1)
+        throw FbError("the database number must be 1 or more");
+    const std::string admin = normalizedLogin(options.adminName.empty() ? target.user : options.adminName);
     const auto scripts = schemaScripts(schemaDir);
-    FbSession session = FbSession::create(target);
-    try {
-        for (const auto& script : scripts) {
-            std::ifstream in(script, std::ios::binary);
-            if (!in)
-                throw FbError("cannot read " + script.string());
-            std::ostringstream text;
-            text << in.rdbuf();
+
+    // On a server the administrator owns the database, so the database is
+    // created by that login. A new login is made through a first, empty
+    // database of the creating user, which is dropped again at once.
+    Target owner = target;
+    if (!target.isServer())
+        owner.user = admin; // embedded: the login named when creating owns the file's objects
+    bool loginCreated = false;
+    if (target.isServer() && !sameLogin(admin, target.user)) {
+        owner.user = admin;
+        owner.password = options.adminPassword;
+        if (owner.password.empty())
+            throw FbError("the administrator " + admin + " needs a password");
+        if (owner.password.find('\0') != std::string::npos)
+            throw FbError("the administrator's password must not hold a NUL character");
+        if (!options.useExistingLogin) {
+            FbSession bootstrap = [&] {
+                try {
+                    return FbSession::create(target);
+                } catch (const FbError& e) {
+                    rethrowCreateError(e, target);
+                }
+            }();
+            std::string problem;
             try {
-                session.runScript(text.str());
+                const auto found = bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = "
+                                                        + literal(admin));
+                if (found != "0") {
+                    problem = "the server login " + admin + " exists already; give its password and "
+                              "--existing-login to make it the administrator";
+                } else {
+                    // The password travels only in this statement; errors carry
+                    // the server's message, never the statement.
+                    bootstrap.execute("CREATE USER \"" + admin + "\" PASSWORD " + literal(owner.password)
+                                      + " GRANT ADMIN ROLE");
+                    loginCreated = true;
+                    // The administrator makes its own database (and later ones).
+                    bootstrap.execute("GRANT CREATE DATABASE TO USER \"" + admin + "\"");
+                }
             } catch (const FbError& e) {
-                throw FbError(script.filename().string() + ": " + e.what(), e.sqlcode());
+                problem = std::string("creating the server login ") + admin + " failed: " + e.what();
             }
+            if (!problem.empty() && loginCreated) {
+                try { bootstrap.execute("DROP USER \"" + admin + "\""); } catch (...) {}
+                loginCreated = false;
+            }
+            bootstrap.dropDatabase();
+            if (!problem.empty())
+                throw FbError(problem);
         }
+    }
+
+    auto dropLogin = [&] {
+        if (!loginCreated)
+            return;
+        try {
+            FbSession s = FbSession::create(target);
+            try { s.execute("DROP USER \"" + admin + "\""); } catch (...) {}
+            s.dropDatabase();
+        } catch (...) {
+        }
+    };
+
+    FbSession session = [&] {
+        try {
+            return FbSession::create(owner);
+        } catch (const FbError& e) {
+            dropLogin();
+            rethrowCreateError(e, owner);
+        }
+    }();
+    try {
+        runScripts(session, scripts);
+        applyInstallation(session, admin, options.databaseNumber);
     } catch (...) {
-        // A half-built database is of no use: remove it.
+        // A half-built database is of no use: remove it (and a login made for it).
         try { session.dropDatabase(); } catch (...) {}
+        dropLogin();
         throw;
     }
 }

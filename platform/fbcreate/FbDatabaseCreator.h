@@ -1,18 +1,41 @@
 // Creates a new, ready database: the file (embedded) or the database on a
-// server, then every schema script in order.
+// server, then every schema script in order, then what depends on the
+// installation: the database number and the first administrator.
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zq::fb {
 
 // The schema scripts (*.sql of the folder, by name) applied to a new database.
 std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& schemaDir);
 
+struct CreateOptions {
+    // Login of the first administrator; empty means the creating user
+    // (Target::user). On a server a login other than the creating user is
+    // created with adminPassword unless useExistingLogin is set, in which
+    // case adminPassword must be that login's password. The administrator
+    // owns the database and every object of the schema.
+    std::string adminName;
+    std::string adminPassword;
+    bool useExistingLogin = false;
+    // This database's number (AOPTION DBID), 1 to 2147483647.
+    int databaseNumber = 1;
+};
+
+// A login name as the server and the AUSER table keep it: a plain SQL
+// identifier (letter, then letters, digits, "_" or "$"; at most 31),
+// upper-cased. Throws FbError for anything else.
+std::string normalizedLogin(const std::string& name);
+
 // Refuses to overwrite an existing local file; throws FbError with a clear
-// message for a bad path or a server that cannot be reached.
-void createDatabase(const Target& target, const std::filesystem::path& schemaDir);
+// message for a bad path, a server that cannot be reached, a login that
+// exists already, or a failing script. Nothing is left behind on failure.
+void createDatabase(const Target& target, const std::filesystem::path& schemaDir,
+                    const CreateOptions& options = {});
 
 } // namespace zq::fb

@@ -106,7 +106,7 @@ std::string columnText(const XSQLVAR& v)
         return {};
     switch (v.sqltype & ~1) {
     case SQL_TEXT: {
-        std::string s(v.sqldata, static_cast<size_t>(v.sqllen));
+        std::string s(v.sqldata, static_cast<unsigned short>(v.sqllen));
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
     }
@@ -137,10 +137,18 @@ std::string columnText(const XSQLVAR& v)
 
 bool Target::isServer() const
 {
-    // "host:path" (a drive-less Unix path never has a colon before its first slash).
+    // "host:path" or "host/port:path"; a local path never has a colon before
+    // its first slash.
     const auto colon = database.find(':');
-    const auto slash = database.find('/');
-    return colon != std::string::npos && colon > 0 && (slash == std::string::npos || colon < slash);
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    const std::string host = database.substr(0, colon);
+    const auto slash = host.find('/');
+    if (slash == std::string::npos)
+        return true;
+    const std::string port = host.substr(slash + 1);
+    return slash > 0 && !port.empty()
+           && std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 FbSession FbSession::create(const Target& target)
@@ -245,7 +253,9 @@ std::vector<std::string> FbSession::queryColumn(std::string_view sql)
     if (sqlda->sqld < 1)
         throw FbError("query: the statement returns no columns");
     XSQLVAR& v = sqlda->sqlvar[0];
-    const size_t len = (v.sqltype & ~1) == SQL_VARYING ? v.sqllen + 2 : std::max<short>(v.sqllen, 8);
+    // sqllen is a length up to 65535 kept in a short.
+    const size_t colLen = static_cast<unsigned short>(v.sqllen);
+    const size_t len = (v.sqltype & ~1) == SQL_VARYING ? colLen + 2 : std::max<size_t>(colLen, 8);
     std::vector<char> data(len + 8);
     short ind = 0;
     v.sqldata = data.data();

@@ -2,9 +2,15 @@
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
+#include <dlfcn.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +33,69 @@ std::string readFirstLine(const std::filesystem::path& file)
     std::getline(in, line);
     return line;
 }
+
+// A hash of the schema scripts: a template made from other scripts is never used.
+std::string schemaFingerprint(const std::filesystem::path& dir)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const std::string& bytes) {
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+    };
+    // The creation step adds to what the scripts make: a rebuilt creation
+    // library makes a new template too.
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&zq::fb::schemaScripts), &info) && info.dli_fname) {
+        struct stat st{};
+        if (::stat(info.dli_fname, &st) == 0)
+            mix(std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
+    }
+    for (const auto& script : zq::fb::schemaScripts(dir)) {
+        std::ifstream in(script, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        mix(script.filename().string());
+        mix(text.str());
+    }
+    std::ostringstream out;
+    out << std::hex << h;
+    return out.str();
+}
+
+// Creating a database from the scripts takes a second or two; tests need
+// dozens. The first test makes a template file (under a lock, since ctest runs
+// test programs side by side) and every scratch database is a copy of it.
+std::filesystem::path templateDatabase()
+{
+    const char* binary = std::getenv("ZQ_BINARY_DIR");
+    const std::filesystem::path dir = binary ? std::filesystem::path(binary) / "test-templates"
+                                             : std::filesystem::temp_directory_path() / "zqdesk-templates";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / ("schema-" + schemaFingerprint(schemaDir()) + ".fdb");
+    const std::string lockName = file.string() + ".lock";
+    const int lock = ::open(lockName.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (lock < 0)
+        throw zq::fb::FbError("cannot open " + lockName);
+    ::flock(lock, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::flock(fd, LOCK_UN); ::close(fd); }
+    } unlock{lock};
+    if (!std::filesystem::exists(file)) {
+        const std::filesystem::path work = dir / ("building-" + std::to_string(::getpid()) + ".fdb");
+        std::error_code ec;
+        std::filesystem::remove(work, ec);
+        zq::fb::Target t;
+        t.database = work.string();
+        zq::fb::createDatabase(t, schemaDir());
+        std::filesystem::rename(work, file);
+    }
+    return file;
+}
+
+bool useTemplate() { return std::getenv("ZQ_FIXTURE_NO_TEMPLATE") == nullptr; }
 
 } // namespace
 
@@ -100,7 +169,13 @@ ScratchDatabase::ScratchDatabase(Kind kind) : m_kind(kind)
     }
     m_file = m_dir / "test.fdb";
     try {
-        zq::fb::createDatabase(target(), schemaDir());
+        if (useTemplate()) {
+            std::filesystem::copy_file(templateDatabase(), m_file);
+            // A server database file is opened by the server's own user.
+            ::chmod(m_file.c_str(), kind == Kind::Server ? 0666 : 0600);
+        } else {
+            zq::fb::createDatabase(target(), schemaDir());
+        }
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);

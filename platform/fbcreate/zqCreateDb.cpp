@@ -1,0 +1,223 @@
+// zqCreateDb: creates a new, ready zqDesk database (an embedded file or a
+// database on a server) from the schema scripts, with its first
+// administrator. Passwords are asked on the terminal without echo or read
+// from a file; they are never taken from the command line.
+#include "platform/fbcreate/FbDatabaseCreator.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUsage =
+    "usage: zqCreateDb [options] DATABASE\n"
+    "\n"
+    "Creates a new zqDesk database. DATABASE is a file path (an embedded database)\n"
+    "or HOST:PATH (a database on a Firebird server, PATH as the server sees it).\n"
+    "An existing database is never overwritten.\n"
+    "\n"
+    "  --admin NAME                 login of the first administrator (required);\n"
+    "                               on a server it owns the new database\n"
+    "  --password-file FILE         read the administrator's password from FILE\n"
+    "                               (first line); otherwise it is asked for\n"
+    "  --existing-login             the administrator's server login exists already\n"
+    "  --server-user NAME           server account that makes a new login\n"
+    "                               (default SYSDBA)\n"
+    "  --server-password-file FILE  its password; otherwise it is asked for\n"
+    "  --database-number N          this database's number, DBID (default 1)\n"
+    "  --schema DIR                 schema scripts (default: schema next to this program)\n"
+    "  -h, --help                   this text\n"
+    "\n"
+    "An embedded database needs no password: its administrator is the login name\n"
+    "used when it is opened.\n";
+
+struct Arguments {
+    std::string database;
+    std::string admin;
+    std::optional<std::filesystem::path> passwordFile;
+    bool existingLogin = false;
+    std::string serverUser = "SYSDBA";
+    std::optional<std::filesystem::path> serverPasswordFile;
+    int databaseNumber = 1;
+    std::optional<std::filesystem::path> schemaDir;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Arguments parse(int argc, char** argv)
+{
+    Arguments a;
+    auto value = [&](int& i, const std::string& opt) -> std::string {
+        if (i + 1 >= argc)
+            throw UsageError(opt + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help")
+            throw UsageError("");
+        else if (arg == "--admin")
+            a.admin = value(i, arg);
+        else if (arg == "--password-file")
+            a.passwordFile = value(i, arg);
+        else if (arg == "--existing-login")
+            a.existingLogin = true;
+        else if (arg == "--server-user")
+            a.serverUser = value(i, arg);
+        else if (arg == "--server-password-file")
+            a.serverPasswordFile = value(i, arg);
+        else if (arg == "--schema")
+            a.schemaDir = value(i, arg);
+        else if (arg == "--database-number") {
+            const std::string v = value(i, arg);
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || errno || n < 1 || n > 2147483647L)
+                throw UsageError("--database-number needs a number from 1 to 2147483647");
+            a.databaseNumber = static_cast<int>(n);
+        } else if (arg == "--password" || arg.rfind("--password=", 0) == 0)
+            throw UsageError("passwords are not taken from the command line; use --password-file or answer the prompt");
+        else if (!arg.empty() && arg[0] == '-')
+            throw UsageError("unknown option " + arg);
+        else if (a.database.empty())
+            a.database = arg;
+        else
+            throw UsageError("only one DATABASE may be given");
+    }
+    if (a.database.empty())
+        throw UsageError("DATABASE is missing");
+    if (a.admin.empty())
+        throw UsageError("--admin is missing");
+    return a;
+}
+
+std::string readPasswordFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    if (!in)
+        throw std::runtime_error("cannot read the password file " + file.string());
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        throw std::runtime_error("the password file " + file.string() + " holds no password");
+    return line;
+}
+
+termios g_savedTerminal{};
+
+// Ctrl+C at the prompt must not leave the terminal without echo.
+extern "C" void restoreTerminalAndExit(int sig)
+{
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Reads one line from the terminal with echo off.
+std::string askPassword(const std::string& prompt)
+{
+    if (!::isatty(STDIN_FILENO))
+        throw std::runtime_error("no terminal to ask for the password; give a password file");
+    std::cerr << prompt << std::flush;
+    ::tcgetattr(STDIN_FILENO, &g_savedTerminal);
+    termios quiet = g_savedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    auto* oldInt = ::signal(SIGINT, restoreTerminalAndExit);
+    auto* oldTerm = ::signal(SIGTERM, restoreTerminalAndExit);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::string line;
+    std::getline(std::cin, line);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    ::signal(SIGINT, oldInt);
+    ::signal(SIGTERM, oldTerm);
+    std::cerr << '\n';
+    return line;
+}
+
+std::string newPassword(const std::string& who)
+{
+    const std::string first = askPassword("Password for " + who + ": ");
+    if (first.empty())
+        throw std::runtime_error("the password must not be empty");
+    if (askPassword("Password for " + who + " again: ") != first)
+        throw std::runtime_error("the two passwords differ");
+    return first;
+}
+
+std::filesystem::path programDir()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+int run(const Arguments& a)
+{
+    zq::fb::Target target;
+    target.database = a.database;
+    zq::fb::CreateOptions options;
+    options.adminName = zq::fb::normalizedLogin(a.admin);
+    options.useExistingLogin = a.existingLogin;
+    options.databaseNumber = a.databaseNumber;
+
+    if (target.isServer()) {
+        target.user = zq::fb::normalizedLogin(a.serverUser);
+        auto serverPassword = [&] {
+            return a.serverPasswordFile ? readPasswordFile(*a.serverPasswordFile)
+                                        : askPassword("Password of the server account " + target.user + ": ");
+        };
+        if (options.adminName == target.user) {
+            // The server account itself becomes the administrator.
+            target.password = serverPassword();
+        } else if (a.existingLogin) {
+            // The database is made by the existing login alone.
+            options.adminPassword = a.passwordFile ? readPasswordFile(*a.passwordFile)
+                                                   : askPassword("Password of " + options.adminName + ": ");
+        } else {
+            // The server account makes the new login.
+            target.password = serverPassword();
+            options.adminPassword = a.passwordFile ? readPasswordFile(*a.passwordFile) : newPassword(options.adminName);
+        }
+    } else {
+        target.user = options.adminName;
+    }
+
+    const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
+    zq::fb::createDatabase(target, schema, options);
+    std::cout << "Created " << a.database << " (database number " << a.databaseNumber << ", administrator "
+              << options.adminName << ")\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(parse(argc, argv));
+    } catch (const UsageError& e) {
+        if (*e.what()) {
+            std::cerr << "zqCreateDb: " << e.what() << "\n\n" << kUsage;
+            return 2;
+        }
+        std::cout << kUsage;
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "zqCreateDb: " << e.what() << '\n';
+        return 1;
+    }
+}

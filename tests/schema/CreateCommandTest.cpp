@@ -1,0 +1,241 @@
+// The creation command zqCreateDb as a user runs it: embedded and on the
+// server, with clear refusals.
+#include "tests/support/ScratchDatabase.h"
+
+#include "platform/fbcreate/FbDatabaseCreator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using zq::fb::FbError;
+using zq::fb::FbSession;
+using zq::fb::Target;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+std::filesystem::path command()
+{
+    const char* bin = std::getenv("ZQ_BINARY_DIR");
+    return std::filesystem::path(bin ? bin : ".") / "bin" / "zqCreateDb";
+}
+
+// Runs the command with stdin from /dev/null (no terminal to ask on).
+Result run(const std::string& args)
+{
+    const std::string line = "'" + command().string() + "' " + args + " </dev/null 2>&1";
+    Result r;
+    FILE* p = ::popen(line.c_str(), "r");
+    if (!p)
+        return r;
+    std::array<char, 512> buf{};
+    while (std::fgets(buf.data(), buf.size(), p))
+        r.output += buf.data();
+    const int rc = ::pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return r;
+}
+
+class TempDir {
+public:
+    explicit TempDir(const std::filesystem::path& parent)
+    {
+        std::filesystem::create_directories(parent);
+        std::string templ = (parent / "zqcmd-XXXXXX").string();
+        m_path = ::mkdtemp(templ.data());
+        ::chmod(m_path.c_str(), 0777); // the server writes here as its own user
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::filesystem::path writeSecret(const std::filesystem::path& dir, const std::string& name, const std::string& secret)
+{
+    const auto file = dir / name;
+    std::ofstream(file) << secret << '\n';
+    ::chmod(file.c_str(), 0600);
+    return file;
+}
+
+std::string randomPassword()
+{
+    std::random_device rd;
+    std::string pw = "Zq'";
+    for (int i = 0; i < 12; ++i)
+        pw.push_back(static_cast<char>('a' + rd() % 26));
+    return pw;
+}
+
+} // namespace
+
+TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
+{
+    TempDir dir(std::filesystem::temp_directory_path());
+    const auto file = dir.path() / "new.fdb";
+    const Result made = run("--admin chief --database-number 7 '" + file.string() + "'");
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    {
+        auto s = FbSession::attach(Target{file.string(), "CHIEF", ""});
+        EXPECT_EQ(s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBID'"), "7");
+        EXPECT_EQ(s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'"), "CHIEF");
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ABASE WHERE DB_ID = 7"), "1");
+        // The administrator is found as the facade finds the current user.
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM AUSER WHERE UPPER(NAME) = (SELECT UPPER(USER) FROM RDB$DATABASE)"
+                               " AND ABASE = 7"),
+                  "1");
+        // Every RID carries the database number.
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE REG_ID NOT STARTING WITH '7' OR OWNER <> 7"), "0");
+        EXPECT_EQ(s.queryValue("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ATABLE'"),
+                  "CHIEF");
+    }
+
+    const auto size = std::filesystem::file_size(file);
+    const Result again = run("--admin chief '" + file.string() + "'");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.output.find("exists already; it is not overwritten"), std::string::npos) << again.output;
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+}
+
+TEST(CreateCommand, RefusesBadInputClearly)
+{
+    TempDir dir(std::filesystem::temp_directory_path());
+    const std::string file = (dir.path() / "x.fdb").string();
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--admin chief /no-such-folder-zq/x.fdb", 1, "does not exist"},
+        {"--admin 'chief; DROP' " + file, 1, "is not valid"},
+        {"--admin chief --password secret " + file, 2, "not taken from the command line"},
+        {"--admin chief --database-number 0 " + file, 2, "--database-number"},
+        {file, 2, "--admin is missing"},
+        {"--admin chief --schema /no-such-folder-zq " + file, 1, "schema folder"},
+        {"--admin chief --server-password-file /dev/null 127.0.0.1/1:" + file, 1, "holds no password"},
+        {"--admin chief 127.0.0.1/1:" + file, 1, "no terminal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(CreateCommand, ReportsAServerThatCannotBeReached)
+{
+    TempDir dir(std::filesystem::temp_directory_path());
+    const auto pw = writeSecret(dir.path(), "pw", "anything");
+    // Port 1 on the loopback: nothing listens there.
+    const Result r = run("--admin sysdba --server-password-file '" + pw.string() + "' 127.0.0.1/1:/tmp/zq-none.fdb");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("cannot be reached"), std::string::npos) << r.output;
+}
+
+TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
+{
+    ZQ_REQUIRE_SERVER();
+    TempDir dir("/var/tmp/zqdesk-fb");
+    TempDir secrets(std::filesystem::temp_directory_path());
+    const std::string admin = "ZQT_" + std::to_string(::getpid());
+    const std::string password = randomPassword();
+    const auto adminPw = writeSecret(secrets.path(), "admin", password);
+    const auto serverPw = writeSecret(secrets.path(), "server", zq::test::serverAdminPassword());
+    const std::string database = "localhost:" + (dir.path() / "srv.fdb").string();
+    const Target sysdba{database, "SYSDBA", zq::test::serverAdminPassword()};
+
+    const Result made = run("--admin " + admin + " --password-file '" + adminPw.string() + "' --server-password-file '"
+                            + serverPw.string() + "' " + database);
+    EXPECT_EQ(made.status, 0) << made.output;
+    EXPECT_EQ(made.output.find(password), std::string::npos);
+    bool checked = false;
+    try {
+        auto s = FbSession::attach(Target{database, admin, password});
+        EXPECT_EQ(s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'"), admin);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM AUSER WHERE NAME = USER"), "1");
+        // The permission scripts grant EXECUTE on the procedures the administrator owns.
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$OWNER_NAME = '" + admin
+                               + "' AND RDB$PROCEDURE_NAME = 'NEXTVAL'"),
+                  "1");
+        EXPECT_NO_THROW(s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+        checked = true;
+    } catch (const FbError& e) {
+        ADD_FAILURE() << e.what();
+    }
+
+    // A second database for the same new login is refused: the login exists.
+    const std::string second = "localhost:" + (dir.path() / "srv2.fdb").string();
+    const Result again = run("--admin " + admin + " --password-file '" + adminPw.string() + "' --server-password-file '"
+                             + serverPw.string() + "' " + second);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.output.find("exists already"), std::string::npos) << again.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "srv2.fdb"));
+
+    // With --existing-login the login makes further databases; its password is checked.
+    const auto wrongPw = writeSecret(secrets.path(), "wrong", password + "x");
+    const Result wrong = run("--admin " + admin + " --existing-login --password-file '" + wrongPw.string() + "' " + second);
+    EXPECT_EQ(wrong.status, 1) << wrong.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "srv2.fdb"));
+    const Result reuse = run("--admin " + admin + " --existing-login --password-file '" + adminPw.string() + "' " + second);
+    EXPECT_EQ(reuse.status, 0) << reuse.output;
+    if (reuse.status == 0) {
+        try {
+            auto s = FbSession::attach(Target{second, admin, password});
+            EXPECT_EQ(s.queryValue("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AUSER'"),
+                      admin);
+            s.dropDatabase();
+        } catch (const FbError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // Clean up: the database and the login.
+    try {
+        auto s = FbSession::attach(sysdba);
+        s.execute("DROP USER \"" + admin + "\"");
+        s.dropDatabase();
+    } catch (const FbError& e) {
+        ADD_FAILURE() << "cleanup: " << e.what();
+    }
+    EXPECT_TRUE(checked);
+}
+
+TEST(CreateCommand, TellsServerNamesFromFilePaths)
+{
+    struct Case {
+        const char* database;
+        bool server;
+    };
+    const Case cases[] = {
+        {"/var/db/a.fdb", false},       {"a.fdb", false},          {"./x:y/a.fdb", false},
+        {"localhost:/var/db/a.fdb", true}, {"host:alias", true},    {"127.0.0.1/3051:/db/a.fdb", true},
+        {"dir/sub:a.fdb", false},       {":a.fdb", false},         {"host/:a.fdb", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        const Target t{c.database, "SYSDBA", ""};
+        EXPECT_EQ(t.isServer(), c.server);
+    }
+}
