@@ -2,6 +2,8 @@
 // timestamp, a text or binary bytes.
 #pragma once
 
+#include "core/CGlobalMem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,6 +11,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <memory>
 
 class CDBVariant {
 public:
@@ -27,7 +30,12 @@ public:
     double m_dblVal = 0;
     SQL_TIMESTAMP_STRUCT m_date{};
     QString m_strVal;
-    QByteArray m_binVal;
+    // A binary value in its own memory block (shared by copies of the variant;
+    // take a CLongBinaryU copy to keep it).
+    std::shared_ptr<CLongBinary> m_pbinary;
+
+    // The bytes of a binary value (empty for other kinds).
+    QByteArray BinaryBytes() const;
 
     bool IsNull() const { return m_kind == Kind::Null; }
     void SetLong(int32_t v) { Clear(); m_kind = Kind::Long; m_lVal = v; }
@@ -36,7 +44,8 @@ public:
     void SetSingle(float v) { Clear(); m_kind = Kind::Single; m_fltVal = v; }
     void SetString(QString v) { Clear(); m_kind = Kind::String; m_strVal = std::move(v); }
     void SetDate(const SQL_TIMESTAMP_STRUCT& v) { Clear(); m_kind = Kind::Date; m_date = v; }
-    void SetBinary(QByteArray v) { Clear(); m_kind = Kind::Binary; m_binVal = std::move(v); }
+    // Copies the bytes into a new memory block; false when none can be had.
+    bool SetBinary(const QByteArray& bytes);
     void SetBool(bool v) { Clear(); m_kind = Kind::Bool; m_boolVal = v; }
     void SetUChar(unsigned char v) { Clear(); m_kind = Kind::UChar; m_chVal = v; }
 };

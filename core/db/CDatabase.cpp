@@ -1,6 +1,7 @@
 // The ODBC connection (see CDatabase.h).
 #include "core/db/CDatabase.h"
 
+#include "core/db/CRecordset.h"
 #include "core/db/CoreBridge.h"
 
 #include <algorithm>
@@ -61,6 +62,10 @@ bool CDatabase::OpenEx(const QString& connect, unsigned options)
 
 void CDatabase::Close()
 {
+    // Recordsets still open would keep statement handles of a freed
+    // connection: close them first.
+    for (CRecordset* rs : OpenRecordsets())
+        rs->Close();
     if (m_hdbc != SQL_NULL_HDBC) {
         if (m_connected) {
             if (m_inTransaction)

@@ -10,6 +10,9 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+#include <utility>
+
 using zq::db::Succeeded;
 
 namespace {
@@ -32,10 +35,31 @@ std::int64_t variantToInt64(const CDBVariant& v)
 
 // ---- parameters ------------------------------------------------------------
 
+s_DBParam::s_DBParam(s_DBParam&& other) noexcept
+    : buffer(other.buffer), indicator(other.indicator), locked(std::exchange(other.locked, false)), kind(other.kind),
+      binary(other.binary), text(std::move(other.text))
+{
+}
+
+s_DBParam& s_DBParam::operator=(s_DBParam&& other) noexcept
+{
+    if (this != &other) {
+        if (locked && binary)
+            zq::GlobalUnlock(binary->m_hData);
+        buffer = other.buffer;
+        indicator = other.indicator;
+        locked = std::exchange(other.locked, false);
+        kind = other.kind;
+        binary = other.binary;
+        text = std::move(other.text);
+    }
+    return *this;
+}
+
 s_DBParam::~s_DBParam()
 {
     if (locked && binary)
-        binary->Unlock();
+        zq::GlobalUnlock(binary->m_hData);
 }
 
 void CExtDatabase::AddParameter(const s_DBParam& param)
@@ -61,9 +85,9 @@ void CExtDatabase::BindParameters(SQLHSTMT hstmt)
         case 1: {
             if (!p.binary)
                 break;
-            p.indicator = SQLLEN(p.binary->GetLength());
-            p.locked = true;
-            char* data = p.binary->Lock();
+            p.indicator = SQLLEN(p.binary->m_dwDataLength);
+            void* data = zq::GlobalLock(p.binary->m_hData);
+            p.locked = data != nullptr;
             SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BINARY, SQLULEN(p.indicator), 0, data,
                              p.indicator, &p.indicator);
             break;
@@ -183,8 +207,14 @@ void CExtDatabase::GetCustomError(CDBException* e)
 {
     // Only SQL Anywhere keeps the server's message in @@cerror; when it
     // cannot be read, the driver's text stays.
-    if (dbType != SqlAnywhere || GetNativeError(e) != -297)
+    if (dbType != SqlAnywhere || m_readingCustomError || GetNativeError(e) != -297)
         return;
+    // The query below must not come back here when it fails the same way.
+    m_readingCustomError = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset {m_readingCustomError};
     try {
         CRecordsetU rs(this);
         rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT @@cerror"), CRecordset::none);
@@ -227,13 +257,9 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
         GetCustomError(&e);
         zq::db::StripTrailingLineEnds(e.m_strError);
         const bool quiet = IsQuietError(GetNativeError(&e));
-        if (owns) {
-            // Never leave our own transaction open behind an error.
-            try {
-                Rollback();
-            } catch (const CDBException&) {
-            }
-        }
+        // Never leave our own transaction open behind an error.
+        if (owns)
+            RollbackAfterError();
         if (quiet)
             throw;
         zq::RootLog().Log(2, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
@@ -244,13 +270,18 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
         return false;
     } catch (...) {
         activeStatement = SQL_NULL_HSTMT;
-        if (owns && InTransaction()) {
-            try {
-                Rollback();
-            } catch (const CDBException&) {
-            }
-        }
+        if (owns && InTransaction())
+            RollbackAfterError();
         throw;
+    }
+}
+
+void CExtDatabase::RollbackAfterError()
+{
+    try {
+        Rollback();
+    } catch (const CDBException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), 2, u"%s", e.m_strError);
     }
 }
 
@@ -258,16 +289,17 @@ void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QS
 {
     if (IsQuietError(GetNativeError(&e)))
         throw;
-    zq::RootLog().Log(2, u"%S: %s\r\n%s", operation, e.m_strError, sql);
+    zq::RootLog().Log(2, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
     if (throwOnError)
         throw;
     AppMessageBox(e.m_strError, MB_OK);
 }
 
-QString CExtDatabase::SQL2String(const QString& sql, bool throwOnError)
+QString CExtDatabase::SQL2String(const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
     try {
         CRecordsetU rs(this);
+        rs.SetQueryParams(params);
         rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
         if (rs.IsEOF())
             return QString();
@@ -280,10 +312,11 @@ QString CExtDatabase::SQL2String(const QString& sql, bool throwOnError)
     }
 }
 
-std::int64_t CExtDatabase::SQL(const QString& sql, bool throwOnError)
+std::int64_t CExtDatabase::SQL(const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
     try {
         CRecordsetU rs(this);
+        rs.SetQueryParams(params);
         rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
         if (rs.IsEOF())
             return 0;
@@ -296,10 +329,11 @@ std::int64_t CExtDatabase::SQL(const QString& sql, bool throwOnError)
     }
 }
 
-bool CExtDatabase::SQL(CExtIDArray& out, const QString& sql, bool throwOnError)
+bool CExtDatabase::SQL(CExtIDArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
     try {
         CRecordsetU rs(this);
+        rs.SetQueryParams(params);
         rs.SetRowsetSize(200);
         rs.Open(CRecordset::useDefaultType, sql, CRecordset::useMultiRowFetch);
         CDBVariant v;
@@ -315,10 +349,11 @@ bool CExtDatabase::SQL(CExtIDArray& out, const QString& sql, bool throwOnError)
     }
 }
 
-bool CExtDatabase::SQL(CExtStringArray& out, const QString& sql, bool throwOnError)
+bool CExtDatabase::SQL(CExtStringArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
     try {
         CRecordsetU rs(this);
+        rs.SetQueryParams(params);
         rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
         while (!rs.IsEOF()) {
             QString text;
@@ -333,10 +368,11 @@ bool CExtDatabase::SQL(CExtStringArray& out, const QString& sql, bool throwOnErr
     }
 }
 
-bool CExtDatabase::SQL(CIDPairArray& out, const QString& sql, bool throwOnError)
+bool CExtDatabase::SQL(CIDPairArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
     try {
         CRecordsetU rs(this);
+        rs.SetQueryParams(params);
         rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
         CDBVariant first, second;
         while (!rs.IsEOF()) {
@@ -517,8 +553,6 @@ QString RedactStatement(const QString& sql, bool sensitive)
     static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
     QString out = sql;
     out.replace(literal, QStringLiteral("'***'"));
-    if (!sensitive)
-        return out;
     return out;
 }
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "core/db/CDatabase.h"
-#include "core/db/CLongBinary.h"
+#include "core/db/QueryParam.h"
 
+#include "core/CGlobalMem.h"
 #include "core/CTimestamp.h"
 #include "core/ExtArrays.h"
 #include "core/StoredText.h"
@@ -23,7 +24,7 @@
 struct s_DBParam {
     CNarrowBuffer buffer;     // the narrow bytes bound for a text
     SQLLEN indicator = 0;     // length bound with a long binary
-    bool locked = false;      // the long binary's bytes are handed to ODBC
+    bool locked = false;      // the long binary's memory block is locked for binding
     int kind = 0;
     CLongBinary* binary = nullptr; // owned by the caller, alive until ClearParameters
     QString text;
@@ -31,6 +32,9 @@ struct s_DBParam {
     s_DBParam() = default;
     s_DBParam(const s_DBParam&) = default;
     s_DBParam& operator=(const s_DBParam&) = default;
+    // A moved parameter hands its lock on: the list may grow after binding.
+    s_DBParam(s_DBParam&& other) noexcept;
+    s_DBParam& operator=(s_DBParam&& other) noexcept;
     ~s_DBParam();
 };
 
@@ -65,13 +69,15 @@ public:
     // of the log (passwords).
     bool ExecuteSQL(const QString& sql, bool inTransaction = false, bool sensitive = false);
 
+    // The scalar query family. `params` fill the statement's "?" markers:
+    // outside text is bound, never written into the statement.
     // First column of the first row as text ("" when there is none).
-    QString SQL2String(const QString& sql, bool throwOnError);
+    QString SQL2String(const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
     // First column of the first row as a 64-bit number (0 when there is none).
-    std::int64_t SQL(const QString& sql, bool throwOnError);
-    bool SQL(CExtIDArray& out, const QString& sql, bool throwOnError);
-    bool SQL(CExtStringArray& out, const QString& sql, bool throwOnError);
-    bool SQL(CIDPairArray& out, const QString& sql, bool throwOnError);
+    std::int64_t SQL(const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
+    bool SQL(CExtIDArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
+    bool SQL(CExtStringArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
+    bool SQL(CIDPairArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
 
     QString GetConnProperty(const QString& name, const QString& connection = QString());
     QString GetDBProperty(const QString& name);
@@ -104,6 +110,8 @@ private:
     // Handles a failed scalar query: re-throws quiet errors and, with
     // throwOnError, every error; otherwise logs and shows it.
     void ScalarFailed(CDBException& e, const char* operation, const QString& sql, bool throwOnError);
+    void RollbackAfterError();
+    bool m_readingCustomError = false;
 };
 
 namespace zq::db {

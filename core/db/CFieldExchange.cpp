@@ -5,6 +5,8 @@
 #include "core/db/CRecordset.h"
 #include "core/db/CoreBridge.h"
 
+#include "core/CAppLog.h"
+
 #include <cstring>
 
 using zq::db::FieldValue;
@@ -42,6 +44,10 @@ void CFieldExchange::Exchange(const char* name, FieldValue& value)
         break;
     }
     case Fixup:
+        if (value.CType() == SQL_C_CHAR && f.ind != SQL_NULL_DATA &&
+            (f.ind == SQL_NO_TOTAL || f.ind >= SQLLEN(f.buffer.size())))
+            zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), 3,
+                                    u"Text of column %S read cut to %i bytes", name, int(f.buffer.size()) - 1);
         value.FromBuffer(f.buffer.data(), SQLLEN(f.buffer.size()), f.ind, column);
         f.null = f.ind == SQL_NULL_DATA;
         f.dirty = false;
@@ -61,10 +67,15 @@ void CFieldExchange::Exchange(const char* name, FieldValue& value)
             null = true;
         else if (f.markedNotNull)
             null = false;
+        else if (m_nOperation == MarkForUpdate && f.storedNull && bytes == f.stored)
+            null = true; // a NULL number left as it was read stays NULL
         if (m_nOperation == MarkForAddNew)
             f.dirty = f.markedDirty || f.markedNull || !null;
         else
             f.dirty = f.markedDirty || null != f.storedNull || (!null && bytes != f.stored);
+        if (f.dirty && !null && value.WasCut())
+            zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), 3,
+                                    u"Text of column %S cut to %i bytes", name, int(bytes.size()));
         f.null = null;
         f.param = null ? QByteArray() : bytes;
         f.paramInd = null ? SQL_NULL_DATA : SQLLEN(bytes.size());
@@ -73,9 +84,6 @@ void CFieldExchange::Exchange(const char* name, FieldValue& value)
     case BindWriteParams: {
         if (!f.dirty)
             break;
-        // A zero byte ends the narrow copy for drivers that look for it.
-        if (!f.null)
-            f.param.reserve(f.param.size() + 1);
         const SQLSMALLINT cType = value.CType();
         const SQLULEN size = value.ParamSize(column);
         const SQLRETURN rc = SQLBindParameter(
@@ -98,8 +106,8 @@ void CFieldExchange::ExchangeBulk(const char* name, void** data, SQLLEN** length
     const SQLULEN rows = m_prs->GetRowsetSize();
     switch (m_nOperation) {
     case AllocMultiRowBuffer: {
-        auto dataBuffer = std::make_unique<char[]>(size_t(elementSize) * rows);
-        auto lengthBuffer = std::make_unique<char[]>(sizeof(SQLLEN) * rows);
+        auto dataBuffer = std::make_unique_for_overwrite<char[]>(size_t(elementSize) * rows);
+        auto lengthBuffer = std::make_unique_for_overwrite<char[]>(sizeof(SQLLEN) * rows);
         *data = dataBuffer.get();
         *lengths = reinterpret_cast<SQLLEN*>(lengthBuffer.get());
         m_prs->m_bulkBuffers.push_back(std::move(dataBuffer));
@@ -166,15 +174,10 @@ void TextField::FromBuffer(const char* buffer, SQLLEN bufferSize, SQLLEN ind, co
 bool TextField::ToBytes(QByteArray& out, const CODBCFieldInfo* column) const
 {
     // The narrow copy holds at most maxLength bytes, cut at a character.
-    if (Encoded(column)) {
-        out = bridge::EncodeStored(m_value);
-        if (out.size() > m_maxLength)
-            out.truncate(m_maxLength & ~1);
-    } else {
-        out = bridge::ToAnsi(m_value);
-        if (out.size() > m_maxLength)
-            out.truncate(m_maxLength);
-    }
+    out = Encoded(column) ? bridge::EncodeStored(m_value) : bridge::ToAnsi(m_value);
+    m_cut = out.size() > m_maxLength;
+    if (m_cut)
+        out.truncate(Encoded(column) ? (m_maxLength & ~1) : m_maxLength);
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
     virtual SQLSMALLINT ParamSqlType(const CODBCFieldInfo* column) const = 0;
     virtual SQLULEN ParamSize(const CODBCFieldInfo* column) const = 0;
     virtual SQLSMALLINT ParamScale(const CODBCFieldInfo* column) const;
+    // Whether the last ToBytes had to cut the value to the member's maximum.
+    virtual bool WasCut() const { return false; }
 };
 
 } // namespace zq::db
@@ -110,9 +112,11 @@ public:
     SQLSMALLINT ParamSqlType(const CODBCFieldInfo* column) const override;
     SQLULEN ParamSize(const CODBCFieldInfo* column) const override;
     SQLSMALLINT ParamScale(const CODBCFieldInfo* column) const override;
+    bool WasCut() const override { return m_cut; }
 
 private:
     bool Encoded(const CODBCFieldInfo* column) const;
+    mutable bool m_cut = false;
     QString& m_value;
     int m_maxLength;
     int m_sqlType;

@@ -76,8 +76,7 @@ void CRecordset::BuildSQL(const QString& sql)
     const QString s = sql.isNull() ? GetDefaultSQL() : sql;
     if (isSelect(s)) {
         m_strSQL = s;
-        if (m_strTableName.isEmpty())
-            m_strTableName = tableOf(s);
+        m_strTableName = tableOf(s);
         return;
     }
     // A table name, possibly followed by its conditions.
@@ -85,8 +84,7 @@ void CRecordset::BuildSQL(const QString& sql)
     for (const FieldState& f : m_fields)
         names << QuoteName(f.name);
     m_strSQL = QStringLiteral("SELECT %1 FROM %2").arg(names.isEmpty() ? QStringLiteral("*") : names.join(u','), s);
-    if (m_strTableName.isEmpty())
-        m_strTableName = s.trimmed().section(u' ', 0, 0);
+    m_strTableName = s.trimmed().section(u' ', 0, 0);
 }
 
 bool CRecordset::Open(int openType, const QString& sql, unsigned options)
@@ -130,6 +128,7 @@ void CRecordset::Execute()
         SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched, 0);
         SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
     }
+    BindQueryParams();
     QByteArray bytes = zq::db::StatementBytes(m_strSQL);
     SQLRETURN erc;
     {
@@ -161,6 +160,31 @@ void CRecordset::Execute()
         RunBulkExchange(CFieldExchange::BindBulkColumns);
     } else if (m_nFields > 0) {
         RunExchange(CFieldExchange::BindFieldToColumn);
+    }
+}
+
+void CRecordset::BindQueryParams()
+{
+    const size_t n = m_queryParams.size();
+    m_paramBytes.assign(n, QByteArray());
+    m_paramInd.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const zq::db::QueryParam& p = m_queryParams[i];
+        QByteArray& bytes = m_paramBytes[i];
+        switch (p.kind) {
+        case zq::db::QueryParam::Kind::Ansi: bytes = zq::db::bridge::ToAnsi(p.text); break;
+        case zq::db::QueryParam::Kind::Stored: bytes = zq::db::bridge::EncodeStored(p.text); break;
+        case zq::db::QueryParam::Kind::Int64: bytes = QByteArray::number(qlonglong(p.number)); break;
+        case zq::db::QueryParam::Kind::Null: break;
+        }
+        const bool null = p.kind == zq::db::QueryParam::Kind::Null;
+        m_paramInd[i] = null ? SQL_NULL_DATA : SQLLEN(bytes.size());
+        const SQLSMALLINT sqlType = p.kind == zq::db::QueryParam::Kind::Int64 ? SQL_NUMERIC : SQL_VARCHAR;
+        const SQLULEN size = p.kind == zq::db::QueryParam::Kind::Int64 ? 18 : SQLULEN(std::max<qsizetype>(bytes.size(), 1));
+        const SQLRETURN rc = SQLBindParameter(m_hstmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType, size, 0,
+                                              null ? nullptr : bytes.data(), SQLLEN(bytes.size()), &m_paramInd[i]);
+        if (!Succeeded(rc))
+            ThrowDBException(rc);
     }
 }
 
@@ -269,15 +293,19 @@ void CRecordset::ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt)
 bool CRecordset::ReadLongData(short index, SQLSMALLINT cType, QByteArray& out)
 {
     out.clear();
-    const bool text = cType == SQL_C_CHAR;
-    const SQLLEN terminator = text ? 1 : 0;
-    QByteArray chunk(64 * 1024, '\0');
+    const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
+    // Most values fit the small buffer; longer ones are read in one more
+    // call when the driver tells the length, else in chunks.
+    char small[4096];
+    QByteArray big;
+    char* buffer = small;
+    SQLLEN size = sizeof small;
     for (;;) {
         SQLLEN ind = 0;
         SQLRETURN rc;
         {
             zq::db::ExecutingScope executing(*m_pDatabase, m_hstmt);
-            rc = SQLGetData(m_hstmt, SQLUSMALLINT(index + 1), cType, chunk.data(), SQLLEN(chunk.size()), &ind);
+            rc = SQLGetData(m_hstmt, SQLUSMALLINT(index + 1), cType, buffer, size, &ind);
         }
         if (rc == SQL_NO_DATA)
             break;
@@ -285,14 +313,16 @@ bool CRecordset::ReadLongData(short index, SQLSMALLINT cType, QByteArray& out)
             ThrowDBException(rc);
         if (ind == SQL_NULL_DATA)
             return false;
-        const SQLLEN room = SQLLEN(chunk.size()) - terminator;
+        const SQLLEN room = size - terminator;
         const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
-        out.append(chunk.constData(), got);
-        if (rc == SQL_SUCCESS)
+        out.append(buffer, got);
+        if (rc == SQL_SUCCESS || got < room)
             break;
-        // The rest in one call when the driver says how much remains.
-        if (ind != SQL_NO_TOTAL && ind > room && ind - room + terminator > SQLLEN(chunk.size()))
-            chunk.resize(qsizetype(ind - room + terminator));
+        const SQLLEN rest = ind == SQL_NO_TOTAL ? 64 * 1024 : ind - got + terminator;
+        if (rest > SQLLEN(big.size()))
+            big.resize(qsizetype(rest));
+        buffer = big.data();
+        size = SQLLEN(big.size());
     }
     return true;
 }
@@ -356,7 +386,8 @@ void CRecordset::GetFieldValue(short index, CDBVariant& value, short cType)
     case SQL_C_BINARY: {
         QByteArray bytes;
         if (ReadLongData(index, SQL_C_BINARY, bytes))
-            value.SetBinary(std::move(bytes));
+            if (!value.SetBinary(bytes))
+                throw CMemoryException();
         break;
     }
     case SQL_C_SSHORT: case SQL_C_SHORT: {

@@ -8,6 +8,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/CDBVariant.h"
 #include "core/db/CFieldExchange.h"
+#include "core/db/QueryParam.h"
 
 #include "core/CODBCFieldInfo.h"
 #include "core/StoredText.h"
@@ -65,6 +66,9 @@ public:
     virtual void GetFieldValue(short index, CDBVariant& value, short cType = 0);
     virtual void GetFieldValue(short index, QString& value);
 
+    // Values for the statement's "?" markers, bound at the next Open.
+    void SetQueryParams(zq::db::QueryParams params) { m_queryParams = std::move(params); }
+
     void SetRowsetSize(SQLULEN rows) { m_rowsetSize = rows ? rows : 1; }
     SQLULEN GetRowsetSize() const { return m_rowsetSize; }
     SQLULEN GetRowsFetched() const { return m_rowsFetched; }
@@ -112,6 +116,7 @@ private:
     };
 
     void BuildSQL(const QString& sql);
+    void BindQueryParams();
     void Execute();
     void Fetch();
     void RunExchange(CFieldExchange::Operation op);
@@ -134,5 +139,7 @@ private:
     std::vector<CODBCFieldInfo> m_fieldInfo;
     std::vector<FieldState> m_fields;
     std::vector<std::unique_ptr<char[]>> m_bulkBuffers;
-    bool m_namesKnown = false;
+    zq::db::QueryParams m_queryParams;
+    std::vector<QByteArray> m_paramBytes;
+    std::vector<SQLLEN> m_paramInd;
 };

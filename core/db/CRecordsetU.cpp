@@ -17,6 +17,7 @@ std::atomic<unsigned> CRecordsetU::s_cursorCounter {1};
 
 namespace {
 
+constexpr SQLULEN kMaxBulkTextSize = 1024 * 1024;
 const QString kUnsupported = QStringLiteral("CRecordsetU::DoBulkFieldExchange: Unsupported ODBC field type.");
 
 } // namespace
@@ -164,7 +165,10 @@ void CRecordsetU::DoBulkFieldExchange(CFieldExchange* fx)
         const CODBCFieldInfo& info = *FieldInfo(i);
         const QByteArray name = info.m_strName.toLatin1();
         s_BulkField& f = bulkFields[size_t(i)];
-        switch (info.m_nSQLType) {
+        // A text column too wide for a rowset buffer is refused like an
+        // unsupported type rather than allocated.
+        const bool tooWide = info.m_nPrecision > kMaxBulkTextSize;
+        switch (tooWide ? SQL_UNKNOWN_TYPE : info.m_nSQLType) {
         case SQL_CHAR: case SQL_DECIMAL: case SQL_VARCHAR: case SQL_LONGVARCHAR:
             RFX_Text_Bulk(fx, name.constData(), reinterpret_cast<char**>(&f.data), &f.lengths,
                           int(info.m_nPrecision) + 4);

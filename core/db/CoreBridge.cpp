@@ -2,10 +2,9 @@
 #include "core/db/CoreBridge.h"
 
 #include "core/AnsiCodePage.h"
+#include "core/StoredText.h"
 
 #include <cstring>
-
-#include "core/StoredText.h"
 
 namespace zq::db::bridge {
 

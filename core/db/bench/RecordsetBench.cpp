@@ -1,4 +1,4 @@
-// Reads 100,000 registration-like rows (17 columns: IDs, texts, timestamps,
+// Reads 100,000 REGISTRATION rows (17 columns: IDs, texts, timestamps,
 // numbers) through CRecordsetU in rowsets of 500, and the same rowsets
 // directly through ODBC with the same bindings, in one run. Prints the best
 // of three times of each and the ratios; the target is at most 1.5.
@@ -19,18 +19,15 @@ constexpr int kRows = 100000;
 constexpr SQLULEN kRowset = 500;
 const char* const kQuery =
     "SELECT ID, CREATE_TIME, UPDATE_TIME, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
-    "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, TYPE FROM REG_BENCH";
+    "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\" FROM REGISTRATION WHERE ID > 100000000";
 
 void fill(zq::fb::FbSession& s)
 {
-    s.execute("CREATE TABLE REG_BENCH (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, CREATE_TIME TIMESTAMP, "
-              "UPDATE_TIME TIMESTAMP, REG_ID VARCHAR(40), LINK_REG_ID VARCHAR(40), DATA_CHANGE TIMESTAMP, "
-              "\"TABLE\" VARCHAR(60), DEFAULT_LANGUAGE NUMERIC(18,0), OWNER NUMERIC(18,0), OWNER_PENDING TIMESTAMP, "
-              "OTYPE INTEGER NOT NULL, OID NUMERIC(18,0), CREATOR NUMERIC(18,0), OWNERU NUMERIC(18,0), "
-              "OWNERG NUMERIC(18,0), UMASK INTEGER, TYPE INTEGER)");
     s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
-              "INSERT INTO REG_BENCH VALUES (:I, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, '10000' || :I, NULL, "
-              "CURRENT_TIMESTAMP, 'TASK', 4, 1, NULL, 14, :I + 7, 1, 1, NULL, 504, 0); I = I + 1; END END");
+              "INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
+              "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (100000000 + :I, "
+              "'9' || (100000000 + :I), NULL, CURRENT_TIMESTAMP, 'TASK', 4, 1, NULL, 14, :I + 7, 1, 1, NULL, 504, 0); "
+              "I = I + 1; END END");
 }
 
 double seconds(const std::function<long long()>& run, long long& check)

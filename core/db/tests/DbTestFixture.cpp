@@ -33,6 +33,8 @@ void PrepareDatabase(zq::fb::FbSession& s)
               "\"VALUE\" VARCHAR(250), NOTE VARCHAR(250))");
     s.execute("INSERT INTO T_OPTION (ID, NAME) VALUES (5, 'a')");
     s.execute("INSERT INTO T_OPTION (ID, NAME) VALUES (6, 'b')");
+    s.execute("INSERT INTO AOPTION (ID, NAME) VALUES (5, 'a')");
+    s.execute("INSERT INTO AOPTION (ID, NAME) VALUES (6, 'b')");
     s.execute("CREATE EXCEPTION E_ZQ_TEST 'custom failure'");
 }
 

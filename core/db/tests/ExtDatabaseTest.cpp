@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 
+#include <chrono>
+#include <cstring>
 #include <random>
+#include <thread>
 
 namespace zq::dbtest {
 namespace {
@@ -19,6 +22,21 @@ bool hasEntry(const std::vector<s_LogEntry>& entries, int level, const QString& 
         if (e.level == level && e.text.startsWith(start))
             return true;
     return false;
+}
+
+TEST(ExtDatabaseConnect, RefusedConnectionIsAnErrorWithoutTheConnectionString)
+{
+    CExtDatabase db(CExtDatabase::Firebird);
+    try {
+        db.OpenEx("DRIVER=ZqFirebird;DBNAME=/nonexistent/zq-missing.fdb;UID=SYSDBA;PWD=zq-secret-123;");
+        FAIL() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_FALSE(e.m_strError.isEmpty());
+        EXPECT_FALSE(e.m_strError.contains("zq-secret-123"));
+        EXPECT_FALSE(e.m_strStateNativeOrigin.contains("zq-secret-123"));
+    }
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_THROW(db.ExecuteSQL("SELECT 1 FROM RDB$DATABASE"), CDBException);
 }
 
 TEST_F(ExtDatabase, GenerateIdGivesSuccessiveValuesOfTheOneSequence)
@@ -129,6 +147,32 @@ TEST_F(ExtDatabase, RowLockedByAnotherConnectionIsMinus210)
     EXPECT_EQ(answers.Count(), 0);
 }
 
+TEST_F(ExtDatabase, AnotherThreadCancelsTheRunningStatement)
+{
+    std::atomic<bool> done {false};
+    std::thread watchdog([&] {
+        // Cancel as soon as the statement runs; a cancel before it starts
+        // would be lost, so keep trying until the statement has ended.
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            db->CancelExecuting();
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        db->ExecuteSQL("EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END");
+        ADD_FAILURE() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_strSqlState, "HY008") << e.m_strError.toStdString();
+    }
+    done = true;
+    watchdog.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(db->activeStatement.load() == SQL_NULL_HSTMT);
+    // The connection still works.
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_MANY", true), 450);
+}
+
 TEST_F(ExtDatabase, WriterInsideACallersTransactionJoinsIt)
 {
     ASSERT_TRUE(db->NoTransPending());
@@ -170,6 +214,23 @@ TEST_F(ExtDatabase, ScalarQueries)
     EXPECT_EQ(answers.Count(), 0);
 }
 
+TEST_F(ExtDatabase, QueryParametersAreBoundNotWritten)
+{
+    using zq::db::QueryParam;
+    EXPECT_EQ(db->SQL("SELECT ID FROM T_MANY WHERE NAME = ?", true, {QueryParam::Text("row 12")}), 12);
+    // Text shaped like SQL stays a value.
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_MANY WHERE NAME = ?", true, {QueryParam::Text("x' OR '1'='1")}), 0);
+    EXPECT_EQ(db->SQL2String("SELECT NAME FROM T_MANY WHERE ID = ?", true, {QueryParam::Int64(31)}), "row 31");
+    CExtIDArray ids;
+    EXPECT_TRUE(db->SQL(ids, "SELECT ID FROM T_MANY WHERE ID BETWEEN ? AND ? ORDER BY ID", true,
+                        {QueryParam::Int64(10), QueryParam::Int64(12)}));
+    EXPECT_EQ(ids, (CExtIDArray {10, 11, 12}));
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_MANY WHERE ? IS NULL", true, {QueryParam::Null()}), 450);
+
+    db->ExecuteSQL("INSERT INTO T_KINDS (ID, E250) VALUES (7101, '" + CExtDatabase::Text2DB("ab") + "')");
+    EXPECT_EQ(db->SQL("SELECT ID FROM T_KINDS WHERE E250 = ?", true, {QueryParam::StoredText("ab")}), 7101);
+}
+
 TEST_F(ExtDatabase, FailingScalarQueryShowsOrThrows)
 {
     EXPECT_EQ(db->SQL("SELECT NOPE FROM T_MANY", false), 0);
@@ -202,6 +263,13 @@ TEST_F(ExtDatabase, StatementLogKeepsTheTextAndHidesPasswords)
     EXPECT_EQ(entries[0].level, 5);
     EXPECT_EQ(entries[0].text, "SQL: SELECT COUNT(*) FROM T_MANY WHERE NAME LIKE 'row 1%'");
     EXPECT_EQ(entries[1].text, "SQL: UPDATE T_OPTION SET NOTE = '***' WHERE ID = -1");
+    // The error line of a failing sensitive statement hides its literals too.
+    db->logStatements = false;
+    EXPECT_THROW(db->ExecuteSQL("UPDATE NO_SUCH_TABLE SET K = 'secret'", false, true), CDBException);
+    const auto after = NewLogEntries();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_TRUE(after[2].text.endsWith("\r\nUPDATE NO_SUCH_TABLE SET K = '***'"));
+    EXPECT_FALSE(after[2].text.contains("secret"));
 }
 
 TEST_F(ExtDatabase, UnknownDatabaseTypeShowsTodo)
@@ -221,7 +289,12 @@ TEST_F(ExtDatabase, LongBinaryParameterOf20MegabytesRoundTrips)
     std::mt19937 random(42);
     for (char& c : bytes)
         c = char(random());
-    CLongBinary binary(bytes);
+    CLongBinary binary;
+    binary.m_hData = zq::GlobalAlloc(size_t(bytes.size()));
+    ASSERT_NE(binary.m_hData, nullptr);
+    std::memcpy(zq::GlobalLock(binary.m_hData), bytes.constData(), size_t(bytes.size()));
+    zq::GlobalUnlock(binary.m_hData);
+    binary.m_dwDataLength = size_t(bytes.size());
     db->ExecuteSQL("INSERT INTO T_KINDS (ID) VALUES (7001)");
 
     s_DBParam p;
@@ -240,8 +313,9 @@ TEST_F(ExtDatabase, LongBinaryParameterOf20MegabytesRoundTrips)
     CDBVariant v;
     rs.GetFieldValue(0, v);
     ASSERT_EQ(v.m_kind, CDBVariant::Kind::Binary);
-    EXPECT_EQ(v.m_binVal.size(), bytes.size());
-    EXPECT_TRUE(v.m_binVal == bytes);
+    ASSERT_TRUE(v.m_pbinary);
+    EXPECT_EQ(v.m_pbinary->m_dwDataLength, size_t(bytes.size()));
+    EXPECT_TRUE(v.BinaryBytes() == bytes);
 }
 
 TEST_F(ExtDatabase, TextParametersAreBoundEncodedOrAnsi)

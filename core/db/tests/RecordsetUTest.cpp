@@ -41,13 +41,37 @@ class OptionSet : public CRecordsetU {
 public:
     using CRecordsetU::CRecordsetU;
     CIDString m_ID;
-    QString m_NAME, m_VALUE;
-    QString GetTableName() override { return QStringLiteral("T_OPTION"); }
+    QString m_NAME, m_VALUE, m_NOTE;
+    QString GetTableName() override { return QStringLiteral("AOPTION"); }
     void DoFieldExchange(CFieldExchange* fx) override
     {
         RFX_IDString(fx, "[ID]", m_ID);
         RFX_Text(fx, "[NAME]", m_NAME);
         RFX_TextU(fx, "[VALUE]", m_VALUE, 255, SQL_VARCHAR, 0);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255, SQL_VARCHAR, 0);
+    }
+};
+
+// The registration row, with the reserved column names quoted through brackets.
+class RegistrationSet : public CRecordsetU {
+public:
+    using CRecordsetU::CRecordsetU;
+    CIDString m_ID, m_OID, m_CREATOR;
+    QString m_REG_ID, m_LINK_REG_ID, m_TABLE;
+    CTimestamp m_DATA_CHANGE;
+    int32_t m_OTYPE = 0, m_TYPE = 0;
+    QString GetTableName() override { return QStringLiteral("REGISTRATION"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_Text(fx, "[REG_ID]", m_REG_ID);
+        RFX_Text(fx, "[LINK_REG_ID]", m_LINK_REG_ID);
+        RFX_Timestamp(fx, "[DATA_CHANGE]", m_DATA_CHANGE);
+        RFX_Text(fx, "[TABLE]", m_TABLE);
+        RFX_Long(fx, "[OTYPE]", m_OTYPE);
+        RFX_IDString(fx, "[OID]", m_OID);
+        RFX_IDString(fx, "[CREATOR]", m_CREATOR);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
     }
 };
 
@@ -90,6 +114,31 @@ TEST_F(RecordsetU, EmptyResultIsAtItsEndAtOnce)
         rs.SetRowsetSize(200);
         rs.Open(CRecordset::useDefaultType, "SELECT ID FROM T_MANY WHERE ID < 0", options);
         EXPECT_TRUE(rs.IsEOF());
+    }
+}
+
+TEST_F(RecordsetU, ColumnsAreDescribedWithTheirOdbcTypes)
+{
+    CRecordsetU rs(db.get());
+    rs.Open(CRecordset::useDefaultType, "SELECT ID, E2050, NAME, WHEN_AT, NUM FROM T_KINDS");
+    ASSERT_EQ(rs.GetFieldCount(), 5);
+    struct Expected { short type; SQLULEN size; short scale; bool encoded; };
+    const Expected expected[] = {
+        {SQL_NUMERIC, 18, 0, false}, {SQL_VARCHAR, 2050, 0, true}, {SQL_VARCHAR, 255, 0, false},
+        {SQL_TIMESTAMP, 0, -1, false}, {SQL_INTEGER, 0, 0, false},
+    };
+    for (short i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        CODBCFieldInfo info;
+        rs.GetODBCFieldInfo(i, info);
+        EXPECT_EQ(info.m_nSQLType, expected[i].type);
+        if (expected[i].size) {
+            EXPECT_EQ(info.m_nPrecision, expected[i].size);
+        }
+        if (expected[i].scale >= 0) {
+            EXPECT_EQ(info.m_nScale, expected[i].scale);
+        }
+        EXPECT_EQ(IsDBTextColumn(info), expected[i].encoded);
     }
 }
 
@@ -265,7 +314,18 @@ TEST_F(RecordsetU, EditUpdatesThroughTheNamedCursorAndDeleteRemoves)
         EXPECT_TRUE(rs.Update());
         db->CommitTrans();
     }
+    db->ExecuteSQL("INSERT INTO T_KINDS (ID, NAME) VALUES (8103, 'n')");
+    {
+        KindsSet rs(db.get());
+        rs.Init(8103);
+        rs.Edit();
+        rs.m_NAME = "changed";
+        EXPECT_TRUE(rs.Update());
+    }
     auto s = s_scratch->attach();
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM T_KINDS WHERE ID = 8103 AND NAME = 'changed' AND NUM IS NULL "
+                           "AND FLAG IS NULL AND WHEN_AT IS NULL AND AMOUNT IS NULL"),
+              "1");
     EXPECT_EQ(s.queryValue("SELECT NAME FROM T_KINDS WHERE ID = 8101"), "new");
     EXPECT_EQ(s.queryValue("SELECT E250 FROM T_KINDS WHERE ID = 8101"), "\xE1x");
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM T_KINDS WHERE ID = 8101 AND REF_ID IS NULL"), "1");
@@ -279,6 +339,60 @@ TEST_F(RecordsetU, EditUpdatesThroughTheNamedCursorAndDeleteRemoves)
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM T_KINDS WHERE ID IN (8101, 8102)"), "1");
 }
 
+TEST_F(RecordsetU, TextLongerThanTheMemberIsCutWithAWarning)
+{
+    KindsSet rs(db.get());
+    rs.Init(8301);
+    rs.AddNew();
+    rs.m_ID = "8301";
+    rs.m_NAME = QString(300, u'x');
+    EXPECT_TRUE(rs.Update());
+    const auto entries = NewLogEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().level, 3);
+    EXPECT_EQ(entries.back().text, "Text of column [NAME] cut to 255 bytes");
+    EXPECT_EQ(db->SQL2String("SELECT NAME FROM T_KINDS WHERE ID = 8301", true), QString(255, u'x'));
+}
+
+TEST_F(RecordsetU, RegistrationRowIsWrittenAndChangedWithTheJournalInPlace)
+{
+    const std::int64_t id = db->GenerateID("REGISTRATION");
+    const std::int64_t oid = 4711;
+    ASSERT_TRUE(db->NoTransPending());
+    db->BeginTrans();
+    {
+        RegistrationSet rs(db.get());
+        rs.Init(id);
+        rs.AddNew();
+        rs.m_ID.SetInt64(id);
+        rs.m_REG_ID = "9" + QString::number(id);
+        rs.m_TABLE = "TASK";
+        rs.m_OTYPE = 0;
+        rs.SetFieldNull(&rs.m_OTYPE, false);
+        rs.m_OID.SetInt64(oid);
+        EXPECT_TRUE(rs.Update());
+    }
+    db->CommitTrans();
+    {
+        RegistrationSet rs(db.get());
+        rs.Init(id);
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(rs.m_TABLE, "TASK");
+        EXPECT_TRUE(rs.m_CREATOR.isEmpty());
+        EXPECT_TRUE(rs.m_DATA_CHANGE.IsNull());
+        rs.Edit();
+        rs.m_TYPE = 1;
+        rs.m_DATA_CHANGE = CTimestamp(2026, 1, 2, 3, 4, 5);
+        EXPECT_TRUE(rs.Update());
+    }
+    EXPECT_EQ(db->SQL("SELECT \"TYPE\" FROM REGISTRATION WHERE ID = ?", true, {zq::db::QueryParam::Int64(id)}), 1);
+    EXPECT_EQ(db->SQL("SELECT OTYPE FROM REGISTRATION WHERE ID = ?", true, {zq::db::QueryParam::Int64(id)}), 0);
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM REGISTRATION WHERE ID = ? AND UPDATE_TIME IS NOT NULL "
+                      "AND DATA_CHANGE = '2026-01-02 03:04:05'",
+                      true, {zq::db::QueryParam::Int64(id)}),
+              1);
+}
+
 TEST_F(RecordsetU, FailedInsertIsLoggedAndRethrown)
 {
     db->ExecuteSQL("INSERT INTO T_KINDS (ID) VALUES (8201)");
@@ -290,6 +404,20 @@ TEST_F(RecordsetU, FailedInsertIsLoggedAndRethrown)
     const auto entries = NewLogEntries();
     ASSERT_FALSE(entries.empty());
     EXPECT_TRUE(entries.back().text.startsWith("CRecordsetU::Update: "));
+}
+
+TEST_F(RecordsetU, RequeryReadsAgainFromTheFirstRow)
+{
+    CRecordsetU rs(db.get());
+    rs.Open(CRecordset::useDefaultType, "SELECT NAME FROM T_MANY WHERE ID IN (1, 2) ORDER BY ID");
+    rs.MoveNext();
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    rs.Requery();
+    ASSERT_FALSE(rs.IsEOF());
+    QString name;
+    rs.GetFieldValue(0, name);
+    EXPECT_EQ(name, "row 1");
 }
 
 TEST_F(RecordsetU, OpenRecordsetsAreListedOnTheirConnection)
