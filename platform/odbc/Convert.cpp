@@ -116,7 +116,7 @@ void appendTime(ISC_TIME t, std::string& out)
 }
 
 [[noreturn]] void outOfRange() { throw OdbcError("22003", "Numeric value out of range"); }
-[[noreturn]] void badCast() { throw OdbcError("22018", "Invalid character value for cast specification"); }
+[[noreturn]] void badCast() { throw OdbcError("22018", "Invalid character value for cast"); }
 [[noreturn]] void restricted() { throw OdbcError("07006", "Restricted data type attribute violation"); }
 
 double toDouble(const Cell& c)
