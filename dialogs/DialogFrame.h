@@ -1,0 +1,43 @@
+// The common frame of the library's small dialogs: the dialog font, a title,
+// the content above and the push buttons below, right-aligned in the usual
+// desktop order, each with its control ID.
+#pragma once
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QString>
+
+#include <vector>
+
+class QPushButton;
+class QWidget;
+
+namespace zq::dialogs {
+
+struct ButtonSpec {
+    int id;
+    QString text;
+};
+
+class DialogFrame : public QDialog {
+public:
+    explicit DialogFrame(const QString& title, QWidget* parent = nullptr);
+
+    // The layout the content goes into (above the buttons).
+    QBoxLayout* content() const { return m_content; }
+    // Adds the button row; the first button is the default one.
+    void addButtons(const std::vector<ButtonSpec>& buttons);
+    QPushButton* button(int id) const;
+
+    // The caller's main window, the owner of the library's dialogs.
+    static QWidget* defaultOwner();
+
+private:
+    QBoxLayout* m_outer = nullptr;
+    QBoxLayout* m_content = nullptr;
+};
+
+// The standard "&OK" / "&Cancel" pair.
+std::vector<ButtonSpec> okCancel();
+
+} // namespace zq::dialogs

@@ -1,0 +1,208 @@
+// The pending-operation dialog: masks, presses, text changes, questions and
+// destruction, from the user-interface thread and from a second thread.
+#include "dialogs/CPendingDlgThr.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using zq::win::dlgItem;
+
+namespace {
+
+class PendingDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::ensureApplication(); }
+};
+
+QPushButton* button(QWidget* dlg, int id) { return qobject_cast<QPushButton*>(dlgItem(dlg, id)); }
+QString shownText(QWidget* dlg) { return qobject_cast<QLabel*>(dlgItem(dlg, 10000))->text(); }
+
+// "shown/enabled" of OK, Cancel, Retry, Continue and the check box, as bits.
+int visibleMask(QWidget* dlg)
+{
+    int m = 0;
+    if (button(dlg, 1)->isVisibleTo(dlg)) m |= 1;
+    if (button(dlg, 2)->isVisibleTo(dlg)) m |= 2;
+    if (button(dlg, 4)->isVisibleTo(dlg)) m |= 4;
+    if (button(dlg, 5)->isVisibleTo(dlg)) m |= 8;
+    if (dlgItem(dlg, 10001)->isVisibleTo(dlg)) m |= 16;
+    return m;
+}
+int enabledMask(QWidget* dlg)
+{
+    int m = 0;
+    if (button(dlg, 1)->isEnabled()) m |= 1;
+    if (button(dlg, 2)->isEnabled()) m |= 2;
+    if (button(dlg, 4)->isEnabled()) m |= 4;
+    if (button(dlg, 5)->isEnabled()) m |= 8;
+    if (dlgItem(dlg, 10001)->isEnabled()) m |= 16;
+    return m;
+}
+
+} // namespace
+
+TEST_F(PendingDialogTest, ShowsTheMasksTextAndCaption)
+{
+    struct Case { int shown, enabled; const char* caption; const char* title; };
+    const Case cases[] = {{3, 2, nullptr, "Pending operation"}, {31, 5, "Deleting", "Deleting"}, {2, 0, "", "Pending operation"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CPendingDlgThr pending(c.shown, c.enabled, "1 / 3\r\nAcme", c.caption ? QString(c.caption) : QString());
+        QWidget* dlg = pending.HWND();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->windowTitle(), c.title);
+        EXPECT_EQ(shownText(dlg), "1 / 3\r\nAcme");
+        EXPECT_EQ(visibleMask(dlg), c.shown);
+        EXPECT_EQ(enabledMask(dlg), c.enabled);
+        EXPECT_EQ(CPendingDlgThr::OpenCount(), 1);
+    }
+    EXPECT_EQ(CPendingDlgThr::OpenCount(), 0) << "the destructor ends the window";
+}
+
+TEST_F(PendingDialogTest, TheLastPressCountsAndStaysUntilAWait)
+{
+    CPendingDlgThr pending(15, 15, "working");
+    QWidget* dlg = pending.HWND();
+    EXPECT_EQ(pending.IsPressed(0xF), 0);
+    button(dlg, 2)->click();
+    button(dlg, 1)->click();
+    EXPECT_EQ(pending.IsPressed(2), 0);
+    EXPECT_EQ(pending.IsPressed(1), 1);
+    EXPECT_EQ(pending.IsPressed(1), 1) << "asking does not clear";
+    EXPECT_TRUE(dlg->isVisible()) << "a press does not close the window";
+}
+
+TEST_F(PendingDialogTest, EscapePressesCancel)
+{
+    CPendingDlgThr pending(3, 2);
+    qobject_cast<QDialog*>(pending.HWND())->reject();
+    EXPECT_EQ(pending.IsPressed(3), 2);
+    EXPECT_TRUE(pending.HWND()->isVisible());
+}
+
+TEST_F(PendingDialogTest, SetTextKeepsOrReplacesTheEnabledMask)
+{
+    CPendingDlgThr pending(3, 2, "a", "Deleting");
+    QWidget* dlg = pending.HWND();
+    pending.SetText("b", QString(), -1);
+    EXPECT_EQ(shownText(dlg), "b");
+    EXPECT_EQ(enabledMask(dlg), 2);
+    EXPECT_EQ(dlg->windowTitle(), "Deleting") << "a null caption keeps the title";
+    pending.SetText("c", "Moving", 3);
+    EXPECT_EQ(enabledMask(dlg), 3);
+    EXPECT_EQ(dlg->windowTitle(), "Moving");
+    pending.SetText("d", QString(), 0);
+    EXPECT_EQ(enabledMask(dlg), 0);
+    EXPECT_EQ(visibleMask(dlg), 3) << "the shown mask never changes";
+}
+
+TEST_F(PendingDialogTest, WaitReturnsThePressAndRestoresTheStoredMask)
+{
+    CPendingDlgThr pending(3, 2, "working");
+    QWidget* dlg = pending.HWND();
+    button(dlg, 2)->click();  // an earlier press is forgotten by the question
+    bool okEnabledDuringWait = false;
+    QTimer::singleShot(50, [&] {
+        okEnabledDuringWait = button(dlg, 1)->isEnabled();
+        button(dlg, 1)->click();
+    });
+    EXPECT_EQ(pending.Wait("Error\r\n\r\nContinue with next record ?", 3), 1);
+    EXPECT_TRUE(okEnabledDuringWait);
+    EXPECT_EQ(shownText(dlg), "Error\r\n\r\nContinue with next record ?");
+    EXPECT_EQ(enabledMask(dlg), 3) << "the window keeps the question's mask until the next SetText";
+    EXPECT_EQ(pending.IsPressed(3), 0) << "the wait clears the press";
+    pending.SetText("next", QString(), -1);
+    EXPECT_EQ(enabledMask(dlg), 2) << "the stored mask was restored";
+}
+
+TEST_F(PendingDialogTest, DestroyTwiceAndCallsWithoutAWindow)
+{
+    CPendingDlgThr pending(3, 3);
+    CPendingDlgThr copy = pending;
+    pending.Destroy();
+    pending.Destroy();
+    EXPECT_EQ(pending.HWND(), nullptr);
+    EXPECT_EQ(pending.Wait("q", 3), 2);
+    EXPECT_EQ(pending.IsPressed(3), 0);
+    pending.SetText("nothing happens");
+    EXPECT_EQ(CPendingDlgThr::OpenCount(), 0);
+    EXPECT_EQ(copy.HWND(), nullptr) << "a copy sees the window gone";
+    EXPECT_EQ(copy.Wait("q", 3), 2);
+}
+
+TEST_F(PendingDialogTest, ASecondThreadDrivesTheDialogWithoutTouchingWidgets)
+{
+    std::atomic<int> stage{0};
+    std::atomic<int> waitResult{-1};
+    std::atomic<int> pressedSeen{-1};
+    QWidget* dlg = nullptr;
+
+    std::thread worker([&] {
+        CPendingDlgThr pending(3, 2, "start", "Import");
+        EXPECT_EQ(pending.HWND(), nullptr) << "no window handle off the user-interface thread";
+        stage = 1;
+        for (int i = 1; i <= 5; ++i)
+            pending.SetText(QString("%1 / 5").arg(i), QString(), -1);
+        stage = 2;
+        while (pending.IsPressed(2) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pressedSeen = pending.IsPressed(3);
+        stage = 3;
+        waitResult = pending.Wait("Continue?", 1);
+        stage = 4;
+        pending.Destroy();
+        stage = 5;
+    });
+
+    auto pumpUntil = [&](int s) {
+        for (int i = 0; i < 500 && stage < s; ++i)
+            zq::test::pumpEvents(5);
+        return stage >= s;
+    };
+    ASSERT_TRUE(pumpUntil(1));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Import")
+            dlg = w;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->thread(), QApplication::instance()->thread());
+    ASSERT_TRUE(pumpUntil(2));
+    zq::test::pumpEvents(20);
+    EXPECT_EQ(shownText(dlg), "5 / 5");
+    button(dlg, 2)->click();
+    ASSERT_TRUE(pumpUntil(3));
+    EXPECT_EQ(pressedSeen, 2);
+    zq::test::pumpEvents(20);
+    EXPECT_EQ(shownText(dlg), "Continue?");
+    EXPECT_EQ(enabledMask(dlg), 1);
+    button(dlg, 1)->click();
+    ASSERT_TRUE(pumpUntil(4));
+    EXPECT_EQ(waitResult, 1);
+    ASSERT_TRUE(pumpUntil(5));
+    worker.join();
+    EXPECT_EQ(CPendingDlgThr::OpenCount(), 0);
+}
+
+TEST_F(PendingDialogTest, AWorkerWaitEndsWhenTheWindowIsDestroyed)
+{
+    CPendingDlgThr pending(3, 3);
+    std::atomic<int> result{-1};
+    std::thread worker([&, copy = pending]() mutable { result = copy.Wait("q", 3); });
+    zq::test::pumpEvents(50);
+    pending.Destroy();
+    for (int i = 0; i < 100 && result == -1; ++i)
+        zq::test::pumpEvents(10);
+    worker.join();
+    EXPECT_EQ(result, 2);
+}

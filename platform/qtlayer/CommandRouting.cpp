@@ -1,0 +1,73 @@
+// Routing of command IDs: view, frame, application.
+#include "platform/qtlayer/CommandRouting.h"
+
+#include <QAction>
+#include <QVariant>
+
+namespace zq::win {
+
+namespace {
+CmdTarget* g_application = nullptr;
+constexpr const char* commandIdProperty = "zqCommandId";
+} // namespace
+
+void CommandRouter::setApplicationTarget(CmdTarget* app) { g_application = app; }
+CmdTarget* CommandRouter::applicationTarget() { return g_application; }
+
+std::vector<CmdTarget*> CommandRouter::chain() const
+{
+    std::vector<CmdTarget*> stages;
+    for (CmdTarget* t : {m_view, m_frame, g_application})
+        if (t)
+            stages.push_back(t);
+    return stages;
+}
+
+bool CommandRouter::execute(UINT id) const
+{
+    for (CmdTarget* t : chain())
+        if (t->onCommand(id))
+            return true;
+    return false;
+}
+
+CmdState CommandRouter::state(UINT id) const
+{
+    for (CmdTarget* t : chain()) {
+        CmdState s;
+        if (t->onCommandState(id, s))
+            return s;
+    }
+    return CmdState{false, false};
+}
+
+void CommandRouter::bind(QAction* action, UINT id) const
+{
+    setCommandId(action, id);
+    QObject::connect(action, &QAction::triggered, action, [this, id] { execute(id); });
+}
+
+void CommandRouter::refresh(const QList<QAction*>& actions) const
+{
+    for (QAction* a : actions) {
+        const UINT id = commandId(a);
+        if (id == 0)
+            continue;
+        const CmdState s = state(id);
+        a->setEnabled(s.enabled);
+        if (a->isCheckable())
+            a->setChecked(s.checked);
+    }
+}
+
+void setCommandId(QAction* action, UINT id)
+{
+    action->setProperty(commandIdProperty, QVariant::fromValue(id));
+}
+
+UINT commandId(const QAction* action)
+{
+    return action ? action->property(commandIdProperty).value<UINT>() : 0;
+}
+
+} // namespace zq::win

@@ -1,0 +1,61 @@
+// Command IDs of menus, toolbars and accelerators, routed from the active view
+// to its frame and then to the application; each stage may run a command and
+// may say whether it is enabled and checked.
+#pragma once
+
+#include "platform/qtlayer/WinTypes.h"
+
+#include <QList>
+
+#include <vector>
+
+class QAction;
+
+namespace zq::win {
+
+struct CmdState {
+    bool enabled = true;
+    bool checked = false;
+};
+
+class CmdTarget {
+public:
+    virtual ~CmdTarget() = default;
+    // True when this target ran the command.
+    virtual bool onCommand(UINT id) { return false; }
+    // True when this target owns the command; it then fills the state.
+    virtual bool onCommandState(UINT id, CmdState& state) { return false; }
+};
+
+// The route of one top-level frame: its active view, the frame itself, then the
+// application's target (one per process).
+class CommandRouter {
+public:
+    static void setApplicationTarget(CmdTarget* app);
+    static CmdTarget* applicationTarget();
+
+    void setActiveView(CmdTarget* view) { m_view = view; }
+    CmdTarget* activeView() const { return m_view; }
+    void setFrame(CmdTarget* frame) { m_frame = frame; }
+
+    // True when some stage ran the command.
+    bool execute(UINT id) const;
+    // The state from the first stage that owns the command; a command that no
+    // stage owns is disabled.
+    CmdState state(UINT id) const;
+
+    // An action carries its command ID; triggering it runs the route.
+    void bind(QAction* action, UINT id) const;
+    void refresh(const QList<QAction*>& actions) const;
+
+private:
+    std::vector<CmdTarget*> chain() const;
+
+    CmdTarget* m_view = nullptr;
+    CmdTarget* m_frame = nullptr;
+};
+
+void setCommandId(QAction* action, UINT id);
+UINT commandId(const QAction* action);  // 0 when none
+
+} // namespace zq::win

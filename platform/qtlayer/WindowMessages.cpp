@@ -1,0 +1,92 @@
+// Direct, posted and thread messages over Qt's queued calls.
+#include "platform/qtlayer/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace zq::win {
+
+LRESULT sendMsg(MsgTarget* target, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return target ? target->windowProc(msg, wParam, lParam) : 0;
+}
+
+bool postMsg(QObject* receiver, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* target = dynamic_cast<MsgTarget*>(receiver);
+    if (!target)
+        return false;
+    // The receiver is the context: Qt drops the call when it is destroyed first.
+    return QMetaObject::invokeMethod(
+        receiver, [target, msg, wParam, lParam] { target->windowProc(msg, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
+bool isUiThread()
+{
+    const auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+namespace {
+
+struct HandlerList {
+    std::mutex mutex;
+    int nextHandle = 1;
+    std::vector<std::pair<int, UiThreadMsgHandler>> handlers;
+};
+
+HandlerList& handlerList()
+{
+    static HandlerList list;
+    return list;
+}
+
+void deliverUiThreadMsg(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    std::vector<std::pair<int, UiThreadMsgHandler>> copy;
+    {
+        std::lock_guard lock(handlerList().mutex);
+        copy = handlerList().handlers;
+    }
+    // A copy, so that a handler may add or remove handlers while it runs.
+    for (const auto& [handle, handler] : copy)
+        if (handler(msg, wParam, lParam))
+            return;
+}
+
+} // namespace
+
+int addUiThreadMsgHandler(UiThreadMsgHandler handler)
+{
+    auto& list = handlerList();
+    std::lock_guard lock(list.mutex);
+    const int handle = list.nextHandle++;
+    list.handlers.emplace_back(handle, std::move(handler));
+    return handle;
+}
+
+void removeUiThreadMsgHandler(int handle)
+{
+    auto& list = handlerList();
+    std::lock_guard lock(list.mutex);
+    std::erase_if(list.handlers, [handle](const auto& entry) { return entry.first == handle; });
+}
+
+bool postUiThreadMsg(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    return QMetaObject::invokeMethod(
+        app, [msg, wParam, lParam] { deliverUiThreadMsg(msg, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
+} // namespace zq::win

@@ -1,0 +1,218 @@
+// Tests of the window layer: messages, thread messages, command routing,
+// control IDs, image lists, clipboard formats and fonts.
+#include "platform/qtlayer/ClipFormats.h"
+#include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/Fonts.h"
+#include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace zq::win;
+
+namespace {
+
+class QtLayer : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::ensureApplication(); }
+};
+
+struct Recorder : QObject, MsgTarget {
+    struct Msg { UINT msg; WPARAM w; LPARAM l; bool uiThread; };
+    std::vector<Msg> got;
+    LRESULT windowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        got.push_back({msg, w, l, isUiThread()});
+        return LRESULT(w + WPARAM(l));
+    }
+};
+
+} // namespace
+
+TEST_F(QtLayer, SendIsDirectPostArrivesThroughTheEventLoop)
+{
+    Recorder r;
+    EXPECT_EQ(sendMsg(&r, WM_RECORD_CHANGED, 5, 7), 12);
+    EXPECT_EQ(sendMsg(nullptr, WM_RECORD_CHANGED, 5, 7), 0);
+    ASSERT_EQ(r.got.size(), 1u);
+
+    EXPECT_TRUE(postMsg(&r, WM_VIEW_SHOWRECORD, 1, 2));
+    EXPECT_EQ(r.got.size(), 1u) << "a posted message waits for the event loop";
+    zq::test::pumpEvents();
+    ASSERT_EQ(r.got.size(), 2u);
+    EXPECT_EQ(r.got[1].msg, UINT(WM_VIEW_SHOWRECORD));
+
+    QObject plain;
+    EXPECT_FALSE(postMsg(&plain, WM_RECORD_CHANGED, 0, 0)) << "not a message target";
+}
+
+TEST_F(QtLayer, PostedMessageToADestroyedReceiverIsDropped)
+{
+    auto* r = new Recorder;
+    postMsg(r, WM_RECORD_CHANGED, 0, 0);
+    delete r;
+    zq::test::pumpEvents();  // must not crash
+    SUCCEED();
+}
+
+TEST_F(QtLayer, ThreadMessagesFromAWorkerRunOnTheUiThread)
+{
+    std::vector<std::pair<UINT, bool>> seen;
+    const int h1 = addUiThreadMsgHandler([&](UINT msg, WPARAM, LPARAM) {
+        seen.emplace_back(msg, isUiThread());
+        return msg == WM_RECORD_CHANGED;  // answers 2006, passes others on
+    });
+    int passedOn = 0;
+    const int h2 = addUiThreadMsgHandler([&](UINT, WPARAM, LPARAM) { ++passedOn; return true; });
+
+    std::thread worker([] {
+        EXPECT_FALSE(isUiThread());
+        postUiThreadMsg(WM_RECORD_CHANGED, 10, 0);
+        postUiThreadMsg(WM_GRID_ENDEDIT, 0, 0);
+    });
+    worker.join();
+    zq::test::pumpEvents();
+    removeUiThreadMsgHandler(h1);
+    removeUiThreadMsgHandler(h2);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(UINT(WM_RECORD_CHANGED), true));
+    EXPECT_EQ(seen[1], std::make_pair(UINT(WM_GRID_ENDEDIT), true));
+    EXPECT_EQ(passedOn, 1) << "only the message the first handler did not answer goes on";
+}
+
+namespace {
+struct Stage : CmdTarget {
+    UINT owns = 0;
+    bool enabled = true;
+    int ran = 0;
+    bool onCommand(UINT id) override { if (id != owns) return false; ++ran; return true; }
+    bool onCommandState(UINT id, CmdState& s) override
+    {
+        if (id != owns) return false;
+        s.enabled = enabled;
+        s.checked = true;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(QtLayer, CommandsRouteViewThenFrameThenApplication)
+{
+    Stage view, frame, app;
+    view.owns = 33051;
+    frame.owns = 33076;
+    app.owns = 33051;  // the view comes first
+    app.enabled = false;
+    CommandRouter::setApplicationTarget(&app);
+    CommandRouter router;
+    router.setActiveView(&view);
+    router.setFrame(&frame);
+
+    EXPECT_TRUE(router.execute(33051));
+    EXPECT_EQ(view.ran, 1);
+    EXPECT_EQ(app.ran, 0);
+    EXPECT_TRUE(router.execute(33076));
+    EXPECT_EQ(frame.ran, 1);
+    EXPECT_FALSE(router.execute(40000));
+    EXPECT_TRUE(router.state(33051).enabled);
+    EXPECT_FALSE(router.state(40000).enabled) << "a command no one owns is disabled";
+
+    router.setActiveView(nullptr);
+    EXPECT_FALSE(router.state(33051).enabled) << "now the application answers";
+
+    QAction action;
+    action.setCheckable(true);
+    router.bind(&action, 33076);
+    EXPECT_EQ(commandId(&action), 33076u);
+    router.refresh({&action});
+    EXPECT_TRUE(action.isChecked());
+    action.trigger();
+    EXPECT_EQ(frame.ran, 2);
+    CommandRouter::setApplicationTarget(nullptr);
+}
+
+TEST_F(QtLayer, DialogItemsAreFoundByControlId)
+{
+    QWidget dlg;
+    auto* edit = new QLineEdit(&dlg);
+    auto* ok = new QPushButton(&dlg);
+    setCtrlId(edit, 1188);
+    setCtrlId(ok, 1);
+    EXPECT_EQ(dlgItem(&dlg, 1188), edit);
+    EXPECT_EQ(dlgItem(&dlg, 1), ok);
+    EXPECT_EQ(dlgItem(&dlg, 4711), nullptr);
+    EXPECT_EQ(ctrlId(edit), 1188);
+    EXPECT_EQ(ctrlId(&dlg), 0);
+}
+
+TEST_F(QtLayer, ImageListCutsAStripAndDrawsOverlays)
+{
+    // Three 16x16 images: red, green, and a key-coloured one with a blue dot.
+    QImage strip(48, 16, QImage::Format_RGB32);
+    strip.fill(QColor(192, 192, 192));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            strip.setPixelColor(x, y, Qt::red);
+            strip.setPixelColor(16 + x, y, Qt::green);
+        }
+    strip.setPixelColor(40, 8, Qt::blue);
+
+    ImageList list;
+    EXPECT_EQ(list.addStrip(strip, 16, rgb(192, 192, 192)), 3);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.imageSize(), QSize(16, 16));
+    const QImage third = list.pixmap(2).toImage();
+    EXPECT_EQ(qAlpha(third.pixel(0, 0)), 0) << "key colour is transparent";
+    EXPECT_TRUE(list.pixmap(3).isNull());
+
+    EXPECT_TRUE(list.setOverlay(2, 1));
+    EXPECT_FALSE(list.setOverlay(2, 16));
+    const QImage composed = list.pixmap(0, 1).toImage();
+    EXPECT_EQ(QColor(composed.pixel(8, 8)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(composed.pixel(0, 0)), QColor(Qt::red));
+    EXPECT_EQ(QColor(list.pixmap(0).toImage().pixel(8, 8)), QColor(Qt::red)) << "the base stays";
+    EXPECT_EQ(list.duplicate().count(), 3);
+    EXPECT_EQ(list.loadStrip("/nonexistent.bmp", 16, 0), -1);
+}
+
+TEST_F(QtLayer, RegisteredFormatsKeepTheirNumbers)
+{
+    const int rid = ClipFormats::registerFormat("ZQRID");
+    const int info = ClipFormats::registerFormat("RIDINFO");
+    EXPECT_GE(rid, 0xC000);
+    EXPECT_NE(rid, info);
+    EXPECT_EQ(ClipFormats::registerFormat("zqrid"), rid);
+    EXPECT_EQ(ClipFormats::mimeType(rid), "application/x-zqdesk-zqrid");
+    EXPECT_EQ(ClipFormats::formatName(info), "RIDINFO");
+    EXPECT_EQ(ClipFormats::mimeType(CF_UNICODETEXT), "text/plain");
+    EXPECT_TRUE(ClipFormats::mimeType(0xBFFF).isEmpty());
+    EXPECT_EQ(ClipFormats::registerFormat(""), 0);
+}
+
+TEST_F(QtLayer, ControlFontStandsInForArial)
+{
+    const QFont& f = CreateControlFont();
+    EXPECT_EQ(f.pixelSize(), 16);
+    EXPECT_EQ(&GetControlFont(), &f);
+    const QString family = QFontInfo(f).family();
+    EXPECT_TRUE(family.contains("Liberation Sans") || family.contains("Arial")) << family.toStdString();
+    DeleteControlFont();
+    EXPECT_EQ(GetControlFont().pixelSize(), 16) << "created again on use";
+}

@@ -1,0 +1,26 @@
+// Test support for widget tests: one QApplication for the test program and a
+// way to act on a modal dialog once it is running.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+namespace zq::test {
+
+// Creates the application on first use (offscreen in the test environment).
+void ensureApplication();
+
+// Runs `action` on the next modal dialog shown (polled from the event loop),
+// within `timeoutMs`; the dialog is rejected when the action leaves it open
+// for longer than that, so that a failing test never hangs.
+void whenModal(std::function<void(QDialog*)> action, int timeoutMs = 5000);
+
+// Runs the event loop for about `ms` milliseconds.
+void pumpEvents(int ms = 20);
+
+// Replaces the text of a line edit as typing over a full selection would.
+void typeInto(QWidget* widget, const QString& text);
+
+} // namespace zq::test

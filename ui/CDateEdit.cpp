@@ -1,0 +1,81 @@
+// The date edit and its shortcut keys.
+#include "ui/CDateEdit.h"
+
+#include <QKeyEvent>
+
+CDateEdit::CDateEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
+
+void CDateEdit::SetDate(const CTimestamp& date, int mode)
+{
+    m_mode = mode;
+    showDate(date);
+}
+
+void CDateEdit::showDate(const CTimestamp& date)
+{
+    QString text;
+    Timestamp2String(date, text, m_mode);
+    setText(text);
+    setSelection(0, text.isEmpty() ? 0 : 1);
+}
+
+int CDateEdit::GetDate(CTimestamp& date) const
+{
+    if (text().trimmed().isEmpty()) {
+        date = CTimestamp();
+        return 0;
+    }
+    CTimestamp parsed;
+    if (String2Timestamp(text(), parsed, m_mode) != 0)
+        return -1;
+    date = parsed;
+    return 0;
+}
+
+bool CDateEdit::parseQuietly(CTimestamp& date) const
+{
+    // A key press is no occasion for a message about the text typed so far.
+    QString work = text();
+    QDateTime value;
+    if (String2OleDateTime(work, value, m_mode, true) != 0)
+        return false;
+    OleDateTime2Timestamp(date, &value);
+    return true;
+}
+
+bool CDateEdit::handleShortcut(QChar c)
+{
+    if (c == u'T') {
+        showDate(TimestampNow());
+        return true;
+    }
+    const bool step = c == u'W' || c == u'w' || c == u'+' || c == u'-';
+    if (step) {
+        // The steps work on a date that is there: an empty text has no date
+        // to move, so "W"/"w" do nothing and "+"/"-" are typed.
+        CTimestamp date;
+        const bool parsed = m_mode == TS_DATE && !text().trimmed().isEmpty() && parseQuietly(date);
+        if (!parsed)
+            return c == u'W' || c == u'w';
+        const int days = c == u'W' ? 7 : c == u'w' ? -7 : c == u'+' ? 1 : -1;
+        showDate(date.AddDays(days));
+        return true;
+    }
+    // Other letters and the blank are not part of a date.
+    return c.isLetter() || c == u' ';
+}
+
+void CDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    const bool plainChar = typed.size() == 1 && typed[0].isPrint()
+                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plainChar && handleShortcut(typed[0])) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}

@@ -1,0 +1,29 @@
+// CExtCombo: a drop-down list whose items carry 64-bit keys (record IDs).
+#pragma once
+
+#include "ui/ItemKeys.h"
+
+#include <QComboBox>
+
+#include <cstdint>
+
+class CExtCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CExtCombo(QWidget* parent = nullptr);
+
+    // Inserts at `index` when 0 <= index < count, else appends; returns the new item's index.
+    int AddItem(const QString& text, std::int64_t key, int index = -1);
+    bool SetItemKey(int index, std::int64_t key);
+    std::int64_t GetItemKey(int index) const;  // -1 when none
+    std::int64_t GetSelKey() const;            // -1 when none
+    int FindItem(std::int64_t key) const;      // -1 when none
+    bool SelectItem(std::int64_t key);
+    void ResetContent();
+
+    // Items painted by the control: the item's fill, its text in the control font.
+    void SetOwnerDraw(bool on);
+
+private:
+    zq::ui::ItemKeys m_keys;
+};

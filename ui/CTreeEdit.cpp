@@ -1,0 +1,56 @@
+// The keyed tree. Searches walk the live items: the key array still holds
+// the keys of deleted items, so searching it could miss a live item.
+#include "ui/CTreeEdit.h"
+
+#include <QTreeWidgetItemIterator>
+
+CTreeEdit::CTreeEdit(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+}
+
+QTreeWidgetItem* CTreeEdit::FindItem(std::int64_t key) const
+{
+    QTreeWidgetItem* best = nullptr;
+    int bestData = 0;
+    for (QTreeWidgetItemIterator it(const_cast<CTreeEdit*>(this)); *it; ++it) {
+        const int data = (*it)->data(0, Qt::UserRole).toInt();
+        if (m_keys.get(data) == key && (!best || data < bestData)) {
+            best = *it;
+            bestData = data;
+        }
+    }
+    return best;
+}
+
+int CTreeEdit::FindAllItems(std::int64_t key, QList<QTreeWidgetItem*>& out) const
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(const_cast<CTreeEdit*>(this)); *it; ++it)
+        if (m_keys.get((*it)->data(0, Qt::UserRole).toInt()) == key) {
+            out.append(*it);
+            ++n;
+        }
+    return n;
+}
+
+bool CTreeEdit::SetItemKey(QTreeWidgetItem* item, std::int64_t key)
+{
+    if (!item)
+        return false;
+    item->setData(0, Qt::UserRole, m_keys.set(item->data(0, Qt::UserRole).toInt(), key));
+    return true;
+}
+
+std::int64_t CTreeEdit::GetItemKey(const QTreeWidgetItem* item) const
+{
+    return item ? m_keys.get(item->data(0, Qt::UserRole).toInt()).value_or(0) : 0;
+}
+
+bool CTreeEdit::DeleteAllItems()
+{
+    clear();
+    m_keys.clear();
+    return true;
+}

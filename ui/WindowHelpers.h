@@ -1,0 +1,44 @@
+// Window helpers: the wait cursor, the clipboard, searches in trees and
+// window hierarchies, and reading and setting dialog items by control ID.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QMetaObject;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Shows the wait cursor for its lifetime.
+class CExtWaitCursor {
+public:
+    CExtWaitCursor();
+    ~CExtWaitCursor();
+    CExtWaitCursor(const CExtWaitCursor&) = delete;
+    CExtWaitCursor& operator=(const CExtWaitCursor&) = delete;
+
+private:
+    bool m_set = false;
+};
+
+// Puts the text on the clipboard; false without a clipboard.
+bool CopyToClipboard(const QString& text);
+
+// Depth-first from `start` (null: the root, which never matches): the start
+// itself, its subtree, then its following siblings and theirs. Item data is
+// the value of Qt::UserRole in column 0 (0 when unset). Null when none.
+QTreeWidgetItem* FindTreeItemByData(QTreeWidget* tree, std::int64_t data, QTreeWidgetItem* start = nullptr);
+
+// The window itself when it is of the class (or derived), else depth-first
+// through its children (first to last, or last to first when `backwards`),
+// then its next (or previous) siblings. Null when none.
+QWidget* FindChildOfClass(QWidget* window, const QMetaObject& cls, bool backwards = false);
+
+// Only for an edit item: limit (-1 keeps it) and text; false otherwise.
+bool SetDlgEditText(int id, const QString& text, QWidget* dialog, int limit = -1);
+bool GetDlgEditText(int id, QString& text, QWidget* dialog);
+// Only for a button item: the check state (0, 1, 2 = partly); false otherwise.
+bool SetDlgCheck(int id, int state, QWidget* dialog);
+bool GetDlgCheck(int id, int& state, QWidget* dialog);

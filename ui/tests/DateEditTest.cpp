@@ -1,0 +1,100 @@
+// The date edit: showing and reading dates, and its shortcut keys.
+#include "core/AppMessageBox.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
+#include "ui/CDateEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DateEdit : public ::testing::Test {
+protected:
+    void SetUp() override { zq::test::ensureApplication(); }
+};
+
+void type(QWidget* w, const QString& chars)
+{
+    for (QChar c : chars) {
+        const int key = c.toUpper().unicode();
+        const auto mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+} // namespace
+
+TEST_F(DateEdit, ShowsAndReadsDatesInItsMode)
+{
+    CDateEdit edit;
+    edit.SetDate(CTimestamp(2005, 2, 28, 13, 45, 10), TS_DATE);
+    EXPECT_EQ(edit.text(), "28.02.2005");
+    EXPECT_EQ(edit.selectedText(), "2") << "first character selected";
+    edit.SetDate(CTimestamp(2005, 2, 28, 13, 45, 10), TS_DATETIME);
+    EXPECT_EQ(edit.text(), "28.02.2005 13:45:10");
+    CTimestamp read;
+    ASSERT_EQ(edit.GetDate(read), 0);
+    EXPECT_EQ(read.day, 28);
+    EXPECT_EQ(read.second, 10);
+    edit.SetDate(CTimestamp(), TS_DATE);
+    EXPECT_EQ(edit.text(), "");
+    read = CTimestamp(2000, 1, 1);
+    EXPECT_EQ(edit.GetDate(read), 0);
+    EXPECT_TRUE(read.IsNull()) << "an empty text is the empty date";
+    zq::MessageAnswerer messages(IDOK);
+    edit.setText("31.02.20x5");
+    EXPECT_EQ(edit.GetDate(read), -1);
+    EXPECT_EQ(messages.LastText(), "Not a valid date/time format.");
+}
+
+TEST_F(DateEdit, ShortcutKeys)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        QString start;
+        QString typed;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"W a week on", TS_DATE, "28.02.2005", "W", "07.03.2005"},
+        {"w a week back", TS_DATE, "07.03.2005", "w", "28.02.2005"},
+        {"+ a day on over the year", TS_DATE, "31.12.2004", "+", "01.01.2005"},
+        {"- a day back into a leap day", TS_DATE, "01.03.2004", "-", "29.02.2004"},
+        {"steps add up", TS_DATE, "01.01.2005", "WW+", "16.01.2005"},
+        {"W outside mode 3 does nothing", TS_DATETIME, "28.02.2005 10:00:00", "W", "28.02.2005 10:00:00"},
+        {"W in an empty edit does nothing", TS_YEAR, "", "W", ""},
+        {"W on an empty date edit in mode 3", TS_DATE, "", "W", ""},
+        {"other letters and the blank are ignored", TS_DATE, "", "ab x", ""},
+        {"digits and dots are typed", TS_DATE, "", "1.2.", "1.2."},
+        {"+ on text that does not parse is typed", TS_DATE, "99.99", "+", "99.99+"},
+    };
+    zq::MessageAnswerer messages(IDOK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDateEdit edit;
+        edit.SetDate(CTimestamp(), c.mode);
+        edit.setText(c.start);
+        edit.end(false);
+        type(&edit, c.typed);
+        EXPECT_EQ(edit.text(), c.expected);
+    }
+    EXPECT_EQ(messages.Count(), 0) << "typing never brings up a message";
+}
+
+TEST_F(DateEdit, TShowsTodayInTheMode)
+{
+    CDateEdit edit;
+    edit.SetDate(CTimestamp(), TS_DATE);
+    type(&edit, "T");
+    EXPECT_EQ(edit.text(), FormatTimestamp(TimestampNow(), TS_DATE));
+    edit.SetDate(CTimestamp(1999, 1, 1), TS_DATEHM);
+    type(&edit, "T");
+    CTimestamp read;
+    ASSERT_EQ(edit.GetDate(read), 0);
+    EXPECT_EQ(read.year, TimestampNow().year);
+    EXPECT_EQ(edit.text().size(), QString("dd.mm.yyyy hh:mm").size());
+}
