@@ -1,0 +1,177 @@
+// CDynModules: loading with dlopen, the Init phases, broadcasting, unloading.
+#include "host/CDynModules.h"
+
+#include "host/HostErrors.h"
+
+#include "core/CAppLog.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <dlfcn.h>
+#include <link.h>
+
+using namespace zq::host;
+
+namespace {
+
+const QString LoadSource = QStringLiteral("CDynModules::Load");
+
+QString LibraryPath(void* handle, const QString& fallback)
+{
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+        return QString::fromLocal8Bit(map->l_name).left(260);
+    return fallback.left(260);
+}
+
+QString DlError()
+{
+    const char* text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+QString ExceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CException& e) {
+        return e.GetMessage().left(1024);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what()).left(1024);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+} // namespace
+
+CDynModules::~CDynModules() = default; // libraries stay mapped until process exit
+
+void CDynModules::Setup(s_DynServices* services, std::function<bool()> isConnected,
+                        std::function<QString(const QString&)> absolutePath, std::function<std::size_t()> registrations)
+{
+    m_services = services;
+    m_isConnected = std::move(isConnected);
+    m_absolutePath = std::move(absolutePath);
+    m_registrations = std::move(registrations);
+}
+
+void CDynModules::Reject(void* handle, std::size_t registrationsBefore)
+{
+    if (m_registrations && m_registrations() == registrationsBefore)
+        FreeLibrary(handle);
+    else
+        m_rejected.push_back(handle); // its registrations may point into it
+}
+
+void CDynModules::FreeLibrary(void* handle)
+{
+    if (handle && dlclose(handle) != 0)
+        zq::RootLog().LogSource(QStringLiteral("CDynModules::UnloadAll"), LevelWarning, u"dlclose failed: %s", DlError());
+}
+
+bool CDynModules::Load(const QString& name)
+{
+    if (m_isConnected && m_isConnected()) {
+        zq::RootLog().LogSource(LoadSource, LevelError, u"You must be disconnected before loading a module");
+        return false;
+    }
+    const QString path = m_absolutePath ? m_absolutePath(name) : name;
+    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        zq::RootLog().LogSource(LoadSource, LevelError, u"LoadLibrary '%s' failed: %s", path, DlError());
+        return false;
+    }
+    for (const auto& module : m_modules) {
+        if (module.instance == handle) {
+            zq::RootLog().LogSource(LoadSource, LevelError, u"Module '%s' is already loaded", path);
+            FreeLibrary(handle); // release the reference this call took
+            return false;
+        }
+    }
+    s_DynModule record;
+    record.instance = handle;
+    record.path = LibraryPath(handle, path);
+    dlerror();
+    auto init = reinterpret_cast<DynInitProc>(dlsym(handle, "Init"));
+    if (!init) {
+        zq::RootLog().LogSource(LoadSource, LevelError, u"Entry function 'Init' not found in module '%s'", path);
+        FreeLibrary(handle);
+        return false;
+    }
+    record.init = init;
+
+    const std::size_t before = m_registrations ? m_registrations() : 0;
+    int answer = 1;
+    try {
+        answer = init(m_services, &record, DYNPHASE_LOAD);
+    } catch (...) {
+        zq::RootLog().LogSource(LoadSource, LevelError, u"Module '%s' failed in its initialization: %s", path,
+                                ExceptionText(std::current_exception()));
+        Reject(handle, before);
+        return false;
+    }
+    if (answer != 0) {
+        zq::RootLog().LogSource(LoadSource, LevelError, u"Module initialization failed");
+        Reject(handle, before);
+        return false;
+    }
+    zq::RootLog().LogSource(LoadSource, LevelInfo, u"Module '%s' succesfully loaded", record.name);
+    m_modules.push_back(std::move(record));
+    return true;
+}
+
+bool CDynModules::Signal(s_DynModule& module, int phase, bool check)
+{
+    bool ok = false;
+    try {
+        ok = module.init(m_services, &module, phase) == 0;
+    } catch (...) {
+        zq::RootLog().LogSource(QStringLiteral("CDynModules::Signal"), LevelError, u"CDynModules::Signal (%s): %s", module.name,
+                                ExceptionText(std::current_exception()));
+        ok = false;
+    }
+    return ok || !check;
+}
+
+bool CDynModules::SignalAll(int phase, bool check)
+{
+    // Index loop: a module may not change the list, but stay safe if it does.
+    for (std::size_t i = 0; i < m_modules.size(); ++i) {
+        if (!Signal(m_modules[i], phase, check))
+            return false;
+    }
+    return true;
+}
+
+void CDynModules::Broadcast(const s_DynMessage* message)
+{
+    for (std::size_t i = 0; i < m_modules.size(); ++i) {
+        if (const DynMessageProc proc = m_modules[i].onMessage)
+            proc(message);
+    }
+}
+
+void CDynModules::UnloadAll()
+{
+    // Objects of the modules deleted later by Qt must go while their code is mapped.
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+    }
+    std::vector<s_DynModule> modules;
+    modules.swap(m_modules);
+    std::vector<void*> rejected;
+    rejected.swap(m_rejected);
+    for (auto& module : modules)
+        FreeLibrary(module.instance);
+    for (void* handle : rejected)
+        FreeLibrary(handle);
+}
+
+void CDynModules::List() const
+{
+    for (const auto& module : m_modules)
+        zq::RootLog().LogSource(QStringLiteral("CDynModules::List"), LevelInfo, u"%s (%s)", module.name, module.path);
+}

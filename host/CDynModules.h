@@ -1,0 +1,49 @@
+// CDynModules: the module libraries, loaded with dlopen, in load order; the
+// phases of Init, request broadcasting and unloading.
+#pragma once
+
+#include "host/DynProtocol.h"
+
+#include <functional>
+#include <vector>
+
+class CDynModules
+{
+public:
+    CDynModules() = default;
+    ~CDynModules();
+    CDynModules(const CDynModules&) = delete;
+    CDynModules& operator=(const CDynModules&) = delete;
+
+    // The services table handed to Init, whether a connection is open (loading
+    // is refused then) and how names become absolute paths.
+    // registrations: a count of everything registered so far, so that a module
+    // failing phase 1 without registering anything is freed at once.
+    void Setup(s_DynServices* services, std::function<bool()> isConnected, std::function<QString(const QString&)> absolutePath,
+               std::function<std::size_t()> registrations = {});
+
+    bool Load(const QString& name);
+    bool Signal(s_DynModule& module, int phase, bool check);
+    bool SignalAll(int phase, bool check);
+    void Broadcast(const s_DynMessage* message);
+    // Frees every library (after Qt's deferred deletions have run, so no
+    // object of a module outlives its code) and empties the list.
+    void UnloadAll();
+    void List() const;
+
+    int GetSize() const { return static_cast<int>(m_modules.size()); }
+    const s_DynModule& GetAt(int index) const { return m_modules.at(static_cast<std::size_t>(index)); }
+
+private:
+    static void FreeLibrary(void* handle);
+    void Reject(void* handle, std::size_t registrationsBefore);
+
+    s_DynServices* m_services = nullptr;
+    std::function<bool()> m_isConnected;
+    std::function<QString(const QString&)> m_absolutePath;
+    std::function<std::size_t()> m_registrations;
+    std::vector<s_DynModule> m_modules;
+    // Libraries whose phase 1 failed: what they registered before failing may
+    // still point into them, so they are freed with the others at unload.
+    std::vector<void*> m_rejected;
+};

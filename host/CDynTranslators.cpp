@@ -1,0 +1,102 @@
+// CDynTranslators: registration, lookup, listing and request routing.
+#include "host/CDynTranslators.h"
+
+#include "host/HostErrors.h"
+
+#include "core/CAppLog.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+using namespace zq::host;
+
+namespace {
+
+QString Key(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// The first element of that name anywhere below (and including) node, in
+// document order: the "//NAME" selection.
+QDomElement FindAnywhere(const QDomNode& node, const QString& name)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        const QDomElement e = child.toElement();
+        if (e.tagName() == name)
+            return e;
+        const QDomElement found = FindAnywhere(e, name);
+        if (!found.isNull())
+            return found;
+    }
+    return {};
+}
+
+[[noreturn]] void PointerError(const QString& what)
+{
+    zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Translate"), LevelError, u"%s", what);
+    throw CComPointerError(what);
+}
+
+} // namespace
+
+void CDynTranslators::Add(CDynTranslator* translator)
+{
+    const QString name = zq::dyn::Text(translator->GetName());
+    if (Find(name) >= 0) {
+        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Add"), LevelError, u"Translator '%s' already exists", name);
+        ThrowResource(FormatString(u"Translator '%s' already exists", name));
+    }
+    m_index.emplace(Key(name), static_cast<int>(m_translators.size()));
+    m_translators.emplace_back(translator);
+}
+
+int CDynTranslators::Find(const QString& name) const
+{
+    const auto it = m_index.find(Key(name));
+    return it == m_index.end() ? -1 : it->second;
+}
+
+void CDynTranslators::Translate(QDomDocument* request, QDomDocument* response)
+{
+    const QDomElement body = FindAnywhere(*request, QStringLiteral("SOAP-BODY"));
+    if (body.isNull())
+        PointerError(QStringLiteral("The request has no SOAP-BODY"));
+    if (body.firstChild().isNull())
+        PointerError(QStringLiteral("The request's SOAP-BODY is empty"));
+    const QDomElement name = body.firstChildElement(QStringLiteral("export_request")).firstChildElement(QStringLiteral("TRANSLATOR"));
+    if (name.isNull())
+        PointerError(QStringLiteral("The request names no translator"));
+    const QString translator = name.text();
+    const int i = Find(translator);
+    if (i < 0) {
+        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Translate"), LevelError, u"Translator '%s' does not exist", translator);
+        ThrowResource(FormatString(u"Translator '%s' does not exist", translator));
+    }
+    m_translators[static_cast<std::size_t>(i)]->Translate(request, response);
+}
+
+int CDynTranslators::List(CExtStringArray* out) const
+{
+    for (const auto& t : m_translators)
+        out->Add(zq::dyn::Text(t->GetName()));
+    return GetSize();
+}
+
+std::int64_t CDynTranslators::GetTable(const QString& name) const
+{
+    const int i = Find(name);
+    if (i < 0) {
+        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::GetTable"), LevelError, u"Translator '%s' does not exist", name);
+        ThrowResource(FormatString(u"Translator '%s' does not exist", name));
+    }
+    return m_translators[static_cast<std::size_t>(i)]->GetTable();
+}
+
+void CDynTranslators::RemoveAll()
+{
+    m_translators.clear();
+    m_index.clear();
+}

@@ -1,0 +1,438 @@
+// The services table: the slot functions and InitDynServices. Slots whose
+// operations belong to parts of the program not built into the host yet
+// (record windows, record operations, pickers, the database facade's own
+// services) log that and answer 0, like the slots the table leaves empty.
+#include "host/DynServices.h"
+
+#include "host/HostContext.h"
+#include "host/HostErrors.h"
+
+#include "platform/qtlayer/WindowMessages.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+
+#include <QCursor>
+#include <QDateTime>
+#include <QMenu>
+#include <QThread>
+
+#include <unistd.h>
+
+using namespace zq::host;
+using zq::dyn::Text;
+
+namespace {
+
+void NotAvailable(const char* slot)
+{
+    zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LevelError, u"%S is not available in this program", slot);
+}
+
+template <int N>
+std::intptr_t EmptySlot(...)
+{
+    zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LevelError, u"Services slot %i is empty", N);
+    return 0;
+}
+
+// _wtoi64: leading blanks, a sign and decimal digits; anything else ends it.
+std::int64_t TextToInt64(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(text[i].unicode() - u'0');
+    return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+}
+
+QString OptionText(const char16_t* name)
+{
+    return CDynOptions::ValueText(Reg().options.Get(Text(name)));
+}
+
+// ---- options (0-7)
+QString* GetOptionString(QString* out, const char16_t* name)
+{
+    *out = OptionText(name);
+    return out;
+}
+int GetOptionInt(const char16_t* name) { return static_cast<int>(TextToInt64(OptionText(name))); }
+std::intptr_t GetOptionHandle(const char16_t* name) { return static_cast<std::intptr_t>(TextToInt64(OptionText(name))); }
+QWidget* GetWindowHandle(const char16_t* name)
+{
+    if (Text(name) != u"wnd" || !Context().mainWindow)
+        return nullptr;
+    return Context().mainWindow();
+}
+std::int64_t GetOptionInt64(const char16_t* name) { return TextToInt64(OptionText(name)); }
+void SetOption(const char16_t* name, const QVariant* value) { Reg().options.Set(Text(name), value ? *value : QVariant()); }
+QVariant* GetOptionVariant(QVariant* out, const char16_t* name)
+{
+    *out = Reg().options.Get(Text(name));
+    return out;
+}
+void InitOption(const char16_t* name, const char16_t* iniFile, const char16_t* section)
+{
+    const QString file = Text(iniFile);
+    const QString sec = Text(section);
+    Reg().options.InitOption(Text(name), iniFile ? &file : nullptr, section ? &sec : nullptr);
+}
+
+// ---- facade, log, windows (10-22)
+CDynDatabase* GetDatabase() { return Context().database; }
+CAppLog* GetLog() { return &zq::RootLog(); }
+
+int GetViewID(QWidget* wnd);
+int GetActiveViewID()
+{
+    QWidget* main = Context().mainWindow ? Context().mainWindow() : nullptr;
+    return main ? GetViewID(main) : 0;
+}
+
+std::intptr_t QueryViewWindow(QWidget* view, s_DynViewState* info, ZqIDList* rIDs)
+{
+    *info = s_DynViewState {};
+    auto* target = dynamic_cast<zq::win::MsgTarget*>(view);
+    return zq::win::sendMsg(target, zq::win::WM_VIEW_QUERY, reinterpret_cast<zq::win::WPARAM>(info),
+                            reinterpret_cast<zq::win::LPARAM>(rIDs));
+}
+std::intptr_t QueryView(int viewID, s_DynViewState* info, ZqIDList* rIDs)
+{
+    if (viewID == 0)
+        return 0;
+    Reg().views.FindView(viewID);
+    const int open = Reg().views.FindOpenView(viewID);
+    if (open < 0)
+        return 0;
+    return QueryViewWindow(Reg().views.GetAt(open).hWnd, info, rIDs);
+}
+std::int64_t GetWindowRecordID(QWidget*) { NotAvailable("GetWindowRecordID"); return 0; }
+int NewRecordDlg(QString*, std::int64_t*, int, const char16_t*, int) { NotAvailable("NewRecordDlg"); return 0; }
+int InitDirView(std::int64_t, const ZqIDList*, int, int, int, QWidget*) { NotAvailable("InitDirView"); return 0; }
+void MarkDirItem(QWidget*, std::int64_t, int) { NotAvailable("MarkDirItem"); }
+std::int64_t GetDirItem(QWidget*, int) { NotAvailable("GetDirItem"); return 0; }
+QString* GetViewSection(QString* out, int viewID)
+{
+    *out = CDynView::GetViewSection(viewID);
+    return out;
+}
+int GetDirRoots(QWidget*, ZqIDList*) { NotAvailable("GetDirRoots"); return 0; }
+std::int64_t GetActiveRecordID() { NotAvailable("GetActiveRecordID"); return 0; }
+
+// ---- views and functions (25-40)
+int AddView(const s_DynView* view) { return Reg().views.AddView(view) ? 1 : 0; }
+int AddViewPlace(const s_DynViewPlace* place) { return Reg().views.AddViewPlace(place); }
+QWidget* OpenView(int viewID) { return Reg().views.OpenView(viewID); }
+QWidget* OpenRecord(std::int64_t rID)
+{
+    try {
+        return Reg().views.OpenRecord(rID, 1);
+    } catch (const CException& e) {
+        AppMessageBox(e.GetMessage(), MB_ICONERROR);
+        return nullptr;
+    }
+}
+QWidget* GetViewWindow(int viewID)
+{
+    const int i = Reg().views.FindOpenView(viewID);
+    return i < 0 ? nullptr : Reg().views.GetAt(i).hWnd;
+}
+std::intptr_t ShowRecordInView(std::int64_t rID, int viewID)
+{
+    QWidget* w = Reg().views.OpenView(viewID);
+    auto* target = dynamic_cast<zq::win::MsgTarget*>(w);
+    if (!target)
+        return 0;
+    return zq::win::sendMsg(target, zq::win::WM_VIEW_SHOWRECORD, static_cast<zq::win::WPARAM>(rID & 0xFFFFFFFF),
+                            static_cast<zq::win::LPARAM>(rID >> 32));
+}
+int AddFunction(const s_DynFunction* f) { return Reg().functions.Add(f) ? 1 : 0; }
+int AddFunctionPlace(const s_DynFunctionPlace* p) { return Reg().functions.Add(p) ? 1 : 0; }
+int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int parentID)
+{
+    s_DynFunctionParam param {viewID != 0 ? viewID : GetViewID(wnd), DYNMODE_QUERY, place, 0, wnd, 0};
+    QMenu menu(wnd);
+    Reg().functions.FillPopupMenu(&menu, parentID, param.viewID, true, &param);
+    const QPoint at = x < 0 && y < 0 ? QCursor::pos() : QPoint(x, y);
+    if (QAction* chosen = menu.exec(at)) {
+        s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};
+        Reg().functions.Execute(run.functionID, &run);
+    }
+    return 1;
+}
+int ExecuteFunction(QWidget* target, int functionID, int place, int viewID)
+{
+    s_DynFunctionParam param {viewID != 0 ? viewID : GetViewID(target), DYNMODE_RUN, place, 0, target, functionID};
+    return Reg().functions.Execute(functionID, &param) ? 1 : 0;
+}
+int AddIcon(const QIcon*, int) { NotAvailable("AddIcon"); return -1; }
+int AddCommand(const char16_t* name, const char16_t* description, DynCmdHandler handler)
+{
+    const s_DynCmd cmd = MakeCommand(Text(name), Text(description), handler);
+    Reg().commands.Add(&cmd);
+    return 1;
+}
+QWidget* GetRecordWindow(std::int64_t) { NotAvailable("GetRecordWindow"); return nullptr; }
+int SelectRows(QList<s_SelectRow>*, unsigned, unsigned, int) { NotAvailable("SelectRows"); return 0; }
+// The view of a window: the first window up the parent chain that is of a
+// registered view's class or carries the view ID its frame was made for.
+int GetViewID(QWidget* wnd)
+{
+    const CDynView& views = Reg().views;
+    for (QWidget* w = wnd; w; w = w->parentWidget()) {
+        const QVariant frameView = w->property("zqViewID");
+        if (frameView.isValid())
+            return frameView.toInt();
+        for (int i = 0; i < views.GetSize(); ++i) {
+            const s_DynView& v = views.GetAt(i);
+            if (v.viewClass && w->metaObject()->inherits(v.viewClass))
+                return v.id;
+        }
+    }
+    return 0;
+}
+s_DynView* FindView(int viewID) { return Reg().views.FindView(viewID); }
+int Todo() { AppMessageBox(QStringLiteral("TODO")); return 0; }
+
+// ---- record operations (42-61): later parts of the program
+void RID_Delete(ZqIDList*, int) { NotAvailable("RID_Delete"); }
+void ShowShares(ZqIDList*, ZqIDList*, int) { NotAvailable("ShowShares"); }
+void ShowTranslations(ZqIDList*, int) { NotAvailable("ShowTranslations"); }
+void RID_Chown(ZqIDList*, int) { NotAvailable("RID_Chown"); }
+void RID_SetLang(ZqIDList*, int) { NotAvailable("RID_SetLang"); }
+void RID_Open(ZqIDList*, std::int64_t) { NotAvailable("RID_Open"); }
+QString* GetOwnerText(QString* out, const s_Registration*, int) { NotAvailable("GetOwnerText"); out->clear(); return out; }
+int SelectPermissions(s_Registration*) { NotAvailable("SelectPermissions"); return 0; }
+void RID_Lock(ZqIDList*, int, int) { NotAvailable("RID_Lock"); }
+void ShowRecordInfo(std::int64_t, int) { NotAvailable("ShowRecordInfo"); }
+void RID_MoveRel(ZqIDList*, std::int64_t, std::int64_t, std::int64_t, int, int, int, int) { NotAvailable("RID_MoveRel"); }
+void Reserved54() {}
+void RID_DeleteRel(ZqIDList*, std::int64_t, int, int, void*, void*) { NotAvailable("RID_DeleteRel"); }
+int Reserved57() { return 0; }
+int SelectViews(QList<s_SelectRow>*) { NotAvailable("SelectViews"); return 0; }
+void Reserved60(int) {}
+int EditMultiString(CMultiString*, int, int, int, std::int64_t, std::int64_t) { NotAvailable("EditMultiString"); return 0; }
+
+// ---- application services (62-80)
+std::int64_t GetActualLanguage() { NotAvailable("GetActualLanguage"); return 0; }
+std::uint64_t GetMainThreadID() { return static_cast<std::uint64_t>(::getpid()); } // the main thread's ID is the process ID
+int ShowConsole(int) { return 0; }
+std::intptr_t UpdateLanguageBar() { NotAvailable("UpdateLanguageBar"); return 0; }
+int SearchDir(const char16_t*, std::int64_t, std::int64_t, int, CIDPairArray*) { NotAvailable("SearchDir"); return 0; }
+void NotifyRecordChanged(std::int64_t, QWidget*) { NotAvailable("NotifyRecordChanged"); }
+QString* GetObjectTypeKey(QString* out, std::int64_t) { NotAvailable("GetObjectTypeKey"); out->clear(); return out; }
+void AddFreeWindow(QWidget*) { NotAvailable("AddFreeWindow"); }
+int FillRelTemp(std::int64_t, std::int64_t, int, QString* table, QString* idColumn)
+{
+    if (table)
+        *table = QStringLiteral("CONNTMP");
+    if (idColumn)
+        *idColumn = QStringLiteral("ID");
+    NotAvailable("FillRelTemp");
+    return 0;
+}
+QWidget* SetModalWindow(QWidget* wnd) { return wnd; }
+std::int64_t GetTimeMs()
+{
+    QThread::msleep(1);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::int64_t days = QDate(1, 1, 1).daysTo(now.date());
+    return days * 86400000LL + now.time().msecsSinceStartOfDay();
+}
+QString* MakeAbsolutePathSlot(QString* out, const char16_t* path, int appDir)
+{
+    *out = MakeAbsolutePath(Text(path), appDir != 0);
+    return out;
+}
+int SelectRecord(std::int64_t*, CArrayEx<s_TypeFilter>*, int, const char16_t*, int) { NotAvailable("SelectRecord"); return 0; }
+int SelectRecords(ZqIDList*, CArrayEx<s_TypeFilter>*, int, const char16_t*, int) { NotAvailable("SelectRecords"); return 0; }
+int SelectRelRecord(std::int64_t*, std::int64_t, std::int64_t, int, int, const char16_t*, int) { NotAvailable("SelectRelRecord"); return 0; }
+int SelectRelRecords(ZqIDList*, std::int64_t, std::int64_t, int, int, const char16_t*, int) { NotAvailable("SelectRelRecords"); return 0; }
+void RegisterChangeWindow(QWidget*) { NotAvailable("RegisterChangeWindow"); }
+int NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches)
+{
+    if (refreshCaches)
+        NotAvailable("NotifyRecordsChanged (cache refresh)");
+    const int n = rIDs ? rIDs->GetSize() : 0;
+    for (int i = 0; i < n; ++i)
+        NotifyRecordChanged(rIDs->GetAt(i), nullptr);
+    return n;
+}
+
+// ---- processes, translators, pages (81-89)
+void AddProcess(CZQProcess* p) { Reg().processes.Add(p); }
+void AddTranslator(CDynTranslator* t) { Reg().translators.Add(t); }
+void Translate(QDomDocument* request, QDomDocument* response, int) { Reg().translators.Translate(request, response); }
+int ListTranslators(CExtStringArray* out) { return Reg().translators.List(out); }
+std::int64_t GetTranslatorTable(const char16_t* name) { return Reg().translators.GetTable(Text(name)); }
+void AddPreferencePage(int pageID, QWidget* page) { Reg().preferences.Add(pageID, page); }
+
+// ---- database users (91-95): the user manager of the database layer
+int AddPermissionStatement(const char16_t*) { NotAvailable("AddPermissionStatement"); return 0; }
+void GrantPermissions(const char16_t*) { NotAvailable("GrantPermissions"); }
+void CreateDBUser(const char16_t*, const char16_t*) { NotAvailable("CreateDBUser"); }
+void DropDBUser(const char16_t*) { NotAvailable("DropDBUser"); }
+int DBUserExists(const char16_t*) { NotAvailable("DBUserExists"); return 0; }
+
+// ---- debug trace (96-99)
+int DebugTracePop() { Reg().trace.Pop(); return 0; }
+void DebugTrace(const CTimestamp* when, const char16_t* where, int line, const char16_t* a, const char16_t* b)
+{
+    Reg().trace.Add(when ? *when : CTimestamp(), Text(where), line, Text(a), Text(b));
+}
+void DebugTraceSource(const CTimestamp* when, const char* file, int line, const char* function, const char16_t* text)
+{
+    Reg().trace.AddSource(when ? *when : CTimestamp(), file, line, function, Text(text));
+}
+void DebugDump() { Reg().trace.DumpEntries(); }
+
+// ---- profile, modules, requests (100-102)
+s_Profile* GetProfile(s_Profile* out) { NotAvailable("GetProfile"); return out; }
+int LoadModule(const char16_t* path) { return Reg().modules.Load(Text(path)) ? 1 : 0; }
+void Broadcast(const s_DynMessage* message)
+{
+    OnDynMessage(message);
+    Reg().modules.Broadcast(message);
+}
+
+} // namespace
+
+s_DynServices* InitDynServices(s_DynServices* t)
+{
+    t->GetOptionString = GetOptionString;
+    t->GetOptionInt = GetOptionInt;
+    t->GetOptionHandle = GetOptionHandle;
+    t->GetWindowHandle = GetWindowHandle;
+    t->GetOptionInt64 = GetOptionInt64;
+    t->SetOption = SetOption;
+    t->GetOptionVariant = GetOptionVariant;
+    t->InitOption = InitOption;
+    t->Unused8 = EmptySlot<8>;
+    t->Unused9 = EmptySlot<9>;
+    t->GetDatabase = GetDatabase;
+    t->GetLog = GetLog;
+    t->GetActiveViewID = GetActiveViewID;
+    t->QueryView = QueryView;
+    t->QueryViewWindow = QueryViewWindow;
+    t->GetWindowRecordID = GetWindowRecordID;
+    t->NewRecordDlg = NewRecordDlg;
+    t->InitDirView = InitDirView;
+    t->MarkDirItem = MarkDirItem;
+    t->GetDirItem = GetDirItem;
+    t->GetViewSection = GetViewSection;
+    t->GetDirRoots = GetDirRoots;
+    t->GetActiveRecordID = GetActiveRecordID;
+    t->Unused23 = EmptySlot<23>;
+    t->Unused24 = EmptySlot<24>;
+    t->AddView = AddView;
+    t->AddViewPlace = AddViewPlace;
+    t->OpenView = OpenView;
+    t->OpenRecord = OpenRecord;
+    t->GetViewWindow = GetViewWindow;
+    t->ShowRecordInView = ShowRecordInView;
+    t->AddFunction = AddFunction;
+    t->AddFunctionPlace = AddFunctionPlace;
+    t->ShowFunctionMenu = ShowFunctionMenu;
+    t->ExecuteFunction = ExecuteFunction;
+    t->AddIcon = AddIcon;
+    t->AddCommand = AddCommand;
+    t->GetRecordWindow = GetRecordWindow;
+    t->SelectRows = SelectRows;
+    t->GetViewID = GetViewID;
+    t->FindView = FindView;
+    t->Todo41 = Todo;
+    t->RID_Delete = RID_Delete;
+    t->ShowShares = ShowShares;
+    t->ShowTranslations = ShowTranslations;
+    t->RID_Chown = RID_Chown;
+    t->RID_SetLang = RID_SetLang;
+    t->RID_Open = RID_Open;
+    t->Todo48 = Todo;
+    t->GetOwnerText = GetOwnerText;
+    t->SelectPermissions = SelectPermissions;
+    t->RID_Lock = RID_Lock;
+    t->ShowRecordInfo = ShowRecordInfo;
+    t->RID_MoveRel = RID_MoveRel;
+    t->Reserved54 = Reserved54;
+    t->RID_DeleteRel = RID_DeleteRel;
+    t->Unused56 = EmptySlot<56>;
+    t->Reserved57 = Reserved57;
+    t->Reserved58 = Reserved57;
+    t->SelectViews = SelectViews;
+    t->Reserved60 = Reserved60;
+    t->EditMultiString = EditMultiString;
+    t->GetActualLanguage = GetActualLanguage;
+    t->GetMainThreadID = GetMainThreadID;
+    t->ShowConsole = ShowConsole;
+    t->UpdateLanguageBar = UpdateLanguageBar;
+    t->SearchDir = SearchDir;
+    t->NotifyRecordChanged = NotifyRecordChanged;
+    t->GetObjectTypeKey = GetObjectTypeKey;
+    t->AddFreeWindow = AddFreeWindow;
+    t->FillRelTemp = FillRelTemp;
+    t->SetModalWindow = SetModalWindow;
+    t->GetTimeMs = GetTimeMs;
+    t->Unused73 = EmptySlot<73>;
+    t->MakeAbsolutePath = MakeAbsolutePathSlot;
+    t->SelectRecord = SelectRecord;
+    t->SelectRecords = SelectRecords;
+    t->SelectRelRecord = SelectRelRecord;
+    t->SelectRelRecords = SelectRelRecords;
+    t->RegisterChangeWindow = RegisterChangeWindow;
+    t->NotifyRecordsChanged = NotifyRecordsChanged;
+    t->AddProcess = AddProcess;
+    t->AddTranslator = AddTranslator;
+    t->Translate = Translate;
+    t->ListTranslators = ListTranslators;
+    t->GetTranslatorTable = GetTranslatorTable;
+    t->Unused86 = EmptySlot<86>;
+    t->Unused87 = EmptySlot<87>;
+    t->Unused88 = EmptySlot<88>;
+    t->AddPreferencePage = AddPreferencePage;
+    t->Unused90 = EmptySlot<90>;
+    t->AddPermissionStatement = AddPermissionStatement;
+    t->GrantPermissions = GrantPermissions;
+    t->CreateDBUser = CreateDBUser;
+    t->DropDBUser = DropDBUser;
+    t->DBUserExists = DBUserExists;
+    t->DebugTracePop = DebugTracePop;
+    t->DebugTrace = DebugTrace;
+    t->DebugTraceSource = DebugTraceSource;
+    t->DebugDump = DebugDump;
+    t->GetProfile = GetProfile;
+    t->LoadModule = LoadModule;
+    t->Broadcast = Broadcast;
+    return t;
+}
+
+namespace zq::host {
+
+s_DynServices* Services()
+{
+    static s_DynServices table = [] {
+        s_DynServices t {};
+        InitDynServices(&t);
+        return t;
+    }();
+    static const bool wired = [] {
+        Reg().modules.Setup(
+            &table, [] { return IsConnected(); }, [](const QString& name) { return MakeAbsolutePath(name, true); },
+            [] {
+                const Registries& r = Reg();
+                return static_cast<std::size_t>(r.commands.GetSize() + r.functions.GetSize() + r.functions.GetPlaceCount()
+                                                + r.views.GetSize() + r.views.GetPlaceCount() + r.options.GetSize()
+                                                + r.preferences.GetSize() + r.translators.GetSize() + r.processes.GetSize());
+            });
+        return true;
+    }();
+    (void)wired;
+    return &table;
+}
+
+} // namespace zq::host

@@ -1,0 +1,29 @@
+// The error the host's registries raise for an unknown key or a refused
+// record (the class library's resource exception), and the log levels used.
+#pragma once
+
+#include "core/CException.h"
+
+#include <QString>
+
+namespace zq::host {
+
+enum LogLevel : int { LevelError = 2, LevelWarning = 3, LevelInfo = 5 };
+
+// Raised after the registry has logged what went wrong.
+class CResourceException : public CException
+{
+public:
+    explicit CResourceException(QString message = {}) : m_message(std::move(message)) {}
+    QString GetMessage() const override { return m_message; }
+
+private:
+    QString m_message;
+};
+
+[[noreturn]] inline void ThrowResource(const QString& message)
+{
+    throw CResourceException(message);
+}
+
+} // namespace zq::host

@@ -1,0 +1,249 @@
+// Functions: registration rules, placements, running, listing and the
+// dynamic menus (real QMenus, offscreen).
+#include "host/tests/HostTestSupport.h"
+#include "host/tests/fixtures/FixtureTables.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QWidget>
+
+#include "platform/qtlayer/CommandRouting.h"
+
+using namespace zq::host;
+using namespace zq::test;
+using namespace zq::fixture;
+
+namespace {
+
+int g_runs = 0;
+
+void Callback(s_DynFunctionParam* param)
+{
+    if (param->mode == DYNMODE_QUERY)
+        param->result = param->functionID == HiddenFunction ? 0 : param->functionID == GrayedFunction ? 2 : 1;
+    else
+        ++g_runs;
+}
+
+s_DynFunction Function(int id, int flags, QStringView name, DynFunctionProc callback = nullptr)
+{
+    s_DynFunction f {};
+    f.id = id;
+    f.flags = flags;
+    zq::dyn::CopyText(f.name, 64, name);
+    f.image = -1;
+    f.callback = callback;
+    return f;
+}
+
+s_DynView View(int id)
+{
+    s_DynView v {};
+    v.id = id;
+    zq::dyn::CopyText(v.name, 128, u"A view");
+    v.flags = DYNVIEW_WINDOW;
+    return v;
+}
+
+class FunctionsTest : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        g_runs = 0;
+    }
+
+    void Add(const s_DynFunction& f) { ASSERT_EQ(Services()->AddFunction(&f), 1); }
+    void Place(int id, int places, int parent, int view = 0)
+    {
+        const s_DynFunctionPlace p {id, places, parent, view};
+        Services()->AddFunctionPlace(&p);
+    }
+};
+
+TEST_F(FunctionsTest, ViewAndSubmenuFunctionsGetTheQueryBit)
+{
+    const s_DynView v = View(700);
+    Services()->AddView(&v);
+    Add(Function(700, DYNFUNC_VIEW, u"&View"));
+    Add(Function(701, DYNFUNC_SUBMENU, u"&Sub"));
+    Add(Function(702, DYNFUNC_CALLBACK, u"Call", Callback));
+    Add(Function(703, 0, u"Plain"));
+    EXPECT_EQ(Reg().functions.Get(700).flags, DYNFUNC_VIEW | DYNFUNC_QUERY);
+    EXPECT_EQ(Reg().functions.Get(701).flags, DYNFUNC_SUBMENU | DYNFUNC_QUERY);
+    EXPECT_EQ(Reg().functions.Get(702).flags, DYNFUNC_CALLBACK);
+
+    // A view function needs its view.
+    const s_DynFunction orphan = Function(799, DYNFUNC_VIEW, u"Orphan");
+    EXPECT_THROW(Services()->AddFunction(&orphan), CException);
+    EXPECT_TRUE(Logged(QStringLiteral("View with ID 799 does not exist")));
+    // A second ID keeps the first.
+    const s_DynFunction again = Function(703, 0, u"Again");
+    EXPECT_EQ(Services()->AddFunction(&again), 0);
+    EXPECT_TRUE(Logged(QStringLiteral("Function ID 703 (Again) already exists as 'Plain'")));
+    EXPECT_EQ(Reg().functions.GetSize(), 4);
+
+    ClearLog();
+    Reg().functions.Info();
+    const std::vector<QString> expected = {
+        QStringLiteral("001:\t  700\t&View\t33\t \t\t"),
+        QStringLiteral("002:\t  701\t&Sub\t40\t \t\t"),
+        QStringLiteral("003:\t  702\tCall\t16\tF\t\t"),
+        QStringLiteral("004:\t  703\tPlain\t0\t \t\t"),
+    };
+    EXPECT_EQ(LoggedTexts(), expected);
+    EXPECT_EQ(CDynFunctions::GetPlainName(Reg().functions.Get(700)), QStringLiteral("View"));
+}
+
+TEST_F(FunctionsTest, PlacementsNeedKnownFunctionsParentsAndViews)
+{
+    Add(Function(800, 0, u"Plain"));
+    Add(Function(801, DYNFUNC_SUBMENU, u"Sub"));
+    struct Case {
+        s_DynFunctionPlace place;
+        QString error;
+    };
+    const Case cases[] = {
+        {{899, DYNPLACE_MENU, 0, 0}, QStringLiteral("Function with ID 899 does not exist")},
+        {{800, DYNPLACE_MENU, 898, 0}, QStringLiteral("Function with ID 898 does not exist")},
+        {{800, DYNPLACE_POPUP, 801, 897}, QStringLiteral("View with ID 897 does not exist")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        EXPECT_THROW(Services()->AddFunctionPlace(&c.place), CException);
+        EXPECT_TRUE(Logged(c.error));
+        EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
+    }
+    Place(800, DYNPLACE_MENU | DYNPLACE_TOOL, 801);
+    Place(800, DYNPLACE_MENU, 801); // repeats are not checked
+    EXPECT_EQ(Reg().functions.GetPlaceCount(), 2);
+    EXPECT_TRUE(Reg().functions.IsOnToolWindow(800));
+    EXPECT_EQ(Reg().functions.GetByPlace(DYNPLACE_TOOL).size(), 1u);
+}
+
+TEST_F(FunctionsTest, ExecuteRunsCallbacksAndLeavesPlainCommandsToRouting)
+{
+    Add(Function(900, DYNFUNC_CALLBACK, u"Call", Callback));
+    Add(Function(901, 0, u"Plain"));
+    Add(Function(902, DYNFUNC_SUBMENU, u"Sub"));
+    EXPECT_EQ(Services()->ExecuteFunction(nullptr, 900, DYNPLACE_MENU, 0), 1);
+    EXPECT_EQ(g_runs, 1);
+    EXPECT_EQ(Services()->ExecuteFunction(nullptr, 901, DYNPLACE_MENU, 0), 0);
+    EXPECT_EQ(Services()->ExecuteFunction(nullptr, 902, DYNPLACE_MENU, 0), 0);
+    EXPECT_EQ(Services()->ExecuteFunction(nullptr, 12345, DYNPLACE_MENU, 0), 0);
+    s_DynFunctionParam query {0, DYNMODE_QUERY, DYNPLACE_MENU, 0, nullptr, 902};
+    EXPECT_TRUE(Reg().functions.Execute(902, &query));
+    EXPECT_EQ(query.result, 1);
+}
+
+TEST_F(FunctionsTest, DynamicMenusFillThemselvesWhenTheyOpen)
+{
+    RequestBuiltinCommands();
+    for (int id : {DYNFUNCID_MODULES, DYNFUNCID_SEPARATOR})
+        Services()->Broadcast(std::array {zq::dyn::IdRequest(DYNMSG_FUNCTION, id)}.data());
+    Add(Function(SubmenuFunction, DYNFUNC_SUBMENU, u"&Sub"));
+    Add(Function(HiddenFunction, DYNFUNC_CALLBACK | DYNFUNC_QUERY, u"Hidden", Callback));
+    Add(Function(GrayedFunction, DYNFUNC_CALLBACK | DYNFUNC_QUERY, u"Grayed", Callback));
+    Add(Function(EnabledFunction, DYNFUNC_CALLBACK | DYNFUNC_QUERY, u"Enabled", Callback));
+    Add(Function(FirstPlainFunction, 0, u"Plain"));
+    Add(Function(FirstPlainFunction + 1, 0, u"Nested"));
+    for (int id : std::initializer_list<int> {SubmenuFunction, HiddenFunction, GrayedFunction, EnabledFunction, DYNFUNCID_SEPARATOR,
+                                             FirstPlainFunction})
+        Place(id, DYNPLACE_MENU, DYNFUNCID_MODULES);
+    Place(FirstPlainFunction + 1, DYNPLACE_MENU, SubmenuFunction);
+
+    QMenu modules;
+    Reg().functions.MapSubmenu(&modules, DYNFUNCID_MODULES);
+    s_DynFunctionParam param {0, 0, DYNPLACE_MENU, 0, nullptr, 0};
+    ASSERT_TRUE(Reg().functions.FillMenu(&modules, &param));
+    auto actions = modules.actions();
+    ASSERT_EQ(actions.size(), 5);
+    ASSERT_NE(actions[0]->menu(), nullptr);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("&Sub"));
+    EXPECT_TRUE(actions[0]->menu()->actions().isEmpty()) << "a submenu fills itself when it opens";
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Grayed"));
+    EXPECT_FALSE(actions[1]->isEnabled());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Enabled"));
+    EXPECT_TRUE(actions[2]->isEnabled());
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_FALSE(actions[4]->isEnabled()) << "no handler in the routing";
+
+    QMenu* sub = actions[0]->menu();
+    ASSERT_TRUE(Reg().functions.FillMenu(sub, &param));
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text(), QStringLiteral("Nested"));
+
+    // With a handler in the routing the plain command is enabled; the old
+    // submenu is dropped from the map once it is gone.
+    Reg().functions.SetCommandStateQuery([](QWidget*, int id, bool& enabled) {
+        enabled = true;
+        return id == FirstPlainFunction;
+    });
+    const int mapped = Reg().functions.SubmenuCount();
+    ASSERT_TRUE(Reg().functions.FillMenu(&modules, &param));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Reg().functions.PurgeSubmenus();
+    EXPECT_EQ(Reg().functions.SubmenuCount(), mapped);
+    EXPECT_TRUE(modules.actions()[4]->isEnabled());
+    Reg().functions.SetCommandStateQuery(nullptr);
+
+    QMenu plain;
+    EXPECT_FALSE(Reg().functions.FillMenu(&plain, &param)) << "not a dynamic menu";
+}
+
+TEST_F(FunctionsTest, ContextMenusTakeTheTopLevelAndFillSubmenusAtOnce)
+{
+    const s_DynView v = View(600);
+    Services()->AddView(&v);
+    Add(Function(SubmenuFunction, DYNFUNC_SUBMENU, u"&Sub"));
+    Add(Function(FirstPlainFunction, DYNFUNC_CALLBACK, u"Top", Callback));
+    Add(Function(FirstPlainFunction + 1, DYNFUNC_CALLBACK, u"Inner", Callback));
+    Add(Function(FirstPlainFunction + 2, DYNFUNC_CALLBACK, u"Other view", Callback));
+    Place(SubmenuFunction, DYNPLACE_POPUP, 0, 600);
+    Place(FirstPlainFunction, DYNPLACE_POPUP, 0, 600);
+    Place(FirstPlainFunction + 1, DYNPLACE_POPUP, SubmenuFunction, 600);
+    Place(FirstPlainFunction + 2, DYNPLACE_POPUP, 0, 0);
+
+    QMenu menu;
+    s_DynFunctionParam param {600, DYNMODE_QUERY, DYNPLACE_POPUP, 0, nullptr, 0};
+    Reg().functions.FillPopupMenu(&menu, 0, 600, true, &param);
+    const auto actions = menu.actions();
+    ASSERT_EQ(actions.size(), 3);
+    ASSERT_NE(actions[0]->menu(), nullptr);
+    ASSERT_EQ(actions[0]->menu()->actions().size(), 1);
+    EXPECT_EQ(actions[0]->menu()->actions()[0]->text(), QStringLiteral("Inner"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Top"));
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Other view")) << "placed for every view";
+}
+
+class HandlingView : public QWidget, public zq::win::CmdTarget
+{
+public:
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override
+    {
+        state.enabled = true;
+        return id == static_cast<zq::win::UINT>(FirstPlainFunction);
+    }
+};
+
+TEST_F(FunctionsTest, PlainItemsAskTheTargetsCommandRouting)
+{
+    Add(Function(DYNFUNCID_MODULES, 0, u"&Modules"));
+    Add(Function(FirstPlainFunction, 0, u"Handled"));
+    Add(Function(FirstPlainFunction + 1, 0, u"Unhandled"));
+    Place(FirstPlainFunction, DYNPLACE_MENU, DYNFUNCID_MODULES);
+    Place(FirstPlainFunction + 1, DYNPLACE_MENU, DYNFUNCID_MODULES);
+    HandlingView view;
+    QMenu menu;
+    Reg().functions.MapSubmenu(&menu, DYNFUNCID_MODULES);
+    s_DynFunctionParam param {0, 0, DYNPLACE_MENU, 0, &view, 0};
+    ASSERT_TRUE(Reg().functions.FillMenu(&menu, &param));
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_TRUE(menu.actions()[0]->isEnabled());
+    EXPECT_FALSE(menu.actions()[1]->isEnabled());
+}
+
+} // namespace
