@@ -1,0 +1,215 @@
+// CDAODynamicTable<D>: a table object over row record D with its cache of
+// rows by ID. The cache type decides what reads by ID consult:
+//   0, 4 and unknown types: the database only;  1, 2: the map only;
+//   3: the map, and on a miss the database (a found row is kept);
+//   5: the map only, which nothing fills.
+// The concrete table class supplies columns, name, table ID, display value
+// and the row reader DB2Row.
+#pragma once
+
+#include "catalogue/CDataAccessObject.h"
+
+#include "core/CAppLog.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
+
+#include <unordered_map>
+
+template <class D>
+class CDAODynamicTable : public CDataAccessObject<D>
+{
+public:
+    using Row = D;
+    using Map = std::unordered_map<std::int64_t, D>;
+
+    CDAODynamicTable() { m_map.rehash(17); }
+
+    bool IsCached(std::int64_t id) const override
+    {
+        std::lock_guard lock(this->m_lock);
+        return m_map.find(id) != m_map.end();
+    }
+
+    void RemoveFromCache(std::int64_t id) override
+    {
+        std::lock_guard lock(this->m_lock);
+        m_map.erase(id);
+    }
+
+    bool CheckElement(CExtDatabase& db, std::int64_t& id) override
+    {
+        D row;
+        if (!GetElement(db, id, row))
+            return false;
+        return CheckRow(db, id, row);
+    }
+
+    const void* DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn) override
+    {
+        std::lock_guard lock(this->m_lock);
+        ReadIntoBuffer(id, rs, firstColumn);
+        return &m_row;
+    }
+
+    std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) override
+    {
+        std::lock_guard lock(this->m_lock);
+        ReadIntoBuffer(id, rs, firstColumn);
+        return std::make_shared<const D>(m_row);
+    }
+
+    void SetCacheType(int type, int buckets) override
+    {
+        CDataAccessObjectBase::SetCacheType(type, buckets);
+        std::lock_guard lock(this->m_lock);
+        Map fresh;
+        fresh.rehash(static_cast<std::size_t>(this->m_bucketCount.load()));
+        m_map.swap(fresh);
+    }
+
+    void GetUsage(CExtDatabase& db, s_DAOUsage& usage) override
+    {
+        usage.cacheType = this->GetCacheType();
+        usage.dbRows = usage.cacheType == 5 ? 0 : db.GetRowCount(this->GetTableName());
+        usage.cachedRows = GetCachedCount();
+        usage.rowSize = static_cast<std::int32_t>(sizeof(D));
+        usage.getElementCount = this->GetElementCount();
+        usage.directAccessCount = this->GetDirectAccessCount();
+    }
+
+    int GetCachedCount() const override
+    {
+        std::lock_guard lock(this->m_lock);
+        return static_cast<int>(m_map.size());
+    }
+
+    // Reads the table's columns of the current row, from `column` on.
+    virtual void DB2Row(D& row, CRecordsetU& rs, int& column) = 0;
+
+    virtual D Get(CExtDatabase& db, std::int64_t id)
+    {
+        D row;
+        GetElement(db, id, row);
+        return row;
+    }
+
+    virtual bool GetElement(CExtDatabase& db, std::int64_t id, D& out)
+    {
+        if (id == 0)
+            return false;
+        std::lock_guard lock(this->m_lock);
+        switch (this->GetCacheType()) {
+        case 1:
+        case 2:
+        case 5: {
+            ++this->m_getElementCount;
+            const auto it = m_map.find(id);
+            if (it == m_map.end())
+                return false;
+            out = it->second;
+            return true;
+        }
+        case 3: {
+            ++this->m_getElementCount;
+            const auto it = m_map.find(id);
+            if (it != m_map.end()) {
+                out = it->second;
+                return true;
+            }
+            if (!DirectAccess(db, id, out))
+                return false;
+            m_map.insert_or_assign(id, out);
+            return true;
+        }
+        default:
+            return DirectAccess(db, id, out);
+        }
+    }
+
+    void GetIDs(CExtDatabase& db, CExtIDArray& out) override
+    {
+        out.RemoveAll();
+        switch (this->GetCacheType()) {
+        case 1:
+        case 2:
+        case 5: {
+            std::lock_guard lock(this->m_lock);
+            out.reserve(m_map.size());
+            for (const auto& [id, row] : m_map)
+                out.push_back(id);
+            break;
+        }
+        default:
+            db.SQL(out, QStringLiteral("SELECT ID FROM \"%1\"").arg(this->GetTableName()), true);
+        }
+    }
+
+    virtual bool DirectAccess(CExtDatabase& db, std::int64_t id, D& out)
+    {
+        if (id == 0)
+            return false;
+        ++this->m_directAccessCount;
+        try {
+            CRecordsetU rs(&db);
+            rs.Open(CRecordset::useDefaultType,
+                    QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = %3").arg(this->GetColumns(), this->GetTableName()).arg(id),
+                    CRecordset::readOnly);
+            if (rs.IsEOF()) {
+                rs.Close();
+                return false;
+            }
+            int column = 0;
+            DB2Row(out, rs, column);
+            rs.Close();
+            return true;
+        } catch (const CDBException& e) {
+            zq::RootLog().Log(2, u"CDAODynamicTable<D>::DirectAccess: %s", e.m_strError);
+            return false;
+        }
+    }
+
+    virtual bool CheckRow(CExtDatabase&, std::int64_t&, const D&) { return false; }
+
+    // Calls f(id, row) for every cached row under the table's lock, in the
+    // map's order, until f answers false. Counts each visit as a GetElement
+    // when `count` is set.
+    template <class F>
+    void ForEachCached(F&& f, bool count = false)
+    {
+        std::lock_guard lock(this->m_lock);
+        for (const auto& [id, row] : m_map) {
+            if (count)
+                ++this->m_getElementCount;
+            if (!f(id, row))
+                break;
+        }
+    }
+
+    // Calls f(id, row) for every row the table lists (GetIDs, then Get per ID:
+    // from the cache or the database by the cache type) until f answers false.
+    template <class F>
+    void WalkRows(CExtDatabase& db, F&& f)
+    {
+        CExtIDArray ids;
+        GetIDs(db, ids);
+        for (const std::int64_t id : ids)
+            if (!f(id, Get(db, id)))
+                break;
+    }
+
+    // The row buffer of the last DB2Cache (for checks; not locked).
+    const D& RowBuffer() const { return m_row; }
+
+protected:
+    void ReadIntoBuffer(std::int64_t id, CRecordsetU& rs, int firstColumn)
+    {
+        m_row = D();
+        int column = firstColumn;
+        DB2Row(m_row, rs, column);
+        if (this->ShouldCache(id))
+            m_map.insert_or_assign(id, m_row);
+    }
+
+    D m_row;
+    Map m_map;
+};

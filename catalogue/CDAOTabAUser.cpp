@@ -1,0 +1,377 @@
+// AUSER, AGROUP, AUSER_GROUP, AUSER_OBJECT, ABASE, ATABLE and AOPTION: row
+// readers, display values, look-ups, routing and the option write.
+#include "catalogue/CDAOTabAUser.h"
+
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/RowReader.h"
+#include "catalogue/WriteRow.h"
+
+#include "core/FormatString.h"
+
+using namespace zq::catalogue;
+
+namespace {
+
+class CRecordsetAOption : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AOPTION"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_TextU(fx, "[VALUE]", m_VALUE, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+    }
+
+    CIDString m_ID;
+    QString m_NAME, m_VALUE, m_NOTE;
+};
+
+CSegmentedText Plain(const QString& text)
+{
+    return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
+}
+
+const s_SearchColumn* NameSearchColumns()
+{
+    static const s_SearchColumn columns[2] = {
+        {1, u"NAME", u"Name"},
+        {0, {}, {}},
+    };
+    return columns;
+}
+
+} // namespace
+
+// ---- AUSER -----------------------------------------------------------------
+
+QString CDAOTabAUser::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"NAME\", \"NOTE\", \"TYPE\", "
+                          "\"ABASE\", \"UMASK\", \"ACCOUNT_RID\"");
+}
+
+void CDAOTabAUser::DB2Row(s_AUser& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.NOTE = ReadText(rs, column);
+    row.TYPE = ReadInt(rs, column);
+    row.ABASE = ReadIntFromText(rs, column);
+    row.UMASK = ReadInt(rs, column);
+    row.ACCOUNT_RID = ReadText(rs, column);
+}
+
+CSegmentedText CDAOTabAUser::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int mode)
+{
+    const s_AUser user = Get(db, id);
+    if (mode == 0)
+        return Plain(user.NAME);
+    auto* bases = m_tableList->Get<CDAOTabABase>(112);
+    s_ABase base;
+    if (bases)
+        bases->GetByDB(base, db, user.ABASE);
+    const QString where = base.ID != 0 ? base.NAME : QString::number(user.ABASE);
+    return CSegmentedText(FormatString(u"%s (%s)", user.NAME, where));
+}
+
+const s_SearchColumn* CDAOTabAUser::GetSearchColumns() const
+{
+    return NameSearchColumns();
+}
+
+std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std::int32_t dbID)
+{
+    std::int64_t found = 0;
+    WalkRows(db, [&](std::int64_t id, const s_AUser& row) {
+        if (row.ABASE == dbID && row.NAME.compare(name, Qt::CaseInsensitive) == 0) {
+            found = id;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+// ---- AGROUP ----------------------------------------------------------------
+
+QString CDAOTabAGroup::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"NAME\", \"NOTE\", \"TYPE\"");
+}
+
+void CDAOTabAGroup::DB2Row(s_AGroup& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.NOTE = ReadText(rs, column);
+    row.TYPE = ReadInt(rs, column);
+}
+
+CSegmentedText CDAOTabAGroup::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).NAME);
+}
+
+const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
+{
+    return NameSearchColumns();
+}
+
+// ---- AUSER_GROUP, AUSER_OBJECT -----------------------------------------------
+
+QString CDAOTabAUserGroup::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"AGROUP\", \"AUSER\"");
+}
+
+void CDAOTabAUserGroup::DB2Row(s_AUserGroup& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.AGROUP = ReadNumber(rs, column);
+    row.AUSER = ReadNumber(rs, column);
+}
+
+int CDAOTabAUserGroup::Find(CExtDatabase& db, std::int64_t user, std::int64_t group, s_AUserGroup* out)
+{
+    int found = 0;
+    WalkRows(db, [&](std::int64_t, const s_AUserGroup& row) {
+        if (row.AUSER == user && row.AGROUP == group) {
+            *out = row;
+            found = 1;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+QString CDAOTabAUserObject::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"AUSER\", \"OID\", \"DEFAULT_GROUP\"");
+}
+
+void CDAOTabAUserObject::DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.AUSER = ReadNumber(rs, column);
+    row.OID = ReadNumber(rs, column);
+    row.DEFAULT_GROUP = ReadNumber(rs, column);
+}
+
+// ---- ABASE -------------------------------------------------------------------
+
+QString CDAOTabABase::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"NAME\", \"DB_ID\", \"TYPE\", \"ROUTING_DB\", "
+                          "\"PUBLIC_KEY\", \"NOTE\"");
+}
+
+void CDAOTabABase::DB2Row(s_ABase& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.DB_ID = ReadInt(rs, column);
+    row.TYPE = ReadInt(rs, column);
+    row.ROUTING_DB = ReadInt(rs, column);
+    row.PUBLIC_KEY = ReadText(rs, column);
+    row.NOTE = ReadText(rs, column);
+}
+
+CSegmentedText CDAOTabABase::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).NAME);
+}
+
+std::int64_t CDAOTabABase::FindDB(CExtDatabase& db, std::int32_t dbID)
+{
+    std::int64_t found = 0;
+    WalkRows(db, [&](std::int64_t id, const s_ABase& row) {
+        if (row.DB_ID == dbID) {
+            found = id;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+s_ABase& CDAOTabABase::GetByDB(s_ABase& out, CExtDatabase& db, std::int32_t dbID)
+{
+    out = Get(db, FindDB(db, dbID));
+    return out;
+}
+
+std::int32_t CDAOTabABase::GetRoutingDB(CExtDatabase& db, std::int32_t dbID)
+{
+    s_ABase row;
+    return GetByDB(row, db, dbID).ROUTING_DB;
+}
+
+std::int32_t CDAOTabABase::GetRouteDistance(CExtDatabase& db, std::int32_t a, std::int32_t b)
+{
+    if (a == b)
+        return 0;
+    const std::int64_t idA = FindDB(db, a);
+    if (idA == 0)
+        return NoRoute;
+    const std::int64_t idB = FindDB(db, b);
+    if (idB == 0)
+        return NoRoute;
+    auto next = [&](std::int64_t current) {
+        const s_ABase row = Get(db, current);
+        return row.ROUTING_DB == 0 ? std::int64_t(0) : FindDB(db, row.ROUTING_DB);
+    };
+    // Upward from b: a is reached after n steps.
+    std::int64_t current = idB;
+    for (int n = 0; n < 30;) {
+        current = next(current);
+        ++n;
+        if (current == idA)
+            return n;
+        if (current == 0)
+            break;
+    }
+    // Upward from a: b is reached after n steps.
+    current = idA;
+    for (int n = 0; n > -30;) {
+        current = next(current);
+        --n;
+        if (current == idB)
+            return n;
+        if (current == 0)
+            break;
+    }
+    return NoRoute;
+}
+
+void CDAOTabABase::GetRoutedDBs(CExtDatabase& db, std::int32_t dbID, CExtIDArray& out, bool activeOnly)
+{
+    WalkRows(db, [&](std::int64_t id, const s_ABase& row) {
+        if (row.ROUTING_DB == dbID && (!activeOnly || (row.TYPE & 1)))
+            out.push_back(id);
+        return true;
+    });
+}
+
+// ---- ATABLE ------------------------------------------------------------------
+
+QString CDAOTabATable::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"NAME\", \"TYPE\", \"NOTE\"");
+}
+
+void CDAOTabATable::DB2Row(s_ATable& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.TYPE = ReadInt(rs, column);
+    row.NOTE = ReadText(rs, column);
+}
+
+CSegmentedText CDAOTabATable::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).NAME);
+}
+
+std::int64_t CDAOTabATable::FindByName(CExtDatabase& db, const QString& name)
+{
+    std::int64_t found = 0;
+    WalkRows(db, [&](std::int64_t id, const s_ATable& row) {
+        if (row.NAME == name) {
+            found = id;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+// ---- AOPTION -----------------------------------------------------------------
+
+QString CDAOTabAOption::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"NAME\", \"VALUE\", \"NOTE\"");
+}
+
+void CDAOTabAOption::DB2Row(s_AOption& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.VALUE = ReadText(rs, column);
+    row.NOTE = ReadText(rs, column);
+}
+
+CSegmentedText CDAOTabAOption::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).NAME);
+}
+
+int CDAOTabAOption::Find(CExtDatabase& db, const QString& name, bool exact, s_AOption* out)
+{
+    int found = 0;
+    WalkRows(db, [&](std::int64_t, const s_AOption& row) {
+        if (row.NAME.compare(name, exact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+            *out = row;
+            found = 1;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+QString& CDAOTabAOption::GetValue(QString& out, CExtDatabase& db, const QString& name, bool exact)
+{
+    s_AOption row;
+    Find(db, name, exact, &row);
+    out = row.VALUE;
+    return out;
+}
+
+bool CDAOTabAOption::SetValue(CExtDatabase& db, const QString& name, const QString& value)
+{
+    s_AOption row;
+    Find(db, name, false, &row);
+    row.NAME = name;
+    row.VALUE = value;
+    return Add(db, &row) == 0;
+}
+
+int CDAOTabAOption::Add(CExtDatabase& db, s_AOption* row)
+{
+    const int result = WriteRow<CRecordsetAOption>(db, QStringLiteral("CDAOTabAOption::Add: "), GetTableName(),
+                                                   row->ID, [row](CRecordsetAOption& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        rs.m_VALUE = row->VALUE;
+        rs.m_NOTE = row->NOTE;
+        if (row->VALUE.isEmpty()) {
+            rs.SetFieldNull(&rs.m_VALUE, false);
+            rs.SetFieldDirty(&rs.m_VALUE);
+        }
+    });
+    if (result == 0)
+        DBLoad(db, row->ID);
+    return result;
+}

@@ -1,0 +1,247 @@
+// SPECIALS, LINDEX, LINDEX_ELEM and COMMON: row readers, display values, the
+// index-list look-ups and COMMON's stored list forms.
+#include "catalogue/CDAOTabLindex.h"
+
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabString.h"
+#include "catalogue/RowReader.h"
+
+using namespace zq::catalogue;
+
+namespace {
+
+CSegmentedText Plain(const QString& text)
+{
+    return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
+}
+
+} // namespace
+
+// ---- SPECIALS ----------------------------------------------------------------
+
+QString CTabSpecials::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"NAME\", \"DESCRIPTION\"");
+}
+
+void CTabSpecials::DB2Row(s_Specials& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.NAME = ReadNumber(rs, column);
+    row.DESCRIPTION = ReadNumber(rs, column);
+}
+
+CSegmentedText CTabSpecials::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode)
+{
+    s_Specials row;
+    if (!GetElement(db, id, row))
+        return {};
+    return m_tableList->GetBase(39)->GetDisplayValue(db, row.NAME, language, mode);
+}
+
+// ---- LINDEX ------------------------------------------------------------------
+
+QString CDAOTabLindex::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"LINDEX\", \"NAME\", \"CODING\"");
+}
+
+void CDAOTabLindex::DB2Row(s_Lindex& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.LINDEX = ReadInt(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.CODING = ReadInt(rs, column);
+}
+
+CSegmentedText CDAOTabLindex::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).NAME);
+}
+
+std::int64_t CDAOTabLindex::FindByNumber(CExtDatabase& db, std::int32_t number)
+{
+    std::int64_t found = 0;
+    WalkRows(db, [&](std::int64_t id, const s_Lindex& row) {
+        if (row.LINDEX == number) {
+            found = id;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::int32_t CDAOTabLindex::GetCoding(CExtDatabase& db, std::int32_t number)
+{
+    return Get(db, FindByNumber(db, number)).CODING;
+}
+
+void CDAOTabLindex::FillSelectRows(CExtDatabase& db, std::int32_t number, QList<s_SelectRow>& out)
+{
+    const std::int64_t id = FindByNumber(db, number);
+    CLindexElemArray elements;
+    if (auto* elems = m_tableList->Get<CDAOTabLindexElem>(73))
+        elems->FindByLindex(db, id, elements);
+    // Stable: elements with the same VALUE keep the order they were found in.
+    for (std::size_t pass = 0; pass < elements.size(); ++pass)
+        for (std::size_t i = 0; i + 1 < elements.size(); ++i)
+            if (elements[i].VALUE > elements[i + 1].VALUE)
+                std::swap(elements[i], elements[i + 1]);
+    for (const auto& e : elements)
+        out.append(s_SelectRow(static_cast<std::int64_t>(e.VALUE), e.NAME, 0, 0, 0, 0xFFFFFF));
+}
+
+// ---- LINDEX_ELEM -------------------------------------------------------------
+
+QString CDAOTabLindexElem::GetColumns() const
+{
+    return QStringLiteral(
+        "\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"NAME\", \"VALUE\", \"LINDEX\", \"NOTE\"");
+}
+
+void CDAOTabLindexElem::DB2Row(s_LindexElem& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.VALUE = ReadInt(rs, column);
+    row.LINDEX = ReadNumber(rs, column);
+    row.NOTE = ReadText(rs, column);
+}
+
+CSegmentedText CDAOTabLindexElem::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).NAME);
+}
+
+int CDAOTabLindexElem::Find(CExtDatabase& db, std::int64_t lindex, std::int32_t value, s_LindexElem* out)
+{
+    if (GetCacheType() == 1) {
+        int found = 0;
+        ForEachCached([&](std::int64_t, const s_LindexElem& row) {
+            if (row.LINDEX == lindex && row.VALUE == value) {
+                *out = row;
+                found = 1;
+                return false;
+            }
+            return true;
+        });
+        return found;
+    }
+    try {
+        CRecordsetU rs(&db);
+        // VALUE is a reserved word on Firebird: quoted.
+        rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT %1 FROM %2 WHERE LINDEX = %3 AND \"VALUE\" = %4")
+                                                .arg(GetColumns(), GetTableName()).arg(lindex).arg(value));
+        if (rs.IsEOF())
+            return 0;
+        int column = 0;
+        DB2Row(*out, rs, column);
+        return 1;
+    } catch (const CDBException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabLindexElem::Find"), 2, u"%s", e.m_strError);
+        return -1;
+    }
+}
+
+bool CDAOTabLindexElem::FindByLindex(CExtDatabase& db, std::int64_t lindex, CLindexElemArray& out)
+{
+    WalkRows(db, [&](std::int64_t, const s_LindexElem& row) {
+        if (row.LINDEX == lindex)
+            out.push_back(row);
+        return true;
+    });
+    return !out.empty();
+}
+
+CSegmentedText CDAOTabLindexElem::GetName(CExtDatabase& db, std::int64_t lindex, std::int32_t value)
+{
+    s_LindexElem element;
+    Find(db, lindex, value, &element);
+    return Plain(element.NAME);
+}
+
+// ---- COMMON ------------------------------------------------------------------
+
+QString CDAOTabCommon::GetColumns() const
+{
+    return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"NAME\", \"TEXT\", \"DATABASES\", "
+                          "\"RECURSIVE\", \"WHAT\", \"SET0\", \"LANGUAGES\"");
+}
+
+void CDAOTabCommon::DB2Row(s_Common& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    row.NAME = ReadText(rs, column);
+    row.TEXT = ReadText(rs, column);
+    {
+        const QString text = ReadText(rs, column);
+        CExtIDArray numbers;
+        if (!text.isEmpty())
+            String2List(text, numbers, QStringLiteral(";"), false, false);
+        row.DATABASES.RemoveAll();
+        for (const std::int64_t n : numbers)
+            row.DATABASES.push_back(static_cast<std::int32_t>(n));
+    }
+    row.RECURSIVE = ReadInt(rs, column);
+    {
+        QString text = ReadText(rs, column);
+        row.WHAT.RemoveAll();
+        ConvertWhat(text, row.WHAT, 1);
+    }
+    row.SET0 = ReadInt(rs, column);
+    ReadTextList(rs, column, row.LANGUAGES);
+}
+
+CSegmentedText CDAOTabCommon::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
+{
+    return Plain(Get(db, id).TEXT);
+}
+
+void CDAOTabCommon::ConvertWhat(QString& text, CCommonWhatArray& what, int direction)
+{
+    if (direction == 1) {
+        // Values may be 0: only IDs must not be; pairs are taken as written.
+        CExtStringArray items;
+        if (!text.isEmpty())
+            String2StringList(text, QStringLiteral(";"), items);
+        CExtIDArray numbers;
+        for (const QString& item : items)
+            if (!item.trimmed().isEmpty())
+                numbers.push_back(TextToInt64(item));
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+            const std::int64_t id = numbers[i];
+            const auto value = static_cast<std::int32_t>(numbers[i + 1]);
+            if (FindWhatEntry(id, value, what) < 0)
+                what.push_back({id, value});
+        }
+        return;
+    }
+    CExtIDArray numbers;
+    for (const auto& w : what) {
+        numbers.push_back(w.ID);
+        numbers.push_back(static_cast<std::int64_t>(w.value));
+    }
+    text.clear();
+    IDList2String(text, numbers, QStringLiteral(";"));
+}
+
+int FindWhatEntry(std::int64_t id, std::int32_t value, const CCommonWhatArray& what)
+{
+    for (std::size_t i = 0; i < what.size(); ++i)
+        if (what[i].ID == id && what[i].value == value)
+            return static_cast<int>(i);
+    return -1;
+}

@@ -1,0 +1,111 @@
+// The registration and object type tables: REGISTRATION (63) with its RID and
+// rID maps, OBJECT (14) and OBJECT_TYPE (15).
+#pragma once
+
+#include "catalogue/CDAODynamicTable.h"
+
+#include "core/CTimestamp.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+class CDAODynamicTableList;
+
+struct s_Registration {
+    // Fields grouped by size so that the many cached copies carry no padding.
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    QString LINK_REG_ID;
+    CTimestamp DATA_CHANGE;
+    QString TABLE;
+    std::int64_t DEFAULT_LANGUAGE = 0;
+    CTimestamp OWNER_PENDING;
+    std::int64_t OID = 0;
+    std::int64_t CREATOR = 0;
+    std::int64_t OWNERU = 0;
+    std::int64_t OWNERG = 0;
+    QString REG_ID;
+    std::int32_t OWNER = 0;
+    std::int32_t OTYPE = 0;
+    std::int32_t UMASK = 0;
+    std::int32_t TYPE = 0;
+
+    // Bit 0 "Deleted" or bit 1 "Owner deleted".
+    bool IsDeleted() const { return (TYPE & 3) != 0; }
+};
+
+struct s_Object {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    QString NAME;
+    QString DESCRIPTION;
+    std::int32_t TYPE = 0;
+    std::int32_t ICON = 0;
+};
+
+struct s_ObjectType {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t OID = 0;
+    std::int32_t OTYPE = 0;
+    QString NAME;
+    QString DESCRIPTION;
+    std::int32_t ICON = 0;
+};
+
+class CDAOTabRegistration : public CDAODynamicTable<s_Registration>
+{
+public:
+    explicit CDAOTabRegistration(CDAODynamicTableList* tableList);
+
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("REGISTRATION"); }
+    std::int64_t GetTableID() const override { return 63; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_Registration& row, CRecordsetU& rs, int& column) override;
+    void SetCacheType(int type, int buckets) override;
+
+    int Add(CExtDatabase& db, s_Registration* row);
+    std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);
+    std::int64_t RID2rID(CExtDatabase& db, const QString& rid);
+
+    // Sizes of the two maps (for checks and usage figures).
+    int GetRIDMapCount() const;
+    int GetIDMapCount() const;
+
+private:
+    std::unordered_map<std::int64_t, std::int64_t> m_ridMap; // numeric RID -> rID
+    std::unordered_map<std::int64_t, std::int64_t> m_idMap;  // rID -> ID in the data table
+    // The few distinct table names, shared by every cached row that names them.
+    std::unordered_set<QString> m_tableNames;
+    CDAODynamicTableList* m_tableList;
+};
+
+class CDAOTabObject : public CDAODynamicTable<s_Object>
+{
+public:
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("OBJECT"); }
+    std::int64_t GetTableID() const override { return 14; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_Object& row, CRecordsetU& rs, int& column) override;
+};
+
+class CDAOTabObjectType : public CDAODynamicTable<s_ObjectType>
+{
+public:
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("OBJECT_TYPE"); }
+    std::int64_t GetTableID() const override { return 15; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_ObjectType& row, CRecordsetU& rs, int& column) override;
+
+    // The cached row of (OID, OTYPE); reads the cache only.
+    int Find(CExtDatabase& db, std::int64_t oid, std::int64_t otype, s_ObjectType* out);
+};

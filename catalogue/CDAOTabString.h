@@ -1,0 +1,230 @@
+// The language, string and translation tables: LANGUAGE_DOMAIN (30), STRING
+// (39), STRING_LOCAL (40), RID_TRANSLATION (51), TRANSLATION_CONTEXT (53),
+// STRING2 (69), STRING_LOCAL2 (70), TRANSLATION (88), TRANSLATION_LOCAL (89).
+#pragma once
+
+#include "catalogue/CDAODynamicTable.h"
+
+#include "core/CTimestamp.h"
+#include "core/ExtArrays.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CDAODynamicTableList;
+class IStringLocalLookup;
+
+struct s_LanguageDomain {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    QString NAME;
+    QString DOMAIN;
+    std::int32_t ACTIVE = 0;
+};
+
+struct s_String {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    QString NAME;
+    std::int64_t LANGUAGE = 0;
+    QString FINGERPRINT_MD5;
+    QString LANGUAGE_LOCAL;
+};
+
+struct s_StringLocal {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    std::int64_t STRING = 0;
+    std::int64_t LANGUAGE = 0;
+    QString NAME;
+    bool CHECK = false;
+    QString FINGERPRINT_MD5;
+    QString FINGERPRINT_MD5_SRC;
+};
+
+struct s_RIDTranslation {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    CTimestamp DATA_CHANGE;
+    CExtStringArray LANGUAGES;
+    QString DEFAULT_LANGUAGE;
+    QString TRANSLATION_RID;
+};
+
+struct s_TranslationContext {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t ATABLE = 0;
+    QString COLUMN_NAME;
+    std::int32_t TYPE = 0;
+};
+
+struct s_Translation {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    CExtStringArray DESTINATION_LANG;
+    std::int32_t TRANSLATION_STATUS = 0;
+    QString FINGERPRINT_MD5;
+    QString NAME;
+    CExtStringArray LANGUAGE_LOCAL;
+    CExtStringArray LANGUAGE_ORIGINAL;
+    std::int32_t CONTEXT = 0;
+    std::int32_t TYPE = 0;
+};
+
+struct s_TranslationLocal {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    std::int64_t TRANSLATION = 0;
+    std::int64_t LANGUAGE = 0;
+    QString NAME;
+    QString FINGERPRINT_MD5;
+    QString FINGERPRINT_MD5_SRC;
+    QString TRANSLATOR_IN;
+    QString TRANSLATOR_OUT;
+    CTimestamp TRANSLATOR_IMPORT;
+    CTimestamp TRANSLATOR_EXPORT;
+    std::int32_t TYPE = 0;
+};
+
+using CStringLocalArray = CArrayEx<s_StringLocal>;
+using CTranslationArray = CArrayEx<s_Translation>;
+using CTranslationLocalArray = CArrayEx<s_TranslationLocal>;
+
+class CDAOTabLanguageDomain : public CDAODynamicTable<s_LanguageDomain>
+{
+public:
+    explicit CDAOTabLanguageDomain(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("LANGUAGE_DOMAIN"); }
+    std::int64_t GetTableID() const override { return 30; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_LanguageDomain& row, CRecordsetU& rs, int& column) override;
+
+    using CDAODynamicTable<s_LanguageDomain>::GetIDs;
+    void GetIDs(CExtDatabase& db, CExtIDArray& out, bool activeOnly);
+    QString GetDomain(CExtDatabase& db, std::int64_t id);
+
+private:
+    CDAODynamicTableList* m_tableList;
+};
+
+class CDAOTabString : public CDAODynamicTable<s_String>
+{
+public:
+    CDAOTabString(CDAODynamicTableList* tableList, IStringLocalLookup* stringLocal)
+        : m_tableList(tableList), m_stringLocal(stringLocal) {}
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("STRING"); }
+    std::int64_t GetTableID() const override { return 39; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_String& row, CRecordsetU& rs, int& column) override;
+
+    virtual int Add(CExtDatabase& db, s_String* row);
+
+protected:
+    // The table that holds the versions of this table's strings.
+    virtual std::int64_t VersionTableID() const { return 40; }
+
+    CDAODynamicTableList* m_tableList;
+    IStringLocalLookup* m_stringLocal;
+};
+
+class CDAOTabString2 : public CDAOTabString
+{
+public:
+    using CDAOTabString::CDAOTabString;
+    QString GetTableName() const override { return QStringLiteral("STRING2"); }
+    std::int64_t GetTableID() const override { return 69; }
+    int Add(CExtDatabase& db, s_String* row) override;
+
+protected:
+    // Long texts keep their versions in STRING_LOCAL2.
+    std::int64_t VersionTableID() const override { return 70; }
+};
+
+class CDAOTabStringLocal : public CDAODynamicTable<s_StringLocal>
+{
+public:
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("STRING_LOCAL"); }
+    std::int64_t GetTableID() const override { return 40; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_StringLocal& row, CRecordsetU& rs, int& column) override;
+
+    void Find(CExtDatabase& db, std::int64_t stringID, CStringLocalArray& out);
+    bool FindLanguage(CExtDatabase& db, std::int64_t stringID, std::int64_t language, s_StringLocal* out);
+    virtual int Add(CExtDatabase& db, s_StringLocal* row);
+};
+
+class CDAOTabStringLocal2 : public CDAOTabStringLocal
+{
+public:
+    QString GetTableName() const override { return QStringLiteral("STRING_LOCAL2"); }
+    std::int64_t GetTableID() const override { return 70; }
+    int Add(CExtDatabase& db, s_StringLocal* row) override;
+};
+
+class CDAOTabRIDTranslation : public CDAODynamicTable<s_RIDTranslation>
+{
+public:
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("RID_TRANSLATION"); }
+    std::int64_t GetTableID() const override { return 51; }
+    CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
+    void DB2Row(s_RIDTranslation& row, CRecordsetU& rs, int& column) override;
+
+    bool Find(CExtDatabase& db, std::int64_t rID, s_RIDTranslation* out);
+};
+
+class CDAOTabTranslationContext : public CDAODynamicTable<s_TranslationContext>
+{
+public:
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("TRANSLATION_CONTEXT"); }
+    std::int64_t GetTableID() const override { return 53; }
+    CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
+    void DB2Row(s_TranslationContext& row, CRecordsetU& rs, int& column) override;
+};
+
+class CDAOTabTranslation : public CDAODynamicTable<s_Translation>
+{
+public:
+    explicit CDAOTabTranslation(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("TRANSLATION"); }
+    std::int64_t GetTableID() const override { return 88; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_Translation& row, CRecordsetU& rs, int& column) override;
+
+    int Find(CExtDatabase& db, std::int64_t language, const QString& fingerprint, CTranslationArray& out);
+
+private:
+    CDAODynamicTableList* m_tableList;
+};
+
+class CDAOTabTranslationLocal : public CDAODynamicTable<s_TranslationLocal>
+{
+public:
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("TRANSLATION_LOCAL"); }
+    std::int64_t GetTableID() const override { return 89; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    void DB2Row(s_TranslationLocal& row, CRecordsetU& rs, int& column) override;
+
+    int Find(CExtDatabase& db, std::int64_t translation, CTranslationLocalArray& out);
+};

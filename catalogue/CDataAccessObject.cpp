@@ -1,0 +1,79 @@
+// The operations of a table object that do not depend on its row type.
+#include "catalogue/CDataAccessObject.h"
+
+#include "core/CAppLog.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
+#include "catalogue/RowReader.h"
+
+void CDataAccessObjectBase::DBLoad(CExtDatabase& db, const QString& condition)
+{
+    try {
+        CRecordsetU rs(&db);
+        rs.Open(CRecordset::useDefaultType,
+                QStringLiteral("SELECT ID, %1 FROM \"%2\" WHERE %3").arg(GetColumns(), GetTableName(), condition));
+        CDBVariant v;
+        while (!rs.IsEOF()) {
+            rs.GetFieldValue(0, v);
+            DB2Cache(zq::catalogue::VariantToInt64(v), rs, 1);
+            rs.MoveNext();
+        }
+        rs.Close();
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+    }
+}
+
+void CDataAccessObjectBase::DBLoad(CExtDatabase& db, std::int64_t id)
+{
+    try {
+        CRecordsetU rs(&db);
+        rs.Open(CRecordset::useDefaultType,
+                QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = %3").arg(GetColumns(), GetTableName()).arg(id));
+        if (!rs.IsEOF())
+            DB2Cache(id, rs, 0);
+        rs.Close();
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+    }
+}
+
+bool CDataAccessObjectBase::Delete(CExtDatabase& db, std::int64_t id)
+{
+    const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE ID = %2").arg(GetTableName()).arg(id);
+    const bool own = db.NoTransPending();
+    try {
+        if (own)
+            db.BeginTrans();
+        db.ExecuteSQL(sql);
+        if (own)
+            db.CommitTrans();
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDataAccessObject<D>::Delete: %s", e.m_strError);
+        if (!own)
+            throw;
+        db.Rollback();
+        e.ReportError();
+        return false;
+    }
+    RemoveFromCache(id);
+    return true;
+}
+
+void CDataAccessObjectBase::SetCacheType(int type, int buckets)
+{
+    m_cacheType = type;
+    m_getElementCount = 0;
+    m_directAccessCount = 0;
+    m_bucketCount = buckets < 1 ? 1 : buckets;
+}
+
+bool CDataAccessObjectBase::ShouldCache(std::int64_t id) const
+{
+    switch (m_cacheType.load()) {
+    case 1:
+    case 2: return true;
+    case 3: return IsCached(id);
+    default: return false;
+    }
+}

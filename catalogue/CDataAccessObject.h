@@ -1,0 +1,91 @@
+// CDataAccessObjectBase: what every table object offers whatever its row type
+// (name, table ID, columns, cache type, counters, loads, delete, usage), so
+// the table list and the cache refresh can hold tables of many row types.
+// CDataAccessObject<D> is the first template level over it.
+#pragma once
+
+#include "core/CSegmentedText.h"
+#include "core/ExtArrays.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CExtDatabase;
+class CRecordsetU;
+
+// The usage figures of one table object (the dbusage console line).
+struct s_DAOUsage {
+    std::int32_t cacheType = 0;
+    std::int32_t dbRows = 0;
+    std::int32_t cachedRows = 0;
+    std::int32_t rowSize = 0;
+    std::int32_t getElementCount = 0;
+    std::int32_t directAccessCount = 0;
+};
+
+// One column offered for a text search; a list ends with an entry of id 0.
+struct s_SearchColumn {
+    std::int64_t id = 0;
+    char16_t column[64] = {};
+    char16_t label[64] = {};
+};
+
+class CDataAccessObjectBase
+{
+public:
+    CDataAccessObjectBase() = default;
+    virtual ~CDataAccessObjectBase() = default;
+    CDataAccessObjectBase(const CDataAccessObjectBase&) = delete;
+    CDataAccessObjectBase& operator=(const CDataAccessObjectBase&) = delete;
+
+    virtual QString GetColumns() const = 0;
+    virtual QString GetTableName() const = 0;
+    virtual std::int64_t GetTableID() const = 0;
+    virtual bool IsCached(std::int64_t id) const = 0;
+    virtual void RemoveFromCache(std::int64_t id) = 0;
+    virtual CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) = 0;
+    // No list unless the table offers columns for a text search.
+    virtual const s_SearchColumn* GetSearchColumns() const { return nullptr; }
+    virtual bool CheckElement(CExtDatabase& db, std::int64_t& id) = 0;
+    // Reads every row meeting the condition (SQL text written by the program).
+    virtual void DBLoad(CExtDatabase& db, const QString& condition);
+    virtual void DBLoad(CExtDatabase& db, std::int64_t id);
+    virtual bool Delete(CExtDatabase& db, std::int64_t id);
+    // Reads the current row into the row buffer, keeps it when the cache type
+    // asks for it, and returns the row buffer (overwritten by the next call).
+    virtual const void* DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn) = 0;
+    // As DB2Cache, but hands back a copy of the row made under the table's
+    // lock: what listeners on another thread are given.
+    virtual std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) = 0;
+    virtual void SetCacheType(int type, int buckets);
+    virtual void GetUsage(CExtDatabase& db, s_DAOUsage& usage) = 0;
+    virtual void GetIDs(CExtDatabase& db, CExtIDArray& out) = 0;
+
+    int GetCacheType() const { return m_cacheType.load(); }
+    int GetElementCount() const { return m_getElementCount.load(); }
+    int GetDirectAccessCount() const { return m_directAccessCount.load(); }
+    virtual int GetCachedCount() const = 0;
+    // The bucket count given with the last SetCacheType (17 at construction).
+    int GetBucketCount() const { return m_bucketCount.load(); }
+    // The table's lock (re-entrant), for walks over the cache.
+    std::recursive_mutex& Lock() const { return m_lock; }
+
+protected:
+    // Types 1 and 2 keep every row; type 3 only rows it already holds.
+    bool ShouldCache(std::int64_t id) const;
+
+    std::atomic<int> m_cacheType {0};
+    std::atomic<int> m_getElementCount {0};
+    std::atomic<int> m_directAccessCount {0};
+    std::atomic<int> m_bucketCount {17};
+    mutable std::recursive_mutex m_lock;
+};
+
+template <class D>
+class CDataAccessObject : public CDataAccessObjectBase
+{
+};

@@ -1,0 +1,233 @@
+// The database user manager: logins through SQL or the Firebird user
+// administration, rights through REVOKE and the permission templates.
+#include "catalogue/CZQDynDBUserManager.h"
+
+#include "platform/dbadmin/CZqDbAdmin.h"
+
+#include "core/AnsiCodePage.h"
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/FormatString.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
+
+namespace {
+
+std::string Narrow(const QString& text)
+{
+    return WideToAnsi(text).toStdString();
+}
+
+// An SQL string literal with its quotes doubled.
+QString Literal(const QString& text)
+{
+    QString t = text;
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+[[noreturn]] void ThrowDB(const QString& text)
+{
+    CDBException e(-1);
+    e.m_strError = text;
+    throw e;
+}
+
+} // namespace
+
+int CZQDynDBUserManager::AddStatement(const QString& statement)
+{
+    return statements.Add(statement);
+}
+
+int CZQDynDBUserManager::Info() const
+{
+    for (int i = 0; i < statements.GetSize(); ++i)
+        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager::Info"), 5, u"%03i:\t%s", i + 1, statements.GetAt(i));
+    return statements.GetSize();
+}
+
+bool CZQDynDBUserManager::IsValidLogin(const QString& login)
+{
+    return CZqDbAdmin::IsValidUserName(Narrow(login)) && Narrow(login).size() == std::size_t(login.size());
+}
+
+void CZQDynDBUserManager::CheckLogin(const QString& login)
+{
+    if (!IsValidLogin(login))
+        ThrowDB(FormatString(u"'%s' is not a valid login name", login));
+}
+
+CExtDatabase& CZQDynDBUserManager::Connection()
+{
+    CExtDatabase* db = m_context ? m_context->MainConnection() : nullptr;
+    if (!db)
+        ThrowDB(QStringLiteral("CZQDynDBUserManager: no connection"));
+    return *db;
+}
+
+void CZQDynDBUserManager::ParseAdminTarget(const QString& options, QString& host, QString& database)
+{
+    host = options;
+    database.clear();
+    const int at = options.indexOf(QStringLiteral("DBNAME="));
+    if (at >= 0) {
+        QString name = options.mid(at + 7);
+        const int end = name.indexOf(QLatin1Char(';'));
+        if (end >= 0)
+            name.truncate(end);
+        const int colon = name.indexOf(QLatin1Char(':'));
+        if (colon >= 2) {
+            host = name.left(colon);
+            database = name.mid(colon + 1);
+        }
+    }
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+}
+
+void CZQDynDBUserManager::ConnectDbAdmin(CZqDbAdmin& admin)
+{
+    QString host, database;
+    ParseAdminTarget(m_context ? m_context->ProfileOptions() : QString(), host, database);
+    admin.SetDatabase(Narrow(database));
+    admin.Connect(Narrow(host), Narrow(m_context ? m_context->ProfileUser() : QString()),
+                  Narrow(m_context ? m_context->ProfilePassword() : QString()));
+}
+
+void CZQDynDBUserManager::CreateUser(const QString& login, const QString& password)
+{
+    CheckLogin(login);
+    CExtDatabase& db = Connection();
+    switch (db.GetDbType()) {
+    case CExtDatabase::SqlAnywhere:
+        db.ExecuteSQL(QStringLiteral("GRANT CONNECT TO %1 IDENTIFIED BY %2").arg(login, Literal(password)), false, true);
+        break;
+    case CExtDatabase::Firebird: {
+        CZqDbAdmin admin;
+        ConnectDbAdmin(admin);
+        admin.CreateUser(Narrow(login), Narrow(password), "", "", "");
+        break;
+    }
+    default:
+        AppMessageBox(QStringLiteral("TODO"), MB_OK);
+    }
+}
+
+int CZQDynDBUserManager::UserExists(const QString& login)
+{
+    CExtDatabase& db = Connection();
+    switch (db.GetDbType()) {
+    case CExtDatabase::SqlAnywhere:
+        return db.SQL2String(QStringLiteral("SELECT USER_NAME FROM SYS.SYSUSERPERM WHERE USER_NAME = ?"), false,
+                             {zq::db::QueryParam::Text(login)})
+            .size();
+    case CExtDatabase::Firebird: {
+        CZqDbAdmin admin;
+        ConnectDbAdmin(admin);
+        std::vector<std::string> users;
+        admin.ListUsers(users);
+        const QString wanted = login;
+        for (const auto& u : users)
+            if (AnsiToWide(QByteArrayView(u.data(), qsizetype(u.size()))).compare(wanted, Qt::CaseInsensitive) == 0)
+                return 1;
+        return 0;
+    }
+    default:
+        AppMessageBox(QStringLiteral("TODO"), MB_OK);
+        return 0;
+    }
+}
+
+void CZQDynDBUserManager::DropUser(const QString& login)
+{
+    CheckLogin(login);
+    CExtDatabase& db = Connection();
+    switch (db.GetDbType()) {
+    case CExtDatabase::SqlAnywhere:
+        db.ExecuteSQL(QStringLiteral("REVOKE CONNECT FROM %1").arg(login));
+        break;
+    case CExtDatabase::Firebird: {
+        CZqDbAdmin admin;
+        ConnectDbAdmin(admin);
+        admin.DropUser(Narrow(login));
+        break;
+    }
+    default:
+        AppMessageBox(QStringLiteral("TODO"), MB_OK);
+    }
+}
+
+void CZQDynDBUserManager::DropPermissions(const QString& login)
+{
+    CExtDatabase& db = Connection();
+    if (db.GetDbType() != CExtDatabase::SqlAnywhere && db.GetDbType() != CExtDatabase::Firebird) {
+        AppMessageBox(QStringLiteral("TODO"), MB_OK);
+        return;
+    }
+    const bool own = db.NoTransPending();
+    try {
+        CheckLogin(login);
+        if (own)
+            db.BeginTrans();
+        if (db.GetDbType() == CExtDatabase::SqlAnywhere) {
+            db.ExecuteSQL(QStringLiteral("REVOKE ALL FROM %1").arg(login));
+            const std::int64_t uid = db.SQL(QStringLiteral("SELECT USER_ID FROM SYSUSERPERM WHERE USER_NAME = ?"), true,
+                                            {zq::db::QueryParam::Text(login)});
+            if (static_cast<std::int32_t>(uid) == 0)
+                ThrowDB(FormatString(u"User '%s' does not exist", login));
+            CExtStringArray names;
+            db.SQL(names, FormatString(u"SELECT sp.PROC_NAME FROM SYSPROCEDURE sp, SYSPROCPERM spp WHERE sp.proc_id = "
+                                       u"spp.proc_id AND spp.grantee = %i",
+                                       static_cast<std::int32_t>(uid)),
+                   true);
+            for (const QString& proc : names)
+                db.ExecuteSQL(QStringLiteral("REVOKE EXECUTE ON \"%1\" FROM %2").arg(QString(proc).replace(QStringLiteral("\""), QStringLiteral("\"\"")), login));
+            names.RemoveAll();
+            db.SQL(names, FormatString(u"SELECT u.user_name FROM SYSGROUP g, SYSUSERPERM u WHERE g.group_id = u.user_id "
+                                       u"AND g.group_member = %i",
+                                       static_cast<std::int32_t>(uid)),
+                   true);
+            for (const QString& group : names)
+                db.ExecuteSQL(QStringLiteral("REVOKE MEMBERSHIP IN GROUP \"%1\" FROM %2").arg(QString(group).replace(QStringLiteral("\""), QStringLiteral("\"\"")), login));
+            db.ExecuteSQL(QStringLiteral("REVOKE DBA FROM %1").arg(login));
+            db.ExecuteSQL(QStringLiteral("REVOKE GROUP FROM %1").arg(login));
+            db.ExecuteSQL(QStringLiteral("REVOKE RESOURCE FROM %1").arg(login));
+        } else {
+            // The system tables of Firebird 3 are read-only: rights go with REVOKE.
+            db.ExecuteSQL(QStringLiteral("REVOKE ALL ON ALL FROM USER %1").arg(login));
+        }
+        if (own)
+            db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (own)
+            db.Rollback();
+        zq::RootLog().Log(2, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
+        throw;
+    }
+}
+
+void CZQDynDBUserManager::GrantPermissions(const QString& login)
+{
+    CExtDatabase& db = Connection();
+    if (db.GetDbType() != CExtDatabase::SqlAnywhere && db.GetDbType() != CExtDatabase::Firebird) {
+        AppMessageBox(QStringLiteral("TODO"), MB_OK);
+        return;
+    }
+    const bool own = db.NoTransPending();
+    try {
+        CheckLogin(login);
+        if (own)
+            db.BeginTrans();
+        // Joins this transaction: a failing grant takes the revocations back too.
+        DropPermissions(login);
+        for (const QString& statement : statements)
+            db.ExecuteSQL(QString(statement).replace(QStringLiteral("%user%"), login));
+        if (own)
+            db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (own)
+            db.Rollback();
+        zq::RootLog().Log(2, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
+        throw;
+    }
+}

@@ -1,0 +1,63 @@
+// CZQDynDBUserManager: the logins of the database server and their rights.
+// Logins are created, tested and dropped (SQL on SQL Anywhere, the server's
+// user administration on Firebird); rights are taken away and given again
+// from the permission statements the installation adds ("%user%" stands for
+// the login).
+#pragma once
+
+#include "core/ExtArrays.h"
+
+#include <QString>
+
+class CExtDatabase;
+class CZqDbAdmin;
+
+// What the manager needs of the running connection and the profile.
+class IDbUserContext
+{
+public:
+    virtual ~IDbUserContext() = default;
+    // The main connection (its database type selects the dialect).
+    virtual CExtDatabase* MainConnection() = 0;
+    // The profile's login, password and further connection options.
+    virtual QString ProfileUser() const = 0;
+    virtual QString ProfilePassword() const = 0;
+    virtual QString ProfileOptions() const = 0;
+};
+
+class CZQDynDBUserManager
+{
+public:
+    CZQDynDBUserManager() = default;
+    ~CZQDynDBUserManager() { Clear(); }
+    CZQDynDBUserManager(const CZQDynDBUserManager&) = delete;
+    CZQDynDBUserManager& operator=(const CZQDynDBUserManager&) = delete;
+
+    void SetContext(IDbUserContext* context) { m_context = context; }
+
+    int AddStatement(const QString& statement);
+    void Clear() { statements.RemoveAll(); }
+    int Info() const;
+
+    void CreateUser(const QString& login, const QString& password);
+    int UserExists(const QString& login);
+    void DropUser(const QString& login);
+    void DropPermissions(const QString& login);
+    void GrantPermissions(const QString& login);
+
+    // Opens the server's user administration with the profile's settings.
+    void ConnectDbAdmin(CZqDbAdmin& admin);
+    // The server and the database path named by the connection options.
+    static void ParseAdminTarget(const QString& options, QString& host, QString& database);
+    // A login is a plain identifier: a letter, then letters, digits, "_", "$".
+    static bool IsValidLogin(const QString& login);
+
+    CExtStringArray statements;
+
+private:
+    CExtDatabase& Connection();
+    // Raises a CDBException for a login that is not a plain identifier.
+    static void CheckLogin(const QString& login);
+
+    IDbUserContext* m_context = nullptr;
+};

@@ -1,0 +1,60 @@
+// The insert-or-update step every Add operation of the table objects shares:
+// own transaction when none is open, a new ID from "GLOBAL" for a new row,
+// the write recordset opened on the row, the caller's fields, Update.
+#pragma once
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace zq::catalogue {
+
+// Writes the row through a recordset of type RS. `id` is the row's ID: 0
+// inserts (the new ID is written into it), otherwise that row is updated.
+// Returns 0, or -1 after a database error in its own transaction (rolled
+// back, logged as `prefix` + error text, shown; a generated ID is taken back
+// so that the caller may try again). Inside the caller's transaction the
+// error is logged and thrown on.
+template <class RS, class Fill>
+int WriteRow(CExtDatabase& db, const QString& prefix, const QString& table, std::int64_t& id, Fill&& fill)
+{
+    const bool own = db.NoTransPending();
+    const std::int64_t given = id;
+    try {
+        if (own)
+            db.BeginTrans();
+        RS rs(&db);
+        if (id == 0) {
+            id = db.GenerateID(table);
+            rs.Init(id);
+            rs.AddNew();
+        } else {
+            rs.Init(id);
+            rs.Edit();
+        }
+        fill(rs);
+        if (!rs.Update()) {
+            CDBException e(SQL_ERROR);
+            e.m_strError = QStringLiteral("the row was not written");
+            throw e;
+        }
+        if (own)
+            db.CommitTrans();
+        return 0;
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        id = given;
+        if (!own)
+            throw;
+        db.Rollback();
+        e.ReportError();
+        return -1;
+    }
+}
+
+} // namespace zq::catalogue

@@ -1,0 +1,168 @@
+// The database user manager: logins on the local Firebird server, rights
+// through REVOKE and the permission templates, and what never reaches the log.
+#include "CatalogueFixture.h"
+
+#include "catalogue/CZQDynDBUserManager.h"
+#include "platform/dbadmin/CZqDbAdmin.h"
+
+#include <QRandomGenerator>
+
+using namespace zq::cattest;
+
+namespace {
+
+class Context : public IDbUserContext
+{
+public:
+    CExtDatabase* MainConnection() override { return db; }
+    QString ProfileUser() const override { return user; }
+    QString ProfilePassword() const override { return password; }
+    QString ProfileOptions() const override { return options; }
+    CExtDatabase* db = nullptr;
+    QString user, password, options;
+};
+
+class DbUsers : public CatalogueTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string why;
+        if (zq::test::serverAvailable(&why))
+            s_scratch = std::make_unique<zq::test::ScratchDatabase>(zq::test::ScratchDatabase::Kind::Server);
+    }
+    void SetUp() override
+    {
+        ZQ_REQUIRE_SERVER();
+        CatalogueTest::SetUp();
+        const zq::fb::Target t = s_scratch->target();
+        context.db = db.get();
+        context.user = QString::fromStdString(t.user);
+        context.password = QString::fromStdString(t.password);
+        context.options = QStringLiteral("DBNAME=%1").arg(QString::fromStdString(s_scratch->connectName()));
+        manager.SetContext(&context);
+        login = QStringLiteral("ZQT_%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    }
+    int Privileges(const QString& table)
+    {
+        return int(Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '%1' AND "
+                                          "RDB$RELATION_NAME = '%2'").arg(login, table)));
+    }
+    Context context;
+    CZQDynDBUserManager manager;
+    QString login;
+};
+
+} // namespace
+
+TEST(DbUserManagerUnit, AdminTargetFromTheConnectionOptions)
+{
+    const struct {
+        const char* options;
+        const char* host;
+        const char* database;
+    } cases[] = {
+        {"DBNAME=server1:/srv/zq/office.fdb", "server1", "/srv/zq/office.fdb"},
+        {"X=1;DBNAME=db.example:/a.fdb;UID=U", "db.example", "/a.fdb"},
+        {"DBNAME=C:\\data\\office.fdb", "DBNAME=C:\\data\\office.fdb", ""}, // a drive letter
+        {"somehost", "somehost", ""},
+        {"", "localhost", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        QString host, database;
+        CZQDynDBUserManager::ParseAdminTarget(c.options, host, database);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(database, c.database);
+    }
+}
+
+TEST(DbUserManagerUnit, LoginNamesAndLiterals)
+{
+    for (const char* good : {"CHIEF", "anna_2", "X$Y"})
+        EXPECT_TRUE(CZQDynDBUserManager::IsValidLogin(good)) << good;
+    for (const char* bad : {"", "1ABC", "A B", "A\"B", "A;DROP", "A'B", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"})
+        EXPECT_FALSE(CZQDynDBUserManager::IsValidLogin(bad)) << bad;
+    EXPECT_EQ(CZqDbAdmin::QuoteUserName("anna"), "\"ANNA\"");
+    EXPECT_EQ(CZqDbAdmin::QuoteLiteral("it's"), "'it''s'");
+}
+
+TEST(DbUserManagerUnit, InfoListsTheStatementsNumbered)
+{
+    CZQDynDBUserManager m;
+    const int start = zq::RootLog().GetCount();
+    EXPECT_EQ(m.Info(), 0);
+    EXPECT_EQ(zq::RootLog().GetCount(), start);
+    m.AddStatement("GRANT SELECT ON A TO %user%");
+    m.AddStatement("GRANT SELECT ON B TO %user%");
+    EXPECT_EQ(m.AddStatement("GRANT SELECT ON C TO %user%"), 2);
+    EXPECT_EQ(m.Info(), 3);
+    const auto all = zq::RootLog().GetEntries();
+    ASSERT_EQ(int(all.size()), start + 3);
+    EXPECT_EQ(all[start].text, "001:\tGRANT SELECT ON A TO %user%");
+    EXPECT_EQ(all[start + 2].text, "003:\tGRANT SELECT ON C TO %user%");
+    EXPECT_EQ(all[start].source, "CZQDynDBUserManager::Info");
+    EXPECT_EQ(all[start].level, 5);
+    m.Clear();
+    EXPECT_EQ(m.statements.GetSize(), 0);
+}
+
+TEST_F(DbUsers, CreateGrantRevokeAndDropALogin)
+{
+    const QString password = QStringLiteral("pw'%1\"x").arg(QRandomGenerator::global()->bounded(1000, 9999));
+    manager.CreateUser(login, password);
+    EXPECT_EQ(manager.UserExists(login.toLower()), 1) << "found whatever the case";
+
+    // The new login can connect with its password (quotes and all).
+    {
+        CExtDatabase other(CExtDatabase::Firebird);
+        EXPECT_TRUE(other.OpenEx(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
+                                     .arg(QString::fromStdString(s_scratch->connectName()), login, password)));
+    }
+
+    manager.AddStatement("GRANT SELECT ON AOPTION TO %user%");
+    manager.AddStatement("GRANT SELECT, UPDATE ON ATABLE TO %user%");
+    manager.AddStatement("GRANT SELECT ON ABASE TO CHIEF_DOES_NOT_MATTER");
+    manager.GrantPermissions(login);
+    EXPECT_EQ(Privileges("AOPTION"), 1);
+    EXPECT_EQ(Privileges("ATABLE"), 2);
+    manager.statements.RemoveAt(1);
+    manager.GrantPermissions(login); // revokes first
+    EXPECT_EQ(Privileges("AOPTION"), 1);
+    EXPECT_EQ(Privileges("ATABLE"), 0);
+
+    // A failing template: everything of this grant is taken back.
+    manager.AddStatement("GRANT SELECT ON NO_SUCH_TABLE TO %user%");
+    EXPECT_THROW(manager.GrantPermissions(login), CDBException);
+    EXPECT_EQ(Privileges("AOPTION"), 1) << "the revocation was rolled back with the failed grant";
+    EXPECT_TRUE(LogHas("CZQDynDBUserManager::DropPermissions: "));
+
+    manager.Clear();
+    manager.GrantPermissions(login); // only revokes
+    EXPECT_EQ(Privileges("AOPTION"), 0);
+
+    // Creating it again fails with the server's message, without the password.
+    EXPECT_THROW(manager.CreateUser(login, password), CZqDbAdminError);
+    try {
+        manager.CreateUser(login, password);
+    } catch (const CZqDbAdminError& e) {
+        EXPECT_EQ(QString::fromLocal8Bit(e.what()).indexOf(password), -1);
+    }
+
+    manager.DropUser(login);
+    EXPECT_EQ(manager.UserExists(login), 0);
+    for (const auto& e : zq::RootLog().GetEntries())
+        EXPECT_EQ(e.text.indexOf(password), -1) << e.text.toStdString();
+}
+
+TEST_F(DbUsers, NamesThatAreNoLoginsAreRefusedBeforeAnySql)
+{
+    for (const char* bad : {"X; DROP TABLE AOPTION", "A\"B", "1A", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(manager.CreateUser(bad, "pw"), CDBException);
+        EXPECT_THROW(manager.DropUser(bad), CDBException);
+        EXPECT_THROW(manager.GrantPermissions(bad), CDBException);
+    }
+    EXPECT_EQ(manager.UserExists("X; DROP TABLE AOPTION"), 0);
+    EXPECT_GT(Scalar("SELECT COUNT(*) FROM AOPTION"), 0);
+}

@@ -1,0 +1,228 @@
+// The Firebird user administration over libfbclient: attach with the
+// administration role, run the user statements, read SEC$USERS.
+#include "platform/dbadmin/CZqDbAdmin.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::string StatusText(const ISC_STATUS* status)
+{
+    std::string text;
+    char buf[512];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p) > 0) {
+        if (!text.empty())
+            text += "; ";
+        text += buf;
+    }
+    return text;
+}
+
+
+[[noreturn]] void Fail(const ISC_STATUS* status, const char* operation)
+{
+    throw CZqDbAdminError(std::string("CZqDbAdmin::") + operation + ": " + StatusText(status));
+}
+
+class Transaction
+{
+public:
+    explicit Transaction(isc_db_handle* db, const char* operation) : m_operation(operation)
+    {
+        ISC_STATUS_ARRAY st;
+        if (isc_start_transaction(st, &m_tr, 1, db, 0, nullptr))
+            Fail(st, operation);
+    }
+    ~Transaction()
+    {
+        if (m_tr) {
+            ISC_STATUS_ARRAY st;
+            isc_rollback_transaction(st, &m_tr);
+        }
+    }
+    isc_tr_handle* handle() { return &m_tr; }
+    void Commit()
+    {
+        ISC_STATUS_ARRAY st;
+        if (isc_commit_transaction(st, &m_tr))
+            Fail(st, m_operation);
+        m_tr = 0;
+    }
+
+private:
+    isc_tr_handle m_tr = 0;
+    const char* m_operation;
+};
+
+} // namespace
+
+CZqDbAdmin::CZqDbAdmin() = default;
+
+CZqDbAdmin::~CZqDbAdmin()
+{
+    Disconnect();
+}
+
+bool CZqDbAdmin::IsValidUserName(const std::string& name)
+{
+    if (name.empty() || name.size() > 31 || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 128 && (std::isalnum(u) || c == '_' || c == '$');
+    });
+}
+
+std::string CZqDbAdmin::QuoteUserName(const std::string& name)
+{
+    if (!IsValidUserName(name))
+        throw CZqDbAdminError("CZqDbAdmin: not a valid login name: '" + name + "'");
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    return "\"" + upper + "\"";
+}
+
+std::string CZqDbAdmin::QuoteLiteral(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos)
+        throw CZqDbAdminError("CZqDbAdmin: a text holds a zero byte");
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+void CZqDbAdmin::Connect(const std::string& host, const std::string& user, const std::string& password)
+{
+    Disconnect();
+    if (m_database.empty())
+        throw CZqDbAdminError("CZqDbAdmin::Connect: no database to reach the user administration through");
+    const std::string target = (host.empty() ? std::string("localhost") : host) + ":" + m_database;
+    std::vector<char> dpb {static_cast<char>(isc_dpb_version1)};
+    auto add = [&dpb](char tag, const std::string& value) {
+        const std::size_t n = std::min<std::size_t>(value.size(), 255);
+        dpb.push_back(tag);
+        dpb.push_back(static_cast<char>(n));
+        dpb.insert(dpb.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    add(isc_dpb_user_name, user);
+    add(isc_dpb_password, password);
+    // Logins that were given the administration role use it for user work.
+    add(isc_dpb_sql_role_name, "RDB$ADMIN");
+    add(isc_dpb_lc_ctype, "NONE");
+    ISC_STATUS_ARRAY st;
+    isc_db_handle db = 0;
+    if (isc_attach_database(st, 0, target.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()))
+        Fail(st, "Connect");
+    m_db = db;
+}
+
+void CZqDbAdmin::Disconnect()
+{
+    if (!m_db)
+        return;
+    ISC_STATUS_ARRAY st;
+    isc_db_handle db = m_db;
+    isc_detach_database(st, &db);
+    m_db = 0;
+}
+
+void CZqDbAdmin::RequireConnected(const char* operation) const
+{
+    if (!m_db)
+        throw CZqDbAdminError(std::string("CZqDbAdmin::") + operation + ": not connected");
+}
+
+void CZqDbAdmin::Execute(const std::string& sql, const char* operation)
+{
+    RequireConnected(operation);
+    isc_db_handle db = m_db;
+    Transaction tr(&db, operation);
+    ISC_STATUS_ARRAY st;
+    // The statement may hold a password: only the server's message is kept.
+    if (isc_dsql_execute_immediate(st, &db, tr.handle(), 0, sql.c_str(), 3, nullptr))
+        Fail(st, operation);
+    tr.Commit();
+}
+
+void CZqDbAdmin::CreateUser(const std::string& name, const std::string& password, const std::string& firstName,
+                            const std::string& middleName, const std::string& lastName)
+{
+    if (password.empty())
+        throw CZqDbAdminError("CZqDbAdmin::CreateUser: a login needs a password");
+    std::string sql = "CREATE USER " + QuoteUserName(name) + " PASSWORD " + QuoteLiteral(password);
+    if (!firstName.empty())
+        sql += " FIRSTNAME " + QuoteLiteral(firstName);
+    if (!middleName.empty())
+        sql += " MIDDLENAME " + QuoteLiteral(middleName);
+    if (!lastName.empty())
+        sql += " LASTNAME " + QuoteLiteral(lastName);
+    Execute(sql, "CreateUser");
+}
+
+void CZqDbAdmin::DropUser(const std::string& name)
+{
+    Execute("DROP USER " + QuoteUserName(name), "DropUser");
+}
+
+void CZqDbAdmin::ListUsers(std::vector<std::string>& out)
+{
+    out.clear();
+    RequireConnected("ListUsers");
+    isc_db_handle db = m_db;
+    Transaction tr(&db, "ListUsers");
+    ISC_STATUS_ARRAY st;
+    isc_stmt_handle stmt = 0;
+    if (isc_dsql_allocate_statement(st, &db, &stmt))
+        Fail(st, "ListUsers");
+    struct StmtGuard {
+        isc_stmt_handle* h;
+        ~StmtGuard()
+        {
+            ISC_STATUS_ARRAY s;
+            isc_dsql_free_statement(s, h, DSQL_drop);
+        }
+    } guard {&stmt};
+
+    std::unique_ptr<char[]> sqldaMem(new char[XSQLDA_LENGTH(1)]);
+    auto* sqlda = reinterpret_cast<XSQLDA*>(sqldaMem.get());
+    std::memset(sqlda, 0, XSQLDA_LENGTH(1));
+    sqlda->version = SQLDA_VERSION1;
+    sqlda->sqln = 1;
+    const char* sql = "SELECT CAST(SEC$USER_NAME AS VARCHAR(63) CHARACTER SET NONE) FROM SEC$USERS";
+    if (isc_dsql_prepare(st, tr.handle(), &stmt, 0, sql, 3, sqlda))
+        Fail(st, "ListUsers");
+    char buffer[2 + 64] = {};
+    short nullInd = 0;
+    XSQLVAR& var = sqlda->sqlvar[0];
+    var.sqltype = SQL_VARYING + 1;
+    var.sqldata = buffer;
+    var.sqlind = &nullInd;
+    if (isc_dsql_execute(st, tr.handle(), &stmt, 1, nullptr))
+        Fail(st, "ListUsers");
+    while (true) {
+        const ISC_STATUS rc = isc_dsql_fetch(st, &stmt, 1, sqlda);
+        if (rc == 100)
+            break;
+        if (rc)
+            Fail(st, "ListUsers");
+        if (nullInd < 0)
+            continue;
+        short length = 0;
+        std::memcpy(&length, buffer, sizeof length);
+        std::string name(buffer + 2, static_cast<std::size_t>(std::clamp<short>(length, 0, 63)));
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        out.push_back(name);
+    }
+}
