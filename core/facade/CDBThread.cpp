@@ -1,0 +1,120 @@
+// The database watchdog thread.
+#include "core/facade/CDBThread.h"
+
+#include "core/facade/CDynDatabase.h"
+
+#include "core/CAppLog.h"
+#include "core/db/CExtDatabase.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+CDBThread::CDBThread(CDynDatabase* facade, QString connectString, int tickMs)
+    : m_facade(facade), m_connect(std::move(connectString)), m_tickMs(tickMs)
+{
+}
+
+CDBThread::~CDBThread()
+{
+    Stop();
+}
+
+bool CDBThread::StartWatching(int waitMs)
+{
+    m_ready = 0;
+    m_stopping = false;
+    start();
+    QElapsedTimer clock;
+    clock.start();
+    while (m_ready.load() == 0 && clock.elapsed() < waitMs && !isFinished())
+        QThread::msleep(5);
+    return m_ready.load() != 0 || isRunning();
+}
+
+void CDBThread::Stop(int waitMs)
+{
+    m_suspended = true;
+    m_stopping = true;
+    if (!isRunning())
+        return;
+    quit();
+    while (!wait(static_cast<unsigned long>(waitMs))) {
+        zq::RootLog().Log(2, u"CDBThread::Stop: the database thread did not stop in %i ms; cancelling its statement", waitMs);
+        std::lock_guard lock(m_dbMutex);
+        if (m_db)
+            m_db->CancelExecuting();
+        quit();
+    }
+}
+
+void CDBThread::run()
+{
+    CExtDatabase db(m_facade->m_database.GetDbType());
+    try {
+        db.OpenEx(m_connect, CDatabase::noOdbcDialog);
+        if (db.GetDbType() == CExtDatabase::SqlAnywhere) {
+            db.ExecuteSQL(QStringLiteral("SET TEMPORARY OPTION ISOLATION_LEVEL = 1"));
+            db.ExecuteSQL(QStringLiteral("SET TEMPORARY OPTION BLOCKING = 'OFF'"));
+        }
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDBThread::InitInstance: %s", e.m_strError);
+        e.ReportError();
+        m_ready = -1;
+        return;
+    }
+    // A row locked by another connection is a normal outcome of a tick.
+    db.PushQuietError(-210);
+    {
+        std::lock_guard lock(m_dbMutex);
+        m_db = &db;
+    }
+    m_ready = 1;
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(m_tickMs);
+    QObject::connect(&timer, &QTimer::timeout, [this, &db, &timer] {
+        Tick(db);
+        if (!m_stopping.load())
+            timer.start();
+    });
+    timer.start();
+    exec();
+    timer.stop();
+
+    std::lock_guard lock(m_dbMutex);
+    m_db = nullptr;
+    db.Close();
+}
+
+void CDBThread::Tick(CExtDatabase& db)
+{
+    ++m_ticks;
+    // The block watch of the SQL Anywhere dialect has nothing to watch on
+    // Firebird, whose writers wait with a lock time-out instead.
+    if (m_suspended.load() || m_stopping.load() || !m_facade->m_updater.IsInitialised())
+        return;
+    db.logStatements = m_logStatements.load();
+    try {
+        if (m_facade->m_updater.Refresh(db, RefreshWaitMs))
+            ++m_refreshes;
+        else
+            ++m_skipped;
+    } catch (const CDBException& e) {
+        ++m_errors;
+        if (db.GetNativeError(&e) == -210) {
+            if (db.logStatements)
+                zq::RootLog().Log(2, u"CDBThread::OnTimer: %s", e.m_strError);
+            return;
+        }
+        zq::RootLog().Log(2, u"CDBThread::OnTimer: %s", e.m_strError);
+        if (!m_stopping.load())
+            e.ReportError();
+    } catch (const CException& e) {
+        ++m_errors;
+        zq::RootLog().Log(2, u"CDBThread::OnTimer: %s", e.GetMessage());
+    } catch (const std::exception& e) {
+        ++m_errors;
+        zq::RootLog().Log(2, u"CDBThread::OnTimer: %s", QString::fromLocal8Bit(e.what()));
+    }
+}

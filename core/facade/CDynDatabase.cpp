@@ -1,0 +1,155 @@
+// The facade: members, connection, reset, login values and access test.
+#include "core/facade/CDynDatabase.h"
+
+#include "catalogue/RowReader.h"
+
+#include "core/CAppLog.h"
+
+namespace {
+
+// The leading decimal number of a text ("12abc" is 12; empty or other text 0).
+int LeadingInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        negative = t[i++] == u'-';
+    qint64 value = 0;
+    for (; i < t.size() && t[i].isDigit() && value < 10000000000LL; ++i)
+        value = value * 10 + (t[i].unicode() - u'0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+} // namespace
+
+CDynDatabase::CDynDatabase(int dbType)
+    : m_database(dbType)
+    , m_updater(&m_tableList)
+    , m_tabRegistration(&m_tableList)
+    , m_tabAUser(&m_tableList)
+    , m_tabAGroup(&m_tableList)
+    , m_tabLanguageDomain(&m_tableList)
+    , m_tabString(&m_tableList, &m_stringLocalCache)
+    , m_tabString2(&m_tableList, &m_stringLocalCache)
+    , m_tabTranslation(&m_tableList)
+    , m_tabTransfer(&m_tableList)
+    , m_tabSpecials(&m_tableList)
+    , m_tabCommon(&m_tableList)
+    , m_tabLindex(&m_tableList)
+    , m_stringLocalCache(&m_tableList)
+{
+    Reset();
+}
+
+CDynDatabase::~CDynDatabase()
+{
+    Reset();
+}
+
+int CDynDatabase::Connect(const QString& connectString)
+{
+    try {
+        m_database.OpenEx(connectString, CDatabase::noOdbcDialog);
+        if (m_database.GetDbType() == CExtDatabase::SqlAnywhere) {
+            m_database.ExecuteSQL(QStringLiteral("SET TEMPORARY OPTION ISOLATION_LEVEL = 1"));
+            m_database.ExecuteSQL(QStringLiteral("SET OPTION CHAR_OEM_TRANSLATION = 'OFF'"));
+            m_database.ExecuteSQL(QStringLiteral("CREATE VARIABLE @@cerror CHAR(256)"));
+        }
+        return 0;
+    } catch (const CDBException& e) {
+        Disconnect();
+        zq::RootLog().LogSource(QStringLiteral("CDynDatabase::Connect"), 2, u"%s", e.m_strError);
+        throw;
+    }
+}
+
+int CDynDatabase::Disconnect()
+{
+    Reset();
+    return 0;
+}
+
+void CDynDatabase::Reset()
+{
+    m_database.Close();
+    m_updater.Reset(true);
+    m_tableList.Reset(true);
+    m_localBaseID = -1;
+    m_DBID = -1;
+    m_currentUserID = 0;
+}
+
+void CDynDatabase::InitCache()
+{
+    // A missing registration fails here, before any login value is set.
+    m_tableList.GetBase(m_tabATable.GetTableID());
+    m_tableList.GetBase(m_tabExportPair.GetTableID());
+    m_tableList.GetBase(m_tabRegistration.GetTableID());
+    m_tableReferenceOrder.Init(m_database, m_tableList);
+    m_DBID = GetDBID();
+    m_localBaseID = m_tabABase.FindDB(m_database, m_DBID);
+    m_currentUserID = GetCurrentUserID();
+}
+
+int CDynDatabase::GetDBID()
+{
+    return LeadingInt(m_database.SQL2String(QStringLiteral("SELECT \"VALUE\" FROM AOPTION WHERE \"NAME\" = 'DBID'"), true));
+}
+
+QString CDynDatabase::GetDBAdmin()
+{
+    return m_database.SQL2String(QStringLiteral("SELECT \"VALUE\" FROM AOPTION WHERE \"NAME\" = 'DBADMIN'"), true);
+}
+
+int CDynDatabase::GetDBStatus()
+{
+    return LeadingInt(m_database.SQL2String(
+        QStringLiteral("SELECT \"VALUE\" FROM \"%1\" WHERE \"NAME\" = 'DBSTATUS'").arg(m_tabAOption.GetTableName()), true));
+}
+
+bool CDynDatabase::IsDBAdmin()
+{
+    return m_database.GetUser().compare(GetDBAdmin(), Qt::CaseInsensitive) == 0;
+}
+
+std::int64_t CDynDatabase::GetCurrentUserID()
+{
+    const QString login = m_database.GetUser();
+    const int dbID = GetDBID();
+    return m_tabAUser.FindByName(m_database, login, dbID);
+}
+
+int CDynDatabase::GetUserABase(std::int64_t userID)
+{
+    return m_tabAUser.Get(m_database, userID).ABASE;
+}
+
+bool CDynDatabase::HasAccess(std::int64_t userID, const s_Registration& reg)
+{
+    if (reg.OWNER != m_DBID)
+        return false;
+    if (!(reg.UMASK & 1))
+        return false;
+    if (reg.OWNERU == userID)
+        return true;
+    s_AUserGroup link;
+    return m_tabAUserGroup.Find(m_database, userID, reg.OWNERG, &link) > 0;
+}
+
+s_ObjectType& CDynDatabase::rID2ObjectType(s_ObjectType& out, std::int64_t rID, bool useCache)
+{
+    s_Registration reg;
+    out = s_ObjectType();
+    if (rID2RElem(rID, reg, useCache) != 1)
+        return out;
+    s_ObjectType found;
+    if (m_tabObjectType.Find(m_database, reg.OID, reg.OTYPE, &found) > 0)
+        out = found;
+    return out;
+}
+
+void UpdateCacheNow(CDynDatabase& facade)
+{
+    facade.m_updater.RefreshBlocking(facade.m_database);
+}

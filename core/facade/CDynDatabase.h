@@ -1,0 +1,131 @@
+// CDynDatabase: the database facade of one connection. It owns the main
+// connection, the table reference order, the table list, the cache refresh,
+// the thirty system table objects and the string-local cache, and keeps the
+// login values (DBID, local base, current user). It offers the record
+// identity conversions (ID, rID, RID), the record texts and the
+// multi-language texts (CDynDatabaseIdentity.cpp, CDynDatabaseTexts.cpp).
+#pragma once
+
+#include "core/facade/CDAOCacheSL2S.h"
+#include "core/facade/CDBUpdater.h"
+
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabAUser.h"
+#include "catalogue/CDAOTabExportPair.h"
+#include "catalogue/CDAOTabLindex.h"
+#include "catalogue/CDAOTabObjectRelation2.h"
+#include "catalogue/CDAOTabRegistration.h"
+#include "catalogue/CDAOTabString.h"
+#include "catalogue/CDBTableReferenceOrder.h"
+
+#include "core/CMultiString.h"
+#include "core/CSegmentedText.h"
+#include "core/db/CExtDatabase.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CDynDatabase
+{
+public:
+    explicit CDynDatabase(int dbType);
+    ~CDynDatabase();
+    CDynDatabase(const CDynDatabase&) = delete;
+    CDynDatabase& operator=(const CDynDatabase&) = delete;
+
+    // Opens the connection (never prompting). Returns 0; a CDBException is
+    // logged, leaves the facade reset and is thrown on.
+    int Connect(const QString& connectString);
+    int Disconnect();
+    void Reset();
+    // Reference order and login values; needs ATABLE, EXPORT_PAIR and
+    // REGISTRATION registered.
+    void InitCache();
+
+    int GetDBStatus();
+    int GetDBID();
+    QString GetDBAdmin();
+    bool IsDBAdmin();
+    std::int64_t GetCurrentUserID();
+    int GetUserABase(std::int64_t userID);
+    bool HasAccess(std::int64_t userID, const s_Registration& reg);
+    s_ObjectType& rID2ObjectType(s_ObjectType& out, std::int64_t rID, bool useCache);
+
+    // Record identity. A RID from outside is accepted only as 1 to 19 digits
+    // (anything else is not found); table names are checked against ATABLE.
+    QString ID2RID(const QString& table, std::int64_t id, bool useCache);
+    std::int64_t RID2ID(const QString& rid, bool useCache);
+    QString rID2RID(std::int64_t rID, bool useCache);
+    std::int64_t RID2rID(const QString& rid, bool useCache);
+    std::int64_t rID2ID(std::int64_t rID, bool useCache);
+    int rID2ID(std::int64_t rID, QString& table, std::int64_t& id, bool useCache);
+    std::int64_t RElem2ID(const s_Registration& reg, bool useCache);
+    std::int64_t ID2rID(const QString& table, std::int64_t id);
+    int rID2RElem(std::int64_t rID, s_Registration& out, bool useCache);
+    int RID2RElem(const QString& rid, s_Registration& out, bool useCache);
+
+    // Record texts.
+    std::int64_t GetDefaultLanguage(std::int64_t rID, bool useCache);
+    CSegmentedText GetTableRecordText(std::int64_t tableID, std::int64_t rowID, std::int64_t language, int mode);
+    CSegmentedText rID2Text(std::int64_t rID, std::int64_t language, int mode);
+    CSegmentedText RID2Text(const QString& rid, std::int64_t language, int mode);
+    QString rID2Title(std::int64_t rID, std::int64_t language, int mode, int maxLength);
+    std::int64_t ChooseLanguage(const CMultiString& text, std::int64_t language);
+
+    // Multi-language texts (kind 1025: STRING/STRING_LOCAL, 10025: STRING2/STRING_LOCAL2).
+    std::int64_t SaveMultiString(std::int64_t stringID, std::int64_t rID, int kind, const CMultiString& text,
+                                 bool useCache);
+    int LoadMultiString(std::int64_t stringID, std::int64_t language, int kind, CMultiString& text);
+
+    // The quoted name of a table listed in ATABLE, or an empty text (logged
+    // under `source`) for any other name.
+    QString CheckedTableName(const QString& table, const char16_t* source);
+
+    CExtDatabase m_database;
+    CDBTableReferenceOrder m_tableReferenceOrder;
+    CDAODynamicTableList m_tableList;
+    CDBUpdater m_updater;
+
+    CDAOTabObject m_tabObject;
+    CDAOTabObjectType m_tabObjectType;
+    CDAOTabRegistration m_tabRegistration;
+    CDAOTabObjectRelation m_tabObjectRelation;
+    CDAOTabObjectRelationAllow m_tabObjectRelationAllow;
+    CDAOTabObjectRelation2 m_tabObjectRelation2;
+    CDAOTabAUser m_tabAUser;
+    CDAOTabAUserGroup m_tabAUserGroup;
+    CDAOTabAUserObject m_tabAUserObject;
+    CDAOTabAGroup m_tabAGroup;
+    CDAOTabABase m_tabABase;
+    CDAOTabATable m_tabATable;
+    CDAOTabAOption m_tabAOption;
+    CDAOTabLanguageDomain m_tabLanguageDomain;
+    CDAOTabString m_tabString;
+    CDAOTabStringLocal m_tabStringLocal;
+    CDAOTabString2 m_tabString2;
+    CDAOTabStringLocal2 m_tabStringLocal2;
+    CDAOTabTranslationContext m_tabTranslationContext;
+    CDAOTabTranslation m_tabTranslation;
+    CDAOTabRIDTranslation m_tabRIDTranslation;
+    CDAOTabTranslationLocal m_tabTranslationLocal;
+    CDAOTabExportPair m_tabExportPair;
+    CDAOTabExportColumn m_tabExportColumn;
+    CDAOTabTransfer m_tabTransfer;
+    CDAOTabTransferImport m_tabTransferImport;
+    CTabSpecials m_tabSpecials;
+    CDAOTabCommon m_tabCommon;
+    CDAOTabLindex m_tabLindex;
+    CDAOTabLindexElem m_tabLindexElem;
+
+    CDAOCacheSL2S m_stringLocalCache;
+    std::int64_t m_localBaseID = -1;
+    std::int32_t m_DBID = -1;
+    std::int64_t m_currentUserID = 0;
+
+private:
+    int ReadRegistration(const QString& sql, const zq::db::QueryParams& params, s_Registration& out);
+};
+
+// The refresh of the caches at once (after the main thread's own writes).
+void UpdateCacheNow(CDynDatabase& facade);

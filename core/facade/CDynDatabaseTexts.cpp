@@ -1,0 +1,212 @@
+// The record texts of the facade (display texts and titles of records) and
+// the multi-language texts stored in STRING / STRING_LOCAL (kind 1025) and
+// STRING2 / STRING_LOCAL2 (kind 10025).
+#include "core/facade/CDynDatabase.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/FormatString.h"
+#include "core/TextUtil.h"
+
+#include <vector>
+
+std::int64_t CDynDatabase::GetDefaultLanguage(std::int64_t rID, bool useCache)
+{
+    s_Registration reg;
+    return rID2RElem(rID, reg, useCache) == 1 ? reg.DEFAULT_LANGUAGE : -1;
+}
+
+CSegmentedText CDynDatabase::GetTableRecordText(std::int64_t tableID, std::int64_t rowID, std::int64_t language, int mode)
+{
+    return m_tableList.GetBase(tableID)->GetDisplayValue(m_database, rowID, language, mode);
+}
+
+namespace {
+
+// Steps shared by rID2Text and RID2Text once the registration row is read.
+CSegmentedText RecordText(CDynDatabase& facade, const s_Registration& reg, std::int64_t language, int mode)
+{
+    if (reg.TYPE & 1) // deleted: the RID stands for the record
+        return CSegmentedText(reg.REG_ID);
+    return facade.GetTableRecordText(reg.OID, facade.RElem2ID(reg, true), language, mode);
+}
+
+} // namespace
+
+CSegmentedText CDynDatabase::rID2Text(std::int64_t rID, std::int64_t language, int mode)
+{
+    if (rID <= 0)
+        return {};
+    s_Registration reg;
+    if (rID2RElem(rID, reg, true) != 1)
+        return {};
+    return RecordText(*this, reg, language, mode);
+}
+
+CSegmentedText CDynDatabase::RID2Text(const QString& rid, std::int64_t language, int mode)
+{
+    if (rid.isEmpty())
+        return {};
+    s_Registration reg;
+    if (RID2RElem(rid, reg, true) != 1)
+        return {};
+    return RecordText(*this, reg, language, mode);
+}
+
+QString CDynDatabase::rID2Title(std::int64_t rID, std::int64_t language, int mode, int maxLength)
+{
+    QString title = rID2Text(rID, language, mode).GetText();
+    title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    title.replace(u'\t', u' ');
+    if (maxLength >= 0 && title.size() > maxLength)
+        title = title.left(maxLength) + QStringLiteral("...");
+    return title;
+}
+
+std::int64_t CDynDatabase::ChooseLanguage(const CMultiString& text, std::int64_t language)
+{
+    return text.HasLanguage(language) ? language : text.GetLanguage();
+}
+
+namespace {
+
+struct StringTables {
+    CDAOTabString* strings = nullptr;
+    CDAOTabStringLocal* locals = nullptr;
+};
+
+StringTables TablesForKind(CDynDatabase& f, int kind)
+{
+    if (kind == 1025)
+        return {&f.m_tabString, &f.m_tabStringLocal};
+    if (kind == 10025)
+        return {&f.m_tabString2, &f.m_tabStringLocal2};
+    return {};
+}
+
+} // namespace
+
+std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t rID, int kind, const CMultiString& text,
+                                           bool useCache)
+{
+    if (stringID == 0 && text.IsEmpty())
+        return 0;
+    const std::int64_t original = text.GetLanguage();
+    if (GetDefaultLanguage(rID, useCache) != original) {
+        AppMessageBox(QStringLiteral("SaveMultiString2: String original language differs from record original language. "
+                                     "Please correct before save."),
+                      MB_OK);
+        return -1;
+    }
+    QString languages;
+    for (int i = 0; i < text.GetCount(); ++i) {
+        const s_MultiStringItem* item = text.GetItem(i);
+        if (item->text.isEmpty())
+            return -1;
+        if (item->language != original)
+            languages += m_tabLanguageDomain.GetDomain(m_database, item->language) + u';';
+    }
+    const StringTables t = TablesForKind(*this, kind);
+    if (!t.strings)
+        return -1;
+
+    const bool own = m_database.NoTransPending();
+    // Rows written in this transaction, taken out of the caches again when
+    // it is rolled back (each Add loads its row back into its cache).
+    std::vector<std::int64_t> written;
+    std::vector<std::int64_t> writtenLocal;
+    try {
+        if (own)
+            m_database.BeginTrans();
+        const s_MultiStringItem* main = text.Lookup(original);
+        s_String row;
+        row.ID = stringID;
+        row.REG_ID = rID;
+        row.NAME = main ? main->text : QString();
+        row.FINGERPRINT_MD5 = main ? main->fingerprint : FingerprintMD5(QString());
+        row.LANGUAGE = original;
+        row.LANGUAGE_LOCAL = languages;
+        if (t.strings->Add(m_database, &row) != 0)
+            throw CDBException(SQL_ERROR);
+        written.push_back(row.ID);
+        const std::int64_t given = stringID;
+        stringID = row.ID;
+
+        CStringLocalArray existing;
+        if (given != 0)
+            t.locals->Find(m_database, stringID, existing);
+        for (int i = 0; i < text.GetCount(); ++i) {
+            const s_MultiStringItem* item = text.GetItem(i);
+            if (item->language == original)
+                continue;
+            s_StringLocal local;
+            for (auto it = existing.begin(); it != existing.end(); ++it)
+                if (it->LANGUAGE == item->language) {
+                    local.ID = it->ID;
+                    existing.erase(it);
+                    break;
+                }
+            local.STRING = stringID;
+            local.REG_ID = rID;
+            local.LANGUAGE = item->language;
+            local.NAME = item->text;
+            local.FINGERPRINT_MD5 = item->fingerprint;
+            local.FINGERPRINT_MD5_SRC = item->sourceFingerprint;
+            local.CHECK = item->check != 0;
+            if (t.locals->Add(m_database, &local) != 0)
+                throw CDBException(SQL_ERROR);
+            writtenLocal.push_back(local.ID);
+        }
+        for (const s_StringLocal& left : existing)
+            if (!t.locals->Delete(m_database, left.ID))
+                throw CDBException(SQL_ERROR);
+        if (own)
+            m_database.CommitTrans();
+        return stringID;
+    } catch (const CDBException& e) {
+        if (!own)
+            throw;
+        m_database.Rollback();
+        for (const std::int64_t id : written)
+            t.strings->RemoveFromCache(id);
+        for (const std::int64_t id : writtenLocal)
+            t.locals->RemoveFromCache(id);
+        zq::RootLog().Log(2, u"SaveMultiString: %s", e.m_strError);
+        AppMessageBox(QStringLiteral("SaveMultiString: ") + e.m_strError, MB_OK);
+        return -1;
+    }
+}
+
+int CDynDatabase::LoadMultiString(std::int64_t stringID, std::int64_t language, int kind, CMultiString& text)
+{
+    text.RemoveAll();
+    if (stringID < 0)
+        return -1;
+    if (stringID == 0) {
+        text.SetLanguage(language);
+        text.SetMaxLength(kind);
+        return 0;
+    }
+    const StringTables t = TablesForKind(*this, kind);
+    if (!t.strings)
+        return -1;
+    s_String row;
+    if (!t.strings->GetElement(m_database, stringID, row))
+        return -1;
+    const std::int64_t original = GetDefaultLanguage(row.REG_ID, true);
+    text.SetLanguage(original);
+    text.Set(original, row.NAME);
+    CStringLocalArray locals;
+    t.locals->Find(m_database, stringID, locals);
+    for (const s_StringLocal& local : locals) {
+        if (local.LANGUAGE == original) {
+            AppMessageBox(FormatString(u"LoadMultiString: \"%s\", string with localized version of same language as "
+                                       u"original. Skipping.",
+                                       rID2Text(row.REG_ID, original, 0).GetText()),
+                          MB_OK);
+            continue;
+        }
+        text.Set(local.LANGUAGE, local.NAME, local.FINGERPRINT_MD5_SRC, local.CHECK ? 1 : 0);
+    }
+    return 0;
+}

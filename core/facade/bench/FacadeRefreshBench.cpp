@@ -1,0 +1,179 @@
+// Timed program: (1) what an idle refresh pass costs with every table of
+// ATABLE registered (statements and time per pass), against reading one
+// counter per table; (2) how long a change committed by client A takes to
+// reach client B as a record-change notice, with the product's 3,000 ms tick.
+// Needs the local Firebird server.
+#include "../tests/TestHost.h"
+
+#include "catalogue/RowReader.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+
+#include "tests/support/ScratchDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A module table as the refresh sees it: ID and the two times.
+struct s_ModuleRow {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME;
+    CTimestamp UPDATE_TIME;
+};
+
+class ModuleTable : public CDAODynamicTable<s_ModuleRow>
+{
+public:
+    ModuleTable(QString name, std::int64_t id) : m_name(std::move(name)), m_id(id) {}
+    QString GetColumns() const override { return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\""); }
+    QString GetTableName() const override { return m_name; }
+    std::int64_t GetTableID() const override { return m_id; }
+    CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
+    void DB2Row(s_ModuleRow& row, CRecordsetU& rs, int& column) override
+    {
+        row.ID = zq::catalogue::ReadNumber(rs, column);
+        row.CREATE_TIME = zq::catalogue::ReadTime(rs, column);
+        row.UPDATE_TIME = zq::catalogue::ReadTime(rs, column);
+    }
+
+private:
+    QString m_name;
+    std::int64_t m_id;
+};
+
+QString ConnectString(const zq::test::ScratchDatabase& scratch)
+{
+    const zq::fb::Target t = scratch.target();
+    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
+        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
+             QString::fromStdString(t.password));
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void IdleTick(const zq::test::ScratchDatabase& scratch)
+{
+    std::printf("Idle refresh pass (nothing changed), local server:\n");
+    std::printf("%8s %16s %14s %22s %10s\n", "tables", "queries/pass", "ms/pass", "per-table counters ms", "ratio");
+    // The module tables of ATABLE, as the edition module would hand them over.
+    const std::pair<const char*, int> modules[] = {{"TASK", 35}, {"OPPORTUNITY", 37}, {"OPPORTUNITY_PRODUCT", 41},
+                                                   {"PRODUCT_CLS", 45}, {"GEOGRAPHIC_CLASSIFICATION", 81},
+                                                   {"JFILE3", 101}, {"NOTE", 103}, {"ACCOUNT", 104},
+                                                   {"TASK_RECURRENCE", 117}};
+    for (const int wanted : {10, 20, 39}) {
+        CDynDatabase f(CExtDatabase::Firebird);
+        int registered = 0;
+        for (const auto& e : zq::facadetest::StartCache(f)) {
+            if (registered == wanted)
+                break;
+            f.m_updater.Add(f.m_database, e.table, e.cacheType == 5 ? 5 : e.cacheType, e.hashSize, e.rowsetSize, false);
+            ++registered;
+        }
+        for (CDataAccessObjectBase* t : {static_cast<CDataAccessObjectBase*>(&f.m_tabTranslationContext),
+                                         static_cast<CDataAccessObjectBase*>(&f.m_tabTranslation),
+                                         static_cast<CDataAccessObjectBase*>(&f.m_tabRIDTranslation),
+                                         static_cast<CDataAccessObjectBase*>(&f.m_tabTranslationLocal),
+                                         static_cast<CDataAccessObjectBase*>(&f.m_tabExportColumn),
+                                         static_cast<CDataAccessObjectBase*>(&f.m_tabTransferImport)}) {
+            if (registered == wanted)
+                break;
+            f.m_updater.Add(f.m_database, t, 3, 0, 0, false);
+            ++registered;
+        }
+        for (const auto& [name, id] : modules) {
+            if (registered == wanted)
+                break;
+            f.m_updater.Add(f.m_database, std::make_unique<ModuleTable>(name, id), 3, 0, 0);
+            ++registered;
+        }
+        f.Connect(ConnectString(scratch));
+        f.m_updater.Init(f.m_database);
+        f.m_updater.RefreshBlocking(f.m_database);
+
+        constexpr int passes = 50;
+        const auto q0 = f.m_updater.QueryCount();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < passes; ++i)
+            f.m_updater.RefreshBlocking(f.m_database);
+        const double perPass = Ms(Clock::now() - t0) / passes;
+        const double queries = double(f.m_updater.QueryCount() - q0) / passes;
+
+        // The same question asked one table at a time, as a counter per table.
+        const auto t1 = Clock::now();
+        for (int i = 0; i < passes; ++i) {
+            for (const auto& e : f.m_updater.entries)
+                f.m_database.SQL(QStringLiteral("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = ?"), true,
+                                 {zq::db::QueryParam::Int64(e.tableID)});
+            f.m_database.SQL(QStringLiteral("SELECT COUNT(*) FROM JDELETE WHERE ID > ?"), true,
+                             {zq::db::QueryParam::Int64(f.m_updater.deletePosition)});
+        }
+        const double perTable = Ms(Clock::now() - t1) / passes;
+        std::printf("%8d %16.1f %14.2f %22.2f %9.1fx\n", registered, queries, perPass, perTable, perTable / perPass);
+        f.Disconnect();
+    }
+}
+
+void Latency(const zq::test::ScratchDatabase& scratch)
+{
+    zq::facadetest::TestHost a(ConnectString(scratch), CDBThread::DefaultTickMs);
+    zq::facadetest::TestHost b(ConnectString(scratch), CDBThread::DefaultTickMs);
+    if (!a.Connect() || !b.Connect()) {
+        std::printf("latency: connecting failed\n");
+        return;
+    }
+    std::vector<double> samples;
+    std::mt19937 random(7);
+    for (int i = 0; i < 8; ++i) {
+        // Commit at a random moment of B's tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        CExtDatabase& db = a.Facade().m_database;
+        const std::int64_t id = db.GenerateID("REGISTRATION");
+        db.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                     "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(id).arg(1000000000LL + id));
+        const auto committed = Clock::now();
+        const bool arrived = zq::facadetest::ProcessEventsUntil([&] { return b.Notices(id) > 0; }, 10000);
+        samples.push_back(arrived ? Ms(Clock::now() - committed) : -1);
+    }
+    std::sort(samples.begin(), samples.end());
+    double sum = 0;
+    for (const double s : samples)
+        sum += s;
+    std::printf("\nChange-to-notice latency between two clients (tick 3000 ms, %zu changes):\n", samples.size());
+    std::printf("  min %.0f ms, median %.0f ms, mean %.0f ms, max %.0f ms\n", samples.front(),
+                samples[samples.size() / 2], sum / double(samples.size()), samples.back());
+    std::printf("  B's watchdog: %d ticks, %d passes, %d skipped, %d errors\n", b.Watchdog()->TickCount(),
+                b.Watchdog()->RefreshCount(), b.Watchdog()->SkippedCount(), b.Watchdog()->ErrorCount());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    zq::SetProcessAnswer(IDOK);
+    std::string why;
+    if (!zq::test::serverAvailable(&why)) {
+        std::printf("no Firebird server: %s\n", why.c_str());
+        return 1;
+    }
+    zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
+    IdleTick(scratch);
+    Latency(scratch);
+    return 0;
+}

@@ -1,0 +1,135 @@
+// Two clients on the local server, each a host with its own facade,
+// connections and watchdog: a change by A reaches B within a tick with one
+// record-change notice; deletions; 10,000 rows written with commits out of
+// order; connections lost in the middle of refreshing.
+#include "FacadeFixture.h"
+
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+namespace zq::facadetest {
+namespace {
+
+constexpr int Tick = 400;
+
+class TwoClients : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZQ_REQUIRE_SERVER();
+        EnsureApplication();
+        scratch = std::make_unique<zq::test::ScratchDatabase>(zq::test::ScratchDatabase::Kind::Server);
+        a = std::make_unique<TestHost>(ConnectString(*scratch), Tick);
+        b = std::make_unique<TestHost>(ConnectString(*scratch), Tick);
+        ASSERT_TRUE(a->Connect());
+        ASSERT_TRUE(b->Connect());
+    }
+    void TearDown() override
+    {
+        b.reset();
+        a.reset();
+        scratch.reset();
+    }
+    // Writes one registration row through A's connection; returns its rID.
+    std::int64_t InsertThroughA()
+    {
+        CExtDatabase& db = a->Facade().m_database;
+        const std::int64_t id = db.GenerateID("REGISTRATION");
+        db.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                     "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(id).arg(1000000000LL + id));
+        return id;
+    }
+
+    zq::MessageAnswerer answers;
+    std::unique_ptr<zq::test::ScratchDatabase> scratch;
+    std::unique_ptr<TestHost> a;
+    std::unique_ptr<TestHost> b;
+};
+
+TEST_F(TwoClients, ChangeReachesTheOtherClientWithinATickWithOneNotice)
+{
+    const std::int64_t rID = InsertThroughA();
+    CDynDatabase& fb = b->Facade();
+    // One tick plus the time of the pass itself.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return b->Notices(rID) > 0; }, Tick + 1500));
+    EXPECT_TRUE(fb.m_tabRegistration.IsCached(rID));
+    // Later passes (more writes, overlap re-reads) add no second notice.
+    InsertThroughA();
+    ProcessEventsUntil([] { return false; }, 3 * Tick);
+    EXPECT_EQ(b->Notices(rID), 1);
+    EXPECT_EQ(a->Notices(rID), 1); // A's own watchdog sees it too
+
+    a->Facade().m_database.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(rID));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !fb.m_tabRegistration.IsCached(rID); }, Tick + 1500));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return b->Notices(rID) == 2; }, 1000));
+    EXPECT_EQ(b->Watchdog()->ErrorCount(), 0);
+}
+
+TEST_F(TwoClients, TenThousandRowsWithLateCommitsAllArrive)
+{
+    CExtDatabase& first = a->Facade().m_database;
+    CExtDatabase second(CExtDatabase::Firebird);
+    second.OpenEx(ConnectString(*scratch), CDatabase::noOdbcDialog);
+    std::int64_t written = 0;
+    for (int round = 0; written < 10000; ++round) {
+        // `second` begins first and commits last: its rows carry older stamps.
+        second.BeginTrans();
+        for (int i = 0; i < 5; ++i, ++written) {
+            const std::int64_t id = second.GenerateID("REGISTRATION");
+            second.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                             "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(id).arg(1000000000LL + id));
+        }
+        first.BeginTrans();
+        for (int i = 0; i < 5; ++i, ++written) {
+            const std::int64_t id = first.GenerateID("REGISTRATION");
+            first.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                            "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(id).arg(1000000000LL + id));
+        }
+        first.CommitTrans();
+        if (round % 20 == 0)
+            QCoreApplication::processEvents();
+        if (round % 50 == 0) // let B's watchdog pass between the two commits now and then
+            std::this_thread::sleep_for(std::chrono::milliseconds(Tick));
+        second.CommitTrans();
+    }
+    const int refreshes = b->Watchdog()->RefreshCount();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return b->Watchdog()->RefreshCount() >= refreshes + 2; }, 10 * Tick + 20000));
+    CExtIDArray inDb;
+    b->Facade().m_database.SQL(inDb, QStringLiteral("SELECT ID FROM REGISTRATION"), true);
+    std::set<std::int64_t> expected(inDb.begin(), inDb.end());
+    std::set<std::int64_t> cached;
+    b->Facade().m_tabRegistration.ForEachCached([&](std::int64_t id, const s_Registration&) {
+        cached.insert(id);
+        return true;
+    });
+    EXPECT_EQ(expected.size(), cached.size());
+    EXPECT_TRUE(expected == cached);
+    EXPECT_GE(expected.size(), 10000u);
+}
+
+TEST_F(TwoClients, LostConnectionsAreLoggedAndTheHostStillShutsDown)
+{
+    // Ends every attachment of this process to the scratch database (what a
+    // server stopping mid-refresh does to the clients), while both
+    // watchdogs tick and A keeps writing.
+    auto admin = scratch->attach();
+    for (int i = 0; i < 20; ++i)
+        InsertThroughA();
+    admin.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PID = " +
+                  std::to_string(::getpid()));
+    EXPECT_ANY_THROW(InsertThroughA());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return b->Watchdog()->ErrorCount() > 0; }, 5 * Tick + 2000));
+    bool logged = false;
+    for (const auto& e : zq::RootLog().GetEntries())
+        if (e.level == 2 && e.text.startsWith("CDBThread::OnTimer: "))
+            logged = true;
+    EXPECT_TRUE(logged);
+    a->Shutdown();
+    b->Shutdown();
+    SUCCEED();
+}
+
+} // namespace
+} // namespace zq::facadetest

@@ -1,0 +1,265 @@
+// The cache refresh against an embedded database: bucket sizes, the cost of
+// an idle pass, late commits of rows and deletions, and the lock.
+#include "FacadeFixture.h"
+
+#include "catalogue/RowReader.h"
+
+#include "core/db/CExtDatabase.h"
+
+#include <thread>
+
+namespace zq::facadetest {
+namespace {
+
+TEST(UpdaterSizes, BucketCountsFollowTypeAndRows)
+{
+    struct Case {
+        int type, rows, buckets;
+    } cases[] = {{1, 0, 234}, {1, 1000, 1314}, {2, 1000, 1114}, {3, 1000, 211}, {0, 1000, 3}, {4, 1000, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " rows " << c.rows);
+        EXPECT_EQ(CDBUpdater::ComputeHashSize(c.type, c.rows), c.buckets);
+    }
+}
+
+using Updater = FacadeTest;
+
+TEST_F(Updater, RegisteringATableTwiceKeepsTheFirst)
+{
+    CDAOTabATable other;
+    EXPECT_EQ(F().m_updater.Add(F().m_database, &other, 1, 0, 0, false), &F().m_tabATable);
+    EXPECT_EQ(F().m_tableList.GetBase(115), &F().m_tabATable);
+}
+
+TEST_F(Updater, ExportPairsAreLoadedAtTheStart)
+{
+    // Registered with type 5: read once, so record graphs have their links.
+    EXPECT_GT(F().m_tabExportPair.GetCachedCount(), 10);
+    EXPECT_EQ(F().m_tabExportPair.GetBucketCount(), 300);
+}
+
+TEST_F(Updater, IdlePassCostsTwoQueriesWhateverTheTables)
+{
+    F().m_updater.RefreshBlocking(F().m_database);
+    const auto before = F().m_updater.QueryCount();
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_EQ(F().m_updater.QueryCount() - before, 2); // JTABLE and JDELETE
+    EXPECT_GE(F().m_updater.entries.size(), 20u);
+}
+
+TEST_F(Updater, FirstLoadPostsNothingLaterChangeAndDeletionDo)
+{
+    auto s = Session();
+    EXPECT_EQ(listener.CountFor(63, 1121), 0); // loaded before any listener registered
+    const std::int64_t rID = AddRegistration(s, "SPECIALS", 38);
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_EQ(listener.CountFor(63, rID, 5), 1);
+    EXPECT_TRUE(F().m_tabRegistration.IsCached(rID));
+    // Further passes re-read the overlap but report nothing unchanged.
+    F().m_updater.RefreshBlocking(F().m_database);
+    AddRegistration(s, "SPECIALS", 38); // moves the counter: a reload runs
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_EQ(listener.CountFor(63, rID), 1);
+
+    s.execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(rID));
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_EQ(listener.CountFor(63, rID, 6), 1);
+    EXPECT_FALSE(F().m_tabRegistration.IsCached(rID));
+}
+
+TEST_F(Updater, RowCommittedAfterALaterPassStillArrives)
+{
+    CExtDatabase writer(CExtDatabase::Firebird);
+    writer.OpenEx(ConnectString(*s_scratch), CDatabase::noOdbcDialog);
+    auto s = Session();
+
+    writer.BeginTrans(); // begins before B's pass, commits after it
+    const std::int64_t lateID = NextID(s);
+    writer.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                     "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(lateID).arg(1000000000LL + lateID));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int64_t early = AddRegistration(s, "SPECIALS", 38);
+    F().m_updater.RefreshBlocking(F().m_database);
+    ASSERT_TRUE(F().m_tabRegistration.IsCached(early));
+    EXPECT_FALSE(F().m_tabRegistration.IsCached(lateID));
+
+    writer.CommitTrans();
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_TRUE(F().m_tabRegistration.IsCached(lateID));
+    EXPECT_EQ(listener.CountFor(63, lateID, 5), 1);
+}
+
+TEST_F(Updater, DeletionCommittedLateStillArrivesAndOthersOnlyMoveThePosition)
+{
+    auto s = Session();
+    const std::int64_t a = AddRegistration(s, "SPECIALS", 38);
+    const std::int64_t b = AddRegistration(s, "SPECIALS", 38);
+    F().m_updater.RefreshBlocking(F().m_database);
+    ASSERT_TRUE(F().m_tabRegistration.IsCached(a));
+
+    CExtDatabase writer(CExtDatabase::Firebird);
+    writer.OpenEx(ConnectString(*s_scratch), CDatabase::noOdbcDialog);
+    writer.BeginTrans();
+    writer.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(a));
+    s.execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(b));
+    // A deletion in a table nobody registered only moves the position.
+    s.execute("INSERT INTO JDELETE (ID, DELETE_ID, DELETE_TABLE_ID) VALUES (GEN_ID(JDELETE_ID, 1), 77, 9999)");
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_FALSE(F().m_tabRegistration.IsCached(b));
+    EXPECT_TRUE(F().m_tabRegistration.IsCached(a));
+    const std::int64_t position = F().m_updater.deletePosition;
+    EXPECT_EQ(position, Count(s, "SELECT MAX(ID) FROM JDELETE"));
+
+    writer.CommitTrans();
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_FALSE(F().m_tabRegistration.IsCached(a));
+    EXPECT_EQ(listener.CountFor(63, a, 6), 1);
+    EXPECT_EQ(listener.CountFor(63, b, 6), 1);
+}
+
+TEST_F(Updater, PassWaitingForTheLockGivesUpAfterItsTimeout)
+{
+    std::unique_lock hold(F().m_updater.Mutex());
+    bool ran = true;
+    std::thread other([&] { ran = F().m_updater.Refresh(F().m_database, 200); });
+    other.join();
+    EXPECT_FALSE(ran);
+    hold.unlock();
+    EXPECT_TRUE(F().m_updater.Refresh(F().m_database, 200));
+}
+
+TEST_F(Updater, ResetUnregistersListenersAndEmptiesTheLists)
+{
+    F().m_updater.Reset(true);
+    EXPECT_FALSE(listener.registered.load());
+    EXPECT_FALSE(F().m_stringLocalCache.registered.load());
+    EXPECT_TRUE(F().m_updater.entries.empty());
+    EXPECT_FALSE(F().m_updater.IsInitialised());
+}
+
+} // namespace
+} // namespace zq::facadetest
+
+namespace zq::facadetest {
+namespace {
+
+// The watchdog on an embedded database (a second attachment in this process).
+TEST(Watchdog, TicksOnlyWatchWhileSuspendedAndSkipWhileThePassLockIsHeld)
+{
+    EnsureApplication();
+    zq::MessageAnswerer answers;
+    zq::test::ScratchDatabase scratch;
+    TestHost host(ConnectString(scratch), 150);
+    ASSERT_TRUE(host.Connect());
+    CDBThread* watchdog = host.Watchdog();
+    ASSERT_NE(watchdog, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog->RefreshCount() >= 2; }, 5000));
+
+    watchdog->SuspendRefresh(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a tick in flight ends
+    const int refreshes = watchdog->RefreshCount();
+    const int ticks = watchdog->TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_GT(watchdog->TickCount(), ticks);
+    EXPECT_EQ(watchdog->RefreshCount(), refreshes);
+
+    watchdog->SuspendRefresh(false);
+    {
+        std::unique_lock hold(host.Facade().m_updater.Mutex());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog->SkippedCount() > 0; }, 5000));
+    }
+    const int after = watchdog->RefreshCount();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return watchdog->RefreshCount() > after; }, 5000));
+    EXPECT_EQ(watchdog->ErrorCount(), 0);
+    host.Shutdown();
+    EXPECT_EQ(host.Watchdog(), nullptr);
+}
+
+} // namespace
+} // namespace zq::facadetest
+
+namespace zq::facadetest {
+namespace {
+
+// A module table whose rows take very long to read: the watchdog's reload
+// of it keeps a statement running on the watchdog's connection.
+struct s_SlowRow {
+    std::int64_t ID = 0;
+};
+
+class SlowTable : public CDAODynamicTable<s_SlowRow>
+{
+public:
+    QString GetColumns() const override
+    {
+        return QStringLiteral("\"ID\", (SELECT COUNT(*) FROM RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d) AS SLOW");
+    }
+    QString GetTableName() const override { return QStringLiteral("TASK"); }
+    std::int64_t GetTableID() const override { return 35; }
+    CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
+    void DB2Row(s_SlowRow& row, CRecordsetU& rs, int& column) override
+    {
+        row.ID = zq::catalogue::ReadNumber(rs, column);
+        ++column;
+    }
+};
+
+TEST(Watchdog, StoppingCancelsTheRunningStatementAndWaits)
+{
+    EnsureApplication();
+    zq::MessageAnswerer answers;
+    zq::test::ScratchDatabase scratch;
+    TestHost host(ConnectString(scratch), 100);
+    host.moduleTables.push_back(std::make_unique<SlowTable>());
+    host.moduleCacheTypes.push_back(3);
+    ASSERT_TRUE(host.Connect());
+    const int logStart = static_cast<int>(zq::RootLog().GetEntries().size());
+    auto s = scratch.attach();
+    s.execute("INSERT INTO TASK (ID) VALUES (" + std::to_string(NextID(s)) + ")");
+    // Ticks stall once the reload is running (the timer is re-armed after a tick).
+    int seen = host.Watchdog()->TickCount();
+    int still = 0;
+    for (int i = 0; i < 60 && still < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const int now = host.Watchdog()->TickCount();
+        still = now == seen ? still + 1 : 0;
+        seen = now;
+    }
+    ASSERT_EQ(still, 3) << "the watchdog never got stuck in the slow reload";
+    const int passes = host.Watchdog()->RefreshCount();
+
+    const auto start = std::chrono::steady_clock::now();
+    host.Watchdog()->Stop(200);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(host.Watchdog()->isRunning());
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_EQ(host.Watchdog()->RefreshCount(), passes); // the pass did not finish
+    bool cancelled = false;
+    const auto entries = zq::RootLog().GetEntries();
+    for (std::size_t i = static_cast<std::size_t>(logStart); i < entries.size(); ++i)
+        if (entries[i].text.startsWith("CDBThread::Stop: "))
+            cancelled = true;
+    EXPECT_TRUE(cancelled);
+    host.Shutdown();
+}
+
+} // namespace
+} // namespace zq::facadetest
+
+namespace zq::facadetest {
+namespace {
+
+TEST(Watchdog, ConnectionThatCannotBeOpenedEndsTheThreadOnly)
+{
+    EnsureApplication();
+    zq::MessageAnswerer answers;
+    CDynDatabase facade(CExtDatabase::Firebird);
+    CDBThread watchdog(&facade, "DRIVER=ZqFirebird;DBNAME=/nonexistent/zq-none.fdb;UID=SYSDBA;PWD=x;", 100);
+    EXPECT_TRUE(watchdog.StartWatching());
+    EXPECT_TRUE(watchdog.wait(5000));
+    EXPECT_FALSE(watchdog.IsConnected());
+    watchdog.Stop();
+}
+
+} // namespace
+} // namespace zq::facadetest
