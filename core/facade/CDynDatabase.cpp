@@ -24,19 +24,8 @@ int LeadingInt(const QString& text)
 } // namespace
 
 CDynDatabase::CDynDatabase(int dbType)
-    : m_database(dbType)
-    , m_updater(&m_tableList)
-    , m_tabRegistration(&m_tableList)
-    , m_tabAUser(&m_tableList)
-    , m_tabAGroup(&m_tableList)
-    , m_tabLanguageDomain(&m_tableList)
-    , m_tabString(&m_tableList, &m_stringLocalCache)
-    , m_tabString2(&m_tableList, &m_stringLocalCache)
-    , m_tabTranslation(&m_tableList)
-    , m_tabTransfer(&m_tableList)
-    , m_tabSpecials(&m_tableList)
-    , m_tabCommon(&m_tableList)
-    , m_tabLindex(&m_tableList)
+    : CDynDatabaseBase(dbType)
+    , CSystemTables(&m_tableList, &m_stringLocalCache)
     , m_stringLocalCache(&m_tableList)
 {
     Reset();

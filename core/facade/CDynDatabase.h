@@ -10,13 +10,8 @@
 #include "core/facade/CDBUpdater.h"
 
 #include "catalogue/CDAODynamicTableList.h"
-#include "catalogue/CDAOTabAUser.h"
-#include "catalogue/CDAOTabExportPair.h"
-#include "catalogue/CDAOTabLindex.h"
-#include "catalogue/CDAOTabObjectRelation2.h"
-#include "catalogue/CDAOTabRegistration.h"
-#include "catalogue/CDAOTabString.h"
 #include "catalogue/CDBTableReferenceOrder.h"
+#include "catalogue/CSystemTables.h"
 
 #include "core/CMultiString.h"
 #include "core/CSegmentedText.h"
@@ -26,7 +21,23 @@
 
 #include <cstdint>
 
-class CDynDatabase
+namespace zq::facade {
+
+// What must exist before the table objects: the connection, the reference
+// order, the table list they register in and the cache refresh.
+struct CDynDatabaseBase {
+    explicit CDynDatabaseBase(int dbType) : m_database(dbType), m_updater(&m_tableList) {}
+
+    CExtDatabase m_database;
+    CDBTableReferenceOrder m_tableReferenceOrder;
+    CDAODynamicTableList m_tableList;
+    CDBUpdater m_updater;
+};
+
+} // namespace zq::facade
+
+// The thirty table objects (m_tabRegistration, ...) come from CSystemTables.
+class CDynDatabase : public zq::facade::CDynDatabaseBase, public zq::catalogue::CSystemTables
 {
 public:
     explicit CDynDatabase(int dbType);
@@ -81,42 +92,6 @@ public:
     // The quoted name of a table listed in ATABLE, or an empty text (logged
     // under `source`) for any other name.
     QString CheckedTableName(const QString& table, const char16_t* source);
-
-    CExtDatabase m_database;
-    CDBTableReferenceOrder m_tableReferenceOrder;
-    CDAODynamicTableList m_tableList;
-    CDBUpdater m_updater;
-
-    CDAOTabObject m_tabObject;
-    CDAOTabObjectType m_tabObjectType;
-    CDAOTabRegistration m_tabRegistration;
-    CDAOTabObjectRelation m_tabObjectRelation;
-    CDAOTabObjectRelationAllow m_tabObjectRelationAllow;
-    CDAOTabObjectRelation2 m_tabObjectRelation2;
-    CDAOTabAUser m_tabAUser;
-    CDAOTabAUserGroup m_tabAUserGroup;
-    CDAOTabAUserObject m_tabAUserObject;
-    CDAOTabAGroup m_tabAGroup;
-    CDAOTabABase m_tabABase;
-    CDAOTabATable m_tabATable;
-    CDAOTabAOption m_tabAOption;
-    CDAOTabLanguageDomain m_tabLanguageDomain;
-    CDAOTabString m_tabString;
-    CDAOTabStringLocal m_tabStringLocal;
-    CDAOTabString2 m_tabString2;
-    CDAOTabStringLocal2 m_tabStringLocal2;
-    CDAOTabTranslationContext m_tabTranslationContext;
-    CDAOTabTranslation m_tabTranslation;
-    CDAOTabRIDTranslation m_tabRIDTranslation;
-    CDAOTabTranslationLocal m_tabTranslationLocal;
-    CDAOTabExportPair m_tabExportPair;
-    CDAOTabExportColumn m_tabExportColumn;
-    CDAOTabTransfer m_tabTransfer;
-    CDAOTabTransferImport m_tabTransferImport;
-    CTabSpecials m_tabSpecials;
-    CDAOTabCommon m_tabCommon;
-    CDAOTabLindex m_tabLindex;
-    CDAOTabLindexElem m_tabLindexElem;
 
     CDAOCacheSL2S m_stringLocalCache;
     std::int64_t m_localBaseID = -1;
