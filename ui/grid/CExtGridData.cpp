@@ -1,0 +1,126 @@
+// The row store of the extended grid.
+#include "ui/grid/CExtGridData.h"
+
+#include "core/CAppLog.h"
+#include "core/CZQException.h"
+
+using zq::grid::s_GridRow;
+
+void CExtGridData::SetColumnCount(int cells)
+{
+    m_cells = std::max(0, cells);
+    for (auto& row : m_rows)
+        row->cells.resize(std::size_t(m_cells));
+}
+
+s_GridRow& CExtGridData::GetRow(int row)
+{
+    if (!IsValidRow(row)) {
+        zq::RootLog().LogSource(QStringLiteral("CExtGridData::GetRow"), 2, u"Row %i out of range", row);
+        throw CZQException(QStringLiteral("CExtGridData::GetRow: row out of range"));
+    }
+    return *m_rows[std::size_t(row)];
+}
+
+const s_GridRow& CExtGridData::GetRow(int row) const
+{
+    return const_cast<CExtGridData*>(this)->GetRow(row);
+}
+
+int CExtGridData::FindRow(std::int64_t key) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i]->key == key)
+            return int(i);
+    return -1;
+}
+
+int CExtGridData::FindRowByRegID(std::int64_t rID) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i]->rID == rID)
+            return int(i);
+    return -1;
+}
+
+std::unique_ptr<s_GridRow> CExtGridData::NewRow(int height) const
+{
+    auto row = std::make_unique<s_GridRow>();
+    row->height = height;
+    row->cells.resize(std::size_t(m_cells));
+    return row;
+}
+
+void CExtGridData::Renumber(int from)
+{
+    for (int i = std::max(0, from); i < RowCount(); ++i)
+        m_createdIndex[std::size_t(m_rows[std::size_t(i)]->createdSlot)] = i;
+}
+
+int CExtGridData::AddRow(int height)
+{
+    m_rows.push_back(NewRow(height));
+    m_rows.back()->createdSlot = int(m_created.size());
+    m_created.push_back(m_rows.back().get());
+    m_createdIndex.push_back(RowCount() - 1);
+    return RowCount() - 1;
+}
+
+void CExtGridData::InsertRow(int at, int height)
+{
+    at = std::clamp(at, 0, RowCount());
+    m_rows.insert(m_rows.begin() + at, NewRow(height));
+    m_rows[std::size_t(at)]->createdSlot = int(m_created.size());
+    m_created.push_back(m_rows[std::size_t(at)].get());
+    m_createdIndex.push_back(at);
+    Renumber(at);
+}
+
+void CExtGridData::RemoveRow(int row)
+{
+    if (!IsValidRow(row))
+        return;
+    const std::size_t slot = std::size_t(m_rows[std::size_t(row)]->createdSlot);
+    m_created.erase(m_created.begin() + std::ptrdiff_t(slot));
+    m_createdIndex.erase(m_createdIndex.begin() + std::ptrdiff_t(slot));
+    for (std::size_t k = slot; k < m_created.size(); ++k)
+        m_created[k]->createdSlot = int(k);
+    m_rows.erase(m_rows.begin() + row);
+    Renumber(row);
+}
+
+void CExtGridData::Reset(int rows, int height)
+{
+    m_created.clear();
+    m_createdIndex.clear();
+    m_rows.clear();
+    m_rows.reserve(std::size_t(std::max(0, rows)));
+    m_created.reserve(std::size_t(std::max(0, rows)));
+    m_createdIndex.reserve(std::size_t(std::max(0, rows)));
+    for (int i = 0; i < rows; ++i)
+        AddRow(height);
+}
+
+void CExtGridData::SwapRows(int a, int b)
+{
+    if (!IsValidRow(a) || !IsValidRow(b))
+        return;
+    std::swap(m_rows[std::size_t(a)], m_rows[std::size_t(b)]);
+    m_createdIndex[std::size_t(m_rows[std::size_t(a)]->createdSlot)] = a;
+    m_createdIndex[std::size_t(m_rows[std::size_t(b)]->createdSlot)] = b;
+}
+
+void CExtGridData::Permute(const std::vector<int>& order)
+{
+    std::vector<std::unique_ptr<s_GridRow>> next;
+    next.reserve(order.size());
+    for (int old : order)
+        next.push_back(std::move(m_rows[std::size_t(old)]));
+    m_rows = std::move(next);
+    // New display indexes, without touching the rows themselves.
+    std::vector<int> moved(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        moved[std::size_t(order[i])] = int(i);
+    for (int& index : m_createdIndex)
+        index = moved[std::size_t(index)];
+}

@@ -1,0 +1,92 @@
+// CExtGrid: the column layout in the layout file, section "GRID-<name>".
+#include "ui/grid/CExtGrid.h"
+
+#include "core/CIniFile.h"
+
+#include <map>
+#include <optional>
+
+using namespace zq::grid;
+
+namespace {
+
+QString sectionOf(const QString& gridName)
+{
+    return QStringLiteral("GRID-") + gridName;
+}
+
+// The stored number, or nothing for a missing key or a value that is no number.
+std::optional<int> readInt(const CIniFile& ini, const QString& key, const QString& section)
+{
+    QString text;
+    if (!ini.GetString(key, text, section))
+        return std::nullopt;
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+} // namespace
+
+void CExtGrid::SaveLayout(CIniFile& ini, const QString& gridName) const
+{
+    const QString section = sectionOf(gridName);
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const s_GridColumn& c = m_columns[std::size_t(i)];
+        const QString prefix = QString::number(i);
+        ini.WriteString(prefix + QStringLiteral("-DOMAIN"), QString::number(c.domain), section);
+        ini.WriteString(prefix + QStringLiteral("-COLINDEX"), QString::number(c.position + 1), section);
+        ini.WriteString(prefix + QStringLiteral("-WIDTH"),
+                        c.position >= 0 ? QString::number(ColWidth(c.position + 1)) : QStringLiteral(""), section);
+    }
+    ini.WriteString(QStringLiteral("COL0-WIDTH"), QString::number(ColWidth(0)), section);
+    ini.WriteString(QStringLiteral("ROW0-HEIGHT"), QString::number(CMSHFlexGrid::RowHeight(0)), section);
+    ini.WriteString(QStringLiteral("ROWDATA-HEIGHT"), QString::number(CMSHFlexGrid::RowHeight(1)), section);
+    ini.WriteString(QStringLiteral("SORTCOL"), QString::number(m_sortColumn), section);
+    ini.WriteString(QStringLiteral("SORTUP"), m_sortAscending ? QStringLiteral("1") : QStringLiteral("0"), section);
+}
+
+void CExtGrid::LoadLayout(const CIniFile& ini, const QString& gridName)
+{
+    const QString section = sectionOf(gridName);
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        s_GridColumn& c = m_columns[std::size_t(i)];
+        const QString prefix = QString::number(i);
+        // Values of another column (the definitions changed) are not taken over.
+        if (readInt(ini, prefix + QStringLiteral("-DOMAIN"), section) != c.domain)
+            continue;
+        if (const auto index = readInt(ini, prefix + QStringLiteral("-COLINDEX"), section); index && *index >= 0)
+            c.position = *index - 1;
+        if (const auto width = readInt(ini, prefix + QStringLiteral("-WIDTH"), section); width && *width > 0)
+            c.width = *width;
+    }
+    // Two definitions must never share a position (mixed matches, edited
+    // files): the first keeps it, later ones go behind the others.
+    std::map<int, int> taken;
+    int last = -1;
+    for (const auto& c : m_columns)
+        last = std::max(last, c.position);
+    for (auto& c : m_columns) {
+        if (c.position < 0)
+            continue;
+        if (taken.count(c.position))
+            c.position = ++last;
+        taken[c.position] = c.index;
+    }
+
+    if (const auto w = readInt(ini, QStringLiteral("COL0-WIDTH"), section); w && *w > 0)
+        m_col0Width = *w;
+    std::optional<int> headerHeight = readInt(ini, QStringLiteral("ROW0-HEIGHT"), section);
+    if (const auto h = readInt(ini, QStringLiteral("ROWDATA-HEIGHT"), section); h && *h > 0)
+        m_dataRowHeight = *h;
+    const int sortCol = readInt(ini, QStringLiteral("SORTCOL"), section).value_or(0);
+    const bool sortUp = readInt(ini, QStringLiteral("SORTUP"), section).value_or(m_sortAscending ? 1 : 0) > 0;
+
+    ApplyColumns();
+    if (headerHeight && *headerHeight > 0)
+        CMSHFlexGrid::SetRowHeight(0, *headerHeight);
+    if (sortCol > 0 && sortCol < Cols())
+        SortByColumn(sortCol, sortUp);
+    else
+        m_sortAscending = sortUp;
+}

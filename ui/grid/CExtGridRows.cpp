@@ -1,0 +1,285 @@
+// CExtGrid: the current row (told to the owner before and after, with a
+// veto), presses on row numbers that turn into a drag, tooltips with the
+// full cell text, the mouse wheel, the control's events and text search.
+#include "ui/grid/CExtGrid.h"
+
+#include "platform/qtlayer/Fonts.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+
+using namespace zq::grid;
+
+namespace {
+
+constexpr int DragThresholdPx = 3;
+constexpr int MaxTipChars = 1000;
+
+} // namespace
+
+void CExtGrid::ClearCurRow()
+{
+    if (m_rowSelect)
+        m_curRow = -1;
+}
+
+int CExtGrid::SetCurRow(int row)
+{
+    if (!m_rowSelect || !m_data.IsValidRow(row))
+        return 0;
+    if (row == m_curRow)
+        return 1;
+    if (RowSel() != Row())
+        return 0;  // the user is selecting several rows in the control
+    if (m_curRow >= 0) {
+        s_GridRowChange before{m_curRow, row, CtrlId(), 0};
+        if (SendToOwner(zq::win::WM_GRID_ROWCHANGE, reinterpret_cast<zq::win::WPARAM>(&before), 0))
+            return 0;
+    }
+    m_curRow = row;
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    SetRow(row + 1);
+    if (!RowIsVisible(row + 1))
+        SetTopRow(row + 1);
+    m_busy = wasBusy;
+    s_GridRowChange after{row, row, CtrlId(), 1};
+    SendToOwner(zq::win::WM_GRID_ROWCHANGE, reinterpret_cast<zq::win::WPARAM>(&after), 0);
+    return 1;
+}
+
+void CExtGrid::GoToCell(int row, int position)
+{
+    if (!GetColumnAt(position) || !m_data.IsValidRow(row))
+        return;
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    SetRow(row + 1);
+    SetCol(position + 1);
+    if (!ColIsVisible(position + 1))
+        SetLeftCol(position >= 2 ? position - 1 : 1);
+    if (!RowIsVisible(row + 1))
+        SetTopRow(row >= 6 ? row - 5 : 1);
+    m_busy = wasBusy;
+    if (!m_busy)
+        SetCurRow(Row() - 1);
+}
+
+int CExtGrid::FindText(const QString& text, int& row, int& position, bool matchCase, bool fromStart) const
+{
+    if (text.isEmpty())
+        return 0;
+    int r = fromStart ? 0 : Row() - 1;
+    int p = fromStart ? 0 : Col();
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (r = std::max(r, 0); r < m_data.RowCount(); ++r, p = 0) {
+        const s_GridRow& data = m_data.GetRow(r);
+        for (; p < m_visible; ++p) {
+            if (data.cells[std::size_t(p)].text.contains(text, cs)) {
+                row = r;
+                position = p;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void CExtGrid::SetToolTips(bool enable, int timeMs)
+{
+    m_toolTips = enable;
+    m_toolTipTime = std::clamp(timeMs, 0, 32767);
+    if (!enable)
+        QToolTip::hideText();
+}
+
+void CExtGrid::CollectCheckedCells(int column, std::vector<s_GridCheckedCell>& items) const
+{
+    const int p = PositionOf(column);
+    if (p < 0 || m_columns[std::size_t(column)].domain != GD_CHECK)
+        return;
+    for (int r = 0; r < m_data.RowCount(); ++r) {
+        const s_GridCell& cell = m_data.GetRow(r).cells[std::size_t(p)];
+        if (cell.value.Int() != 0)
+            items.push_back({r, column, CtrlId(), 1, cell.key});
+    }
+}
+
+// ---- events of the control ---------------------------------------------------------
+
+void CExtGrid::OnRowColChange()
+{
+    if (!m_busy)
+        SetCurRow(Row() - 1);
+}
+
+void CExtGrid::OnClick()
+{
+    if (m_busy || m_lastButton == Qt::RightButton)
+        return;
+    BeginEdit(MouseRow(), MouseCol(), true, CtrlId(), EditByClick);
+}
+
+void CExtGrid::OnDblClick()
+{
+    if (MouseRow() >= 1)
+        BeginEdit(MouseRow(), MouseCol(), true, CtrlId(), m_lastButton == Qt::RightButton ? EditByRightDblClick : EditByDblClick);
+}
+
+void CExtGrid::OnHeaderDblClick(int col)
+{
+    // The same column again reverses the order.
+    SortByColumn(col, col == m_sortColumn ? !m_sortAscending : m_sortAscending);
+}
+
+void CExtGrid::OnScroll()
+{
+    EndEdit();
+}
+
+void CExtGrid::resizeEvent(QResizeEvent* event)
+{
+    CancelEdit();
+    CMSHFlexGrid::resizeEvent(event);
+}
+
+void CExtGrid::focusInEvent(QFocusEvent* event)
+{
+    if (!m_busy)
+        SetBackColorSel(zq::win::sysColor(zq::win::SysColor::Highlight));
+    CMSHFlexGrid::focusInEvent(event);
+}
+
+void CExtGrid::focusOutEvent(QFocusEvent* event)
+{
+    if (!m_busy)
+        SetBackColorSel(zq::win::rgb(191, 205, 219));
+    CMSHFlexGrid::focusOutEvent(event);
+}
+
+void CExtGrid::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y() / 120;  // toward zero
+    if (notches != 0)
+        SetTopRow(std::clamp(TopRow() - 10 * notches, 1, std::max(1, Rows() - 1)));
+    event->accept();
+}
+
+// ---- mouse before the control sees it ---------------------------------------------------
+
+bool CExtGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor.data()) {
+        if (event->type() == QEvent::KeyPress)
+            return HandleEditKey(static_cast<QKeyEvent*>(event));
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonDblClick:
+        return HandleMouse(watched, event);
+    case QEvent::ToolTip:
+        if (m_toolTips && m_tipText.size() > 1) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            QToolTip::showText(help->globalPos(), m_tipText, this, {}, m_toolTipTime > 0 ? m_toolTipTime : -1);
+        }
+        return m_toolTips;
+    default:
+        return false;
+    }
+}
+
+bool CExtGrid::HandleMouse(QObject* watched, QEvent* event)
+{
+    auto* me = static_cast<QMouseEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const QPoint pos = widget ? widget->mapTo(this, me->position().toPoint()) : me->position().toPoint();
+    TrackMouse(pos);
+    const bool onRowNumber = MouseCol() == 0 && m_data.IsValidRow(MouseRow() - 1);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_lastButton = me->button();
+        if (me->button() == Qt::LeftButton && onRowNumber) {
+            m_pressPending = true;
+            m_pressPoint = pos;
+            const int row = MouseRow() - 1;
+            m_selectOnRelease = row == m_curRow;
+            if (!m_selectOnRelease)
+                SetCurRow(row);
+            return true;
+        }
+        if (me->button() == Qt::RightButton && !(me->buttons() & Qt::LeftButton) && MouseRow() > 0 && MouseCol() > 0) {
+            setFocus(Qt::MouseFocusReason);
+            const bool wasBusy = m_busy;
+            m_busy = true;
+            SetCol(MouseCol());
+            m_busy = wasBusy;
+            SetCurRow(MouseRow() - 1);
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (me->button() == Qt::LeftButton && m_pressPending) {
+            if (m_selectOnRelease && m_data.IsValidRow(MouseRow() - 1))
+                SetCurRow(MouseRow() - 1);
+            m_pressPending = false;
+            return true;
+        }
+        return false;
+    case QEvent::MouseMove: {
+        if (m_pressPending && widget && widget->cursor().shape() == Qt::ArrowCursor) {
+            const QPoint d = pos - m_pressPoint;
+            if (std::abs(d.x()) > DragThresholdPx || std::abs(d.y()) > DragThresholdPx)
+                StartDrag();
+        }
+        if (m_mouseMoveNotify)
+            SendToOwner(zq::win::WM_GRID_MOUSEMOVE, reinterpret_cast<zq::win::WPARAM>(me), CtrlId());
+        if (m_toolTips && pos != m_lastTipPoint) {
+            m_lastTipPoint = pos;
+            UpdateToolTip();
+        }
+        return m_pressPending;
+    }
+    default:
+        return false;
+    }
+}
+
+void CExtGrid::StartDrag()
+{
+    const bool highLight = HighLight();
+    SetHighLight(false);
+    const int rowSel = RowSel(), colSel = ColSel();
+    m_pressPending = false;
+    SendToOwner(zq::win::WM_GRID_BEGINDRAG, reinterpret_cast<zq::win::WPARAM>(this), MouseCol() - 1);
+    SetHighLight(highLight);
+    SetRowSel(rowSel);
+    SetColSel(colSel);
+}
+
+void CExtGrid::UpdateToolTip()
+{
+    const int r = MouseRow(), c = MouseCol();
+    if (c <= 0 || r < 0)
+        return;
+    QString text;
+    if (r == 0) {
+        const s_GridColumn* col = GetColumnAt(c - 1);
+        if (col && col->image >= 0 && m_imageList)
+            text = col->Title();
+        else
+            text = TextMatrix(0, c);
+    } else {
+        text = GetCellText(r, c);
+    }
+    if (text.size() > MaxTipChars)
+        text = text.left(MaxTipChars) + QStringLiteral("...");
+    if (text.size() > 1)
+        m_tipText = text;
+}

@@ -1,0 +1,304 @@
+// CExtGrid: sorting by a column. Pinned rows keep their places; the other
+// rows are sorted into the remaining places by the column's domain, the
+// current record stays current, and the header shows " ^" or " v".
+#include "ui/grid/CExtGrid.h"
+
+#include "ui/WindowHelpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace zq::grid;
+
+namespace {
+
+enum class CompareKind { Never, Int, Int64, Double, Text };
+
+CompareKind compareKindOf(int domain, int flags)
+{
+    switch (domain) {
+    case GD_NONE11:
+    case GD_NONE16:
+        return CompareKind::Never;
+    case GD_YESNO:
+    case GD_INT:
+    case GD_CHECK:
+    case GD_PICTURE:
+        return CompareKind::Int;
+    case GD_DATE:
+        return CompareKind::Double;
+    case GD_INT64:
+        return flags ? CompareKind::Text : CompareKind::Int64;
+    default:
+        return CompareKind::Text;
+    }
+}
+
+
+
+// Sort keys as unsigned numbers in the order of the values.
+std::uint64_t orderedBits(std::int64_t v)
+{
+    return std::uint64_t(v) ^ (std::uint64_t(1) << 63);
+}
+
+std::uint64_t orderedBits(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Stable radix sort by a 64-bit key, eleven bits at a time, least
+// significant first; digits in which no two keys differ are skipped.
+// Linear in the rows.
+template <class T, class KeyOf>
+void radixSort(std::vector<T>& items, KeyOf keyOf)
+{
+    if (items.size() < 2)
+        return;
+    constexpr int digitBits = 11;
+    constexpr std::uint64_t digitMask = (std::uint64_t(1) << digitBits) - 1;
+    std::uint64_t differ = 0;
+    const std::uint64_t first = keyOf(items.front());
+    for (const T& item : items)
+        differ |= keyOf(item) ^ first;
+    std::vector<T> buffer(items.size());
+    std::vector<std::size_t> start(std::size_t(digitMask) + 2);
+    for (int shift = 0; shift < 64; shift += digitBits) {
+        if (((differ >> shift) & digitMask) == 0)
+            continue;
+        std::fill(start.begin(), start.end(), 0);
+        for (const T& item : items)
+            ++start[((keyOf(item) >> shift) & digitMask) + 1];
+        for (std::size_t b = 0; b <= digitMask; ++b)
+            start[b + 1] += start[b];
+        for (const T& item : items)
+            buffer[start[(keyOf(item) >> shift) & digitMask]++] = item;
+        items.swap(buffer);
+    }
+}
+
+template <class T>
+void radixSort(std::vector<T>& items)
+{
+    radixSort(items, [](const T& item) { return item.key; });
+}
+
+struct KeyedRow {
+    std::uint64_t key;
+    int row;
+};
+
+// Puts the items in the order of their row indexes (a counting pass: the
+// indexes are distinct and below the number of rows of the grid), so that
+// equal keys keep the rows' display order.
+template <class T>
+void placeByIndex(const std::vector<T>& items, std::vector<T>& out)
+{
+    int maxRow = -1;
+    for (const T& item : items)
+        maxRow = std::max(maxRow, item.row);
+    std::vector<int> slot(std::size_t(maxRow + 1), -1);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        slot[std::size_t(items[k].row)] = int(k);
+    std::size_t next = 0;
+    for (int k : slot)
+        if (k >= 0)
+            out[next++] = items[std::size_t(k)];
+}
+
+// The rows that `collect` hands over (a key and a row index each) ordered by
+// their keys: flag set puts the largest value on top, clear the smallest;
+// equal values keep the rows' order.
+template <class Collect>
+std::vector<int> sortedRows(bool flag, Collect collect)
+{
+    std::vector<KeyedRow> keyed;
+    collect([&](std::uint64_t key, int row) { keyed.push_back({flag ? ~key : key, row}); });
+    // The walk in memory order hands the rows over in any order: by index first.
+    std::vector<KeyedRow> byIndex(keyed.size());
+    placeByIndex(keyed, byIndex);
+    keyed.swap(byIndex);
+    radixSort(keyed);
+    std::vector<int> out;
+    out.reserve(keyed.size());
+    for (const KeyedRow& k : keyed)
+        out.push_back(k.row);
+    return out;
+}
+
+// The case-folded text as UTF-8, without allocating per text.
+void foldToUtf8(const QString& text, std::string& out)
+{
+    out.clear();
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        char32_t c = text.at(k).unicode();
+        if (QChar::isHighSurrogate(c) && k + 1 < n && text.at(k + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++k).unicode());
+        c = QChar::toCaseFolded(c);
+        if (c == 0)
+            continue;  // a zero would end the key
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+// Texts in the locale's collation, ignoring case: the collation key of each
+// case-folded text (strxfrm under the process's LC_COLLATE) kept in one
+// buffer. The rows are first put in order by the first sixteen bytes of
+// their keys, then each run of equal beginnings by the whole keys.
+template <class Collect>
+std::vector<int> sortedTextRows(bool flag, Collect collect)
+{
+    struct Key {
+        std::uint64_t key;   // bytes 0-7 of the collation key, inverted for the other order
+        std::uint64_t key2;  // bytes 8-15
+        std::size_t offset;
+        int row;
+    };
+    std::string keys;
+    std::string folded;  // the case-folded text in UTF-8, reused for every row
+    std::vector<Key> keyed;
+    collect([&](const QString& text, int i) {
+        foldToUtf8(text, folded);
+        const std::size_t need = std::strxfrm(nullptr, folded.c_str(), 0);
+        const std::size_t offset = keys.size();
+        keys.resize(offset + need + 1);
+        std::strxfrm(keys.data() + offset, folded.c_str(), need + 1);
+        std::uint64_t prefix = 0, prefix2 = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            prefix = (prefix << 8) | (b < need ? std::uint8_t(keys[offset + b]) : 0u);
+        for (std::size_t b = 8; b < 16; ++b)
+            prefix2 = (prefix2 << 8) | (b < need ? std::uint8_t(keys[offset + b]) : 0u);
+        keyed.push_back({flag ? ~prefix : prefix, flag ? ~prefix2 : prefix2, offset, i});
+    });
+    std::vector<Key> byIndex(keyed.size());
+    placeByIndex(keyed, byIndex);
+    keyed.swap(byIndex);
+    radixSort(keyed, [](const Key& k) { return k.key2; });
+    radixSort(keyed);
+    const char* base = keys.data();
+    for (std::size_t from = 0; from < keyed.size();) {
+        std::size_t to = from + 1;
+        while (to < keyed.size() && keyed[to].key == keyed[from].key && keyed[to].key2 == keyed[from].key2)
+            ++to;
+        if (to - from > 1)
+            std::stable_sort(keyed.begin() + std::ptrdiff_t(from), keyed.begin() + std::ptrdiff_t(to), [&](const Key& a, const Key& b) {
+                const int c = std::strcmp(base + a.offset, base + b.offset);
+                return flag ? c > 0 : c < 0;
+            });
+        from = to;
+    }
+    std::vector<int> out;
+    out.reserve(keyed.size());
+    for (const Key& k : keyed)
+        out.push_back(k.row);
+    return out;
+}
+
+} // namespace
+
+void CExtGrid::RemoveSortMark(int controlColumn)
+{
+    if (controlColumn <= 0 || controlColumn >= Cols())
+        return;
+    QString text = TextMatrix(0, controlColumn);
+    if (text.endsWith(QStringLiteral(" v")) || text.endsWith(QStringLiteral(" ^"))) {
+        text.chop(2);
+        SetTextMatrix(0, controlColumn, text);
+    }
+}
+
+void CExtGrid::SortByColumn(int c, bool flag)
+{
+    if (c == 0) {
+        RemoveSortMark(m_sortColumn);
+        m_sortColumn = 0;
+        return;
+    }
+    if (c < 0 || c >= Cols())
+        return;
+    const s_GridColumn* column = GetColumnAt(c - 1);
+    if (!column)
+        return;
+    m_sortAscending = flag;
+    int cur = m_curRow;
+    m_curRow = -1;
+    CExtGridRedrawLock lock(*this);
+    CExtWaitCursor wait;
+
+    const int n = m_data.RowCount();
+    const int p = c - 1;
+    const CompareKind kind = compareKindOf(column->domain, column->flags);
+    if (kind != CompareKind::Never && n > 1) {
+        // Sort keys once per row, read in memory order; the keys alone are
+        // then put in order. `places` are the indexes of the rows that may move.
+        std::vector<char> pinned(std::size_t(n), 0);
+        auto visit = [&](auto keyOf) {
+            m_data.ForEachInMemoryOrder(p, [&](const s_GridRow& row, int index) {
+                if (row.flags & RowPinned)
+                    pinned[std::size_t(index)] = 1;
+                else
+                    keyOf(row.cells[std::size_t(p)], index);
+            });
+        };
+        std::vector<int> sorted;
+        switch (kind) {
+        case CompareKind::Int:
+            sorted = sortedRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(std::int64_t(c.value.Int())), i); }); });
+            break;
+        case CompareKind::Int64:
+            sorted = sortedRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(c.value.Int64()), i); }); });
+            break;
+        case CompareKind::Double:
+            sorted = sortedRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(c.value.Date()), i); }); });
+            break;
+        default:
+            sorted = sortedTextRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(c.text, i); }); });
+            break;
+        }
+        std::vector<int> places;
+        places.reserve(sorted.size());
+        for (int i = 0; i < n; ++i)
+            if (!pinned[std::size_t(i)])
+                places.push_back(i);
+
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[std::size_t(i)] = i;
+        for (std::size_t k = 0; k < places.size(); ++k)
+            order[std::size_t(places[k])] = sorted[k];
+
+        // The control's rows move along with the stored rows: each row keeps
+        // its texts, colours, fonts, pictures and height; nothing is reformatted.
+        m_data.Permute(order);
+        PermuteDataRows(order);
+        // Where the current record went (the record itself, not a row with an equal key).
+        if (cur >= 0)
+            cur = int(std::find(order.begin(), order.end(), cur) - order.begin());
+    }
+
+    RemoveSortMark(m_sortColumn);
+    RemoveSortMark(c);
+    SetTextMatrix(0, c, TextMatrix(0, c) + (flag ? QStringLiteral(" ^") : QStringLiteral(" v")));
+    m_sortColumn = c;
+
+    if (m_data.IsValidRow(cur))
+        SetCurRow(cur);
+}

@@ -1,0 +1,148 @@
+// CMSHFlexGrid: the grid control under CExtGrid. A table of texts in control
+// coordinates (row 0 the header row, column 0 the fixed row-number column,
+// shown as the view's headers) with per-cell colours, font switches and
+// pictures, row heights and column widths in twips, the control's current
+// cell and selection, a redraw switch for bulk changes, and events.
+#pragma once
+
+#include "platform/qtlayer/WinTypes.h"
+
+#include <QPoint>
+#include <QTableView>
+
+#include <vector>
+
+namespace zq::win { class ImageList; }
+
+namespace zq::grid { class FlexGridModel; }
+
+class CMSHFlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit CMSHFlexGrid(QWidget* parent = nullptr);
+    ~CMSHFlexGrid() override;
+
+    // Alignment codes of the control (left/centre/right x top/centre/bottom, 9 general).
+    static Qt::Alignment AlignmentOf(int code);
+
+    int Rows() const;
+    void SetRows(int rows);
+    int Cols() const;
+    void SetCols(int cols);
+    // Inserts an empty row at `index` (at the end when out of range).
+    void AddItem(const QString& text, int index);
+    void RemoveItem(int index);
+    // Moves the data rows (cells, colours, pictures, heights) into a new order:
+    // order[i] is the old index of data row i (control row i + 1). The fixed
+    // column stays where it is.
+    void PermuteDataRows(const std::vector<int>& order);
+
+    QString TextMatrix(int row, int col) const;
+    void SetTextMatrix(int row, int col, const QString& text);
+
+    zq::win::COLORREF CellBackColor(int row, int col) const;
+    void SetCellBackColor(int row, int col, zq::win::COLORREF color);
+    zq::win::COLORREF CellForeColor(int row, int col) const;
+    void SetCellForeColor(int row, int col, zq::win::COLORREF color);
+    // Bits 0 strike-through, 1 bold, 2 italic, 3 underline.
+    int CellFontStyle(int row, int col) const;
+    void SetCellFontStyle(int row, int col, int style);
+    // A picture index of the image list (-1 none) and its alignment code (-1 keeps it).
+    int CellPicture(int row, int col) const;
+    void SetCellPicture(int row, int col, int image, int alignment = -1);
+    void SetImageList(const zq::win::ImageList* images);
+    const zq::win::ImageList* ImageList() const { return m_images; }
+
+    void SetColAlignment(int col, int code);
+    void SetColAlignmentFixed(int col, int code);
+
+    // Widths and heights in twips; column 0 is the fixed column, row 0 the header row.
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int twips);
+    int RowHeight(int row) const;
+    // Height of rows added from now on (and of rows not sized one by one).
+    void SetDefaultRowHeight(int twips);
+    void SetRowHeight(int row, int twips);
+    // Position of a cell's top-left corner in the widget, in twips.
+    int RowPos(int row) const;
+    int ColPos(int col) const;
+    // The cell's rectangle in widget pixels (empty when it is not laid out).
+    QRect CellRect(int row, int col) const;
+
+    int Row() const { return m_row; }
+    int Col() const { return m_col; }
+    int RowSel() const { return m_rowSel; }
+    int ColSel() const { return m_colSel; }
+    // Moving Row or Col also moves RowSel and ColSel; events do not fire.
+    void SetRow(int row);
+    void SetCol(int col);
+    void SetRowSel(int row);
+    void SetColSel(int col);
+    int TopRow() const;
+    void SetTopRow(int row);
+    int LeftCol() const;
+    void SetLeftCol(int col);
+    bool RowIsVisible(int row) const;
+    bool ColIsVisible(int col) const;
+
+    zq::win::COLORREF BackColorSel() const { return m_backColorSel; }
+    void SetBackColorSel(zq::win::COLORREF color);
+    bool HighLight() const { return m_highLight; }
+    void SetHighLight(bool on);
+    // Whole rows are shown selected (the list views' mode).
+    void SetSelectionByRow(bool on);
+
+    // Off: changes are kept but nothing is shown or announced until it is on again.
+    bool Redraw() const { return m_redraw; }
+    void SetRedraw(bool on);
+
+    // The cell under the last mouse position seen (row or column -1 outside the cells).
+    int MouseRow() const { return m_mouseRow; }
+    int MouseCol() const { return m_mouseCol; }
+    QPoint LastMousePos() const { return m_lastMouse; }
+    // Control row and column of a widget point; -1 where there is none.
+    void HitTest(const QPoint& widgetPos, int& row, int& col) const;
+    // Records a mouse position in widget coordinates (updates MouseRow/MouseCol).
+    void TrackMouse(const QPoint& widgetPos);
+
+protected:
+    // Events of the control, for the grid above it.
+    virtual void OnRowColChange() {}
+    virtual void OnClick() {}
+    virtual void OnDblClick() {}
+    virtual void OnScroll() {}
+    virtual void OnHeaderDblClick(int col) { Q_UNUSED(col); }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    // Shows Row/Col as the view's current index without firing events.
+    void SyncCurrentIndex();
+    void RepaintRows(int first, int last);
+    bool InternalMove() const { return m_internalMove; }
+
+private:
+    friend class zq::grid::FlexGridModel;
+    void ApplyGeometry();
+    void ApplyRowHeight(int row);
+    void RepaintSelection(int oldRow, int oldRowSel);
+
+    zq::grid::FlexGridModel* m_model = nullptr;
+    const zq::win::ImageList* m_images = nullptr;
+    std::vector<int> m_colWidthTw;
+    std::vector<int> m_rowHeightTw;  // per control row
+    int m_defaultRowHeightTw = 300;
+    int m_row = 0, m_col = 0, m_rowSel = 0, m_colSel = 0;
+    zq::win::COLORREF m_backColorSel = 0;
+    bool m_highLight = true;
+    bool m_byRow = false;
+    bool m_redraw = true;
+    bool m_internalMove = false;
+    bool m_leftDown = false;
+    int m_mouseRow = -1, m_mouseCol = -1;
+    QPoint m_lastMouse;
+};

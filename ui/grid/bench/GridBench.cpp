@@ -1,0 +1,113 @@
+// Filling and sorting the extended grid: 10,000 and 100,000 rows of 10 columns.
+// The 100,000-row sort should take at most about 15 times the 10,000-row sort.
+#include "core/CTimestamp.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+using namespace zq::grid;
+
+namespace {
+
+std::vector<s_GridColumn> sampleColumns()
+{
+    std::vector<s_GridColumn> cols(11);
+    const int domains[10] = {GD_TEXT, GD_INT, GD_INT64, GD_DATE, GD_EDITTEXT, GD_INT, GD_TEXT, GD_CHECK, GD_INT64, GD_TEXT};
+    for (int i = 0; i < 10; ++i) {
+        cols[std::size_t(i)].SetTitle(QStringLiteral("Column %1").arg(i));
+        cols[std::size_t(i)].domain = domains[i];
+        cols[std::size_t(i)].width = 1200;
+        cols[std::size_t(i)].flags = domains[i] == GD_DATE ? TS_DATE : 0;
+    }
+    return cols;  // the last entry has an empty title
+}
+
+void fill(CExtGrid& grid, int rows)
+{
+    std::mt19937 random(12345);
+    CExtGridRedrawLock lock(grid);
+    grid.SetRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const int n = int(random() % 1000000);
+        const std::int64_t big = std::int64_t(random()) * 4096;
+        const QString text = QStringLiteral("Name %1").arg(n);
+        s_GridRow& row = grid.Data().GetRow(r);
+        row.key = r + 1;
+        row.rID = r + 1;
+        grid.SetCell(r, 0, text);
+        grid.SetCell(r, 1, &n);
+        grid.SetCell(r, 2, big);
+        grid.SetCell(r, 3, CTimestamp(2000 + n % 25, 1 + n % 12, 1 + n % 28));
+        grid.SetCell(r, 4, text);
+        grid.SetCell(r, 5, &r);
+        grid.SetCell(r, 6, QStringLiteral("City %1").arg(n % 997));
+        const int check = n & 1;
+        grid.SetCell(r, 7, &check);
+        grid.SetCell(r, 8, big / 3);
+        grid.SetCell(r, 9, QStringLiteral("Note"));
+    }
+}
+
+std::unique_ptr<CExtGrid> newGrid()
+{
+    static auto cols = sampleColumns();
+    auto grid = std::make_unique<CExtGrid>();
+    grid->resize(1000, 700);
+    grid->Init(cols.data(), true, 700, false);
+    return grid;
+}
+
+void BM_FillRedrawOff(benchmark::State& state)
+{
+    auto grid = newGrid();
+    for (auto _ : state)
+        fill(*grid, int(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Sorts by a text column (collation) and by an int64 column, alternating the order.
+void BM_SortText(benchmark::State& state)
+{
+    auto grid = newGrid();
+    fill(*grid, int(state.range(0)));
+    bool flag = false;
+    for (auto _ : state) {
+        grid->SortByColumn(1, flag);
+        flag = !flag;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SortInt64(benchmark::State& state)
+{
+    auto grid = newGrid();
+    fill(*grid, int(state.range(0)));
+    bool flag = false;
+    for (auto _ : state) {
+        grid->SortByColumn(3, flag);
+        flag = !flag;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_FillRedrawOff)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortInt64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

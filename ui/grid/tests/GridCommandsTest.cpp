@@ -1,0 +1,106 @@
+// The grid's right-click menu, the column choice and checking a selection.
+#include "ui/grid/tests/GridTestSupport.h"
+
+#include "ui/grid/GridCommands.h"
+
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+using namespace zq::grid;
+using zq::test::GridOwner;
+using zq::test::columnTable;
+using zq::test::gridColumn;
+
+namespace {
+
+struct CommandsFixture {
+    CommandsFixture()
+    {
+        cols = columnTable({gridColumn("Name", GD_TEXT), gridColumn("Mark", GD_CHECK, 600, true), gridColumn("City", GD_TEXT),
+                            gridColumn("Hidden", GD_INT, 900, false, 0, 7)});
+        cols[0].position = 0;
+        cols[1].position = 1;
+        cols[2].position = 2;
+        owner.grid->Init(cols.data(), true, 700, false);
+        owner.grid->SetRowCount(5);
+        for (int r = 0; r < 5; ++r) {
+            owner.grid->Data().GetRow(r).key = 10 + r;
+            owner.grid->Data().GetRow(r).rID = 20 + r;
+        }
+        owner.show();
+        zq::test::pumpEvents(5);
+    }
+    GridOwner owner;
+    std::vector<s_GridColumn> cols;
+};
+
+} // namespace
+
+TEST(GridCommands, MenuDependsOnWhereTheMouseIs)
+{
+    CommandsFixture fx;
+    const QRect corner = fx.owner.grid->CellRect(0, 0);
+    auto items = GridContextMenuItems(*fx.owner.grid, corner.center());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].first, CmdSelectColumns);
+    EXPECT_EQ(items[0].second, "Select columns");
+    items = GridContextMenuItems(*fx.owner.grid, fx.owner.grid->CellRect(2, 2).center());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].second, "Check selection");
+    EXPECT_EQ(items[1].first, CmdUncheckSelection);
+    EXPECT_TRUE(GridContextMenuItems(*fx.owner.grid, fx.owner.grid->CellRect(2, 1).center()).empty());
+    EXPECT_EQ(ExtGridOnCommand(*fx.owner.grid, CmdCheckSelection, true), 1);
+    EXPECT_EQ(ExtGridOnCommand(*fx.owner.grid, 33000, true), 0);
+}
+
+TEST(GridCommands, CheckAndUncheckTheSelectedRows)
+{
+    CommandsFixture fx;
+    const int on = 1;
+    fx.owner.grid->SetCell(3, 1, &on);
+    fx.owner.grid->SetCurRow(1);
+    fx.owner.grid->SetCol(2);
+    fx.owner.grid->SetRowSel(4);  // rows 1 to 3 selected in the control
+    ExtGridOnCommand(*fx.owner.grid, CmdCheckSelection, false);
+    std::vector<int> states;
+    for (int r = 0; r < 5; ++r)
+        states.push_back(fx.owner.grid->Data().GetCell(r, 1).value.Int());
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 1, 1, 0}));
+    ExtGridOnCommand(*fx.owner.grid, CmdUncheckSelection, false);
+    states.clear();
+    for (int r = 0; r < 5; ++r)
+        states.push_back(fx.owner.grid->Data().GetCell(r, 1).value.Int());
+    EXPECT_EQ(states, (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST(GridCommands, SelectColumnsReordersKeepsKeysAndAsksForARefresh)
+{
+    CommandsFixture fx;
+    std::vector<s_GridColumnChoice> offered;
+    SetColumnSelector([&](std::vector<s_GridColumnChoice>& items) {
+        offered = items;
+        // City first, then the hidden one; Name and Mark hidden.
+        items = {{2, true, "City"}, {3, true, "Hidden"}, {0, false, "Name"}, {1, false, "Mark"}};
+        return true;
+    });
+    ExtGridOnCommand(*fx.owner.grid, CmdSelectColumns, false);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_EQ(offered[0].title, "Name");
+    EXPECT_TRUE(offered[2].shown);
+    EXPECT_EQ(offered[3].index, 3);
+    EXPECT_FALSE(offered[3].shown);
+    EXPECT_EQ(fx.owner.grid->VisibleCount(), 2);
+    EXPECT_EQ(fx.owner.grid->TextMatrix(0, 1), "City");
+    EXPECT_EQ(fx.owner.grid->TextMatrix(0, 2), "Hidden");
+    EXPECT_EQ(fx.owner.grid->Data().RowCount(), 5);
+    EXPECT_EQ(fx.owner.grid->Data().GetRow(4).key, 14);
+    EXPECT_EQ(fx.owner.grid->Data().GetRow(4).rID, 24);
+    EXPECT_EQ(fx.owner.commands, std::vector<int>{int(CmdRefresh)});
+
+    fx.owner.commands.clear();
+    SetColumnSelector([](std::vector<s_GridColumnChoice>&) { return false; });
+    ExtGridOnCommand(*fx.owner.grid, CmdSelectColumns, false);
+    EXPECT_TRUE(fx.owner.commands.empty()) << "cancelled";
+    SetColumnSelector(nullptr);
+}

@@ -1,0 +1,319 @@
+// In-place editing: editors by domain, commits that the owner accepts or
+// refuses, the keys that start and end editing, toggles and new records.
+#include "ui/grid/tests/GridTestSupport.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CTimestamp.h"
+#include "ui/CDateEdit.h"
+#include "ui/grid/GridDates.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zq::grid;
+using zq::test::GridOwner;
+using zq::test::columnTable;
+using zq::test::gridColumn;
+
+namespace {
+
+void setEditorText(QWidget* editor, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        plain->setPlainText(text);
+}
+
+// One editable column of the domain, two rows, row 0 current; the editor opened by Enter on (0, 0).
+struct EditFixture {
+    explicit EditFixture(const s_GridColumn& column, bool allowNew = true)
+    {
+        cols = columnTable({column, gridColumn("Other", GD_TEXT)});
+        owner.grid->Init(cols.data(), true, 700, allowNew);
+        owner.grid->SetRowCount(2);
+        owner.show();
+        zq::test::pumpEvents(5);
+    }
+    void open() { owner.grid->BeginEdit(1, 1, false, 0, EditByEnter); }
+    GridOwner owner;
+    std::vector<s_GridColumn> cols;
+};
+
+struct CommitCase {
+    const char* name;
+    s_GridColumn column;
+    std::function<void(CExtGrid&)> init;
+    QString typed;
+    int accept;
+    bool asked;
+    bool staysOpen;
+    QString shownAfter;
+    std::function<void(const s_GridCellChange&)> check;
+};
+
+} // namespace
+
+TEST(GridEdit, CommitsPerDomainAskTheOwner)
+{
+    zq::MessageAnswerer answer(IDOK);
+    const int five = 5;
+    const std::vector<CommitCase> cases = {
+        {"int accepted", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "42", 1, true, false, "42",
+         [](const s_GridCellChange& c) { EXPECT_EQ(c.oldValue.Int(), 5); EXPECT_EQ(c.newValue.Int(), 42); EXPECT_EQ(c.column, 0); }},
+        {"int refused", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "42", 0, true, true, "5", nullptr},
+        {"int unchanged", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "5", 1, false, false, "5", nullptr},
+        {"int not a number", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "12abc", 1, false, true, "5", nullptr},
+        {"int overflow", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "99999999999", 1, false, true, "5", nullptr},
+        {"int emptied", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "", 1, true, false, "",
+         [](const s_GridCellChange& c) { EXPECT_EQ(c.newValue.Int(), IntNoValue); }},
+        {"int64 accepted", gridColumn("B", GD_INT64, 1500, true), [](CExtGrid& g) { g.SetCell(0, 0, std::int64_t(7)); }, "-9000000000", 1, true, false,
+         "-9000000000", [](const s_GridCellChange& c) { EXPECT_EQ(c.newValue.Int64(), -9000000000LL); }},
+        {"int64 overflow", gridColumn("B", GD_INT64, 1500, true), [](CExtGrid& g) { g.SetCell(0, 0, std::int64_t(7)); }, "99999999999999999999", 1, false,
+         true, "7", nullptr},
+        {"text accepted", gridColumn("T", GD_EDITTEXT, 1500, true, 8), [](CExtGrid& g) { g.SetCell(0, 0, QStringLiteral("old")); }, "new", 1, true,
+         false, "new", [](const s_GridCellChange& c) { EXPECT_EQ(c.oldText, "old"); EXPECT_EQ(c.newText, "new"); }},
+        {"text case counts", gridColumn("T", GD_EDITTEXT, 1500, true, 8), [](CExtGrid& g) { g.SetCell(0, 0, QStringLiteral("old")); }, "OLD", 0,
+         true, true, "old", nullptr},
+        {"memo", gridColumn("M", GD_MEMO, 1500, true), [](CExtGrid& g) { g.SetCell(0, 0, QStringLiteral("a")); }, "a\nb", 1, true, false, "a\nb",
+         nullptr},
+        {"two characters asked", gridColumn("L", GD_TWOCHAR, 1500, true), [](CExtGrid& g) { g.SetCell(0, 0, QStringLiteral("DE")); }, "FR", 1, true,
+         false, "FR", [](const s_GridCellChange& c) { EXPECT_EQ(c.oldText, "DE"); }},
+        {"date accepted", gridColumn("D", GD_DATE, 1500, true, TS_DATE), [](CExtGrid& g) { g.SetCell(0, 0, CTimestamp(2024, 1, 2)); }, "05.03.2024",
+         1, true, false, "05.03.2024",
+         [](const s_GridCellChange& c) {
+             EXPECT_DOUBLE_EQ(c.oldValue.Date(), TimestampToDate(CTimestamp(2024, 1, 2)));
+             EXPECT_DOUBLE_EQ(c.newValue.Date(), TimestampToDate(CTimestamp(2024, 3, 5)));
+         }},
+        {"date empty is the null date", gridColumn("D", GD_DATE, 1500, true, TS_DATE), [](CExtGrid& g) { g.SetCell(0, 0, CTimestamp(2024, 1, 2)); },
+         "", 1, true, false, "", [](const s_GridCellChange& c) { EXPECT_EQ(c.newValue.Date(), 0.0); }},
+        {"date unparsable", gridColumn("D", GD_DATE, 1500, true, TS_DATE), [](CExtGrid& g) { g.SetCell(0, 0, CTimestamp(2024, 1, 2)); }, "xx.yy",
+         1, false, true, "02.01.2024", nullptr},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        EditFixture fx(tc.column);
+        tc.init(*fx.owner.grid);
+        fx.owner.accept = tc.accept;
+        fx.open();
+        ASSERT_NE(fx.owner.grid->Editor(), nullptr);
+        setEditorText(fx.owner.grid->Editor(), tc.typed);
+        fx.owner.grid->EndEdit();
+        EXPECT_EQ(fx.owner.changes.size(), tc.asked ? 1u : 0u);
+        EXPECT_EQ(fx.owner.grid->Editor() != nullptr, tc.staysOpen);
+        EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), tc.shownAfter);
+        if (tc.check && !fx.owner.changes.empty())
+            tc.check(fx.owner.changes.front());
+    }
+}
+
+TEST(GridEdit, OwnerMayChangeTheNewText)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, 8));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("old"));
+    fx.owner.onChange = [](s_GridCellChange& c) { c.newText = c.newText.toUpper(); };
+    fx.open();
+    setEditorText(fx.owner.grid->Editor(), "mixed");
+    fx.owner.grid->EndEdit();
+    EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).str, "MIXED");
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "MIXED");
+}
+
+TEST(GridEdit, YesNoChoiceAsksTheOwner)
+{
+    EditFixture fx(gridColumn("Y", GD_YESNO, 1500, true));
+    const int yes = 1;
+    fx.owner.grid->SetCell(0, 0, &yes);
+    fx.open();
+    auto* combo = qobject_cast<QComboBox*>(fx.owner.grid->Editor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), "YES");
+    combo->setCurrentIndex(1);
+    fx.owner.grid->EndEdit();
+    ASSERT_EQ(fx.owner.changes.size(), 1u);
+    EXPECT_EQ(fx.owner.changes[0].oldValue.Int(), 1);
+    EXPECT_EQ(fx.owner.changes[0].newValue.Int(), 0);
+    EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).value.Int(), 0);
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "");
+}
+
+TEST(GridEdit, ChoiceListFilledByTheOwner)
+{
+    auto column = gridColumn("C", GD_CHOICE, 1500, true);
+    column.addEmptyChoice = 1;
+    EditFixture fx(column);
+    const QString red = QStringLiteral("Red");
+    fx.owner.grid->SetCell(0, 0, std::int64_t(1), &red);
+    fx.owner.choices = {{"Red", 1}, {"Green", 2}};
+    fx.open();
+    auto* combo = qobject_cast<CExtCombo*>(fx.owner.grid->Editor());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(fx.owner.fillRequests.size(), 1u);
+    EXPECT_EQ(fx.owner.fillRequests[0].value, 1);
+    EXPECT_EQ(combo->count(), 3) << "an empty choice first";
+    EXPECT_EQ(combo->GetItemKey(0), 0);
+    EXPECT_EQ(combo->GetSelKey(), 1);
+    combo->SelectItem(2);
+    fx.owner.grid->EndEdit();
+    ASSERT_EQ(fx.owner.changes.size(), 1u);
+    EXPECT_EQ(fx.owner.changes[0].newValue.Int64(), 2);
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "Green");
+    EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).key, 2);
+
+    fx.owner.refuseFill = true;
+    fx.open();
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr) << "a refused fill opens no editor";
+}
+
+TEST(GridEdit, DeleteEmptiesAndCommits)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, 8));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("gone"));
+    fx.owner.grid->setFocus();
+    QTest::keyClick(fx.owner.grid, Qt::Key_Delete);
+    ASSERT_EQ(fx.owner.changes.size(), 1u);
+    EXPECT_EQ(fx.owner.changes[0].oldText, "gone");
+    EXPECT_EQ(fx.owner.changes[0].newText, "");
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "");
+}
+
+TEST(GridEdit, TypedCharacterStartsTheEditorWithIt)
+{
+    EditFixture fx(gridColumn("N", GD_INT, 1500, true));
+    const int five = 5;
+    fx.owner.grid->SetCell(0, 0, &five);
+    fx.owner.grid->setFocus();
+    QTest::keyClick(fx.owner.grid, Qt::Key_7);
+    auto* edit = qobject_cast<QLineEdit*>(fx.owner.grid->Editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "7") << "the selected text is replaced by the typed character";
+    QTest::keyClick(edit, Qt::Key_Return);
+    zq::test::pumpEvents(5);
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "7");
+    EXPECT_EQ(fx.owner.changes.size(), 1u);
+}
+
+TEST(GridEdit, MultiLineEnterAddsALineAndCtrlEnterCommits)
+{
+    EditFixture fx(gridColumn("M", GD_MEMO, 1500, true));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("one"));
+    fx.open();
+    auto* edit = qobject_cast<QPlainTextEdit*>(fx.owner.grid->Editor());
+    ASSERT_NE(edit, nullptr);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "two");
+    EXPECT_NE(fx.owner.grid->Editor(), nullptr);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).str, "one\ntwo");
+}
+
+TEST(GridEdit, EscapeCancels)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, 8));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("keep"));
+    fx.open();
+    setEditorText(fx.owner.grid->Editor(), "dropped");
+    QTest::keyClick(fx.owner.grid->Editor(), Qt::Key_Escape);
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_TRUE(fx.owner.changes.empty());
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "keep");
+}
+
+TEST(GridEdit, InsertOnTheEmptyLineAsksForANewRecord)
+{
+    for (bool allowNew : {true, false}) {
+        SCOPED_TRACE(allowNew);
+        EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true), allowNew);
+        const int last = fx.owner.grid->Rows() - 1;
+        fx.owner.grid->BeginEdit(last, 1, false, 0, EditByInsert);
+        EXPECT_EQ(fx.owner.commands, allowNew ? std::vector<int>{int(CmdNewRecord)} : std::vector<int>{});
+        EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+        fx.owner.grid->BeginEdit(last, 1, false, 0, EditByEnter);
+        EXPECT_EQ(fx.owner.commands.size(), allowNew ? 1u : 0u) << "only Insert or a double-click";
+    }
+}
+
+TEST(GridEdit, LockedCellOpensNoEditorButTheRowBecomesCurrent)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true));
+    fx.owner.grid->SetCell(1, 0, QStringLiteral("locked"));
+    fx.owner.grid->SetCellLocked(1, 0, true);
+    fx.owner.grid->BeginEdit(2, 1, false, 0, EditByEnter);
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_EQ(fx.owner.grid->GetCurRow(), 1);
+}
+
+TEST(GridEdit, RowThatDiscardsEditsClosesWithoutCommit)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, 8));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("keep"));
+    fx.owner.grid->Data().GetRow(0).flags |= RowNoEdit;
+    fx.open();
+    setEditorText(fx.owner.grid->Editor(), "changed");
+    fx.owner.grid->EndEdit();
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_TRUE(fx.owner.changes.empty());
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "keep");
+}
+
+TEST(GridEdit, CheckToggleAsksWhenTheColumnSaysSo)
+{
+    struct Case {
+        bool askToggle;
+        int accept;
+        int stateAfter;
+        std::size_t asked;
+    };
+    for (const Case& tc : {Case{false, 0, 1, 0}, Case{true, 0, 0, 1}, Case{true, 1, 1, 1}}) {
+        SCOPED_TRACE(::testing::Message() << tc.askToggle << "/" << tc.accept);
+        auto column = gridColumn("C", GD_CHECK, 500, true);
+        column.askToggle = tc.askToggle;
+        EditFixture fx(column);
+        fx.owner.accept = tc.accept;
+        fx.owner.grid->BeginEdit(1, 1, false, 0, EditBySpace);
+        EXPECT_EQ(fx.owner.changes.size(), tc.asked);
+        EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).value.Int(), tc.stateAfter);
+        EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), tc.stateAfter ? "X" : "");
+        if (tc.asked) {
+            EXPECT_EQ(fx.owner.changes[0].oldValue.Int(), 0);
+            EXPECT_EQ(fx.owner.changes[0].newValue.Int(), 1);
+            EXPECT_EQ(fx.owner.changes[0].code, EditBySpace);
+        }
+    }
+}
+
+TEST(GridEdit, ActionCellHandsTheClickToTheOwner)
+{
+    auto column = gridColumn("A", GD_ACTION, 1500, true, EditByDblClick);
+    EditFixture fx(column);
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("Open"));
+    fx.owner.onChange = [](s_GridCellChange& c) { c.newText = QStringLiteral("Opened"); };
+    fx.owner.grid->BeginEdit(1, 1, false, 0, EditBySpace);
+    EXPECT_TRUE(fx.owner.changes.empty()) << "only Enter or the column's mouse codes";
+    fx.owner.grid->BeginEdit(1, 1, false, 0, EditByEnter);
+    ASSERT_EQ(fx.owner.changes.size(), 1u);
+    EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "Opened");
+}
+
+TEST(GridEdit, ClickOutsideTheCellOpensNothing)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("x"));
+    QWidget* vp = fx.owner.grid->viewport();
+    // Below the empty last line there is no cell.
+    const QPoint below(20, vp->height() - 5);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, below);
+    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    const QRect cell = fx.owner.grid->CellRect(1, 1);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, cell.center() - vp->pos());
+    EXPECT_NE(fx.owner.grid->Editor(), nullptr) << "a click inside the cell opens the editor";
+}
