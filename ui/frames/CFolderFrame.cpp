@@ -1,0 +1,164 @@
+// CFolderFrame: pages made from registered views, tabs, paging and the
+// close query before a page goes.
+#include "ui/frames/CFolderFrame.h"
+
+#include "core/CAppLog.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/FrameServices.h"
+
+#include <QMetaObject>
+#include <QPainter>
+#include <QResizeEvent>
+
+using namespace zq::frames;
+
+namespace {
+constexpr int Border = 2;
+} // namespace
+
+CFolderFrame::CFolderFrame(QWidget* parent)
+    : QWidget(parent)
+{
+    m_tabs = new CFolderTabCtrl(this);
+    zq::win::setCtrlId(m_tabs, 1);
+    m_tabs->SetClickHandler([this](int index) { return OnTabClick(index); });
+    m_tabs->hide();
+}
+
+bool CFolderFrame::CreateFolder(bool activate)
+{
+    for (int id : viewIDs)
+        m_tabs->AddTab(ViewName(id));
+    if (viewIDs.isEmpty() || !ShowPage(viewIDs.first(), activate))
+        return false;
+    SetTabsVisible(showTabs);
+    return true;
+}
+
+QWidget* CFolderFrame::CreatePage(int viewID)
+{
+    const s_DynView* view = FindViewInfo(viewID);
+    if (!view || !view->viewClass)
+        return nullptr;
+    QObject* object = view->viewClass->newInstance(Q_ARG(QWidget*, nullptr));
+    if (!object)
+        object = view->viewClass->newInstance();
+    auto* page = qobject_cast<QWidget*>(object);
+    if (!page)
+        delete object;
+    return page;
+}
+
+bool CFolderFrame::ShowPage(int viewID, bool activate)
+{
+    CExtWaitCursor wait;
+    const int index = static_cast<int>(viewIDs.indexOf(viewID));
+    QWidget* page = CreatePage(viewID);
+    if (!page) {
+        zq::RootLog().LogSource(QStringLiteral("CFolderFrame::ShowPage"), 2, u"View %i could not be created", viewID);
+        return false;
+    }
+    QPointer<QWidget> previous = m_page;
+    page->setParent(this);
+    zq::win::setCtrlId(page, IdFirstPane);
+    if (previous)
+        zq::win::setCtrlId(previous, 0);
+    m_page = page;
+    LayoutPage();
+    m_tabs->SetCurSel(index);
+    CFrameView* view = FirstViewIn(page);
+    if (view)
+        view->InitialUpdate();
+    if (activate) {
+        for (CFrameHost* frame = ParentFrame(this); frame; frame = ParentFrame(dynamic_cast<QWidget*>(frame)))
+            frame->SetActiveView(nullptr, false);
+        if (CFrameHost* frame = ParentFrame(this); frame && view)
+            frame->SetActiveView(view, true);
+    }
+    if (previous) {
+        previous->hide();
+        previous->setParent(nullptr);
+        previous->deleteLater();
+    }
+    page->show();
+    return true;
+}
+
+int CFolderFrame::OnTabClick(int index)
+{
+    if (index < 0 || index >= viewIDs.size())
+        return -1;
+    if (m_page && AskClose(m_page) == CloseAnswer::Refuse)
+        return -1;
+    return ShowPage(viewIDs[index], true) ? 0 : -1;
+}
+
+bool CFolderFrame::ShowNextPage(bool previous)
+{
+    const int index = FindPageIndex(m_page);
+    const int next = previous ? index - 1 : index + 1;
+    if (index < 0 || next < 0 || next >= viewIDs.size())
+        return false;
+    // Leaving the page destroys it: a form with unsaved changes is asked first.
+    if (AskClose(m_page) == CloseAnswer::Refuse)
+        return false;
+    return ShowPage(viewIDs[next], true);
+}
+
+int CFolderFrame::FindPageIndex(const QObject* page) const
+{
+    if (!page)
+        return -1;
+    for (int i = 0; i < viewIDs.size(); ++i) {
+        const s_DynView* view = FindViewInfo(viewIDs[i]);
+        if (view && view->viewClass && page->metaObject()->inherits(view->viewClass))
+            return i;
+    }
+    return -1;
+}
+
+void CFolderFrame::SetTabsVisible(bool visible)
+{
+    m_tabs->setVisible(visible);
+    LayoutPage();
+}
+
+void CFolderFrame::SetHighlight(bool on)
+{
+    if (m_highlight != on) {
+        m_highlight = on;
+        update();
+    }
+}
+
+void CFolderFrame::LayoutPage()
+{
+    const QRect inner = rect().adjusted(Border, Border, -Border, -Border);
+    const int tabHeight = m_tabs->isVisibleTo(this) ? CFolderTabCtrl::StripHeight() : 0;
+    if (m_page)
+        m_page->setGeometry(inner.x(), inner.y(), inner.width(), std::max(0, inner.height() - tabHeight));
+    if (tabHeight)
+        m_tabs->setGeometry(inner.x(), inner.bottom() + 1 - tabHeight, inner.width(), tabHeight);
+}
+
+void CFolderFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPage();
+}
+
+void CFolderFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor edge = m_highlight ? QColor(Qt::black) : palette().color(QPalette::Mid);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(edge);
+    const QRect r = rect();
+    painter.drawRect(0, 0, r.width(), Border);
+    painter.drawRect(0, r.height() - Border, r.width(), Border);
+    painter.drawRect(0, 0, Border, r.height());
+    painter.drawRect(r.width() - Border, 0, Border, r.height());
+}

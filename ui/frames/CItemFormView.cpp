@@ -1,0 +1,162 @@
+// CItemFormView: record commands on the selection, "Find text", and the
+// rights text and state mark of a record.
+#include "ui/frames/CItemFormView.h"
+
+#include "catalogue/CDAOTabRegistration.h"
+#include "core/AppMessageBox.h"
+#include "dialogs/CTextEnter.h"
+#include "ui/frames/FrameData.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/FrameServices.h"
+
+using namespace zq::frames;
+using zq::win::UINT;
+
+namespace {
+bool IsRecordCommand(UINT id)
+{
+    switch (id) {
+    case CmdDelete:
+    case CmdOpen:
+    case CmdShares:
+    case CmdTranslations:
+    case CmdDetails:
+    case CmdChangeOwner:
+    case CmdFindText:
+    case CmdSetLanguage:
+    case CmdCloseQuery:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+CItemFormView::CItemFormView(QWidget* parent)
+    : CFrameView(parent)
+{
+}
+
+void CItemFormView::GetSelection(std::vector<zq::grid::s_GridSelItem>&, int&) {}
+
+int CItemFormView::Find(int, const QString&) { return 0; }
+
+int CItemFormView::GetSelectedCount()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    return static_cast<int>(items.size());
+}
+
+bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (!IsRecordCommand(id))
+        return false;
+    state.enabled = true;
+    return true;
+}
+
+bool CItemFormView::onCommand(UINT id)
+{
+    if (!IsRecordCommand(id))
+        return false;
+    if (id == CmdCloseQuery)
+        return true;
+    if (id == CmdFindText) {
+        FindTextCommand();
+        return true;
+    }
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    if (items.empty())
+        return true;
+    ZqIDList list;
+    for (const zq::grid::s_GridSelItem& item : items)
+        list.Add(item.rowRID);
+    // Without a current record among the selected, the first selected stands in.
+    const std::int64_t currentRID =
+        current >= 0 && current < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(current)].rowRID
+                                                                  : items.front().rowRID;
+    s_DynServices* s = Services();
+    if (!s)
+        return true;
+    switch (id) {
+    case CmdDelete:
+        if (s->RID_Delete)
+            s->RID_Delete(&list, 1);
+        NotifyRecordsChanged(list);
+        break;
+    case CmdOpen:
+        if (s->RID_Open)
+            s->RID_Open(&list, currentRID);
+        break;
+    case CmdShares:
+        if (s->ShowShares) {
+            ZqIDList none;
+            s->ShowShares(&list, &none, 1);
+        }
+        break;
+    case CmdTranslations:
+        if (s->ShowTranslations)
+            s->ShowTranslations(&list, 0);
+        break;
+    case CmdDetails:
+        if (s->ShowRecordInfo)
+            s->ShowRecordInfo(currentRID, 0);
+        break;
+    case CmdChangeOwner:
+        if (s->RID_Chown)
+            s->RID_Chown(&list, 1);
+        if (!list.IsEmpty())
+            onCommand(CmdRefresh);
+        break;
+    case CmdSetLanguage:
+        if (s->RID_SetLang)
+            s->RID_SetLang(&list, 1);
+        NotifyRecordsChanged(list);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CItemFormView::FindTextCommand()
+{
+    if (!findText.Enter(QString(), 0))
+        return;
+    if (!Find(2, findText.Get()))
+        AppMessageBox(QStringLiteral("String '%1' was not found").arg(findText.Get()));
+}
+
+QString FormatRecordRights(const s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    if (!data)
+        return {};
+    const std::int64_t language = ActualLanguage();
+    QString database;
+    if (!data->DatabaseName(row.OWNER, language, database))
+        database = QStringLiteral("%1(unknown)").arg(row.OWNER);
+    const QString group = data->GroupName(row.OWNERG, language);
+    const QString user = data->UserName(row.OWNERU, language);
+    return QStringLiteral("%1 %2 : %3 : %4").arg(QChar((row.UMASK & 1) ? u'w' : u'-'), user, group, database);
+}
+
+QString GetRecordStateChar(const s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    if (!data)
+        return {};
+    const int distance = data->RouteDistance(data->ThisDatabase(), row.OWNER);
+    if (distance < 0)
+        return QString(QChar(0x21E7));
+    if (distance > 0)
+        return QString(QChar(0x21E9));
+    const std::int64_t user = data->CurrentUser();
+    if (user != row.OWNERU && !data->UserInGroup(user, row.OWNERG))
+        return QStringLiteral("#");
+    return (row.UMASK & 1) ? QString() : QStringLiteral("!");
+}

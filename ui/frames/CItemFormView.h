@@ -1,0 +1,45 @@
+// CItemFormView: the base of the list views that show many records. The
+// derived view reports which records are selected; the item view hands them to
+// the host's record operations (through the services table) and announces the
+// changes. It also offers "Find text" over what the derived view can search.
+#pragma once
+
+#include "dialogs/CTextEnter.h"
+#include "ui/frames/CFrameView.h"
+#include "catalogue/CDAOTabRegistration.h"
+#include "ui/grid/GridTypes.h"
+
+#include <QString>
+
+#include <vector>
+
+class CItemFormView : public CFrameView {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CItemFormView(QWidget* parent = nullptr);
+
+    // The selected items (second field: the record's rID) and the index of
+    // the current record among them (-1 when it is not among them).
+    virtual void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current);
+    // Non-zero when a match was found and shown.
+    virtual int Find(int mode, const QString& text);
+    int GetSelectedCount();
+
+    bool onCommand(zq::win::UINT id) override;
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
+
+    // The text of the last search.
+    QString FindText() const { return findText.Get(); }
+
+private:
+    void FindTextCommand();
+
+    CTextEnter findText;  // keeps the text last entered
+};
+
+// "%c %s : %s : %s": 'w' or '-', the owner user, group and database.
+QString FormatRecordRights(const s_Registration& row);
+// U+21E7 / U+21E9 for records of other databases, "#" for records of this one
+// that the user neither owns nor shares a group with, "!" when locked, else empty.
+QString GetRecordStateChar(const s_Registration& row);

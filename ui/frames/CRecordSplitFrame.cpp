@@ -1,0 +1,522 @@
+// CRecordSplitFrame and its splitter: layout per object type, bars and
+// status panes, area highlight, paging, the lower area and the close query.
+#include "ui/frames/CRecordSplitFrame.h"
+
+#include "catalogue/CResourceException.h"
+#include "core/CAppLog.h"
+#include "core/CIniFile.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/Fonts.h"
+#include "platform/qtlayer/ImageList.h"
+#include "ui/CColorStatusBar.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/FrameData.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/FrameServices.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/DragRecords.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace zq::frames;
+using zq::win::CmdState;
+using zq::win::UINT;
+
+// ---------------------------------------------------------------- splitter
+
+CFolderFrame* CRecordSplitter::UpperFolder() const
+{
+    return qobject_cast<CFolderFrame*>(Pane(0));
+}
+
+CFolderFrame* CRecordSplitter::LowerFolder() const
+{
+    return RowCount() > 1 ? qobject_cast<CFolderFrame*>(Pane(1)) : nullptr;
+}
+
+QWidget* CRecordSplitter::CreateView(int index)
+{
+    auto* folder = new CFolderFrame(this);
+    folder->viewIDs = index == 0 ? upperViews : lowerViews;
+    folder->showTabs = index == 0 ? upperViews.size() >= 2 : !lowerViews.isEmpty();
+    // The first page is shown without activating it while the window is
+    // being made; a later split activates the new page.
+    const bool activate = !(index == 0 && m_creating);
+    m_creating = false;
+    if (!folder->CreateFolder(activate)) {
+        delete folder;
+        return nullptr;
+    }
+    return folder;
+}
+
+// ---------------------------------------------------------------- frame
+
+CRecordSplitFrame::CRecordSplitFrame(std::int64_t rID, QWidget* parent)
+    : QMainWindow(parent)
+    , m_rID(rID)
+{
+    IFrameData* data = FrameData();
+    if (!data || !data->GetRegistration(rID, registration) || registration.ID == 0) {
+        zq::RootLog().LogSource(QStringLiteral("CRecordSplitFrame::CRecordSplitFrame"), 2,
+                                u"Record %I64i does not exist", static_cast<qlonglong>(rID));
+        throw CResourceException(QStringLiteral("Record %1 does not exist").arg(rID));
+    }
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_router.setFrame(this);
+    m_splitter = new CRecordSplitter(this);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this)
+            return;
+        for (QWidget* w = now; w && w != this; w = w->parentWidget()) {
+            if (auto* view = qobject_cast<CFrameView*>(w)) {
+                if (view != m_activeView)
+                    SetActiveView(view, false);
+                return;
+            }
+        }
+    });
+}
+
+CRecordSplitFrame::~CRecordSplitFrame()
+{
+    qApp->removeEventFilter(this);
+}
+
+void CRecordSplitFrame::SetViews(const QList<int>& recordViews, const QList<int>& childViews)
+{
+    m_splitter->upperViews = recordViews;
+    m_splitter->lowerViews = childViews;
+}
+
+QString CRecordSplitFrame::LayoutSection() const
+{
+    return ObjectTypeKey(m_rID);
+}
+
+void CRecordSplitFrame::LoadLayout()
+{
+    const CIniFile ini(GuiPath());
+    const QString section = LayoutSection();
+    flags = ini.GetInt(QStringLiteral("RECORD_FLAGS"), section);
+    topHeight = ini.GetInt(QStringLiteral("RECORD_TOPHEIGHT"), section);
+    QString pos;
+    if (ini.GetString(QStringLiteral("RECORD_OPENPOS"), pos, section)) {
+        const QStringList parts = pos.split(QLatin1Char(';'));
+        // Fields are parsed in order; the first bad one ends the parse.
+        for (int i = 0; i < 4 && i < parts.size(); ++i) {
+            bool ok = false;
+            const int v = parts[i].trimmed().toInt(&ok);
+            if (!ok)
+                break;
+            m_open[i] = v;
+        }
+    }
+    m_open[0] = std::max(0, m_open[0]);
+    m_open[1] = std::max(0, m_open[1]);
+    if (m_open[2] - m_open[0] < 100)
+        m_open[2] = m_open[0] + 100;
+    if (m_open[3] - m_open[1] < 100)
+        m_open[3] = m_open[1] + 100;
+}
+
+void CRecordSplitFrame::SaveLayout()
+{
+    flags &= ~(2 | 4);
+    if (m_splitter->RowCount() > 1) {
+        flags |= 2;
+        topHeight = m_splitter->GetRowHeight(0);
+    }
+    if (isMaximized())
+        flags |= 4;
+    const QRect r = frameGeometry();
+    m_open[0] = std::max(0, r.left());
+    m_open[1] = std::max(0, r.top());
+    m_open[2] = m_open[0] + r.width();
+    m_open[3] = m_open[1] + r.height();
+    CIniFile ini(GuiPath());
+    const QString section = LayoutSection();
+    ini.WriteInt(QStringLiteral("RECORD_FLAGS"), flags, section);
+    ini.WriteInt(QStringLiteral("RECORD_TOPHEIGHT"), topHeight, section);
+    ini.WriteString(QStringLiteral("RECORD_OPENPOS"),
+                    QStringLiteral("%1;%2;%3;%4").arg(m_open[0]).arg(m_open[1]).arg(m_open[2]).arg(m_open[3]), section);
+    ini.WriteString(QStringLiteral("RECORD_BARS"), QString::fromLatin1(saveState().toBase64()), section);
+}
+
+bool CRecordSplitFrame::Create()
+{
+    LoadLayout();
+    resize(m_open[2] - m_open[0], m_open[3] - m_open[1]);
+    setFont(zq::win::GetControlFont());
+    BuildMenus();
+    BuildBars();
+    setCentralWidget(m_splitter);
+    if (!m_splitter->CreateDynamic(2, 1, 50, 50, IdFirstPane))
+        return false;
+    // The saved bar state is used only when it names the bars this window has.
+    QString bars;
+    if (CIniFile(GuiPath()).GetString(QStringLiteral("RECORD_BARS"), bars, LayoutSection()))
+        restoreState(QByteArray::fromBase64(bars.toLatin1()));
+    if (flags & 4)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    ActivateFrame();
+    return true;
+}
+
+QAction* CRecordSplitFrame::MakeAction(const QString& text, UINT id, const QKeySequence& key)
+{
+    auto* action = new QAction(text, this);
+    zq::win::setCommandId(action, id);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+    m_actions.append(action);
+    return action;
+}
+
+void CRecordSplitFrame::BuildMenus()
+{
+    struct Item { const char* text; UINT id; QKeySequence key; };
+    const auto fill = [this](QMenu* menu, std::initializer_list<Item> items) {
+        for (const Item& item : items) {
+            if (item.id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(MakeAction(QString::fromUtf8(item.text), item.id, item.key));
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* a : menu->actions()) {
+                if (const UINT id = zq::win::commandId(a)) {
+                    const CmdState s = CommandState(id);
+                    a->setEnabled(s.enabled);
+                    a->setCheckable(s.checked || a->isCheckable());
+                    a->setChecked(s.checked);
+                }
+            }
+        });
+    };
+    fill(menuBar()->addMenu(QStringLiteral("&Record")),
+         {{"&New", CmdNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+          {"&Delete", CmdDelete, QKeySequence(Qt::CTRL | Qt::Key_D)},
+          {"&Open", CmdOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+          {"", 0, {}},
+          {"S&ave *", CmdSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+          {"&Save and close *", CmdSaveClose, QKeySequence(Qt::Key_F2)},
+          {"&Close *", CmdCloseQuery, QKeySequence(Qt::ALT | Qt::Key_F4)},
+          {"", 0, {}},
+          {"Record detail information", CmdDetails, QKeySequence(Qt::CTRL | Qt::Key_I)},
+          {"", 0, {}},
+          {"&Duplicate", CmdDuplicate, {}},
+          {"Change &owner", CmdChangeOwner, QKeySequence(Qt::CTRL | Qt::Key_U)},
+          {"Change original &language", CmdSetLanguage, {}},
+          {"&Upgrade record", CmdUpgrade, {}}});
+    fill(menuBar()->addMenu(QStringLiteral("&View")),
+         {{"Record &edit toolbar", IdEditBar, {}},
+          {"Record toolbar", IdRecordBar, {}},
+          {"&Child window", CmdChildWindow, {}},
+          {"", 0, {}},
+          {"&Refresh *", CmdRefresh, QKeySequence(Qt::CTRL | Qt::Key_R)},
+          {"Save user interface", CmdSaveLayout, {}},
+          {"&Hide selection", CmdHideSelection, {}}});
+    fill(menuBar()->addMenu(QStringLiteral("&Edit")),
+         {{"&Find text", CmdFindText, QKeySequence(Qt::CTRL | Qt::Key_F)},
+          {"Find RID", CmdFindRid, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}});
+    // Keys of the window that have no menu item.
+    for (const auto& [key, id] : std::initializer_list<std::pair<QKeySequence, UINT>>{
+             {QKeySequence(Qt::ALT | Qt::Key_Up), CmdAreaUp}, {QKeySequence(Qt::ALT | Qt::Key_Down), CmdAreaDown}})
+        addAction(MakeAction(QString(), id, key));
+}
+
+void CRecordSplitFrame::BuildBars()
+{
+    QStyle* st = style();
+    struct Button { UINT id; QStyle::StandardPixmap icon; const char* tip; };
+    const auto makeBar = [&](int id, const char* title, std::initializer_list<Button> buttons) {
+        auto* bar = addToolBar(QString::fromUtf8(title));
+        bar->setObjectName(QString::number(id));
+        bar->setIconSize(QSize(16, 16));
+        for (const Button& b : buttons) {
+            if (b.id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* a = MakeAction(QString::fromUtf8(b.tip), b.id);
+            a->setIcon(st->standardIcon(b.icon));
+            bar->addAction(a);
+        }
+        return bar;
+    };
+    recordBar = makeBar(IdRecordBar, "Record",
+                        {{CmdRefresh, QStyle::SP_BrowserReload, "Refresh"},
+                         {0, {}, ""},
+                         {CmdOpen, QStyle::SP_DirOpenIcon, "Open"},
+                         {CmdNew, QStyle::SP_FileIcon, "New"},
+                         {CmdDelete, QStyle::SP_TrashIcon, "Delete"},
+                         {CmdDuplicate, QStyle::SP_FileLinkIcon, "Duplicate"},
+                         {0, {}, ""},
+                         {CmdFindText, QStyle::SP_FileDialogContentsView, "Find text"},
+                         {CmdChangeOwner, QStyle::SP_DirHomeIcon, "Change owner"},
+                         {CmdLock, QStyle::SP_MessageBoxWarning, "Lock"},
+                         {CmdSetLanguage, QStyle::SP_ComputerIcon, "Change original language"},
+                         {CmdDetails, QStyle::SP_FileDialogInfoView, "Record detail information"},
+                         {CmdShares, QStyle::SP_DriveNetIcon, "Shares"},
+                         {CmdTranslations, QStyle::SP_DialogHelpButton, "Translations"}});
+    editBar = makeBar(IdEditBar, "Record edit",
+                      {{CmdSave, QStyle::SP_DialogSaveButton, "Save"},
+                       {CmdSaveClose, QStyle::SP_DialogApplyButton, "Save and close"},
+                       {CmdDragRecord, QStyle::SP_ArrowRight, "Drag opened record"}});
+    // Pressing the drag button starts a drag of this one record.
+    if (auto* drag = qobject_cast<QToolButton*>(editBar->widgetForAction(editBar->actions().last()))) {
+        connect(drag, &QToolButton::pressed, this, [this] {
+            std::vector<std::int64_t> ids {m_rID};
+            zq::grid::DragRecords(0, ids, registration.OID, 0, 0, 1);
+        });
+    }
+    m_statusBar = new CColorStatusBar(this);
+    zq::win::setCtrlId(m_statusBar, IdStatusBar);
+    setStatusBar(m_statusBar);
+    const int quarter = std::max(200, (screen() ? screen()->size().width() : 1200) / 4);
+    m_statusBar->SetPaneWidth(1, std::max(120, quarter / 3));
+    m_statusBar->SetPaneWidth(2, std::max(200, quarter * 2 / 3));
+}
+
+void CRecordSplitFrame::ActivateFrame()
+{
+    IFrameData* data = FrameData();
+    const std::int64_t language = ActualLanguage();
+    const QString typeName = data->ObjectTypeName(registration.OID, registration.OTYPE);
+    const QString title = data->Title(m_rID, language, 64);
+    setWindowTitle(QStringLiteral("%1: %2 (RID%3)").arg(typeName, title, registration.REG_ID));
+    if (const zq::win::ImageList* icons = SmallIcons())
+        setWindowIcon(icons->icon(data->ObjectTypeIcon(registration.OID, registration.OTYPE)));
+    RegisterChangeWindow(this);
+    UpdateStatusPanes();
+    if (flags & 2)
+        RouteCommand(CmdChildWindow);
+    if (CFolderFrame* upper = UpperFolder())
+        SetActiveView(FirstViewIn(upper->Page()), true);
+    if (m_activeView)
+        setMinimumSize(400, 300);
+}
+
+void CRecordSplitFrame::UpdateStatusPanes()
+{
+    IFrameData* data = FrameData();
+    const std::int64_t actual = ActualLanguage();
+    const zq::win::COLORREF face = zq::win::sysColor(zq::win::SysColor::ButtonFace);
+    const QString language = data->LanguageName(registration.DEFAULT_LANGUAGE, actual);
+    m_statusBar->SetPaneText(1, QStringLiteral("record: %1").arg(language),
+                             registration.DEFAULT_LANGUAGE == actual
+                                 ? face
+                                 : static_cast<zq::win::COLORREF>(OptionInt(QStringLiteral("langdiffcolor_bkg"))));
+    m_statusBar->SetPaneText(2, OwnerText(registration),
+                             data->HasAccess(registration)
+                                 ? face
+                                 : static_cast<zq::win::COLORREF>(OptionInt(QStringLiteral("noaccesscolor_bkg"))));
+}
+
+CFolderFrame* CRecordSplitFrame::UpperFolder() const { return m_splitter->UpperFolder(); }
+CFolderFrame* CRecordSplitFrame::LowerFolder() const { return m_splitter->LowerFolder(); }
+
+CFolderFrame* CRecordSplitFrame::FolderOfActiveView() const
+{
+    CFolderFrame* lower = LowerFolder();
+    if (lower && IsInside(m_activeView, lower))
+        return lower;
+    return UpperFolder();
+}
+
+void CRecordSplitFrame::SetActiveView(CFrameView* view, bool notify)
+{
+    m_activeView = view;
+    m_router.setActiveView(view);
+    if (view && notify)
+        view->setFocus(Qt::OtherFocusReason);
+    UpdateHighlight();
+}
+
+void CRecordSplitFrame::UpdateHighlight()
+{
+    if (m_activeView == lastActiveView)
+        return;
+    CFolderFrame* upper = UpperFolder();
+    CFolderFrame* lower = LowerFolder();
+    if (upper)
+        upper->SetHighlight(m_splitter->RowCount() == 1 || IsInside(m_activeView, upper));
+    if (lower)
+        lower->SetHighlight(IsInside(m_activeView, lower));
+    lastActiveView = m_activeView;
+}
+
+CmdState CRecordSplitFrame::CommandState(UINT id)
+{
+    UpdateHighlight();
+    CmdState state;
+    switch (id) {
+    case CmdRefresh:
+    case CmdDragRecord:
+    case CmdSaveLayout:
+    case CmdAreaUp:
+    case CmdAreaDown:
+        return state;
+    case CmdChildWindow:
+        state.enabled = !m_splitter->lowerViews.isEmpty();
+        state.checked = m_splitter->RowCount() == 2;
+        return state;
+    default:
+        return m_router.state(id);
+    }
+}
+
+bool CRecordSplitFrame::RouteCommand(UINT id)
+{
+    UpdateHighlight();
+    switch (id) {
+    case CmdRefresh: {
+        CExtWaitCursor wait;
+        RouteCmdToChildren(m_splitter, CmdRefresh);
+        return true;
+    }
+    case CmdDragRecord:
+        return true;
+    case CmdAreaUp:
+        if (CFolderFrame* upper = UpperFolder(); upper && !IsInside(m_activeView, upper))
+            SetActiveView(FirstViewIn(upper->Page()), true);
+        return true;
+    case CmdAreaDown:
+        if (CFolderFrame* lower = LowerFolder(); lower && !IsInside(m_activeView, lower))
+            SetActiveView(FirstViewIn(lower->Page()), true);
+        return true;
+    case CmdSaveLayout: {
+        CExtWaitCursor wait;
+        RouteCmdToChildren(m_splitter, CmdSaveLayout);
+        SaveLayout();
+        return true;
+    }
+    case CmdChildWindow:
+        if (m_splitter->lowerViews.isEmpty())
+            return true;
+        if (m_splitter->RowCount() == 1)
+            m_splitter->SplitRow(topHeight);
+        else
+            m_splitter->DeleteRow(1);
+        UpdateHighlight();
+        return true;
+    default:
+        break;
+    }
+    // Functions registered for the active view run before the usual route.
+    s_DynServices* services = Services();
+    if (m_activeView && services && services->ExecuteFunction && services->GetViewID) {
+        if (services->ExecuteFunction(this, static_cast<int>(id), 1, services->GetViewID(m_activeView)))
+            return true;
+    }
+    return m_router.execute(id);
+}
+
+bool CRecordSplitFrame::onCommand(UINT id)
+{
+    switch (id) {
+    case CmdCloseQuery:
+        close();
+        return true;
+    case IdEditBar:
+        editBar->setVisible(!editBar->isVisible());
+        return true;
+    case IdRecordBar:
+        recordBar->setVisible(!recordBar->isVisible());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CRecordSplitFrame::onCommandState(UINT id, CmdState& state)
+{
+    switch (id) {
+    case CmdCloseQuery:
+        state.enabled = true;
+        return true;
+    case IdEditBar:
+        state.checked = editBar->isVisible();
+        return true;
+    case IdRecordBar:
+        state.checked = recordBar->isVisible();
+        return true;
+    default:
+        return false;
+    }
+}
+
+zq::win::LRESULT CRecordSplitFrame::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM)
+{
+    if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
+        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
+        if (change->objectType.OID == TableLanguageDomain)
+            UpdateStatusPanes();
+        if (change->registration.ID == m_rID) {
+            registration = change->registration;
+            UpdateStatusPanes();
+        }
+        return 0;
+    }
+    if (msg == zq::win::WM_COMMAND_ID)
+        return RouteCommand(static_cast<UINT>(wParam)) ? 1 : 0;
+    return 0;
+}
+
+bool CRecordSplitFrame::PreTranslateMessage(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // An open drop-down list takes the key for itself.
+        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        if (combo && combo->view() && combo->view()->isVisible())
+            return false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+    if ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) && event->modifiers() == Qt::ControlModifier) {
+        if (CFolderFrame* folder = FolderOfActiveView())
+            folder->ShowNextPage(key == Qt::Key_PageUp);
+        return true;
+    }
+    return false;
+}
+
+bool CRecordSplitFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // A key passed on to the parents comes by again: look at it once.
+        const bool passedOn = event == m_seenKey && w && m_seenBy && w == m_seenBy->parentWidget();
+        m_seenKey = event;
+        m_seenBy = w;
+        if (w && w->window() == this && !passedOn)
+            return PreTranslateMessage(static_cast<QKeyEvent*>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CRecordSplitFrame::closeEvent(QCloseEvent* event)
+{
+    // The record's form may refuse while it holds unsaved changes.
+    CFolderFrame* upper = UpperFolder();
+    if (upper && upper->Page() && AskClose(upper->Page()) == CloseAnswer::Refuse) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

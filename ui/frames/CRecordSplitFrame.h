@@ -1,0 +1,108 @@
+// CRecordSplitFrame: the record window. One record in a top-level window of
+// its own: the record's forms in the upper folder frame, lists of related
+// records in the lower one (shown on demand), two toolbars, a status bar with
+// the record's language and ownership, paging keys, a saved size and layout
+// per object type, and a close that the record's form may refuse.
+#pragma once
+
+#include "catalogue/CDAOTabRegistration.h"
+#include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/frames/CExtSplitterWnd.h"
+#include "ui/frames/CFrameView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class CColorStatusBar;
+class CFolderFrame;
+class QKeyEvent;
+class QToolBar;
+
+// The client splitter: row 0 is the upper folder frame, row 1 the lower one.
+class CRecordSplitter : public CExtSplitterWnd {
+    Q_OBJECT
+public:
+    explicit CRecordSplitter(QWidget* parent = nullptr) : CExtSplitterWnd(parent) {}
+
+    QList<int> upperViews;
+    QList<int> lowerViews;
+    CFolderFrame* UpperFolder() const;
+    CFolderFrame* LowerFolder() const;
+
+protected:
+    QWidget* CreateView(int index) override;
+
+private:
+    bool m_creating = true;
+};
+
+class CRecordSplitFrame : public QMainWindow, public CFrameHost, public zq::win::CmdTarget, public zq::win::MsgTarget {
+    Q_OBJECT
+public:
+    // Raises CResourceException when the record has no REGISTRATION row.
+    explicit CRecordSplitFrame(std::int64_t rID, QWidget* parent = nullptr);
+    ~CRecordSplitFrame() override;
+
+    // The placed record views and child views; set before Create.
+    void SetViews(const QList<int>& recordViews, const QList<int>& childViews);
+    // Loads the layout, builds bars and the client, activates; false on failure.
+    bool Create();
+
+    void UpdateStatusPanes();
+    void LoadLayout();
+    void SaveLayout();
+
+    // Command routing: the frame's own commands, the function registry, then
+    // the active view, this frame and the application.
+    bool RouteCommand(zq::win::UINT id);
+    zq::win::CmdState CommandState(zq::win::UINT id);
+    // Escape and the paging keys; true when the key is consumed.
+    bool PreTranslateMessage(QKeyEvent* event);
+
+    void SetActiveView(CFrameView* view, bool notify = true) override;
+    CFrameView* GetActiveView() const override { return m_activeView; }
+    bool onCommand(zq::win::UINT id) override;
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
+
+    std::int64_t RecordID() const { return m_rID; }
+    const s_Registration& Registration() const { return registration; }
+    CRecordSplitter* Splitter() const { return m_splitter; }
+    CFolderFrame* UpperFolder() const;
+    CFolderFrame* LowerFolder() const;
+    CColorStatusBar* StatusBar() const { return m_statusBar; }
+    int Flags() const { return flags; }
+    int TopHeight() const { return topHeight; }
+    // left, top, right, bottom as read or saved.
+    QRect OpenRect() const { return QRect(QPoint(m_open[0], m_open[1]), QPoint(m_open[2] - 1, m_open[3] - 1)); }
+    QString LayoutSection() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildBars();
+    void ActivateFrame();
+    void UpdateHighlight();
+    QAction* MakeAction(const QString& text, zq::win::UINT id, const QKeySequence& key = {});
+    CFolderFrame* FolderOfActiveView() const;
+
+    std::int64_t m_rID;
+    s_Registration registration;
+    QPointer<CFrameView> m_activeView;
+    QPointer<CFrameView> lastActiveView;
+    int topHeight = 0;
+    int flags = 0;
+    int m_open[4] = {0, 0, 0, 0};
+    QToolBar* recordBar = nullptr;
+    QToolBar* editBar = nullptr;
+    CColorStatusBar* m_statusBar = nullptr;
+    CRecordSplitter* m_splitter = nullptr;
+    zq::win::CommandRouter m_router;
+    QList<QAction*> m_actions;
+    const QEvent* m_seenKey = nullptr;
+    QPointer<QWidget> m_seenBy;
+};

@@ -1,0 +1,114 @@
+// IFrameData: what the frames and record dialogs read about records (the
+// REGISTRATION row, titles, object types, links, search columns, rights) and
+// the connection they search on. The host gives the library one source;
+// SqlFrameData reads everything from a connection with bound parameters.
+#pragma once
+
+#include "catalogue/CDAOTabRegistration.h"
+#include "core/ExtArrays.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class CExtDatabase;
+
+namespace zq::frames {
+
+// One column of a table offered for a text search (kind 0 or 1: a plain column).
+struct SearchColumn {
+    std::int64_t id = 0;
+    QString column;
+    QString label;
+    int kind = 0;
+};
+
+class IFrameData {
+public:
+    virtual ~IFrameData() = default;
+
+    // False when the record has no REGISTRATION row.
+    virtual bool GetRegistration(std::int64_t rID, s_Registration& out) = 0;
+    // The rID of a RID text (1 to 19 digits); 0 when the text names no record.
+    virtual std::int64_t RID2rID(const QString& rid) = 0;
+    virtual QString ObjectTypeName(std::int64_t oid, int otype) = 0;
+    virtual int ObjectTypeIcon(std::int64_t oid, int otype) = 0;
+    // The display name of a table (its OBJECT row) and its name in SQL.
+    virtual QString TableCaption(std::int64_t table) = 0;
+    virtual QString TableName(std::int64_t table) = 0;
+    // The record's one-line title and its display text in a language.
+    virtual QString Title(std::int64_t rID, std::int64_t language, int maxLength) = 0;
+    virtual QString DisplayText(std::int64_t rID, std::int64_t language, int option) = 0;
+    virtual QString LanguageName(std::int64_t languageID, std::int64_t actualLanguage) = 0;
+    // True when the current user may change the record.
+    virtual bool HasAccess(const s_Registration& row) = 0;
+    // Records that link to rID, and records rID links to, with a relation index.
+    virtual CExtIDArray LinksTo(std::int64_t rID, std::int64_t relIndex) = 0;
+    virtual CExtIDArray LinksFrom(std::int64_t rID, std::int64_t relIndex) = 0;
+    // SET0 of the record's COMMON row (0 when none).
+    virtual int CommonSet0(std::int64_t rID) = 0;
+    virtual std::vector<SearchColumn> SearchColumns(std::int64_t table) = 0;
+    virtual CExtDatabase* Database() = 0;
+
+    // Rights: names of owners, the routes between databases, groups.
+    virtual bool DatabaseName(int owner, std::int64_t language, QString& name) = 0;
+    virtual QString UserName(std::int64_t user, std::int64_t language) = 0;
+    virtual QString GroupName(std::int64_t group, std::int64_t language) = 0;
+    // < 0 (-999 unknown), 0 the same database, > 0 further down the route.
+    virtual int RouteDistance(int fromDatabase, int toDatabase) = 0;
+    virtual int ThisDatabase() = 0;
+    virtual std::int64_t CurrentUser() = 0;
+    virtual bool UserInGroup(std::int64_t user, std::int64_t group) = 0;
+};
+
+void SetFrameData(IFrameData* data);
+IFrameData* FrameData();
+
+// Reads everything through one open connection. Search columns are given by
+// the owner of the table objects (SetSearchColumns); titles are the NAME of
+// the record's data row when it has one, else its RID.
+class SqlFrameData : public IFrameData {
+public:
+    explicit SqlFrameData(CExtDatabase* db);
+
+    void SetSearchColumns(std::int64_t table, std::vector<SearchColumn> columns);
+    void SetCurrentUser(std::int64_t user) { m_user = user; }
+    void SetThisDatabase(int database) { m_database = database; }
+
+    bool GetRegistration(std::int64_t rID, s_Registration& out) override;
+    std::int64_t RID2rID(const QString& rid) override;
+    QString ObjectTypeName(std::int64_t oid, int otype) override;
+    int ObjectTypeIcon(std::int64_t oid, int otype) override;
+    QString TableCaption(std::int64_t table) override;
+    QString TableName(std::int64_t table) override;
+    QString Title(std::int64_t rID, std::int64_t language, int maxLength) override;
+    QString DisplayText(std::int64_t rID, std::int64_t language, int option) override;
+    QString LanguageName(std::int64_t languageID, std::int64_t actualLanguage) override;
+    bool HasAccess(const s_Registration& row) override;
+    CExtIDArray LinksTo(std::int64_t rID, std::int64_t relIndex) override;
+    CExtIDArray LinksFrom(std::int64_t rID, std::int64_t relIndex) override;
+    int CommonSet0(std::int64_t rID) override;
+    std::vector<SearchColumn> SearchColumns(std::int64_t table) override;
+    CExtDatabase* Database() override { return m_db; }
+    bool DatabaseName(int owner, std::int64_t language, QString& name) override;
+    QString UserName(std::int64_t user, std::int64_t language) override;
+    QString GroupName(std::int64_t group, std::int64_t language) override;
+    int RouteDistance(int fromDatabase, int toDatabase) override;
+    int ThisDatabase() override { return m_database; }
+    std::int64_t CurrentUser() override { return m_user; }
+    bool UserInGroup(std::int64_t user, std::int64_t group) override;
+
+private:
+    QString Name(const QString& sql, std::int64_t id);
+
+    CExtDatabase* m_db;
+    std::vector<std::pair<std::int64_t, std::vector<SearchColumn>>> m_searchColumns;
+    std::int64_t m_user = 0;
+    int m_database = 0;
+};
+
+// True for a plain SQL name (letters, digits, '_', '$'; a letter first).
+bool IsPlainName(const QString& name);
+
+} // namespace zq::frames

@@ -1,0 +1,93 @@
+// The services table of the frames and the wrappers over its slots.
+#include "ui/frames/FrameServices.h"
+
+#include "catalogue/CResourceException.h"
+#include "core/CAppLog.h"
+
+namespace zq::frames {
+
+namespace {
+s_DynServices* g_services = nullptr;
+
+const char16_t* Utf16(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+} // namespace
+
+void SetServices(s_DynServices* services) { g_services = services; }
+s_DynServices* Services() { return g_services; }
+
+QString OptionString(const QString& name)
+{
+    QString out;
+    if (g_services && g_services->GetOptionString)
+        g_services->GetOptionString(&out, Utf16(name));
+    return out;
+}
+
+int OptionInt(const QString& name)
+{
+    return g_services && g_services->GetOptionInt ? g_services->GetOptionInt(Utf16(name)) : 0;
+}
+
+QString GuiPath() { return OptionString(QStringLiteral("guipath")); }
+
+s_DynView* FindViewInfo(int viewID)
+{
+    if (!g_services || !g_services->FindView)
+        return nullptr;
+    try {
+        return g_services->FindView(viewID);
+    } catch (const CResourceException&) {
+        return nullptr;  // the registry has logged it
+    }
+}
+
+QString ViewName(int viewID)
+{
+    const s_DynView* view = FindViewInfo(viewID);
+    return view ? QString::fromUtf16(view->name) : QString();
+}
+
+std::int64_t ActualLanguage()
+{
+    return g_services && g_services->GetActualLanguage ? g_services->GetActualLanguage() : 0;
+}
+
+QString ObjectTypeKey(std::int64_t rID)
+{
+    QString out;
+    if (g_services && g_services->GetObjectTypeKey)
+        g_services->GetObjectTypeKey(&out, rID);
+    return out;
+}
+
+QString OwnerText(const s_Registration& row)
+{
+    QString out;
+    if (g_services && g_services->GetOwnerText)
+        g_services->GetOwnerText(&out, &row, 0);
+    return out;
+}
+
+void RegisterChangeWindow(QWidget* window)
+{
+    if (g_services && g_services->RegisterChangeWindow)
+        g_services->RegisterChangeWindow(window);
+}
+
+void NotifyRecordsChanged(ZqIDList& rIDs)
+{
+    if (g_services && g_services->NotifyRecordsChanged)
+        g_services->NotifyRecordsChanged(&rIDs, 1);
+}
+
+const zq::win::ImageList* SmallIcons()
+{
+    if (!g_services || !g_services->GetOptionHandle)
+        return nullptr;
+    return reinterpret_cast<const zq::win::ImageList*>(g_services->GetOptionHandle(u"ismall"));
+}
+
+} // namespace zq::frames

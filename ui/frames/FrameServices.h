@@ -1,0 +1,34 @@
+// The one way the frames reach the host: the services table handed to the
+// library (the host's own table, or one a test fills). Small wrappers read
+// options and views through it and tolerate empty slots.
+#pragma once
+
+#include "host/DynProtocol.h"
+
+#include <QString>
+
+namespace zq::win {
+class ImageList;
+}
+
+namespace zq::frames {
+
+void SetServices(s_DynServices* services);
+s_DynServices* Services();
+
+QString OptionString(const QString& name);
+int OptionInt(const QString& name);
+// The layout file (option "guipath").
+QString GuiPath();
+// The registered view; null when there is none (the slot logs the error).
+s_DynView* FindViewInfo(int viewID);
+QString ViewName(int viewID);
+std::int64_t ActualLanguage();
+QString ObjectTypeKey(std::int64_t rID);
+QString OwnerText(const s_Registration& row);
+void RegisterChangeWindow(QWidget* window);
+void NotifyRecordsChanged(ZqIDList& rIDs);
+// The host's small icon list (option "ismall"); null when there is none.
+const zq::win::ImageList* SmallIcons();
+
+} // namespace zq::frames

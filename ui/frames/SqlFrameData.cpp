@@ -1,0 +1,243 @@
+// SqlFrameData: the record facts of the frames read through one connection.
+// Every value from outside (RIDs, IDs) is bound; table names read from the
+// database are used only when they are plain names.
+#include "ui/frames/FrameData.h"
+
+#include "core/CAppLog.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
+
+#include <QRegularExpression>
+
+namespace zq::frames {
+
+namespace {
+IFrameData* g_data = nullptr;
+
+using zq::db::QueryParam;
+
+std::int64_t ToInt64(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    return ok ? n : static_cast<std::int64_t>(d);
+}
+} // namespace
+
+void SetFrameData(IFrameData* data) { g_data = data; }
+IFrameData* FrameData() { return g_data; }
+
+bool IsPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+SqlFrameData::SqlFrameData(CExtDatabase* db)
+    : m_db(db)
+{
+}
+
+void SqlFrameData::SetSearchColumns(std::int64_t table, std::vector<SearchColumn> columns)
+{
+    for (auto& entry : m_searchColumns) {
+        if (entry.first == table) {
+            entry.second = std::move(columns);
+            return;
+        }
+    }
+    m_searchColumns.emplace_back(table, std::move(columns));
+}
+
+bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
+{
+    out = s_Registration();
+    if (!m_db || rID <= 0)
+        return false;
+    try {
+        CRecordsetU rs(m_db);
+        rs.SetQueryParams({QueryParam::Int64(rID)});
+        rs.Open(CRecordset::forwardOnly,
+                QStringLiteral("SELECT ID, REG_ID, OID, OTYPE, OWNER, OWNERU, OWNERG, UMASK, \"TYPE\", "
+                               "DEFAULT_LANGUAGE, \"TABLE\", LINK_REG_ID FROM REGISTRATION WHERE ID = ?"),
+                CRecordset::readOnly);
+        if (rs.IsEOF())
+            return false;
+        QString v[12];
+        for (short i = 0; i < 12; ++i)
+            rs.GetFieldValue(i, v[i]);
+        out.ID = ToInt64(v[0]);
+        out.REG_ID = v[1].trimmed();
+        out.OID = ToInt64(v[2]);
+        out.OTYPE = static_cast<std::int32_t>(ToInt64(v[3]));
+        out.OWNER = static_cast<std::int32_t>(ToInt64(v[4]));
+        out.OWNERU = ToInt64(v[5]);
+        out.OWNERG = ToInt64(v[6]);
+        out.UMASK = static_cast<std::int32_t>(ToInt64(v[7]));
+        out.TYPE = static_cast<std::int32_t>(ToInt64(v[8]));
+        out.DEFAULT_LANGUAGE = ToInt64(v[9]);
+        out.TABLE = v[10].trimmed();
+        out.LINK_REG_ID = v[11].trimmed();
+        return out.ID != 0;
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::GetRegistration"), 2, u"%s", e.GetMessage());
+        return false;
+    }
+}
+
+std::int64_t SqlFrameData::RID2rID(const QString& rid)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,19}$"));
+    const QString text = rid.trimmed();
+    if (!m_db || !digits.match(text).hasMatch())
+        return 0;
+    const std::int64_t id = m_db->SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE REG_ID = ?"), false,
+                                      {QueryParam::Text(text)});
+    return id > 0 ? id : 0;
+}
+
+QString SqlFrameData::Name(const QString& sql, std::int64_t id)
+{
+    return m_db ? m_db->SQL2String(sql, false, {QueryParam::Int64(id)}).trimmed() : QString();
+}
+
+QString SqlFrameData::ObjectTypeName(std::int64_t oid, int otype)
+{
+    if (!m_db)
+        return {};
+    return m_db->SQL2String(QStringLiteral("SELECT NAME FROM OBJECT_TYPE WHERE OID = ? AND OTYPE = ?"), false,
+                            {QueryParam::Int64(oid), QueryParam::Int64(otype)}).trimmed();
+}
+
+int SqlFrameData::ObjectTypeIcon(std::int64_t oid, int otype)
+{
+    if (!m_db)
+        return 0;
+    const std::int64_t icon = m_db->SQL(QStringLiteral("SELECT ICON FROM OBJECT_TYPE WHERE OID = ? AND OTYPE = ?"),
+                                        false, {QueryParam::Int64(oid), QueryParam::Int64(otype)});
+    return icon > 0 ? static_cast<int>(icon) : 0;
+}
+
+QString SqlFrameData::TableCaption(std::int64_t table)
+{
+    return Name(QStringLiteral("SELECT NAME FROM OBJECT WHERE ID = ?"), table);
+}
+
+QString SqlFrameData::TableName(std::int64_t table)
+{
+    // The SQL name of a record table is the one its REGISTRATION rows carry.
+    const QString name = Name(QStringLiteral("SELECT FIRST 1 \"TABLE\" FROM REGISTRATION WHERE OID = ? "
+                                             "AND \"TABLE\" IS NOT NULL"), table);
+    if (!name.isEmpty())
+        return IsPlainName(name) ? name.toUpper() : QString();
+    const QString caption = TableCaption(table);
+    return IsPlainName(caption) ? caption.toUpper() : QString();
+}
+
+QString SqlFrameData::Title(std::int64_t rID, std::int64_t, int maxLength)
+{
+    s_Registration row;
+    if (!GetRegistration(rID, row))
+        return {};
+    QString title;
+    if (IsPlainName(row.TABLE)) {
+        try {
+            title = m_db->SQL2String(QStringLiteral("SELECT NAME FROM \"%1\" WHERE REG_ID = ?").arg(row.TABLE.toUpper()),
+                                     false, {QueryParam::Int64(rID)}).trimmed();
+        } catch (const CException&) {
+            title.clear();
+        }
+    }
+    if (title.isEmpty())
+        title = row.REG_ID;
+    return maxLength > 0 ? title.left(maxLength) : title;
+}
+
+QString SqlFrameData::DisplayText(std::int64_t rID, std::int64_t language, int)
+{
+    return Title(rID, language, 0);
+}
+
+QString SqlFrameData::LanguageName(std::int64_t languageID, std::int64_t)
+{
+    return Name(QStringLiteral("SELECT NAME FROM LANGUAGE_DOMAIN WHERE ID = ?"), languageID);
+}
+
+bool SqlFrameData::HasAccess(const s_Registration& row)
+{
+    if (row.OWNER != m_database || (row.UMASK & 1) == 0)
+        return false;
+    return row.OWNERU == m_user || (row.OWNERG != 0 && UserInGroup(m_user, row.OWNERG));
+}
+
+CExtIDArray SqlFrameData::LinksTo(std::int64_t rID, std::int64_t relIndex)
+{
+    CExtIDArray out;
+    if (m_db)
+        m_db->SQL(out, QStringLiteral("SELECT REG_ID FROM OBJECT_RELATION2 WHERE LINK_REG_ID = ? AND REL_INDEX = ?"),
+                  false, {QueryParam::Int64(rID), QueryParam::Int64(relIndex)});
+    return out;
+}
+
+CExtIDArray SqlFrameData::LinksFrom(std::int64_t rID, std::int64_t relIndex)
+{
+    CExtIDArray out;
+    if (m_db)
+        m_db->SQL(out, QStringLiteral("SELECT LINK_REG_ID FROM OBJECT_RELATION2 WHERE REG_ID = ? AND REL_INDEX = ?"),
+                  false, {QueryParam::Int64(rID), QueryParam::Int64(relIndex)});
+    return out;
+}
+
+int SqlFrameData::CommonSet0(std::int64_t rID)
+{
+    if (!m_db)
+        return 0;
+    const std::int64_t set = m_db->SQL(QStringLiteral("SELECT SET0 FROM COMMON WHERE REG_ID = ?"), false,
+                                       {QueryParam::Int64(rID)});
+    return set > 0 ? static_cast<int>(set) : 0;
+}
+
+std::vector<SearchColumn> SqlFrameData::SearchColumns(std::int64_t table)
+{
+    for (const auto& entry : m_searchColumns) {
+        if (entry.first == table)
+            return entry.second;
+    }
+    return {};
+}
+
+bool SqlFrameData::DatabaseName(int owner, std::int64_t, QString& name)
+{
+    if (!m_db)
+        return false;
+    name = m_db->SQL2String(QStringLiteral("SELECT NAME FROM ABASE WHERE DB_ID = ?"), false,
+                            {QueryParam::Int64(owner)}).trimmed();
+    return !name.isEmpty();
+}
+
+QString SqlFrameData::UserName(std::int64_t user, std::int64_t)
+{
+    return Name(QStringLiteral("SELECT NAME FROM AUSER WHERE ID = ?"), user);
+}
+
+QString SqlFrameData::GroupName(std::int64_t group, std::int64_t)
+{
+    return Name(QStringLiteral("SELECT NAME FROM AGROUP WHERE ID = ?"), group);
+}
+
+int SqlFrameData::RouteDistance(int fromDatabase, int toDatabase)
+{
+    // Without the routing table only the own database is known.
+    return fromDatabase == toDatabase ? 0 : -999;
+}
+
+bool SqlFrameData::UserInGroup(std::int64_t user, std::int64_t group)
+{
+    if (!m_db)
+        return false;
+    return m_db->SQL(QStringLiteral("SELECT COUNT(*) FROM AUSER_GROUP WHERE AUSER = ? AND AGROUP = ?"), false,
+                     {QueryParam::Int64(user), QueryParam::Int64(group)}) > 0;
+}
+
+} // namespace zq::frames

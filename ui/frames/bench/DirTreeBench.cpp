@@ -1,0 +1,99 @@
+// Directory tree: RefreshAll over 500 expanded items (several queries per
+// item: its row, its marks, its children, its title), and a record select
+// search that lists 500 rows.
+#include "../tests/FrameTestSupport.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
+#include "ui/CExtListCtrl.h"
+#include "ui/CTreeEdit.h"
+#include "ui/frames/CDirFrame.h"
+#include "ui/frames/CRecordSelectDlg2.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace zq::frametest;
+
+namespace {
+
+constexpr int Items = 500;
+
+// 500 records below Beta: 20 folders of 24 leaves each (index 11).
+void SeedBig()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+            "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+            "UMASK, \"TYPE\") VALUES (20000 + :I, '2000000' || LPAD(:I, 4, '0'), 'T_ITEM', 1021, 1, 2, 900, 7, 0, 1, 0); "
+            "INSERT INTO T_ITEM (ID, REG_ID, NAME) VALUES (20000 + :I, 20000 + :I, 'Big ' || LPAD(:I, 3, '0')); "
+            "IF (:I <= 20) THEN INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) "
+            "  VALUES (30000 + :I, 5002, 20000 + :I, 11); "
+            "ELSE INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) "
+            "  VALUES (30000 + :I, 20000 + MOD(:I, 20) + 1, 20000 + :I, 11); "
+            "I = I + 1; END END");
+}
+
+void BM_DirRefreshAll500(benchmark::State& state)
+{
+    FrameTestScope scope;
+    zq::MessageAnswerer answers(IDOK);
+    SeedBig();
+    Host().AddView(601, QStringLiteral("Items"), &TestList::staticMetaObject);
+    CIniFile(scope.IniPath()).WriteString(QStringLiteral("ROOTELEMENTS"), RidOf(Beta) + ";", QStringLiteral("VIEW-601"));
+    CDirFrame frame(601);
+    frame.Create();
+    CTabDir3View* tree = frame.Tree();
+    tree->Setup(ItemTable, {}, 11, false, nullptr);
+    QTreeWidgetItem* root = tree->TreeCtrl()->topLevelItem(0);
+    root->setExpanded(true);
+    for (int i = 0; i < root->childCount(); ++i)
+        root->child(i)->setExpanded(true);
+    int items = 0;
+    for (auto _ : state) {
+        tree->RefreshAll();
+        items = 0;
+        for (QTreeWidgetItemIterator it(tree->TreeCtrl()); *it; ++it)
+            ++items;
+    }
+    state.counters["items"] = items;
+}
+BENCHMARK(BM_DirRefreshAll500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RecordSearch500(benchmark::State& state)
+{
+    FrameTestScope scope;
+    zq::MessageAnswerer answers(IDOK);
+    SeedBig();
+    CRecordSelectDlg2 dlg;
+    dlg.types.Add({ItemTable, 2, 0});
+    dlg.OnInitDialog();
+    dlg.FindEdit()->setText(QStringLiteral("Big"));
+    int rows = 0;
+    for (auto _ : state) {
+        dlg.SearchName();
+        rows = dlg.ResultList()->topLevelItemCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RecordSearch500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,162 @@
+// Item form view commands and the record rights texts.
+#include "FrameTestSupport.h"
+
+#include "core/AppMessageBox.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/FrameIds.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace zq::frametest;
+using namespace zq::frames;
+using zq::grid::s_GridSelItem;
+
+namespace {
+
+class SelectionView : public CItemFormView {
+public:
+    std::vector<std::int64_t> selected;
+    int current = -1;
+    QString found;
+    void GetSelection(std::vector<s_GridSelItem>& items, int& cur) override
+    {
+        for (std::int64_t rID : selected) {
+            s_GridSelItem item;
+            item.rowRID = rID;
+            items.push_back(item);
+        }
+        cur = current;
+    }
+    int Find(int mode, const QString& text) override { return mode == 2 && text == found; }
+};
+
+class ItemViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zq::test::ensureApplication();
+        scope = std::make_unique<FrameTestScope>();
+    }
+    std::unique_ptr<FrameTestScope> scope;
+};
+
+TEST_F(ItemViewTest, RecordCommandsHandTheSelectionToTheHost)
+{
+    struct Case { UINT command; std::vector<std::string> expected; std::int64_t current; };
+    const Case cases[] = {
+        {CmdDelete, {"RID_Delete", "NotifyRecordsChanged"}, 0},
+        {CmdOpen, {"RID_Open"}, Avocado},
+        {CmdShares, {"ShowShares"}, 0},
+        {CmdTranslations, {"ShowTranslations"}, 0},
+        {CmdSetLanguage, {"RID_SetLang", "NotifyRecordsChanged"}, 0},
+        {CmdChangeOwner, {"RID_Chown"}, 0},
+        {CmdDetails, {"ShowRecordInfo"}, Avocado},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Host().calls.clear();
+        SelectionView view;
+        view.selected = {Apple, Avocado, Acorn};
+        view.current = 1;
+        zq::win::CmdState state;
+        state.enabled = false;
+        EXPECT_TRUE(view.onCommandState(c.command, state));
+        EXPECT_TRUE(state.enabled);
+        EXPECT_TRUE(view.onCommand(c.command));
+        ASSERT_EQ(Host().calls.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(Host().calls[i].slot, c.expected[i]);
+            if (c.expected[i] != "ShowRecordInfo") {
+                EXPECT_EQ(Host().calls[i].rIDs, (std::vector<std::int64_t> {Apple, Avocado, Acorn}));
+            }
+        }
+        if (c.current) {
+            EXPECT_EQ(Host().calls[0].current, c.current);
+        }
+    }
+}
+
+TEST_F(ItemViewTest, NoCurrentRecordTakesTheFirstSelected)
+{
+    SelectionView view;
+    view.selected = {Avocado, Acorn};
+    view.current = -1;
+    view.onCommand(CmdOpen);
+    view.onCommand(CmdDetails);
+    ASSERT_EQ(Host().calls.size(), 2u);
+    EXPECT_EQ(Host().calls[0].current, Avocado);
+    EXPECT_EQ(Host().calls[1].current, Avocado);
+}
+
+TEST_F(ItemViewTest, APlainViewEnablesTheCommandsAndDoesNothing)
+{
+    CItemFormView view;
+    for (UINT id : {CmdDelete, CmdOpen, CmdDetails, CmdChangeOwner}) {
+        zq::win::CmdState state;
+        EXPECT_TRUE(view.onCommandState(id, state));
+        EXPECT_TRUE(view.onCommand(id));
+    }
+    EXPECT_TRUE(Host().calls.empty());
+    EXPECT_EQ(view.QueryClose(), CloseAnswer::Allow);
+}
+
+TEST_F(ItemViewTest, FindTextReportsATextThatIsNotFound)
+{
+    SelectionView view;
+    view.found = QStringLiteral("Apple");
+    struct Case { QString typed; bool cancel; QString message; };
+    const Case cases[] = {
+        {QStringLiteral("Pear"), false, QStringLiteral("String 'Pear' was not found")},
+        {QStringLiteral("Apple"), false, QString()},
+        {QStringLiteral("Pear"), true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        zq::MessageAnswerer answers(IDOK);
+        zq::test::whenModal([&](QDialog* dlg) {
+            if (auto* edit = dlg->findChild<QLineEdit*>())
+                zq::test::typeInto(edit, c.typed);
+            c.cancel ? dlg->reject() : dlg->accept();
+        });
+        view.onCommand(CmdFindText);
+        EXPECT_EQ(answers.Count(), c.message.isEmpty() ? 0 : 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(answers.LastText(), c.message);
+        }
+    }
+}
+
+TEST_F(ItemViewTest, StateCharAndRightsText)
+{
+    struct Case { int owner; std::int64_t user; std::int64_t group; int umask; QString mark; };
+    const Case cases[] = {
+        {1, ThisUser, 0, 1, QString()},
+        {1, ThisUser, 0, 0, QStringLiteral("!")},
+        {1, 99, 0, 1, QStringLiteral("#")},
+        {1, 99, 0, 0, QStringLiteral("#")},  // also when locked
+        {2, 99, 0, 1, QString(QChar(0x21E7))},  // another database, never "#"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.owner << " " << c.user << " " << c.umask);
+        s_Registration row;
+        row.OWNER = c.owner;
+        row.OWNERU = c.user;
+        row.OWNERG = c.group;
+        row.UMASK = c.umask;
+        EXPECT_EQ(GetRecordStateChar(row), c.mark);
+    }
+    Execute("INSERT INTO AUSER (ID, NAME) VALUES (7, 'ann')");
+    s_Registration row;
+    row.OWNER = 1;
+    row.OWNERU = ThisUser;
+    row.UMASK = 1;
+    EXPECT_EQ(FormatRecordRights(row), QStringLiteral("w ann :  : Local database"));
+    row.OWNER = 5;
+    row.UMASK = 0;
+    EXPECT_EQ(FormatRecordRights(row), QStringLiteral("- ann :  : 5(unknown)"));
+}
+
+} // namespace
