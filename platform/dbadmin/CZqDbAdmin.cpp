@@ -2,6 +2,8 @@
 // administration role, run the user statements, read SEC$USERS.
 #include "platform/dbadmin/CZqDbAdmin.h"
 
+#include "platform/fbcreate/FbStatusText.h"
+
 #include <ibase.h>
 
 #include <algorithm>
@@ -11,18 +13,7 @@
 
 namespace {
 
-std::string StatusText(const ISC_STATUS* status)
-{
-    std::string text;
-    char buf[512];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buf, sizeof buf, &p) > 0) {
-        if (!text.empty())
-            text += "; ";
-        text += buf;
-    }
-    return text;
-}
+std::string StatusText(const ISC_STATUS* status) { return zq::fb::statusText(status); }
 
 
 [[noreturn]] void Fail(const ISC_STATUS* status, const char* operation)

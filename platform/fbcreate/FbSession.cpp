@@ -1,6 +1,7 @@
 #include "platform/fbcreate/FbSession.h"
 
 #include "platform/fbcreate/FbScript.h"
+#include "platform/fbcreate/FbStatusText.h"
 
 #include <ibase.h>
 
@@ -12,18 +13,6 @@
 namespace zq::fb {
 namespace {
 
-std::string statusText(const ISC_STATUS* status)
-{
-    std::string text;
-    char buf[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buf, sizeof buf, &p) > 0) {
-        if (!text.empty())
-            text += "; ";
-        text += buf;
-    }
-    return text;
-}
 
 [[noreturn]] void fail(const ISC_STATUS* status, const std::string& context)
 {

@@ -1,6 +1,8 @@
 // Mapping of Firebird errors to SQLSTATEs.
 #include "platform/odbc/FbStatus.h"
 
+#include "platform/fbcreate/FbStatusText.h"
+
 #include <string>
 #include <vector>
 
@@ -70,18 +72,7 @@ constexpr StateByCode kStates[] = {
     {isc_net_connect_err, "08001"},
 };
 
-std::string messages(const ISC_STATUS* status)
-{
-    std::string text;
-    char buf[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buf, sizeof buf, &p) > 0) {
-        if (!text.empty())
-            text += "; ";
-        text += buf;
-    }
-    return text;
-}
+std::string messages(const ISC_STATUS* status) { return zq::fb::statusText(status); }
 
 } // namespace
 
