@@ -220,14 +220,34 @@ void Reserved60(int) {}
 int EditMultiString(CMultiString*, int, int, int, std::int64_t, std::int64_t) { NotAvailable("EditMultiString"); return 0; }
 
 // ---- application services (62-80)
-std::int64_t GetActualLanguage() { NotAvailable("GetActualLanguage"); return 0; }
+std::int64_t GetActualLanguage()
+{
+    if (Context().actualLanguage)
+        return Context().actualLanguage();
+    NotAvailable("GetActualLanguage");
+    return 0;
+}
 std::uint64_t GetMainThreadID() { return static_cast<std::uint64_t>(::getpid()); } // the main thread's ID is the process ID
-int ShowConsole(int) { return 0; }
-std::intptr_t UpdateLanguageBar() { NotAvailable("UpdateLanguageBar"); return 0; }
+int ShowConsole(int show) { return Context().showConsole ? Context().showConsole(show) : 0; }
+std::intptr_t UpdateLanguageBar()
+{
+    if (!Context().updateLanguageBar) {
+        NotAvailable("UpdateLanguageBar");
+        return 0;
+    }
+    Context().updateLanguageBar();
+    return 1;
+}
 int SearchDir(const char16_t*, std::int64_t, std::int64_t, int, CIDPairArray*) { NotAvailable("SearchDir"); return 0; }
 void NotifyRecordChanged(std::int64_t, QWidget*) { NotAvailable("NotifyRecordChanged"); }
 QString* GetObjectTypeKey(QString* out, std::int64_t) { NotAvailable("GetObjectTypeKey"); out->clear(); return out; }
-void AddFreeWindow(QWidget*) { NotAvailable("AddFreeWindow"); }
+void AddFreeWindow(QWidget* wnd)
+{
+    if (Context().addFreeWindow)
+        Context().addFreeWindow(wnd);
+    else
+        NotAvailable("AddFreeWindow");
+}
 int FillRelTemp(std::int64_t, std::int64_t, int, QString* table, QString* idColumn)
 {
     if (table)
@@ -237,7 +257,7 @@ int FillRelTemp(std::int64_t, std::int64_t, int, QString* table, QString* idColu
     NotAvailable("FillRelTemp");
     return 0;
 }
-QWidget* SetModalWindow(QWidget* wnd) { return wnd; }
+QWidget* SetModalWindow(QWidget* wnd) { return Context().setModalWindow ? Context().setModalWindow(wnd) : wnd; }
 std::int64_t GetTimeMs()
 {
     QThread::msleep(1);
@@ -293,7 +313,14 @@ void DebugTraceSource(const CTimestamp* when, const char* file, int line, const 
 void DebugDump() { Reg().trace.DumpEntries(); }
 
 // ---- profile, modules, requests (100-102)
-s_Profile* GetProfile(s_Profile* out) { NotAvailable("GetProfile"); return out; }
+s_Profile* GetProfile(s_Profile* out)
+{
+    if (Context().copyProfile && out)
+        Context().copyProfile(out);
+    else
+        NotAvailable("GetProfile");
+    return out;
+}
 int LoadModule(const char16_t* path) { return Reg().modules.Load(Text(path)) ? 1 : 0; }
 void Broadcast(const s_DynMessage* message)
 {

@@ -131,8 +131,15 @@ void OnDynMessage(const s_DynMessage* message)
         }
         break;
     }
+    case DYNMSG_PREFPAGE:
+        // The General page comes with the program's windows.
+        if (message->key.id == 33110 && Context().createGeneralPage) {
+            if (QWidget* page = Context().createGeneralPage())
+                Services()->AddPreferencePage(33110, page);
+        }
+        break;
     default:
-        break; // no views or translators of its own; the General page comes with the UI
+        break; // no views or translators of its own
     }
 }
 

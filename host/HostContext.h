@@ -53,6 +53,16 @@ struct HostContext {
     std::function<void()> shutdown;
     std::function<void()> quit;
     std::function<QWidget*()> mainWindow;
+
+    // Filled by the program for the services of the application object
+    // (slots 62, 64, 65, 69, 71, 100) and the General preference page.
+    std::function<std::int64_t()> actualLanguage;
+    std::function<int(int)> showConsole;
+    std::function<void()> updateLanguageBar;
+    std::function<void(QWidget*)> addFreeWindow;
+    std::function<QWidget*(QWidget*)> setModalWindow;
+    std::function<void(s_Profile*)> copyProfile;
+    std::function<QWidget*()> createGeneralPage;
 };
 
 struct Registries {

@@ -1,0 +1,79 @@
+// CMainFrame: the MDI frame of the program. Not connected it shows the menu
+// "&DB" / "&?" and "(not logged on)"; connected it carries the full menu,
+// the status bar and the toolbars "Standard" and "Languages", and fills the
+// "&Modules" and "Import / E&xport" popups from the registries.
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+
+class CColorStatusBar;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Command handler and enable query of the application (CZqDesk).
+    using CommandHandler = std::function<bool(int id)>;
+    using StateQuery = std::function<bool(int id, bool& enabled, bool& checked)>;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    void SetCommandHandler(CommandHandler handler) { m_handler = std::move(handler); }
+    void SetStateQuery(StateQuery query) { m_query = std::move(query); }
+    // Asked when the frame is to close (the exit question); TRUE lets it close.
+    void SetCloseHandler(std::function<bool()> handler) { m_close = std::move(handler); }
+
+    void SetMainMenu(int menuID);
+    // The connected interface; the title names the login and the database.
+    bool InitGUI(const QString& user, const QString& database);
+    void ResetGUI();
+    bool CloseAllWindows();
+    // Sets the three language buttons (texts of up to three languages).
+    void UpdateLanguageButtons(const QStringList& texts);
+    void SetStatusText(int pane, const QString& text);
+    QString StatusText(int pane) const;
+
+    QMdiArea* Mdi() const { return m_mdi; }
+    CColorStatusBar* Status() const { return m_status; }
+    QToolBar* StandardBar() const { return m_standard; }
+    QToolBar* LanguageBar() const { return m_languages; }
+    QMenu* ModulesMenu() const { return m_modulesMenu; }
+    QMenu* WindowsMenu() const { return m_windowsMenu; }
+    int MenuID() const { return m_menuID; }
+    QAction* Action(int id) const;
+    // Refreshes the enabled/checked state of every action.
+    void UpdateCommandStates();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    void BuildMenu208();
+    void BuildMenu158();
+    void OnPopup(QMenu* menu);
+    void RunCommand(int id);
+    void SaveBarState();
+    void RestoreBarState();
+
+    QMdiArea* m_mdi;
+    CColorStatusBar* m_status = nullptr;
+    QToolBar* m_standard = nullptr;
+    QToolBar* m_languages = nullptr;
+    QMenu* m_modulesMenu = nullptr;
+    QMenu* m_jobsMenu = nullptr;
+    QMenu* m_windowsMenu = nullptr;
+    int m_menuID = 0;
+    std::multimap<int, QAction*> m_actions;
+    CommandHandler m_handler;
+    StateQuery m_query;
+    std::function<bool()> m_close;
+};

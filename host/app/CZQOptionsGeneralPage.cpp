@@ -1,0 +1,53 @@
+// The General preference page.
+#include "host/app/CZQOptionsGeneralPage.h"
+
+#include "host/HostContext.h"
+
+#include "dialogs/CSelectColor.h"
+#include "ui/CColorButton.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr zq::win::COLORREF White = 0xFFFFFF;
+constexpr zq::win::COLORREF Black = 0x000000;
+} // namespace
+
+CZQOptionsGeneralPage::CZQOptionsGeneralPage(QWidget* parent)
+    : QWidget(parent)
+    , m_langDiff(new CColorButton(this))
+    , m_noAccess(new CColorButton(this))
+{
+    setWindowTitle(QStringLiteral("General"));
+    m_langDiff->setProperty("zqCtrlID", 1769);
+    m_noAccess->setProperty("zqCtrlID", 1770);
+    s_DynServices* s = zq::host::Services();
+    m_langDiff->SetColors(QStringLiteral("record: English"), White, zq::win::COLORREF(s->GetOptionInt(u"langdiffcolor_bkg")));
+    m_noAccess->SetColors(QStringLiteral("--- user:group:db"), White, zq::win::COLORREF(s->GetOptionInt(u"noaccesscolor_bkg")));
+    auto* group = new QGroupBox(QStringLiteral("Colors"), this);
+    auto* form = new QVBoxLayout(group);
+    form->addWidget(new QLabel(QStringLiteral("Actual language differs from record original language"), group));
+    form->addWidget(m_langDiff);
+    form->addWidget(new QLabel(QStringLiteral("Connected user has no access rights on edited record"), group));
+    form->addWidget(m_noAccess);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addStretch();
+    connect(m_langDiff, &QAbstractButton::clicked, this, [this] { Pick(m_langDiff, u"langdiffcolor_bkg", QStringLiteral("record: English")); });
+    connect(m_noAccess, &QAbstractButton::clicked, this, [this] { Pick(m_noAccess, u"noaccesscolor_bkg", QStringLiteral("--- user:group:db")); });
+}
+
+void CZQOptionsGeneralPage::Pick(CColorButton* button, const char16_t* option, const QString& text)
+{
+    s_DynServices* s = zq::host::Services();
+    zq::win::COLORREF colour = zq::win::COLORREF(s->GetOptionInt(option));
+    CSelectColor dialog;
+    if (!dialog.SelectColor(colour))
+        return;
+    button->SetColors(text, Black, colour);
+    const QVariant value = qint32(colour);
+    s->SetOption(option, &value);
+}

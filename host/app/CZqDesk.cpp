@@ -1,0 +1,774 @@
+// The application object: start-up, connect, disconnect and shut-down.
+#include "host/app/CZqDesk.h"
+
+#include "host/app/CAboutDlg.h"
+#include "host/app/CLoginDlg.h"
+#include "host/app/CMainFrame.h"
+#include "host/app/CProfileEditorDlg.h"
+#include "host/app/CTopFrameList.h"
+#include "host/app/CZQOptionsGeneralPage.h"
+#include "host/app/CommandIds.h"
+#include "host/app/ConsoleDialog.h"
+#include "host/BuiltinCommands.h"
+#include "host/HostContext.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/CIniFile.h"
+#include "core/CZQException.h"
+#include "core/FileUtil.h"
+#include "core/MainThread.h"
+#include "core/db/CDBException.h"
+#include "core/facade/CDBThread.h"
+#include "core/facade/CDynDatabase.h"
+#include "platform/qtlayer/ClipFormats.h"
+#include "ui/CSelectRow2Dlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+using namespace zq::app::cmd;
+
+namespace {
+
+CZqDesk* g_app = nullptr;
+std::unique_ptr<QFile> g_logFile;
+
+constexpr int LevelError = 2;
+constexpr int LevelWarning = 3;
+constexpr int LevelInfo = 5;
+
+void Info(QStringView text) { zq::RootLog().Log(LevelInfo, u"%s", text.toString()); }
+
+// The text of an option, empty when nobody declared it.
+QString OptionText(const QString& name)
+{
+    const auto& options = zq::host::Reg().options;
+    return options.Find(name) < 0 ? QString() : CDynOptions::ValueText(options.Get(name));
+}
+
+// A wait cursor for the length of a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString WithSlash(QString path)
+{
+    SetTrailingBackslash(path, true);
+    return path;
+}
+
+// The password file of an unattended login: it must be a regular file that
+// only its owner can read; the first line is the password.
+bool ReadPasswordFile(const QString& path, QString& password, QString& problem)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = QStringLiteral("Password file '%1' does not exist").arg(path);
+        return false;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        problem = QStringLiteral("Password file '%1' must be readable by its owner only (chmod 600)").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("Password file '%1' cannot be read").arg(path);
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    const qsizetype end = text.indexOf(u'\n');
+    if (end >= 0)
+        text.truncate(end);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    password = text;
+    return true;
+}
+
+} // namespace
+
+CZqDesk::CZqDesk()
+{
+    g_app = this;
+}
+
+CZqDesk::~CZqDesk()
+{
+    if (m_db || m_thread)
+        Shutdown();
+    auto& c = zq::host::Context();
+    c.isConnected = nullptr;
+    c.shutdown = nullptr;
+    c.quit = nullptr;
+    c.clearConsole = nullptr;
+    c.setWordWrap = nullptr;
+    c.mainWindow = nullptr;
+    c.actualLanguage = nullptr;
+    c.showConsole = nullptr;
+    c.updateLanguageBar = nullptr;
+    c.addFreeWindow = nullptr;
+    c.setModalWindow = nullptr;
+    c.copyProfile = nullptr;
+    c.createGeneralPage = nullptr;
+    zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
+    m_login.reset();
+    m_console.reset();
+    m_frame.reset();
+    g_logFile.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CZqDesk* CZqDesk::Instance() { return g_app; }
+
+bool CZqDesk::IsConnected() const
+{
+    return m_db && m_db->m_database.IsOpen();
+}
+
+int CZqDesk::ConsoleLogSink(const s_LogEntry* entry)
+{
+    if (!zq::IsMainThread())
+        return 0;  // kept until the next flush on the main thread
+    CZqDesk* app = g_app;
+    QString line;
+    if (entry->level == 0) {
+        line = entry->text;
+    } else {
+        line = entry->time.Format(0) + QStringLiteral(": ");
+        if (zq::host::Context().developer)
+            line += entry->source + QStringLiteral(": ");
+        line += entry->text + QStringLiteral("\r\n");
+    }
+    if (app && app->m_consoleFlag && app->m_console)
+        app->m_console->AppendText(line);
+    if (g_logFile) {
+        QString fileLine = line;
+        fileLine.remove(u'\r');
+        g_logFile->write(fileLine.toUtf8());
+        g_logFile->flush();
+    }
+    return 1;
+}
+
+void CZqDesk::OpenLogFile()
+{
+    const QString path = qEnvironmentVariable("ZQDESK_LOG");
+    if (path.isEmpty())
+        return;
+    g_logFile = std::make_unique<QFile>(path);
+    if (!g_logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        g_logFile.reset();
+}
+
+void CZqDesk::InstallHooks()
+{
+    auto& c = zq::host::Context();
+    c.isConnected = [this] { return IsConnected(); };
+    c.database = nullptr;
+    // `quit` inside a script that the connect runs waits until the connect is done.
+    c.shutdown = [this] {
+        if (m_connecting)
+            m_quitPending = true;
+        else
+            Shutdown();
+    };
+    c.quit = [this] { RequestQuit(0); };
+    c.clearConsole = [this] { m_console->Clear(); };
+    c.setWordWrap = [this](bool on) { m_console->WordWrap(&on); };
+    c.mainWindow = [] { return zq::app::TopFrames().MainWindow(); };
+    c.actualLanguage = [this] { return m_actualLanguage; };
+    c.showConsole = [this](int show) { return ShowConsole(show); };
+    c.updateLanguageBar = [this] { UpdateLanguageButtons(); };
+    c.addFreeWindow = [](QWidget* w) { zq::app::TopFrames().AddFreeWindow(w); };
+    c.setModalWindow = [](QWidget* w) { return zq::app::TopFrames().SetModalWindow(w); };
+    c.copyProfile = [this](s_Profile* out) {
+        *out = m_profile;
+        out->password.clear();
+    };
+    c.createGeneralPage = []() -> QWidget* { return new CZQOptionsGeneralPage; };
+}
+
+void CZqDesk::RequestQuit(int code)
+{
+    m_exitCode = code;
+    if (m_connecting) {
+        m_quitPending = true;
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
+{
+    auto& c = zq::host::Context();
+    c.appPath = QApplication::applicationFilePath();
+    c.appDir = WithSlash(appDir.isEmpty() ? QApplication::applicationDirPath() : appDir);
+    c.profilePath = c.appDir + QStringLiteral("zqProfile.ini");
+    c.autoexecPath = c.appDir + QStringLiteral("autoexec.cmd");
+    c.dbconnectPath = c.appDir + QStringLiteral("dbconnect.cmd");
+    c.iniPath = c.appDir + QStringLiteral("zqDesk.ini");
+    QApplication::setApplicationName(QStringLiteral("zqDesk"));
+    zq::InstallAnswerFromEnvironment();
+    m_unattended = !qEnvironmentVariable("ZQDESK_PASSWORD_FILE").isEmpty();
+    OpenLogFile();
+    InstallHooks();
+
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->SetCommandHandler([this](int id) { return OnCommand(id); });
+    m_frame->SetStateQuery([this](int id, bool& enabled, bool& checked) { return CommandState(id, enabled, checked); });
+    m_frame->SetCloseHandler([this] {
+        if (!ExitApplication())
+            return false;
+        RequestQuit(m_exitCode);
+        return true;
+    });
+    // F1 and F8 work in every window of the program.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), m_frame.get());
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, [this] { OnHelp(); });
+    auto* console = new QShortcut(QKeySequence(Qt::Key_F8), m_frame.get());
+    console->setContext(Qt::ApplicationShortcut);
+    connect(console, &QShortcut::activated, this, [this] { ShowConsole(1); });
+    m_frame->resize(1100, 720);
+    m_frame->ResetGUI();
+    m_frame->showMaximized();
+
+    if (!zq::app::ReadCommandLine(arguments, m_args)) {
+        AppMessageBox(QStringLiteral("Command-line error"));
+        m_exitCode = 1;
+        // The log file gets what was kept so far.
+        zq::RootLog().SetOutput(nullptr, &CZqDesk::ConsoleLogSink, CAppLog::DefaultCapacity);
+        zq::RootLog().Flush();
+        return false;
+    }
+    if (!m_args.profilePath.isEmpty())
+        c.profilePath = m_args.profilePath;
+    if (!m_args.autoexec.isEmpty())
+        c.autoexecPath = m_args.autoexec;
+    if (!m_args.dbconnect.isEmpty())
+        c.dbconnectPath = m_args.dbconnect;
+    c.startCache = m_args.startCache;
+    m_consoleFlag = m_args.console;
+    m_profile.name = m_args.profileName;
+
+    m_console = std::make_unique<ConsoleDialog>();
+    zq::app::TopFrames().AddFreeWindow(m_console.get());
+    ShowConsole(1);
+    zq::RootLog().SetOutput(nullptr, &CZqDesk::ConsoleLogSink, CAppLog::DefaultCapacity);
+
+    CVersionInfo version;
+    version.Open(c.appPath);
+    zq::RootLog().Log(LevelInfo, u"%s, Version %s  %s", version.GetValue(QStringLiteral("FileDescription")),
+                      version.GetValue(QStringLiteral("ProductVersion")), version.GetValue(QStringLiteral("LegalCopyright")));
+
+    zq::host::Services();
+    zq::host::RequestBuiltinCommands();
+    QTimer::singleShot(0, this, [this] { OnConnect(); });
+    return true;
+}
+
+int CZqDesk::ShowConsole(int show)
+{
+    if (!m_consoleFlag || !m_console)
+        return 0;
+    if (!show) {
+        m_console->hide();
+        return 1;
+    }
+    m_console->show();
+    m_console->raise();
+    m_console->repaint();
+    m_console->CommandLine()->setFocus();
+    return 1;
+}
+
+int CZqDesk::UnattendedLogin(CLoginDlg& dialog)
+{
+    QString password;
+    QString problem;
+    if (!ReadPasswordFile(qEnvironmentVariable("ZQDESK_PASSWORD_FILE"), password, problem)) {
+        AppMessageBox(problem);
+        return QDialog::Rejected;
+    }
+    dialog.Prepare();
+    if (!m_args.profileName.isEmpty()) {
+        const int at = dialog.ProfileList()->findText(m_args.profileName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at < 0) {
+            AppMessageBox(QStringLiteral("Profile \"%1\", load failed from %2").arg(m_args.profileName, zq::host::Context().profilePath));
+            return QDialog::Rejected;
+        }
+        dialog.ProfileList()->setCurrentIndex(at);
+    }
+    dialog.PasswordEdit()->setText(password);
+    return dialog.TryLogin() ? QDialog::Accepted : QDialog::Rejected;
+}
+
+int CZqDesk::RunLogin(CLoginDlg& dialog)
+{
+    if (m_loginRunner)
+        return m_loginRunner(dialog);
+    if (m_unattended)
+        return UnattendedLogin(dialog);
+    return dialog.exec();
+}
+
+void CZqDesk::OnConnect()
+{
+    if (IsConnected() || m_connecting)
+        return;
+    const QString profileFile = zq::host::Context().profilePath;
+    if (!QFileInfo::exists(profileFile))
+        AppMessageBox(QStringLiteral("Profile file '%1' does not exist").arg(profileFile));
+    if (!m_login)
+        m_login = std::make_unique<CLoginDlg>(m_frame.get());
+    m_login->SetProfileFile(profileFile);
+    for (;;) {
+        if (RunLogin(*m_login) != QDialog::Accepted) {
+            // Unattended, nobody can try again: the program ends.
+            if (m_unattended && !m_loginRunner)
+                RequestQuit(2);
+            return;
+        }
+        const s_Profile& loaded = m_login->Profile();
+        if (loaded.configDir.isEmpty()) {
+            AppMessageBox(QStringLiteral("Profile error: Configuration directory must be set\r\nOpen profile editor and update the profile"));
+            if (m_unattended && !m_loginRunner) {
+                RequestQuit(2);
+                return;
+            }
+            continue;
+        }
+        bool failed = false;
+        {
+            WaitCursor wait;
+            m_connecting = true;
+            try {
+                ShowConsole(1);
+                m_profile = loaded;
+                m_profile.password.clear();
+                Info(u"Login succesfull");
+                Connect();
+                m_connecting = false;
+                ShowConsole(0);
+            } catch (const CException& e) {
+                m_connecting = false;
+                zq::RootLog().Log(LevelError, u"%s", e.GetMessage().left(1024));
+                e.ReportError();
+                failed = true;
+            } catch (const std::exception& e) {
+                m_connecting = false;
+                zq::RootLog().Log(LevelError, u"%s", QString::fromLocal8Bit(e.what()).left(1024));
+                AppMessageBox(QString::fromLocal8Bit(e.what()));
+                failed = true;
+            }
+        }
+        if (failed) {
+            Shutdown();
+            if (m_quitPending || m_unattended) {
+                m_quitPending = false;
+                RequestQuit(m_unattended ? 3 : m_exitCode);
+                return;
+            }
+            continue;
+        }
+        if (m_quitPending) {
+            m_quitPending = false;
+            Shutdown();
+            RequestQuit(m_exitCode);
+            return;
+        }
+        if (m_actualLanguage == 0) {
+            AppMessageBox(QStringLiteral("Actual language is not set. Please select one"));
+            ChangeActualLanguage();
+        }
+        return;
+    }
+}
+
+bool CZqDesk::Connect()
+{
+    auto& c = zq::host::Context();
+    auto& reg = zq::host::Reg();
+    const s_Profile& p = m_profile;
+
+    c.tempDir = WithSlash(p.tempDir);
+    reg.options.Set(QStringLiteral("temppath"), c.tempDir);
+    c.settingsDir = WithSlash(p.configDir);
+    c.guiIniPath = c.settingsDir + QStringLiteral("gui.ini");
+    QDir().mkpath(p.configDir);
+    reg.options.Set(QStringLiteral("guipath"), c.guiIniPath);
+
+    Info(u"Loading icons");
+    if (!LoadIconResources())
+        throw CZQException(QStringLiteral("Icons couldn't be loaded"));
+    Info(u"Loading fonts");
+    c.ddrid = zq::win::ClipFormats::registerFormat(QStringLiteral("ZQRID"));
+    c.ddridinfo = zq::win::ClipFormats::registerFormat(QStringLiteral("RIDINFO"));
+
+    m_db = std::make_unique<CDynDatabase>(p.dbType == 1 ? CExtDatabase::SqlAnywhere : CExtDatabase::Firebird);
+    c.database = m_db.get();
+    m_db->m_updater.AddCache(&m_db->m_stringLocalCache);
+    m_db->m_updater.AddCache(&m_watcher);
+
+    reg.commands.Execute(QStringLiteral("load ") + c.autoexecPath);
+
+    if (p.autostart)
+        StartDBIfNotRunning();
+    zq::RootLog().Log(LevelInfo, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
+    const QString connect = p.BuildConnectString();
+    m_db->Connect(connect);
+    Info(u"Connected to database");
+    zq::RootLog().Log(LevelInfo, u"DB user is '%s'", m_db->m_database.GetUser());
+
+    Info(u"Starting database cache");
+    m_db->m_updater.Init(m_db->m_database);
+
+    Info(u"Initializing modules");
+    if (!reg.modules.SignalAll(DYNPHASE_CONNECT, true))
+        throw CZQException(QStringLiteral("One of the modules couldn't be initialised"));
+
+    Info(u"Starting database watchdog");
+    m_thread = std::make_unique<CDBThread>(m_db.get(), connect);
+    if (!m_thread->StartWatching()) {
+        m_thread.reset();
+        throw CZQException(QStringLiteral("Database watchdog failed"));
+    }
+    m_db->InitCache();
+    Info(u"Initialising database watchdog");
+
+    Info(u"Loading script: dbconnect.cmd");
+    reg.commands.Execute(QStringLiteral("load ") + c.dbconnectPath);
+    reg.userJobs.Load(c.guiIniPath);
+    if (m_thread)
+        m_thread->SuspendRefresh(false);
+
+    Info(u"Updating application GUI");
+    QString dbName;
+    try {
+        dbName = m_db->GetTableRecordText(m_db->m_tabABase.GetTableID(), m_db->m_localBaseID, m_actualLanguage, 0).GetText();
+    } catch (const CException&) {
+        dbName = p.file;  // the title falls back to the file name
+    }
+    if (!m_frame->InitGUI(m_db->m_database.GetUser(), dbName))
+        throw CZQException(QStringLiteral("GUI initialization failed"));
+
+    const QString deflang = OptionText(QStringLiteral("deflang"));
+    const std::int64_t language = deflang.isEmpty() ? 0 : m_db->RID2ID(deflang, true);
+    if (language != 0) {
+        m_actualLanguage = language;
+        SetActualLanguage();
+    }
+    UpdateLanguageButtons();
+    return true;
+}
+
+void CZqDesk::StartDBIfNotRunning()
+{
+    const QString source = QStringLiteral("CZqDesk::StartDBIfNotRunning");
+    zq::RootLog().LogSource(source, LevelInfo, u"Test if database engine is running");
+    {
+        CExtDatabase probe(m_profile.dbType == 1 ? CExtDatabase::SqlAnywhere : CExtDatabase::Firebird);
+        try {
+            if (probe.OpenEx(m_profile.BuildConnectString(), 0)) {
+                probe.Close();
+                return;
+            }
+        } catch (const CDBException& e) {
+            zq::RootLog().Log(LevelInfo, u"%i, %s, %s", int(e.m_nRetCode), e.GetMessage(), e.m_strStateNativeOrigin);
+            // Firebird reports an engine that does not answer as a failed
+            // attach (08001) or a network error (08006).
+            const bool down = m_profile.dbType == 3
+                           && (e.m_strStateNativeOrigin.contains(QStringLiteral("08001"))
+                               || e.m_strStateNativeOrigin.contains(QStringLiteral("08006"))
+                               || e.GetMessage().contains(QStringLiteral("unavailable database")));
+            if (!down)
+                return;
+        }
+    }
+    zq::RootLog().LogSource(source, LevelInfo, u"Database engine is not running, try to start it");
+    QString command;
+    CIniFile(zq::host::Context().iniPath).GetString(QStringLiteral("DBSTART"), command);
+    const QString absolute = zq::host::MakeAbsolutePath(command, true);
+    if (!command.isEmpty() && command != u"ERROR" && RunProcess(absolute, false)) {
+        QThread::msleep(1000);
+        return;
+    }
+    zq::RootLog().LogSource(source, LevelWarning, u"Spawn failed '%s'", zq::host::Context().appDir + command);
+    AppMessageBox(QStringLiteral("Database engine couldn't be started"));
+}
+
+bool CZqDesk::LoadIconResources()
+{
+    const auto& c = zq::host::Context();
+    const zq::win::COLORREF mask = zq::win::rgb(255, 0, 150);
+    auto small = std::make_unique<zq::win::ImageList>();
+    const QString smallPath = c.appDir + QStringLiteral("all_icons_small.bmp");
+    if (small->loadStrip(smallPath, 16, mask) < 0) {
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LevelError, u"Cannot load bitmap '%s' (small icons)", smallPath);
+        return false;
+    }
+    auto large = std::make_unique<zq::win::ImageList>();
+    const QString largePath = c.appDir + QStringLiteral("all_icons_large.bmp");
+    if (large->loadStrip(largePath, 32, mask) < 0) {
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LevelError, u"Cannot load bitmap '%s' (large icons)", largePath);
+        return false;
+    }
+    m_grid = std::make_unique<zq::win::ImageList>(small->duplicate());
+    m_small = std::move(small);
+    m_large = std::move(large);
+    auto& ctx = zq::host::Context();
+    ctx.imageSmall = reinterpret_cast<std::intptr_t>(m_small.get());
+    ctx.imageLarge = reinterpret_cast<std::intptr_t>(m_large.get());
+    ctx.imageGrid = reinterpret_cast<std::intptr_t>(m_grid.get());
+    return true;
+}
+
+void CZqDesk::FreeIconResources()
+{
+    auto& ctx = zq::host::Context();
+    ctx.imageSmall = ctx.imageLarge = ctx.imageGrid = 0;
+    m_small.reset();
+    m_large.reset();
+    m_grid.reset();
+}
+
+void CZqDesk::OnDisconnect()
+{
+    if (AppMessageBox(QStringLiteral("Do you really want to disconnect ?"), MB_OKCANCEL) != IDOK)
+        return;
+    if (m_frame->CloseAllWindows())
+        Shutdown();
+}
+
+bool CZqDesk::ExitApplication()
+{
+    if (AppMessageBox(QStringLiteral("Exit application ?"), MB_OKCANCEL) != IDOK)
+        return false;
+    if (!m_frame->CloseAllWindows())
+        return false;
+    Shutdown();
+    return true;
+}
+
+void CZqDesk::Shutdown()
+{
+    WaitCursor wait;
+    auto& c = zq::host::Context();
+    auto& reg = zq::host::Reg();
+    zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LevelInfo, u"Shutting down");
+    if (m_thread) {
+        // Cooperative: the thread's running statement is cancelled, it is never killed.
+        m_thread->SuspendRefresh(true);
+        m_thread->Stop();
+        m_thread.reset();
+    }
+    reg.modules.SignalAll(DYNPHASE_DISCONNECT, false);
+    reg.modules.SignalAll(DYNPHASE_UNLOAD, false);
+    zq::host::ClearRegistries();
+    // The facade holds table objects that modules created: it goes while
+    // their code is still loaded.
+    if (m_db) {
+        try {
+            m_db->Disconnect();
+        } catch (const CException& e) {
+            zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LevelError, u"%s", e.GetMessage());
+        }
+        c.database = nullptr;
+        m_db.reset();
+    }
+    // Deferred deletes of module widgets run before their code goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reg.modules.UnloadAll();
+    reg.userJobs.Clear();
+    FreeIconResources();
+    c.guiIniPath.clear();
+    c.settingsDir.clear();
+    c.tempDir.clear();
+    const QString name = m_profile.name;
+    m_profile = s_Profile();
+    m_profile.name = name;  // the editor preselects it
+    if (m_frame)
+        m_frame->ResetGUI();
+    zq::host::RequestBuiltinCommands();
+}
+
+void CZqDesk::UpdateLanguageButtons()
+{
+    if (!m_db || !m_frame)
+        return;
+    QStringList texts;
+    for (const char16_t* option : {u"deflang1", u"deflang2", u"deflang3"}) {
+        const QString rid = OptionText(QString::fromUtf16(option));
+        QString text;
+        try {
+            const std::int64_t id = rid.isEmpty() ? 0 : m_db->RID2ID(rid, true);
+            if (id != 0)
+                text = m_db->m_tabLanguageDomain.GetDomain(m_db->m_database, id);
+        } catch (const CException&) {
+        }
+        texts << text;
+    }
+    m_frame->UpdateLanguageButtons(texts);
+}
+
+void CZqDesk::ChangeActualLanguage()
+{
+    if (!m_db)
+        return;
+    QList<s_SelectRow> rows;
+    try {
+        CExtIDArray ids;
+        m_db->m_tabLanguageDomain.GetIDs(m_db->m_database, ids, true);
+        for (int i = 0; i < ids.GetSize(); ++i) {
+            const std::int64_t id = ids.GetAt(i);
+            const QString text = m_db->m_tabLanguageDomain.GetDisplayValue(m_db->m_database, id, m_actualLanguage, 0).GetText();
+            rows.append(s_SelectRow(id, text, id == m_actualLanguage ? 1 : 0, 0, 0));
+        }
+    } catch (const CException& e) {
+        e.ReportError();
+        return;
+    }
+    if (m_languageChooser) {
+        if (!m_languageChooser(rows))
+            return;
+    } else if (!qEnvironmentVariable("ZQDESK_ANSWER").isEmpty()) {
+        // Unattended runs take the first language instead of asking.
+        if (rows.isEmpty())
+            return;
+        rows.first().ticked = 1;
+    } else {
+        CSelectRow2Dlg dialog(m_frame.get());
+        if (dialog.Select(rows, 1, 1, nullptr, 1) != 1)
+            return;
+    }
+    for (const s_SelectRow& row : rows) {
+        if (row.ticked) {
+            m_actualLanguage = row.ID;
+            SetActualLanguage();
+            return;
+        }
+    }
+}
+
+void CZqDesk::SetActualLanguage()
+{
+    if (!m_db)
+        return;
+    try {
+        const QString rid = m_db->ID2RID(m_db->m_tabLanguageDomain.GetTableName(), m_actualLanguage, true);
+        const QString domain = m_db->m_tabLanguageDomain.GetDomain(m_db->m_database, m_actualLanguage);
+        const QString text = m_db->m_tabLanguageDomain.GetDisplayValue(m_db->m_database, m_actualLanguage, m_actualLanguage, 0).GetText();
+        m_frame->SetStatusText(2, QStringLiteral("actual=%1 (%2)").arg(text, domain));
+        const QVariant value = rid;
+        zq::host::Services()->SetOption(u"deflang", &value);
+    } catch (const CException& e) {
+        e.ReportError();
+    }
+}
+
+bool CZqDesk::CommandState(int id, bool& enabled, bool& checked)
+{
+    switch (id) {
+    case zq::app::cmd::Connect: enabled = !IsConnected(); return true;
+    case Disconnect:
+    case 33912: enabled = IsConnected(); return true;
+    case ProfileEditor:
+    case Help:
+    case About:
+    case ChangeLanguage:
+    case Preferences:
+    case RecordInfo: enabled = true; return true;
+    case ToggleRefresh:
+        enabled = m_thread != nullptr;
+        checked = m_thread && m_thread->IsRefreshSuspended();
+        return true;
+    case ToggleChangeNotices: enabled = true; return true;
+    case Language1:
+    case Language2:
+    case Language3: {
+        const QString option = QStringLiteral("deflang%1").arg(id - Language1 + 1);
+        enabled = !OptionText(option).isEmpty();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CZqDesk::OnCommand(int id)
+{
+    try {
+        switch (id) {
+        case zq::app::cmd::Connect: OnConnect(); return true;
+        case Disconnect: OnDisconnect(); return true;
+        case ProfileEditor: OnProfileEditor(); return true;
+        case Help: OnHelp(); return true;
+        case About: OnAbout(); return true;
+        case ChangeLanguage: ChangeActualLanguage(); return true;
+        case Preferences: zq::host::Reg().preferences.ShowSheet(m_frame.get()); return true;
+        case RecordInfo: zq::host::Services()->ShowRecordInfo(0, 1); return true;
+        case ToggleRefresh:
+            if (m_thread)
+                m_thread->SuspendRefresh(!m_thread->IsRefreshSuspended());
+            return true;
+        case Language1:
+        case Language2:
+        case Language3: {
+            if (!m_db)
+                return true;
+            const QString rid = OptionText(QStringLiteral("deflang%1").arg(id - Language1 + 1));
+            const std::int64_t language = rid.isEmpty() ? 0 : m_db->RID2ID(rid, true);
+            if (language > 0) {
+                m_actualLanguage = language;
+                SetActualLanguage();
+            }
+            return true;
+        }
+        default: return false;
+        }
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::ProcessWndProcException"), LevelError, u"%s", e.GetMessage().left(1024));
+        e.ReportError();
+        return true;
+    }
+}
+
+void CZqDesk::OnAbout()
+{
+    CAboutDlg dialog(m_frame.get());
+    dialog.exec();
+}
+
+void CZqDesk::OnProfileEditor()
+{
+    CProfileEditorDlg dialog(zq::host::Context().profilePath, m_profile.name, IsConnected(), m_frame.get());
+    dialog.exec();
+}
+
+void CZqDesk::OnHelp()
+{
+    WaitCursor wait;
+    QString file;
+    // A missing key is reported as such rather than opening a file named ERROR.
+    if (!CIniFile(zq::host::Context().iniPath).GetString(QStringLiteral("HELPFILE"), file) || file.isEmpty()) {
+        AppMessageBox(QStringLiteral("Help '%1' couldn't be started").arg(QStringLiteral("(not configured)")));
+        return;
+    }
+    const QString path = zq::host::MakeAbsolutePath(file, true);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        AppMessageBox(QStringLiteral("Help '%1' couldn't be started").arg(path));
+}

@@ -1,0 +1,2 @@
+// Runs once the connection is open and the modules are initialised.
+info

@@ -1,0 +1,37 @@
+// zqDesk: the desktop program.
+#include "host/app/CZqDesk.h"
+
+#include "core/AppMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    // The ODBC driver is registered by the odbcinst.ini beside the program.
+    if (!std::getenv("ODBCSYSINI")) {
+        const QDir programDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir();
+        for (const QString& name : {QStringLiteral("odbc"), QStringLiteral("../odbc")}) {
+            const QString dir = QDir::cleanPath(programDir.absoluteFilePath(name));
+            if (QFileInfo::exists(dir + QStringLiteral("/odbcinst.ini"))) {
+                ::setenv("ODBCSYSINI", QFile::encodeName(dir).constData(), 1);
+                break;
+            }
+        }
+    }
+    QApplication app(argc, argv);
+    int code = 0;
+    {
+        CZqDesk desk;
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        if (!desk.InitInstance(arguments))
+            return desk.ExitCode() ? desk.ExitCode() : 1;
+        code = QApplication::exec();
+    }
+    return code;
+}

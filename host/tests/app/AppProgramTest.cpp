@@ -1,0 +1,126 @@
+// The whole program, run offscreen as a separate process against real
+// databases (embedded and on the server): the command line, the unattended
+// login, the scripts, the exit code, the log file and what it never shows.
+#include "AppTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zq::apptest::RunProgram;
+using zq::apptest::Workspace;
+
+QStringList BaseArgs(const Workspace& ws, const QString& dbconnect)
+{
+    return {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+            QStringLiteral("-dbconnect"), dbconnect};
+}
+
+void ExpectInOrder(const QString& log, const QStringList& lines)
+{
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        const qsizetype found = log.indexOf(line, at);
+        EXPECT_GE(found, 0) << "missing or out of order: " << line.toStdString();
+        if (found >= 0)
+            at = found + line.size();
+    }
+}
+
+TEST(AppProgramTest, ConnectsRunsTheScriptsAndQuitsWithZero)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureFeatures.so"),
+                                        QStringLiteral("dload libzqFixtureMenu.so")});
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("info"), QStringLiteral("dlist"), QStringLiteral("quit")});
+    QStringList args = BaseArgs(ws, script);
+    args << QStringLiteral("-autoexec") << autoexec << QStringLiteral("-f") << QStringLiteral("1");
+    const auto r = RunProgram(ws, args);
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    ExpectInOrder(r.log, {
+        QStringLiteral("Login succesfull"), QStringLiteral("Loading icons"), QStringLiteral("dload libzqStartCache.so"),
+        QStringLiteral("libzqFixtureFeatures phase 1"), QStringLiteral("Connecting to SYSDBA@"), QStringLiteral("Connected to database"),
+        QStringLiteral("DB user is 'SYSDBA'"), QStringLiteral("Starting database cache"), QStringLiteral("Initializing modules"),
+        QStringLiteral("libzqFixtureFeatures phase 3"), QStringLiteral("menu fixture phase 3"),
+        QStringLiteral("Starting database watchdog"), QStringLiteral("Loading script: dbconnect.cmd"),
+        QStringLiteral("Cache size: 1"), QStringLiteral("Fixture menu ("), QStringLiteral("Updating application GUI"),
+        QStringLiteral("Shutting down"), QStringLiteral("libzqFixtureFeatures phase 4"), QStringLiteral("libzqFixtureFeatures phase 2"),
+    });
+    // No secret reaches the log: neither passwords nor the connection string.
+    EXPECT_FALSE(r.log.contains(ws.Password()));
+    EXPECT_FALSE(r.log.contains(QStringLiteral("PWD=")));
+    EXPECT_FALSE(r.log.contains(QStringLiteral("DRIVER=")));
+}
+
+TEST(AppProgramTest, ConnectsToTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
+    Workspace ws(db);
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("info"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, BaseArgs(ws, script));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    ExpectInOrder(r.log, {QStringLiteral("Connecting to SYSDBA@localhost:"), QStringLiteral("Connected to database"),
+                          QStringLiteral("Starting database watchdog"), QStringLiteral("Shutting down")});
+    EXPECT_FALSE(r.log.contains(QString::fromStdString(db.target().password)));
+}
+
+TEST(AppProgramTest, RefusedStartsEndWithTheirCodeAndMessage)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("quit")});
+    struct Case {
+        const char* what;
+        QStringList args;
+        std::function<void()> prepare;
+        int exitCode;
+        QString message;
+    };
+    const QString missing = ws.Dir() + QStringLiteral("/missing.ini");
+    const Case cases[] = {
+        {"bad option", {QStringLiteral("-nonsense")}, [] {}, 1, QStringLiteral("Command-line error")},
+        {"option without argument", {QStringLiteral("-pfile")}, [] {}, 1, QStringLiteral("Command-line error")},
+        {"wrong password", BaseArgs(ws, script), [&ws] { ws.WritePasswordFile(QStringLiteral("wrong")); }, 2,
+         QStringLiteral("Wrong profile password")},
+        {"password file readable by others", BaseArgs(ws, script),
+         [&ws] { ws.WritePasswordFile(ws.Password(), 0644); }, 2, QStringLiteral("readable by its owner only")},
+        {"missing profile file", {QStringLiteral("-pfile"), missing, QStringLiteral("-dbconnect"), script},
+         [&ws] { ws.WritePasswordFile(ws.Password()); }, 2, QStringLiteral("Profile file '%1' does not exist").arg(missing)},
+        {"unknown profile", {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), QStringLiteral("Other")},
+         [] {}, 2, QStringLiteral("Profile \"Other\", load failed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const auto r = RunProgram(ws, c.args);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.log.contains(c.message)) << r.log.toStdString();
+        EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database")));
+    }
+}
+
+TEST(AppProgramTest, DatabaseThatCannotOpenEndsTheUnattendedRun)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    s_Profile broken = ws.Profile();
+    broken.file = ws.Dir() + QStringLiteral("/nothing-here.fdb");
+    ASSERT_TRUE(SaveProfile(ws.ProfileFile(), QStringLiteral("Broken"), ws.Password(), broken));
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("quit")});
+    const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), QStringLiteral("Broken"),
+                                   QStringLiteral("-dbconnect"), script});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 3);
+    ExpectInOrder(r.log, {QStringLiteral("Connecting to"), QStringLiteral("Shutting down")});
+    EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database")));
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// The application object in this process against a real embedded database:
+// connect (scripts, modules, connection, cache refresh, watchdog, phase 3,
+// menus), disconnect and reconnect without duplicates, exit while connected
+// and not connected, a module failing phase 3; and the screenshots of the
+// main frame, the login dialog and the profile editor.
+#include "AppTestSupport.h"
+
+#include "host/app/CLoginDlg.h"
+#include "host/app/CMainFrame.h"
+#include "host/app/CProfileEditorDlg.h"
+#include "host/app/CZqDesk.h"
+#include "host/app/CommandIds.h"
+#include "host/app/ConsoleDialog.h"
+#include "host/app/ProfileSheet.h"
+#include "host/HostContext.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/facade/CDBThread.h"
+#include "core/facade/CDynDatabase.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zq::apptest::ProgramDir;
+
+QStringList MenuTexts(QMenu* menu)
+{
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+class AppSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { zq::test::ensureApplication(); }
+
+    // Starts the program object and lets its first connect run.
+    void Start(const QStringList& extra, const QStringList& autoexec)
+    {
+        const QString script = m_ws.Script(QStringLiteral("autoexec.cmd"), autoexec);
+        QStringList args {QStringLiteral("-pfile"), m_ws.ProfileFile(), QStringLiteral("-autoexec"), script};
+        args << extra;
+        qputenv("ZQDESK_LOG", m_ws.LogFile().toLocal8Bit());
+        m_desk = std::make_unique<CZqDesk>();
+        m_desk->SetLoginRunner([this](CLoginDlg& dialog) {
+            ++m_logins;
+            if (m_logins > m_maxLogins)
+                return int(QDialog::Rejected);
+            dialog.Prepare();
+            dialog.PasswordEdit()->setText(m_ws.Password());
+            return dialog.TryLogin() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        m_desk->SetLanguageChooser([this](QList<s_SelectRow>& rows) {
+            ++m_languageQuestions;
+            if (rows.isEmpty())
+                return false;
+            rows.first().ticked = 1;
+            return true;
+        });
+        ASSERT_TRUE(m_desk->InitInstance(args, ProgramDir()));
+        zq::test::pumpEvents(50);
+    }
+
+    std::string Diagnose() const
+    {
+        QString text = m_ws.ReadLog();
+        for (const auto& m : m_answers.Messages())
+            text += QStringLiteral("\nmessage: ") + m.text;
+        return text.toStdString();
+    }
+
+    static QStringList Modules()
+    {
+        return {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureFeatures.so"),
+                QStringLiteral("dload libzqFixtureMenu.so")};
+    }
+
+    void TearDown() override
+    {
+        m_desk.reset();
+        zq::test::pumpEvents(20);
+    }
+
+    zq::test::ScratchDatabase m_db;
+    zq::apptest::Workspace m_ws {m_db};
+    zq::MessageAnswerer m_answers {IDOK};
+    std::unique_ptr<CZqDesk> m_desk;
+    int m_logins = 0;
+    int m_maxLogins = 1000;
+    int m_languageQuestions = 0;
+};
+
+TEST_F(AppSessionTest, ConnectDisconnectAndReconnectTwice)
+{
+    Start({}, Modules());
+    auto& reg = zq::host::Reg();
+    int functions = -1;
+    int commands = -1;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0)
+            m_desk->OnConnect();
+        ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+        ASSERT_NE(m_desk->Watchdog(), nullptr);
+        EXPECT_FALSE(m_desk->Watchdog()->IsRefreshSuspended());
+        EXPECT_TRUE(m_desk->Database()->m_updater.IsInitialised());
+        EXPECT_EQ(zq::host::Context().database, m_desk->Database());
+        EXPECT_EQ(reg.modules.GetSize(), 3);
+        EXPECT_EQ(m_desk->MainFrame()->MenuID(), zq::app::cmd::MenuConnected);
+        EXPECT_TRUE(m_desk->MainFrame()->windowTitle().contains(QStringLiteral("User 'SYSDBA' on DB")));
+        const QStringList modules = MenuTexts(m_desk->MainFrame()->ModulesMenu());
+        EXPECT_EQ(modules, (QStringList {QStringLiteral("Plain 50105"), QStringLiteral("Plain 50106"), QStringLiteral("-"),
+                                         QStringLiteral("Fixture &submenu"), QStringLiteral("Plain 50107")}));
+        if (round == 0) {
+            functions = reg.functions.GetSize();
+            commands = reg.commands.GetSize();
+        }
+        EXPECT_EQ(reg.functions.GetSize(), functions);  // nothing registered twice
+        EXPECT_EQ(reg.commands.GetSize(), commands);
+        EXPECT_EQ(zq::host::Context().guiIniPath, m_ws.Profile().configDir + QStringLiteral("/gui.ini"));
+
+        m_desk->OnDisconnect();  // answered OK
+        EXPECT_EQ(m_answers.LastText(), QStringLiteral("Do you really want to disconnect ?"));
+        EXPECT_FALSE(m_desk->IsConnected());
+        EXPECT_EQ(m_desk->Database(), nullptr);
+        EXPECT_EQ(m_desk->Watchdog(), nullptr);
+        EXPECT_EQ(reg.modules.GetSize(), 0);
+        EXPECT_EQ(reg.commands.GetSize(), 17);
+        EXPECT_EQ(reg.functions.GetSize(), 0);
+        EXPECT_TRUE(zq::host::Context().guiIniPath.isEmpty());
+        EXPECT_EQ(m_desk->MainFrame()->MenuID(), zq::app::cmd::MenuNotConnected);
+        EXPECT_EQ(m_desk->MainFrame()->StandardBar(), nullptr);
+        EXPECT_TRUE(m_desk->MainFrame()->windowTitle().endsWith(QStringLiteral("(not logged on)")));
+    }
+}
+
+TEST_F(AppSessionTest, ExitWhileConnectedAndNotConnected)
+{
+    Start({}, Modules());
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    m_answers.SetAnswer(IDCANCEL);
+    EXPECT_FALSE(m_desk->ExitApplication());
+    EXPECT_TRUE(m_desk->IsConnected());
+    m_answers.SetAnswer(IDOK);
+    EXPECT_TRUE(m_desk->ExitApplication());
+    EXPECT_FALSE(m_desk->IsConnected());
+    EXPECT_EQ(zq::host::Reg().modules.GetSize(), 0);
+    EXPECT_TRUE(m_desk->ExitApplication());  // not connected: still shuts down
+    EXPECT_EQ(zq::host::Reg().commands.GetSize(), 17);
+}
+
+TEST_F(AppSessionTest, FailingModuleFailsTheConnectAndEveryModuleIsTakenDown)
+{
+    m_maxLogins = 1;  // the login comes back after the failure: cancel it then
+    Start({}, {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureFeatures.so"),
+               QStringLiteral("dload libzqFixtureFail3.so")});
+    EXPECT_EQ(m_logins, 2);
+    EXPECT_FALSE(m_desk->IsConnected());
+    EXPECT_EQ(m_desk->Database(), nullptr);
+    EXPECT_EQ(m_desk->Watchdog(), nullptr);
+    EXPECT_EQ(zq::host::Reg().modules.GetSize(), 0);
+    EXPECT_EQ(zq::host::Reg().commands.GetSize(), 17);
+    bool reported = false;
+    for (const auto& m : m_answers.Messages())
+        reported = reported || m.text == QStringLiteral("One of the modules couldn't be initialised");
+    EXPECT_TRUE(reported);
+    const QString log = m_ws.ReadLog();
+    const qsizetype phase3 = log.indexOf(QStringLiteral("libzqFixtureFeatures phase 3"));
+    const qsizetype phase4 = log.indexOf(QStringLiteral("libzqFixtureFeatures phase 4"));
+    const qsizetype phase2 = log.indexOf(QStringLiteral("libzqFixtureFeatures phase 2"));
+    EXPECT_GE(phase3, 0);
+    EXPECT_GT(phase4, phase3);
+    EXPECT_GT(phase2, phase4);
+}
+
+QString ShotDir()
+{
+    const QString dir = zq::apptest::BinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/';
+}
+
+TEST_F(AppSessionTest, Screenshots)
+{
+    Start({QStringLiteral("-console")}, Modules());
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    CMainFrame* frame = m_desk->MainFrame();
+    frame->showNormal();
+    frame->resize(1000, 640);
+    frame->StandardBar()->show();
+    zq::test::pumpEvents(50);
+    zq::RootLog().Log(5, u"%s", QStringLiteral("Screenshot of the connected main frame"));
+
+    QImage shot = frame->grab().toImage();
+    QPainter painter(&shot);
+    // The console as the user sees it over the frame (a free window).
+    ConsoleDialog* console = m_desk->Console();
+    console->resize(560, 300);
+    console->show();
+    zq::test::pumpEvents(30);
+    // Drawn with a plain caption bar, as a window manager would frame it.
+    const QPoint at(shot.width() - console->width() - 24, shot.height() - console->height() - 40);
+    const QRect caption(at.x() - 1, at.y() - 24, console->width() + 2, 24);
+    painter.fillRect(caption, QColor(0x3c, 0x4a, 0x5c));
+    painter.setPen(Qt::white);
+    painter.drawText(caption.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, console->windowTitle());
+    painter.drawPixmap(at, console->grab());
+    painter.setPen(QColor(0x3c, 0x4a, 0x5c));
+    painter.drawRect(QRect(at.x() - 1, at.y() - 1, console->width() + 1, console->height() + 1));
+    // The "&Modules" menu opened under its title.
+    QMenu* modules = frame->ModulesMenu();
+    QMenuBar* bar = frame->menuBar();
+    const QRect title = bar->actionGeometry(modules->menuAction());
+    emit modules->aboutToShow();
+    modules->adjustSize();
+    modules->popup(frame->mapToGlobal(QPoint(title.left(), bar->height())));
+    zq::test::pumpEvents(30);
+    painter.drawPixmap(title.left(), bar->geometry().bottom(), modules->grab());
+    modules->hide();
+    painter.end();
+    EXPECT_TRUE(shot.save(ShotDir() + QStringLiteral("app-mainframe.png")));
+
+    CLoginDlg login;
+    login.SetProfileFile(m_ws.ProfileFile());
+    login.Prepare();
+    login.PasswordEdit()->setText(QStringLiteral("secret"));
+    login.show();
+    zq::test::pumpEvents(30);
+    EXPECT_TRUE(login.grab().save(ShotDir() + QStringLiteral("app-login.png")));
+
+    CProfileEditorDlg editor(m_ws.ProfileFile(), QStringLiteral("Test"), true);
+    editor.show();
+    zq::test::pumpEvents(30);
+    EXPECT_TRUE(editor.grab().save(ShotDir() + QStringLiteral("app-profile-editor.png")));
+    zq::app::ProfileSheet sheet(m_ws.Profile());
+    sheet.show();
+    zq::test::pumpEvents(20);
+    EXPECT_TRUE(sheet.grab().save(ShotDir() + QStringLiteral("app-profile-sheet.png")));
+    sheet.Tabs()->setCurrentIndex(1);
+    zq::test::pumpEvents(20);
+    EXPECT_TRUE(sheet.grab().save(ShotDir() + QStringLiteral("app-profile-sheet-db.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The server drops the program's attachments while it is connected (as when
+// the server stops): the watchdog and the commands fail with errors, nothing
+// crashes, and the user can still disconnect, connect again and exit.
+class ServerSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { zq::test::ensureApplication(); }
+};
+
+TEST_F(ServerSessionTest, LostConnectionGivesErrorsNotACrash)
+{
+    ZQ_REQUIRE_SERVER();
+    zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
+    zq::apptest::Workspace ws(db);
+    zq::MessageAnswerer answers(IDOK);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"), {QStringLiteral("dload libzqStartCache.so")});
+    qputenv("ZQDESK_LOG", ws.LogFile().toLocal8Bit());
+    auto desk = std::make_unique<CZqDesk>();
+    int logins = 0;
+    desk->SetLoginRunner([&](CLoginDlg& dialog) {
+        if (++logins > 2)
+            return int(QDialog::Rejected);
+        dialog.Prepare();
+        dialog.PasswordEdit()->setText(ws.Password());
+        return dialog.TryLogin() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    desk->SetLanguageChooser([](QList<s_SelectRow>&) { return false; });
+    ASSERT_TRUE(desk->InitInstance({QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-autoexec"), autoexec},
+                                   ProgramDir()));
+    zq::test::pumpEvents(50);
+    ASSERT_TRUE(desk->IsConnected()) << ws.ReadLog().toStdString();
+
+    {
+        zq::fb::FbSession admin = db.attach();
+        admin.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    }
+    // Let the watchdog tick against the dead connection, then use the program.
+    zq::test::pumpEvents(3500);
+    zq::host::Reg().commands.Execute(QStringLiteral("info"));
+    zq::test::pumpEvents(50);
+    ASSERT_NE(desk->Watchdog(), nullptr);
+    EXPECT_GT(desk->Watchdog()->ErrorCount(), 0);
+    EXPECT_TRUE(desk->ExitApplication());
+    EXPECT_FALSE(desk->IsConnected());
+    EXPECT_EQ(desk->Watchdog(), nullptr);
+    EXPECT_EQ(zq::host::Reg().commands.GetSize(), 17);
+
+    desk->OnConnect();  // the server is still there: a new connect works
+    EXPECT_TRUE(desk->IsConnected()) << ws.ReadLog().toStdString();
+    EXPECT_TRUE(desk->ExitApplication());
+    desk.reset();
+    zq::test::pumpEvents(20);
+}
+
+} // namespace
