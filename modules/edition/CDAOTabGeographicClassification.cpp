@@ -1,0 +1,183 @@
+// GEOGRAPHIC_CLASSIFICATION: columns, row reader, display value and the
+// code lookups. The database paths bind the code as a parameter and use
+// STARTING WITH, so that no character of a code acts as a wildcard and the
+// rows are the ones the memory path finds (a case-sensitive prefix).
+#include "modules/edition/CDAOTabGeographicClassification.h"
+
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabString.h"
+#include "catalogue/RowReader.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+
+#include "ui/CExtCombo.h"
+#include "ui/CExtList.h"
+
+using namespace zq::catalogue;
+
+namespace zq::edition {
+
+QString CDAOTabGeographicClassification::GetColumns() const
+{
+    QString columns = QuotedColumns({"ID", "CREATE_TIME", "UPDATE_TIME", "NAME", "CODE", "DESCRIPTION", "REG_ID"});
+    for (int i = 1; i <= GetPropertyCount(); ++i)
+        columns += QStringLiteral(", PROPERTY_%1").arg(i);
+    return columns + QStringLiteral(", INTERNATIONAL_TEL_PREFIX");
+}
+
+void CDAOTabGeographicClassification::DB2Row(s_GeographicClassification& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.NAME = ReadNumber(rs, column);
+    row.CODE = ReadText(rs, column);
+    row.DESCRIPTION = ReadNumber(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+    for (int i = 0; i < GetPropertyCount() && i < 7; ++i)
+        row.PROPERTY[i] = ReadNumber(rs, column);
+    row.INTERNATIONAL_TEL_PREFIX = ReadText(rs, column);
+}
+
+CSegmentedText CDAOTabGeographicClassification::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t,
+                                                                int)
+{
+    s_GeographicClassification row;
+    if (!GetElement(db, id, row) || !m_tableList || !m_tableList->Exists(39))
+        return {};
+    auto* strings = m_tableList->Get<CDAOTabString>(39);
+    if (!strings)
+        return {};
+    s_String name;
+    if (!strings->GetElement(db, row.NAME, name) || name.NAME.isEmpty())
+        return {};
+    return CSegmentedText(name.NAME);  // the name in its original language
+}
+
+const s_SearchColumn* CDAOTabGeographicClassification::GetSearchColumns() const
+{
+    static const s_SearchColumn columns[] = {{1, u"NAME", u"Name"},
+                                             {2, u"CODE", u"Code"},
+                                             {3, u"DESCRIPTION", u"Description"},
+                                             {4, u"INTERNATIONAL_TEL_PREFIX", u"Tel. prefix"},
+                                             {}};
+    return columns;
+}
+
+const int* CDAOTabGeographicClassification::SearchColumnKinds()
+{
+    static const int kinds[] = {3, 1, 4, 1};
+    return kinds;
+}
+
+const int* CDAOTabGeographicClassification::GetLevelLengths() const
+{
+    static const int lengths[] = {2, 2, 2, 4, 0};
+    return lengths;
+}
+
+void CDAOTabGeographicClassification::ReportError(const QString& text)
+{
+    zq::RootLog().Log(2, u"CDAOTabHierarchic::Find: %s", text);
+    AppMessageBox(QStringLiteral("CDAOTabHierarchic::Find: ") + text, MB_OK);
+}
+
+std::int64_t CDAOTabGeographicClassification::Find(CExtDatabase& db, const QString& code)
+{
+    if (InMemory()) {
+        std::int64_t found = 0;
+        ForEachCached([&](std::int64_t id, const s_GeographicClassification& row) {
+            if (row.CODE != code)
+                return true;
+            found = id;
+            return false;
+        });
+        return found;
+    }
+    try {
+        CExtIDArray ids;
+        db.SQL(ids, QStringLiteral("SELECT ID FROM \"%1\" WHERE CODE = ?").arg(GetTableName()), true,
+               {zq::db::QueryParam::Text(code)});
+        return ids.empty() ? 0 : ids.front();
+    } catch (const CDBException& e) {
+        ReportError(e.m_strError);
+        return -1;
+    }
+}
+
+void CDAOTabGeographicClassification::GetIDsByLevel(CExtDatabase& db, int levelMask, CExtIDArray& out)
+{
+    const auto selected = [&](const QString& code) { return ((1 << GetLevel(code)) & levelMask) != 0; };
+    if (InMemory()) {
+        ForEachCached([&](std::int64_t id, const s_GeographicClassification& row) {
+            if (selected(row.CODE))
+                out.push_back(id);
+            return true;
+        });
+        return;
+    }
+    try {
+        CRecordsetU rs(&db);
+        rs.Open(CRecordset::forwardOnly, QStringLiteral("SELECT CODE, ID FROM \"%1\"").arg(GetTableName()),
+                CRecordset::readOnly);
+        while (!rs.IsEOF()) {
+            int column = 0;
+            const QString code = ReadText(rs, column);
+            const std::int64_t id = ReadNumber(rs, column);
+            if (selected(code))
+                out.push_back(id);
+            rs.MoveNext();
+        }
+        rs.Close();
+    } catch (const CDBException& e) {
+        ReportError(e.m_strError);
+    }
+}
+
+void CDAOTabGeographicClassification::FindByPrefix(CExtDatabase& db, const QString& prefix, CExtIDArray& out)
+{
+    if (InMemory()) {
+        ForEachCached([&](std::int64_t id, const s_GeographicClassification& row) {
+            if (row.CODE.startsWith(prefix, Qt::CaseSensitive))
+                out.push_back(id);
+            return true;
+        });
+        return;
+    }
+    try {
+        CExtIDArray ids;
+        db.SQL(ids, QStringLiteral("SELECT ID FROM \"%1\" WHERE CODE STARTING WITH ?").arg(GetTableName()), true,
+               {zq::db::QueryParam::Text(prefix)});
+        out.insert(out.end(), ids.begin(), ids.end());
+    } catch (const CDBException& e) {
+        ReportError(e.m_strError);
+    }
+}
+
+void CDAOTabGeographicClassification::FillComboBox(CExtDatabase& db, CExtCombo& combo, std::int64_t language,
+                                                   int levelMask)
+{
+    CExtIDArray ids;
+    GetIDsByLevel(db, levelMask, ids);
+    combo.setEnabled(false);
+    combo.ResetContent();
+    for (const std::int64_t id : ids)
+        combo.AddItem(GetDisplayValue(db, id, language, 0).GetText(), id);
+    combo.setCurrentIndex(-1);  // filled, nothing chosen yet
+    combo.setEnabled(true);
+}
+
+void CDAOTabGeographicClassification::FillListBox(CExtDatabase& db, CExtList& list, std::int64_t language,
+                                                  int levelMask)
+{
+    CExtIDArray ids;
+    GetIDsByLevel(db, levelMask, ids);
+    list.setEnabled(false);
+    list.ResetContent();
+    for (const std::int64_t id : ids)
+        list.AddItem(GetDisplayValue(db, id, language, 0).GetText(), id);
+    list.setEnabled(true);
+}
+
+} // namespace zq::edition

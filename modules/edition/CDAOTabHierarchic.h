@@ -1,0 +1,46 @@
+// CDAOTabHierarchic: what a cached classification table offers besides the
+// table operations: level arithmetic on codes whose levels add a fixed number
+// of characters each, lookups by code and code prefix, IDs by level.
+#pragma once
+
+#include "modules/edition/ModuleRows.h"
+
+#include "core/CSegmentedText.h"
+#include "core/ExtArrays.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CExtDatabase;
+
+class CDAOTabHierarchic
+{
+public:
+    virtual ~CDAOTabHierarchic() = default;
+
+    // Level lengths, ended by 0.
+    virtual const int* GetLevelLengths() const = 0;
+    virtual s_Hierarchic GetRow(CExtDatabase& db, std::int64_t id) = 0;
+    virtual void GetIDs(CExtDatabase& db, CExtIDArray& out) = 0;
+    virtual QString GetTableName() const = 0;
+    virtual std::int64_t GetTableID() const = 0;
+    virtual CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) = 0;
+    // The ID of the record with exactly that code; 0 when none, -1 after a database error.
+    virtual std::int64_t Find(CExtDatabase& db, const QString& code) = 0;
+    // Appends the IDs of the records whose code level has its bit (1 << level) in the mask.
+    virtual void GetIDsByLevel(CExtDatabase& db, int levelMask, CExtIDArray& out) = 0;
+    // Appends the IDs of the records whose code begins with the prefix (case-sensitive).
+    virtual void FindByPrefix(CExtDatabase& db, const QString& prefix, CExtIDArray& out) = 0;
+
+    int GetLevelCount() const;
+    // 0 for codes up to the first length, ...; the level count past the last one.
+    int GetLevel(const QString& code) const;
+    // The code of the parent level; empty at level 0. Codes longer than all
+    // levels together have no defined parent: they give the empty code, so a
+    // walk up the tree stops there.
+    QString GetParentCode(const QString& code) const;
+    // Direction 1: non-zero PROPERTY values of the row to the array; 0: back.
+    int CopyProperties(s_Hierarchic& row, CExtIDArray& values, int direction) const;
+    virtual int GetPropertyCount() const = 0;
+};

@@ -1,0 +1,115 @@
+// The edition module's phases and its answers to requests.
+#include "modules/edition/EditionModule.h"
+
+#include "modules/edition/CDAOTabGeographicClassification.h"
+#include "modules/edition/COptionsDlgGeneral.h"
+#include "modules/edition/EditionTables.h"
+#include "modules/edition/InitStartCache.h"
+#include "modules/edition/PermissionScripts.h"
+
+#include "core/facade/CDynDatabase.h"
+
+namespace zq::edition {
+
+EditionState& State()
+{
+    static EditionState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+namespace {
+
+void AnswerOption(const QString& name)
+{
+    s_DynServices* s = State().services;
+    // Every listed name is compared: the list has no duplicates, but a match
+    // does not end the search.
+    for (const char16_t* stored : EditionStoredOptions) {
+        if (name != QStringView(stored))
+            continue;
+        QString guiPath;
+        s->GetOptionString(&guiPath, u"guipath");
+        const std::u16string file = guiPath.toStdU16String();
+        s->InitOption(stored, file.c_str(), nullptr);
+    }
+}
+
+} // namespace
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    s_DynServices* s = State().services;
+    if (!s || !message)
+        return;
+    switch (message->type) {
+    case DYNMSG_OPTION:
+        AnswerOption(zq::dyn::Text(message->key.name));
+        break;
+    case DYNMSG_PREFPAGE:
+        if (message->key.id == DefaultsPageID)
+            s->AddPreferencePage(DefaultsPageID, new COptionsDlgGeneral());  // the host owns the page
+        break;
+    case DYNMSG_FUNCTION:
+        for (const s_DynFunction* f = EditionFunctions; f->id != 0; ++f)
+            if (f->id == message->key.id)
+                s->AddFunction(f);
+        break;
+    default:
+        break;
+    }
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    State() = EditionState {};
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    module->onMessage = OnDynMessage;
+    module->name = QStringLiteral("ZQ Manager, version 1");
+
+    // This module is not in the host's list before phase 1 returns, so it
+    // answers its own rows before the broadcast.
+    for (const s_DynMessage* m = EditionRequests; m->type != DYNMSG_END; ++m) {
+        OnDynMessage(m);
+        services->Broadcast(m);
+    }
+    for (const s_DynViewPlace* p = EditionViewPlaces; p->oid != 0; ++p)
+        services->AddViewPlace(p);
+    // A row naming an unregistered function raises in the host and ends phase 1.
+    for (const s_DynFunctionPlace* p = EditionMenuTree; p->functionID != 0; ++p)
+        services->AddFunctionPlace(p);
+
+    const int startCache = services->GetOptionInt(u"startcache");
+    if (State().facade)
+        InitStartCache(*State().facade, startCache);
+    else
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"No database facade: the start cache is not registered");
+    return 0;
+}
+
+int InitPhase3()
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade) {
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"No database facade");
+        return 0;
+    }
+    s_DynServices* s = State().services;
+    AddPermissionScripts(*facade, [s](const QString& statement) {
+        const std::u16string text = statement.toStdU16String();
+        s->AddPermissionStatement(text.c_str());
+    });
+    if (facade->m_tableList.Exists(81))
+        State().geographic = facade->m_tableList.Get<CDAOTabGeographicClassification>(81);
+    return 0;
+}
+
+} // namespace zq::edition

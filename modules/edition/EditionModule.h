@@ -1,0 +1,30 @@
+// The edition module's state for one load (reset in phase 1) and its
+// message callback. Init itself is the library's export (ZqAdmin.cpp).
+#pragma once
+
+#include "host/DynProtocol.h"
+
+#include "core/CAppLog.h"
+
+namespace zq::edition {
+
+class CDAOTabGeographicClassification;
+
+struct EditionState {
+    s_DynServices* services = nullptr;
+    CDynDatabase* facade = nullptr;
+    // The classification table object, looked up once the connection is open.
+    CDAOTabGeographicClassification* geographic = nullptr;
+};
+
+EditionState& State();
+CAppLog& ModuleLog();
+
+// Answers the requests the edition owns (its stored options, its submenus,
+// the "Defaults" page).
+void OnDynMessage(const s_DynMessage* message);
+
+int InitPhase1(s_DynServices* services, s_DynModule* module);
+int InitPhase3();
+
+} // namespace zq::edition

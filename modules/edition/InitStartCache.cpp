@@ -1,0 +1,113 @@
+// The two start-cache sets and their registration.
+#include "modules/edition/InitStartCache.h"
+
+#include "modules/edition/CDAOTabGeographicClassification.h"
+#include "modules/edition/CModuleTables.h"
+
+#include "core/facade/CDynDatabase.h"
+
+#include <memory>
+
+namespace zq::edition {
+
+namespace {
+
+// The seven tables both sets register first.
+const s_StartCacheEntry CommonTables[] = {
+    {14, 2, 100, 0}, {15, 2, 100, 0}, {120, 0, 10, 0}, {121, 0, 10, 0}, {122, 0, 10, 0}, {67, 1, 100, 0}, {73, 1, 100, 0},
+};
+
+const s_StartCacheEntry CachingSet[] = {
+    {112, 1, 100, 500},  {63, 3, 1, 500},     {115, 1, 100, 500},  {38, 3, 100, 500},   {30, 1, 100, 500},
+    {114, 3, 500, 500},  {58, 5, 300, 500},   {39, 3, 1000, 500},  {69, 3, 1000, 500},  {40, 3, 1000, 500},
+    {70, 3, 1000, 500},  {62, 0, 1, 500},     {102, 3, 1, 500},    {35, 3, 0, 500},     {117, 0, 1, 10},
+    {103, 3, 0, 500},    {101, 3, 0, 500},    {81, 1, 200, 500},   {104, 3, 1000, 500}, {37, 0, 10, 500},
+    {45, 0, 10, 500},    {41, 0, 1, 10},      {110, 1, 100, 1},    {111, 1, 100, 1},    {113, 1, 100, 1},
+    {119, 3, 100, 1},
+};
+
+const s_StartCacheEntry UncachedSet[] = {
+    {112, 0, 100, 500},  {63, 0, 1, 500},     {115, 0, 100, 500},  {38, 0, 100, 500},   {30, 0, 100, 500},
+    {114, 0, 500, 500},  {58, 5, 300, 500},   {39, 0, 1000, 500},  {69, 0, 1000, 500},  {40, 0, 1000, 500},
+    {70, 0, 1000, 500},  {62, 0, 1, 500},     {102, 0, 1, 500},    {35, 0, 0, 500},     {117, 0, 1, 10},
+    {103, 0, 0, 500},    {101, 0, 0, 500},    {81, 0, 200, 500},   {37, 0, 10, 500},    {45, 0, 10, 500},
+    {104, 3, 1000, 500}, {41, 0, 1, 10},      {110, 0, 100, 1},    {111, 0, 100, 1},    {113, 0, 100, 1},
+    {119, 0, 100, 1},
+};
+
+// The facade's own object for a system table ID, or null.
+CDataAccessObjectBase* FacadeMember(CDynDatabase& f, std::int64_t id)
+{
+    switch (id) {
+    case 14: return &f.m_tabObject;
+    case 15: return &f.m_tabObjectType;
+    case 120: return &f.m_tabObjectRelation;
+    case 121: return &f.m_tabObjectRelationAllow;
+    case 122: return &f.m_tabObjectRelation2;
+    case 67: return &f.m_tabLindex;
+    case 73: return &f.m_tabLindexElem;
+    case 112: return &f.m_tabABase;
+    case 63: return &f.m_tabRegistration;
+    case 115: return &f.m_tabATable;
+    case 38: return &f.m_tabSpecials;
+    case 30: return &f.m_tabLanguageDomain;
+    case 114: return &f.m_tabAOption;
+    case 58: return &f.m_tabExportPair;
+    case 39: return &f.m_tabString;
+    case 69: return &f.m_tabString2;
+    case 40: return &f.m_tabStringLocal;
+    case 70: return &f.m_tabStringLocal2;
+    case 62: return &f.m_tabTransfer;
+    case 102: return &f.m_tabCommon;
+    case 110: return &f.m_tabAUser;
+    case 111: return &f.m_tabAGroup;
+    case 113: return &f.m_tabAUserGroup;
+    case 119: return &f.m_tabAUserObject;
+    default: return nullptr;
+    }
+}
+
+// A new module-table object (row map of 17 buckets) for a module table ID.
+std::unique_ptr<CDataAccessObjectBase> NewModuleTable(std::int64_t id, CDAODynamicTableList* list)
+{
+    switch (id) {
+    case 35: return std::make_unique<CTabTask>(list);
+    case 117: return std::make_unique<CTabTaskRecurrence>();
+    case 103: return std::make_unique<CTabNote>(list);
+    case 101: return std::make_unique<CTabFile3>(list);
+    case 104: return std::make_unique<CTabAccount>(list);
+    case 37: return std::make_unique<CTabOpportunity>(list);
+    case 45: return std::make_unique<CTabProductCls>(list);
+    case 41: return std::make_unique<CTabOpportunityProduct>();
+    case 81: return std::make_unique<CDAOTabGeographicClassification>(list);
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+std::vector<s_StartCacheEntry> StartCacheEntries(int startCache)
+{
+    std::vector<s_StartCacheEntry> entries(std::begin(CommonTables), std::end(CommonTables));
+    if (startCache >= 0)
+        entries.insert(entries.end(), std::begin(CachingSet), std::end(CachingSet));
+    else
+        entries.insert(entries.end(), std::begin(UncachedSet), std::end(UncachedSet));
+    return entries;
+}
+
+void InitStartCache(CDynDatabase& facade, int startCache)
+{
+    CExtDatabase& db = facade.m_database;
+    for (const s_StartCacheEntry& e : StartCacheEntries(startCache)) {
+        if (CDataAccessObjectBase* member = FacadeMember(facade, e.tableID)) {
+            facade.m_updater.Add(db, member, e.cacheType, e.hashSize, e.rowsetSize, false);
+            continue;
+        }
+        // The unique_ptr overload frees an object whose table is already listed.
+        facade.m_updater.Add(db, NewModuleTable(e.tableID, &facade.m_tableList), e.cacheType, e.hashSize,
+                             e.rowsetSize);
+    }
+}
+
+} // namespace zq::edition

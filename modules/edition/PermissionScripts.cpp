@@ -1,0 +1,77 @@
+// Building the permission statements from ATABLE and the procedure catalogue.
+#include "modules/edition/PermissionScripts.h"
+
+#include "core/AppMessageBox.h"
+#include "core/facade/CDynDatabase.h"
+
+namespace zq::edition {
+
+namespace {
+
+constexpr int UserSpaceBit = 0x40;
+
+// The administrator's procedures by dialect; the login is bound.
+QString ProcedureQuery(int dbType)
+{
+    if (dbType == CExtDatabase::SqlAnywhere)
+        return QStringLiteral("SELECT p.proc_name FROM SYS.SYSPROCEDURE p, SYS.SYSUSERPERM u WHERE p.CREATOR = "
+                              "u.user_id AND UPPER(user_name) = UPPER(?)");
+    return QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$OWNER_NAME = UPPER(?)");
+}
+
+} // namespace
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString trimmed = name;
+    while (trimmed.endsWith(QLatin1Char(' ')))
+        trimmed.chop(1);
+    return QLatin1Char('"') + trimmed.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void AddPermissionScripts(CDynDatabase& facade, const std::function<void(const QString&)>& add)
+{
+    CExtDatabase& db = facade.m_database;
+    CExtIDArray ids;
+    facade.m_tabATable.GetIDs(db, ids);
+    for (const std::int64_t id : ids) {
+        const s_ATable table = facade.m_tabATable.Get(db, id);
+        if (table.NAME.trimmed().isEmpty())
+            continue;
+        const QString rights = (table.TYPE & UserSpaceBit) ? QStringLiteral("SELECT, INSERT, UPDATE, DELETE")
+                                                            : QStringLiteral("SELECT");
+        add(QStringLiteral("GRANT %1 ON %2 TO %user%").arg(rights, QuoteIdentifier(table.NAME)));
+    }
+
+    const int dbType = db.GetDbType();
+    if (dbType != CExtDatabase::SqlAnywhere && dbType != CExtDatabase::Firebird) {
+        AppMessageBox(QStringLiteral("TODO"), MB_OK);
+        return;
+    }
+    const QString admin = facade.GetDBAdmin();
+    CExtStringArray procedures;
+    db.SQL(procedures, ProcedureQuery(dbType), true, {zq::db::QueryParam::Text(admin)});
+    const QString kind = dbType == CExtDatabase::Firebird ? QStringLiteral("PROCEDURE ") : QString();
+    for (const QString& name : procedures)
+        add(QStringLiteral("GRANT EXECUTE ON %1%2 TO %user%").arg(kind, QuoteIdentifier(name)));
+
+    // Firebird 3 checks EXECUTE on functions too, declared ones (IFNULL of the
+    // account reader) and PSQL ones (the text searches): without it every
+    // login but the administrator fails on them.
+    if (dbType == CExtDatabase::Firebird) {
+        CExtStringArray functions;
+        db.SQL(functions,
+               QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$OWNER_NAME = UPPER(?) AND "
+                              "RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+               true, {zq::db::QueryParam::Text(admin)});
+        for (const QString& name : functions)
+            add(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %user%").arg(QuoteIdentifier(name)));
+    }
+
+    if (dbType == CExtDatabase::SqlAnywhere) {
+        add(QStringLiteral("GRANT MEMBERSHIP IN GROUP %1 TO %user%").arg(QuoteIdentifier(admin)));
+        add(QStringLiteral("GRANT SELECT ON SYSUSERPERM TO %user%"));
+    }
+}
+
+} // namespace zq::edition

@@ -1,0 +1,22 @@
+// The permission statements for local database users: one GRANT per table
+// listed in ATABLE (full rights on user-space tables, reading elsewhere) and
+// one per stored procedure of the database administrator. "%user%" stands
+// for the login; the host puts in a validated login when it grants.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CDynDatabase;
+
+namespace zq::edition {
+
+// Quotes an SQL identifier ("name", inner quotes doubled). Firebird catalogue
+// names arrive padded with blanks: they are trimmed first.
+QString QuoteIdentifier(const QString& name);
+
+// Hands every statement to `add` as it is made. Database errors are thrown on.
+void AddPermissionScripts(CDynDatabase& facade, const std::function<void(const QString&)>& add);
+
+} // namespace zq::edition

@@ -1,0 +1,236 @@
+// The edition module loaded by the host's module registry: its requests,
+// placements and menu rows in order, its own answers, the start cache for
+// both sets, and a clean stop when the feature modules are missing.
+#include "host/tests/HostTestSupport.h"
+
+#include "modules/edition/EditionTables.h"
+#include "modules/edition/InitStartCache.h"
+
+#include "core/facade/CDynDatabase.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace zq::test;
+using zq::host::Context;
+using zq::host::Reg;
+
+class EditionModule : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        Reg().options.Set(QStringLiteral("guipath"), m_temp.filePath(QStringLiteral("gui.ini")));
+        Context().guiIniPath = m_temp.filePath(QStringLiteral("gui.ini"));
+        Context().startCache = 0;
+    }
+    void TearDown() override
+    {
+        HostTest::TearDown();
+        Context().database = nullptr;
+    }
+    bool LoadAll()
+    {
+        return Reg().modules.Load(FixturePath(QStringLiteral("zqEditionStubFeatures")))
+            && Reg().modules.Load(FixturePath(QStringLiteral("zqAdmin")));
+    }
+    static bool LoggedPart(const QString& part)
+    {
+        const auto texts = LoggedTexts();
+        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
+    }
+};
+
+TEST_F(EditionModule, TablesHaveTheirRowCounts)
+{
+    EXPECT_EQ(zq::edition::RequestCount(), 130);
+    EXPECT_EQ(zq::edition::FunctionCount(), 7);
+    EXPECT_EQ(zq::edition::ViewPlaceCount(), 51);
+    EXPECT_EQ(zq::edition::MenuRowCount(), 118);
+}
+
+TEST_F(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
+{
+    ASSERT_TRUE(LoadAll());
+    ASSERT_EQ(Reg().modules.GetSize(), 2);
+    EXPECT_EQ(Reg().modules.GetAt(1).name, QStringLiteral("ZQ Manager, version 1"));
+
+    // Functions arrive in the order of the requests: every one has an owner.
+    std::vector<int> requested;
+    std::vector<int> views;
+    for (const s_DynMessage* m = zq::edition::EditionRequests; m->type != DYNMSG_END; ++m) {
+        if (m->type == DYNMSG_FUNCTION)
+            requested.push_back(m->key.id);
+        if (m->type == DYNMSG_VIEW)
+            views.push_back(m->key.id);
+    }
+    ASSERT_EQ(Reg().functions.GetSize(), static_cast<int>(requested.size()));
+    for (int i = 0; i < Reg().functions.GetSize(); ++i)
+        EXPECT_EQ(Reg().functions.GetAt(i).id, requested[static_cast<std::size_t>(i)]) << "function row " << i;
+    ASSERT_EQ(Reg().views.GetSize(), static_cast<int>(views.size()));
+    for (int i = 0; i < Reg().views.GetSize(); ++i)
+        EXPECT_EQ(Reg().views.GetAt(i).id, views[static_cast<std::size_t>(i)]) << "view row " << i;
+
+    const int admin = Reg().functions.Find(39501);
+    ASSERT_GE(admin, 0);
+    EXPECT_EQ(QString::fromUtf16(Reg().functions.GetAt(admin).name), QStringLiteral("&Administration"));
+    EXPECT_TRUE(Reg().functions.GetAt(admin).flags & DYNFUNC_SUBMENU);
+
+    EXPECT_EQ(Reg().views.GetPlaceCount(), 51);
+    EXPECT_EQ(Reg().functions.GetPlaceCount(), 118);
+
+    // The top of "&Modules" in the order of the menu tree.
+    std::vector<s_DynFunctionPlace> top;
+    Reg().functions.GetPlaces(DYNFUNCID_MODULES, DYNPLACE_MENU, 0, top);
+    std::vector<int> topIDs;
+    for (const auto& p : top)
+        topIDs.push_back(p.functionID);
+    EXPECT_EQ(topIDs, (std::vector<int> {41514, 43000, 38006, 37501, 37027, 39506, 33108, 39504, 33108, 39501}));
+
+    // Submenus and a view's popup menu.
+    const auto ids = [](int parent, int mask, int view) {
+        std::vector<s_DynFunctionPlace> places;
+        Reg().functions.GetPlaces(parent, mask, view, places);
+        std::vector<int> out;
+        for (const auto& p : places)
+            if (p.parentID == parent)
+                out.push_back(p.functionID);
+        return out;
+    };
+    EXPECT_EQ(ids(39501, DYNPLACE_MENU, 0), (std::vector<int> {39502, 39507}));
+    EXPECT_EQ(ids(39502, DYNPLACE_MENU, 0), (std::vector<int> {43504, 43501, 43500}));
+    EXPECT_EQ(ids(39507, DYNPLACE_MENU, 0), (std::vector<int> {39000, 39014, 41515}));
+    EXPECT_EQ(ids(39506, DYNPLACE_MENU, 0), (std::vector<int> {42500, 42504}));
+    EXPECT_TRUE(ids(39504, DYNPLACE_MENU, 0).empty());
+    EXPECT_EQ(ids(0, DYNPLACE_POPUP, 37501), (std::vector<int> {33086, 37509, 33108, 33074}));
+    EXPECT_EQ(ids(33086, DYNPLACE_POPUP, 37501), (std::vector<int> {37510, 37513, 37512, 37511, 37514}));
+    EXPECT_EQ(ids(0, DYNPLACE_POPUP, 37028), (std::vector<int> {33055, 37026, 33052, 37030, 33062}));
+
+    for (const char* name : {"gridmax", "deflang1", "deflang2", "deflang3", "defcountry", "useraccount", "deflang",
+                             "taskpriocolorlow", "startcache"})
+        EXPECT_GE(Reg().options.Find(QString::fromLatin1(name)), 0) << name;
+    EXPECT_GE(Reg().preferences.Find(zq::edition::DefaultsPageID), 0);
+    EXPECT_GE(Reg().commands.Find(QStringLiteral("dbusage")), 0);
+    EXPECT_EQ(Reg().translators.GetSize(), 5);
+    // No facade: logged, no start cache, no crash.
+    EXPECT_TRUE(LoggedPart(QStringLiteral("the start cache is not registered")));
+}
+
+TEST_F(EditionModule, StopsAtTheFirstMenuRowWithoutItsFunction)
+{
+    EXPECT_FALSE(Reg().modules.Load(FixturePath(QStringLiteral("zqAdmin"))));
+    EXPECT_EQ(Reg().modules.GetSize(), 0);
+    EXPECT_TRUE(LoggedPart(QStringLiteral("Function with ID 41514 does not exist")));
+    // The host's and the module's own functions were registered before the stop.
+    EXPECT_GE(Reg().functions.Find(39502), 0);
+    EXPECT_GE(Reg().functions.Find(33084), 0);
+    EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
+}
+
+TEST_F(EditionModule, EachRequestIsAnsweredOnceAndTheListsShowIt)
+{
+    ASSERT_TRUE(LoadAll());
+    // No option, function or view was offered twice (the module answers its
+    // own rows before the broadcast, which does not reach it yet).
+    EXPECT_FALSE(LoggedPart(QStringLiteral("already exists")));
+
+    zq::host::RequestBuiltinCommands();
+    ClearLog();
+    ASSERT_TRUE(Reg().commands.Execute(QStringLiteral("flist")));
+    EXPECT_EQ(CountLogged(QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t").arg(DYNFUNC_SUBMENU | DYNFUNC_QUERY))
+                  + CountLogged(QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t").arg(DYNFUNC_SUBMENU)),
+              1);
+    ClearLog();
+    ASSERT_TRUE(Reg().commands.Execute(QStringLiteral("olist")));
+    EXPECT_TRUE(LoggedPart(QStringLiteral(" gridmax = ")));
+    EXPECT_TRUE(LoggedPart(QStringLiteral(" useraccount = ")));
+}
+
+TEST_F(EditionModule, AReconnectRegistersTheSameAgain)
+{
+    const auto snapshot = [] {
+        std::vector<int> ids;
+        for (int i = 0; i < Reg().functions.GetSize(); ++i)
+            ids.push_back(Reg().functions.GetAt(i).id);
+        for (int i = 0; i < Reg().views.GetSize(); ++i)
+            ids.push_back(Reg().views.GetAt(i).id);
+        ids.push_back(Reg().functions.GetPlaceCount());
+        ids.push_back(Reg().views.GetPlaceCount());
+        ids.push_back(Reg().options.GetSize());
+        ids.push_back(Reg().preferences.GetSize());
+        return ids;
+    };
+    ASSERT_TRUE(LoadAll());
+    const auto first = snapshot();
+    zq::host::ShutdownModules();
+    EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
+    // The program sets its shared variables again on every connect.
+    Reg().options.Set(QStringLiteral("guipath"), m_temp.filePath(QStringLiteral("gui.ini")));
+    ClearLog();
+    const bool loaded = LoadAll();
+    if (!loaded)
+        for (const QString& t : LoggedTexts())
+            ADD_FAILURE() << t.toStdString();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_FALSE(LoggedPart(QStringLiteral("already exists")));
+}
+
+TEST_F(EditionModule, LaterRequestsAreAnsweredOnlyForItsOwnIDs)
+{
+    ASSERT_TRUE(LoadAll());
+    const int before = Reg().preferences.GetSize();
+    const s_DynMessage page = zq::dyn::IdRequest(DYNMSG_PREFPAGE, 39999);
+    Reg().modules.Broadcast(&page);
+    EXPECT_EQ(Reg().preferences.GetSize(), before);
+    const int functions = Reg().functions.GetSize();
+    const s_DynMessage unknown = zq::dyn::IdRequest(DYNMSG_FUNCTION, 39503);
+    Reg().modules.Broadcast(&unknown);
+    EXPECT_EQ(Reg().functions.GetSize(), functions);
+}
+
+// The start cache, for both sets, through the loaded module.
+class EditionStartCache : public EditionModule, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EditionStartCache, RegistersTheSetInOrder)
+{
+    CDynDatabase facade(CExtDatabase::Firebird);
+    Context().database = &facade;
+    Context().startCache = GetParam();
+    ASSERT_TRUE(LoadAll());
+    const auto expected = zq::edition::StartCacheEntries(GetParam());
+    ASSERT_EQ(expected.size(), 33u);
+    ASSERT_EQ(facade.m_updater.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& e = facade.m_updater.entries[i];
+        EXPECT_EQ(e.tableID, expected[i].tableID);
+        EXPECT_EQ(e.hashSize, expected[i].hashSize);
+        EXPECT_EQ(e.rowsetSize, expected[i].rowsetSize);
+        EXPECT_EQ(facade.m_tableList.GetBase(e.tableID)->GetCacheType(), expected[i].cacheType);
+    }
+    EXPECT_EQ(facade.m_tableList.GetTableName(81), QStringLiteral("GEOGRAPHIC_CLASSIFICATION"));
+
+    // A second registration keeps the first objects and their cache types
+    // (the new module-table objects are freed).
+    CDataAccessObjectBase* firstTask = facade.m_tableList.GetBase(35);
+    ClearLog();
+    zq::edition::InitStartCache(facade, GetParam() >= 0 ? -1 : 0);
+    EXPECT_EQ(facade.m_updater.entries.size(), expected.size());
+    EXPECT_EQ(facade.m_tableList.GetSize(), static_cast<int>(expected.size()));
+    EXPECT_EQ(facade.m_tableList.GetBase(35), firstTask);
+    EXPECT_EQ(facade.m_tableList.GetBase(112)->GetCacheType(), GetParam() >= 0 ? 1 : 0);
+    EXPECT_EQ(CountLogged(QStringLiteral("CDBUpdater::Add: Table 'TASK' is already in table list")), 1);
+    // Unload before the facade goes: the facade owns objects of the module.
+    Context().database = nullptr;
+    facade.m_tableList.Reset(true);
+    zq::host::ShutdownModules();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, EditionStartCache, ::testing::Values(0, 5, -1));
+
+} // namespace

@@ -1,0 +1,177 @@
+// The permission statements on the Firebird server: built from ATABLE and the
+// administrator's procedures, granted to a new local login, which can then
+// read every listed table, write only the user-space ones, run the
+// procedures, and reach nothing else.
+#include "modules/edition/InitStartCache.h"
+#include "modules/edition/PermissionScripts.h"
+
+#include "catalogue/CZQDynDBUserManager.h"
+#include "core/facade/CDynDatabase.h"
+
+#include "tests/support/ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace {
+
+class UserContext : public IDbUserContext
+{
+public:
+    CExtDatabase* MainConnection() override { return db; }
+    QString ProfileUser() const override { return user; }
+    QString ProfilePassword() const override { return password; }
+    QString ProfileOptions() const override { return options; }
+    CExtDatabase* db = nullptr;
+    QString user, password, options;
+};
+
+QString ConnectString(const std::string& name, const QString& user, const QString& password)
+{
+    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;").arg(QString::fromStdString(name), user, password);
+}
+
+TEST(PermissionText, IdentifiersAreTrimmedAndQuoted)
+{
+    EXPECT_EQ(zq::edition::QuoteIdentifier(QStringLiteral("NEXTVAL                        ")), QStringLiteral("\"NEXTVAL\""));
+    EXPECT_EQ(zq::edition::QuoteIdentifier(QStringLiteral("A\"B")), QStringLiteral("\"A\"\"B\""));
+    EXPECT_EQ(zq::edition::QuoteIdentifier(QStringLiteral("TASK")), QStringLiteral("\"TASK\""));
+}
+
+class EditionPermissions : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "editionpermissions";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        if (zq::test::serverAvailable())
+            s_scratch = new zq::test::ScratchDatabase(zq::test::ScratchDatabase::Kind::Server);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_scratch;
+        s_scratch = nullptr;
+    }
+    void SetUp() override
+    {
+        ZQ_REQUIRE_SERVER();
+        const zq::fb::Target t = s_scratch->target();
+        m_facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
+        zq::edition::InitStartCache(*m_facade, 0);
+        m_facade->Connect(ConnectString(s_scratch->connectName(), QString::fromStdString(t.user),
+                                        QString::fromStdString(t.password)));
+        m_facade->m_updater.Init(m_facade->m_database);
+        m_context.db = &m_facade->m_database;
+        m_context.user = QString::fromStdString(t.user);
+        m_context.password = QString::fromStdString(t.password);
+        m_context.options = QStringLiteral("DBNAME=%1").arg(QString::fromStdString(s_scratch->connectName()));
+        m_manager.SetContext(&m_context);
+        m_login = QStringLiteral("ZQE_%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    }
+    void TearDown() override
+    {
+        if (!m_facade)
+            return;
+        if (m_created) {
+            try {
+                m_manager.DropUser(m_login);
+            } catch (...) {
+            }
+        }
+        m_facade->m_tableList.Reset(true);
+        m_facade.reset();
+    }
+    // Runs one statement as the new login; true when the server allowed it.
+    bool Allowed(CExtDatabase& db, const QString& sql)
+    {
+        try {
+            CExtIDArray ids;
+            if (sql.startsWith(QStringLiteral("SELECT")))
+                return db.SQL(ids, sql, true);
+            return db.ExecuteSQL(sql);
+        } catch (const CException&) {
+            return false;
+        }
+    }
+
+    static zq::test::ScratchDatabase* s_scratch;
+    std::unique_ptr<CDynDatabase> m_facade;
+    UserContext m_context;
+    CZQDynDBUserManager m_manager;
+    QString m_login;
+    bool m_created = false;
+};
+
+zq::test::ScratchDatabase* EditionPermissions::s_scratch = nullptr;
+
+TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
+{
+    std::vector<QString> statements;
+    zq::edition::AddPermissionScripts(*m_facade, [&](const QString& s) { statements.push_back(s); });
+
+    CExtIDArray tables;
+    m_facade->m_tabATable.GetIDs(m_facade->m_database, tables);
+    CExtStringArray procedures, functions;
+    m_facade->m_database.SQL(procedures, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE "
+                                                        "RDB$SYSTEM_FLAG = 0"), true);
+    m_facade->m_database.SQL(functions, QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE "
+                                                       "RDB$SYSTEM_FLAG = 0"), true);
+    ASSERT_GT(procedures.size(), 0u);
+    ASSERT_GT(functions.size(), 0u);
+    ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size());
+    const auto has = [&](const QString& s) { return std::find(statements.begin(), statements.end(), s) != statements.end(); };
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"TASK\" TO %user%")));      // 68
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"STRING\" TO %user%")));    // 72
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"REGISTRATION\" TO %user%"))); // 64
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON \"ATABLE\" TO %user%")));                           // 0
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON \"LANGUAGE_DOMAIN\" TO %user%")));                  // 4
+    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"NEXTVAL\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"IFNULL\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"STRINGLIKE\" TO %user%")));
+    // Catalogue names arrive blank-padded: no quoted name may keep its blanks.
+    for (const QString& s : statements)
+        EXPECT_FALSE(s.contains(QStringLiteral(" \" TO"))) << s.toStdString();
+}
+
+TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
+{
+    zq::edition::AddPermissionScripts(*m_facade, [&](const QString& s) { m_manager.AddStatement(s); });
+    const QString password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
+    m_manager.CreateUser(m_login, password);
+    m_created = true;
+    m_manager.GrantPermissions(m_login);
+
+    CExtDatabase user(CExtDatabase::Firebird);
+    ASSERT_TRUE(user.OpenEx(ConnectString(s_scratch->connectName(), m_login, password)));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"LANGUAGE_DOMAIN\"")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"TASK\"")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("INSERT INTO \"TASK\" (ID, SUBJECT) VALUES (777001, 'mine')")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("UPDATE \"TASK\" SET SUBJECT = 'changed' WHERE ID = 777001")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("DELETE FROM \"TASK\" WHERE ID = 777001")));
+    // Read-only tables refuse writes.
+    EXPECT_FALSE(Allowed(user, QStringLiteral("UPDATE \"ATABLE\" SET NOTE = 'x' WHERE ID = 35")));
+    EXPECT_FALSE(Allowed(user, QStringLiteral("INSERT INTO \"LANGUAGE_DOMAIN\" (ID) VALUES (777002)")));
+    EXPECT_FALSE(Allowed(user, QStringLiteral("DELETE FROM \"AUSER\"")));
+    // Tables ATABLE does not list stay closed to writes (the journal is
+    // readable by everyone, for the cache refresh; its triggers write it).
+    EXPECT_FALSE(Allowed(user, QStringLiteral("DELETE FROM JDELETE")));
+    EXPECT_FALSE(Allowed(user, QStringLiteral("UPDATE JCOUNT SET CNT = 0")));
+    // The administrator's procedures run.
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT AVAL FROM NEXTVAL('GLOBAL')")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT sl.RET FROM STRINGLIKE(0, 0, '%') sl")));
+    // The searches call the server's functions in their conditions.
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT STRINGLIKE(0, 1021, '%') FROM RDB$DATABASE")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM STRING WHERE STRINGLIKE(ID, 1021, '%') > 0")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM STRING2 WHERE STRING2LIKE(ID, 1021, '%') > 0")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT IFNULL(PICTURE, 0, 1) FROM ACCOUNT")));
+    user.Close();
+}
+
+} // namespace
