@@ -3,6 +3,7 @@
 // -1 while not connected.
 #include "host/BuiltinCommands.h"
 
+#include "host/DatabaseCommands.h"
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
 
@@ -75,7 +76,7 @@ int CmdQuit(const char16_t*)
 
 int CmdNeedsDatabase(const char16_t*)
 {
-    // dbusage, dbrefresh, dblog, ropen, vopen belong to the connected program.
+    // ropen and vopen open windows of the connected program.
     if (!IsConnected())
         return -1;
     zq::RootLog().LogSource(QStringLiteral("CZqDesk"), LevelError, u"This command needs the database facade");
@@ -104,6 +105,7 @@ int CmdInfo(const char16_t*)
         zq::RootLog().Log(LevelInfo, u"Not connected to DB");
         return 0;
     }
+    Info(u"DB updater: %s", zq::host::UpdaterState());
     return 0;
 }
 
@@ -207,12 +209,6 @@ int CmdPPList(const char16_t*)
     return 0;
 }
 
-int CmdUPList(const char16_t*)
-{
-    // The permission statements live in the database layer's user manager.
-    return 0;
-}
-
 int CmdDebug(const char16_t* args)
 {
     const QString text = Text(args);
@@ -236,11 +232,11 @@ struct Row {
 constexpr Row Rows[] = {
     {u"testfunc", u"For debug only", CmdTestFunc},
     {u"quit", u"Close application", CmdQuit},
-    {u"dbusage", u"Table usage", CmdNeedsDatabase},
-    {u"dbrefresh", u"Database cache refresh", CmdNeedsDatabase},
+    {u"dbusage", u"Table usage", zq::host::CmdDbUsage},
+    {u"dbrefresh", u"Database cache refresh", zq::host::CmdDbRefresh},
     {u"cmdlist", u"Command list", CmdCmdList},
     {u"info", u"Application info", CmdInfo},
-    {u"dblog", u"Log DB commands", CmdNeedsDatabase},
+    {u"dblog", u"Log DB commands", zq::host::CmdDbLog},
     {u"load", u"Load commands from file", CmdLoad},
     {u"ropen", u"Edit record", CmdNeedsDatabase},
     {u"dload", u"load ZQ module", CmdDload},
@@ -254,7 +250,7 @@ constexpr Row Rows[] = {
     {u"vlist", u"list loaded views", CmdVList},
     {u"olist", u"list loaded options", CmdOList},
     {u"pplist", u"list loaded property pages", CmdPPList},
-    {u"uplist", u"list loaded user permissions", CmdUPList},
+    {u"uplist", u"list loaded user permissions", zq::host::CmdUPList},
     {u"debug", u"set debug mode", CmdDebug},
 };
 

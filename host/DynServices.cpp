@@ -2,6 +2,7 @@
 // operations belong to parts of the program not built into the host yet
 // (record windows, record operations, pickers, the database facade's own
 // services) log that and answer 0, like the slots the table leaves empty.
+#include "host/DatabaseCommands.h"
 #include "host/DynServices.h"
 
 #include "host/HostContext.h"
@@ -294,11 +295,7 @@ std::int64_t GetTranslatorTable(const char16_t* name) { return Reg().translators
 void AddPreferencePage(int pageID, QWidget* page) { Reg().preferences.Add(pageID, page); }
 
 // ---- database users (91-95): the user manager of the database layer
-int AddPermissionStatement(const char16_t*) { NotAvailable("AddPermissionStatement"); return 0; }
-void GrantPermissions(const char16_t*) { NotAvailable("GrantPermissions"); }
-void CreateDBUser(const char16_t*, const char16_t*) { NotAvailable("CreateDBUser"); }
-void DropDBUser(const char16_t*) { NotAvailable("DropDBUser"); }
-int DBUserExists(const char16_t*) { NotAvailable("DBUserExists"); return 0; }
+// (DatabaseCommands.cpp)
 
 // ---- debug trace (96-99)
 int DebugTracePop() { Reg().trace.Pop(); return 0; }
@@ -423,11 +420,11 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->Unused88 = EmptySlot<88>;
     t->AddPreferencePage = AddPreferencePage;
     t->Unused90 = EmptySlot<90>;
-    t->AddPermissionStatement = AddPermissionStatement;
-    t->GrantPermissions = GrantPermissions;
-    t->CreateDBUser = CreateDBUser;
-    t->DropDBUser = DropDBUser;
-    t->DBUserExists = DBUserExists;
+    t->AddPermissionStatement = zq::host::AddPermissionStatement;
+    t->GrantPermissions = zq::host::GrantPermissions;
+    t->CreateDBUser = zq::host::CreateDBUser;
+    t->DropDBUser = zq::host::DropDBUser;
+    t->DBUserExists = zq::host::DBUserExists;
     t->DebugTracePop = DebugTracePop;
     t->DebugTrace = DebugTrace;
     t->DebugTraceSource = DebugTraceSource;

@@ -1,6 +1,10 @@
 // The host's state, the registries and the module part of the disconnect.
 #include "host/HostContext.h"
 
+#include "host/DatabaseCommands.h"
+
+#include "catalogue/CZQDynDBUserManager.h"
+
 #include "core/CAppLog.h"
 
 #include <QCoreApplication>
@@ -48,6 +52,7 @@ void ClearRegistries()
     r.translators.RemoveAll();
     // The process objects belong to the modules: forget them before they go.
     r.processes.RemoveAll();
+    DbUsers().Clear();
 }
 
 void ShutdownModules()

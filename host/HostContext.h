@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class CDBThread;
+
 namespace zq::host {
 
 struct HostContext {
@@ -44,6 +46,11 @@ struct HostContext {
     // connection is open.
     CDynDatabase* database = nullptr;
     std::function<bool()> isConnected;
+    // The watchdog thread while it runs (null otherwise), and the current
+    // profile's connection settings by key (DBUSR, DBPWD, DBOTHER) for the
+    // database users' administration; never logged.
+    CDBThread* watchdog = nullptr;
+    std::function<QString(const QString& key)> profileSetting;
 
     // Filled by the program: the console, the end of the message loop, the
     // full disconnect sequence (defaults: ShutdownModules, then quitting the

@@ -40,6 +40,7 @@ public:
     void Stop(int waitMs = 5000);
     // Statement logging of the watchdog's connection (console command dblog).
     void SetStatementLogging(bool on) { m_logStatements = on; }
+    bool IsStatementLogging() const { return m_logStatements.load(); }
 
     int TickCount() const { return m_ticks.load(); }
     int RefreshCount() const { return m_refreshes.load(); }

@@ -124,6 +124,8 @@ CZqDesk::~CZqDesk()
     c.setModalWindow = nullptr;
     c.copyProfile = nullptr;
     c.createGeneralPage = nullptr;
+    c.profileSetting = nullptr;
+    c.watchdog = nullptr;
     zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
     m_login.reset();
     m_console.reset();
@@ -201,6 +203,15 @@ void CZqDesk::InstallHooks()
         out->password.clear();
     };
     c.createGeneralPage = []() -> QWidget* { return new CZQOptionsGeneralPage; };
+    c.profileSetting = [this](const QString& key) {
+        if (key == QLatin1String("DBUSR"))
+            return m_profile.user;
+        if (key == QLatin1String("DBPWD"))
+            return m_profile.dbPassword;
+        if (key == QLatin1String("DBOTHER"))
+            return m_profile.other;
+        return QString();
+    };
 }
 
 void CZqDesk::RequestQuit(int code)
@@ -448,6 +459,7 @@ bool CZqDesk::Connect()
         m_thread.reset();
         throw CZQException(QStringLiteral("Database watchdog failed"));
     }
+    c.watchdog = m_thread.get();
     m_db->InitCache();
     Info(u"Initialising database watchdog");
 
@@ -571,6 +583,7 @@ void CZqDesk::Shutdown()
     auto& c = zq::host::Context();
     auto& reg = zq::host::Reg();
     zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LevelInfo, u"Shutting down");
+    c.watchdog = nullptr;
     if (m_thread) {
         // Cooperative: the thread's running statement is cancelled, it is never killed.
         m_thread->SuspendRefresh(true);

@@ -12,6 +12,7 @@
 #include "host/app/CommandIds.h"
 #include "host/app/ConsoleDialog.h"
 #include "host/app/ProfileSheet.h"
+#include "host/DatabaseCommands.h"
 #include "host/HostContext.h"
 
 #include "core/AppMessageBox.h"
@@ -150,6 +151,51 @@ TEST_F(AppSessionTest, ConnectDisconnectAndReconnectTwice)
         EXPECT_EQ(m_desk->MainFrame()->StandardBar(), nullptr);
         EXPECT_TRUE(m_desk->MainFrame()->windowTitle().endsWith(QStringLiteral("(not logged on)")));
     }
+}
+
+// The console commands and services that work on the connected database
+// (dbusage, dbrefresh and dblog are registered when the edition module asks
+// for them, so they are called directly here).
+TEST_F(AppSessionTest, DatabaseCommandsWorkOnTheConnection)
+{
+    auto& cmd = zq::host::Reg().commands;
+    EXPECT_EQ(zq::host::CmdDbUsage(u""), -1);  // not connected yet
+    Start({}, Modules());
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    const s_DynServices* services = zq::host::Services();
+
+    const qsizetype before = m_ws.ReadLog().size();
+    EXPECT_EQ(zq::host::CmdDbUsage(u""), 0);
+    EXPECT_EQ(zq::host::CmdDbRefresh(u"0"), 0);
+    EXPECT_TRUE(m_desk->Watchdog()->IsRefreshSuspended());
+    EXPECT_TRUE(cmd.Execute(QStringLiteral("info")));
+    EXPECT_EQ(zq::host::CmdDbRefresh(u"1"), 0);
+    EXPECT_FALSE(m_desk->Watchdog()->IsRefreshSuspended());
+
+    EXPECT_EQ(zq::host::CmdDbLog(u"1"), -1);  // one number only: nothing changes
+    EXPECT_FALSE(m_desk->Watchdog()->IsStatementLogging());
+    EXPECT_EQ(zq::host::CmdDbLog(u"1 1"), 0);
+    EXPECT_TRUE(m_desk->Watchdog()->IsStatementLogging());
+    EXPECT_EQ(zq::host::CmdDbLog(u"0 1"), 0);
+    EXPECT_TRUE(m_desk->Database()->m_database.logStatements);
+    EXPECT_EQ(zq::host::CmdDbLog(u""), 0);
+    EXPECT_EQ(zq::host::CmdDbLog(u"0 0"), 0);
+
+    EXPECT_EQ(services->AddPermissionStatement(u"GRANT SELECT ON AOPTION TO %user%"), 0);
+    EXPECT_EQ(services->AddPermissionStatement(u"GRANT SELECT ON ABASE TO %user%"), 1);
+    EXPECT_TRUE(cmd.Execute(QStringLiteral("uplist")));
+
+    const QString log = m_ws.ReadLog().mid(before);
+    EXPECT_TRUE(log.contains(QStringLiteral("REGISTRATION"))) << log.toStdString();  // a usage line
+    EXPECT_TRUE(log.contains(QStringLiteral("Dynamic refresh is OFF")));
+    EXPECT_TRUE(log.contains(QStringLiteral("DB updater: OFF")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Dynamic refresh is ON")));
+    EXPECT_TRUE(log.contains(QStringLiteral("0 () is ON")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1 () is ON")));
+    EXPECT_TRUE(log.contains(QStringLiteral("002:\tGRANT SELECT ON ABASE TO %user%"))) << log.toStdString();
+
+    m_desk->OnDisconnect();
+    EXPECT_EQ(services->AddPermissionStatement(u"X"), 0);  // the statements went with the connection
 }
 
 TEST_F(AppSessionTest, ExitWhileConnectedAndNotConnected)
