@@ -1,0 +1,297 @@
+// CDynViewWindows: opening views and record windows, the record-window list.
+#include "host/views/CDynViewWindows.h"
+
+#include "host/HostContext.h"
+#include "host/HostErrors.h"
+
+#include "ui/frames/CDirFrame.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/CSplitFrame.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/facade/CDynDatabase.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+
+using namespace zq::host;
+
+namespace {
+
+// Restores a minimized window maximized and brings it up.
+void Raise(QWidget* w)
+{
+    if (w->isMinimized())
+        w->showMaximized();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QMdiArea* MainMdiArea()
+{
+    QWidget* main = Context().mainWindow ? Context().mainWindow() : nullptr;
+    if (!main)
+        return nullptr;
+    if (auto* mw = qobject_cast<QMainWindow*>(main))
+        if (auto* area = qobject_cast<QMdiArea*>(mw->centralWidget()))
+            return area;
+    return main->findChild<QMdiArea*>();
+}
+
+} // namespace
+
+void CDynViewWindows::Install()
+{
+    m_views.SetViewOpener([this](const s_DynView& view) { return OpenViewWindow(view); });
+    m_views.SetRecordOpener([this](std::int64_t rID, int kind) { return OpenRecord(rID, kind); });
+}
+
+QWidget* CDynViewWindows::Activate(QWidget* window)
+{
+    QWidget* top = window->window();
+    // A modal dialog of the window is up: it comes to the front instead.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top && !top->isEnabled()) {
+        modal->raise();
+        modal->activateWindow();
+        return nullptr;
+    }
+    if (!top->isEnabled())
+        return nullptr;
+    Raise(top);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+        if (sub->isMinimized())
+            sub->showMaximized();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    return window;
+}
+
+QWidget* CDynViewWindows::OpenViewWindow(const s_DynView& view)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto frame = std::make_unique<CSplitFrame>(view.id);
+    frame->setProperty("zqViewID", view.id);
+    CExtSplitterWnd::PaneClass paneClass;
+    if (view.flags & DYNVIEW_DIRFRAME) {
+        const int id = view.id;
+        paneClass = [id](QWidget* parent) -> QWidget* {
+            auto* dir = new CDirFrame(id, parent);
+            if (!dir->Create()) {
+                delete dir;
+                return nullptr;
+            }
+            return dir;
+        };
+    }
+    bool created = false;
+    try {
+        created = frame->Create(paneClass);
+    } catch (const CException& e) {
+        QApplication::restoreOverrideCursor();
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LevelError, u"%s", e.GetMessage());
+        AppMessageBox(e.GetMessage(), MB_ICONERROR);
+        return nullptr;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!created)
+        return nullptr;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (QMdiArea* area = MainMdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(frame.release());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setProperty("zqViewID", view.id);
+        sub->setWindowTitle(zq::dyn::Text(view.name));
+        sub->showMaximized();
+        return sub;
+    }
+    CSplitFrame* w = frame.release();
+    w->setWindowTitle(zq::dyn::Text(view.name));
+    w->show();
+    return w;
+}
+
+QString CDynViewWindows::ObjectTypeName(std::int64_t oid, int otype) const
+{
+    s_ObjectType type;
+    if (m_database && m_database->m_tabObjectType.Find(m_database->m_database, oid, otype, &type) == 1 && !type.NAME.isEmpty())
+        return type.NAME;
+    return QStringLiteral("%1:%2").arg(oid).arg(otype);
+}
+
+void CDynViewWindows::PlacedViews(std::int64_t oid, int otype, int mask, QList<int>& out)
+{
+    CArrayEx<int, int> ids;
+    // The registry's own message names the object by its key; the user is
+    // shown the object type's name instead.
+    QString missing;
+    {
+        // The registry's box is answered here; the user gets the one below.
+        zq::MessageAnswerer quiet;
+        try {
+            m_views.GetPlacedViews(oid, otype, mask, &ids);
+        } catch (const CResourceException& e) {
+            missing = e.GetMessage();
+        }
+    }
+    if (!missing.isEmpty()) {
+        const auto match = QRegularExpression(QStringLiteral("^Required view \\((-?\\d+)\\)")).match(missing);
+        const QString text = QStringLiteral("Required view (%1) of object (%2) is not available. "
+                                            "Check if all application modules are loaded")
+                                 .arg(match.hasMatch() ? match.captured(1) : QStringLiteral("?"), ObjectTypeName(oid, otype));
+        AppMessageBox(text, MB_ICONERROR);
+        ThrowResource(text);
+    }
+    out = QList<int>(ids.begin(), ids.end());
+}
+
+int CDynViewWindows::FindRecordWindow(std::int64_t rID, int kind)
+{
+    std::erase_if(m_records, [](const RecordWindow& r) { return r.window.isNull(); });
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].rID == rID && (kind == 0 || m_records[i].kind == kind))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
+{
+    if (const int open = FindRecordWindow(rID, kind); open >= 0)
+        return Activate(m_records[static_cast<std::size_t>(open)].window);
+    CDynDatabase* db = m_database ? m_database : Context().database;
+    if (!db)
+        ThrowResource(QStringLiteral("Not connected to database"));
+    m_database = db;
+    s_Registration row;
+    if (db->rID2RElem(rID, row, true) != 1 || row.ID == 0 || (row.TYPE & 1) || db->rID2ID(rID, true) <= 0) {
+        AppMessageBox(QStringLiteral("Cannot open. Record does not exist !"), MB_ICONERROR);
+        return nullptr;
+    }
+    s_ObjectType type;
+    db->rID2ObjectType(type, rID, true);
+    if (type.OID == 0)
+        ThrowResource(QStringLiteral("Object type of record %1 has no object").arg(rID));
+
+    QList<int> recordViews;
+    PlacedViews(type.OID, type.OTYPE, DYNVIEW_RECORD, recordViews);
+    if (recordViews.isEmpty())
+        ThrowResource(QStringLiteral("No record view is placed for object (%1)").arg(ObjectTypeName(type.OID, type.OTYPE)));
+    const s_DynView* first = m_views.FindView(recordViews.first());
+
+    if (!first->viewClass) {
+        if (!first->open)
+            return nullptr;
+        QWidget* w = first->open(static_cast<int>(rID & 0xFFFFFFFF), static_cast<int>(rID >> 32));
+        if (!w)
+            return nullptr;
+        Raise(w);
+        m_records.push_back({rID, kind, 0, w});
+        return w;
+    }
+    QList<int> childViews;
+    PlacedViews(type.OID, type.OTYPE, DYNVIEW_CHILD, childViews);
+    std::unique_ptr<CRecordSplitFrame> frame;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        frame = std::make_unique<CRecordSplitFrame>(rID);
+        frame->SetViews(recordViews, childViews);
+        if (!frame->Create()) {
+            QApplication::restoreOverrideCursor();
+            return nullptr;
+        }
+    } catch (const CException& e) {
+        QApplication::restoreOverrideCursor();
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LevelError, u"%s", e.GetMessage());
+        frame.reset();
+        AppMessageBox(e.GetMessage(), MB_ICONERROR);
+        return nullptr;
+    }
+    QApplication::restoreOverrideCursor();
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    CRecordSplitFrame* w = frame.release();
+    Raise(w);
+    m_records.push_back({rID, kind, 1, w});
+    return w;
+}
+
+bool CDynViewWindows::CloseRecord(std::int64_t rID, int kind)
+{
+    const int i = FindRecordWindow(rID, kind);
+    if (i < 0)
+        return true;
+    QPointer<QWidget> w = m_records[static_cast<std::size_t>(i)].window;
+    w->close();
+    return w.isNull() || !w->isVisible();
+}
+
+bool CDynViewWindows::CloseAllRecords()
+{
+    for (;;) {
+        std::erase_if(m_records, [](const RecordWindow& r) { return r.window.isNull() || !r.window->isVisible(); });
+        if (m_records.empty())
+            return true;
+        QPointer<QWidget> w = m_records.front().window;
+        w->close();
+        if (w && w->isVisible())
+            return false;
+        if (w && !m_records.empty() && m_records.front().window == w)
+            m_records.erase(m_records.begin());
+    }
+}
+
+std::int64_t CDynViewWindows::GetWindowRecordID(QWidget* wnd) const
+{
+    for (QWidget* w = wnd; w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CRecordSplitFrame*>(w))
+            return frame->RecordID();
+        for (const RecordWindow& r : m_records)
+            if (r.window == w)
+                return r.rID;
+    }
+    return 0;
+}
+
+std::int64_t CDynViewWindows::GetActiveRecordID() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (auto* frame = qobject_cast<CRecordSplitFrame*>(active))
+        return frame->RecordID();
+    return 0;
+}
+
+int CDynViewWindows::FillWindowMenu(QMenu* menu)
+{
+    for (int i = 0; i < m_views.GetSize(); ++i) {
+        const int id = m_views.GetAt(i).id;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == id && a->data().isValid())
+                menu->removeAction(a);
+    }
+    int n = 0;
+    for (int i = 0; i < m_views.GetSize(); ++i) {
+        const int id = m_views.GetAt(i).id;
+        if (m_views.FindOpenView(id) < 0)
+            continue;
+        QWidget* w = m_views.GetAt(m_views.Find(id)).hWnd;
+        if (!w)
+            continue;
+        QAction* a = menu->addAction(QStringLiteral("%1. %2").arg(++n).arg(w->windowTitle().left(200)));
+        a->setData(id);
+    }
+    return 1;
+}
+
+namespace zq::host::views {
+CDynViewWindows& ViewWindows()
+{
+    static CDynViewWindows windows(Reg().views);
+    return windows;
+}
+} // namespace zq::host::views

@@ -1,0 +1,154 @@
+// The slots of views, notices, pickers and dialogs.
+#include "host/views/ViewSlots.h"
+
+#include "host/HostContext.h"
+#include "host/views/CDynViewWindows.h"
+#include "host/views/CRecordNotifier.h"
+#include "host/views/RecordPickers.h"
+
+#include "ui/frames/CFrameView.h"
+
+#include "core/facade/CDynDatabase.h"
+#include "platform/qtlayer/WindowMessages.h"
+
+#include <QMdiSubWindow>
+
+namespace zq::host::views {
+
+namespace {
+
+// The frame a view registry entry holds (an MDI child holds it as its widget).
+QWidget* FrameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window))
+        return sub->widget();
+    return window;
+}
+
+// The view that answers for a frame: its active view, else its first view.
+QWidget* ActiveViewOf(QWidget* window)
+{
+    QWidget* frame = FrameOf(window);
+    if (auto* host = dynamic_cast<CFrameHost*>(frame))
+        if (CFrameView* view = host->GetActiveView())
+            return view;
+    if (CFrameView* view = zq::frames::FirstViewIn(frame))
+        return view;
+    return frame;
+}
+
+} // namespace
+
+std::intptr_t Slot13_QueryView(int viewID, s_DynViewState* info, ZqIDList* rIDs)
+{
+    if (viewID == 0)
+        return 0;
+    Reg().views.FindView(viewID);  // an unknown ID is logged and raised
+    const int open = Reg().views.FindOpenView(viewID);
+    if (open < 0)
+        return 0;
+    QWidget* view = ActiveViewOf(Reg().views.GetAt(open).hWnd);
+    *info = s_DynViewState {};
+    return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(view), zq::win::WM_VIEW_QUERY,
+                            reinterpret_cast<zq::win::WPARAM>(info), reinterpret_cast<zq::win::LPARAM>(rIDs));
+}
+
+std::intptr_t Slot30_ShowRecordInView(std::int64_t rID, int viewID)
+{
+    QWidget* window = Reg().views.OpenView(viewID);
+    if (!window)
+        return 0;
+    // The child of the view's class inside the frame shows the record.
+    const s_DynView* info = Reg().views.FindView(viewID);
+    QWidget* target = nullptr;
+    for (QWidget* w : FrameOf(window)->findChildren<QWidget*>())
+        if (info->viewClass && w->metaObject()->inherits(info->viewClass)) {
+            target = w;
+            break;
+        }
+    if (!target)
+        target = ActiveViewOf(window);
+    return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(target), zq::win::WM_VIEW_SHOWRECORD,
+                            static_cast<zq::win::WPARAM>(static_cast<std::uint64_t>(rID) & 0xFFFFFFFFu),
+                            static_cast<zq::win::LPARAM>(rID >> 32));
+}
+
+std::int64_t Slot15_GetWindowRecordID(QWidget* wnd) { return ViewWindows().GetWindowRecordID(wnd); }
+std::int64_t Slot22_GetActiveRecordID() { return ViewWindows().GetActiveRecordID(); }
+
+QWidget* Slot37_GetRecordWindow(std::int64_t rID)
+{
+    if (!ViewWindows().IsRecordOpen(rID, 1))
+        return nullptr;
+    return ViewWindows().OpenRecord(rID, 1);
+}
+
+void Slot67_NotifyRecordChanged(std::int64_t rID, QWidget* sender) { Notifier().Notify(rID, sender); }
+
+int Slot75_SelectRecord(std::int64_t* rID, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
+                        int textOption)
+{
+    return SelectRecord(rID, types, allowEmpty, findText, textOption);
+}
+int Slot76_SelectRecords(ZqIDList* rIDs, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
+                         int textOption)
+{
+    return SelectRecords(rIDs, types, allowEmpty, findText, textOption);
+}
+int Slot77_SelectRelRecord(std::int64_t* rID, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
+                           int allowEmpty, const char16_t* findText, int textOption)
+{
+    return SelectRelRecord(rID, relIndex, otherRID, otherIsLink, allowEmpty, findText, textOption);
+}
+int Slot78_SelectRelRecords(ZqIDList* rIDs, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
+                            int allowEmpty, const char16_t* findText, int textOption)
+{
+    return SelectRelRecords(rIDs, relIndex, otherRID, otherIsLink, allowEmpty, findText, textOption);
+}
+
+void Slot79_RegisterChangeWindow(QWidget* wnd) { Notifier().AddWindow(wnd); }
+
+int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches)
+{
+    if (refreshCaches && Context().database)
+        UpdateCacheNow(*Context().database);
+    const int n = rIDs ? rIDs->GetSize() : 0;
+    for (int i = 0; i < n; ++i)
+        Notifier().Notify(rIDs->GetAt(i), nullptr);
+    return n;
+}
+
+void InstallViewSlots(s_DynServices* t)
+{
+    t->QueryView = Slot13_QueryView;
+    t->GetWindowRecordID = Slot15_GetWindowRecordID;
+    t->ShowRecordInView = Slot30_ShowRecordInView;
+    t->NewRecordDlg = Slot16_NewRecordDlg;
+    t->GetActiveRecordID = Slot22_GetActiveRecordID;
+    t->GetRecordWindow = Slot37_GetRecordWindow;
+    t->SelectViews = Slot59_SelectViews;
+    t->EditMultiString = Slot61_EditMultiString;
+    t->NotifyRecordChanged = Slot67_NotifyRecordChanged;
+    t->SelectRecord = Slot75_SelectRecord;
+    t->SelectRecords = Slot76_SelectRecords;
+    t->SelectRelRecord = Slot77_SelectRelRecord;
+    t->SelectRelRecords = Slot78_SelectRelRecords;
+    t->RegisterChangeWindow = Slot79_RegisterChangeWindow;
+    t->NotifyRecordsChanged = Slot80_NotifyRecordsChanged;
+}
+
+void ConnectViews(CDynDatabase* database)
+{
+    ViewWindows().Install();
+    ViewWindows().SetDatabase(database);
+    Notifier().SetDatabase(database);
+    Notifier().Init();
+}
+
+void DisconnectViews()
+{
+    ViewWindows().SetDatabase(nullptr);
+    Notifier().SetDatabase(nullptr);
+}
+
+} // namespace zq::host::views

@@ -1,0 +1,40 @@
+// The services-table slots of views, record windows, record-change notices,
+// pickers and the host's dialogs, ready to be stored in s_DynServices, and
+// the call that wires the window half of the view registry and the notifier
+// to the host's facade.
+#pragma once
+
+#include "host/DynProtocol.h"
+
+namespace zq::host::views {
+
+std::intptr_t Slot13_QueryView(int viewID, s_DynViewState* info, ZqIDList* rIDs);
+std::int64_t Slot15_GetWindowRecordID(QWidget* wnd);
+int Slot16_NewRecordDlg(QString* text, std::int64_t* language, int setActual, const char16_t* caption, int allowEmpty);
+std::int64_t Slot22_GetActiveRecordID();
+std::intptr_t Slot30_ShowRecordInView(std::int64_t rID, int viewID);
+QWidget* Slot37_GetRecordWindow(std::int64_t rID);
+int Slot59_SelectViews(QList<s_SelectRow>* rows);
+int Slot61_EditMultiString(CMultiString* text, int readOnly, int maxLength, int firstChar, std::int64_t language,
+                           std::int64_t rID);
+void Slot67_NotifyRecordChanged(std::int64_t rID, QWidget* sender);
+int Slot75_SelectRecord(std::int64_t* rID, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
+                        int textOption);
+int Slot76_SelectRecords(ZqIDList* rIDs, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
+                         int textOption);
+int Slot77_SelectRelRecord(std::int64_t* rID, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
+                           int allowEmpty, const char16_t* findText, int textOption);
+int Slot78_SelectRelRecords(ZqIDList* rIDs, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
+                            int allowEmpty, const char16_t* findText, int textOption);
+void Slot79_RegisterChangeWindow(QWidget* wnd);
+int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches);
+
+// Stores the slots above into the table.
+void InstallViewSlots(s_DynServices* table);
+// After the connection opened: the openers of the view registry, the facade
+// of the record windows and of the notifier, the notifier emptied (Init).
+void ConnectViews(CDynDatabase* database);
+// At disconnect: forgets the facade.
+void DisconnectViews();
+
+} // namespace zq::host::views
