@@ -554,38 +554,13 @@ bool CTabDir3View::onCommand(UINT id)
         return true;
     ZqIDList list;
     list.Add(rID);
-    switch (id) {
-    case CmdOpen:
-        if (s->RID_Open)
-            s->RID_Open(&list, rID);
-        break;
-    case CmdShares:
-        if (s->ShowShares) {
-            ZqIDList none;
-            s->ShowShares(&list, &none, 1);
-        }
-        break;
-    case CmdTranslations:
-        if (s->ShowTranslations)
-            s->ShowTranslations(&list, 0);
-        break;
-    case CmdDetails:
-        if (s->ShowRecordInfo)
-            s->ShowRecordInfo(rID, 0);
-        break;
-    case CmdChangeOwner:
+    if (id == CmdChangeOwner) {
         if (s->RID_Chown)
             s->RID_Chown(&list, 1);
         NotifyRecordsChanged(list);
-        break;
-    case CmdSetLanguage:
-        if (s->RID_SetLang)
-            s->RID_SetLang(&list, 1);
-        NotifyRecordsChanged(list);
-        break;
-    default:
-        break;
+        return true;
     }
+    RunRecordCommand(id, list, rID);
     return true;
 }
 

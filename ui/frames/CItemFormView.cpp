@@ -82,44 +82,14 @@ bool CItemFormView::onCommand(UINT id)
     s_DynServices* s = Services();
     if (!s)
         return true;
-    switch (id) {
-    case CmdDelete:
-        if (s->RID_Delete)
-            s->RID_Delete(&list, 1);
-        NotifyRecordsChanged(list);
-        break;
-    case CmdOpen:
-        if (s->RID_Open)
-            s->RID_Open(&list, currentRID);
-        break;
-    case CmdShares:
-        if (s->ShowShares) {
-            ZqIDList none;
-            s->ShowShares(&list, &none, 1);
-        }
-        break;
-    case CmdTranslations:
-        if (s->ShowTranslations)
-            s->ShowTranslations(&list, 0);
-        break;
-    case CmdDetails:
-        if (s->ShowRecordInfo)
-            s->ShowRecordInfo(currentRID, 0);
-        break;
-    case CmdChangeOwner:
+    if (id == CmdChangeOwner) {
         if (s->RID_Chown)
             s->RID_Chown(&list, 1);
         if (!list.IsEmpty())
             onCommand(CmdRefresh);
-        break;
-    case CmdSetLanguage:
-        if (s->RID_SetLang)
-            s->RID_SetLang(&list, 1);
-        NotifyRecordsChanged(list);
-        break;
-    default:
-        break;
+        return true;
     }
+    RunRecordCommand(id, list, currentRID);
     return true;
 }
 

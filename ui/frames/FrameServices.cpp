@@ -1,6 +1,8 @@
 // The services table of the frames and the wrappers over its slots.
 #include "ui/frames/FrameServices.h"
 
+#include "ui/frames/FrameIds.h"
+
 #include "catalogue/CResourceException.h"
 #include "core/CAppLog.h"
 
@@ -81,6 +83,43 @@ void NotifyRecordsChanged(ZqIDList& rIDs)
 {
     if (g_services && g_services->NotifyRecordsChanged)
         g_services->NotifyRecordsChanged(&rIDs, 1);
+}
+
+bool RunRecordCommand(unsigned int id, ZqIDList& list, std::int64_t currentRID)
+{
+    s_DynServices* s = g_services;
+    switch (id) {
+    case CmdDelete:
+        if (s && s->RID_Delete)
+            s->RID_Delete(&list, 1);
+        NotifyRecordsChanged(list);
+        return true;
+    case CmdOpen:
+        if (s && s->RID_Open)
+            s->RID_Open(&list, currentRID);
+        return true;
+    case CmdShares:
+        if (s && s->ShowShares) {
+            ZqIDList none;
+            s->ShowShares(&list, &none, 1);
+        }
+        return true;
+    case CmdTranslations:
+        if (s && s->ShowTranslations)
+            s->ShowTranslations(&list, 0);
+        return true;
+    case CmdDetails:
+        if (s && s->ShowRecordInfo)
+            s->ShowRecordInfo(currentRID, 0);
+        return true;
+    case CmdSetLanguage:
+        if (s && s->RID_SetLang)
+            s->RID_SetLang(&list, 1);
+        NotifyRecordsChanged(list);
+        return true;
+    default:
+        return false;
+    }
 }
 
 const zq::win::ImageList* SmallIcons()

@@ -28,6 +28,11 @@ QString ObjectTypeKey(std::int64_t rID);
 QString OwnerText(const s_Registration& row);
 void RegisterChangeWindow(QWidget* window);
 void NotifyRecordsChanged(ZqIDList& rIDs);
+// The record commands that lists and trees share, run over `list` through the
+// host: delete, open (at `currentRID`), shares, translations, details and the
+// default language; the changed records are announced. False for any other
+// command, which the caller handles.
+bool RunRecordCommand(unsigned int id, ZqIDList& list, std::int64_t currentRID);
 // The host's small icon list (option "ismall"); null when there is none.
 const zq::win::ImageList* SmallIcons();
 
