@@ -1,7 +1,7 @@
 // The services table: the slot functions and InitDynServices. Slots whose
 // operations belong to parts of the program not built into the host yet
-// (record windows, record operations, pickers, the database facade's own
-// services) log that and answer 0, like the slots the table leaves empty.
+// (record operations, the database facade's own services) log that and
+// answer 0; the view slots stay empty until the program installs them.
 #include "host/DatabaseCommands.h"
 #include "host/DynServices.h"
 
@@ -17,6 +17,8 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QThread>
+
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -35,6 +37,18 @@ std::intptr_t EmptySlot(...)
 {
     zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LevelError, u"Services slot %i is empty", N);
     return 0;
+}
+
+// A typed slot that behaves as an empty one. The view slots are filled by
+// InstallViewSlots when the program has its views layer.
+template <int N, typename R, typename... A>
+void SetEmpty(R (*&slot)(A...))
+{
+    slot = [](A...) -> R {
+        EmptySlot<N>();
+        if constexpr (!std::is_void_v<R>)
+            return R {};
+    };
 }
 
 // _wtoi64: leading blanks, a sign and decimal digits; anything else ends it.
@@ -103,18 +117,6 @@ std::intptr_t QueryViewWindow(QWidget* view, s_DynViewState* info, ZqIDList* rID
     return zq::win::sendMsg(target, zq::win::WM_VIEW_QUERY, reinterpret_cast<zq::win::WPARAM>(info),
                             reinterpret_cast<zq::win::LPARAM>(rIDs));
 }
-std::intptr_t QueryView(int viewID, s_DynViewState* info, ZqIDList* rIDs)
-{
-    if (viewID == 0)
-        return 0;
-    Reg().views.FindView(viewID);
-    const int open = Reg().views.FindOpenView(viewID);
-    if (open < 0)
-        return 0;
-    return QueryViewWindow(Reg().views.GetAt(open).hWnd, info, rIDs);
-}
-std::int64_t GetWindowRecordID(QWidget*) { NotAvailable("GetWindowRecordID"); return 0; }
-int NewRecordDlg(QString*, std::int64_t*, int, const char16_t*, int) { NotAvailable("NewRecordDlg"); return 0; }
 int InitDirView(std::int64_t, const ZqIDList*, int, int, int, QWidget*) { NotAvailable("InitDirView"); return 0; }
 void MarkDirItem(QWidget*, std::int64_t, int) { NotAvailable("MarkDirItem"); }
 std::int64_t GetDirItem(QWidget*, int) { NotAvailable("GetDirItem"); return 0; }
@@ -124,7 +126,6 @@ QString* GetViewSection(QString* out, int viewID)
     return out;
 }
 int GetDirRoots(QWidget*, ZqIDList*) { NotAvailable("GetDirRoots"); return 0; }
-std::int64_t GetActiveRecordID() { NotAvailable("GetActiveRecordID"); return 0; }
 
 // ---- views and functions (25-40)
 int AddView(const s_DynView* view) { return Reg().views.AddView(view) ? 1 : 0; }
@@ -143,15 +144,6 @@ QWidget* GetViewWindow(int viewID)
 {
     const int i = Reg().views.FindOpenView(viewID);
     return i < 0 ? nullptr : Reg().views.GetAt(i).hWnd;
-}
-std::intptr_t ShowRecordInView(std::int64_t rID, int viewID)
-{
-    QWidget* w = Reg().views.OpenView(viewID);
-    auto* target = dynamic_cast<zq::win::MsgTarget*>(w);
-    if (!target)
-        return 0;
-    return zq::win::sendMsg(target, zq::win::WM_VIEW_SHOWRECORD, static_cast<zq::win::WPARAM>(rID & 0xFFFFFFFF),
-                            static_cast<zq::win::LPARAM>(rID >> 32));
 }
 int AddFunction(const s_DynFunction* f) { return Reg().functions.Add(f) ? 1 : 0; }
 int AddFunctionPlace(const s_DynFunctionPlace* p) { return Reg().functions.Add(p) ? 1 : 0; }
@@ -179,7 +171,6 @@ int AddCommand(const char16_t* name, const char16_t* description, DynCmdHandler 
     Reg().commands.Add(&cmd);
     return 1;
 }
-QWidget* GetRecordWindow(std::int64_t) { NotAvailable("GetRecordWindow"); return nullptr; }
 int SelectRows(QList<s_SelectRow>*, unsigned, unsigned, int) { NotAvailable("SelectRows"); return 0; }
 // The view of a window: the first window up the parent chain that is of a
 // registered view's class or carries the view ID its frame was made for.
@@ -216,9 +207,7 @@ void RID_MoveRel(ZqIDList*, std::int64_t, std::int64_t, std::int64_t, int, int, 
 void Reserved54() {}
 void RID_DeleteRel(ZqIDList*, std::int64_t, int, int, void*, void*) { NotAvailable("RID_DeleteRel"); }
 int Reserved57() { return 0; }
-int SelectViews(QList<s_SelectRow>*) { NotAvailable("SelectViews"); return 0; }
 void Reserved60(int) {}
-int EditMultiString(CMultiString*, int, int, int, std::int64_t, std::int64_t) { NotAvailable("EditMultiString"); return 0; }
 
 // ---- application services (62-80)
 std::int64_t GetActualLanguage()
@@ -240,7 +229,6 @@ std::intptr_t UpdateLanguageBar()
     return 1;
 }
 int SearchDir(const char16_t*, std::int64_t, std::int64_t, int, CIDPairArray*) { NotAvailable("SearchDir"); return 0; }
-void NotifyRecordChanged(std::int64_t, QWidget*) { NotAvailable("NotifyRecordChanged"); }
 QString* GetObjectTypeKey(QString* out, std::int64_t) { NotAvailable("GetObjectTypeKey"); out->clear(); return out; }
 void AddFreeWindow(QWidget* wnd)
 {
@@ -270,20 +258,6 @@ QString* MakeAbsolutePathSlot(QString* out, const char16_t* path, int appDir)
 {
     *out = MakeAbsolutePath(Text(path), appDir != 0);
     return out;
-}
-int SelectRecord(std::int64_t*, CArrayEx<s_TypeFilter>*, int, const char16_t*, int) { NotAvailable("SelectRecord"); return 0; }
-int SelectRecords(ZqIDList*, CArrayEx<s_TypeFilter>*, int, const char16_t*, int) { NotAvailable("SelectRecords"); return 0; }
-int SelectRelRecord(std::int64_t*, std::int64_t, std::int64_t, int, int, const char16_t*, int) { NotAvailable("SelectRelRecord"); return 0; }
-int SelectRelRecords(ZqIDList*, std::int64_t, std::int64_t, int, int, const char16_t*, int) { NotAvailable("SelectRelRecords"); return 0; }
-void RegisterChangeWindow(QWidget*) { NotAvailable("RegisterChangeWindow"); }
-int NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches)
-{
-    if (refreshCaches)
-        NotAvailable("NotifyRecordsChanged (cache refresh)");
-    const int n = rIDs ? rIDs->GetSize() : 0;
-    for (int i = 0; i < n; ++i)
-        NotifyRecordChanged(rIDs->GetAt(i), nullptr);
-    return n;
 }
 
 // ---- processes, translators, pages (81-89)
@@ -342,16 +316,16 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->GetDatabase = GetDatabase;
     t->GetLog = GetLog;
     t->GetActiveViewID = GetActiveViewID;
-    t->QueryView = QueryView;
+    SetEmpty<13>(t->QueryView);
     t->QueryViewWindow = QueryViewWindow;
-    t->GetWindowRecordID = GetWindowRecordID;
-    t->NewRecordDlg = NewRecordDlg;
+    SetEmpty<15>(t->GetWindowRecordID);
+    SetEmpty<16>(t->NewRecordDlg);
     t->InitDirView = InitDirView;
     t->MarkDirItem = MarkDirItem;
     t->GetDirItem = GetDirItem;
     t->GetViewSection = GetViewSection;
     t->GetDirRoots = GetDirRoots;
-    t->GetActiveRecordID = GetActiveRecordID;
+    SetEmpty<22>(t->GetActiveRecordID);
     t->Unused23 = EmptySlot<23>;
     t->Unused24 = EmptySlot<24>;
     t->AddView = AddView;
@@ -359,14 +333,14 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->OpenView = OpenView;
     t->OpenRecord = OpenRecord;
     t->GetViewWindow = GetViewWindow;
-    t->ShowRecordInView = ShowRecordInView;
+    SetEmpty<30>(t->ShowRecordInView);
     t->AddFunction = AddFunction;
     t->AddFunctionPlace = AddFunctionPlace;
     t->ShowFunctionMenu = ShowFunctionMenu;
     t->ExecuteFunction = ExecuteFunction;
     t->AddIcon = AddIcon;
     t->AddCommand = AddCommand;
-    t->GetRecordWindow = GetRecordWindow;
+    SetEmpty<37>(t->GetRecordWindow);
     t->SelectRows = SelectRows;
     t->GetViewID = GetViewID;
     t->FindView = FindView;
@@ -388,15 +362,15 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->Unused56 = EmptySlot<56>;
     t->Reserved57 = Reserved57;
     t->Reserved58 = Reserved57;
-    t->SelectViews = SelectViews;
+    SetEmpty<59>(t->SelectViews);
     t->Reserved60 = Reserved60;
-    t->EditMultiString = EditMultiString;
+    SetEmpty<61>(t->EditMultiString);
     t->GetActualLanguage = GetActualLanguage;
     t->GetMainThreadID = GetMainThreadID;
     t->ShowConsole = ShowConsole;
     t->UpdateLanguageBar = UpdateLanguageBar;
     t->SearchDir = SearchDir;
-    t->NotifyRecordChanged = NotifyRecordChanged;
+    SetEmpty<67>(t->NotifyRecordChanged);
     t->GetObjectTypeKey = GetObjectTypeKey;
     t->AddFreeWindow = AddFreeWindow;
     t->FillRelTemp = FillRelTemp;
@@ -404,12 +378,12 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->GetTimeMs = GetTimeMs;
     t->Unused73 = EmptySlot<73>;
     t->MakeAbsolutePath = MakeAbsolutePathSlot;
-    t->SelectRecord = SelectRecord;
-    t->SelectRecords = SelectRecords;
-    t->SelectRelRecord = SelectRelRecord;
-    t->SelectRelRecords = SelectRelRecords;
-    t->RegisterChangeWindow = RegisterChangeWindow;
-    t->NotifyRecordsChanged = NotifyRecordsChanged;
+    SetEmpty<75>(t->SelectRecord);
+    SetEmpty<76>(t->SelectRecords);
+    SetEmpty<77>(t->SelectRelRecord);
+    SetEmpty<78>(t->SelectRelRecords);
+    SetEmpty<79>(t->RegisterChangeWindow);
+    SetEmpty<80>(t->NotifyRecordsChanged);
     t->AddProcess = AddProcess;
     t->AddTranslator = AddTranslator;
     t->Translate = Translate;

@@ -3,6 +3,9 @@
 // preference page comes with the program's user interface.)
 #include "host/BuiltinCommands.h"
 #include "host/HostContext.h"
+#if ZQ_HOST_VIEWS
+#include "host/views/CUserJobDialogs.h"
+#endif
 
 #include <QCoreApplication>
 
@@ -22,12 +25,16 @@ s_DynFunction HostFunction(int id, int flags, QStringView name)
     return f;
 }
 
+#if ZQ_HOST_VIEWS
+// The user-job manager dialog comes with the views layer.
+void OpenUserJobManager(s_DynFunctionParam* param) { ShowUserJobManager(param); }
+#else
 void OpenUserJobManager(s_DynFunctionParam* param)
 {
     if (param->mode == DYNMODE_QUERY)
         param->result = 1;
-    // The user-job manager dialog belongs to the program's user interface.
 }
+#endif
 
 const std::vector<s_DynFunction>& HostFunctions()
 {

@@ -4,6 +4,8 @@
 #include "host/app/CTopFrameList.h"
 #include "host/app/CommandIds.h"
 #include "host/HostContext.h"
+#include "host/views/CDynViewWindows.h"
+#include "host/views/CToolWindow.h"
 
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ImageList.h"
@@ -14,8 +16,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QThread>
 #include <QToolBar>
+
+#include <vector>
 
 using namespace zq::app::cmd;
 
@@ -341,12 +346,32 @@ void CMainFrame::ResetGUI()
 
 bool CMainFrame::CloseAllWindows()
 {
-    // A window that refuses to close stops the whole sequence.
+    // A window that refuses to close stops the whole sequence. Record
+    // windows are top-level windows: they go first.
+    if (!zq::host::views::ViewWindows().CloseAllRecords())
+        return false;
     for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        // The tool window stays while connected; the disconnect takes it down.
+        if (qobject_cast<CToolFrameBkg*>(w->widget()))
+            continue;
         if (!w->close())
             return false;
     }
     return true;
+}
+
+void CMainFrame::DestroyAllWindows()
+{
+    auto& windows = zq::host::views::ViewWindows();
+    std::vector<QPointer<QWidget>> records;
+    for (int i = 0; i < windows.RecordWindowCount(); ++i)
+        records.push_back(windows.GetRecordAt(i).window);
+    for (const QPointer<QWidget>& w : records)
+        delete w.data();
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!qobject_cast<CToolFrameBkg*>(w->widget()))
+            delete w;
+    }
 }
 
 void CMainFrame::UpdateLanguageButtons(const QStringList& texts)

@@ -35,6 +35,9 @@ public:
     bool InitGUI(const QString& user, const QString& database);
     void ResetGUI();
     bool CloseAllWindows();
+    // Destroys the record windows and the MDI children but the tool window
+    // without asking (the modules whose views they show are about to go).
+    void DestroyAllWindows();
     // Sets the three language buttons (texts of up to three languages).
     void UpdateLanguageButtons(const QStringList& texts);
     void SetStatusText(int pane, const QString& text);

@@ -11,6 +11,10 @@
 #include "host/app/ConsoleDialog.h"
 #include "host/BuiltinCommands.h"
 #include "host/HostContext.h"
+#include "host/views/CRecordNotifier.h"
+#include "host/views/CToolWindow.h"
+#include "host/views/ViewSlots.h"
+#include "host/views/ViewsSupport.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -23,6 +27,9 @@
 #include "core/facade/CDynDatabase.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "ui/CSelectRow2Dlg.h"
+#include "ui/frames/CSplitFrame.h"
+#include "ui/frames/FrameData.h"
+#include "ui/frames/FrameServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,6 +133,7 @@ CZqDesk::~CZqDesk()
     c.createGeneralPage = nullptr;
     c.profileSetting = nullptr;
     c.watchdog = nullptr;
+    zq::host::views::SetActualLanguageHook({});
     zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
     m_login.reset();
     m_console.reset();
@@ -214,6 +222,51 @@ void CZqDesk::InstallHooks()
     };
 }
 
+// The views layer: its slots in the services table before any module sees
+// the table, the frames' services and tool panes, the language hook.
+void CZqDesk::InstallViews()
+{
+    s_DynServices* services = zq::host::Services();
+    zq::host::views::InstallViewSlots(services);
+    zq::frames::SetServices(services);
+    CSplitFrame::SetToolPaneClasses([](QWidget* parent) -> QWidget* { return new CToolView(parent); },
+                                    [](QWidget* parent) -> QWidget* { return new CToolViewExt(parent); });
+    zq::host::views::SetActualLanguageHook([this](std::int64_t language) {
+        m_actualLanguage = language;
+        SetActualLanguage();
+    });
+}
+
+// After the connection opened: the views read records through it and the
+// watchdog's change notices reach the views' notifier.
+void CZqDesk::ConnectViews()
+{
+    m_frameData = std::make_unique<zq::frames::SqlFrameData>(&m_db->m_database);
+    m_frameData->SetThisDatabase(static_cast<int>(m_db->m_localBaseID));
+    m_frameData->SetCurrentUser(m_db->GetCurrentUserID());
+    zq::frames::SetFrameData(m_frameData.get());
+    zq::host::views::ConnectViews(m_db.get());
+    if (!m_notifierAttached) {
+        zq::host::views::Notifier().Attach(&m_notifier);
+        m_notifierAttached = true;
+    }
+}
+
+void CZqDesk::DisconnectViews()
+{
+    // Windows left open (a `quit` from a script, the program object going)
+    // must not outlive the code of their views.
+    if (m_frame)
+        m_frame->DestroyAllWindows();
+    if (m_toolFrame) {
+        m_toolFrame->Destroy();
+        m_toolFrame = nullptr;
+    }
+    zq::host::views::DisconnectViews();
+    zq::frames::SetFrameData(nullptr);
+    m_frameData.reset();
+}
+
 void CZqDesk::RequestQuit(int code)
 {
     m_exitCode = code;
@@ -287,7 +340,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     zq::RootLog().Log(LevelInfo, u"%s, Version %s  %s", version.GetValue(QStringLiteral("FileDescription")),
                       version.GetValue(QStringLiteral("ProductVersion")), version.GetValue(QStringLiteral("LegalCopyright")));
 
-    zq::host::Services();
+    InstallViews();
     zq::host::RequestBuiltinCommands();
     QTimer::singleShot(0, this, [this] { OnConnect(); });
     return true;
@@ -462,6 +515,7 @@ bool CZqDesk::Connect()
     c.watchdog = m_thread.get();
     m_db->InitCache();
     Info(u"Initialising database watchdog");
+    ConnectViews();
 
     Info(u"Loading script: dbconnect.cmd");
     reg.commands.Execute(QStringLiteral("load ") + c.dbconnectPath);
@@ -478,6 +532,7 @@ bool CZqDesk::Connect()
     }
     if (!m_frame->InitGUI(m_db->m_database.GetUser(), dbName))
         throw CZQException(QStringLiteral("GUI initialization failed"));
+    m_toolFrame = CToolFrameBkg::Create();
 
     const QString deflang = OptionText(QStringLiteral("deflang"));
     const std::int64_t language = deflang.isEmpty() ? 0 : m_db->RID2ID(deflang, true);
@@ -547,13 +602,25 @@ bool CZqDesk::LoadIconResources()
     ctx.imageSmall = reinterpret_cast<std::intptr_t>(m_small.get());
     ctx.imageLarge = reinterpret_cast<std::intptr_t>(m_large.get());
     ctx.imageGrid = reinterpret_cast<std::intptr_t>(m_grid.get());
+    SetIconOptions();
     return true;
+}
+
+// The views and frames read the icon lists as handle options.
+void CZqDesk::SetIconOptions()
+{
+    const auto& ctx = zq::host::Context();
+    auto& options = zq::host::Reg().options;
+    options.Set(QStringLiteral("ismall"), static_cast<qlonglong>(ctx.imageSmall));
+    options.Set(QStringLiteral("ilarge"), static_cast<qlonglong>(ctx.imageLarge));
+    options.Set(QStringLiteral("igrid"), static_cast<qlonglong>(ctx.imageGrid));
 }
 
 void CZqDesk::FreeIconResources()
 {
     auto& ctx = zq::host::Context();
     ctx.imageSmall = ctx.imageLarge = ctx.imageGrid = 0;
+    SetIconOptions();
     m_small.reset();
     m_large.reset();
     m_grid.reset();
@@ -590,6 +657,7 @@ void CZqDesk::Shutdown()
         m_thread->Stop();
         m_thread.reset();
     }
+    DisconnectViews();
     reg.modules.SignalAll(DYNPHASE_DISCONNECT, false);
     reg.modules.SignalAll(DYNPHASE_UNLOAD, false);
     zq::host::ClearRegistries();
@@ -710,7 +778,10 @@ bool CZqDesk::CommandState(int id, bool& enabled, bool& checked)
         enabled = m_thread != nullptr;
         checked = m_thread && m_thread->IsRefreshSuspended();
         return true;
-    case ToggleChangeNotices: enabled = true; return true;
+    case ToggleChangeNotices:
+        enabled = true;
+        checked = zq::host::views::Notifier().Enable(nullptr) == 0;  // checked while notices are held back
+        return true;
     case Language1:
     case Language2:
     case Language3: {
@@ -734,6 +805,11 @@ bool CZqDesk::OnCommand(int id)
         case ChangeLanguage: ChangeActualLanguage(); return true;
         case Preferences: zq::host::Reg().preferences.ShowSheet(m_frame.get()); return true;
         case RecordInfo: zq::host::Services()->ShowRecordInfo(0, 1); return true;
+        case ToggleChangeNotices: {
+            const int on = zq::host::views::Notifier().Enable(nullptr) ? 0 : 1;
+            zq::host::views::Notifier().Enable(&on);
+            return true;
+        }
         case ToggleRefresh:
             if (m_thread)
                 m_thread->SuspendRefresh(!m_thread->IsRefreshSuspended());

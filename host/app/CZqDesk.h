@@ -13,6 +13,7 @@
 #include "ui/SelectRow.h"
 
 #include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +23,10 @@
 
 class CDBThread;
 class CDynDatabase;
+class CToolFrameBkg;
+namespace zq::frames {
+class SqlFrameData;
+}
 class CLoginDlg;
 class CMainFrame;
 class ConsoleDialog;
@@ -88,6 +93,10 @@ private:
     int RunLogin(CLoginDlg& dialog);
     int UnattendedLogin(CLoginDlg& dialog);
     void InstallHooks();
+    void InstallViews();
+    void ConnectViews();
+    void DisconnectViews();
+    void SetIconOptions();
     void RequestQuit(int code);
     void OpenLogFile();
 
@@ -100,6 +109,9 @@ private:
     std::unique_ptr<CDBThread> m_thread;
     zq::facade::RecordChangeNotifier m_notifier;
     CRegistrationWatcher m_watcher {&m_notifier};
+    bool m_notifierAttached = false;
+    std::unique_ptr<zq::frames::SqlFrameData> m_frameData;
+    QPointer<CToolFrameBkg> m_toolFrame;
     std::unique_ptr<zq::win::ImageList> m_small;
     std::unique_ptr<zq::win::ImageList> m_large;
     std::unique_ptr<zq::win::ImageList> m_grid;

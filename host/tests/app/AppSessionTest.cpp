@@ -1,8 +1,9 @@
 // The application object in this process against a real embedded database:
 // connect (scripts, modules, connection, cache refresh, watchdog, phase 3,
 // menus), disconnect and reconnect without duplicates, exit while connected
-// and not connected, a module failing phase 3; and the screenshots of the
-// main frame, the login dialog and the profile editor.
+// and not connected, a module failing phase 3, views getting record changes
+// from the watchdog; and the screenshots of the main frame, the login dialog
+// and the profile editor.
 #include "AppTestSupport.h"
 
 #include "host/app/CLoginDlg.h"
@@ -14,6 +15,10 @@
 #include "host/app/ProfileSheet.h"
 #include "host/DatabaseCommands.h"
 #include "host/HostContext.h"
+#include "host/views/CRecordNotifier.h"
+#include "host/views/CToolWindow.h"
+#include "host/views/DialogRunner.h"
+#include "host/views/tests/fixtures/ViewsFixture.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -22,6 +27,7 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,10 +36,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTabWidget>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -235,6 +245,134 @@ TEST_F(AppSessionTest, FailingModuleFailsTheConnectAndEveryModuleIsTakenDown)
     EXPECT_GE(phase3, 0);
     EXPECT_GT(phase4, phase3);
     EXPECT_GT(phase2, phase4);
+}
+
+// A record of an object type of its own (table 900), as another user's
+// program would change it.
+void SeedRecord(zq::test::ScratchDatabase& db, std::int64_t rID)
+{
+    auto s = db.attach();
+    s.execute("CREATE TABLE T_ITEM (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, REG_ID NUMERIC(18,0), NAME VARCHAR(255))");
+    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (900, 'T_ITEM', 0)");
+    s.execute("INSERT INTO OBJECT (ID, NAME, \"TYPE\", ICON) VALUES (900, 'Item', 0, 0)");
+    s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1901, 'Folder', 900, 1, 1)");
+    const std::string id = std::to_string(rID);
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+              "UMASK, \"TYPE\") VALUES (" + id + ", '10000" + id + "', 'T_ITEM', 1021, 1, 1, 900, 1, 0, 1, 0)");
+    s.execute("INSERT INTO T_ITEM (ID, REG_ID, NAME) VALUES (" + id + ", " + id + ", 'Projects')");
+}
+
+// Pumps events until `done` or `ms` passed.
+bool PumpUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        zq::test::pumpEvents(20);
+    return done();
+}
+
+// The views layer in the running program: a view opened through the services
+// table gets another user's change of a record once, through the watchdog's
+// cache refresh; command 33949 holds the notices back until it is given again;
+// function 33111 runs the user-job manager;
+// the tool window and the record windows live as long as the connection.
+TEST_F(AppSessionTest, ViewsGetRecordChangesFromTheWatchdog)
+{
+    constexpr std::int64_t record = 90001;
+    SeedRecord(m_db, record);
+    Start({}, Modules() << QStringLiteral("dload libzqFixtureViews.so"));
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    // A second connection: the views are wired again, the notices not twice.
+    m_desk->OnDisconnect();
+    m_desk->OnConnect();
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    // Declared by the edition module's defaults page, which this test does not load.
+    zq::host::Reg().options.Set(QStringLiteral("langdiffcolor_bkg"), 0x00C0FFFF);
+    zq::host::Reg().options.Set(QStringLiteral("noaccesscolor_bkg"), 0x00C0C0FF);
+    QMdiArea* area = m_desk->MainFrame()->Mdi();
+    const auto toolWindows = [area] {
+        int n = 0;
+        for (QMdiSubWindow* w : area->subWindowList())
+            n += qobject_cast<CToolFrameBkg*>(w->widget()) != nullptr;
+        return n;
+    };
+    EXPECT_EQ(toolWindows(), 1);
+
+    QWidget* window = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
+    ASSERT_NE(window, nullptr) << Diagnose();
+    zq::test::pumpEvents(50);
+    QWidget* view = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property("notices").isValid())
+            view = w;
+    ASSERT_NE(view, nullptr);
+    const auto notices = [view] { return view->property("notices").toInt(); };
+    const QPointer<QWidget> recordWindow = zq::host::Services()->OpenRecord(record);
+    ASSERT_FALSE(recordWindow.isNull()) << Diagnose();
+
+    const auto change = [this](int language) {
+        m_db.attach().execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = " + std::to_string(language)
+                              + " WHERE ID = " + std::to_string(record));
+    };
+    change(1022);
+    EXPECT_TRUE(PumpUntil([&] { return notices() > 0; }, 15000)) << Diagnose();
+    zq::test::pumpEvents(3500);  // one more tick of the watchdog: nothing new
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(view->property("lastRID").toLongLong(), record);
+    EXPECT_EQ(view->property("lastLocal").toInt(), 0);
+
+    // Held back while switched off, delivered once switched on again.
+    bool enabled = false;
+    bool checked = false;
+    ASSERT_TRUE(m_desk->CommandState(zq::app::cmd::ToggleChangeNotices, enabled, checked));
+    EXPECT_FALSE(checked);
+    EXPECT_TRUE(m_desk->OnCommand(zq::app::cmd::ToggleChangeNotices));
+    ASSERT_TRUE(m_desk->CommandState(zq::app::cmd::ToggleChangeNotices, enabled, checked));
+    EXPECT_TRUE(checked);
+    change(1021);
+    EXPECT_TRUE(PumpUntil([] { return zq::host::views::Notifier().PendingCount() > 0; }, 15000));
+    EXPECT_EQ(notices(), 1);
+    EXPECT_TRUE(m_desk->OnCommand(zq::app::cmd::ToggleChangeNotices));
+    EXPECT_TRUE(PumpUntil([&] { return notices() > 1; }, 5000));
+    EXPECT_EQ(notices(), 2);
+
+    // Function 33111 ("&Modify...") runs the user-job manager.
+    zq::host::Services()->Broadcast(std::array {zq::dyn::IdRequest(DYNMSG_FUNCTION, DYNFUNCID_USERJOBS_MODIFY)}.data());
+    QString shown;
+    zq::host::views::SetDialogRunner([&shown](QDialog& dialog) {
+        shown = QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    s_DynFunctionParam run {0, DYNMODE_RUN, DYNPLACE_MENU, 0, nullptr, DYNFUNCID_USERJOBS_MODIFY};
+    zq::host::Reg().functions.Execute(DYNFUNCID_USERJOBS_MODIFY, &run);
+    zq::host::views::SetDialogRunner({});
+    EXPECT_EQ(shown, QStringLiteral("CUserJobManagerDlg"));
+
+    m_desk->OnDisconnect();
+    EXPECT_FALSE(m_desk->IsConnected());
+    zq::test::pumpEvents(50);
+    EXPECT_EQ(toolWindows(), 0);
+    EXPECT_TRUE(recordWindow.isNull() || !recordWindow->isVisible());  // closed before the modules went
+}
+
+// Windows still open when the program object goes (or a script says `quit`)
+// are taken down before the code of their views is unloaded.
+TEST_F(AppSessionTest, OpenViewsGoBeforeTheirModules)
+{
+    SeedRecord(m_db, 90001);
+    Start({}, Modules() << QStringLiteral("dload libzqFixtureViews.so"));
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    zq::host::Reg().options.Set(QStringLiteral("langdiffcolor_bkg"), 0x00C0FFFF);
+    zq::host::Reg().options.Set(QStringLiteral("noaccesscolor_bkg"), 0x00C0C0FF);
+    const QPointer<QWidget> view = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
+    const QPointer<QWidget> record = zq::host::Services()->OpenRecord(90001);
+    ASSERT_TRUE(view && record) << Diagnose();
+    zq::test::pumpEvents(20);
+    m_desk.reset();
+    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(record.isNull());
+    zq::test::pumpEvents(20);
 }
 
 QString ShotDir()
