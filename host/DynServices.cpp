@@ -1,6 +1,6 @@
 // The services table: the slot functions and InitDynServices. Slots whose
 // operations belong to parts of the program not built into the host yet
-// (record operations, the database facade's own services) log that and
+// (some record operations, the database facade's own services) log that and
 // answer 0; the view slots stay empty until the program installs them.
 #include "host/DatabaseCommands.h"
 #include "host/DynServices.h"
@@ -9,6 +9,14 @@
 #include "host/HostErrors.h"
 
 #include "platform/qtlayer/WindowMessages.h"
+
+#ifdef ZQ_HOST_RECORDOPS
+#include "host/recordops/RecordDeletion.h"
+#include "host/recordops/RecordLanguage.h"
+#include "host/recordops/RecordLinks.h"
+#include "host/recordops/RecordLock.h"
+#include "host/recordops/RecordOwner.h"
+#endif
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -192,20 +200,30 @@ int GetViewID(QWidget* wnd)
 s_DynView* FindView(int viewID) { return Reg().views.FindView(viewID); }
 int Todo() { AppMessageBox(QStringLiteral("TODO")); return 0; }
 
-// ---- record operations (42-61): later parts of the program
+// ---- record operations (42-61): deletion, links, lock, default language and
+// the owner text come from host/recordops; the others are later parts.
+#ifdef ZQ_HOST_RECORDOPS
+using zq::host::recordops::GetOwnerText;
+using zq::host::recordops::RID_Delete;
+using zq::host::recordops::RID_DeleteRel;
+using zq::host::recordops::RID_Lock;
+using zq::host::recordops::RID_MoveRel;
+using zq::host::recordops::RID_SetLang;
+#else
 void RID_Delete(ZqIDList*, int) { NotAvailable("RID_Delete"); }
+QString* GetOwnerText(QString* out, const s_Registration*, int) { NotAvailable("GetOwnerText"); out->clear(); return out; }
+void RID_DeleteRel(ZqIDList*, std::int64_t, int, int, void*, void*) { NotAvailable("RID_DeleteRel"); }
+void RID_Lock(ZqIDList*, int, int) { NotAvailable("RID_Lock"); }
+void RID_SetLang(ZqIDList*, int) { NotAvailable("RID_SetLang"); }
+void RID_MoveRel(ZqIDList*, std::int64_t, std::int64_t, std::int64_t, int, int, int, int) { NotAvailable("RID_MoveRel"); }
+#endif
 void ShowShares(ZqIDList*, ZqIDList*, int) { NotAvailable("ShowShares"); }
 void ShowTranslations(ZqIDList*, int) { NotAvailable("ShowTranslations"); }
 void RID_Chown(ZqIDList*, int) { NotAvailable("RID_Chown"); }
-void RID_SetLang(ZqIDList*, int) { NotAvailable("RID_SetLang"); }
 void RID_Open(ZqIDList*, std::int64_t) { NotAvailable("RID_Open"); }
-QString* GetOwnerText(QString* out, const s_Registration*, int) { NotAvailable("GetOwnerText"); out->clear(); return out; }
 int SelectPermissions(s_Registration*) { NotAvailable("SelectPermissions"); return 0; }
-void RID_Lock(ZqIDList*, int, int) { NotAvailable("RID_Lock"); }
 void ShowRecordInfo(std::int64_t, int) { NotAvailable("ShowRecordInfo"); }
-void RID_MoveRel(ZqIDList*, std::int64_t, std::int64_t, std::int64_t, int, int, int, int) { NotAvailable("RID_MoveRel"); }
 void Reserved54() {}
-void RID_DeleteRel(ZqIDList*, std::int64_t, int, int, void*, void*) { NotAvailable("RID_DeleteRel"); }
 int Reserved57() { return 0; }
 void Reserved60(int) {}
 

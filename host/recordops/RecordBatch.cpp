@@ -1,0 +1,207 @@
+// The per-record run of the record operations.
+#include "host/recordops/RecordBatch.h"
+
+#include "host/HostContext.h"
+#include "host/HostErrors.h"
+#include "host/views/CDynViewWindows.h"
+
+#include "core/facade/CDynDatabase.h"
+
+#include "core/CAppLog.h"
+#include "core/db/CDBException.h"
+#include "dialogs/CPendingDlgThr.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <algorithm>
+
+namespace zq::host::recordops {
+
+namespace {
+
+ProgressFactory& Factory()
+{
+    static ProgressFactory factory;
+    return factory;
+}
+
+// The "Pending operation" window with OK and Cancel shown, Cancel enabled.
+class PendingProgress final : public BatchProgress {
+public:
+    PendingProgress() : m_window(ButtonOk | ButtonCancel, ButtonCancel) {}
+    ~PendingProgress() override { m_window.Destroy(); }
+    void SetText(const QString& text, const QString& caption) override { m_window.SetText(text, caption, -1); }
+    bool CancelPressed() override { return m_window.IsPressed(ButtonCancel) != 0; }
+    int Wait(const QString& text, int enabled, const QString& caption) override
+    {
+        return m_window.Wait(text, enabled, 0, caption);
+    }
+
+private:
+    CPendingDlgThr m_window;
+};
+
+// Restores the cursor however the record's turn ends.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool on) : m_on(on && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+// The errors in case-insensitive order, one a line.
+QString JoinErrors(QStringList errors)
+{
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return errors.join(QStringLiteral("\r\n"));
+}
+
+const QString ContinueQuestion = QStringLiteral("\r\n\r\nContinue with next record ?");
+
+} // namespace
+
+void SetProgressFactory(ProgressFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<BatchProgress> MakeProgress()
+{
+    if (Factory())
+        return Factory()();
+    return std::make_unique<PendingProgress>();
+}
+
+QString RecordTitle(CDynDatabase& db, std::int64_t rID)
+{
+    const std::int64_t language = Context().actualLanguage ? Context().actualLanguage() : 0;
+    return QStringLiteral("'%1'").arg(db.rID2Title(rID, language, 0, 32));
+}
+
+void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
+{
+    reg = s_Registration();
+    // Read past the cache: a row another client removed must not count as there.
+    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+        reg = s_Registration();
+        errors.append(QStringLiteral("ERROR: Record no longer exists"));
+        return;
+    }
+    if (!db.HasAccess(db.GetCurrentUserID(), reg))
+        errors.append(QStringLiteral("ERROR: Access denied"));
+}
+
+void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
+{
+    reg = s_Registration();
+    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+        reg = s_Registration();
+        errors.append(QStringLiteral("ERROR: Record no longer exists"));
+        return;
+    }
+    s_Registration unlocked = reg;
+    unlocked.UMASK |= 1;
+    if (!db.HasAccess(db.GetCurrentUserID(), unlocked) && !db.IsDBAdmin())
+        errors.append(QStringLiteral("ERROR: Access denied"));
+}
+
+void CheckOpen(std::int64_t rID, QStringList& errors)
+{
+    if (views::ViewWindows().IsRecordOpen(rID, 1))
+        errors.append(QStringLiteral("ERROR: Record is opened"));
+}
+
+int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDList& done, const BatchVariant& variant,
+             const BatchSteps& steps)
+{
+    const auto progress = MakeProgress();
+    int count = 0;
+    // The caches are refreshed however the run ends (also by an exception).
+    struct Refresh {
+        CDynDatabase& db;
+        bool on;
+        ~Refresh()
+        {
+            if (on)
+                UpdateCacheNow(db);
+        }
+    } refresh {db, variant.refreshCache};
+    if (steps.confirm && !steps.confirm(*progress))
+        return 0;
+
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const bool last = i + 1 == records.size();
+        std::int64_t rID = records[i];
+        const WaitCursor cursor(variant.waitCursor);
+        const QString title = RecordTitle(db, rID);
+        const QString caption = steps.caption ? steps.caption(rID) : QString();
+        auto stopTest = [&] {
+            progress->SetText(title, caption);
+            return progress->CancelPressed();
+        };
+        if (variant.stopBeforeChecks && stopTest())
+            break;
+        QStringList errors;
+        if (steps.check)
+            steps.check(rID, errors);
+        if (!errors.isEmpty()) {
+            const QString text = JoinErrors(errors);
+            if (last) {
+                progress->Wait(text, ButtonCancel, title);
+                break;
+            }
+            if (progress->Wait(text + ContinueQuestion, ButtonOk | ButtonCancel, title) != ButtonOk)
+                break;
+            continue;
+        }
+        if (!variant.stopBeforeChecks && stopTest())
+            break;
+
+        try {
+            db.m_database.BeginTrans();
+            const bool listed = steps.work(rID, done);
+            db.m_database.CommitTrans();
+            if (listed) {
+                done.Add(rID);
+                ++count;
+            }
+        } catch (CDBException& e) {
+            if (db.m_database.InTransaction())
+                db.m_database.Rollback();
+            const QString message = e.GetMessage();
+            if (variant.logWithSource)
+                zq::RootLog().LogSource(variant.logName, LevelError, u"%s", message);
+            else
+                zq::RootLog().Log(LevelError, u"%s: %s", variant.logName, message);
+            const QString errorCaption = variant.errorCaptionIsTitle ? title : QString();
+            if (variant.errorMode == ErrorMode::OkOnly) {
+                progress->Wait(message, ButtonOk, errorCaption);
+                continue;
+            }
+            if (last) {
+                progress->Wait(message, ButtonCancel, errorCaption);
+                break;
+            }
+            if (progress->Wait(message + ContinueQuestion, ButtonOk | ButtonCancel, errorCaption) != ButtonOk)
+                break;
+        } catch (...) {
+            if (db.m_database.InTransaction())
+                db.m_database.Rollback();
+            throw;
+        }
+    }
+    return count;
+}
+
+} // namespace zq::host::recordops

@@ -1,0 +1,91 @@
+// The per-record run shared by the host's record operations: a progress
+// window the user can stop, checks before a record is touched, each record's
+// work in a transaction of its own, problems reported record by record with
+// the choice to go on, and the list of the records whose work was committed.
+#pragma once
+
+#include "host/DynProtocol.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDynDatabase;
+
+namespace zq::host::recordops {
+
+// Button bits of the progress window.
+inline constexpr int ButtonOk = 1;
+inline constexpr int ButtonCancel = 2;
+
+// What the run needs of its progress window. The program uses the
+// "Pending operation" window; a test installs a scripted one.
+class BatchProgress {
+public:
+    virtual ~BatchProgress() = default;
+    // Replaces the text (and the caption when not null).
+    virtual void SetText(const QString& text, const QString& caption) = 0;
+    // Whether Cancel was pressed.
+    virtual bool CancelPressed() = 0;
+    // Shows the text with the `enabled` buttons and answers the button pressed.
+    virtual int Wait(const QString& text, int enabled, const QString& caption) = 0;
+};
+
+using ProgressFactory = std::function<std::unique_ptr<BatchProgress>()>;
+// Installs the maker of progress windows (empty: the "Pending operation" window).
+void SetProgressFactory(ProgressFactory factory);
+std::unique_ptr<BatchProgress> MakeProgress();
+
+// How a database error on one record is handled.
+enum class ErrorMode {
+    AskContinue,  // the last record ends the run; otherwise OK goes on, Cancel ends
+    OkOnly,       // acknowledged with OK; the run goes on
+};
+
+struct BatchVariant {
+    QString logName;          // "RID_Delete", ...
+    bool logWithSource = false;  // LogSource(logName) instead of "logName: message"
+    bool stopBeforeChecks = false;
+    ErrorMode errorMode = ErrorMode::AskContinue;
+    bool errorCaptionIsTitle = true;
+    bool captionIsTitle = false;  // the title is the caption (and `caption` the text)
+    bool refreshCache = false;
+    bool waitCursor = false;
+};
+
+// One record's turn. `prepare` fills the record's errors (and may change
+// the rID appended); `caption` gives the window caption while it is worked
+// on; `work` runs inside the record's transaction and answers whether the
+// record is listed as done once it committed (it may list other records,
+// such as parents, in `done` itself).
+struct BatchSteps {
+    // Asked once the window is up, before any record; false ends the run.
+    std::function<bool(BatchProgress& progress)> confirm;
+    std::function<void(std::int64_t& rID, QStringList& errors)> check;
+    std::function<QString(std::int64_t rID)> caption;
+    std::function<bool(std::int64_t rID, ZqIDList& done)> work;
+};
+
+// The record's display title, cut to 32 characters and quoted.
+QString RecordTitle(CDynDatabase& db, std::int64_t rID);
+
+// Runs the records in order and appends each committed record to `done`.
+// Returns the number of records done.
+int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDList& done, const BatchVariant& variant,
+             const BatchSteps& steps);
+
+// The common checks of a record about to change: its registration row must
+// still exist (filled into `reg`) and the current user must have write rights.
+void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
+// The check of a record whose lock or owner is about to change: it must
+// still exist and belong to the current user (or a group of the user), or
+// the user is the database administrator. The lock itself does not count.
+void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
+// The common check of an open record window.
+void CheckOpen(std::int64_t rID, QStringList& errors);
+
+} // namespace zq::host::recordops

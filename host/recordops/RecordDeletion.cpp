@@ -1,0 +1,135 @@
+// RID_Delete and RID_DeleteRel over the record batch run.
+#include "host/recordops/RecordDeletion.h"
+
+#include "host/HostContext.h"
+#include "host/HostErrors.h"
+#include "host/recordops/CConfirmDeleteDlg.h"
+#include "host/recordops/RecordBatch.h"
+
+#include "core/facade/CDBObject.h"
+#include "core/facade/CDynDatabase.h"
+
+#include "core/CAppLog.h"
+#include "core/db/CDBException.h"
+
+#include <QDialog>
+
+#include <vector>
+
+namespace zq::host::recordops {
+
+namespace {
+
+std::vector<std::int64_t> TakeList(ZqIDList& rIDs)
+{
+    std::vector<std::int64_t> copy(rIDs.begin(), rIDs.end());
+    rIDs.RemoveAll();
+    return copy;
+}
+
+// The links that point at the record, then the record's graph. A graph that
+// could not be deleted fails the record (its transaction is rolled back).
+void DeleteCompletely(CDynDatabase& db, const s_Registration& reg)
+{
+    db.m_database.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE LINK_REG_ID = %2")
+                                 .arg(db.m_tabObjectRelation2.GetTableName())
+                                 .arg(reg.ID),
+                             true);
+    CDBObject graph(&db);
+    if (graph.DeleteObjectByRID(reg.REG_ID, true, false) != 0) {
+        CDBException e;
+        e.m_strError = QStringLiteral("The record could not be deleted");
+        throw e;
+    }
+}
+
+CDynDatabase* Database(const char* operation)
+{
+    CDynDatabase* db = Context().database;
+    if (!db)
+        zq::RootLog().LogSource(QString::fromLatin1(operation), LevelError, u"No database connection");
+    return db;
+}
+
+} // namespace
+
+void RID_Delete(ZqIDList* rIDs, int checkOpen)
+{
+    CDynDatabase* db = Database("RID_Delete");
+    if (!rIDs || !db)
+        return;
+    const std::vector<std::int64_t> records = TakeList(*rIDs);
+    CConfirmDeleteDlg confirm(db);
+    if (confirm.DoModal(0, static_cast<int>(records.size())) != QDialog::Accepted)
+        return;
+
+    BatchVariant variant;
+    variant.logName = QStringLiteral("RID_Delete");
+    variant.refreshCache = true;
+    variant.waitCursor = true;
+    s_Registration reg;
+    BatchSteps steps;
+    steps.check = [&](std::int64_t& rID, QStringList& errors) {
+        if (checkOpen)
+            CheckOpen(rID, errors);
+        CheckWritable(*db, rID, reg, errors);
+    };
+    steps.caption = [](std::int64_t) { return QStringLiteral("Removing from database"); };
+    steps.work = [&](std::int64_t, ZqIDList&) {
+        DeleteCompletely(*db, reg);
+        return true;
+    };
+    RunBatch(*db, records, *rIDs, variant, steps);
+}
+
+void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, void* removal, void* context)
+{
+    CDynDatabase* db = Database("RID_DeleteRel");
+    if (!rIDs || !db)
+        return;
+    const std::vector<std::int64_t> records = TakeList(*rIDs);
+    const auto remove = reinterpret_cast<RemovalFunction>(removal);
+    int choice = parent == 0 ? 1 : 0;
+    if (ask) {
+        CConfirmDeleteDlg confirm(db);
+        if (confirm.DoModal(parent, static_cast<int>(records.size())) != QDialog::Accepted)
+            return;
+        choice = confirm.choice;
+    }
+    if (choice == 0 && !remove) {
+        // Removing from a parent is the caller's own work: without it nothing is done.
+        zq::RootLog().LogSource(QStringLiteral("RID_DeleteRel"), LevelError, u"No removal function for parent %I64i", parent);
+        return;
+    }
+    s_Registration parentRow;
+    if (parent != 0 && db->rID2RElem(parent, parentRow, false) != 1)
+        parentRow = s_Registration();
+
+    BatchVariant variant;
+    variant.logName = QStringLiteral("RID_DeleteRel");
+    variant.refreshCache = true;
+    variant.waitCursor = true;
+    s_Registration reg;
+    BatchSteps steps;
+    steps.check = [&](std::int64_t& rID, QStringList& errors) {
+        if (checkOpen)
+            CheckOpen(rID, errors);
+        CheckWritable(*db, rID, reg, errors);
+        // The caller's removal needs the parent's row: a parent that is gone is not passed on empty.
+        if (choice == 0 && parentRow.ID == 0)
+            errors.append(QStringLiteral("ERROR: Record no longer exists"));
+    };
+    steps.caption = [&](std::int64_t) {
+        return choice == 0 ? QStringLiteral("Removing from destination") : QStringLiteral("Removing from database");
+    };
+    steps.work = [&](std::int64_t, ZqIDList&) {
+        if (choice == 0)
+            remove(&parentRow, &reg, context);
+        else
+            DeleteCompletely(*db, reg);
+        return true;
+    };
+    RunBatch(*db, records, *rIDs, variant, steps);
+}
+
+} // namespace zq::host::recordops
