@@ -197,6 +197,20 @@ public:
                 break;
     }
 
+    // The ID of the first row (in GetIDs order) that `match` accepts; 0 for none.
+    template <typename F>
+    std::int64_t FindFirst(CExtDatabase& db, F&& match)
+    {
+        std::int64_t found = 0;
+        WalkRows(db, [&](std::int64_t id, const D& row) {
+            if (!match(row))
+                return true;
+            found = id;
+            return false;
+        });
+        return found;
+    }
+
     // The row buffer of the last DB2Cache (for checks; not locked).
     const D& RowBuffer() const { return m_row; }
 

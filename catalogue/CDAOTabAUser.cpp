@@ -87,15 +87,9 @@ const s_SearchColumn* CDAOTabAUser::GetSearchColumns() const
 
 std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std::int32_t dbID)
 {
-    std::int64_t found = 0;
-    WalkRows(db, [&](std::int64_t id, const s_AUser& row) {
-        if (row.ABASE == dbID && row.NAME.compare(name, Qt::CaseInsensitive) == 0) {
-            found = id;
-            return false;
-        }
-        return true;
+    return FindFirst(db, [&](const s_AUser& row) {
+        return row.ABASE == dbID && row.NAME.compare(name, Qt::CaseInsensitive) == 0;
     });
-    return found;
 }
 
 // ---- AGROUP ----------------------------------------------------------------
@@ -201,15 +195,7 @@ CSegmentedText CDAOTabABase::GetDisplayValue(CExtDatabase& db, std::int64_t id, 
 
 std::int64_t CDAOTabABase::FindDB(CExtDatabase& db, std::int32_t dbID)
 {
-    std::int64_t found = 0;
-    WalkRows(db, [&](std::int64_t id, const s_ABase& row) {
-        if (row.DB_ID == dbID) {
-            found = id;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    return FindFirst(db, [&](const s_ABase& row) { return row.DB_ID == dbID; });
 }
 
 s_ABase& CDAOTabABase::GetByDB(s_ABase& out, CExtDatabase& db, std::int32_t dbID)
@@ -294,15 +280,7 @@ CSegmentedText CDAOTabATable::GetDisplayValue(CExtDatabase& db, std::int64_t id,
 
 std::int64_t CDAOTabATable::FindByName(CExtDatabase& db, const QString& name)
 {
-    std::int64_t found = 0;
-    WalkRows(db, [&](std::int64_t id, const s_ATable& row) {
-        if (row.NAME == name) {
-            found = id;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    return FindFirst(db, [&](const s_ATable& row) { return row.NAME == name; });
 }
 
 // ---- AOPTION -----------------------------------------------------------------

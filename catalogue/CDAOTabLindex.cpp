@@ -67,15 +67,7 @@ CSegmentedText CDAOTabLindex::GetDisplayValue(CExtDatabase& db, std::int64_t id,
 
 std::int64_t CDAOTabLindex::FindByNumber(CExtDatabase& db, std::int32_t number)
 {
-    std::int64_t found = 0;
-    WalkRows(db, [&](std::int64_t id, const s_Lindex& row) {
-        if (row.LINDEX == number) {
-            found = id;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    return FindFirst(db, [&](const s_Lindex& row) { return row.LINDEX == number; });
 }
 
 std::int32_t CDAOTabLindex::GetCoding(CExtDatabase& db, std::int32_t number)
