@@ -1,7 +1,7 @@
 // The table list: lookup by table ID, registration, reset and usage lines.
 #include "catalogue/CDAODynamicTableList.h"
 
-#include "catalogue/CResourceException.h"
+#include "core/CResourceException.h"
 
 #include "core/CAppLog.h"
 #include "core/CZQException.h"

@@ -5,7 +5,7 @@
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabAUser.h"
 #include "catalogue/CDAOTabExportPair.h"
-#include "catalogue/CResourceException.h"
+#include "core/CResourceException.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"

@@ -28,10 +28,13 @@ struct s_DAOUsage {
 };
 
 // One column offered for a text search; a list ends with an entry of id 0.
+// kind: 1 plain text, 2 text in the stored-text encoding, 3 multi-language
+// text held in STRING, 4 multi-language text held in STRING2 (0 not given).
 struct s_SearchColumn {
     std::int64_t id = 0;
     char16_t column[64] = {};
     char16_t label[64] = {};
+    std::int64_t kind = 0;
 };
 
 class CDataAccessObjectBase

@@ -74,15 +74,6 @@ int CmdQuit(const char16_t*)
     return 0;
 }
 
-int CmdNeedsDatabase(const char16_t*)
-{
-    // ropen and vopen open windows of the connected program.
-    if (!IsConnected())
-        return -1;
-    zq::RootLog().LogSource(QStringLiteral("CZqDesk"), LevelError, u"This command needs the database facade");
-    return -1;
-}
-
 int CmdCmdList(const char16_t*)
 {
     Reg().commands.List();
@@ -238,12 +229,12 @@ constexpr Row Rows[] = {
     {u"info", u"Application info", CmdInfo},
     {u"dblog", u"Log DB commands", zq::host::CmdDbLog},
     {u"load", u"Load commands from file", CmdLoad},
-    {u"ropen", u"Edit record", CmdNeedsDatabase},
+    {u"ropen", u"Edit record", zq::host::CmdROpen},
     {u"dload", u"load ZQ module", CmdDload},
     {u"wordwrap", u"Wrap status window text", CmdWordWrap},
     {u"developer", u"developer mode", CmdDeveloper},
     {u"modlist", u"list loaded modules", CmdModList},
-    {u"vopen", u"open window", CmdNeedsDatabase},
+    {u"vopen", u"open window", zq::host::CmdVOpen},
     {u"clr", u"Clear log", CmdClr},
     {u"dlist", u"list loaded ZQ modules", CmdDList},
     {u"flist", u"list loaded functions", CmdFList},

@@ -1,8 +1,10 @@
 #include "host/DatabaseCommands.h"
 
 #include "host/HostContext.h"
+#include "host/HostErrors.h"
 
 #include "catalogue/CZQDynDBUserManager.h"
+#include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/facade/CDBThread.h"
 #include "core/facade/CDynDatabase.h"
@@ -125,6 +127,40 @@ int CmdDbLog(const char16_t* args)
         zq::RootLog().Log(5, u"0 (%s) is %s", ConnectionNumber(db->m_database), OnOff(db->m_database.logStatements));
     if (thread)
         zq::RootLog().Log(5, u"1 (%s) is %s", QString(), OnOff(thread->IsStatementLogging()));
+    return 0;
+}
+
+int CmdROpen(const char16_t* args)
+{
+    CDynDatabase* db = Context().database;
+    if (!db || !IsConnected())
+        return -1;
+    try {
+        const std::int64_t rID = db->RID2rID(zq::dyn::Text(args).trimmed(), true);
+        // The open is still tried: the record window reports what it cannot show.
+        if (rID <= 0)
+            zq::RootLog().LogSource(QStringLiteral("ropen"), LevelWarning, u"RID error");
+        Services()->OpenRecord(rID);
+    } catch (const CException& e) {
+        AppMessageBox(e.GetMessage());
+    }
+    return 0;
+}
+
+int CmdVOpen(const char16_t* args)
+{
+    if (!Context().database || !IsConnected())
+        return -1;
+    qsizetype pos = 0;
+    const auto viewID = ReadInt(zq::dyn::Text(args), pos);
+    if (!viewID)
+        return -1;
+    try {
+        Reg().views.FindView(*viewID);  // an unknown ID is logged and raised
+        Services()->OpenView(*viewID);
+    } catch (const CException& e) {
+        AppMessageBox(e.GetMessage());
+    }
     return 0;
 }
 

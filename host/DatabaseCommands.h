@@ -1,5 +1,5 @@
 // What the host does with the connected database for the console and the
-// modules: the commands dbusage, dbrefresh, dblog and uplist, the
+// modules: the commands dbusage, dbrefresh, dblog, ropen, vopen and uplist, the
 // "DB updater" state shown by info, and the database users of slots 91-95
 // (the one user manager of the program).
 #pragma once
@@ -15,6 +15,8 @@ namespace zq::host {
 int CmdDbUsage(const char16_t* args);
 int CmdDbRefresh(const char16_t* args);
 int CmdDbLog(const char16_t* args);
+int CmdROpen(const char16_t* args);
+int CmdVOpen(const char16_t* args);
 int CmdUPList(const char16_t* args);
 
 // "ON" while the watchdog runs and its refresh is not suspended, else "OFF".

@@ -11,11 +11,16 @@
 #include "platform/qtlayer/WindowMessages.h"
 
 #ifdef ZQ_HOST_RECORDOPS
+#include "host/recordops/RecordChown.h"
 #include "host/recordops/RecordDeletion.h"
 #include "host/recordops/RecordLanguage.h"
 #include "host/recordops/RecordLinks.h"
 #include "host/recordops/RecordLock.h"
+#include "host/recordops/RecordOpen.h"
 #include "host/recordops/RecordOwner.h"
+#include "host/recordops/RecordInfo.h"
+#include "host/recordops/RecordShares.h"
+#include "host/recordops/RecordTranslations.h"
 #endif
 
 #include "core/AppMessageBox.h"
@@ -179,7 +184,6 @@ int AddCommand(const char16_t* name, const char16_t* description, DynCmdHandler 
     Reg().commands.Add(&cmd);
     return 1;
 }
-int SelectRows(QList<s_SelectRow>*, unsigned, unsigned, int) { NotAvailable("SelectRows"); return 0; }
 // The view of a window: the first window up the parent chain that is of a
 // registered view's class or carries the view ID its frame was made for.
 int GetViewID(QWidget* wnd)
@@ -209,6 +213,12 @@ using zq::host::recordops::RID_DeleteRel;
 using zq::host::recordops::RID_Lock;
 using zq::host::recordops::RID_MoveRel;
 using zq::host::recordops::RID_SetLang;
+using zq::host::recordops::RID_Open;
+using zq::host::recordops::ShowTranslations;
+using zq::host::recordops::RID_Chown;
+using zq::host::recordops::SelectPermissions;
+using zq::host::recordops::ShowRecordInfo;
+using zq::host::recordops::ShowShares;
 #else
 void RID_Delete(ZqIDList*, int) { NotAvailable("RID_Delete"); }
 QString* GetOwnerText(QString* out, const s_Registration*, int) { NotAvailable("GetOwnerText"); out->clear(); return out; }
@@ -216,13 +226,13 @@ void RID_DeleteRel(ZqIDList*, std::int64_t, int, int, void*, void*) { NotAvailab
 void RID_Lock(ZqIDList*, int, int) { NotAvailable("RID_Lock"); }
 void RID_SetLang(ZqIDList*, int) { NotAvailable("RID_SetLang"); }
 void RID_MoveRel(ZqIDList*, std::int64_t, std::int64_t, std::int64_t, int, int, int, int) { NotAvailable("RID_MoveRel"); }
-#endif
-void ShowShares(ZqIDList*, ZqIDList*, int) { NotAvailable("ShowShares"); }
+void RID_Open(ZqIDList*, std::int64_t) { NotAvailable("RID_Open"); }
 void ShowTranslations(ZqIDList*, int) { NotAvailable("ShowTranslations"); }
 void RID_Chown(ZqIDList*, int) { NotAvailable("RID_Chown"); }
-void RID_Open(ZqIDList*, std::int64_t) { NotAvailable("RID_Open"); }
 int SelectPermissions(s_Registration*) { NotAvailable("SelectPermissions"); return 0; }
+void ShowShares(ZqIDList*, ZqIDList*, int) { NotAvailable("ShowShares"); }
 void ShowRecordInfo(std::int64_t, int) { NotAvailable("ShowRecordInfo"); }
+#endif
 void Reserved54() {}
 int Reserved57() { return 0; }
 void Reserved60(int) {}
@@ -359,7 +369,7 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->AddIcon = AddIcon;
     t->AddCommand = AddCommand;
     SetEmpty<37>(t->GetRecordWindow);
-    t->SelectRows = SelectRows;
+    SetEmpty<38>(t->SelectRows);
     t->GetViewID = GetViewID;
     t->FindView = FindView;
     t->Todo41 = Todo;

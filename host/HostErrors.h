@@ -2,7 +2,7 @@
 // record (the class library's resource exception), and the log levels used.
 #pragma once
 
-#include "core/CException.h"
+#include "core/CResourceException.h"
 
 #include <QString>
 
@@ -11,15 +11,7 @@ namespace zq::host {
 enum LogLevel : int { LevelError = 2, LevelWarning = 3, LevelInfo = 5 };
 
 // Raised after the registry has logged what went wrong.
-class CResourceException : public CException
-{
-public:
-    explicit CResourceException(QString message = {}) : m_message(std::move(message)) {}
-    QString GetMessage() const override { return m_message; }
-
-private:
-    QString m_message;
-};
+using ::CResourceException;
 
 [[noreturn]] inline void ThrowResource(const QString& message)
 {

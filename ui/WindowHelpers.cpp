@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -24,6 +26,18 @@ CExtWaitCursor::~CExtWaitCursor()
 {
     if (m_set)
         QApplication::restoreOverrideCursor();
+}
+
+QDialogButtonBox* MakeOkCancel(QWidget* parent, QPushButton** ok)
+{
+    auto* buttons = new QDialogButtonBox(parent);
+    QPushButton* okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    zq::win::setCtrlId(okButton, 1);
+    okButton->setDefault(true);
+    zq::win::setCtrlId(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    if (ok)
+        *ok = okButton;
+    return buttons;
 }
 
 bool CopyToClipboard(const QString& text)

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+class QDialogButtonBox;
 class QMetaObject;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -22,6 +24,10 @@ public:
 private:
     bool m_set = false;
 };
+
+// A dialog's "&OK" (control 1, the default button) and "&Cancel" (control 2);
+// the caller connects accepted and rejected. `ok`, when given, receives OK.
+QDialogButtonBox* MakeOkCancel(QWidget* parent, QPushButton** ok = nullptr);
 
 // Puts the text on the clipboard; false without a clipboard.
 bool CopyToClipboard(const QString& text);

@@ -1,7 +1,7 @@
 // The table list: lookup by table ID, refusals, reset and the usage lines.
 #include "CatalogueFixture.h"
 
-#include "catalogue/CResourceException.h"
+#include "core/CResourceException.h"
 
 #include "core/CZQException.h"
 

@@ -10,11 +10,13 @@
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
 #include "dialogs/CPendingDlgThr.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCursor>
 
 #include <algorithm>
+#include <optional>
 
 namespace zq::host::recordops {
 
@@ -42,37 +44,16 @@ private:
     CPendingDlgThr m_window;
 };
 
-// Restores the cursor however the record's turn ends.
-class WaitCursor {
-public:
-    explicit WaitCursor(bool on) : m_on(on && qobject_cast<QApplication*>(QCoreApplication::instance()))
-    {
-        if (m_on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+const QString ContinueQuestion = QStringLiteral("\r\n\r\nContinue with next record ?");
 
-private:
-    bool m_on;
-};
+} // namespace
 
-// The errors in case-insensitive order, one a line.
 QString JoinErrors(QStringList errors)
 {
     std::stable_sort(errors.begin(), errors.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return errors.join(QStringLiteral("\r\n"));
 }
-
-const QString ContinueQuestion = QStringLiteral("\r\n\r\nContinue with next record ?");
-
-} // namespace
 
 void SetProgressFactory(ProgressFactory factory) { Factory() = std::move(factory); }
 
@@ -86,7 +67,13 @@ std::unique_ptr<BatchProgress> MakeProgress()
 QString RecordTitle(CDynDatabase& db, std::int64_t rID)
 {
     const std::int64_t language = Context().actualLanguage ? Context().actualLanguage() : 0;
-    return QStringLiteral("'%1'").arg(db.rID2Title(rID, language, 0, 32));
+    try {
+        return QStringLiteral("'%1'").arg(db.rID2Title(rID, language, 0, 32));
+    } catch (const CResourceException&) {
+        // A record of a table no loaded module registers has no display text;
+        // its RID still names it in the run's texts.
+        return QStringLiteral("'%1'").arg(db.rID2RID(rID, true));
+    }
 }
 
 void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
@@ -143,7 +130,9 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
     for (std::size_t i = 0; i < records.size(); ++i) {
         const bool last = i + 1 == records.size();
         std::int64_t rID = records[i];
-        const WaitCursor cursor(variant.waitCursor);
+        std::optional<CExtWaitCursor> cursor;
+        if (variant.waitCursor)
+            cursor.emplace();
         const QString title = RecordTitle(db, rID);
         const QString caption = steps.caption ? steps.caption(rID) : QString();
         auto stopTest = [&] {

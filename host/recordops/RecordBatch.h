@@ -70,6 +70,9 @@ struct BatchSteps {
     std::function<bool(std::int64_t rID, ZqIDList& done)> work;
 };
 
+// The errors in case-insensitive order, one a line.
+QString JoinErrors(QStringList errors);
+
 // The record's display title, cut to 32 characters and quoted.
 QString RecordTitle(CDynDatabase& db, std::int64_t rID);
 

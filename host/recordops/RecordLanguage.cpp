@@ -3,9 +3,8 @@
 
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
-#include "host/recordops/LanguageChoiceDlg.h"
 #include "host/recordops/RecordBatch.h"
-#include "host/views/DialogRunner.h"
+#include "host/views/ViewsSupport.h"
 
 #include "core/facade/CDynDatabase.h"
 
@@ -14,6 +13,25 @@
 #include <vector>
 
 namespace zq::host::recordops {
+
+namespace {
+
+// Every language, none marked, offered in the row-selection dialog with
+// exactly one to be marked; 0 when the user cancels.
+std::int64_t ChooseLanguage()
+{
+    QList<s_SelectRow> rows;
+    for (const std::int64_t id : views::Languages(false))
+        rows.append(s_SelectRow(id, views::LanguageName(id), 0, 0, 0));
+    if (!Services()->SelectRows(&rows, 1, 1, 1))
+        return 0;
+    for (const s_SelectRow& row : rows)
+        if (row.ticked)
+            return row.ID;
+    return 0;
+}
+
+} // namespace
 
 void RID_SetLang(ZqIDList* rIDs, int checkOpen)
 {
@@ -24,13 +42,7 @@ void RID_SetLang(ZqIDList* rIDs, int checkOpen)
         zq::RootLog().LogSource(QStringLiteral("RID_SetLang:"), LevelError, u"No database connection");
         return;
     }
-    std::int64_t language = 0;
-    {
-        LanguageChoiceDlg choice;
-        if (views::RunDialog(choice) != QDialog::Accepted)
-            return;
-        language = choice.Chosen();
-    }
+    const std::int64_t language = ChooseLanguage();
     if (language == 0)
         return;
     const std::vector<std::int64_t> records(rIDs->begin(), rIDs->end());

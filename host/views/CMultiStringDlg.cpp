@@ -2,13 +2,13 @@
 #include "host/views/CMultiStringDlg.h"
 
 #include "host/HostContext.h"
+#include "host/recordops/CTranslationsDlg.h"
 #include "host/views/DialogRunner.h"
 #include "host/views/ViewSlots.h"
 #include "host/views/ViewsSupport.h"
 
 #include "ui/grid/CMSHFlexGrid.h"
 
-#include "core/AppMessageBox.h"
 #include "core/CException.h"
 #include "core/TextUtil.h"
 #include "core/facade/CDynDatabase.h"
@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace zq::host;
 using namespace zq::host::views;
 
@@ -32,12 +34,6 @@ constexpr unsigned ColourOwn = 0x3232FF;
 constexpr unsigned ColourMissing = 0xC8C8C8;
 constexpr unsigned ColourValued = 0x32FF32;
 constexpr unsigned ColourPlain = 0xFF6464;
-
-CMultiStringDlg::TranslationsSource& Source()
-{
-    static CMultiStringDlg::TranslationsSource source;
-    return source;
-}
 
 QPushButton* Button(QWidget* parent, const QString& text, int id)
 {
@@ -62,11 +58,6 @@ protected:
             onRow();
     }
 };
-
-void CMultiStringDlg::SetTranslationsSource(TranslationsSource source)
-{
-    Source() = std::move(source);
-}
 
 CMultiStringDlg::CMultiStringDlg(QWidget* parent) : QDialog(parent), text(ActualLanguage())
 {
@@ -309,17 +300,23 @@ void CMultiStringDlg::SwitchValues()
 
 void CMultiStringDlg::Translate()
 {
-    if (!Source()) {
-        AppMessageBox(QStringLiteral("Translations are not available in this program"));
-        return;
+    try {
+        StoreShown();
+    } catch (const CException&) {
+        return;  // too long: the message was shown
     }
-    StoreShown();
-    std::vector<s_TranslationVersion> versions;
-    if (!Source()(text.GetLanguage(), OriginalFingerprint(), versions))
-        return;
     const QString original = OriginalFingerprint();
-    for (const s_TranslationVersion& v : versions)
-        text.Set(v.language, v.name, original, v.fingerprint.isEmpty() ? 0 : 1);
+    CTranslationsDlg translations(Context().database, this);
+    if (translations.DoModal(text.GetLanguage(), original, 0) != QDialog::Accepted)
+        return;
+    for (const s_TranslationLocal& version : translations.result) {
+        try {
+            text.Set(version.LANGUAGE, version.NAME, original, version.FINGERPRINT_MD5.isEmpty() ? 0 : 1);
+        } catch (const CException&) {
+            // A version longer than the text allows was refused with a message;
+            // the others are still taken.
+        }
+    }
     DrawMarkers();
     ShowRow(m_shown);
 }

@@ -1,7 +1,7 @@
 // CMultiStringDlg: "International strings" (dialog 264): edits a text in
 // several languages. A grid row per active language, the shown language's text
 // and fingerprint, markers for outdated translations, "Switch val." and the
-// translations of the translations dialog.
+// translations of the translations dialog (CTranslationsDlg).
 #pragma once
 
 #include "core/CMultiString.h"
@@ -9,7 +9,6 @@
 #include <QDialog>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class CMSHFlexGrid;
@@ -18,23 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// One language version the translations dialog hands back.
-struct s_TranslationVersion {
-    std::int64_t language = 0;
-    QString name;
-    QString fingerprint;  // FINGERPRINT_MD5 of the version; empty when none
-};
-
 class CMultiStringDlg : public QDialog
 {
     Q_OBJECT
 public:
-    // The translations dialog: own language and original fingerprint in, the
-    // chosen versions out; false on Cancel.
-    using TranslationsSource = std::function<bool(std::int64_t language, const QString& fingerprint,
-                                                  std::vector<s_TranslationVersion>& out)>;
-    static void SetTranslationsSource(TranslationsSource source);
-
     explicit CMultiStringDlg(QWidget* parent = nullptr);
     ~CMultiStringDlg() override;
 

@@ -9,6 +9,7 @@
 
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/WindowHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -35,12 +36,7 @@ CNewRecordDlg::CNewRecordDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_languages, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Text"), this), 1, 0);
     grid->addWidget(m_edit, 1, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    zq::win::setCtrlId(m_ok, 1);
-    m_ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    zq::win::setCtrlId(cancel, 2);
+    QDialogButtonBox* buttons = MakeOkCancel(this, &m_ok);
     grid->addWidget(buttons, 2, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &CNewRecordDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include "ui/CExtListCtrl.h"
 
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/WindowHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -72,11 +73,7 @@ CSelectViewsDlg::CSelectViewsDlg(QWidget* parent) : QDialog(parent)
     grid->addLayout(middle, 1, 1);
     grid->addWidget(m_selected, 1, 2);
     grid->addLayout(order, 1, 3);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    zq::win::setCtrlId(ok, 1);
-    zq::win::setCtrlId(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    QDialogButtonBox* buttons = MakeOkCancel(this);
     grid->addWidget(buttons, 2, 0, 1, 4);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSelectViewsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

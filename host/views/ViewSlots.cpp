@@ -6,6 +6,7 @@
 #include "host/views/CRecordNotifier.h"
 #include "host/views/RecordPickers.h"
 
+#include "ui/CSelectRow2Dlg.h"
 #include "ui/frames/CFrameView.h"
 
 #include "core/facade/CDynDatabase.h"
@@ -83,6 +84,15 @@ QWidget* Slot37_GetRecordWindow(std::int64_t rID)
     return ViewWindows().OpenRecord(rID, 1);
 }
 
+// The row-selection dialog over the caller's rows, with no extra rows.
+int Slot38_SelectRows(QList<s_SelectRow>* rows, unsigned minCount, unsigned maxCount, int sort)
+{
+    if (!rows)
+        return 0;
+    CSelectRow2Dlg dialog;
+    return dialog.Select(*rows, minCount, maxCount, nullptr, sort) == 1 ? 1 : 0;
+}
+
 void Slot67_NotifyRecordChanged(std::int64_t rID, QWidget* sender) { Notifier().Notify(rID, sender); }
 
 int Slot75_SelectRecord(std::int64_t* rID, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
@@ -126,6 +136,7 @@ void InstallViewSlots(s_DynServices* t)
     t->NewRecordDlg = Slot16_NewRecordDlg;
     t->GetActiveRecordID = Slot22_GetActiveRecordID;
     t->GetRecordWindow = Slot37_GetRecordWindow;
+    t->SelectRows = Slot38_SelectRows;
     t->SelectViews = Slot59_SelectViews;
     t->EditMultiString = Slot61_EditMultiString;
     t->NotifyRecordChanged = Slot67_NotifyRecordChanged;

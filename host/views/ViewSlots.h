@@ -14,6 +14,7 @@ int Slot16_NewRecordDlg(QString* text, std::int64_t* language, int setActual, co
 std::int64_t Slot22_GetActiveRecordID();
 std::intptr_t Slot30_ShowRecordInView(std::int64_t rID, int viewID);
 QWidget* Slot37_GetRecordWindow(std::int64_t rID);
+int Slot38_SelectRows(QList<s_SelectRow>* rows, unsigned minCount, unsigned maxCount, int sort);
 int Slot59_SelectViews(QList<s_SelectRow>* rows);
 int Slot61_EditMultiString(CMultiString* text, int readOnly, int maxLength, int firstChar, std::int64_t language,
                            std::int64_t rID);

@@ -57,18 +57,12 @@ CSegmentedText CDAOTabGeographicClassification::GetDisplayValue(CExtDatabase& db
 
 const s_SearchColumn* CDAOTabGeographicClassification::GetSearchColumns() const
 {
-    static const s_SearchColumn columns[] = {{1, u"NAME", u"Name"},
-                                             {2, u"CODE", u"Code"},
-                                             {3, u"DESCRIPTION", u"Description"},
-                                             {4, u"INTERNATIONAL_TEL_PREFIX", u"Tel. prefix"},
+    static const s_SearchColumn columns[] = {{1, u"NAME", u"Name", 3},
+                                             {2, u"CODE", u"Code", 1},
+                                             {3, u"DESCRIPTION", u"Description", 4},
+                                             {4, u"INTERNATIONAL_TEL_PREFIX", u"Tel. prefix", 1},
                                              {}};
     return columns;
-}
-
-const int* CDAOTabGeographicClassification::SearchColumnKinds()
-{
-    static const int kinds[] = {3, 1, 4, 1};
-    return kinds;
 }
 
 const int* CDAOTabGeographicClassification::GetLevelLengths() const

@@ -27,10 +27,6 @@ public:
     void DB2Row(s_GeographicClassification& row, CRecordsetU& rs, int& column) override;
     void GetIDs(CExtDatabase& db, CExtIDArray& out) override { CModuleTable::GetIDs(db, out); }
 
-    // The kinds of the search columns, in their order: 3 text in STRING,
-    // 1 plain column, 4 text in STRING2.
-    static const int* SearchColumnKinds();
-
     // CDAOTabHierarchic
     const int* GetLevelLengths() const override;
     s_Hierarchic GetRow(CExtDatabase& db, std::int64_t id) override { return Get(db, id); }

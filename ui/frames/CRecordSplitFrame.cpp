@@ -2,7 +2,7 @@
 // status panes, area highlight, paging, the lower area and the close query.
 #include "ui/frames/CRecordSplitFrame.h"
 
-#include "catalogue/CResourceException.h"
+#include "core/CResourceException.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ControlIds.h"

@@ -3,7 +3,7 @@
 
 #include "ui/frames/FrameIds.h"
 
-#include "catalogue/CResourceException.h"
+#include "core/CResourceException.h"
 #include "core/CAppLog.h"
 
 namespace zq::frames {

@@ -16,16 +16,6 @@ using zq::host::recordops::RID_DeleteRel;
 
 namespace {
 
-ZqIDList List(std::initializer_list<std::int64_t> ids)
-{
-    ZqIDList out;
-    for (std::int64_t id : ids)
-        out.Add(id);
-    return out;
-}
-
-std::vector<std::int64_t> Ids(const ZqIDList& list) { return {list.begin(), list.end()}; }
-
 class DeletionTest : public RecordOpsTest {};
 
 TEST_F(DeletionTest, DeletesRecordsWithTheLinksPointingAtThem)

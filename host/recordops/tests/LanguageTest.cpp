@@ -3,45 +3,63 @@
 #include "RecordOpsTestSupport.h"
 
 #include "host/HostContext.h"
-#include "host/recordops/LanguageChoiceDlg.h"
 #include "host/recordops/RecordLanguage.h"
 #include "host/views/ViewsSupport.h"
 
 #include "core/facade/CDynDatabase.h"
 
-#include <QListWidget>
-#include <QPushButton>
-
 #include <algorithm>
 
 using namespace zq::recopstest;
-using zq::host::recordops::LanguageChoiceDlg;
 using zq::host::recordops::RID_SetLang;
 
 namespace {
 
+// What the row-selection slot was given, and the language it marks (0: the
+// user cancels).
+struct Offer {
+    std::vector<QString> texts;
+    std::vector<int> ticked;
+    unsigned minCount = 0, maxCount = 0;
+    int sort = 0;
+    QString pick;
+};
+Offer g_offer;
+
+int ScriptedSelectRows(QList<s_SelectRow>* rows, unsigned minCount, unsigned maxCount, int sort)
+{
+    g_offer.minCount = minCount;
+    g_offer.maxCount = maxCount;
+    g_offer.sort = sort;
+    for (s_SelectRow& row : *rows) {
+        g_offer.texts.push_back(row.text);
+        g_offer.ticked.push_back(row.ticked);
+        row.ticked = row.text == g_offer.pick;
+    }
+    return g_offer.pick.isEmpty() ? 0 : 1;
+}
+
 class LanguageTest : public RecordOpsTest {
 protected:
+    void SetUp() override
+    {
+        RecordOpsTest::SetUp();
+        g_offer = {};
+        saved = zq::host::Services()->SelectRows;
+        zq::host::Services()->SelectRows = ScriptedSelectRows;
+    }
+    void TearDown() override
+    {
+        zq::host::Services()->SelectRows = saved;
+        RecordOpsTest::TearDown();
+    }
     std::int64_t Language(std::int64_t rID)
     {
         return Count("SELECT DEFAULT_LANGUAGE FROM REGISTRATION WHERE ID = " + std::to_string(rID));
     }
-    // Marks the language named `name` in the choice.
-    void Pick(const QString& name)
-    {
-        prepareDialog = [this, name](QDialog& dialog) {
-            auto& choice = dynamic_cast<LanguageChoiceDlg&>(dialog);
-            offered.clear();
-            okBeforePick = choice.ok->isEnabled();
-            for (int i = 0; i < choice.list->count(); ++i) {
-                offered.push_back(choice.list->item(i)->text());
-                if (choice.list->item(i)->text() == name)
-                    choice.list->item(i)->setSelected(true);
-            }
-        };
-    }
-    std::vector<QString> offered;
-    bool okBeforePick = true;
+    void Pick(const QString& name) { g_offer.pick = name; }
+
+    decltype(s_DynServices::SelectRows) saved = nullptr;
 };
 
 TEST_F(LanguageTest, SetsTheChosenLanguageOnEveryRecord)
@@ -58,9 +76,12 @@ TEST_F(LanguageTest, SetsTheChosenLanguageOnEveryRecord)
     zq::host::Services()->RID_SetLang(&list, 1);
 
     ASSERT_GE(zq::host::views::Languages(false).size(), 2u);
-    EXPECT_FALSE(okBeforePick) << "OK needs one language marked";
-    ASSERT_GE(offered.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end()));
+    // Every language, none marked, exactly one to be marked, shown sorted.
+    EXPECT_EQ(g_offer.texts.size(), zq::host::views::Languages(false).size());
+    EXPECT_TRUE(std::all_of(g_offer.ticked.begin(), g_offer.ticked.end(), [](int t) { return t == 0; }));
+    EXPECT_EQ(g_offer.minCount, 1u);
+    EXPECT_EQ(g_offer.maxCount, 1u);
+    EXPECT_EQ(g_offer.sort, 1);
     EXPECT_EQ(std::vector<std::int64_t>(list.begin(), list.end()), (std::vector<std::int64_t> {a, b}));
     EXPECT_EQ(Language(a), 1022);
     EXPECT_EQ(Language(b), 1022);
@@ -75,7 +96,7 @@ TEST_F(LanguageTest, CancelledChoiceKeepsTheCallersList)
     const std::int64_t a = AddItem("a");
     ZqIDList list;
     list.Add(a);
-    dialogAnswer = QDialog::Rejected;
+    Pick(QString());  // cancelled
 
     RID_SetLang(&list, 0);
 

@@ -21,8 +21,6 @@ protected:
     }
 };
 
-std::vector<std::int64_t> Ids(const ZqIDList& list) { return {list.begin(), list.end()}; }
-
 TEST_F(LinksTest, MoveRewritesTheLinkAndListsParentsAndRecords)
 {
     const std::int64_t from = AddItem("from");

@@ -2,6 +2,7 @@
 #include "RecordOpsTestSupport.h"
 
 #include "host/HostContext.h"
+#include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
 
 #include "core/facade/CDynDatabase.h"
@@ -11,10 +12,12 @@
 #include "catalogue/RowReader.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace zq::recopstest {
@@ -71,7 +74,54 @@ private:
     bool m_cancel = false;
 };
 
+std::vector<QPointer<QWidget>> g_itemWindows;
+
+QWidget* OpenItemWindow(int low, int high)
+{
+    auto* window = new QWidget;
+    const std::int64_t rID = (static_cast<std::int64_t>(high) << 32) | static_cast<std::uint32_t>(low);
+    window->setProperty("rID", static_cast<qint64>(rID));
+    g_itemWindows.emplace_back(window);
+    return window;
+}
+
 } // namespace
+
+ZqIDList List(std::initializer_list<std::int64_t> ids)
+{
+    ZqIDList out;
+    for (std::int64_t id : ids)
+        out.Add(id);
+    return out;
+}
+
+std::vector<std::int64_t> Ids(const ZqIDList& list) { return {list.begin(), list.end()}; }
+
+void InstallItemRecordView(int viewID)
+{
+    static s_DynView view {};
+    if (view.id)
+        return;
+    view.id = viewID;
+    const QString name = QStringLiteral("Item form");
+    std::copy(name.utf16(), name.utf16() + name.size(), view.name);
+    view.open = OpenItemWindow;
+    view.flags = DYNVIEW_RECORD;
+    zq::host::Reg().views.AddView(&view);
+    const s_DynViewPlace place {900, 1, viewID};
+    zq::host::Reg().views.AddViewPlace(&place);
+    zq::host::views::ViewWindows().Install();
+    zq::host::views::ViewWindows().SetDatabase(&Facade());
+}
+
+const std::vector<QPointer<QWidget>>& ItemWindows() { return g_itemWindows; }
+
+void CloseItemWindows()
+{
+    for (const QPointer<QWidget>& w : g_itemWindows)
+        delete w.data();
+    g_itemWindows.clear();
+}
 
 std::vector<Shown> ScriptedProgress::Questions() const
 {

@@ -3,6 +3,7 @@
 // host's own, a scripted progress window and a runner for the host's dialogs.
 #pragma once
 
+#include "host/DynProtocol.h"
 #include "host/recordops/RecordBatch.h"
 
 #include "core/AppMessageBox.h"
@@ -10,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,17 @@ class CDynDatabase;
 namespace zq::recopstest {
 
 CDynDatabase& Facade();
+
+ZqIDList List(std::initializer_list<std::int64_t> ids);
+std::vector<std::int64_t> Ids(const ZqIDList& list);
+
+// A record view for the items of object type 1 (registered once, under
+// `viewID`): a plain window per record carrying its rID in the property
+// "rID". Items of other object types have no record view.
+void InstallItemRecordView(int viewID);
+// The item windows opened so far, in order; closed by CloseItemWindows.
+const std::vector<QPointer<QWidget>>& ItemWindows();
+void CloseItemWindows();
 void Execute(const std::string& sql);
 std::int64_t Count(const std::string& sql);
 

@@ -15,20 +15,6 @@
 using namespace zq::viewstest;
 using zq::host::views::Notifier;
 
-namespace {
-
-// The views of a window that count notices.
-QList<QWidget*> CountingViews(QWidget* window)
-{
-    QList<QWidget*> out;
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->property("notices").isValid())
-            out.push_back(w);
-    return out;
-}
-
-} // namespace
-
 class NotifierTest : public ViewsTest {
 protected:
     void SetUp() override

@@ -78,6 +78,15 @@ void Pump(int ms)
     } while (clock.elapsed() < ms);
 }
 
+QList<QWidget*> CountingViews(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property("notices").isValid())
+            out.push_back(w);
+    return out;
+}
+
 int Runs(int functionID)
 {
     return qApp->property(("fxRuns" + QByteArray::number(functionID)).constData()).toInt();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +42,9 @@ void Execute(const std::string& sql);
 QString GuiIni();
 // Handles events for the given time.
 void Pump(int ms);
+// The views of a window that count record-change notices (the fixture's
+// views keep them in the properties "notices" and "lastRID").
+QList<QWidget*> CountingViews(QWidget* window);
 // The run count of a fixture command.
 int Runs(int functionID);
 

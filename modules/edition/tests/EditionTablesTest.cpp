@@ -224,6 +224,9 @@ TEST_F(EditionTables, EveryModuleTableShowsItsDisplayText)
     ASSERT_NE(geo, nullptr);
     EXPECT_EQ(QString::fromUtf16(geo[3].column), QStringLiteral("INTERNATIONAL_TEL_PREFIX"));
     EXPECT_EQ(geo[4].id, 0);
+    const std::int64_t kinds[] = {3, 1, 4, 1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(geo[i].kind, kinds[i]) << geo[i].id;
     EXPECT_EQ(m_facade->m_tableList.GetBase(45)->GetSearchColumns(), nullptr);
     EXPECT_EQ(QString::fromUtf16(m_facade->m_tableList.GetBase(104)->GetSearchColumns()[2].label), QStringLiteral("City"));
 }

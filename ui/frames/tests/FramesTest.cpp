@@ -15,7 +15,7 @@
 #include "ui/grid/DragRecords.h"
 #include "platform/qtlayer/ClipFormats.h"
 
-#include "catalogue/CResourceException.h"
+#include "core/CResourceException.h"
 
 #include <QMimeData>
 #include <QTest>

@@ -1,5 +1,6 @@
-// CResourceException: raised when a table object asked for by table ID is not
-// registered (the class library's resource exception).
+// CResourceException: raised for an unknown key (a table object asked for by
+// table ID, a registry entry) or a refused record (the class library's
+// resource exception).
 #pragma once
 
 #include "core/CException.h"

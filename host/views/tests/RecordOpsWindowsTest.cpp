@@ -1,0 +1,125 @@
+// Record operations seen from the open windows: a record open in a record
+// window is refused when the caller asks for the open-record check, and once
+// the caller passes the changed records on (with a cache refresh) the caches
+// and every open window know the new state at once, without waiting for the
+// watchdog's next tick.
+#include "ViewsTestSupport.h"
+
+#include "host/HostContext.h"
+#include "host/recordops/RecordBatch.h"
+
+#include "core/facade/CDynDatabase.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+using namespace zq::viewstest;
+using zq::host::recordops::BatchProgress;
+
+namespace {
+
+// A progress window that answers every question with OK and keeps them.
+struct Questions {
+    std::vector<QString> texts;
+};
+
+class AnsweringProgress final : public BatchProgress {
+public:
+    explicit AnsweringProgress(Questions& q) : m_q(q) {}
+    void SetText(const QString&, const QString&) override {}
+    bool CancelPressed() override { return false; }
+    int Wait(const QString& text, int enabled, const QString&) override
+    {
+        m_q.texts.push_back(text);
+        return enabled & zq::host::recordops::ButtonOk ? zq::host::recordops::ButtonOk
+                                                       : zq::host::recordops::ButtonCancel;
+    }
+
+private:
+    Questions& m_q;
+};
+
+int Umask(std::int64_t rID, bool useCache)
+{
+    s_Registration reg;
+    Facade().rID2RElem(rID, reg, useCache);
+    return reg.UMASK;
+}
+
+class RecordOpsWindowsTest : public ViewsTest {
+protected:
+    void SetUp() override
+    {
+        ViewsTest::SetUp();
+        zq::host::recordops::SetProgressFactory([this] { return std::make_unique<AnsweringProgress>(questions); });
+    }
+    void TearDown() override
+    {
+        // Every record unlocked again for the other tests.
+        Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID IN (" + std::to_string(Folder) + ", "
+                + std::to_string(Folder2) + ", " + std::to_string(Leaf) + ")");
+        UpdateCacheNow(Facade());
+        zq::host::recordops::SetProgressFactory({});
+        ViewsTest::TearDown();
+    }
+    Questions questions;
+};
+
+TEST_F(RecordOpsWindowsTest, OpenRecordIsRefusedWhenTheCallerChecks)
+{
+    ASSERT_NE(zq::host::Services()->OpenRecord(Folder), nullptr);
+    Pump(10);
+    ZqIDList list;
+    list.Add(Folder);
+    list.Add(Folder2);
+
+    zq::host::Services()->RID_Lock(&list, 1, 1);
+
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], Folder2);
+    ASSERT_EQ(questions.texts.size(), 1u);
+    EXPECT_TRUE(questions.texts[0].contains(QStringLiteral("ERROR: Record is opened"))) << qPrintable(questions.texts[0]);
+    EXPECT_EQ(Umask(Folder, false), 1);
+    EXPECT_EQ(Umask(Folder2, false), 0);
+
+    // Without the check (a record form changing its own record) the open record is changed.
+    ZqIDList own;
+    own.Add(Folder);
+    zq::host::Services()->RID_Lock(&own, 1, 0);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(Umask(Folder, false), 0);
+}
+
+TEST_F(RecordOpsWindowsTest, CachesAndOpenWindowsSeeTheChangeAtOnce)
+{
+    QPointer<QWidget> leaf = zq::host::Services()->OpenRecord(Leaf);
+    QPointer<QWidget> manager = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
+    ASSERT_TRUE(leaf && manager);
+    Pump(10);
+    const QList<QWidget*> views = CountingViews(leaf) + CountingViews(manager);
+    ASSERT_GE(views.size(), 2);
+    for (QWidget* v : views)
+        v->setProperty("notices", 0);
+    ASSERT_EQ(Umask(Leaf, true), 1);
+
+    ZqIDList list;
+    list.Add(Leaf);
+    zq::host::Services()->RID_Lock(&list, 1, 0);
+    ASSERT_EQ(list.size(), 1u);
+    // What every caller does next: pass the changed records on, with a cache refresh.
+    zq::host::Services()->NotifyRecordsChanged(&list, 1);
+
+    EXPECT_EQ(Umask(Leaf, true), 0) << "the cached registration row is stale";
+    for (QWidget* v : views) {
+        SCOPED_TRACE(v->metaObject()->className());
+        EXPECT_EQ(v->property("notices").toInt(), 1);
+        EXPECT_EQ(v->property("lastRID").toLongLong(), Leaf);
+        EXPECT_EQ(v->property("lastUMASK").toInt(), 0) << "the notice carried the old registration row";
+    }
+    if (manager)
+        manager->close();
+}
+
+} // namespace
