@@ -14,6 +14,7 @@
 #include "core/db/CRecordsetU.h"
 
 #include <unordered_map>
+#include <utility>
 
 template <class D>
 class CDAODynamicTable : public CDataAccessObject<D>
@@ -202,12 +203,81 @@ public:
     std::int64_t FindFirst(CExtDatabase& db, F&& match)
     {
         std::int64_t found = 0;
-        WalkRows(db, [&](std::int64_t id, const D& row) {
+        FindFirstRow(db, match, nullptr, &found);
+        return found;
+    }
+
+    // 1 when `match` accepted a row (in GetIDs order; copied into `out` and
+    // its ID into `id` when given), else 0.
+    template <typename F>
+    int FindFirstRow(CExtDatabase& db, F&& match, D* out, std::int64_t* id = nullptr)
+    {
+        int found = 0;
+        WalkRows(db, [&](std::int64_t rowID, const D& row) {
             if (!match(row))
                 return true;
-            found = id;
+            found = 1;
+            if (out)
+                *out = row;
+            if (id)
+                *id = rowID;
             return false;
         });
+        return found;
+    }
+
+    // As FindFirstRow over the cached rows only (in the map's order).
+    template <typename F>
+    int FindCachedRow(F&& match, D* out)
+    {
+        int found = 0;
+        ForEachCached([&](std::int64_t, const D& row) {
+            if (!match(row))
+                return true;
+            *out = row;
+            found = 1;
+            return false;
+        });
+        return found;
+    }
+
+    // Reads the rows of "SELECT <columns> FROM <table> WHERE <condition>" (the
+    // condition written by the program, its values bound from `params`) and
+    // calls f(row) for each until f answers false. `rowsetSize` > 0 fetches
+    // that many rows a call. Database errors reach the caller.
+    template <class F>
+    void ReadWhere(CExtDatabase& db, const QString& condition, F&& f, zq::db::QueryParams params = {},
+                   int rowsetSize = 0)
+    {
+        CRecordsetU rs(&db);
+        rs.SetQueryParams(std::move(params));
+        unsigned options = CRecordset::none;
+        if (rowsetSize > 0) {
+            rs.SetRowsetSize(static_cast<SQLULEN>(rowsetSize));
+            options = CRecordset::useMultiRowFetch;
+        }
+        rs.Open(CRecordset::useDefaultType,
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(this->GetColumns(), this->GetTableName(), condition),
+                options);
+        while (!rs.IsEOF()) {
+            D row;
+            int column = 0;
+            DB2Row(row, rs, column);
+            if (!f(row))
+                break;
+            rs.MoveNext();
+        }
+    }
+
+    // The first row ReadWhere gives, into `out`; false when there is none.
+    bool ReadFirstWhere(CExtDatabase& db, const QString& condition, D& out, zq::db::QueryParams params = {})
+    {
+        bool found = false;
+        ReadWhere(db, condition, [&](const D& row) {
+            out = row;
+            found = true;
+            return false;
+        }, std::move(params));
         return found;
     }
 

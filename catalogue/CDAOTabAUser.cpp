@@ -29,11 +29,6 @@ public:
     QString m_NAME, m_VALUE, m_NOTE;
 };
 
-CSegmentedText Plain(const QString& text)
-{
-    return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
-}
-
 const s_SearchColumn* NameSearchColumns()
 {
     static const s_SearchColumn columns[2] = {
@@ -71,7 +66,7 @@ CSegmentedText CDAOTabAUser::GetDisplayValue(CExtDatabase& db, std::int64_t id, 
 {
     const s_AUser user = Get(db, id);
     if (mode == 0)
-        return Plain(user.NAME);
+        return PlainDisplay(user.NAME);
     auto* bases = m_tableList->Get<CDAOTabABase>(112);
     s_ABase base;
     if (bases)
@@ -112,7 +107,7 @@ void CDAOTabAGroup::DB2Row(s_AGroup& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabAGroup::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
@@ -139,16 +134,7 @@ void CDAOTabAUserGroup::DB2Row(s_AUserGroup& row, CRecordsetU& rs, int& column)
 
 int CDAOTabAUserGroup::Find(CExtDatabase& db, std::int64_t user, std::int64_t group, s_AUserGroup* out)
 {
-    int found = 0;
-    WalkRows(db, [&](std::int64_t, const s_AUserGroup& row) {
-        if (row.AUSER == user && row.AGROUP == group) {
-            *out = row;
-            found = 1;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    return FindFirstRow(db, [&](const s_AUserGroup& row) { return row.AUSER == user && row.AGROUP == group; }, out);
 }
 
 QString CDAOTabAUserObject::GetColumns() const
@@ -190,7 +176,7 @@ void CDAOTabABase::DB2Row(s_ABase& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabABase::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 std::int64_t CDAOTabABase::FindDB(CExtDatabase& db, std::int32_t dbID)
@@ -275,7 +261,7 @@ void CDAOTabATable::DB2Row(s_ATable& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabATable::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 std::int64_t CDAOTabATable::FindByName(CExtDatabase& db, const QString& name)
@@ -302,21 +288,13 @@ void CDAOTabAOption::DB2Row(s_AOption& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabAOption::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 int CDAOTabAOption::Find(CExtDatabase& db, const QString& name, bool exact, s_AOption* out)
 {
-    int found = 0;
-    WalkRows(db, [&](std::int64_t, const s_AOption& row) {
-        if (row.NAME.compare(name, exact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
-            *out = row;
-            found = 1;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    const Qt::CaseSensitivity cs = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return FindFirstRow(db, [&](const s_AOption& row) { return row.NAME.compare(name, cs) == 0; }, out);
 }
 
 QString& CDAOTabAOption::GetValue(QString& out, CExtDatabase& db, const QString& name, bool exact)
@@ -338,8 +316,8 @@ bool CDAOTabAOption::SetValue(CExtDatabase& db, const QString& name, const QStri
 
 int CDAOTabAOption::Add(CExtDatabase& db, s_AOption* row)
 {
-    const int result = WriteRow<CRecordsetAOption>(db, QStringLiteral("CDAOTabAOption::Add: "), GetTableName(),
-                                                   row->ID, [row](CRecordsetAOption& rs) {
+    return WriteRow<CRecordsetAOption>(*this, db, QStringLiteral("CDAOTabAOption::Add: "), row->ID,
+                                       [row](CRecordsetAOption& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
         rs.m_VALUE = row->VALUE;
@@ -349,7 +327,4 @@ int CDAOTabAOption::Add(CExtDatabase& db, s_AOption* row)
             rs.SetFieldDirty(&rs.m_VALUE);
         }
     });
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
 }

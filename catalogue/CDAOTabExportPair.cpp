@@ -18,9 +18,30 @@ void WalkAll(Table& table, CExtDatabase& db, F&& f)
 {
     const int type = table.GetCacheType();
     if (type == 1 || type == 2)
-        table.ForEachCached([&](std::int64_t id, const typename Table::Row& row) { return f(id, row); }, true);
+        table.ForEachCached(f, true);
     else
         table.WalkRows(db, f);
+}
+
+// Reads the TRANSFER rows meeting `condition` as its finds do: EXPORT_TRANS_ID
+// in its text form first, then the table's columns; f(row) per row until it
+// answers false. Database errors reach the caller.
+template <class F>
+void ReadTransfers(CDAOTabTransfer& table, CExtDatabase& db, const QString& condition, F&& f)
+{
+    CRecordsetU rs(&db);
+    rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT EXPORT_TRANS_ID, %1 FROM %2 WHERE %3")
+                                            .arg(table.GetColumns(), table.GetTableName(), condition));
+    while (!rs.IsEOF()) {
+        s_Transfer row;
+        int column = 0;
+        const std::int64_t exportTrans = ReadNumberText(rs, column);
+        table.DB2Row(row, rs, column);
+        row.EXPORT_TRANS_ID = exportTrans;
+        if (!f(row))
+            break;
+        rs.MoveNext();
+    }
 }
 
 } // namespace
@@ -169,18 +190,10 @@ int CDAOTabTransfer::Find(CExtDatabase& db, std::int64_t regID, CTransferArray& 
         return out.empty() ? 0 : 1;
     }
     try {
-        CRecordsetU rs(&db);
-        rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT EXPORT_TRANS_ID, %1 FROM %2 WHERE REG_ID = %3")
-                                                .arg(GetColumns(), GetTableName()).arg(regID));
-        while (!rs.IsEOF()) {
-            s_Transfer row;
-            int column = 0;
-            const std::int64_t exportTrans = ReadNumberText(rs, column);
-            DB2Row(row, rs, column);
-            row.EXPORT_TRANS_ID = exportTrans;
+        ReadTransfers(*this, db, QStringLiteral("REG_ID = %1").arg(regID), [&](const s_Transfer& row) {
             out.push_back(row);
-            rs.MoveNext();
-        }
+            return true;
+        });
     } catch (const CDBException& e) {
         AppMessageBox(QStringLiteral("CDAOTabTransfer::Find: ") + e.m_strError, MB_OK);
         return -1;
@@ -190,32 +203,18 @@ int CDAOTabTransfer::Find(CExtDatabase& db, std::int64_t regID, CTransferArray& 
 
 int CDAOTabTransfer::Find(CExtDatabase& db, std::int64_t regID, std::int64_t remoteDB, s_Transfer* out)
 {
-    if (GetCacheType() == 1) {
+    if (GetCacheType() == 1)
+        return FindCachedRow([&](const s_Transfer& row) { return row.REG_ID == regID && row.REMOTE_DB == remoteDB; },
+                               out);
+    try {
         int found = 0;
-        ForEachCached([&](std::int64_t, const s_Transfer& row) {
-            if (row.REG_ID == regID && row.REMOTE_DB == remoteDB) {
-                *out = row;
-                found = 1;
-                return false;
-            }
-            return true;
+        ReadTransfers(*this, db, QStringLiteral("REG_ID = %1 AND REMOTE_DB = %2").arg(regID).arg(remoteDB),
+                      [&](const s_Transfer& row) {
+            *out = row;
+            found = 1;
+            return false;
         });
         return found;
-    }
-    try {
-        CRecordsetU rs(&db);
-        rs.Open(CRecordset::useDefaultType,
-                QStringLiteral("SELECT EXPORT_TRANS_ID, %1 FROM %2 WHERE REG_ID = %3 AND REMOTE_DB = %4")
-                    .arg(GetColumns(), GetTableName()).arg(regID).arg(remoteDB));
-        if (rs.IsEOF())
-            return 0;
-        s_Transfer row;
-        int column = 0;
-        const std::int64_t exportTrans = ReadNumberText(rs, column);
-        DB2Row(row, rs, column);
-        row.EXPORT_TRANS_ID = exportTrans;
-        *out = row;
-        return 1;
     } catch (const CDBException& e) {
         AppMessageBox(QStringLiteral("CDAOTabTransfer::Find: ") + e.m_strError, MB_OK);
         return -1;

@@ -6,16 +6,9 @@
 #include "catalogue/CDAOTabString.h"
 #include "catalogue/RowReader.h"
 
+#include <algorithm>
+
 using namespace zq::catalogue;
-
-namespace {
-
-CSegmentedText Plain(const QString& text)
-{
-    return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
-}
-
-} // namespace
 
 // ---- SPECIALS ----------------------------------------------------------------
 
@@ -62,7 +55,7 @@ void CDAOTabLindex::DB2Row(s_Lindex& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabLindex::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 std::int64_t CDAOTabLindex::FindByNumber(CExtDatabase& db, std::int32_t number)
@@ -82,10 +75,8 @@ void CDAOTabLindex::FillSelectRows(CExtDatabase& db, std::int32_t number, QList<
     if (auto* elems = m_tableList->Get<CDAOTabLindexElem>(73))
         elems->FindByLindex(db, id, elements);
     // Stable: elements with the same VALUE keep the order they were found in.
-    for (std::size_t pass = 0; pass < elements.size(); ++pass)
-        for (std::size_t i = 0; i + 1 < elements.size(); ++i)
-            if (elements[i].VALUE > elements[i + 1].VALUE)
-                std::swap(elements[i], elements[i + 1]);
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const s_LindexElem& a, const s_LindexElem& b) { return a.VALUE < b.VALUE; });
     for (const auto& e : elements)
         out.append(s_SelectRow(static_cast<std::int64_t>(e.VALUE), e.NAME, 0, 0, 0, 0xFFFFFF));
 }
@@ -112,33 +103,17 @@ void CDAOTabLindexElem::DB2Row(s_LindexElem& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabLindexElem::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 int CDAOTabLindexElem::Find(CExtDatabase& db, std::int64_t lindex, std::int32_t value, s_LindexElem* out)
 {
-    if (GetCacheType() == 1) {
-        int found = 0;
-        ForEachCached([&](std::int64_t, const s_LindexElem& row) {
-            if (row.LINDEX == lindex && row.VALUE == value) {
-                *out = row;
-                found = 1;
-                return false;
-            }
-            return true;
-        });
-        return found;
-    }
+    if (GetCacheType() == 1)
+        return FindCachedRow([&](const s_LindexElem& row) { return row.LINDEX == lindex && row.VALUE == value; },
+                             out);
     try {
-        CRecordsetU rs(&db);
         // VALUE is a reserved word on Firebird: quoted.
-        rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT %1 FROM %2 WHERE LINDEX = %3 AND \"VALUE\" = %4")
-                                                .arg(GetColumns(), GetTableName()).arg(lindex).arg(value));
-        if (rs.IsEOF())
-            return 0;
-        int column = 0;
-        DB2Row(*out, rs, column);
-        return 1;
+        return ReadFirstWhere(db, QStringLiteral("LINDEX = %1 AND \"VALUE\" = %2").arg(lindex).arg(value), *out) ? 1 : 0;
     } catch (const CDBException& e) {
         zq::RootLog().LogSource(QStringLiteral("CDAOTabLindexElem::Find"), 2, u"%s", e.m_strError);
         return -1;
@@ -159,7 +134,7 @@ CSegmentedText CDAOTabLindexElem::GetName(CExtDatabase& db, std::int64_t lindex,
 {
     s_LindexElem element;
     Find(db, lindex, value, &element);
-    return Plain(element.NAME);
+    return PlainDisplay(element.NAME);
 }
 
 // ---- COMMON ------------------------------------------------------------------
@@ -199,7 +174,7 @@ void CDAOTabCommon::DB2Row(s_Common& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabCommon::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).TEXT);
+    return PlainDisplay(Get(db, id).TEXT);
 }
 
 void CDAOTabCommon::ConvertWhat(QString& text, CCommonWhatArray& what, int direction)

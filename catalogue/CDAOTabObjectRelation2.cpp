@@ -53,8 +53,7 @@ void CDAOTabObjectRelation::DB2Row(s_ObjectRelation& row, CRecordsetU& rs, int& 
 
 CSegmentedText CDAOTabObjectRelation::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    const QString name = Get(db, id).NAME;
-    return name.isEmpty() ? CSegmentedText() : CSegmentedText(name);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 // ---- OBJECT_RELATION_ALLOW -------------------------------------------------
@@ -79,18 +78,10 @@ void CDAOTabObjectRelationAllow::DB2Row(s_ObjectRelationAllow& row, CRecordsetU&
 int CDAOTabObjectRelationAllow::Find(CExtDatabase& db, std::int64_t relIndex, CObjectRelationAllowArray& out)
 {
     try {
-        CRecordsetU rs(&db);
-        rs.SetRowsetSize(5);
-        rs.Open(CRecordset::useDefaultType,
-                QStringLiteral("SELECT %1 FROM %2 WHERE REL_INDEX = %3").arg(GetColumns(), GetTableName()).arg(relIndex),
-                CRecordset::useMultiRowFetch);
-        while (!rs.IsEOF()) {
-            s_ObjectRelationAllow row;
-            int column = 0;
-            DB2Row(row, rs, column);
+        ReadWhere(db, QStringLiteral("REL_INDEX = %1").arg(relIndex), [&](const s_ObjectRelationAllow& row) {
             out.push_back(row);
-            rs.MoveNext();
-        }
+            return true;
+        }, {}, 5);
     } catch (const CDBException& e) {
         zq::RootLog().Log(2, u"CDAOTabObjectRelationAllow::Find: %s", e.m_strError);
         throw;
@@ -120,8 +111,8 @@ void CDAOTabObjectRelation2::DB2Row(s_ObjectRelation2& row, CRecordsetU& rs, int
 
 int CDAOTabObjectRelation2::Add(CExtDatabase& db, s_ObjectRelation2* row)
 {
-    const int result = WriteRow<CRecordsetObjectRelation2>(db, QStringLiteral("CDAOTabObjectRelation2::Add: "), GetTableName(),
-                                               row->ID, [row](CRecordsetObjectRelation2& rs) {
+    return WriteRow<CRecordsetObjectRelation2>(*this, db, QStringLiteral("CDAOTabObjectRelation2::Add: "), row->ID,
+                                               [row](CRecordsetObjectRelation2& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
         rs.m_LINK_REG_ID.SetInt64(row->LINK_REG_ID);
@@ -130,25 +121,16 @@ int CDAOTabObjectRelation2::Add(CExtDatabase& db, s_ObjectRelation2* row)
         rs.m_SET0 = row->SET0;
         rs.m_TEXT = row->TEXT;
     });
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
 }
 
-int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& sql, const char16_t* prefix,
+int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& condition, const char16_t* prefix,
                                      CObjectRelation2Array& out)
 {
     try {
-        CRecordsetU rs(&db);
-        rs.SetRowsetSize(25);
-        rs.Open(CRecordset::useDefaultType, sql, CRecordset::useMultiRowFetch);
-        while (!rs.IsEOF()) {
-            s_ObjectRelation2 row;
-            int column = 0;
-            DB2Row(row, rs, column);
+        ReadWhere(db, condition, [&](const s_ObjectRelation2& row) {
             out.push_back(row);
-            rs.MoveNext();
-        }
+            return true;
+        }, {}, 25);
     } catch (const CDBException& e) {
         zq::RootLog().Log(2, u"%s%s", QString::fromUtf16(prefix), e.m_strError);
         throw;
@@ -159,18 +141,14 @@ int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& sql, const
 int CDAOTabObjectRelation2::FindAdd(CExtDatabase& db, std::int64_t regID, std::int64_t relIndex,
                                     CObjectRelation2Array& out)
 {
-    return ReadList(db,
-                    QStringLiteral("SELECT %1 FROM %2 WHERE REG_ID = %3 AND REL_INDEX = %4")
-                        .arg(GetColumns(), GetTableName()).arg(regID).arg(relIndex),
+    return ReadList(db, QStringLiteral("REG_ID = %1 AND REL_INDEX = %2").arg(regID).arg(relIndex),
                     u"CDAOTabObjectRelation2::FindAdd: ", out);
 }
 
 int CDAOTabObjectRelation2::FindLink(CExtDatabase& db, std::int64_t linkRegID, std::int64_t relIndex,
                                      CObjectRelation2Array& out)
 {
-    return ReadList(db,
-                    QStringLiteral("SELECT %1 FROM %2 WHERE LINK_REG_ID = %3 AND REL_INDEX = %4")
-                        .arg(GetColumns(), GetTableName()).arg(linkRegID).arg(relIndex),
+    return ReadList(db, QStringLiteral("LINK_REG_ID = %1 AND REL_INDEX = %2").arg(linkRegID).arg(relIndex),
                     u"CDAOTabObjectRelation2::FindLink: ", out);
 }
 
@@ -197,15 +175,10 @@ int CDAOTabObjectRelation2::Find(CExtDatabase& db, std::int64_t regID, std::int6
                                  s_ObjectRelation2* out)
 {
     try {
-        CRecordsetU rs(&db);
-        rs.Open(CRecordset::useDefaultType,
-                QStringLiteral("SELECT %1 FROM %2 WHERE REG_ID = %3 AND LINK_REG_ID = %4 AND REL_INDEX = %5")
-                    .arg(GetColumns(), GetTableName()).arg(regID).arg(linkRegID).arg(relIndex));
-        if (rs.IsEOF())
-            return 0;
-        int column = 0;
-        DB2Row(*out, rs, column);
-        return 1;
+        return ReadFirstWhere(db,
+                              QStringLiteral("REG_ID = %1 AND LINK_REG_ID = %2 AND REL_INDEX = %3")
+                                  .arg(regID).arg(linkRegID).arg(relIndex),
+                              *out) ? 1 : 0;
     } catch (const CDBException& e) {
         zq::RootLog().Log(2, u"CDAOTabObjectRelation2::Find: %s", e.m_strError);
         throw;

@@ -42,11 +42,6 @@ public:
     std::int32_t m_OWNER = 0, m_OTYPE = 0, m_UMASK = 0, m_TYPE = 0;
 };
 
-CSegmentedText Plain(const QString& text)
-{
-    return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
-}
-
 } // namespace
 
 // ---- REGISTRATION ----------------------------------------------------------
@@ -97,7 +92,7 @@ void CDAOTabRegistration::DB2Row(s_Registration& row, CRecordsetU& rs, int& colu
 
 CSegmentedText CDAOTabRegistration::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).REG_ID);
+    return PlainDisplay(Get(db, id).REG_ID);
 }
 
 void CDAOTabRegistration::SetCacheType(int type, int buckets)
@@ -116,7 +111,7 @@ void CDAOTabRegistration::SetCacheType(int type, int buckets)
 
 int CDAOTabRegistration::Add(CExtDatabase& db, s_Registration* row)
 {
-    const int result = WriteRow<CRecordsetRegistration>(db, QStringLiteral("CDAOTabRegistration::Add: "), GetTableName(), row->ID,
+    return WriteRow<CRecordsetRegistration>(*this, db, QStringLiteral("CDAOTabRegistration::Add: "), row->ID,
                                             [row](CRecordsetRegistration& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID = row->REG_ID;
@@ -135,9 +130,6 @@ int CDAOTabRegistration::Add(CExtDatabase& db, s_Registration* row)
         rs.m_UMASK = row->UMASK;
         rs.m_TYPE = row->TYPE;
     });
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
 }
 
 std::int64_t CDAOTabRegistration::rID2ID(CExtDatabase& db, std::int64_t rID)
@@ -220,7 +212,7 @@ void CDAOTabObject::DB2Row(s_Object& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabObject::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 // ---- OBJECT_TYPE -------------------------------------------------------------
@@ -245,19 +237,11 @@ void CDAOTabObjectType::DB2Row(s_ObjectType& row, CRecordsetU& rs, int& column)
 
 CSegmentedText CDAOTabObjectType::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 int CDAOTabObjectType::Find(CExtDatabase&, std::int64_t oid, std::int64_t otype, s_ObjectType* out)
 {
-    int found = 0;
-    ForEachCached([&](std::int64_t, const s_ObjectType& row) {
-        if (row.OID == oid && static_cast<std::int64_t>(row.OTYPE) == otype) {
-            *out = row;
-            found = 1;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    return FindCachedRow(
+        [&](const s_ObjectType& row) { return row.OID == oid && static_cast<std::int64_t>(row.OTYPE) == otype; }, out);
 }

@@ -69,15 +69,10 @@ using CRecordsetString2 = CRecordsetStringT<kString2>;
 using CRecordsetStringLocal = CRecordsetStringLocalT<kStringLocal>;
 using CRecordsetStringLocal2 = CRecordsetStringLocalT<kStringLocal2>;
 
-CSegmentedText Plain(const QString& text)
-{
-    return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
-}
-
 template <class RS>
-int WriteString(CExtDatabase& db, const QString& prefix, const QString& table, s_String* row)
+int WriteString(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, s_String* row)
 {
-    return WriteRow<RS>(db, prefix, table, row->ID, [row](RS& rs) {
+    return WriteRow<RS>(table, db, prefix, row->ID, [row](RS& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
         // An empty text is stored as an empty text, not NULL.
@@ -91,9 +86,9 @@ int WriteString(CExtDatabase& db, const QString& prefix, const QString& table, s
 }
 
 template <class RS>
-int WriteStringLocal(CExtDatabase& db, const QString& prefix, const QString& table, s_StringLocal* row)
+int WriteStringLocal(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, s_StringLocal* row)
 {
-    return WriteRow<RS>(db, prefix, table, row->ID, [row](RS& rs) {
+    return WriteRow<RS>(table, db, prefix, row->ID, [row](RS& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
         rs.m_NAME = row->NAME;
@@ -127,7 +122,7 @@ void CDAOTabLanguageDomain::DB2Row(s_LanguageDomain& row, CRecordsetU& rs, int& 
 
 CSegmentedText CDAOTabLanguageDomain::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 void CDAOTabLanguageDomain::GetIDs(CExtDatabase& db, CExtIDArray& out, bool activeOnly)
@@ -179,37 +174,31 @@ CSegmentedText CDAOTabString::GetDisplayValue(CExtDatabase& db, std::int64_t id,
 {
     const s_String row = Get(db, id);
     if (language == row.LANGUAGE)
-        return Plain(row.NAME);
+        return PlainDisplay(row.NAME);
     auto* versions = m_tableList->Get<CDAOTabStringLocal>(VersionTableID());
     if (!versions)
-        return Plain(row.NAME);
+        return PlainDisplay(row.NAME);
     const std::int64_t r = m_stringLocal
         ? m_stringLocal->Lookup(db, versions->GetTableName(), versions->GetTableID(), id, language)
         : -1;
     if (r == 0)
-        return Plain(row.NAME);
+        return PlainDisplay(row.NAME);
     s_StringLocal version;
     if (r > 0)
         versions->GetElement(db, r, version);
     else
         versions->FindLanguage(db, id, language, &version);
-    return Plain(version.ID != 0 ? version.NAME : row.NAME);
+    return PlainDisplay(version.ID != 0 ? version.NAME : row.NAME);
 }
 
 int CDAOTabString::Add(CExtDatabase& db, s_String* row)
 {
-    const int result = WriteString<CRecordsetString>(db, QStringLiteral("CDAOTabString::Add: "), GetTableName(), row);
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
+    return WriteString<CRecordsetString>(*this, db, QStringLiteral("CDAOTabString::Add: "), row);
 }
 
 int CDAOTabString2::Add(CExtDatabase& db, s_String* row)
 {
-    const int result = WriteString<CRecordsetString2>(db, QStringLiteral("CDAOTabString2::Add: "), GetTableName(), row);
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
+    return WriteString<CRecordsetString2>(*this, db, QStringLiteral("CDAOTabString2::Add: "), row);
 }
 
 // ---- STRING_LOCAL, STRING_LOCAL2 ---------------------------------------------
@@ -236,7 +225,7 @@ void CDAOTabStringLocal::DB2Row(s_StringLocal& row, CRecordsetU& rs, int& column
 
 CSegmentedText CDAOTabStringLocal::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 void CDAOTabStringLocal::Find(CExtDatabase& db, std::int64_t stringID, CStringLocalArray& out)
@@ -251,18 +240,12 @@ void CDAOTabStringLocal::Find(CExtDatabase& db, std::int64_t stringID, CStringLo
         return;
     }
     try {
-        CRecordsetU rs(&db);
-        rs.Open(CRecordset::useDefaultType,
-                QStringLiteral("SELECT %1 FROM %2 WHERE STRING = %3").arg(GetColumns(), GetTableName()).arg(stringID));
-        while (!rs.IsEOF()) {
-            s_StringLocal row;
-            int column = 0;
-            DB2Row(row, rs, column);
+        ReadWhere(db, QStringLiteral("STRING = %1").arg(stringID), [&](const s_StringLocal& row) {
             ++m_getElementCount;
             ++m_directAccessCount;
             out.push_back(row);
-            rs.MoveNext();
-        }
+            return true;
+        });
     } catch (const CDBException& e) {
         zq::RootLog().Log(2, u"CDAOTabStringLocal::Find: %s", e.m_strError);
         // Inside the caller's transaction the caller decides what to undo.
@@ -286,20 +269,12 @@ bool CDAOTabStringLocal::FindLanguage(CExtDatabase& db, std::int64_t stringID, s
 
 int CDAOTabStringLocal::Add(CExtDatabase& db, s_StringLocal* row)
 {
-    const int result =
-        WriteStringLocal<CRecordsetStringLocal>(db, QStringLiteral("CDAOTabStringLocal::Add: "), GetTableName(), row);
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
+    return WriteStringLocal<CRecordsetStringLocal>(*this, db, QStringLiteral("CDAOTabStringLocal::Add: "), row);
 }
 
 int CDAOTabStringLocal2::Add(CExtDatabase& db, s_StringLocal* row)
 {
-    const int result =
-        WriteStringLocal<CRecordsetStringLocal2>(db, QStringLiteral("CDAOTabStringLocal2::Add: "), GetTableName(), row);
-    if (result == 0)
-        DBLoad(db, row->ID);
-    return result;
+    return WriteStringLocal<CRecordsetStringLocal2>(*this, db, QStringLiteral("CDAOTabStringLocal2::Add: "), row);
 }
 
 // ---- RID_TRANSLATION, TRANSLATION_CONTEXT ------------------------------------
@@ -325,14 +300,7 @@ void CDAOTabRIDTranslation::DB2Row(s_RIDTranslation& row, CRecordsetU& rs, int& 
 bool CDAOTabRIDTranslation::Find(CExtDatabase& db, std::int64_t rID, s_RIDTranslation* out)
 {
     try {
-        CRecordsetU rs(&db);
-        rs.Open(CRecordset::useDefaultType,
-                QStringLiteral("SELECT %1 FROM %2 WHERE REG_ID = %3").arg(GetColumns(), GetTableName()).arg(rID));
-        if (rs.IsEOF())
-            return false;
-        int column = 0;
-        DB2Row(*out, rs, column);
-        return true;
+        return ReadFirstWhere(db, QStringLiteral("REG_ID = %1").arg(rID), *out);
     } catch (const CDBException& e) {
         AppMessageBox(QStringLiteral("CDAOTabRIDTranslation::Find: ") + e.m_strError, MB_OK);
         return false;
@@ -381,7 +349,7 @@ void CDAOTabTranslation::DB2Row(s_Translation& row, CRecordsetU& rs, int& column
 
 CSegmentedText CDAOTabTranslation::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 int CDAOTabTranslation::Find(CExtDatabase& db, std::int64_t language, const QString& fingerprint,
@@ -399,17 +367,10 @@ int CDAOTabTranslation::Find(CExtDatabase& db, std::int64_t language, const QStr
         return out.GetSize();
     }
     try {
-        CRecordsetU rs(&db);
-        rs.SetQueryParams({zq::db::QueryParam::Text(fingerprint)});
-        rs.Open(CRecordset::useDefaultType,
-                QStringLiteral("SELECT %1 FROM %2 WHERE FINGERPRINT_MD5 = ?").arg(GetColumns(), GetTableName()));
-        while (!rs.IsEOF()) {
-            s_Translation row;
-            int column = 0;
-            DB2Row(row, rs, column);
+        ReadWhere(db, QStringLiteral("FINGERPRINT_MD5 = ?"), [&](const s_Translation& row) {
             out.push_back(row);
-            rs.MoveNext();
-        }
+            return true;
+        }, {zq::db::QueryParam::Text(fingerprint)});
     } catch (const CDBException& e) {
         AppMessageBox(QStringLiteral("CDAOTabTranslation::Find: ") + e.m_strError, MB_OK);
         return -1;
@@ -444,23 +405,17 @@ void CDAOTabTranslationLocal::DB2Row(s_TranslationLocal& row, CRecordsetU& rs, i
 
 CSegmentedText CDAOTabTranslationLocal::GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int)
 {
-    return Plain(Get(db, id).NAME);
+    return PlainDisplay(Get(db, id).NAME);
 }
 
 int CDAOTabTranslationLocal::Find(CExtDatabase& db, std::int64_t translation, CTranslationLocalArray& out)
 {
     out.RemoveAll();
     try {
-        CRecordsetU rs(&db);
-        rs.Open(CRecordset::useDefaultType, QStringLiteral("SELECT %1 FROM %2 WHERE TRANSLATION = %3")
-                                                .arg(GetColumns(), GetTableName()).arg(translation));
-        while (!rs.IsEOF()) {
-            s_TranslationLocal row;
-            int column = 0;
-            DB2Row(row, rs, column);
+        ReadWhere(db, QStringLiteral("TRANSLATION = %1").arg(translation), [&](const s_TranslationLocal& row) {
             out.push_back(row);
-            rs.MoveNext();
-        }
+            return true;
+        });
     } catch (const CDBException& e) {
         AppMessageBox(QStringLiteral("CDAOTabTranslationLocal::Find: ") + e.m_strError, MB_OK);
         return -1;

@@ -78,6 +78,12 @@ public:
     std::recursive_mutex& Lock() const { return m_lock; }
 
 protected:
+    // A display value of plain text; an empty text gives the empty value.
+    static CSegmentedText PlainDisplay(const QString& text)
+    {
+        return text.isEmpty() ? CSegmentedText() : CSegmentedText(text);
+    }
+
     // Types 1 and 2 keep every row; type 3 only rows it already holds.
     bool ShouldCache(std::int64_t id) const;
 

@@ -18,11 +18,11 @@ std::string Narrow(const QString& text)
     return WideToAnsi(text).toStdString();
 }
 
-// An SQL string literal with its quotes doubled.
-QString Literal(const QString& text)
+// `text` between two `quote` characters with each one inside doubled: an SQL
+// string literal ('), or a name from the server's catalogue as an identifier (").
+QString Quoted(const QString& text, QChar quote)
 {
-    QString t = text;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return quote + QString(text).replace(quote, QString(2, quote)) + quote;
 }
 
 [[noreturn]] void ThrowDB(const QString& text)
@@ -100,7 +100,8 @@ void CZQDynDBUserManager::CreateUser(const QString& login, const QString& passwo
     CExtDatabase& db = Connection();
     switch (db.GetDbType()) {
     case CExtDatabase::SqlAnywhere:
-        db.ExecuteSQL(QStringLiteral("GRANT CONNECT TO %1 IDENTIFIED BY %2").arg(login, Literal(password)), false, true);
+        db.ExecuteSQL(QStringLiteral("GRANT CONNECT TO %1 IDENTIFIED BY %2").arg(login, Quoted(password, u'\'')), false,
+                      true);
         break;
     case CExtDatabase::Firebird: {
         CZqDbAdmin admin;
@@ -157,7 +158,7 @@ void CZQDynDBUserManager::DropUser(const QString& login)
     }
 }
 
-void CZQDynDBUserManager::DropPermissions(const QString& login)
+void CZQDynDBUserManager::ChangeRights(const QString& login, const std::function<void(CExtDatabase&)>& change)
 {
     CExtDatabase& db = Connection();
     if (db.GetDbType() != CExtDatabase::SqlAnywhere && db.GetDbType() != CExtDatabase::Firebird) {
@@ -169,6 +170,21 @@ void CZQDynDBUserManager::DropPermissions(const QString& login)
         CheckLogin(login);
         if (own)
             db.BeginTrans();
+        change(db);
+        if (own)
+            db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (own)
+            db.Rollback();
+        // A grant logs under the revocation's name too: one text for both.
+        zq::RootLog().Log(2, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
+        throw;
+    }
+}
+
+void CZQDynDBUserManager::DropPermissions(const QString& login)
+{
+    ChangeRights(login, [&login](CExtDatabase& db) {
         if (db.GetDbType() == CExtDatabase::SqlAnywhere) {
             db.ExecuteSQL(QStringLiteral("REVOKE ALL FROM %1").arg(login));
             const std::int64_t uid = db.SQL(QStringLiteral("SELECT USER_ID FROM SYSUSERPERM WHERE USER_NAME = ?"), true,
@@ -181,14 +197,14 @@ void CZQDynDBUserManager::DropPermissions(const QString& login)
                                        static_cast<std::int32_t>(uid)),
                    true);
             for (const QString& proc : names)
-                db.ExecuteSQL(QStringLiteral("REVOKE EXECUTE ON \"%1\" FROM %2").arg(QString(proc).replace(QStringLiteral("\""), QStringLiteral("\"\"")), login));
+                db.ExecuteSQL(QStringLiteral("REVOKE EXECUTE ON %1 FROM %2").arg(Quoted(proc, u'"'), login));
             names.RemoveAll();
             db.SQL(names, FormatString(u"SELECT u.user_name FROM SYSGROUP g, SYSUSERPERM u WHERE g.group_id = u.user_id "
                                        u"AND g.group_member = %i",
                                        static_cast<std::int32_t>(uid)),
                    true);
             for (const QString& group : names)
-                db.ExecuteSQL(QStringLiteral("REVOKE MEMBERSHIP IN GROUP \"%1\" FROM %2").arg(QString(group).replace(QStringLiteral("\""), QStringLiteral("\"\"")), login));
+                db.ExecuteSQL(QStringLiteral("REVOKE MEMBERSHIP IN GROUP %1 FROM %2").arg(Quoted(group, u'"'), login));
             db.ExecuteSQL(QStringLiteral("REVOKE DBA FROM %1").arg(login));
             db.ExecuteSQL(QStringLiteral("REVOKE GROUP FROM %1").arg(login));
             db.ExecuteSQL(QStringLiteral("REVOKE RESOURCE FROM %1").arg(login));
@@ -196,38 +212,15 @@ void CZQDynDBUserManager::DropPermissions(const QString& login)
             // The system tables of Firebird 3 are read-only: rights go with REVOKE.
             db.ExecuteSQL(QStringLiteral("REVOKE ALL ON ALL FROM USER %1").arg(login));
         }
-        if (own)
-            db.CommitTrans();
-    } catch (const CDBException& e) {
-        if (own)
-            db.Rollback();
-        zq::RootLog().Log(2, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
-        throw;
-    }
+    });
 }
 
 void CZQDynDBUserManager::GrantPermissions(const QString& login)
 {
-    CExtDatabase& db = Connection();
-    if (db.GetDbType() != CExtDatabase::SqlAnywhere && db.GetDbType() != CExtDatabase::Firebird) {
-        AppMessageBox(QStringLiteral("TODO"), MB_OK);
-        return;
-    }
-    const bool own = db.NoTransPending();
-    try {
-        CheckLogin(login);
-        if (own)
-            db.BeginTrans();
+    ChangeRights(login, [this, &login](CExtDatabase& db) {
         // Joins this transaction: a failing grant takes the revocations back too.
         DropPermissions(login);
         for (const QString& statement : statements)
             db.ExecuteSQL(QString(statement).replace(QStringLiteral("%user%"), login));
-        if (own)
-            db.CommitTrans();
-    } catch (const CDBException& e) {
-        if (own)
-            db.Rollback();
-        zq::RootLog().Log(2, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
-        throw;
-    }
+    });
 }

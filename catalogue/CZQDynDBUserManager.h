@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CExtDatabase;
 class CZqDbAdmin;
 
@@ -58,6 +60,10 @@ private:
     CExtDatabase& Connection();
     // Raises a CDBException for a login that is not a plain identifier.
     static void CheckLogin(const QString& login);
+    // Checks the login and runs `change` in the caller's transaction or, when
+    // none is open, in one of its own; a failure is rolled back, logged and
+    // thrown on. Database types without a rights dialect only get a message.
+    void ChangeRights(const QString& login, const std::function<void(CExtDatabase&)>& change);
 
     IDbUserContext* m_context = nullptr;
 };

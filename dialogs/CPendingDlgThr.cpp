@@ -198,8 +198,7 @@ QWidget* CPendingDlgThr::HWND() const
 
 void CPendingDlgThr::Destroy()
 {
-    auto shared = std::move(m_thr);
-    m_thr.reset();
+    auto shared = std::move(m_thr);  // leaves the handle without a window
     if (!shared)
         return;
     onUiThread([shared] { endWindow(shared); });

@@ -3,10 +3,8 @@
 
 #include "core/AppMessageBox.h"
 #include "dialogs/DialogFrame.h"
-#include "platform/qtlayer/ControlIds.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -26,36 +24,28 @@ bool allDigits(const QString& s)
 
 int CRIDEnter::Enter(const QString& start, int allowEmpty)
 {
-    zq::dialogs::DialogFrame dlg(QStringLiteral("Find RID"));
-    // No length limit on the edit itself: a longer starting text stays visible
-    // and is refused on OK instead of being cut silently.
-    auto* edit = new QLineEdit(start, &dlg);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), edit));
-    zq::win::setCtrlId(edit, editId);
-    edit->setMinimumWidth(200);
-    dlg.content()->addWidget(edit);
-    dlg.addButtons(zq::dialogs::okCancel());
-    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, [&] {
-        const QString t = edit->text();
+    const auto accept = [allowEmpty](QLineEdit& edit) {
+        const QString t = edit.text();
         if (t.size() > MaxDigits) {
             AppMessageBox(QStringLiteral("Enter no more than %1 characters.").arg(MaxDigits), MB_OK | MB_ICONEXCLAMATION);
-            edit->setFocus();
-            return;
+            edit.setFocus();
+            return false;
         }
         if (!allDigits(t)) {
             AppMessageBox(QStringLiteral("A RID consists of digits only."), MB_OK | MB_ICONEXCLAMATION);
-            edit->setFocus();
-            return;
+            edit.setFocus();
+            return false;
         }
-        if (t.isEmpty() && !allowEmpty)
-            return;
-        dlg.accept();
-    });
-    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
-    edit->selectAll();
-    edit->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+        return !t.isEmpty() || allowEmpty;
+    };
+    // No length limit on the edit itself: a longer starting text stays visible
+    // and is refused on OK instead of being cut silently.
+    const auto digitsOnly = [](QLineEdit& edit) {
+        edit.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), &edit));
+    };
+    const auto entered = zq::dialogs::runLineEdit(QStringLiteral("Find RID"), start, editId, 200, accept, digitsOnly);
+    if (!entered)
         return 0;
-    text = edit->text();
+    text = *entered;
     return 1;
 }

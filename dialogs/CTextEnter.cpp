@@ -1,12 +1,9 @@
 // The text entry dialogs 4001 ("Find text") and 4009 (caller's caption).
 #include "dialogs/CTextEnter.h"
 
-#include "core/AppMessageBox.h"
 #include "dialogs/DialogFrame.h"
-#include "platform/qtlayer/ControlIds.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -15,23 +12,12 @@ constexpr int editId = 1188;
 // Runs the dialog; an empty text with allowEmpty 0 keeps it open silently.
 int runTextDialog(const QString& title, const QString& start, int allowEmpty, QString& result)
 {
-    zq::dialogs::DialogFrame dlg(title);
-    auto* edit = new QLineEdit(start, &dlg);
-    zq::win::setCtrlId(edit, editId);
-    edit->setMinimumWidth(260);
-    dlg.content()->addWidget(edit);
-    dlg.addButtons(zq::dialogs::okCancel());
-    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, [&] {
-        if (edit->text().isEmpty() && !allowEmpty)
-            return;
-        dlg.accept();
+    const auto entered = zq::dialogs::runLineEdit(title, start, editId, 260, [allowEmpty](QLineEdit& edit) {
+        return !edit.text().isEmpty() || allowEmpty;
     });
-    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
-    edit->selectAll();
-    edit->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!entered)
         return 0;
-    result = edit->text();
+    result = *entered;
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,6 +61,30 @@ QWidget* DialogFrame::defaultOwner()
 std::vector<ButtonSpec> okCancel()
 {
     return {{IDOK, QStringLiteral("&OK")}, {IDCANCEL, QStringLiteral("&Cancel")}};
+}
+
+std::optional<QString> runLineEdit(const QString& title, const QString& start, int id, int minWidth,
+                                   const std::function<bool(QLineEdit&)>& acceptOk,
+                                   const std::function<void(QLineEdit&)>& prepare)
+{
+    DialogFrame dlg(title);
+    auto* edit = new QLineEdit(start, &dlg);
+    zq::win::setCtrlId(edit, id);
+    edit->setMinimumWidth(minWidth);
+    if (prepare)
+        prepare(*edit);
+    dlg.content()->addWidget(edit);
+    dlg.addButtons(okCancel());
+    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, [&] {
+        if (acceptOk(*edit))
+            dlg.accept();
+    });
+    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
+    edit->selectAll();
+    edit->setFocus();
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
 }
 
 } // namespace zq::dialogs

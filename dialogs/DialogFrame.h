@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -39,5 +42,13 @@ private:
 
 // The standard "&OK" / "&Cancel" pair.
 std::vector<ButtonSpec> okCancel();
+
+// Runs a dialog of one line edit (control `id`, at least `minWidth` wide)
+// above OK and Cancel, its text selected. `prepare` may set the edit up
+// before it is shown; `acceptOk` is asked on OK and closes the dialog by
+// answering true. The entered text on OK, nothing on Cancel.
+std::optional<QString> runLineEdit(const QString& title, const QString& start, int id, int minWidth,
+                                   const std::function<bool(QLineEdit&)>& acceptOk,
+                                   const std::function<void(QLineEdit&)>& prepare = {});
 
 } // namespace zq::dialogs

@@ -3,6 +3,7 @@
 // -1 while not connected.
 #include "host/BuiltinCommands.h"
 
+#include "host/ConsoleArgs.h"
 #include "host/DatabaseCommands.h"
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
@@ -25,36 +26,6 @@ namespace {
 void Info(QStringView format, const QString& value)
 {
     zq::RootLog().Log(LevelInfo, format, value);
-}
-
-QString OnOff(bool on)
-{
-    return on ? QStringLiteral("ON") : QStringLiteral("OFF");
-}
-
-// "%i": an optional sign and digits after optional blanks; nothing else read.
-std::optional<int> ReadInt(const QString& text, qsizetype& pos)
-{
-    while (pos < text.size() && text[pos].isSpace())
-        ++pos;
-    qsizetype i = pos;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    const qsizetype digits = i;
-    while (i < text.size() && text[i].isDigit())
-        ++i;
-    if (i == digits)
-        return std::nullopt;
-    bool ok = false;
-    const long long v = text.mid(pos, i - pos).toLongLong(&ok);
-    pos = i;
-    return ok ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
-}
-
-std::optional<int> ReadInt(const QString& text)
-{
-    qsizetype pos = 0;
-    return ReadInt(text, pos);
 }
 
 int CmdTestFunc(const char16_t*) { return 0; }
@@ -116,7 +87,7 @@ int CmdWordWrap(const char16_t* args)
     const QString text = Text(args);
     HostContext& c = Context();
     if (!text.isEmpty()) {
-        const auto v = ReadInt(text);
+        const auto v = ReadConsoleInt(text);
         if (!v)
             return -1;
         c.wordWrap = *v > 0;
@@ -133,7 +104,7 @@ int CmdDeveloper(const char16_t* args)
     const QString text = Text(args);
     HostContext& c = Context();
     if (!text.isEmpty()) {
-        const auto v = ReadInt(text);
+        const auto v = ReadConsoleInt(text);
         if (!v)
             return -1;
         c.developer = *v != 0;
@@ -204,7 +175,7 @@ int CmdDebug(const char16_t* args)
 {
     const QString text = Text(args);
     if (!text.isEmpty()) {
-        const auto v = ReadInt(text);
+        const auto v = ReadConsoleInt(text);
         if (!v)
             return -1;
         Reg().trace.SetMode(*v);

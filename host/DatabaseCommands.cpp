@@ -1,5 +1,7 @@
+// The console commands and module services that work on the connected database.
 #include "host/DatabaseCommands.h"
 
+#include "host/ConsoleArgs.h"
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
 
@@ -9,14 +11,8 @@
 #include "core/facade/CDBThread.h"
 #include "core/facade/CDynDatabase.h"
 
-#include <QRegularExpression>
-
-#include <optional>
-
 namespace zq::host {
 namespace {
-
-QString OnOff(bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); }
 
 // The user manager reaches the main connection and the profile's login
 // through the program's context; nothing is copied, so a reconnect with
@@ -40,19 +36,6 @@ private:
         return get ? get(key) : QString();
     }
 };
-
-// "%i" as the console reads it: blanks, an optional sign, digits.
-std::optional<int> ReadInt(const QString& text, qsizetype& pos)
-{
-    static const QRegularExpression number(QStringLiteral("\\G\\s*([-+]?\\d+)"));
-    const auto m = number.match(text, pos);
-    if (!m.hasMatch())
-        return std::nullopt;
-    pos = m.capturedEnd();
-    bool ok = false;
-    const long long v = m.captured(1).toLongLong(&ok);
-    return ok ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
-}
 
 QString ConnectionNumber(CExtDatabase& db)
 {
@@ -99,7 +82,7 @@ int CmdDbRefresh(const char16_t* args)
     if (!text.isEmpty() && thread) {
         // A text that is not a number counts as 0, which suspends.
         qsizetype pos = 0;
-        thread->SuspendRefresh(ReadInt(text, pos).value_or(0) == 0);
+        thread->SuspendRefresh(ReadConsoleInt(text, pos).value_or(0) == 0);
     }
     zq::RootLog().Log(5, u"Dynamic refresh is %s", UpdaterState());
     db->m_updater.RefreshBlocking(db->m_database);
@@ -113,8 +96,8 @@ int CmdDbLog(const char16_t* args)
     const QString text = zq::dyn::Text(args).trimmed();
     if (!text.isEmpty()) {
         qsizetype pos = 0;
-        const auto which = ReadInt(text, pos);
-        const auto on = which ? ReadInt(text, pos) : std::nullopt;
+        const auto which = ReadConsoleInt(text, pos);
+        const auto on = which ? ReadConsoleInt(text, pos) : std::nullopt;
         if (!which || !on)
             return -1;
         if (*which == 0 && db)
@@ -152,7 +135,7 @@ int CmdVOpen(const char16_t* args)
     if (!Context().database || !IsConnected())
         return -1;
     qsizetype pos = 0;
-    const auto viewID = ReadInt(zq::dyn::Text(args), pos);
+    const auto viewID = ReadConsoleInt(zq::dyn::Text(args), pos);
     if (!viewID)
         return -1;
     try {

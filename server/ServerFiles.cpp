@@ -2,6 +2,7 @@
 #include "server/ServerFiles.h"
 
 #include "server/TextFunctions.h"
+#include "server/WriteAll.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -107,20 +108,6 @@ int openFile(const std::string& base, std::string_view name, int flags, Fd& out)
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     out = std::move(fd);
-    return 0;
-}
-
-int writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
     return 0;
 }
 

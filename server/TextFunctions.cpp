@@ -35,6 +35,18 @@ std::string cut(std::string s)
     return s;
 }
 
+// The text cut or filled with blanks to the width; blanks in front or behind.
+std::string padded(std::string_view text, long width, bool blanksInFront)
+{
+    if (width < 1 || static_cast<std::size_t>(width) > kMaxTextResult)
+        return {};
+    const auto w = static_cast<std::size_t>(width);
+    if (text.size() >= w)
+        return std::string(text.substr(0, w));
+    const std::string blanks(w - text.size(), ' ');
+    return blanksInFront ? blanks + std::string(text) : std::string(text) + blanks;
+}
+
 } // namespace
 
 std::vector<std::string_view> splitList(std::string_view text, char separator)
@@ -77,25 +89,9 @@ std::string strFormat(std::string_view pattern, std::string_view values, std::st
     return cut(std::move(result));
 }
 
-std::string padLeft(std::string_view text, long width)
-{
-    if (width < 1 || static_cast<std::size_t>(width) > kMaxTextResult)
-        return {};
-    const auto w = static_cast<std::size_t>(width);
-    if (text.size() >= w)
-        return std::string(text.substr(0, w));
-    return std::string(w - text.size(), ' ').append(text);
-}
+std::string padLeft(std::string_view text, long width) { return padded(text, width, true); }
 
-std::string padRight(std::string_view text, long width)
-{
-    if (width < 1 || static_cast<std::size_t>(width) > kMaxTextResult)
-        return {};
-    const auto w = static_cast<std::size_t>(width);
-    if (text.size() >= w)
-        return std::string(text.substr(0, w));
-    return std::string(text).append(w - text.size(), ' ');
-}
+std::string padRight(std::string_view text, long width) { return padded(text, width, false); }
 
 std::string quoted(std::string_view text, char quote)
 {

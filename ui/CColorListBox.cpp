@@ -13,7 +13,7 @@ int CColorListBox::AddItem(const QString& text, std::int64_t key, zq::win::COLOR
     return row(item);
 }
 
-const CColorListBox::Record* CColorListBox::recordOf(int index) const
+CColorListBox::Record* CColorListBox::recordOf(int index)
 {
     const QListWidgetItem* it = item(index);
     if (!it)
@@ -36,13 +36,12 @@ std::int64_t CColorListBox::GetSelKey() const
 
 bool CColorListBox::SetItemColors(int index, zq::win::COLORREF textColour, zq::win::COLORREF backColour)
 {
-    const Record* r = recordOf(index);
+    Record* r = recordOf(index);
     if (!r)
         return false;
-    auto& rec = m_records[size_t(r - m_records.data())];
-    rec.text = textColour;
-    rec.back = backColour;
-    apply(item(index), rec);
+    r->text = textColour;
+    r->back = backColour;
+    apply(item(index), *r);
     return true;
 }
 

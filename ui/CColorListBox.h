@@ -28,7 +28,8 @@ private:
         std::int32_t reserved2 = 0;
         std::int64_t key = -1;
     };
-    const Record* recordOf(int index) const;
+    Record* recordOf(int index);
+    const Record* recordOf(int index) const { return const_cast<CColorListBox*>(this)->recordOf(index); }
     void apply(QListWidgetItem* item, const Record& r);
 
     std::vector<Record> m_records;

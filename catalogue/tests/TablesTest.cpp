@@ -385,14 +385,40 @@ TEST_F(CatalogueTest, ExportLookupsAndTransfers)
 
     Exec("INSERT INTO TRANSFER (ID, REG_ID, REMOTE_DB, OPERATION, EXPORT_TRANS_ID) VALUES (67201, 5001, 2, 83, 99)");
     auto& tr = tabs->m_tabTransfer;
-    CTransferArray rows;
-    EXPECT_EQ(tr.Find(*db, 5001, rows), 1);
-    ASSERT_EQ(rows.GetSize(), 1);
-    EXPECT_EQ(rows[0].EXPORT_TRANS_ID, 99);
-    EXPECT_EQ(tr.Find(*db, 5002, rows), 0);
-    EXPECT_TRUE(rows.empty());
-    s_Transfer one;
-    EXPECT_EQ(tr.Find(*db, 5001, 2, &one), 1);
-    EXPECT_EQ(one.OPERATION, 83);
-    EXPECT_EQ(tr.Find(*db, 5001, 3, &one), 0);
+    // From the database, then from the cache of every row.
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        tr.SetCacheType(type, 17);
+        if (type == 1)
+            tr.DBLoad(*db, QStringLiteral("1 = 1"));
+        CTransferArray rows;
+        EXPECT_EQ(tr.Find(*db, 5001, rows), 1);
+        ASSERT_EQ(rows.GetSize(), 1);
+        EXPECT_EQ(rows[0].EXPORT_TRANS_ID, 99);
+        EXPECT_EQ(tr.Find(*db, 5002, rows), 0);
+        EXPECT_TRUE(rows.empty());
+        s_Transfer one;
+        EXPECT_EQ(tr.Find(*db, 5001, 2, &one), 1);
+        EXPECT_EQ(one.OPERATION, 83);
+        EXPECT_EQ(tr.Find(*db, 5001, 3, &one), 0);
+    }
+}
+
+TEST_F(CatalogueTest, UserGroupFindCopiesTheMatchingRow)
+{
+    Exec("INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (11301, 0, 11101, 11001)");
+    Exec("INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (11302, 0, 11102, 11001)");
+    auto& t = tabs->m_tabAUserGroup;
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Register(t, type);
+        s_AUserGroup row;
+        EXPECT_EQ(t.Find(*db, 11001, 11102, &row), 1);
+        EXPECT_EQ(row.ID, 11302);
+        s_AUserGroup untouched;
+        untouched.ID = 7;
+        EXPECT_EQ(t.Find(*db, 11002, 11102, &untouched), 0);
+        EXPECT_EQ(untouched.ID, 7) << "no match leaves the caller's row alone";
+        list->Reset(true);
+    }
 }

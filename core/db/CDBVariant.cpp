@@ -1,5 +1,7 @@
-// Binary values of CDBVariant in memory blocks.
+// Binary values of CDBVariant in memory blocks; a variant read as an ID.
 #include "core/db/CDBVariant.h"
+
+#include "core/ExtArrays.h"
 
 #include <cstring>
 
@@ -28,4 +30,14 @@ QByteArray CDBVariant::BinaryBytes() const
     QByteArray out(static_cast<const char*>(data), qsizetype(m_pbinary->m_dwDataLength));
     zq::GlobalUnlock(m_pbinary->m_hData);
     return out;
+}
+
+std::int64_t zq::db::VariantToInt64(const CDBVariant& v)
+{
+    switch (v.m_kind) {
+    case CDBVariant::Kind::Short: return v.m_iVal;
+    case CDBVariant::Kind::Long: return v.m_lVal;
+    case CDBVariant::Kind::String: return TextToInt64(v.m_strVal);
+    default: return 0;
+    }
 }

@@ -49,3 +49,11 @@ public:
     void SetBool(bool v) { Clear(); m_kind = Kind::Bool; m_boolVal = v; }
     void SetUChar(unsigned char v) { Clear(); m_kind = Kind::UChar; m_chVal = v; }
 };
+
+namespace zq::db {
+
+// A value as a 64-bit ID: short/long sign-extended, text read as a decimal
+// (numeric and 64-bit columns arrive as text), anything else 0.
+std::int64_t VariantToInt64(const CDBVariant& v);
+
+} // namespace zq::db

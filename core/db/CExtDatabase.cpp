@@ -14,20 +14,27 @@
 #include <utility>
 
 using zq::db::Succeeded;
+using zq::db::VariantToInt64;
 
 namespace {
 
 const QString kTodo = QStringLiteral("TODO");
 
-// A variant as a 64-bit number: numbers sign-extended, texts read as
-// decimals (numeric and 64-bit columns arrive as text), anything else 0.
-std::int64_t variantToInt64(const CDBVariant& v)
+// A server property: the first column of the first row through a plain
+// recordset (no statement log, which itself asks for a property); a failure
+// is logged under `source` and thrown on.
+QString ReadProperty(CDatabase* db, const QString& sql, const QString& source)
 {
-    switch (v.m_kind) {
-    case CDBVariant::Kind::Short: return v.m_iVal;
-    case CDBVariant::Kind::Long: return v.m_lVal;
-    case CDBVariant::Kind::String: return TextToInt64(v.m_strVal);
-    default: return 0;
+    try {
+        CRecordset rs(db);
+        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
+        QString value;
+        if (!rs.IsEOF())
+            rs.GetFieldValue(0, value);
+        return value;
+    } catch (const CDBException& e) {
+        zq::RootLog().LogSource(source, 2, u"%s", e.m_strError);
+        throw;
     }
 }
 
@@ -295,97 +302,77 @@ void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QS
     AppMessageBox(e.m_strError, MB_OK);
 }
 
-QString CExtDatabase::SQL2String(const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
+template <typename ReadRow>
+bool CExtDatabase::ReadRows(const char* operation, const QString& sql, bool throwOnError,
+                            const zq::db::QueryParams& params, SQLULEN rowsetSize, ReadRow&& readRow)
 {
     try {
         CRecordsetU rs(this);
         rs.SetQueryParams(params);
-        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
-        if (rs.IsEOF())
-            return QString();
-        QString text;
-        rs.GetFieldValue(0, text);
-        return text;
+        if (rowsetSize > 1)
+            rs.SetRowsetSize(rowsetSize);
+        rs.Open(CRecordset::useDefaultType, sql, rowsetSize > 1 ? CRecordset::useMultiRowFetch : CRecordset::none);
+        // readRow answers false when it needs no further row.
+        while (!rs.IsEOF() && readRow(rs))
+            rs.MoveNext();
+        return true;
     } catch (CDBException& e) {
-        ScalarFailed(e, "SQL2String::SQL", sql, throwOnError);
-        return QString();
+        ScalarFailed(e, operation, sql, throwOnError);
+        return false;
     }
+}
+
+QString CExtDatabase::SQL2String(const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
+{
+    QString text;
+    ReadRows("SQL2String::SQL", sql, throwOnError, params, 1, [&](CRecordsetU& rs) {
+        rs.GetFieldValue(0, text);
+        return false;
+    });
+    return text;
 }
 
 std::int64_t CExtDatabase::SQL(const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
-    try {
-        CRecordsetU rs(this);
-        rs.SetQueryParams(params);
-        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
-        if (rs.IsEOF())
-            return 0;
+    std::int64_t value = 0;
+    ReadRows("CExtDatabase::SQL", sql, throwOnError, params, 1, [&](CRecordsetU& rs) {
         CDBVariant v;
         rs.GetFieldValue(0, v);
-        return variantToInt64(v);
-    } catch (CDBException& e) {
-        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
-        return 0;
-    }
+        value = VariantToInt64(v);
+        return false;
+    });
+    return value;
 }
 
 bool CExtDatabase::SQL(CExtIDArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
-    try {
-        CRecordsetU rs(this);
-        rs.SetQueryParams(params);
-        rs.SetRowsetSize(200);
-        rs.Open(CRecordset::useDefaultType, sql, CRecordset::useMultiRowFetch);
-        CDBVariant v;
-        while (!rs.IsEOF()) {
-            rs.GetFieldValue(0, v);
-            out.push_back(variantToInt64(v));
-            rs.MoveNext();
-        }
+    CDBVariant v;
+    return ReadRows("CExtDatabase::SQL", sql, throwOnError, params, 200, [&](CRecordsetU& rs) {
+        rs.GetFieldValue(0, v);
+        out.push_back(VariantToInt64(v));
         return true;
-    } catch (CDBException& e) {
-        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
-        return false;
-    }
+    });
 }
 
 bool CExtDatabase::SQL(CExtStringArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
-    try {
-        CRecordsetU rs(this);
-        rs.SetQueryParams(params);
-        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
-        while (!rs.IsEOF()) {
-            QString text;
-            rs.GetFieldValue(0, text);
-            out.push_back(text);
-            rs.MoveNext();
-        }
+    return ReadRows("CExtDatabase::SQL", sql, throwOnError, params, 1, [&](CRecordsetU& rs) {
+        QString text;
+        rs.GetFieldValue(0, text);
+        out.push_back(text);
         return true;
-    } catch (CDBException& e) {
-        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
-        return false;
-    }
+    });
 }
 
 bool CExtDatabase::SQL(CIDPairArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params)
 {
-    try {
-        CRecordsetU rs(this);
-        rs.SetQueryParams(params);
-        rs.Open(CRecordset::useDefaultType, sql, CRecordset::none);
-        CDBVariant first, second;
-        while (!rs.IsEOF()) {
-            rs.GetFieldValue(0, first);
-            rs.GetFieldValue(1, second);
-            out.push_back(s_IDPair {variantToInt64(first), variantToInt64(second)});
-            rs.MoveNext();
-        }
+    CDBVariant first, second;
+    return ReadRows("CExtDatabase::SQL", sql, throwOnError, params, 1, [&](CRecordsetU& rs) {
+        rs.GetFieldValue(0, first);
+        rs.GetFieldValue(1, second);
+        out.push_back(s_IDPair {VariantToInt64(first), VariantToInt64(second)});
         return true;
-    } catch (CDBException& e) {
-        ScalarFailed(e, "CExtDatabase::SQL", sql, throwOnError);
-        return false;
-    }
+    });
 }
 
 // ---- dialect operations ----------------------------------------------------
@@ -396,34 +383,15 @@ QString CExtDatabase::GetConnProperty(const QString& name, const QString& connec
         AppMessageBox(kTodo, MB_OK);
         return QString();
     }
-    try {
-        CRecordset rs(this);
-        rs.Open(CRecordset::useDefaultType, zq::db::ConnPropertyStatement(name, connection), CRecordset::none);
-        QString value;
-        if (!rs.IsEOF())
-            rs.GetFieldValue(0, value);
-        return value;
-    } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetConnProperty"), 2, u"%s", e.m_strError);
-        throw;
-    }
+    return ReadProperty(this, zq::db::ConnPropertyStatement(name, connection),
+                        QStringLiteral("CExtDatabase::GetConnProperty"));
 }
 
 QString CExtDatabase::GetDBProperty(const QString& name)
 {
     if (dbType != SqlAnywhere)
         return QString();
-    try {
-        CRecordset rs(this);
-        rs.Open(CRecordset::useDefaultType, zq::db::DBPropertyStatement(name), CRecordset::none);
-        QString value;
-        if (!rs.IsEOF())
-            rs.GetFieldValue(0, value);
-        return value;
-    } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetDBProperty"), 2, u"%s", e.m_strError);
-        throw;
-    }
+    return ReadProperty(this, zq::db::DBPropertyStatement(name), QStringLiteral("CExtDatabase::GetDBProperty"));
 }
 
 CTimestamp CExtDatabase::Now()
@@ -465,7 +433,7 @@ std::int64_t CExtDatabase::GenerateID(const QString& table)
             return 0;
         CDBVariant v;
         rs.GetFieldValue(0, v);
-        return variantToInt64(v);
+        return VariantToInt64(v);
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
             zq::RootLog().Log(2, u"CExtDatabase::GenerateID: %s", e.m_strError);

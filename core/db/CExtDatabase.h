@@ -110,6 +110,12 @@ private:
     // Handles a failed scalar query: re-throws quiet errors and, with
     // throwOnError, every error; otherwise logs and shows it.
     void ScalarFailed(CDBException& e, const char* operation, const QString& sql, bool throwOnError);
+    // Opens the query and hands readRow each row until it answers false;
+    // FALSE after a failure ScalarFailed did not throw on. A rowset size
+    // above 1 fetches in rowsets.
+    template <typename ReadRow>
+    bool ReadRows(const char* operation, const QString& sql, bool throwOnError, const zq::db::QueryParams& params,
+                  SQLULEN rowsetSize, ReadRow&& readRow);
     void RollbackAfterError();
     bool m_readingCustomError = false;
 };

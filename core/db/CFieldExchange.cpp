@@ -7,6 +7,7 @@
 
 #include "core/CAppLog.h"
 
+#include <cstddef>
 #include <cstring>
 
 using zq::db::FieldValue;
@@ -239,16 +240,21 @@ protected:
     T& m_value;
 };
 
-class DateField : public FixedField<SQL_TIMESTAMP_STRUCT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP> {
+// A timestamp member: the ODBC record itself or the system's CTimestamp,
+// which has its layout.
+template <typename T>
+class DateField : public FixedField<T, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP> {
+    using Base = FixedField<T, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP>;
+
 public:
-    using FixedField::FixedField;
+    using Base::Base;
     // A timestamp of year 0 means "no value" and is written as NULL.
     bool ToBytes(QByteArray& out, const CODBCFieldInfo* column) const override
     {
-        FixedField::ToBytes(out, column);
-        return m_value.year != 0;
+        Base::ToBytes(out, column);
+        return this->m_value.year != 0;
     }
-    bool ValueIsNull() const override { return m_value.year == 0; }
+    bool ValueIsNull() const override { return this->m_value.year == 0; }
     SQLSMALLINT ParamSqlType(const CODBCFieldInfo*) const override { return SQL_TYPE_TIMESTAMP; }
     SQLULEN ParamSize(const CODBCFieldInfo*) const override { return 23; }
     SQLSMALLINT ParamScale(const CODBCFieldInfo*) const override { return 3; }
@@ -303,7 +309,15 @@ void RFX_Double(CFieldExchange* fx, const char* name, double& value)
 
 void RFX_Date(CFieldExchange* fx, const char* name, SQL_TIMESTAMP_STRUCT& value)
 {
-    DateField field(value);
+    DateField<SQL_TIMESTAMP_STRUCT> field(value);
+    fx->Exchange(name, field);
+}
+
+void RFX_Timestamp(CFieldExchange* fx, const char* name, CTimestamp& value)
+{
+    static_assert(sizeof(CTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT));
+    static_assert(offsetof(CTimestamp, fraction) == offsetof(SQL_TIMESTAMP_STRUCT, fraction));
+    DateField<CTimestamp> field(value);
     fx->Exchange(name, field);
 }
 

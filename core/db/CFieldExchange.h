@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/CODBCFieldInfo.h"
+#include "core/CTimestamp.h"
 
 class CRecordset;
 
@@ -87,6 +88,8 @@ void RFX_Long(CFieldExchange* fx, const char* name, int32_t& value);
 void RFX_Bool(CFieldExchange* fx, const char* name, bool& value);
 void RFX_Double(CFieldExchange* fx, const char* name, double& value);
 void RFX_Date(CFieldExchange* fx, const char* name, SQL_TIMESTAMP_STRUCT& value);
+// A timestamp (year 0 = NULL).
+void RFX_Timestamp(CFieldExchange* fx, const char* name, CTimestamp& value);
 
 // Rowset exchange: one buffer per column for the whole rowset.
 void RFX_Text_Bulk(CFieldExchange* fx, const char* name, char** data, SQLLEN** lengths, int maxLength);

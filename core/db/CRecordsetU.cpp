@@ -7,11 +7,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 
-#include <cstddef>
 #include <cstring>
-
-static_assert(sizeof(CTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT));
-static_assert(offsetof(CTimestamp, fraction) == offsetof(SQL_TIMESTAMP_STRUCT, fraction));
 
 std::atomic<unsigned> CRecordsetU::s_cursorCounter {1};
 
@@ -212,6 +208,16 @@ void CRecordsetU::MoveNext()
     rowInRowset = 0;
 }
 
+QString CRecordsetU::BulkText(const CODBCFieldInfo& info, const s_BulkField& f) const
+{
+    // Each row's text sits in a slot of precision + 4 bytes, zero-terminated
+    // unless it fills the slot.
+    const SQLULEN slot = info.m_nPrecision + 4;
+    const char* bytes = static_cast<const char*>(f.data) + slot * SQLULEN(rowInRowset);
+    const qsizetype n = qsizetype(::strnlen(bytes, slot));
+    return IsDBTextColumn(info) ? zq::db::bridge::DecodeStored(bytes, n) : zq::db::bridge::FromAnsi(bytes, n);
+}
+
 QString CRecordsetU::BytesToText(short index, const QByteArray& bytes)
 {
     const CODBCFieldInfo* info = FieldInfo(index);
@@ -236,13 +242,9 @@ void CRecordsetU::GetFieldValue(short column, CDBVariant& value, short cType)
     if (f.lengths[rowInRowset] == SQL_NULL_DATA)
         return;
     switch (info.m_nSQLType) {
-    case SQL_LONGVARCHAR: case SQL_CHAR: case SQL_DECIMAL: case SQL_VARCHAR: {
-        const char* bytes = static_cast<const char*>(f.data) + (info.m_nPrecision + 4) * SQLULEN(rowInRowset);
-        const qsizetype n = qsizetype(::strnlen(bytes, info.m_nPrecision + 4));
-        value.SetString(IsDBTextColumn(info) ? zq::db::bridge::DecodeStored(bytes, n)
-                                             : zq::db::bridge::FromAnsi(bytes, n));
+    case SQL_LONGVARCHAR: case SQL_CHAR: case SQL_DECIMAL: case SQL_VARCHAR:
+        value.SetString(BulkText(info, f));
         break;
-    }
     case SQL_NUMERIC:
         value.SetString(QString::number(static_cast<const double*>(f.data)[rowInRowset], 'f', 0));
         break;
@@ -277,16 +279,9 @@ void CRecordsetU::GetFieldValue(short column, QString& value)
     case SQL_NUMERIC:
         value = null ? QString() : QString::number(static_cast<const double*>(f.data)[rowInRowset], 'f', 0);
         break;
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: {
-        if (null) {
-            value.clear();
-            break;
-        }
-        const char* bytes = static_cast<const char*>(f.data) + (info.m_nPrecision + 4) * SQLULEN(rowInRowset);
-        const qsizetype n = qsizetype(::strnlen(bytes, info.m_nPrecision + 4));
-        value = IsDBTextColumn(info) ? zq::db::bridge::DecodeStored(bytes, n) : zq::db::bridge::FromAnsi(bytes, n);
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+        value = null ? QString() : BulkText(info, f);
         break;
-    }
     default:
         UnsupportedType();
     }
@@ -303,42 +298,4 @@ void RFX_TextU(CFieldExchange* fx, const char* name, QString& value, int maxLeng
 void RFX_IDString(CFieldExchange* fx, const char* name, CIDString& value)
 {
     RFX_Text(fx, name, value, 255, SQL_VARCHAR, 0);
-}
-
-namespace {
-
-class TimestampField : public zq::db::FieldValue {
-public:
-    explicit TimestampField(CTimestamp& value) : m_value(value) {}
-    const void* Address() const override { return &m_value; }
-    SQLSMALLINT CType() const override { return SQL_C_TYPE_TIMESTAMP; }
-    SQLLEN BindSize(const CODBCFieldInfo*) const override { return sizeof(SQL_TIMESTAMP_STRUCT); }
-    void FromBuffer(const char* buffer, SQLLEN, SQLLEN ind, const CODBCFieldInfo*) override
-    {
-        if (ind == SQL_NULL_DATA)
-            m_value = CTimestamp();
-        else
-            std::memcpy(static_cast<void*>(&m_value), buffer, sizeof(SQL_TIMESTAMP_STRUCT));
-    }
-    bool ToBytes(QByteArray& out, const CODBCFieldInfo*) const override
-    {
-        out = QByteArray(reinterpret_cast<const char*>(&m_value), sizeof(SQL_TIMESTAMP_STRUCT));
-        return !m_value.IsNull();
-    }
-    void SetNullValue() override { m_value = CTimestamp(); }
-    bool ValueIsNull() const override { return m_value.IsNull(); }
-    SQLSMALLINT ParamSqlType(const CODBCFieldInfo*) const override { return SQL_TYPE_TIMESTAMP; }
-    SQLULEN ParamSize(const CODBCFieldInfo*) const override { return 23; }
-    SQLSMALLINT ParamScale(const CODBCFieldInfo*) const override { return 3; }
-
-private:
-    CTimestamp& m_value;
-};
-
-} // namespace
-
-void RFX_Timestamp(CFieldExchange* fx, const char* name, CTimestamp& value)
-{
-    TimestampField field(value);
-    fx->Exchange(name, field);
 }

@@ -2,7 +2,7 @@
 // errors their server text without trailing line ends, binds every result
 // column itself in rowset mode, reads columns by number with the stored text
 // encoding decoded, and opens one row for change (row lock and named cursor
-// on Firebird). Also the field exchange of encoded texts, IDs and timestamps.
+// on Firebird). Also the field exchange of encoded texts and IDs.
 #pragma once
 
 #include "core/db/CRecordset.h"
@@ -79,6 +79,8 @@ protected:
 
 private:
     [[noreturn]] void UnsupportedType();
+    // The current row's text of a character column read in rowsets.
+    QString BulkText(const CODBCFieldInfo& info, const s_BulkField& f) const;
     static std::atomic<unsigned> s_cursorCounter;
 };
 
@@ -87,5 +89,3 @@ void RFX_TextU(CFieldExchange* fx, const char* name, QString& value, int maxLeng
                short scale = 0);
 // A 64-bit ID as decimal text (empty = NULL).
 void RFX_IDString(CFieldExchange* fx, const char* name, CIDString& value);
-// A timestamp (year 0 = NULL).
-void RFX_Timestamp(CFieldExchange* fx, const char* name, CTimestamp& value);

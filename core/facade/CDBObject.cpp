@@ -330,6 +330,15 @@ int CDBObject::LoadObjectByRID(const QString& rid, int loadFlags)
     return LoadObject(rID, loadFlags);
 }
 
+std::vector<std::int64_t> CDBObject::BatchIDs(const std::vector<int>& batch) const
+{
+    std::vector<std::int64_t> ids;
+    ids.reserve(batch.size());
+    for (const int i : batch)
+        ids.push_back(records[static_cast<std::size_t>(i)].ID);
+    return ids;
+}
+
 bool CDBObject::NextBatch(std::vector<int>& batch) const
 {
     batch.clear();
@@ -373,9 +382,7 @@ int CDBObject::ProcessRows(std::vector<int> batch)
         return -1;
     }
     const bool isRegistration = tableID == daoREGISTRATION;
-    std::vector<std::int64_t> ids;
-    for (const int i : batch)
-        ids.push_back(records[static_cast<std::size_t>(i)].ID);
+    const std::vector<std::int64_t> ids = BatchIDs(batch);
     try {
         CRecordsetU rs(&db);
         rs.Open(CRecordset::forwardOnly, QStringLiteral("SELECT * FROM %1 WHERE ID IN (%2)").arg(Quoted(table), IDList(ids)),
@@ -493,9 +500,7 @@ int CDBObject::FollowChildren(const QString& table, std::int64_t tableID, const 
     const QString pairsName = facade->m_tabExportPair.GetTableName();
     CExportPairArray pairs;
     facade->m_tabExportPair.FindByATable1(db, tableID, 'U', pairs);
-    std::vector<std::int64_t> ids;
-    for (const int i : batch)
-        ids.push_back(records[static_cast<std::size_t>(i)].ID);
+    const std::vector<std::int64_t> ids = BatchIDs(batch);
     for (const s_ExportPair& pair : pairs) {
         const s_ATable child = facade->m_tabATable.Get(db, pair.ATABLE0);
         if (!(child.TYPE & 8) || !zq::catalogue::IsPlainTableName(child.NAME) ||

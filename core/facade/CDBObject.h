@@ -104,6 +104,7 @@ public:
 
 private:
     bool NextBatch(std::vector<int>& batch) const;
+    std::vector<std::int64_t> BatchIDs(const std::vector<int>& batch) const;
     int ProcessRows(std::vector<int> batch);
     int FollowForward(const QString& table, std::int64_t tableID, const std::vector<int>& batch);
     int FollowChildren(const QString& table, std::int64_t tableID, const std::vector<int>& batch);

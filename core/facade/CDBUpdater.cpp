@@ -211,16 +211,17 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
 
 void CDBUpdater::ReadCounters(CExtDatabase& db)
 {
-    // One statement for every table's counter, whatever the number of tables.
-    bool needed = false;
-    for (auto& e : entries) {
-        e.newChangeID = e.changeID;
+    // Tables without a cache, read once, or fully cached and loaded keep
+    // their counter.
+    const auto counted = [this](const s_DBUpdaterTable& e) {
         const int type = tables->GetBase(e.tableID)->GetCacheType();
-        if (!(type == 0 || type == 5 || (type == 2 && e.loaded)))
-            needed = true;
-    }
-    if (!needed)
+        return !(type == 0 || type == 5 || (type == 2 && e.loaded));
+    };
+    for (auto& e : entries)
+        e.newChangeID = e.changeID;
+    if (std::none_of(entries.begin(), entries.end(), counted))
         return;
+    // One statement for every table's counter, whatever the number of tables.
     CIDPairArray pairs;
     ++m_queries;
     db.SQL(pairs, QStringLiteral("SELECT ATABLE_ID, CHANGE_ID FROM JTABLE"), true);
@@ -228,8 +229,7 @@ void CDBUpdater::ReadCounters(CExtDatabase& db)
     for (const auto& p : pairs)
         counters[p.first] = p.second;
     for (auto& e : entries) {
-        const int type = tables->GetBase(e.tableID)->GetCacheType();
-        if (type == 0 || type == 5 || (type == 2 && e.loaded))
+        if (!counted(e))
             continue;
         const auto it = counters.find(e.tableID);
         e.newChangeID = it == counters.end() ? 0 : it->second;

@@ -1,24 +1,16 @@
 // The facade: members, connection, reset, login values and access test.
 #include "core/facade/CDynDatabase.h"
 
-#include "catalogue/RowReader.h"
-
 #include "core/CAppLog.h"
+#include "core/ExtArrays.h"
 
 namespace {
 
-// The leading decimal number of a text ("12abc" is 12; empty or other text 0).
+// The leading decimal number of an option value ("12abc" is 12; empty or
+// other text 0).
 int LeadingInt(const QString& text)
 {
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    qint64 value = 0;
-    for (; i < t.size() && t[i].isDigit() && value < 10000000000LL; ++i)
-        value = value * 10 + (t[i].unicode() - u'0');
-    return static_cast<int>(negative ? -value : value);
+    return static_cast<int>(TextToInt64(text));
 }
 
 } // namespace

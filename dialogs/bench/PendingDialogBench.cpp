@@ -2,8 +2,7 @@
 // once per record: IsPressed and SetText on the user-interface thread (which
 // also serve the window) and IsPressed from a worker thread.
 #include "dialogs/CPendingDlgThr.h"
-
-#include <QApplication>
+#include "platform/qtlayer/tests/QtBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +42,5 @@ BENCHMARK(BM_IsPressedFromWorker)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zq::test::runWidgetBenchmarks(argc, argv);
 }

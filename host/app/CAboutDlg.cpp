@@ -1,6 +1,8 @@
 // The About box and the version block.
 #include "host/app/CAboutDlg.h"
 
+#include "platform/qtlayer/ControlIds.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -63,12 +65,12 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* picture = new QLabel(this);
     picture->setPixmap(Emblem());
-    picture->setProperty("zqCtrlID", 1781);
+    zq::win::setCtrlId(picture, 1781);
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     CVersionInfo version;
     version.Open(QApplication::applicationFilePath());
     auto* name = new QLabel(QStringLiteral("%1 %2").arg(QApplication::applicationName(), version.GetValue(QStringLiteral("ProductVersion"))), this);
-    name->setProperty("zqCtrlID", 1782);
+    zq::win::setCtrlId(name, 1782);
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 3);
     big.setBold(true);
@@ -79,7 +81,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     auto* warning = new QLabel(QStringLiteral(" Warning: this program is protected by copyright law. Unauthorised reproduction or "
                                               "distribution of it, or of any part of it, may be prosecuted."), this);
     warning->setWordWrap(true);
-    warning->setProperty("zqCtrlID", 1783);
+    zq::win::setCtrlId(warning, 1783);
     layout->addWidget(warning);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

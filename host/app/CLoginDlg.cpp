@@ -1,6 +1,8 @@
 // The login dialog.
 #include "host/app/CLoginDlg.h"
 
+#include "platform/qtlayer/ControlIds.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,9 +18,9 @@ CLoginDlg::CLoginDlg(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Login"));
     setObjectName(QStringLiteral("login"));
-    m_list->setProperty("zqCtrlID", 1090);
+    zq::win::setCtrlId(m_list, 1090);
     m_list->setMinimumWidth(260);
-    m_password->setProperty("zqCtrlID", 1089);
+    zq::win::setCtrlId(m_password, 1089);
     m_password->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Profile"), m_list);

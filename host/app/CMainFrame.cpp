@@ -10,6 +10,7 @@
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CColorStatusBar.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -214,12 +215,12 @@ void CMainFrame::RunCommand(int id)
         if (m_status)
             m_status->setVisible(!m_status->isVisible());
         break;
-    case SaveUserInterface:
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    case SaveUserInterface: {
+        CExtWaitCursor wait;
         SaveBarState();
         QThread::msleep(100);
-        QApplication::restoreOverrideCursor();
         break;
+    }
     case WindowCascade: m_mdi->cascadeSubWindows(); break;
     case WindowTileHorz:
     case WindowTileVert:

@@ -2,6 +2,8 @@
 #include "host/app/CProfileEditorDlg.h"
 
 #include "host/app/ProfileSheet.h"
+#include "host/views/DialogButton.h"
+#include "platform/qtlayer/ControlIds.h"
 
 #include "core/AppMessageBox.h"
 #include "dialogs/CPWDEnter.h"
@@ -22,8 +24,8 @@ CProfileEditorDlg::CProfileEditorDlg(QString profileFile, QString currentName, b
 {
     setWindowTitle(QStringLiteral("Profile editor"));
     setObjectName(QStringLiteral("profileEditor"));
-    m_file->setProperty("zqCtrlID", 10030);
-    m_list->setProperty("zqCtrlID", 1157);
+    zq::win::setCtrlId(m_file, 10030);
+    zq::win::setCtrlId(m_list, 1157);
     m_list->setSortingEnabled(true);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Profile (.ini)"), this), 0, 0, 1, 2);
@@ -33,9 +35,7 @@ CProfileEditorDlg::CProfileEditorDlg(QString profileFile, QString currentName, b
     grid->addWidget(new QLabel(QStringLiteral("Profile name"), this), 2, 0, 1, 2);
     grid->addWidget(m_list, 3, 0, 6, 1);
     auto addButton = [this, grid](const QString& text, int row, int id) {
-        auto* b = new QPushButton(text, this);
-        b->setProperty("zqCtrlID", id);
-        b->setAutoDefault(false);
+        QPushButton* b = zq::host::views::MakeButton(this, text, id);
         grid->addWidget(b, row, 1);
         return b;
     };

@@ -5,6 +5,7 @@
 
 #include "dialogs/CSelectColor.h"
 #include "ui/CColorButton.h"
+#include "platform/qtlayer/ControlIds.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,8 +23,8 @@ CZQOptionsGeneralPage::CZQOptionsGeneralPage(QWidget* parent)
     , m_noAccess(new CColorButton(this))
 {
     setWindowTitle(QStringLiteral("General"));
-    m_langDiff->setProperty("zqCtrlID", 1769);
-    m_noAccess->setProperty("zqCtrlID", 1770);
+    zq::win::setCtrlId(m_langDiff, 1769);
+    zq::win::setCtrlId(m_noAccess, 1770);
     s_DynServices* s = zq::host::Services();
     m_langDiff->SetColors(QStringLiteral("record: English"), White, zq::win::COLORREF(s->GetOptionInt(u"langdiffcolor_bkg")));
     m_noAccess->SetColors(QStringLiteral("--- user:group:db"), White, zq::win::COLORREF(s->GetOptionInt(u"noaccesscolor_bkg")));

@@ -27,6 +27,7 @@
 #include "core/facade/CDynDatabase.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "ui/CSelectRow2Dlg.h"
+#include "ui/WindowHelpers.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameServices.h"
@@ -65,16 +66,29 @@ QString OptionText(const QString& name)
     return options.Find(name) < 0 ? QString() : CDynOptions::ValueText(options.Get(name));
 }
 
-// A wait cursor for the length of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QString WithSlash(QString path)
 {
     SetTrailingBackslash(path, true);
     return path;
+}
+
+// The option naming the language of a language button ("deflang1" to "deflang3").
+QString LanguageButtonOption(int commandID)
+{
+    return QStringLiteral("deflang%1").arg(commandID - Language1 + 1);
+}
+
+// A strip of icons from the program directory; null (logged) when it cannot be read.
+std::unique_ptr<zq::win::ImageList> LoadIconStrip(const QString& file, int size, const QString& kind)
+{
+    auto list = std::make_unique<zq::win::ImageList>();
+    const QString path = zq::host::Context().appDir + file;
+    if (list->loadStrip(path, size, zq::win::rgb(255, 0, 150)) < 0) {
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LevelError,
+                                u"Cannot load bitmap '%s' (%s icons)", path, kind);
+        return nullptr;
+    }
+    return list;
 }
 
 // The password file of an unattended login: it must be a regular file that
@@ -419,7 +433,7 @@ void CZqDesk::OnConnect()
         }
         bool failed = false;
         {
-            WaitCursor wait;
+            CExtWaitCursor wait;
             m_connecting = true;
             try {
                 ShowConsole(1);
@@ -581,20 +595,12 @@ void CZqDesk::StartDBIfNotRunning()
 
 bool CZqDesk::LoadIconResources()
 {
-    const auto& c = zq::host::Context();
-    const zq::win::COLORREF mask = zq::win::rgb(255, 0, 150);
-    auto small = std::make_unique<zq::win::ImageList>();
-    const QString smallPath = c.appDir + QStringLiteral("all_icons_small.bmp");
-    if (small->loadStrip(smallPath, 16, mask) < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LevelError, u"Cannot load bitmap '%s' (small icons)", smallPath);
+    auto small = LoadIconStrip(QStringLiteral("all_icons_small.bmp"), 16, QStringLiteral("small"));
+    if (!small)
         return false;
-    }
-    auto large = std::make_unique<zq::win::ImageList>();
-    const QString largePath = c.appDir + QStringLiteral("all_icons_large.bmp");
-    if (large->loadStrip(largePath, 32, mask) < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LevelError, u"Cannot load bitmap '%s' (large icons)", largePath);
+    auto large = LoadIconStrip(QStringLiteral("all_icons_large.bmp"), 32, QStringLiteral("large"));
+    if (!large)
         return false;
-    }
     m_grid = std::make_unique<zq::win::ImageList>(small->duplicate());
     m_small = std::move(small);
     m_large = std::move(large);
@@ -646,7 +652,7 @@ bool CZqDesk::ExitApplication()
 
 void CZqDesk::Shutdown()
 {
-    WaitCursor wait;
+    CExtWaitCursor wait;
     auto& c = zq::host::Context();
     auto& reg = zq::host::Reg();
     zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LevelInfo, u"Shutting down");
@@ -785,8 +791,7 @@ bool CZqDesk::CommandState(int id, bool& enabled, bool& checked)
     case Language1:
     case Language2:
     case Language3: {
-        const QString option = QStringLiteral("deflang%1").arg(id - Language1 + 1);
-        enabled = !OptionText(option).isEmpty();
+        enabled = !OptionText(LanguageButtonOption(id)).isEmpty();
         return true;
     }
     default: return false;
@@ -819,7 +824,7 @@ bool CZqDesk::OnCommand(int id)
         case Language3: {
             if (!m_db)
                 return true;
-            const QString rid = OptionText(QStringLiteral("deflang%1").arg(id - Language1 + 1));
+            const QString rid = OptionText(LanguageButtonOption(id));
             const std::int64_t language = rid.isEmpty() ? 0 : m_db->RID2ID(rid, true);
             if (language > 0) {
                 m_actualLanguage = language;
@@ -850,7 +855,7 @@ void CZqDesk::OnProfileEditor()
 
 void CZqDesk::OnHelp()
 {
-    WaitCursor wait;
+    CExtWaitCursor wait;
     QString file;
     // A missing key is reported as such rather than opening a file named ERROR.
     if (!CIniFile(zq::host::Context().iniPath).GetString(QStringLiteral("HELPFILE"), file) || file.isEmpty()) {

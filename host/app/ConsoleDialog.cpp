@@ -4,6 +4,7 @@
 #include "host/HostContext.h"
 
 #include "core/CException.h"
+#include "platform/qtlayer/ControlIds.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,9 +27,9 @@ ConsoleDialog::ConsoleDialog(QWidget* parent)
     setObjectName(QStringLiteral("console"));
     m_pane->setReadOnly(true);
     m_pane->setObjectName(QStringLiteral("consoleLog"));
-    m_pane->setProperty("zqCtrlID", 1188);
+    zq::win::setCtrlId(m_pane, 1188);
     m_line->setObjectName(QStringLiteral("consoleCommand"));
-    m_line->setProperty("zqCtrlID", 1001);
+    zq::win::setCtrlId(m_line, 1001);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(9);

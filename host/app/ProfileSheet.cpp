@@ -4,8 +4,9 @@
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/CExtDatabase.h"
+#include "ui/WindowHelpers.h"
+#include "platform/qtlayer/ControlIds.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -27,7 +28,7 @@ enum Page { ProfilePageIndex, DatabasePageIndex, SharedPageIndex, SshPageIndex }
 QLineEdit* Edit(QWidget* page, int id, bool hidden = false)
 {
     auto* e = new QLineEdit(page);
-    e->setProperty("zqCtrlID", id);
+    zq::win::setCtrlId(e, id);
     if (hidden)
         e->setEchoMode(QLineEdit::Password);
     return e;
@@ -36,7 +37,7 @@ QLineEdit* Edit(QWidget* page, int id, bool hidden = false)
 QPlainTextEdit* MultiLine(QWidget* page, int id)
 {
     auto* e = new QPlainTextEdit(page);
-    e->setProperty("zqCtrlID", id);
+    zq::win::setCtrlId(e, id);
     e->setMaximumHeight(64);
     return e;
 }
@@ -44,7 +45,7 @@ QPlainTextEdit* MultiLine(QWidget* page, int id)
 QCheckBox* Check(QWidget* page, int id, const QString& text)
 {
     auto* c = new QCheckBox(text, page);
-    c->setProperty("zqCtrlID", id);
+    zq::win::setCtrlId(c, id);
     return c;
 }
 
@@ -57,7 +58,7 @@ QWidget* WithFolderButton(QWidget* page, QLineEdit* edit, int buttonID)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(edit);
     auto* button = new QPushButton(QStringLiteral("..."), box);
-    button->setProperty("zqCtrlID", buttonID);
+    zq::win::setCtrlId(button, buttonID);
     button->setFixedWidth(32);
     row->addWidget(button);
     QObject::connect(button, &QPushButton::clicked, edit, [edit] {
@@ -72,7 +73,7 @@ template <class T>
 T* Find(QWidget* page, int id)
 {
     for (T* w : page->findChildren<T*>()) {
-        if (w->property("zqCtrlID").toInt() == id)
+        if (zq::win::ctrlId(w) == id)
             return w;
     }
     return nullptr;
@@ -84,6 +85,44 @@ QString Multi(QWidget* page, int id) { return Find<QPlainTextEdit>(page, id)->to
 void SetMulti(QWidget* page, int id, const QString& text) { Find<QPlainTextEdit>(page, id)->setPlainText(text); }
 int Checked(QWidget* page, int id) { return Find<QCheckBox>(page, id)->isChecked() ? 1 : 0; }
 void SetChecked(QWidget* page, int id, int flag) { Find<QCheckBox>(page, id)->setChecked(flag != 0); }
+
+// Both exchange pages carry these fields under the same control IDs.
+void ReadExchangeFields(QWidget* page, s_Profile& profile)
+{
+    profile.exchRoot = Txt(page, 1303);
+    profile.remoteRoot = Txt(page, 1309);
+    profile.exchLog = Txt(page, 1311);
+    profile.exchCrypted = Checked(page, 1013);
+    profile.exchKey = Multi(page, 1302);
+}
+
+// Opens the profile's database once and looks its user up: the outcome as
+// the connection test reports it.
+QString ProbeConnection(const s_Profile& profile)
+{
+    QString message;
+    CExtDatabase db(profile.dbType == 1 ? CExtDatabase::SqlAnywhere : CExtDatabase::Firebird);
+    bool opened = false;
+    try {
+        const QString connect = profile.BuildConnectString();
+        opened = !connect.isEmpty() && db.OpenEx(connect, 0);
+        if (!opened) {
+            message = QStringLiteral("Connection failed with: %1").arg(QStringLiteral("no connection"));
+        } else {
+            // The user name is bound, never written into the statement.
+            const QString id = db.SQL2String(QStringLiteral("SELECT ID FROM AUSER WHERE NAME = ?"), true,
+                                             {zq::db::QueryParam::Text(profile.user)});
+            message = id.isEmpty() ? QStringLiteral("Connection succesfull but user '%1' does not exist").arg(profile.user)
+                                   : QStringLiteral("Connection succesfull");
+        }
+    } catch (const CDBException& e) {
+        message = (opened ? QStringLiteral("Connection succesfull but: %1") : QStringLiteral("Connection failed with: %1"))
+                      .arg(e.GetMessage());
+    }
+    if (db.IsOpen())
+        db.Close();
+    return message;
+}
 
 } // namespace
 
@@ -121,11 +160,7 @@ ProfileSheet::ProfileSheet(const s_Profile& profile, QWidget* parent)
 
 QWidget* ProfileSheet::Control(int page, int id) const
 {
-    for (QWidget* w : m_tabs->widget(page)->findChildren<QWidget*>()) {
-        if (w->property("zqCtrlID").toInt() == id)
-            return w;
-    }
-    return nullptr;
+    return zq::win::dlgItem(m_tabs->widget(page), id);
 }
 
 QWidget* ProfileSheet::ProfilePage()
@@ -145,7 +180,7 @@ QWidget* ProfileSheet::DatabasePage()
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     auto* type = new QComboBox(page);
-    type->setProperty("zqCtrlID", 1808);
+    zq::win::setCtrlId(type, 1808);
     type->addItem(QStringLiteral("Firebird"), 3);  // sorted: Firebird before Sybase
     type->addItem(QStringLiteral("Sybase"), 1);
     form->addRow(QStringLiteral("DB type"), type);
@@ -157,7 +192,7 @@ QWidget* ProfileSheet::DatabasePage()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(file);
     auto* browse = new QPushButton(QStringLiteral("..."), fileBox);
-    browse->setProperty("zqCtrlID", 10039);
+    zq::win::setCtrlId(browse, 10039);
     browse->setFixedWidth(32);
     row->addWidget(browse);
     connect(browse, &QPushButton::clicked, file, [file] {
@@ -174,7 +209,7 @@ QWidget* ProfileSheet::DatabasePage()
     form->addRow(QStringLiteral("Other DB parameters"), MultiLine(page, 1302));
     form->addRow(Check(page, 1810, QStringLiteral("Automatically start the database if it isn't running")));
     auto* test = new QPushButton(QStringLiteral("&Test DB connection"), page);
-    test->setProperty("zqCtrlID", 1573);
+    zq::win::setCtrlId(test, 1573);
     connect(test, &QPushButton::clicked, this, [this] { TestConnection(); });
     form->addRow(test);
     return page;
@@ -305,23 +340,14 @@ bool ProfileSheet::LeaveDatabasePage()
 
 bool ProfileSheet::LeaveSharedPage()
 {
-    QWidget* page = m_tabs->widget(SharedPageIndex);
-    m_edited.exchRoot = Txt(page, 1303);
-    m_edited.remoteRoot = Txt(page, 1309);
-    m_edited.exchLog = Txt(page, 1311);
-    m_edited.exchCrypted = Checked(page, 1013);
-    m_edited.exchKey = Multi(page, 1302);
+    ReadExchangeFields(m_tabs->widget(SharedPageIndex), m_edited);
     return true;
 }
 
 bool ProfileSheet::LeaveSshPage()
 {
     QWidget* page = m_tabs->widget(SshPageIndex);
-    m_edited.exchRoot = Txt(page, 1303);
-    m_edited.remoteRoot = Txt(page, 1309);
-    m_edited.exchLog = Txt(page, 1311);
-    m_edited.exchCrypted = Checked(page, 1013);
-    m_edited.exchKey = Multi(page, 1302);
+    ReadExchangeFields(page, m_edited);
     m_edited.sshProfile = Txt(page, 1304);
     m_edited.sshServer = Txt(page, 1312);
     m_edited.sshPort = Txt(page, 1313);
@@ -356,29 +382,11 @@ QString ProfileSheet::TestConnection()
 {
     if (!LeaveDatabasePage())
         return {};
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString message;
-    CExtDatabase db(m_edited.dbType == 1 ? CExtDatabase::SqlAnywhere : CExtDatabase::Firebird);
-    bool opened = false;
-    try {
-        const QString connect = m_edited.BuildConnectString();
-        opened = !connect.isEmpty() && db.OpenEx(connect, 0);
-        if (!opened) {
-            message = QStringLiteral("Connection failed with: %1").arg(QStringLiteral("no connection"));
-        } else {
-            // The user name is bound, never written into the statement.
-            const QString id = db.SQL2String(QStringLiteral("SELECT ID FROM AUSER WHERE NAME = ?"), true,
-                                             {zq::db::QueryParam::Text(m_edited.user)});
-            message = id.isEmpty() ? QStringLiteral("Connection succesfull but user '%1' does not exist").arg(m_edited.user)
-                                   : QStringLiteral("Connection succesfull");
-        }
-    } catch (const CDBException& e) {
-        message = (opened ? QStringLiteral("Connection succesfull but: %1") : QStringLiteral("Connection failed with: %1"))
-                      .arg(e.GetMessage());
+    {
+        CExtWaitCursor wait;
+        message = ProbeConnection(m_edited);
     }
-    if (db.IsOpen())
-        db.Close();
-    QApplication::restoreOverrideCursor();
     AppMessageBox(message);
     return message;
 }

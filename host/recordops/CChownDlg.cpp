@@ -30,8 +30,6 @@ constexpr int CurrentUserIcon = 79;
 
 } // namespace
 
-std::int64_t ActualLanguage() { return Context().actualLanguage ? Context().actualLanguage() : 0; }
-
 void FillOwnerList(CDynDatabase& db, CExtCombo& list, std::int64_t language)
 {
     CExtIDArray ids;

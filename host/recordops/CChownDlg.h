@@ -3,6 +3,8 @@
 // and the owner line that the one-record permissions dialog shares.
 #pragma once
 
+#include "host/views/ViewsSupport.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -34,7 +36,7 @@ void ShowOwnerLine(CDynDatabase& db, const CExtCombo& owners, QLabel& databaseTe
 // The current-user button: push-like, checkable, with the shared small icon 79.
 QPushButton* MakeCurrentUserButton(QWidget* parent);
 // The actual language of the program (0 when none is set).
-std::int64_t ActualLanguage();
+using zq::host::views::ActualLanguage;
 
 } // namespace zq::host::recordops
 

@@ -5,6 +5,7 @@
 #include "host/recordops/RecordInfo.h"
 #include "host/recordops/RecordOwner.h"
 #include "host/recordops/RecordShares.h"
+#include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 
 #include "ui/CSelectRow2Dlg.h"
@@ -74,8 +75,7 @@ CRecordDetailsDlg::CRecordDetailsDlg(QWidget* parentWidget) : QDialog(parentWidg
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     auto button = [&](const QString& text, int id, void (CRecordDetailsDlg::*action)()) {
-        QPushButton* b = info::WithId(new QPushButton(text, this), id);
-        b->setAutoDefault(false);
+        QPushButton* b = zq::host::views::MakeButton(this, text, id);
         if (action)
             connect(b, &QPushButton::clicked, this, action);
         buttons->addWidget(b);

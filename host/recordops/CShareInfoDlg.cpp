@@ -3,6 +3,7 @@
 
 #include "host/HostContext.h"
 #include "host/recordops/RecordInfo.h"
+#include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 
 #include "ui/CExtCombo.h"
@@ -35,8 +36,7 @@ CShareInfoDlg::CShareInfoDlg(QWidget* parentWidget) : QDialog(parentWidget)
     grid->addWidget(new QLabel(QStringLiteral("Remote database"), this), 0, 0);
     m_databases = info::WithId(new CExtCombo(this), 1332);
     grid->addWidget(m_databases, 0, 1, 1, 3);
-    auto* ridButton = info::WithId(new QPushButton(QStringLiteral("&RID"), this), 1333);
-    ridButton->setAutoDefault(false);
+    auto* ridButton = zq::host::views::MakeButton(this, QStringLiteral("&RID"), 1333);
     grid->addWidget(ridButton, 1, 0);
     QLineEdit* rid = info::WithId(new QLineEdit(this), 1177);
     rid->setReadOnly(true);
@@ -60,8 +60,7 @@ CShareInfoDlg::CShareInfoDlg(QWidget* parentWidget) : QDialog(parentWidget)
     AddField(r, 0, QStringLiteral("Remote owner"), 1150);
     AddField(r++, 2, QStringLiteral("Owner pending"), 1193);
     AddField(r++, 2, QString(), 1194);
-    m_shareRidButton = info::WithId(new QPushButton(QStringLiteral("&Share RID"), this), 1334);
-    m_shareRidButton->setAutoDefault(false);
+    m_shareRidButton = zq::host::views::MakeButton(this, QStringLiteral("&Share RID"), 1334);
     grid->addWidget(m_shareRidButton, r, 0);
     QLineEdit* shareField = info::WithId(new QLineEdit(this), 1022);
     shareField->setReadOnly(true);

@@ -4,6 +4,7 @@
 #include "host/HostContext.h"
 #include "host/recordops/CShareInfoDlg.h"
 #include "host/recordops/RecordInfo.h"
+#include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 
 #include "ui/WindowHelpers.h"
@@ -65,8 +66,7 @@ CSharesDlg::CSharesDlg(QWidget* parentWidget) : QDialog(parentWidget)
     auto* top = new QHBoxLayout;
     outer->addLayout(top);
     auto button = [this](QBoxLayout* row, const QString& text, int id) {
-        QPushButton* b = info::WithId(new QPushButton(text, this), id);
-        b->setAutoDefault(false);
+        QPushButton* b = zq::host::views::MakeButton(this, text, id);
         row->addWidget(b);
         return b;
     };

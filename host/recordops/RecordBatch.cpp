@@ -48,6 +48,13 @@ const QString ContinueQuestion = QStringLiteral("\r\n\r\nContinue with next reco
 
 } // namespace
 
+std::vector<std::int64_t> TakeRecords(ZqIDList& rIDs)
+{
+    std::vector<std::int64_t> records(rIDs.begin(), rIDs.end());
+    rIDs.RemoveAll();
+    return records;
+}
+
 QString JoinErrors(QStringList errors)
 {
     std::stable_sort(errors.begin(), errors.end(),

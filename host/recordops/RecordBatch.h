@@ -70,6 +70,10 @@ struct BatchSteps {
     std::function<bool(std::int64_t rID, ZqIDList& done)> work;
 };
 
+// Empties the caller's list and answers its records: an operation refills
+// the list with the records it has done.
+std::vector<std::int64_t> TakeRecords(ZqIDList& rIDs);
+
 // The errors in case-insensitive order, one a line.
 QString JoinErrors(QStringList errors);
 

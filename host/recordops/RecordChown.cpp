@@ -170,8 +170,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
         zq::RootLog().LogSource(LogName, LevelError, u"No database connection");
         return;
     }
-    const std::vector<std::int64_t> records(rIDs->begin(), rIDs->end());
-    rIDs->RemoveAll();
+    const std::vector<std::int64_t> records = TakeRecords(*rIDs);
     Choice choice;
     if (!Choose(*db, choice))
         return;

@@ -20,13 +20,6 @@ namespace zq::host::recordops {
 
 namespace {
 
-std::vector<std::int64_t> TakeList(ZqIDList& rIDs)
-{
-    std::vector<std::int64_t> copy(rIDs.begin(), rIDs.end());
-    rIDs.RemoveAll();
-    return copy;
-}
-
 // The links that point at the record, then the record's graph. A graph that
 // could not be deleted fails the record (its transaction is rolled back).
 void DeleteCompletely(CDynDatabase& db, const s_Registration& reg)
@@ -51,6 +44,16 @@ CDynDatabase* Database(const char* operation)
     return db;
 }
 
+// Deletions show the wait cursor and refresh the caches when done.
+BatchVariant DeletionVariant(const QString& logName)
+{
+    BatchVariant variant;
+    variant.logName = logName;
+    variant.refreshCache = true;
+    variant.waitCursor = true;
+    return variant;
+}
+
 } // namespace
 
 void RID_Delete(ZqIDList* rIDs, int checkOpen)
@@ -58,15 +61,12 @@ void RID_Delete(ZqIDList* rIDs, int checkOpen)
     CDynDatabase* db = Database("RID_Delete");
     if (!rIDs || !db)
         return;
-    const std::vector<std::int64_t> records = TakeList(*rIDs);
+    const std::vector<std::int64_t> records = TakeRecords(*rIDs);
     CConfirmDeleteDlg confirm(db);
     if (confirm.DoModal(0, static_cast<int>(records.size())) != QDialog::Accepted)
         return;
 
-    BatchVariant variant;
-    variant.logName = QStringLiteral("RID_Delete");
-    variant.refreshCache = true;
-    variant.waitCursor = true;
+    const BatchVariant variant = DeletionVariant(QStringLiteral("RID_Delete"));
     s_Registration reg;
     BatchSteps steps;
     steps.check = [&](std::int64_t& rID, QStringList& errors) {
@@ -87,7 +87,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
     CDynDatabase* db = Database("RID_DeleteRel");
     if (!rIDs || !db)
         return;
-    const std::vector<std::int64_t> records = TakeList(*rIDs);
+    const std::vector<std::int64_t> records = TakeRecords(*rIDs);
     const auto remove = reinterpret_cast<RemovalFunction>(removal);
     int choice = parent == 0 ? 1 : 0;
     if (ask) {
@@ -105,10 +105,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
     if (parent != 0 && db->rID2RElem(parent, parentRow, false) != 1)
         parentRow = s_Registration();
 
-    BatchVariant variant;
-    variant.logName = QStringLiteral("RID_DeleteRel");
-    variant.refreshCache = true;
-    variant.waitCursor = true;
+    const BatchVariant variant = DeletionVariant(QStringLiteral("RID_DeleteRel"));
     s_Registration reg;
     BatchSteps steps;
     steps.check = [&](std::int64_t& rID, QStringList& errors) {

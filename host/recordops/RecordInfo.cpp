@@ -117,8 +117,6 @@ namespace info {
 
 CDynDatabase* Database() { return Context().database; }
 
-std::int64_t ActualLanguage() { return Context().actualLanguage ? Context().actualLanguage() : 0; }
-
 QString UserText(CDynDatabase& db, std::int64_t user)
 {
     return user ? db.m_tabAUser.GetDisplayValue(db.m_database, user, ActualLanguage(), 0).GetText() : QString();

@@ -4,6 +4,8 @@
 // details, share information and shares dialogs share.
 #pragma once
 
+#include "host/views/ViewsSupport.h"
+
 #include "catalogue/CDAOTabRegistration.h"
 
 #include "core/ExtArrays.h"
@@ -35,7 +37,8 @@ namespace info {
 
 // The host's database facade; null while not connected.
 CDynDatabase* Database();
-std::int64_t ActualLanguage();
+// The actual language of the program (0 when none is set).
+using zq::host::views::ActualLanguage;
 
 QString UserText(CDynDatabase& db, std::int64_t user);
 QString LanguageText(CDynDatabase& db, std::int64_t language);

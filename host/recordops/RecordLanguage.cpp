@@ -45,8 +45,7 @@ void RID_SetLang(ZqIDList* rIDs, int checkOpen)
     const std::int64_t language = ChooseLanguage();
     if (language == 0)
         return;
-    const std::vector<std::int64_t> records(rIDs->begin(), rIDs->end());
-    rIDs->RemoveAll();
+    const std::vector<std::int64_t> records = TakeRecords(*rIDs);
 
     BatchVariant variant;
     variant.logName = QStringLiteral("RID_SetLang:");

@@ -42,8 +42,7 @@ void RID_MoveRel(ZqIDList* rIDs, std::int64_t fromParent, std::int64_t toParent,
         zq::RootLog().Log(LevelError, u"RID_MoveRel: No database connection");
         return;
     }
-    const std::vector<std::int64_t> records(rIDs->begin(), rIDs->end());
-    rIDs->RemoveAll();
+    const std::vector<std::int64_t> records = TakeRecords(*rIDs);
     const QString target = RecordTitle(*db, toParent);
     // The link between a parent and a record in the caller's orientation.
     const auto regSide = [reverse](std::int64_t parent, std::int64_t record) { return reverse ? record : parent; };

@@ -71,8 +71,7 @@ void RID_Lock(ZqIDList* rIDs, int lock, int checkOpen)
         zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LevelError, u"No database connection");
         return;
     }
-    const std::vector<std::int64_t> records(rIDs->begin(), rIDs->end());
-    rIDs->RemoveAll();
+    const std::vector<std::int64_t> records = TakeRecords(*rIDs);
     if (records.size() == 1) {
         LockOne(*db, records.front(), lock != 0, checkOpen != 0, *rIDs);
         return;

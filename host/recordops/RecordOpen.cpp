@@ -40,8 +40,7 @@ std::optional<QString> OpenOne(std::int64_t rID, bool& opened)
 
 void OpenAll(ZqIDList& rIDs)
 {
-    const std::vector<std::int64_t> records(rIDs.begin(), rIDs.end());
-    rIDs.RemoveAll();
+    const std::vector<std::int64_t> records = TakeRecords(rIDs);
     CDynDatabase* db = Context().database;
     const auto progress = MakeProgress();
     const CExtWaitCursor cursor;

@@ -3,6 +3,7 @@
 
 #include "host/HostContext.h"
 #include "host/recordops/CTranslationsDlg.h"
+#include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 #include "host/views/ViewSlots.h"
 #include "host/views/ViewsSupport.h"
@@ -13,6 +14,7 @@
 #include "core/TextUtil.h"
 #include "core/facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/Fonts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -35,14 +37,6 @@ constexpr unsigned ColourMissing = 0xC8C8C8;
 constexpr unsigned ColourValued = 0x32FF32;
 constexpr unsigned ColourPlain = 0xFF6464;
 
-QPushButton* Button(QWidget* parent, const QString& text, int id)
-{
-    auto* b = new QPushButton(text, parent);
-    zq::win::setCtrlId(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 class CMultiStringDlg::LanguageGrid : public CMSHFlexGrid
@@ -62,7 +56,7 @@ protected:
 CMultiStringDlg::CMultiStringDlg(QWidget* parent) : QDialog(parent), text(ActualLanguage())
 {
     setWindowTitle(QStringLiteral("International strings"));
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    setFont(zq::win::dialogFont(8));
     auto* layout = new QGridLayout(this);
     m_grid = new LanguageGrid(this);
     zq::win::setCtrlId(m_grid, 1001);
@@ -71,14 +65,14 @@ CMultiStringDlg::CMultiStringDlg(QWidget* parent) : QDialog(parent), text(Actual
     m_fingerprint = new QLineEdit(this);
     m_fingerprint->setReadOnly(true);
     zq::win::setCtrlId(m_fingerprint, 1506);
-    auto* up = Button(this, QStringLiteral("&1u"), 1279);
-    auto* down = Button(this, QStringLiteral("&2d"), 1278);
-    auto* switchValues = Button(this, QStringLiteral("&Switch val."), 1496);
-    auto* viewOriginal = Button(this, QStringLiteral("&View original"), 1495);
-    auto* translate = Button(this, QStringLiteral("&Translate"), 1494);
-    m_ok = Button(this, QStringLiteral("&OK"), 1);
+    auto* up = MakeButton(this, QStringLiteral("&1u"), 1279);
+    auto* down = MakeButton(this, QStringLiteral("&2d"), 1278);
+    auto* switchValues = MakeButton(this, QStringLiteral("&Switch val."), 1496);
+    auto* viewOriginal = MakeButton(this, QStringLiteral("&View original"), 1495);
+    auto* translate = MakeButton(this, QStringLiteral("&Translate"), 1494);
+    m_ok = MakeButton(this, QStringLiteral("&OK"), 1);
     m_ok->setDefault(true);
-    auto* cancel = Button(this, QStringLiteral("&Cancel"), 2);
+    auto* cancel = MakeButton(this, QStringLiteral("&Cancel"), 2);
     m_locked = new QCheckBox(QStringLiteral("&Locked"), this);
     zq::win::setCtrlId(m_locked, 1745);
 

@@ -9,6 +9,7 @@
 
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/Fonts.h"
 #include "ui/WindowHelpers.h"
 
 #include <QDialogButtonBox>
@@ -23,7 +24,7 @@ using namespace zq::host::views;
 CNewRecordDlg::CNewRecordDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("New record"));
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    setFont(zq::win::dialogFont(8));
     auto* grid = new QGridLayout(this);
     m_languageLabel = new QLabel(QStringLiteral("Record language"), this);
     zq::win::setCtrlId(m_languageLabel, 1629);

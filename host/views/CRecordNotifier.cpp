@@ -120,6 +120,11 @@ void CRecordNotifier::Notify(std::int64_t rID, QWidget* sender)
     Deliver(change, sender);
 }
 
+bool CRecordNotifier::InputWaiting() const
+{
+    return m_inputPending ? m_inputPending() : NowMs() - m_lastInputMs < InputQuietMs;
+}
+
 void CRecordNotifier::Queue(std::int64_t rID)
 {
     if (m_pending.insert(rID).second)
@@ -131,8 +136,7 @@ int CRecordNotifier::NotifyQueued()
 {
     if (!m_enabled || !Connected())
         return 0;
-    const bool inputWaiting = m_inputPending ? m_inputPending() : NowMs() - m_lastInputMs < InputQuietMs;
-    if (inputWaiting)
+    if (InputWaiting())
         return 1;
     if (m_order.empty())
         return 0;
@@ -164,8 +168,7 @@ void CRecordNotifier::IdleStep()
     m_scheduled = false;
     if (m_order.empty() || !m_enabled || !Connected())
         return;
-    const bool inputWaiting = m_inputPending ? m_inputPending() : NowMs() - m_lastInputMs < InputQuietMs;
-    if (inputWaiting) {
+    if (InputWaiting()) {
         m_scheduled = true;
         QTimer::singleShot(static_cast<int>(InputQuietMs), this, &CRecordNotifier::IdleStep);
         return;

@@ -63,6 +63,8 @@ private:
     void Describe(std::int64_t rID, s_RecordChange& change, bool local);
     void Deliver(s_RecordChange& change, QWidget* sender);
     void IdleStep();
+    // Input is waiting (or was seen just now): the user goes before notices.
+    bool InputWaiting() const;
 
     CDynDatabase* m_database = nullptr;
     std::vector<QPointer<QWidget>> m_windows;

@@ -1,12 +1,14 @@
 // CSelectViewsDlg.
 #include "host/views/CSelectViewsDlg.h"
 
+#include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 #include "host/views/ViewSlots.h"
 
 #include "ui/CExtListCtrl.h"
 
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/Fonts.h"
 #include "ui/WindowHelpers.h"
 
 #include <QDialogButtonBox>
@@ -29,20 +31,12 @@ void SelectIndex(CExtListCtrl* list, int index)
     item->setSelected(true);
 }
 
-QPushButton* Button(QWidget* parent, const QString& text, int id)
-{
-    auto* b = new QPushButton(text, parent);
-    zq::win::setCtrlId(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 CSelectViewsDlg::CSelectViewsDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select views"));
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    setFont(zq::win::dialogFont(8));
     auto* grid = new QGridLayout(this);
     m_available = new CExtListCtrl(this);
     m_selected = new CExtListCtrl(this);
@@ -54,10 +48,10 @@ CSelectViewsDlg::CSelectViewsDlg(QWidget* parent) : QDialog(parent)
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->installEventFilter(this);
     }
-    auto* right = Button(this, QStringLiteral(">"), 1256);
-    auto* left = Button(this, QStringLiteral("<"), 1626);
-    auto* up = Button(this, QStringLiteral("u&1"), 1279);
-    auto* down = Button(this, QStringLiteral("d&2"), 1278);
+    auto* right = zq::host::views::MakeButton(this, QStringLiteral(">"), 1256);
+    auto* left = zq::host::views::MakeButton(this, QStringLiteral("<"), 1626);
+    auto* up = zq::host::views::MakeButton(this, QStringLiteral("u&1"), 1279);
+    auto* down = zq::host::views::MakeButton(this, QStringLiteral("d&2"), 1278);
     auto* middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(right);

@@ -5,6 +5,7 @@
 #include "host/views/ViewSlots.h"
 
 #include "ui/SelectRow.h"
+#include "ui/WindowHelpers.h"
 #include "ui/frames/CSplitFrame.h"
 
 #include "core/AppMessageBox.h"
@@ -85,11 +86,10 @@ bool RunToolCommand(int functionID, int viewID, QWidget* target)
 
 void ReloadToolPanes()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CExtWaitCursor wait;
     for (QWidget* w : QApplication::allWidgets())
         if (dynamic_cast<CToolView*>(w) || dynamic_cast<CToolViewBkg*>(w))
             zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(w), zq::win::WM_TOOL_RELOAD, 0, 0);
-    QApplication::restoreOverrideCursor();
 }
 
 bool SelectToolCommands()
@@ -150,9 +150,8 @@ CToolCommandList::CToolCommandList(QWidget* parent) : QListWidget(parent)
         QListWidgetItem* hot = m_hot >= 0 ? item(m_hot) : nullptr;
         if (!hot || !onDragRest)
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CExtWaitCursor wait;
         onDragRest(hot->data(Qt::UserRole).toInt());
-        QApplication::restoreOverrideCursor();
     });
 }
 

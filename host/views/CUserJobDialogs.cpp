@@ -3,6 +3,7 @@
 
 #include "host/CZQProcessManager.h"
 #include "host/HostContext.h"
+#include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 
 #include "dialogs/CTextEnter.h"
@@ -11,6 +12,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CException.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/Fonts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -24,17 +26,25 @@
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const QString& text, int id)
-{
-    auto* b = new QPushButton(text, parent);
-    zq::win::setCtrlId(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 int ValueOf(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+// The current item when it is a category or a job; otherwise says why not
+// (`rootText` for the root) and answers null.
+QTreeWidgetItem* ChosenItem(QTreeWidget* tree, const QString& rootText)
+{
+    QTreeWidgetItem* item = tree->currentItem();
+    if (!item) {
+        AppMessageBox(QStringLiteral("Select an item first"));
+        return nullptr;
+    }
+    if (ValueOf(item) == 0) {
+        AppMessageBox(rootText);
+        return nullptr;
+    }
+    return item;
 }
 
 CUserJobManagerDlg::TextAsker& Asker()
@@ -74,7 +84,7 @@ CUserJobEditDlg::CUserJobEditDlg(CZQUserJobManager& jobs, CZQProcessManager& pro
     : QDialog(parent), m_jobs(jobs), m_processes(processes)
 {
     setWindowTitle(QStringLiteral("User job editor"));
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    setFont(zq::win::dialogFont(8));
     auto* grid = new QGridLayout(this);
     m_name = new QLineEdit(this);
     zq::win::setCtrlId(m_name, 1427);
@@ -85,13 +95,13 @@ CUserJobEditDlg::CUserJobEditDlg(CZQUserJobManager& jobs, CZQProcessManager& pro
     m_autostart = new QCheckBox(QStringLiteral("Autostart"), this);
     zq::win::setCtrlId(m_autostart, 1805);
     m_autostart->setEnabled(false);
-    auto* help = Button(this, QStringLiteral("Process help"), 1256);
+    auto* help = zq::host::views::MakeButton(this, QStringLiteral("Process help"), 1256);
     help->setEnabled(false);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    auto* next = Button(this, QStringLiteral("&Next >>"), 1255);
-    auto* cancel = Button(this, QStringLiteral("&Cancel"), 2);
+    auto* next = zq::host::views::MakeButton(this, QStringLiteral("&Next >>"), 1255);
+    auto* cancel = zq::host::views::MakeButton(this, QStringLiteral("&Cancel"), 2);
     cancel->setDefault(true);
     grid->addWidget(new QLabel(QStringLiteral("User job name"), this), 0, 0);
     grid->addWidget(m_name, 0, 1, 1, 2);
@@ -202,17 +212,17 @@ CUserJobManagerDlg::CUserJobManagerDlg(CZQUserJobManager& jobs, CZQProcessManage
     : QDialog(parent), m_jobs(jobs), m_processes(processes)
 {
     setWindowTitle(QStringLiteral("User jobs manager"));
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    setFont(zq::win::dialogFont(8));
     auto* grid = new QGridLayout(this);
     m_tree = new QTreeWidget(this);
     zq::win::setCtrlId(m_tree, 1416);
     m_tree->setHeaderHidden(true);
     m_tree->setMinimumSize(440, 260);
-    auto* newJob = Button(this, QStringLiteral("&New user job"), 1806);
-    auto* edit = Button(this, QStringLiteral("&Edit"), 1256);
-    auto* remove = Button(this, QStringLiteral("&Delete"), 1257);
-    auto* newCategory = Button(this, QStringLiteral("New ca&tegory"), 1807);
-    auto* close = Button(this, QStringLiteral("&Close"), 2);
+    auto* newJob = zq::host::views::MakeButton(this, QStringLiteral("&New user job"), 1806);
+    auto* edit = zq::host::views::MakeButton(this, QStringLiteral("&Edit"), 1256);
+    auto* remove = zq::host::views::MakeButton(this, QStringLiteral("&Delete"), 1257);
+    auto* newCategory = zq::host::views::MakeButton(this, QStringLiteral("New ca&tegory"), 1807);
+    auto* close = zq::host::views::MakeButton(this, QStringLiteral("&Close"), 2);
     close->setDefault(true);
     grid->addWidget(m_tree, 0, 0, 6, 1);
     grid->addWidget(newJob, 0, 1);
@@ -253,6 +263,17 @@ QTreeWidgetItem* CUserJobManagerDlg::Insert(QTreeWidgetItem* parent, const QStri
     else
         m_tree->addTopLevelItem(item);
     return item;
+}
+
+void CUserJobManagerDlg::InsertJobItem(const s_UserJob& job)
+{
+    QTreeWidgetItem* parent = FindItem(job.categoryID);
+    if (!parent)
+        parent = FindItem(0);
+    QTreeWidgetItem* added = Insert(parent, job.name, job.id);
+    // Sorting takes the children out and back: the current item is set after it.
+    SortChildren(parent);
+    m_tree->setCurrentItem(added);
 }
 
 QTreeWidgetItem* CUserJobManagerDlg::FindItem(int value) const
@@ -312,27 +333,15 @@ void CUserJobManagerDlg::OnNewJob()
     if (!RunEditor(job))
         return;
     m_jobs.Add(job);
-    QTreeWidgetItem* parent = FindItem(job.categoryID);
-    if (!parent)
-        parent = FindItem(0);
-    QTreeWidgetItem* added = Insert(parent, job.name, job.id);
-    m_tree->setCurrentItem(added);
-    SortChildren(parent);
-    m_tree->setCurrentItem(added);
+    InsertJobItem(job);
 }
 
 void CUserJobManagerDlg::OnEdit()
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item) {
-        AppMessageBox(QStringLiteral("Select an item first"));
+    QTreeWidgetItem* item = ChosenItem(m_tree, QStringLiteral("Root cannot be changed"));
+    if (!item)
         return;
-    }
     const int value = ValueOf(item);
-    if (value == 0) {
-        AppMessageBox(QStringLiteral("Root cannot be changed"));
-        return;
-    }
     if (!IsUserJobID(value)) {
         s_UserJobCategory category = m_jobs.GetCategory(value);
         QString name;
@@ -348,26 +357,15 @@ void CUserJobManagerDlg::OnEdit()
         return;
     m_jobs.Update(job);
     delete item;
-    QTreeWidgetItem* parent = FindItem(job.categoryID);
-    if (!parent)
-        parent = FindItem(0);
-    QTreeWidgetItem* added = Insert(parent, job.name, job.id);
-    SortChildren(parent);
-    m_tree->setCurrentItem(added);
+    InsertJobItem(job);
 }
 
 void CUserJobManagerDlg::OnDelete()
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item) {
-        AppMessageBox(QStringLiteral("Select an item first"));
+    QTreeWidgetItem* item = ChosenItem(m_tree, QStringLiteral("Root cannot be deleted"));
+    if (!item)
         return;
-    }
     const int value = ValueOf(item);
-    if (value == 0) {
-        AppMessageBox(QStringLiteral("Root cannot be deleted"));
-        return;
-    }
     if (!IsUserJobID(value)) {
         if (AppMessageBox(QStringLiteral("Are you sure you want to delete category: '%1'").arg(item->text(0)), MB_OKCANCEL) != IDOK)
             return;

@@ -71,6 +71,9 @@ public:
 private:
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, const QString& text, int value);
     static void SortChildren(QTreeWidgetItem* item);
+    // Adds the job's item under its category (the root when the category is
+    // gone), in order, and makes it the current item.
+    void InsertJobItem(const s_UserJob& job);
     bool RunEditor(s_UserJob& job);
 
     CZQUserJobManager& m_jobs;

@@ -48,10 +48,7 @@ std::intptr_t Slot13_QueryView(int viewID, s_DynViewState* info, ZqIDList* rIDs)
     const int open = Reg().views.FindOpenView(viewID);
     if (open < 0)
         return 0;
-    QWidget* view = ActiveViewOf(Reg().views.GetAt(open).hWnd);
-    *info = s_DynViewState {};
-    return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(view), zq::win::WM_VIEW_QUERY,
-                            reinterpret_cast<zq::win::WPARAM>(info), reinterpret_cast<zq::win::LPARAM>(rIDs));
+    return Services()->QueryViewWindow(ActiveViewOf(Reg().views.GetAt(open).hWnd), info, rIDs);
 }
 
 std::intptr_t Slot30_ShowRecordInView(std::int64_t rID, int viewID)
@@ -95,27 +92,6 @@ int Slot38_SelectRows(QList<s_SelectRow>* rows, unsigned minCount, unsigned maxC
 
 void Slot67_NotifyRecordChanged(std::int64_t rID, QWidget* sender) { Notifier().Notify(rID, sender); }
 
-int Slot75_SelectRecord(std::int64_t* rID, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
-                        int textOption)
-{
-    return SelectRecord(rID, types, allowEmpty, findText, textOption);
-}
-int Slot76_SelectRecords(ZqIDList* rIDs, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
-                         int textOption)
-{
-    return SelectRecords(rIDs, types, allowEmpty, findText, textOption);
-}
-int Slot77_SelectRelRecord(std::int64_t* rID, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
-                           int allowEmpty, const char16_t* findText, int textOption)
-{
-    return SelectRelRecord(rID, relIndex, otherRID, otherIsLink, allowEmpty, findText, textOption);
-}
-int Slot78_SelectRelRecords(ZqIDList* rIDs, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
-                            int allowEmpty, const char16_t* findText, int textOption)
-{
-    return SelectRelRecords(rIDs, relIndex, otherRID, otherIsLink, allowEmpty, findText, textOption);
-}
-
 void Slot79_RegisterChangeWindow(QWidget* wnd) { Notifier().AddWindow(wnd); }
 
 int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches)
@@ -140,10 +116,10 @@ void InstallViewSlots(s_DynServices* t)
     t->SelectViews = Slot59_SelectViews;
     t->EditMultiString = Slot61_EditMultiString;
     t->NotifyRecordChanged = Slot67_NotifyRecordChanged;
-    t->SelectRecord = Slot75_SelectRecord;
-    t->SelectRecords = Slot76_SelectRecords;
-    t->SelectRelRecord = Slot77_SelectRelRecord;
-    t->SelectRelRecords = Slot78_SelectRelRecords;
+    t->SelectRecord = SelectRecord;
+    t->SelectRecords = SelectRecords;
+    t->SelectRelRecord = SelectRelRecord;
+    t->SelectRelRecords = SelectRelRecords;
     t->RegisterChangeWindow = Slot79_RegisterChangeWindow;
     t->NotifyRecordsChanged = Slot80_NotifyRecordsChanged;
 }

@@ -19,18 +19,10 @@ int Slot59_SelectViews(QList<s_SelectRow>* rows);
 int Slot61_EditMultiString(CMultiString* text, int readOnly, int maxLength, int firstChar, std::int64_t language,
                            std::int64_t rID);
 void Slot67_NotifyRecordChanged(std::int64_t rID, QWidget* sender);
-int Slot75_SelectRecord(std::int64_t* rID, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
-                        int textOption);
-int Slot76_SelectRecords(ZqIDList* rIDs, CArrayEx<s_TypeFilter>* types, int allowEmpty, const char16_t* findText,
-                         int textOption);
-int Slot77_SelectRelRecord(std::int64_t* rID, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
-                           int allowEmpty, const char16_t* findText, int textOption);
-int Slot78_SelectRelRecords(ZqIDList* rIDs, std::int64_t relIndex, std::int64_t otherRID, int otherIsLink,
-                            int allowEmpty, const char16_t* findText, int textOption);
 void Slot79_RegisterChangeWindow(QWidget* wnd);
 int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches);
 
-// Stores the slots above into the table.
+// Stores the slots above, and the record pickers (slots 75-78), into the table.
 void InstallViewSlots(s_DynServices* table);
 // After the connection opened: the openers of the view registry, the facade
 // of the record windows and of the notifier, the notifier emptied (Init).

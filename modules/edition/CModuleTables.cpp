@@ -21,6 +21,17 @@ const s_SearchColumn* SubjectTextColumns()
     return columns;
 }
 
+// ID, CREATE_TIME, UPDATE_TIME and REG_ID: the columns every one of these
+// tables lists first.
+template <class Row>
+void ReadRecordHead(Row& row, CRecordsetU& rs, int& column)
+{
+    row.ID = ReadNumber(rs, column);
+    row.CREATE_TIME = ReadTime(rs, column);
+    row.UPDATE_TIME = ReadTime(rs, column);
+    row.REG_ID = ReadNumber(rs, column);
+}
+
 } // namespace
 
 QString QuotedColumns(std::initializer_list<const char*> names)
@@ -42,10 +53,7 @@ QString CTabTask::GetColumns() const
 
 void CTabTask::DB2Row(s_Task& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.TEXT = ReadText(rs, column);
     row.TYPE = ReadInt(rs, column);
     row.SET0 = ReadInt(rs, column);
@@ -81,10 +89,7 @@ QString CTabTaskRecurrence::GetColumns() const
 
 void CTabTaskRecurrence::DB2Row(s_TaskRecurrence& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.DATE = ReadTime(rs, column);
     row.TASK = ReadNumber(rs, column);
     row.TASK_OVERRIDE = ReadNumber(rs, column);
@@ -103,10 +108,7 @@ QString CTabNote::GetColumns() const
 
 void CTabNote::DB2Row(s_Note& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.DATE = ReadTime(rs, column);
     row.TEXT = ReadText(rs, column);
     row.CRC = ReadText(rs, column);
@@ -136,10 +138,7 @@ QString CTabFile3::GetColumns() const
 
 void CTabFile3::DB2Row(s_File3& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.NAME = ReadText(rs, column);
     row.COMPRESSED = ReadBoolValue(rs, column);
     row.SIZE = ReadInt(rs, column);
@@ -176,10 +175,7 @@ QString CTabAccount::GetColumns() const
 
 void CTabAccount::DB2Row(s_Account& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     for (QString* text : {&row.NAME, &row.PRENAME, &row.LASTNAME, &row.BIRTHNAME})
         *text = ReadText(rs, column);
     row.NATIONALITY = ReadNumber(rs, column);
@@ -230,10 +226,7 @@ QString CTabOpportunity::GetColumns() const
 
 void CTabOpportunity::DB2Row(s_Opportunity& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.DATE = ReadTime(rs, column);
     row.TEXT = ReadText(rs, column);
     row.SUBJECT = ReadText(rs, column);
@@ -261,10 +254,7 @@ QString CTabProductCls::GetColumns() const
 
 void CTabProductCls::DB2Row(s_ProductCls& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.NAME = ReadText(rs, column);
     row.CODE = ReadText(rs, column);
     row.DESCRIPTION = ReadText(rs, column);
@@ -287,10 +277,7 @@ QString CTabOpportunityProduct::GetColumns() const
 
 void CTabOpportunityProduct::DB2Row(s_OpportunityProduct& row, CRecordsetU& rs, int& column)
 {
-    row.ID = ReadNumber(rs, column);
-    row.CREATE_TIME = ReadTime(rs, column);
-    row.UPDATE_TIME = ReadTime(rs, column);
-    row.REG_ID = ReadNumber(rs, column);
+    ReadRecordHead(row, rs, column);
     row.OPPORTUNITY = ReadNumber(rs, column);
     row.PRODUCT = ReadNumber(rs, column);
 }

@@ -7,8 +7,8 @@
 #include "core/facade/CDynDatabase.h"
 
 #include "ui/CExtCombo.h"
+#include "ui/WindowHelpers.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -74,7 +74,8 @@ bool COptionsDlgGeneral::OnInitDialog()
     CDynDatabase* facade = State().facade;
     if (!s || !facade)
         return true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Scoped: a failed read must not leave the wait cursor behind.
+    CExtWaitCursor wait;
     CExtDatabase& db = facade->m_database;
     const std::int64_t language = s->GetActualLanguage();
 
@@ -97,7 +98,6 @@ bool COptionsDlgGeneral::OnInitDialog()
         combo.SelectItem(facade->RID2ID(OptionText(s, LanguageOptions[i]), true));
     }
     m_showUnsupported->setChecked(false);
-    QApplication::restoreOverrideCursor();
     return true;
 }
 

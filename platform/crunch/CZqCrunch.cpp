@@ -78,7 +78,7 @@ bool DeriveKey(const char* password, const unsigned char* salt, unsigned char* k
 
 } // namespace
 
-CZqCrunch::CZqCrunch(const char* workDir) : m_workDir(workDir ? workDir : "") {}
+CZqCrunch::CZqCrunch(const char*) {}
 
 int CZqCrunch::Fail(const std::string& text)
 {

@@ -9,8 +9,8 @@
 class CZqCrunch
 {
 public:
-    // workDir: directory for scratch files; null or empty means the directory of
-    // the file being worked on.
+    // workDir is accepted for the callers that name one; scratch files always
+    // sit beside the file being worked on, so that replacing it is one rename.
     explicit CZqCrunch(const char* workDir = nullptr);
 
     // Compresses the file in place (ratio 0..9 is the zlib level; anything else
@@ -45,6 +45,5 @@ private:
     std::string ScratchPathFor(const std::string& path) const;
     int RewriteFile(const std::string& path, const std::string& bytes);
 
-    std::string m_workDir;
     std::string m_error;
 };

@@ -9,16 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <memory>
 
 namespace {
 
-std::string StatusText(const ISC_STATUS* status) { return zq::fb::statusText(status); }
-
-
 [[noreturn]] void Fail(const ISC_STATUS* status, const char* operation)
 {
-    throw CZqDbAdminError(std::string("CZqDbAdmin::") + operation + ": " + StatusText(status));
+    throw CZqDbAdminError(std::string("CZqDbAdmin::") + operation + ": " + zq::fb::statusText(status));
 }
 
 class Transaction
@@ -185,9 +181,8 @@ void CZqDbAdmin::ListUsers(std::vector<std::string>& out)
         }
     } guard {&stmt};
 
-    std::unique_ptr<char[]> sqldaMem(new char[XSQLDA_LENGTH(1)]);
-    auto* sqlda = reinterpret_cast<XSQLDA*>(sqldaMem.get());
-    std::memset(sqlda, 0, XSQLDA_LENGTH(1));
+    std::vector<char> sqldaMem(XSQLDA_LENGTH(1)); // zero-filled
+    auto* sqlda = reinterpret_cast<XSQLDA*>(sqldaMem.data());
     sqlda->version = SQLDA_VERSION1;
     sqlda->sqln = 1;
     const char* sql = "SELECT CAST(SEC$USER_NAME AS VARCHAR(63) CHARACTER SET NONE) FROM SEC$USERS";

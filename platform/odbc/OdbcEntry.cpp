@@ -95,11 +95,6 @@ Diagnostics* diagnosticsOf(SQLSMALLINT type, SQLHANDLE h)
     return nullptr;
 }
 
-SQLRETURN putAttrString(const std::string& s, SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length)
-{
-    return copyOut(s, static_cast<SQLCHAR*>(value), bufferLength, length) ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
-}
-
 SQLRETURN truncatedIfNeeded(bool complete, Diagnostics& diag)
 {
     if (complete)
@@ -421,7 +416,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT number, SQLUSMALLINT 
             return SQL_SUCCESS;
         };
         auto str = [&](const std::string& v) -> SQLRETURN {
-            return truncatedIfNeeded(putAttrString(v, text, bufferLength, textLength) == SQL_SUCCESS, s.diag);
+            return truncatedIfNeeded(copyOut(v, static_cast<SQLCHAR*>(text), bufferLength, textLength), s.diag);
         };
         if (field == SQL_DESC_COUNT || field == SQL_COLUMN_COUNT)
             return num(s.numResultCols());

@@ -1,44 +1,23 @@
 // Cost per call of the server functions as the server calls them: IFNULL runs
 // once per row of the account lists, with its log off (the default) and on.
-#include "server/ServerSettings.h"
+#include "server/tests/ServerTestSupport.h"
 #include "server/zqDbFiles.h"
 #include "server/zqDbFuncs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-// A settings file in a temporary folder, named through ZQ_SERVER_CONF.
-class BenchSettings {
+// The tests' settings file, with its folder as the files base and the log there.
+class BenchSettings : public zq::server::test::TempSettings {
 public:
     explicit BenchSettings(const std::string& text)
     {
-        std::string templ = (fs::temp_directory_path() / "zqsrvbench-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            std::abort();
-        m_dir = templ;
-        std::ofstream(m_dir / "server.conf") << "files_base = " << m_dir.string() << "\nlog_file = "
-                                             << (m_dir / "server.log").string() << "\n" << text;
-        ::setenv("ZQ_SERVER_CONF", (m_dir / "server.conf").c_str(), 1);
-        zq::server::forgetSettings();
+        write("files_base = " + dir().string() + "\nlog_file = " + (dir() / "server.log").string() + "\n" + text);
     }
-    ~BenchSettings()
-    {
-        ::unsetenv("ZQ_SERVER_CONF");
-        zq::server::forgetSettings();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-private:
-    fs::path m_dir;
 };
 
 void ifnullRows(benchmark::State& state, const char* settings)

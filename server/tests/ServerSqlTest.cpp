@@ -2,6 +2,7 @@
 // real Firebird database (embedded in this process, and on the local server),
 // loaded from Firebird's UDF directory and called from SQL.
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,14 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using zq::test::readFile;
 using zq::test::ScratchDatabase;
+using zq::test::TempDir;
 
 namespace {
 
 const fs::path kUdfDir = "/usr/lib/x86_64-linux-gnu/firebird/3.0/UDF";
 const fs::path kServerSettings = "/etc/firebird/3.0/zqdesk-server.conf";
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Empty when the libraries in Firebird's UDF directory are the ones just built.
 std::string installProblem()
@@ -53,33 +50,6 @@ std::string installProblem()
             GTEST_SKIP() << zqProblem_ << "; run scripts/install-server-libs.sh <build>/bin";  \
         }                                                                                      \
     } while (0)
-
-// A new folder that everyone may write (the server process writes there
-// under its own user), removed with everything in it when the object goes.
-class ScopedDir {
-public:
-    explicit ScopedDir(const fs::path& parent)
-    {
-        fs::create_directories(parent);
-        std::string templ = (parent / "zqsrv-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("cannot create a folder in " + parent.string());
-        m_path = templ;
-        fs::permissions(m_path, fs::perms::all);
-    }
-    ~ScopedDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScopedDir(const ScopedDir&) = delete;
-    ScopedDir& operator=(const ScopedDir&) = delete;
-
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // Points the libraries loaded into this process at a settings file.
 class ScopedSettingsEnv {
@@ -206,7 +176,7 @@ TEST(ServerFunctionsSql, EmbeddedDatabaseCallsTheInstalledLibraries)
     ZQ_REQUIRE_INSTALLED_LIBS();
     // The embedded engine loads the libraries into this process, where they
     // read the settings file named by ZQ_SERVER_CONF.
-    const ScopedDir scoped(fs::temp_directory_path());
+    const TempDir scoped(fs::temp_directory_path(), "zqsrv", TempDir::Access::Everyone);
     const fs::path& dir = scoped.path();
     const fs::path base = dir / "base";
     fs::create_directories(base);
@@ -230,7 +200,8 @@ TEST(ServerFunctionsSql, ServerDatabaseCallsTheInstalledLibraries)
 {
     ZQ_REQUIRE_SERVER();
     ZQ_REQUIRE_INSTALLED_LIBS();
-    const ScopedDir scoped("/var/tmp/zqdesk-fb");
+    // The server process writes there under its own user.
+    const TempDir scoped("/var/tmp/zqdesk-fb", "zqsrv", TempDir::Access::Everyone);
     const fs::path& dir = scoped.path();
     const fs::path base = dir / "base";
     fs::create_directories(base);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/ServerSettings.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,13 +28,8 @@ inline std::optional<std::string> take(char* result)
 // object lives.
 class TempSettings {
 public:
-    TempSettings()
+    TempSettings() : m_dir(std::filesystem::temp_directory_path(), "zqsrv"), m_file(m_dir.path() / "server.conf")
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "zqsrv-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_dir = templ;
-        m_file = m_dir / "server.conf";
         ::setenv("ZQ_SERVER_CONF", m_file.c_str(), 1);
         write("");
     }
@@ -41,8 +37,6 @@ public:
     {
         ::unsetenv("ZQ_SERVER_CONF");
         forgetSettings();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     TempSettings(const TempSettings&) = delete;
     TempSettings& operator=(const TempSettings&) = delete;
@@ -52,18 +46,14 @@ public:
         std::ofstream(m_file, std::ios::trunc) << text;
         forgetSettings();
     }
-    const std::filesystem::path& dir() const { return m_dir; }
+    const std::filesystem::path& dir() const { return m_dir.path(); }
 
 private:
-    std::filesystem::path m_dir;
+    zq::test::TempDir m_dir;
     std::filesystem::path m_file;
 };
 
-inline std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zq::test::readFile;
 
 inline void writeFile(const std::filesystem::path& p, const std::string& text)
 {

@@ -1,6 +1,7 @@
 // The creation command zqCreateDb as a user runs it: embedded and on the
 // server, with clear refusals.
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
@@ -18,6 +19,7 @@
 using zq::fb::FbError;
 using zq::fb::FbSession;
 using zq::fb::Target;
+using zq::test::TempDir;
 
 namespace {
 
@@ -48,26 +50,6 @@ Result run(const std::string& args)
     return r;
 }
 
-class TempDir {
-public:
-    explicit TempDir(const std::filesystem::path& parent)
-    {
-        std::filesystem::create_directories(parent);
-        std::string templ = (parent / "zqcmd-XXXXXX").string();
-        m_path = ::mkdtemp(templ.data());
-        ::chmod(m_path.c_str(), 0777); // the server writes here as its own user
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::filesystem::path writeSecret(const std::filesystem::path& dir, const std::string& name, const std::string& secret)
 {
     const auto file = dir / name;
@@ -89,7 +71,7 @@ std::string randomPassword()
 
 TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 {
-    TempDir dir(std::filesystem::temp_directory_path());
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
     const auto file = dir.path() / "new.fdb";
     const Result made = run("--admin chief --database-number 7 '" + file.string() + "'");
     ASSERT_EQ(made.status, 0) << made.output;
@@ -118,7 +100,7 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 
 TEST(CreateCommand, RefusesBadInputClearly)
 {
-    TempDir dir(std::filesystem::temp_directory_path());
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
     const std::string file = (dir.path() / "x.fdb").string();
     struct Case {
         std::string args;
@@ -146,7 +128,7 @@ TEST(CreateCommand, RefusesBadInputClearly)
 
 TEST(CreateCommand, ReportsAServerThatCannotBeReached)
 {
-    TempDir dir(std::filesystem::temp_directory_path());
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
     const auto pw = writeSecret(dir.path(), "pw", "anything");
     // Port 1 on the loopback: nothing listens there.
     const Result r = run("--admin sysdba --server-password-file '" + pw.string() + "' 127.0.0.1/1:/tmp/zq-none.fdb");
@@ -157,8 +139,9 @@ TEST(CreateCommand, ReportsAServerThatCannotBeReached)
 TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
 {
     ZQ_REQUIRE_SERVER();
-    TempDir dir("/var/tmp/zqdesk-fb");
-    TempDir secrets(std::filesystem::temp_directory_path());
+    // The server writes there as its own user.
+    TempDir dir("/var/tmp/zqdesk-fb", "zqcmd", TempDir::Access::Everyone);
+    TempDir secrets(std::filesystem::temp_directory_path(), "zqcmd");
     const std::string admin = "ZQT_" + std::to_string(::getpid());
     const std::string password = randomPassword();
     const auto adminPw = writeSecret(secrets.path(), "admin", password);

@@ -1,15 +1,14 @@
 // The schema of a new embedded database: tables, seed data, sequence, journal
 // triggers and the server routines, checked against a real Firebird.
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 
 using zq::fb::FbError;
 using zq::fb::FbSession;
@@ -18,14 +17,6 @@ using zq::test::ScratchDatabase;
 namespace {
 
 long long number(FbSession& s, const std::string& sql) { return std::stoll(s.queryValue(sql)); }
-
-std::string readText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every table of the schema with its fixed table ID.
 const std::map<int, std::string> kTables = {
@@ -277,7 +268,7 @@ TEST(SchemaGeneration, AddingATableIsTheTableAndOneAtableRow)
 {
     ScratchDatabase db;
     auto s = db.attach();
-    const std::string step = readText(zq::test::schemaDir() / "950_journal_triggers.sql");
+    const std::string step = zq::test::readFile(zq::test::schemaDir() / "950_journal_triggers.sql");
     // Running the step again changes nothing.
     const auto triggers = s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'ZQJ_'");
     s.runScript(step);

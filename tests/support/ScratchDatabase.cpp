@@ -17,15 +17,6 @@
 namespace zq::test {
 namespace {
 
-std::filesystem::path makeTempDir(const std::filesystem::path& parent)
-{
-    std::filesystem::create_directories(parent);
-    std::string templ = (parent / "zqdb-XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        throw zq::fb::FbError("cannot create a temporary folder in " + parent.string());
-    return templ;
-}
-
 std::string readFirstLine(const std::filesystem::path& file)
 {
     std::ifstream in(file);
@@ -53,11 +44,8 @@ std::string schemaFingerprint(const std::filesystem::path& dir)
             mix(std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
     }
     for (const auto& script : zq::fb::schemaScripts(dir)) {
-        std::ifstream in(script, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
         mix(script.filename().string());
-        mix(text.str());
+        mix(readFile(script));
     }
     std::ostringstream out;
     out << std::hex << h;
@@ -73,7 +61,9 @@ std::filesystem::path templateDatabase()
     const std::filesystem::path dir = binary ? std::filesystem::path(binary) / "test-templates"
                                              : std::filesystem::temp_directory_path() / "zqdesk-templates";
     std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / ("schema-" + schemaFingerprint(schemaDir()) + ".fdb");
+    // The scripts do not change while the tests run: hash them once.
+    static const std::string fingerprint = schemaFingerprint(schemaDir());
+    const std::filesystem::path file = dir / ("schema-" + fingerprint + ".fdb");
     const std::string lockName = file.string() + ".lock";
     const int lock = ::open(lockName.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
     if (lock < 0)
@@ -158,28 +148,20 @@ bool serverAvailable(std::string* why)
     return ok;
 }
 
-ScratchDatabase::ScratchDatabase(Kind kind) : m_kind(kind)
+// The server runs as its own user: its folder must be open to it.
+ScratchDatabase::ScratchDatabase(Kind kind)
+    : m_kind(kind),
+      m_dir(kind == Kind::Embedded ? std::filesystem::temp_directory_path() : "/var/tmp/zqdesk-fb", "zqdb",
+            kind == Kind::Embedded ? TempDir::Access::Owner : TempDir::Access::Everyone),
+      m_file(m_dir.path() / "test.fdb")
 {
-    if (kind == Kind::Embedded) {
-        m_dir = makeTempDir(std::filesystem::temp_directory_path());
+    // On failure the folder goes with m_dir.
+    if (useTemplate()) {
+        std::filesystem::copy_file(templateDatabase(), m_file);
+        // A server database file is opened by the server's own user.
+        ::chmod(m_file.c_str(), kind == Kind::Server ? 0666 : 0600);
     } else {
-        // The server runs as its own user: the folder must be open to it.
-        m_dir = makeTempDir("/var/tmp/zqdesk-fb");
-        ::chmod(m_dir.c_str(), 0777);
-    }
-    m_file = m_dir / "test.fdb";
-    try {
-        if (useTemplate()) {
-            std::filesystem::copy_file(templateDatabase(), m_file);
-            // A server database file is opened by the server's own user.
-            ::chmod(m_file.c_str(), kind == Kind::Server ? 0666 : 0600);
-        } else {
-            zq::fb::createDatabase(target(), schemaDir());
-        }
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-        throw;
+        zq::fb::createDatabase(target(), schemaDir());
     }
 }
 
@@ -188,10 +170,8 @@ ScratchDatabase::~ScratchDatabase()
     try {
         attach().dropDatabase();
     } catch (...) {
-        // still remove the folder below
+        // the folder is removed all the same (m_dir)
     }
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
 }
 
 std::string ScratchDatabase::connectName() const

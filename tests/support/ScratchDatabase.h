@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,8 @@ class ScratchDatabase {
 public:
     enum class Kind { Embedded, Server };
 
-    // Throws zq::fb::FbError when the database cannot be made.
+    // Throws zq::fb::FbError when the database cannot be made
+    // (std::runtime_error when its folder cannot).
     explicit ScratchDatabase(Kind kind = Kind::Embedded);
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase&) = delete;
@@ -32,7 +34,7 @@ public:
 
 private:
     Kind m_kind;
-    std::filesystem::path m_dir;
+    TempDir m_dir; // removed after the database is dropped
     std::filesystem::path m_file;
 };
 

@@ -52,8 +52,6 @@ bool Contains(const QTreeWidgetItem* outer, const QTreeWidgetItem* inner)
     }
     return false;
 }
-
-s_DynServices* Slots() { return Services(); }
 } // namespace
 
 // ---------------------------------------------------------------- frame
@@ -84,12 +82,9 @@ bool CDirFrame::Create()
     if (!view || !view->viewClass)
         return false;
     auto* tree = new CTabDir3View(splitter);
-    QObject* object = view->viewClass->newInstance(Q_ARG(QWidget*, nullptr));
-    auto* right = qobject_cast<QWidget*>(object);
-    if (!right) {
-        delete object;
+    QWidget* right = NewViewWidget(view->viewClass, nullptr);
+    if (!right)
         return false;
-    }
     tree->setMinimumWidth(TreeMinWidth);
     splitter->addWidget(tree);
     splitter->addWidget(right);
@@ -278,11 +273,7 @@ bool CTabDir3View::BuildNode(QTreeWidgetItem* item, bool expand)
     const std::int64_t rID = tree->GetItemKey(item);
     s_Registration row;
     if (!data || !data->GetRegistration(rID, row) || (row.TYPE & 1)) {
-        if (Contains(item, clickedItem))
-            clickedItem = nullptr;
-        if (Contains(item, markedItem))
-            markedItem = nullptr;
-        delete item;
+        DeleteItem(item);
         return false;
     }
     int overlay = 0;
@@ -311,15 +302,10 @@ bool CTabDir3View::BuildNode(QTreeWidgetItem* item, bool expand)
     for (int i = item->childCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* child = item->child(i);
         const auto it = std::find(children.begin(), children.end(), tree->GetItemKey(child));
-        if (it == children.end()) {
-            if (Contains(child, clickedItem))
-                clickedItem = nullptr;
-            if (Contains(child, markedItem))
-                markedItem = nullptr;
-            delete child;
-        } else {
+        if (it == children.end())
+            DeleteItem(child);
+        else
             children.erase(it);
-        }
     }
     if (hadChildren || expand) {
         for (const std::int64_t child : children) {
@@ -347,27 +333,36 @@ void CTabDir3View::OnCollapsed(QTreeWidgetItem* item)
 {
     CExtWaitCursor wait;
     deleting = true;
-    while (item->childCount() > 0) {
-        QTreeWidgetItem* child = item->child(0);
-        if (Contains(child, clickedItem))
-            clickedItem = nullptr;
-        if (Contains(child, markedItem))
-            markedItem = nullptr;
-        delete child;
-    }
+    while (item->childCount() > 0)
+        DeleteItem(item->child(0));
     PostToPartner();
     deleting = false;
     BuildNode(item, false);
 }
 
+void CTabDir3View::DeleteItem(QTreeWidgetItem* item)
+{
+    if (Contains(item, clickedItem))
+        clickedItem = nullptr;
+    if (Contains(item, markedItem))
+        markedItem = nullptr;
+    delete item;
+}
+
+void CTabDir3View::ClearBoldItem()
+{
+    if (!markedItem)
+        return;
+    QFont f = markedItem->font(0);
+    f.setBold(false);
+    markedItem->setFont(0, f);
+    markedItem = nullptr;
+}
+
 void CTabDir3View::OnSelectionChanged(QTreeWidgetItem* current)
 {
-    if (markedItem && markedItem != current) {
-        QFont f = markedItem->font(0);
-        f.setBold(false);
-        markedItem->setFont(0, f);
-        markedItem = nullptr;
-    }
+    if (markedItem != current)
+        ClearBoldItem();
     if (!deleting)
         PostToPartner();
 }
@@ -390,12 +385,7 @@ QTreeWidgetItem* CTabDir3View::FindItem(std::int64_t rID) const
 
 void CTabDir3View::SetBoldItem(std::int64_t rID)
 {
-    if (markedItem) {
-        QFont f = markedItem->font(0);
-        f.setBold(false);
-        markedItem->setFont(0, f);
-        markedItem = nullptr;
-    }
+    ClearBoldItem();
     if (rID <= 0)
         return;
     if (QTreeWidgetItem* item = FindItem(rID)) {
@@ -545,7 +535,7 @@ bool CTabDir3View::onCommand(UINT id)
         break;
     }
     const std::int64_t rID = GetSelKey();
-    s_DynServices* s = Slots();
+    s_DynServices* s = Services();
     const bool recordCommand = id == CmdOpen || id == CmdShares || id == CmdTranslations || id == CmdDetails
                                || id == CmdChangeOwner || id == CmdSetLanguage;
     if (!recordCommand)

@@ -92,6 +92,10 @@ private:
     void PostToPartner();
     void SortChildren(QTreeWidgetItem* item);
     QTreeWidgetItem* FindItem(std::int64_t rID) const;
+    // Deletes the item and its subtree, forgetting the clicked and bold items inside.
+    void DeleteItem(QTreeWidgetItem* item);
+    // The bold item back to normal; no bold item afterwards.
+    void ClearBoldItem();
 
     QTreeWidgetItem* clickedItem = nullptr;
     QTreeWidgetItem* markedItem = nullptr;

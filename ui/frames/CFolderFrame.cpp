@@ -41,15 +41,7 @@ bool CFolderFrame::CreateFolder(bool activate)
 QWidget* CFolderFrame::CreatePage(int viewID)
 {
     const s_DynView* view = FindViewInfo(viewID);
-    if (!view || !view->viewClass)
-        return nullptr;
-    QObject* object = view->viewClass->newInstance(Q_ARG(QWidget*, nullptr));
-    if (!object)
-        object = view->viewClass->newInstance();
-    auto* page = qobject_cast<QWidget*>(object);
-    if (!page)
-        delete object;
-    return page;
+    return view ? NewViewWidget(view->viewClass, nullptr) : nullptr;
 }
 
 bool CFolderFrame::ShowPage(int viewID, bool activate)

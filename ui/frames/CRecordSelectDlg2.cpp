@@ -309,10 +309,7 @@ bool CRecordSelectDlg2::SearchName()
             }
             QString ridText;
             rs.GetFieldValue(1, ridText);
-            bool ok = false;
-            std::int64_t rID = ridText.trimmed().toLongLong(&ok);
-            if (!ok)
-                rID = static_cast<std::int64_t>(ridText.trimmed().toDouble());
+            const std::int64_t rID = DeliveredInt64(ridText);
             InsertRecord(resultList, rID, data->DisplayText(rID, language, displayOption));
             if (limit > 0 && resultList->topLevelItemCount() > limit) {
                 truncated = true;

@@ -28,13 +28,17 @@ CExtSplitterWnd::PaneClass ViewClassOf(int viewID)
     if (!view || !view->viewClass)
         return {};
     const QMetaObject* cls = view->viewClass;
-    return [cls](QWidget* parent) -> QWidget* {
-        QObject* object = cls->newInstance(Q_ARG(QWidget*, parent));
-        auto* w = qobject_cast<QWidget*>(object);
-        if (!w)
-            delete object;
-        return w;
-    };
+    return [cls](QWidget* parent) { return NewViewWidget(cls, parent); };
+}
+
+// A splitter that fills the frame's whole client area.
+CExtSplitterWnd* FillWithSplitter(QWidget* frame)
+{
+    auto* splitter = new CExtSplitterWnd(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    return splitter;
 }
 
 void TrackFocus(QWidget* frame, CFrameHost* host)
@@ -62,10 +66,7 @@ CSplitFrame::CSplitFrame(int viewID, QWidget* parent)
 {
     setProperty("zqViewID", viewID);
     m_router.setFrame(this);
-    m_splitter = new CExtSplitterWnd(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_splitter);
+    m_splitter = FillWithSplitter(this);
     TrackFocus(this, this);
 }
 
@@ -204,10 +205,7 @@ CToolSplitFrame::CToolSplitFrame(int viewID, CExtSplitterWnd::PaneClass toolView
     , m_toolExtension(std::move(toolExtension))
 {
     m_router.setFrame(this);
-    m_splitter = new CExtSplitterWnd(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_splitter);
+    m_splitter = FillWithSplitter(this);
     TrackFocus(this, this);
 }
 

@@ -111,4 +111,8 @@ private:
 // True for a plain SQL name (letters, digits, '_', '$'; a letter first).
 bool IsPlainName(const QString& name);
 
+// A number column in its delivered text form: an integer, or a decimal text
+// cut to its whole part; 0 when it is no number.
+std::int64_t DeliveredInt64(const QString& text);
+
 } // namespace zq::frames

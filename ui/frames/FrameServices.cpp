@@ -6,6 +6,9 @@
 #include "core/CResourceException.h"
 #include "core/CAppLog.h"
 
+#include <QMetaObject>
+#include <QWidget>
+
 namespace zq::frames {
 
 namespace {
@@ -50,6 +53,19 @@ QString ViewName(int viewID)
 {
     const s_DynView* view = FindViewInfo(viewID);
     return view ? QString::fromUtf16(view->name) : QString();
+}
+
+QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent)
+{
+    if (!viewClass)
+        return nullptr;
+    QObject* object = viewClass->newInstance(Q_ARG(QWidget*, parent));
+    if (!object)
+        object = viewClass->newInstance();
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        delete object;
+    return widget;
 }
 
 std::int64_t ActualLanguage()

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+class QMetaObject;
+class QWidget;
+
 namespace zq::win {
 class ImageList;
 }
@@ -23,6 +26,9 @@ QString GuiPath();
 // The registered view; null when there is none (the slot logs the error).
 s_DynView* FindViewInfo(int viewID);
 QString ViewName(int viewID);
+// A new widget of a registered view class: made with `parent`, or with no
+// arguments when the class has no such constructor; null when neither works.
+QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent);
 std::int64_t ActualLanguage();
 QString ObjectTypeKey(std::int64_t rID);
 QString OwnerText(const s_Registration& row);

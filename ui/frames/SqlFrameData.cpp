@@ -6,6 +6,7 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "ui/grid/GridSelection.h"
 
 #include <QRegularExpression>
 
@@ -15,15 +16,15 @@ namespace {
 IFrameData* g_data = nullptr;
 
 using zq::db::QueryParam;
-
-std::int64_t ToInt64(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    const qlonglong n = text.trimmed().toLongLong(&ok);
-    return ok ? n : static_cast<std::int64_t>(d);
-}
 } // namespace
+
+std::int64_t DeliveredInt64(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const qlonglong n = trimmed.toLongLong(&ok);
+    return ok ? n : static_cast<std::int64_t>(trimmed.toDouble());
+}
 
 void SetFrameData(IFrameData* data) { g_data = data; }
 IFrameData* FrameData() { return g_data; }
@@ -67,16 +68,16 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
         QString v[12];
         for (short i = 0; i < 12; ++i)
             rs.GetFieldValue(i, v[i]);
-        out.ID = ToInt64(v[0]);
+        out.ID = DeliveredInt64(v[0]);
         out.REG_ID = v[1].trimmed();
-        out.OID = ToInt64(v[2]);
-        out.OTYPE = static_cast<std::int32_t>(ToInt64(v[3]));
-        out.OWNER = static_cast<std::int32_t>(ToInt64(v[4]));
-        out.OWNERU = ToInt64(v[5]);
-        out.OWNERG = ToInt64(v[6]);
-        out.UMASK = static_cast<std::int32_t>(ToInt64(v[7]));
-        out.TYPE = static_cast<std::int32_t>(ToInt64(v[8]));
-        out.DEFAULT_LANGUAGE = ToInt64(v[9]);
+        out.OID = DeliveredInt64(v[2]);
+        out.OTYPE = static_cast<std::int32_t>(DeliveredInt64(v[3]));
+        out.OWNER = static_cast<std::int32_t>(DeliveredInt64(v[4]));
+        out.OWNERU = DeliveredInt64(v[5]);
+        out.OWNERG = DeliveredInt64(v[6]);
+        out.UMASK = static_cast<std::int32_t>(DeliveredInt64(v[7]));
+        out.TYPE = static_cast<std::int32_t>(DeliveredInt64(v[8]));
+        out.DEFAULT_LANGUAGE = DeliveredInt64(v[9]);
         out.TABLE = v[10].trimmed();
         out.LINK_REG_ID = v[11].trimmed();
         return out.ID != 0;
@@ -88,9 +89,8 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
 
 std::int64_t SqlFrameData::RID2rID(const QString& rid)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,19}$"));
     const QString text = rid.trimmed();
-    if (!m_db || !digits.match(text).hasMatch())
+    if (!m_db || !zq::grid::IsRidText(text))
         return 0;
     const std::int64_t id = m_db->SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE REG_ID = ?"), false,
                                       {QueryParam::Text(text)});

@@ -416,8 +416,7 @@ int CExtGrid::SetCellImpl(int row, int column, const CellInput& in)
             if (col.flags & 2) {
                 SetCellText(r, c, v.text);
             } else {
-                const QChar mark(char16_t(v.state ? 0xF054 : 0xF0A3));
-                SetCellText(r, c, QString(mark) + QLatin1Char(' ') + v.text);
+                SetCellText(r, c, QString(CheckMark(v.state)) + QLatin1Char(' ') + v.text);
             }
             SetCheck(row, column, v.state);
         } else if (in.kind == CellInput::Int) {
@@ -567,8 +566,7 @@ void CExtGrid::ShowCheck(int row, int p, const s_GridColumn& col, int state)
         cell.backColor = state ? ColorChecked : ColorWhite;
         CMSHFlexGrid::SetCellBackColor(row + 1, p + 1, cell.backColor);
     } else if (col.flags & 4) {
-        const QChar mark(char16_t(state ? 0xF054 : 0xF0A3));
-        SetCellText(row + 1, p + 1, QString(mark) + cell.text.mid(1));
+        SetCellText(row + 1, p + 1, CheckMark(state) + cell.text.mid(1));
     } else if (!(col.flags & 2)) {
         SetCellText(row + 1, p + 1, state ? markChar(std::int32_t(std::uint32_t(col.flags) >> 16)) : QString());
     }

@@ -19,9 +19,6 @@ public:
     const zq::grid::s_GridRow& GetRow(int row) const;
     zq::grid::s_GridCell& GetCell(int row, int position) { return GetRow(row).cells.at(std::size_t(position)); }
 
-    // Unchecked access for bulk passes over valid indexes.
-    const zq::grid::s_GridRow* RowPtr(int row) const noexcept { return m_rows[std::size_t(row)].get(); }
-
     bool IsValidRow(int row) const { return row >= 0 && row < RowCount(); }
     bool IsValidColumn(int position) const { return position >= 0 && position < m_cells; }
     bool IsValidCell(int row, int position) const { return IsValidRow(row) && IsValidColumn(position); }

@@ -51,6 +51,26 @@ void selectAllText(QWidget* editor)
     }
 }
 
+// The number edit of the int domains, which also takes a minus sign.
+QLineEdit* createSignedNumberEdit(QWidget* parent, const QRect& rect)
+{
+    QLineEdit* edit = zq::ui::CreateNumberEdit(parent, rect);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+    return edit;
+}
+
+// The change record of a cell as the owner receives it.
+s_GridCellChange changeOf(int row, int column, int ctrlID, bool byMouse = false, int code = 0)
+{
+    s_GridCellChange change;
+    change.row = row;
+    change.column = column;
+    change.ctrlID = ctrlID;
+    change.byMouse = byMouse ? 1 : 0;
+    change.code = code;
+    return change;
+}
+
 } // namespace
 
 int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
@@ -123,14 +143,12 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
         return edit;
     }
     case GD_INT64: {
-        QLineEdit* edit = zq::ui::CreateNumberEdit(this, rect);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+        QLineEdit* edit = createSignedNumberEdit(this, rect);
         zq::ui::SetWindowTextOf(edit, TextMatrix(r, c));
         return edit;
     }
     case GD_INT: {
-        QLineEdit* edit = zq::ui::CreateNumberEdit(this, rect);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+        QLineEdit* edit = createSignedNumberEdit(this, rect);
         zq::ui::SetEditTextSelectAll(edit, TextMatrix(r, c));
         return edit;
     }
@@ -209,12 +227,7 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
         const int oldState = cell.value.Int();
         const int newState = oldState == 0 ? 1 : 0;
         if (col.askToggle) {
-            s_GridCellChange change;
-            change.row = row;
-            change.column = col.index;
-            change.ctrlID = CtrlId();
-            change.byMouse = byMouse ? 1 : 0;
-            change.code = code;
+            s_GridCellChange change = changeOf(row, col.index, CtrlId(), byMouse, code);
             change.oldValue = GridValue::FromInt(oldState);
             change.newValue = GridValue::FromInt(newState);
             if (!SendToOwner(WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0))
@@ -227,12 +240,7 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
         const bool start = byMouse ? (code & col.flags) != 0 : code == EditByEnter;
         if (!start)
             return nullptr;
-        s_GridCellChange change;
-        change.row = row;
-        change.column = col.index;
-        change.ctrlID = CtrlId();
-        change.byMouse = byMouse ? 1 : 0;
-        change.code = code;
+        s_GridCellChange change = changeOf(row, col.index, CtrlId(), byMouse, code);
         change.oldValue = change.newValue = cell.value;
         if (SendToOwner(WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0))
             SetCellText(r, c, change.newText);
@@ -301,10 +309,7 @@ bool CExtGrid::CommitEditor()
     if (!col || !m_data.IsValidCell(row, p))
         return true;
     const s_GridCell& cell = m_data.GetCell(row, p);
-    s_GridCellChange change;
-    change.row = row;
-    change.column = col->index;
-    change.ctrlID = CtrlId();
+    s_GridCellChange change = changeOf(row, col->index, CtrlId());
     auto ask = [&] { return SendToOwner(WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0) != 0; };
     auto refuseInput = [&](const QString& text) {
         zq::RootLog().LogSource(QStringLiteral("CExtGrid::EndEdit"), 3, u"'%s' is no valid value for column %i", text, col->index);

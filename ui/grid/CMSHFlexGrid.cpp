@@ -2,6 +2,7 @@
 #include "ui/grid/CMSHFlexGrid.h"
 
 #include "platform/qtlayer/ImageList.h"
+#include "ui/grid/GridTypes.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -20,28 +21,25 @@ namespace zq::grid {
 
 namespace {
 
-constexpr COLORREF White = zq::win::rgb(255, 255, 255);
-constexpr COLORREF Black = zq::win::rgb(0, 0, 0);
-
 struct FlexCell {
     QString text;
-    COLORREF back = White;
-    COLORREF fore = Black;
+    COLORREF back = ColorWhite;
+    COLORREF fore = ColorBlack;
     qint8 font = 0;
     qint8 picAlign = -1;
     qint16 picture = -1;
 };
 
-// Two marks of a symbol font stand in the stored texts of check cells; they
-// are shown as the box characters of the desktop's fonts.
+// The check marks of the symbol font are shown as the box characters of the
+// desktop's fonts.
 QString shownText(const QString& text)
 {
     if (text.isEmpty())
         return text;
     const QChar first = text.front();
-    if (first == QChar(0xF054))
+    if (first == QChar(CheckMarkOn))
         return QChar(0x2612) + text.mid(1);
-    if (first == QChar(0xF0A3))
+    if (first == QChar(CheckMarkOff))
         return QChar(0x2610) + text.mid(1);
     return text;
 }
@@ -473,7 +471,7 @@ void CMSHFlexGrid::SetTextMatrix(int row, int col, const QString& text)
 COLORREF CMSHFlexGrid::CellBackColor(int row, int col) const
 {
     const auto* cell = m_model->cell(row, col);
-    return cell ? cell->back : zq::grid::White;
+    return cell ? cell->back : zq::grid::ColorWhite;
 }
 
 void CMSHFlexGrid::SetCellBackColor(int row, int col, COLORREF color)
@@ -487,7 +485,7 @@ void CMSHFlexGrid::SetCellBackColor(int row, int col, COLORREF color)
 COLORREF CMSHFlexGrid::CellForeColor(int row, int col) const
 {
     const auto* cell = m_model->cell(row, col);
-    return cell ? cell->fore : zq::grid::Black;
+    return cell ? cell->fore : zq::grid::ColorBlack;
 }
 
 void CMSHFlexGrid::SetCellForeColor(int row, int col, COLORREF color)

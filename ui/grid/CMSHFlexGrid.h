@@ -123,7 +123,6 @@ protected:
     // Shows Row/Col as the view's current index without firing events.
     void SyncCurrentIndex();
     void RepaintRows(int first, int last);
-    bool InternalMove() const { return m_internalMove; }
 
 private:
     friend class zq::grid::FlexGridModel;

@@ -48,6 +48,12 @@ constexpr zq::win::COLORREF ColorBlack = zq::win::rgb(0, 0, 0);
 constexpr zq::win::COLORREF ColorLocked = zq::win::rgb(150, 150, 150);
 constexpr zq::win::COLORREF ColorChecked = zq::win::rgb(255, 180, 100);
 
+// The first character of a check cell's text with a mark: a ticked or an
+// empty box of the symbol font (shown as the desktop font's box characters).
+constexpr char16_t CheckMarkOn = 0xF054;
+constexpr char16_t CheckMarkOff = 0xF0A3;
+inline QChar CheckMark(int state) { return QChar(state ? CheckMarkOn : CheckMarkOff); }
+
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;
 

@@ -12,10 +12,10 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 #include "ui/CSelectRow2Dlg.h"
+#include "ui/tools/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleFactory>
@@ -49,14 +49,10 @@ void save(QWidget* dlg, const QString& name)
     p.drawText(QRect(8, 1, body.width() - 16, bar - 1), Qt::AlignVCenter | Qt::AlignLeft, dlg->windowTitle());
     p.drawPixmap(1, bar, body);
     p.end();
-    const QString path = QDir(g_outDir).filePath(name + ".png");
-    if (shot.save(path)) {
+    if (zq::shots::savePng(shot, g_outDir, name))
         ++g_written;
-        std::printf("%s\n", qPrintable(path));
-    } else {
+    else
         ++g_failed;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    }
 }
 
 // Runs `open` (which blocks in a modal dialog); `prepare` fills the dialog,
@@ -90,14 +86,12 @@ void typeInto(QDialog* dlg, int id, const QString& text)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zq::shots::preferOffscreen();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     zq::win::installFontSubstitutes();
     zq::MessageAnswerer quiet(IDOK);
-    g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(g_outDir);
+    g_outDir = zq::shots::outputDir(argc, argv);
 
     shootModal("4001_find_text", [](QDialog* d) { typeInto(d, 1188, "Miller & Sons"); },
                [] { CTextEnter().Enter(); });

@@ -5,9 +5,8 @@
 #include "host/recordops/RecordBatch.h"
 #include "host/recordops/RecordDeletion.h"
 #include "host/views/DialogRunner.h"
+#include "host/recordops/tests/ItemTable.h"
 
-#include "catalogue/CDAODynamicTable.h"
-#include "catalogue/RowReader.h"
 #include "core/CAppLog.h"
 #include "core/facade/CDynDatabase.h"
 #include "core/facade/tests/TestHost.h"
@@ -40,39 +39,6 @@ public:
     int Wait(const QString&, int enabled, const QString&) override { return enabled & 1 ? 1 : 2; }
 };
 
-// The items table as a module registers it.
-struct s_ItemRow {
-    std::int64_t ID = 0;
-    QString NAME;
-};
-
-class ItemTable : public CDAODynamicTable<s_ItemRow> {
-public:
-    QString GetColumns() const override { return QStringLiteral("ID, NAME"); }
-    QString GetTableName() const override { return QStringLiteral("T_ITEM"); }
-    std::int64_t GetTableID() const override { return 900; }
-    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int) override
-    {
-        return CSegmentedText(
-            db.SQL2String(QStringLiteral("SELECT NAME FROM T_ITEM WHERE ID = ?"), false, {zq::db::QueryParam::Int64(id)}));
-    }
-    void DB2Row(s_ItemRow& row, CRecordsetU& rs, int& column) override
-    {
-        row.ID = zq::catalogue::ReadNumber(rs, column);
-        row.NAME = zq::catalogue::ReadText(rs, column);
-    }
-};
-
-void Seed(zq::fb::FbSession& s)
-{
-    s.execute("CREATE TABLE T_ITEM (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, CREATE_TIME TIMESTAMP, UPDATE_TIME TIMESTAMP, "
-              "REG_ID NUMERIC(18,0), NAME VARCHAR(255))");
-    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (900, 'T_ITEM', 12)");
-    s.execute("INSERT INTO EXPORT_PAIR (ID, ATABLE0, ATABLE1, \"_COLUMN\", \"TYPE\") VALUES (1900, 900, 63, 'REG_ID', 85)");
-    s.execute("INSERT INTO OBJECT (ID, NAME, \"TYPE\", ICON) VALUES (900, 'Item', 0, 0)");
-    s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1901, 'Leaf', 900, 1, 1)");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,14 +47,14 @@ int main(int argc, char** argv)
     zq::test::ScratchDatabase scratch;
     {
         auto s = scratch.attach();
-        Seed(s);
+        zq::recopstest::CreateItemTable(s);
     }
     const zq::fb::Target target = scratch.target();
     zq::facadetest::TestHost host(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
                                       .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(target.user),
                                            QString::fromStdString(target.password)),
                                   3000, false);
-    host.moduleTables.push_back(std::make_unique<ItemTable>());
+    host.moduleTables.push_back(std::make_unique<zq::recopstest::ItemTable>());
     host.moduleCacheTypes.push_back(2);
     if (!host.Connect()) {
         std::fprintf(stderr, "no connection\n");

@@ -1,6 +1,8 @@
 // The record operations' test environment.
 #include "RecordOpsTestSupport.h"
 
+#include "ItemTable.h"
+
 #include "host/HostContext.h"
 #include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
@@ -8,8 +10,6 @@
 #include "core/facade/CDynDatabase.h"
 #include "core/facade/tests/FacadeFixture.h"
 
-#include "catalogue/CDAODynamicTable.h"
-#include "catalogue/RowReader.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -27,28 +27,6 @@ namespace {
 std::unique_ptr<zq::test::ScratchDatabase> g_scratch;
 std::unique_ptr<zq::facadetest::TestHost> g_host;
 std::int64_t g_nextID = 95000;
-
-// The items table as a module registers it: its display value is the name.
-struct s_ItemRow {
-    std::int64_t ID = 0;
-    QString NAME;
-};
-
-class ItemTable : public CDAODynamicTable<s_ItemRow> {
-public:
-    QString GetColumns() const override { return QStringLiteral("ID, NAME"); }
-    QString GetTableName() const override { return QStringLiteral("T_ITEM"); }
-    std::int64_t GetTableID() const override { return 900; }
-    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t, int) override
-    {
-        return CSegmentedText(db.SQL2String(QStringLiteral("SELECT NAME FROM T_ITEM WHERE ID = ?"), false, {zq::db::QueryParam::Int64(id)}));
-    }
-    void DB2Row(s_ItemRow& row, CRecordsetU& rs, int& column) override
-    {
-        row.ID = zq::catalogue::ReadNumber(rs, column);
-        row.NAME = zq::catalogue::ReadText(rs, column);
-    }
-};
 
 class Scripted final : public zq::host::recordops::BatchProgress {
 public:
@@ -158,12 +136,7 @@ void RecordOpsTest::SetUpTestSuite()
     g_scratch = std::make_unique<zq::test::ScratchDatabase>();
     {
         auto s = g_scratch->attach();
-        s.execute("CREATE TABLE T_ITEM (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, CREATE_TIME TIMESTAMP, UPDATE_TIME TIMESTAMP, REG_ID NUMERIC(18,0), NAME VARCHAR(255))");
-        s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (900, 'T_ITEM', 12)");
-        s.execute("INSERT INTO OBJECT (ID, NAME, \"TYPE\", ICON) VALUES (900, 'Item', 0, 0)");
-        s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1901, 'Leaf', 900, 1, 1)");
-        // Item rows belong to their record (the record graph follows REG_ID).
-        s.execute("INSERT INTO EXPORT_PAIR (ID, ATABLE0, ATABLE1, \"_COLUMN\", \"TYPE\") VALUES (1900, 900, 63, 'REG_ID', 85)");
+        CreateItemTable(s);
         // A record named "boom" cannot be deleted: the database refuses it.
         s.execute("CREATE EXCEPTION E_ITEM_KEPT 'This item is kept'");
         s.execute("CREATE TRIGGER T_ITEM_KEEP FOR T_ITEM BEFORE DELETE AS BEGIN "

@@ -12,7 +12,9 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "ui/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -148,6 +150,32 @@ TEST_F(WindowsTest, LoginPreselectsExactlyAndRetriesWrongPasswords)
     EXPECT_TRUE(dialog.TryLogin());
     EXPECT_EQ(dialog.Profile().configDir, Make(QStringLiteral("beta")).configDir);
     EXPECT_EQ(zq::profile::LastUsed(File()), QStringLiteral("beta"));
+}
+
+// The program's own windows are found by control ID like every other dialog.
+TEST_F(WindowsTest, ProgramWindowsAnswerTheirControlIds)
+{
+    CLoginDlg login;
+    ConsoleDialog console;
+    zq::app::ProfileSheet sheet(Make(QStringLiteral("x")));
+    struct Case {
+        const char* what;
+        const QWidget* window;
+        int id;
+        const QWidget* expected;
+    };
+    for (const Case& c : {Case {"profile list", &login, 1090, login.ProfileList()},
+                          Case {"password", &login, 1089, login.PasswordEdit()},
+                          Case {"console log", &console, 1188, console.LogPane()},
+                          Case {"console command", &console, 1001, console.CommandLine()},
+                          Case {"profile name", &sheet, 1299, sheet.Control(0, 1299)}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.expected, nullptr);
+        EXPECT_EQ(zq::win::dlgItem(c.window, c.id), c.expected);
+    }
+    QString name;
+    ASSERT_TRUE(GetDlgEditText(1299, name, &sheet));
+    EXPECT_EQ(name, QStringLiteral("x"));
 }
 
 TEST_F(WindowsTest, LoginWithoutProfileFileOnlyCancels)

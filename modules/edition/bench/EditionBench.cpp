@@ -81,12 +81,18 @@ Geo& TheGeo()
 }
 
 // Argument 1: memory (cache type 1); 0: the database.
-void BM_GeoLevelOne(benchmark::State& state)
+Geo& GeoCachedAs(const benchmark::State& state)
 {
     Geo& g = TheGeo();
     g.table->SetCacheType(state.range(0) ? 1 : 0, 200);
     if (state.range(0))
         g.facade.m_updater.Init(g.facade.m_database);
+    return g;
+}
+
+void BM_GeoLevelOne(benchmark::State& state)
+{
+    Geo& g = GeoCachedAs(state);
     for (auto _ : state) {
         CExtIDArray ids;
         g.table->GetIDsByLevel(g.facade.m_database, 2, ids);
@@ -97,10 +103,7 @@ BENCHMARK(BM_GeoLevelOne)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_GeoPrefix(benchmark::State& state)
 {
-    Geo& g = TheGeo();
-    g.table->SetCacheType(state.range(0) ? 1 : 0, 200);
-    if (state.range(0))
-        g.facade.m_updater.Init(g.facade.m_database);
+    Geo& g = GeoCachedAs(state);
     for (auto _ : state) {
         CExtIDArray ids;
         g.table->FindByPrefix(g.facade.m_database, QStringLiteral("07"), ids);

@@ -14,6 +14,7 @@
 
 #include "ui/CExtCombo.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -159,6 +160,18 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     EXPECT_TRUE(ini.GetString(QStringLiteral("gridmax"), gridMax, QStringLiteral("DYNOPTIONS")));
     EXPECT_EQ(country, QStringLiteral("1000950101"));
     EXPECT_EQ(gridMax, QStringLiteral("250"));
+}
+
+TEST_F(EditionConnected, DefaultsPageLeavesNoWaitCursorWhenReadingFails)
+{
+    auto& state = zq::edition::State();
+    state.services = zq::host::Services();
+    state.facade = m_facade.get();
+    // The languages are read from the database, which is gone.
+    m_facade->m_database.Close();
+    zq::edition::COptionsDlgGeneral page;
+    EXPECT_ANY_THROW(page.OnInitDialog());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -64,11 +64,21 @@ TEST_F(QtLayer, SendIsDirectPostArrivesThroughTheEventLoop)
 
 TEST_F(QtLayer, PostedMessageToADestroyedReceiverIsDropped)
 {
-    auto* r = new Recorder;
-    postMsg(r, WM_RECORD_CHANGED, 0, 0);
-    delete r;
-    zq::test::pumpEvents();  // must not crash
-    SUCCEED();
+    // The count lives outside the receivers, so a delivery to a destroyed one would show.
+    struct Counter : QObject, MsgTarget {
+        explicit Counter(int& delivered) : delivered(delivered) {}
+        int& delivered;
+        LRESULT windowProc(UINT, WPARAM, LPARAM) override { return ++delivered; }
+    };
+    int toDestroyed = 0, toLiving = 0;
+    auto* gone = new Counter(toDestroyed);
+    Counter living(toLiving);
+    EXPECT_TRUE(postMsg(gone, WM_RECORD_CHANGED, 0, 0));
+    EXPECT_TRUE(postMsg(&living, WM_RECORD_CHANGED, 0, 0));
+    delete gone;
+    zq::test::pumpEvents();
+    EXPECT_EQ(toDestroyed, 0);
+    EXPECT_EQ(toLiving, 1);
 }
 
 TEST_F(QtLayer, ThreadMessagesFromAWorkerRunOnTheUiThread)

@@ -5,12 +5,12 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
+#include "platform/qtlayer/tests/QtBenchMain.h"
 #include "ui/CExtListCtrl.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CRecordSelectDlg2.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -89,11 +89,5 @@ BENCHMARK(BM_RecordSearch500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zq::test::runWidgetBenchmarks(argc, argv);
 }

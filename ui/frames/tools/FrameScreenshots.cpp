@@ -20,9 +20,9 @@
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/tools/ScreenshotSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +33,6 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 using namespace zq::frametest;
 using namespace zq::grid;
@@ -139,13 +137,8 @@ void save(QWidget& window, const QString& dir, const QString& name)
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    const QString path = QDir(dir).filePath(name + ".png");
-    if (window.grab().save(path)) {
-        std::printf("%s\n", qPrintable(path));
-    } else {
+    if (!zq::shots::savePng(window.grab(), dir, name))
         ++g_failed;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    }
 }
 
 enum : int { ViewGeneral = 701, ViewNotes = 702, ViewLinks = 703, ViewCustomers = 704, ViewItems = 705 };
@@ -221,12 +214,10 @@ void directory(const QString& dir, const QString& iniPath)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zq::shots::preferOffscreen();
     QApplication app(argc, argv);
     zq::win::installFontSubstitutes();
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(dir);
+    const QString dir = zq::shots::outputDir(argc, argv);
     zq::MessageAnswerer answers(IDOK);
     FrameTestScope scope;
     const zq::win::ImageList icons = sampleIcons();

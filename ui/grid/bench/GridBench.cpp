@@ -1,9 +1,8 @@
 // Filling and sorting the extended grid: 10,000 and 100,000 rows of 10 columns.
 // The 100,000-row sort should take at most about 15 times the 10,000-row sort.
 #include "core/CTimestamp.h"
+#include "platform/qtlayer/tests/QtBenchMain.h"
 #include "ui/grid/CExtGrid.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -103,11 +102,5 @@ BENCHMARK(BM_SortInt64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zq::test::runWidgetBenchmarks(argc, argv);
 }

@@ -6,13 +6,11 @@
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/tools/ScreenshotSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPainter>
 #include <QWidget>
-
-#include <cstdio>
 
 using namespace zq::grid;
 
@@ -119,26 +117,18 @@ void fill(CExtGrid& grid)
 void save(QWidget& window, const QString& dir, const QString& name)
 {
     QApplication::processEvents();
-    const QPixmap shot = window.grab();
-    const QString path = QDir(dir).filePath(name + ".png");
-    if (shot.save(path)) {
-        std::printf("%s\n", qPrintable(path));
-    } else {
+    if (!zq::shots::savePng(window.grab(), dir, name))
         ++g_failed;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zq::shots::preferOffscreen();
     QApplication app(argc, argv);
     zq::win::installFontSubstitutes();
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(dir);
+    const QString dir = zq::shots::outputDir(argc, argv);
 
     const zq::win::ImageList images = sampleImages();
     auto cols = sampleColumns();
