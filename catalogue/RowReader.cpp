@@ -18,16 +18,6 @@ CDBVariant Fetch(CRecordsetU& rs, int& column)
 
 } // namespace
 
-std::int64_t VariantToInt64(const CDBVariant& v)
-{
-    switch (v.m_kind) {
-    case CDBVariant::Kind::Short: return v.m_iVal;
-    case CDBVariant::Kind::Long: return v.m_lVal;
-    case CDBVariant::Kind::String: return TextToInt64(v.m_strVal);
-    default: return 0;
-    }
-}
-
 std::int64_t ReadNumber(CRecordsetU& rs, int& column)
 {
     return VariantToInt64(Fetch(rs, column));
@@ -114,16 +104,6 @@ void ReadTextList(CRecordsetU& rs, int& column, CExtStringArray& out)
     const QString text = ReadText(rs, column);
     if (!text.isEmpty())
         String2List(text, out, QStringLiteral(";"), false, false);
-}
-
-bool IsRIDText(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 19)
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
 }
 
 bool IsPlainTableName(const QString& name)

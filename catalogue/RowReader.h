@@ -4,18 +4,18 @@
 
 #include "core/CTimestamp.h"
 #include "core/ExtArrays.h"
+#include "core/db/CDBVariant.h"
 
 #include <QString>
 
 #include <cstdint>
 
 class CRecordsetU;
-class CDBVariant;
 
 namespace zq::catalogue {
 
 // A value as a 64-bit ID: short/long sign-extended, text as decimal, else 0.
-std::int64_t VariantToInt64(const CDBVariant& v);
+using zq::db::VariantToInt64;
 
 // 64-bit: short/long sign-extended, text parsed, anything else (NULL) 0.
 std::int64_t ReadNumber(CRecordsetU& rs, int& column);
@@ -38,8 +38,7 @@ int ReadBoolValue(CRecordsetU& rs, int& column);
 // The text split at ";" (duplicates kept, empty items refused and dropped).
 void ReadTextList(CRecordsetU& rs, int& column, CExtStringArray& out);
 
-// True for a RID: 1 to 19 decimal digits.
-bool IsRIDText(const QString& text);
+using ::IsRIDText;
 // True for a plain table name: letters, digits and "_", 1 to 63 characters.
 bool IsPlainTableName(const QString& name);
 

@@ -82,6 +82,16 @@ void CExtStringArray::FromString(const QString& text, const QString& separator)
     String2List(text, *this, separator, false, true);
 }
 
+bool IsRIDText(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 19)
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 std::int64_t TextToInt64(QStringView text)
 {
     qsizetype i = 0;

@@ -75,6 +75,9 @@ void StringList2String(QString& out, const CArrayEx<QString, const QString&>& st
 // The wide-text 64-bit conversion: leading blanks skipped, stops at the first
 // character that is not part of the number, no digits give 0.
 std::int64_t TextToInt64(QStringView text);
+// True for a RID text: 1 to 19 decimal digits (so it fits a 64-bit number
+// and never carries anything else into a statement).
+bool IsRIDText(QStringView text);
 
 struct s_IDPair {
     std::int64_t first = 0;

@@ -95,9 +95,7 @@ int main()
         }
         const zq::fb::Target target = scratch.target();
         CExtDatabase db(CExtDatabase::Firebird);
-        if (!db.OpenEx(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                           .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(target.user),
-                                QString::fromStdString(target.password)))) {
+        if (!db.OpenEx(QString::fromStdString(zq::test::odbcConnectString(scratch)))) {
             std::fprintf(stderr, "cannot connect\n");
             return 1;
         }

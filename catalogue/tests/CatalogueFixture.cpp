@@ -8,9 +8,7 @@ std::unique_ptr<zq::test::ScratchDatabase> CatalogueTest::s_scratch;
 QString ConnectString(const zq::test::ScratchDatabase& scratch)
 {
     const zq::fb::Target t = scratch.target();
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-             QString::fromStdString(t.password));
+    return QString::fromStdString(zq::test::odbcConnectString(scratch));
 }
 
 void CatalogueTest::SetUpTestSuite()

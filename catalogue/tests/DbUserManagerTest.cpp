@@ -116,8 +116,7 @@ TEST_F(DbUsers, CreateGrantRevokeAndDropALogin)
     // The new login can connect with its password (quotes and all).
     {
         CExtDatabase other(CExtDatabase::Firebird);
-        EXPECT_TRUE(other.OpenEx(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                                     .arg(QString::fromStdString(s_scratch->connectName()), login, password)));
+        EXPECT_TRUE(other.OpenEx(QString::fromStdString(zq::test::odbcConnectString(s_scratch->connectName(), login.toStdString(), password.toStdString()))));
     }
 
     manager.AddStatement("GRANT SELECT ON AOPTION TO %user%");

@@ -191,4 +191,22 @@ zq::fb::Target ScratchDatabase::target() const
 
 zq::fb::FbSession ScratchDatabase::attach() const { return zq::fb::FbSession::attach(target()); }
 
+std::string odbcConnectString(const std::string& database, const std::string& user, const std::string& password)
+{
+    std::string s = "DRIVER=ZqFirebird;DBNAME=" + database + ";UID=" + user + ";";
+    if (!password.empty()) {
+        std::string quoted;
+        for (char c : password)
+            quoted += c == '}' ? std::string("}}") : std::string(1, c);
+        s += "PWD={" + quoted + "};";
+    }
+    return s;
+}
+
+std::string odbcConnectString(const ScratchDatabase& db)
+{
+    const zq::fb::Target t = db.target();
+    return odbcConnectString(db.connectName(), t.user, t.password);
+}
+
 } // namespace zq::test

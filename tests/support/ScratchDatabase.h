@@ -41,6 +41,13 @@ private:
 // The administrator password of the local server (empty when unknown).
 std::string serverAdminPassword();
 
+// The connection string of our ODBC driver for a database, a login and a
+// password; the password goes in braces (inner "}" doubled) and is left out
+// when empty, so no character of it can change the string.
+std::string odbcConnectString(const std::string& database, const std::string& user, const std::string& password);
+// The same for a scratch database with its own login.
+std::string odbcConnectString(const ScratchDatabase& db);
+
 // True when the local server answers; otherwise `why` says what is missing.
 bool serverAvailable(std::string* why = nullptr);
 

@@ -7,6 +7,7 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
 #include "ui/grid/GridSelection.h"
+#include "core/ExtArrays.h"
 
 #include <QRegularExpression>
 
@@ -90,7 +91,7 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
 std::int64_t SqlFrameData::RID2rID(const QString& rid)
 {
     const QString text = rid.trimmed();
-    if (!m_db || !zq::grid::IsRidText(text))
+    if (!m_db || !IsRIDText(text))
         return 0;
     const std::int64_t id = m_db->SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE REG_ID = ?"), false,
                                       {QueryParam::Text(text)});

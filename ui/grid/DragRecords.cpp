@@ -5,6 +5,7 @@
 #include "core/CAppLog.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "ui/grid/GridSelection.h"
+#include "core/ExtArrays.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -112,7 +113,7 @@ QByteArray BuildRidBlock(const std::vector<QString>& rids, int* written)
     for (const QString& rid : rids) {
         if (used == RidSlots)
             break;
-        if (!IsRidText(rid))
+        if (!IsRIDText(rid))
             continue;
         putText(&slotChars[std::size_t(used) * RidSlotChars], rid);
         ++used;
@@ -152,7 +153,7 @@ std::vector<QString> ParseRidBlock(const QByteArray& block)
         if (slot[0] == 0)
             break;
         const QString rid = readSlot(slot);
-        if (IsRidText(rid))
+        if (IsRIDText(rid))
             rids.push_back(rid);
         else
             zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), 2, u"Slot %i holds no RID", i);

@@ -2,6 +2,7 @@
 #include "ui/grid/GridSelection.h"
 
 #include "ui/grid/CExtGrid.h"
+#include "core/ExtArrays.h"
 
 namespace zq::grid {
 
@@ -18,13 +19,6 @@ RidToRIdFn& converter()
 void SetRidToRIdConverter(RidToRIdFn fn)
 {
     converter() = std::move(fn);
-}
-
-bool IsRidText(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 19)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 void GetGridSelection(CExtGrid& grid, std::vector<s_GridSelItem>& items, int& currentIndex, int, int column)
@@ -72,7 +66,7 @@ int FindInGrid(CExtGrid& grid, int mode, const QString& text)
     grid.setFocus(Qt::OtherFocusReason);
     if (mode == 1) {
         const QString rid = text.trimmed();
-        if (!IsRidText(rid) || !converter())
+        if (!IsRIDText(rid) || !converter())
             return 0;
         const std::int64_t rID = converter()(rid);
         if (rID <= 0)

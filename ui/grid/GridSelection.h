@@ -28,7 +28,4 @@ void GetGridSelection(CExtGrid& grid, std::vector<s_GridSelItem>& items, int& cu
 // 1 found, 0 not.
 int FindInGrid(CExtGrid& grid, int mode, const QString& text);
 
-// True when the text is a RID: 1 to 19 decimal digits.
-bool IsRidText(const QString& text);
-
 } // namespace zq::grid

@@ -124,9 +124,7 @@ int main()
     }
     const zq::fb::Target t = scratch.target();
     CExtDatabase db(CExtDatabase::Firebird);
-    db.OpenEx(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                  .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-                       QString::fromStdString(t.password)));
+    db.OpenEx(QString::fromStdString(zq::test::odbcConnectString(scratch)));
 
     long long a = 0, b = 0, c = 0;
     const double tDirect = seconds([&] { return direct(db); }, a);

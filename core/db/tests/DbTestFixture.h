@@ -22,9 +22,7 @@ namespace zq::dbtest {
 inline QString ConnectString(const zq::test::ScratchDatabase& scratch)
 {
     const zq::fb::Target t = scratch.target();
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-             QString::fromStdString(t.password));
+    return QString::fromStdString(zq::test::odbcConnectString(scratch));
 }
 
 // Creates the routine and test tables the tests need when the schema does

@@ -4,6 +4,7 @@
 // reach client B as a record-change notice, with the product's 3,000 ms tick.
 // Needs the local Firebird server.
 #include "../tests/TestHost.h"
+#include "core/facade/SystemStartCache.h"
 
 #include "catalogue/RowReader.h"
 
@@ -57,9 +58,7 @@ private:
 QString ConnectString(const zq::test::ScratchDatabase& scratch)
 {
     const zq::fb::Target t = scratch.target();
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-             QString::fromStdString(t.password));
+    return QString::fromStdString(zq::test::odbcConnectString(scratch));
 }
 
 double Ms(Clock::duration d)
@@ -79,7 +78,7 @@ void IdleTick(const zq::test::ScratchDatabase& scratch)
     for (const int wanted : {10, 20, 39}) {
         CDynDatabase f(CExtDatabase::Firebird);
         int registered = 0;
-        for (const auto& e : zq::facadetest::StartCache(f)) {
+        for (const auto& e : zq::facade::SystemStartCache(f)) {
             if (registered == wanted)
                 break;
             f.m_updater.Add(f.m_database, e.table, e.cacheType == 5 ? 5 : e.cacheType, e.hashSize, e.rowsetSize, false);

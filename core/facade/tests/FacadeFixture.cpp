@@ -17,9 +17,7 @@ void EnsureApplication()
 QString ConnectString(const zq::test::ScratchDatabase& scratch)
 {
     const zq::fb::Target t = scratch.target();
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-             QString::fromStdString(t.password));
+    return QString::fromStdString(zq::test::odbcConnectString(scratch));
 }
 
 std::int64_t NextID(zq::fb::FbSession& s)

@@ -2,32 +2,9 @@
 #include "TestHost.h"
 
 #include "core/CAppLog.h"
+#include "core/facade/SystemStartCache.h"
 
 namespace zq::facadetest {
-
-std::vector<StartCacheEntry> StartCache(CDynDatabase& f)
-{
-    return {
-        {&f.m_tabATable, 1, 0, 100},          {&f.m_tabExportPair, 5, 300, 100},
-        {&f.m_tabRegistration, 1, 0, 500},    {&f.m_tabObject, 1, 0, 100},
-        {&f.m_tabObjectType, 1, 0, 100},      {&f.m_tabObjectRelation, 1, 0, 100},
-        {&f.m_tabObjectRelationAllow, 1, 0, 100}, {&f.m_tabObjectRelation2, 3, 0, 0},
-        {&f.m_tabAUser, 1, 0, 100},           {&f.m_tabAUserGroup, 1, 0, 100},
-        {&f.m_tabAUserObject, 1, 0, 100},     {&f.m_tabAGroup, 1, 0, 100},
-        {&f.m_tabABase, 1, 0, 100},           {&f.m_tabAOption, 1, 0, 100},
-        {&f.m_tabLanguageDomain, 1, 0, 100},  {&f.m_tabString, 3, 0, 0},
-        {&f.m_tabStringLocal, 3, 0, 0},       {&f.m_tabString2, 3, 0, 0},
-        {&f.m_tabStringLocal2, 3, 0, 0},      {&f.m_tabTransfer, 3, 0, 0},
-        {&f.m_tabSpecials, 1, 0, 100},        {&f.m_tabCommon, 3, 0, 0},
-        {&f.m_tabLindex, 1, 0, 100},          {&f.m_tabLindexElem, 1, 0, 100},
-    };
-}
-
-void RegisterStartCache(CDynDatabase& facade)
-{
-    for (const StartCacheEntry& e : StartCache(facade))
-        facade.m_updater.Add(facade.m_database, e.table, e.cacheType, e.hashSize, e.rowsetSize, false);
-}
 
 TestHost::TestHost(QString connectString, int tickMs, bool watchdog)
     : m_connect(std::move(connectString)), m_tickMs(tickMs), m_withWatchdog(watchdog), m_watcher(&m_notifier)
@@ -46,7 +23,7 @@ bool TestHost::Connect()
     m_facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
     m_facade->m_updater.AddCache(&m_facade->m_stringLocalCache);
     m_facade->m_updater.AddCache(&m_watcher);
-    RegisterStartCache(*m_facade); // the edition module, while the modules load
+    zq::facade::RegisterSystemStartCache(*m_facade); // as the program's start cache, while the modules load
     for (std::size_t i = 0; i < moduleTables.size(); ++i)
         m_facade->m_updater.Add(m_facade->m_database, std::move(moduleTables[i]),
                                 i < moduleCacheTypes.size() ? moduleCacheTypes[i] : 3, 0, 0);

@@ -16,19 +16,6 @@
 
 namespace zq::facadetest {
 
-// One table of the start cache: its object, cache type, bucket and rowset sizes.
-struct StartCacheEntry {
-    CDataAccessObjectBase* table;
-    int cacheType;
-    int hashSize;
-    int rowsetSize;
-};
-
-// The edition's start cache: every system table it caches (EXPORT_PAIR with
-// type 5 and 300 buckets; the six translation and transfer tables never).
-std::vector<StartCacheEntry> StartCache(CDynDatabase& facade);
-void RegisterStartCache(CDynDatabase& facade);
-
 class TestHost
 {
 public:

@@ -50,9 +50,7 @@ int main(int argc, char** argv)
         zq::recopstest::CreateItemTable(s);
     }
     const zq::fb::Target target = scratch.target();
-    zq::facadetest::TestHost host(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                                      .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(target.user),
-                                           QString::fromStdString(target.password)),
+    zq::facadetest::TestHost host(QString::fromStdString(zq::test::odbcConnectString(scratch)),
                                   3000, false);
     host.moduleTables.push_back(std::make_unique<zq::recopstest::ItemTable>());
     host.moduleCacheTypes.push_back(2);

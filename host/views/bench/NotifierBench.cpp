@@ -57,9 +57,7 @@ int main(int argc, char** argv)
                   "'LANGUAGE_DOMAIN', 1021, 1, 1, 30, 1, 0); I = I + 1; END END");
     }
     const zq::fb::Target t = scratch.target();
-    zq::facadetest::TestHost host(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                                      .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-                                           QString::fromStdString(t.password)),
+    zq::facadetest::TestHost host(QString::fromStdString(zq::test::odbcConnectString(scratch)),
                                   3000, false);
     if (!host.Connect()) {
         std::fprintf(stderr, "no connection\n");

@@ -62,9 +62,7 @@ struct Geo {
                   "LPAD(MOD(:I, 20), 2, '0') || IIF(:I >= 20, LPAD(:I / 20, 2, '0'), '')); I = I + 1; END END");
         const zq::fb::Target t = scratch.target();
         zq::edition::InitStartCache(facade, 0);
-        facade.Connect(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                           .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-                                QString::fromStdString(t.password)));
+        facade.Connect(QString::fromStdString(zq::test::odbcConnectString(scratch)));
         facade.m_updater.Init(facade.m_database);
         table = facade.m_tableList.Get<zq::edition::CDAOTabGeographicClassification>(81);
     }

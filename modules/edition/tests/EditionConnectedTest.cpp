@@ -26,9 +26,7 @@ using zq::host::Reg;
 QString ConnectString(const ScratchDatabase& scratch)
 {
     const zq::fb::Target t = scratch.target();
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-             QString::fromStdString(t.password));
+    return QString::fromStdString(zq::test::odbcConnectString(scratch));
 }
 
 class EditionConnected : public HostTest

@@ -30,7 +30,7 @@ public:
 
 QString ConnectString(const std::string& name, const QString& user, const QString& password)
 {
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;").arg(QString::fromStdString(name), user, password);
+    return QString::fromStdString(zq::test::odbcConnectString(name, user.toStdString(), password.toStdString()));
 }
 
 TEST(PermissionText, IdentifiersAreTrimmedAndQuoted)

@@ -23,9 +23,7 @@ using zq::edition::CDAOTabGeographicClassification;
 QString ConnectString(const zq::test::ScratchDatabase& scratch)
 {
     const zq::fb::Target t = scratch.target();
-    return QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-        .arg(QString::fromStdString(scratch.connectName()), QString::fromStdString(t.user),
-             QString::fromStdString(t.password));
+    return QString::fromStdString(zq::test::odbcConnectString(scratch));
 }
 
 std::vector<std::int64_t> Sorted(CExtIDArray ids)

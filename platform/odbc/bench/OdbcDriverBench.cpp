@@ -52,13 +52,7 @@ Database& database(ScratchDatabase::Kind kind)
                   "MOD(:I, 1000), 'a note that is a bit longer than the name of row ' || :I, :I * 3); "
                   "I = I + 1; END END");
         const auto t = d.db->target();
-        d.connect = "DRIVER=ZqFirebird;DBNAME=" + t.database + ";UID=" + t.user + ";";
-        if (!t.password.empty()) {
-            std::string quoted;
-            for (char c : t.password)
-                quoted += c == '}' ? std::string("}}") : std::string(1, c);
-            d.connect += "PWD={" + quoted + "};";
-        }
+        d.connect = zq::test::odbcConnectString(t.database, t.user, t.password);
     }
     return d;
 }

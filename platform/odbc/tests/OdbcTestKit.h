@@ -38,13 +38,7 @@ inline Diag diagOf(SQLSMALLINT type, SQLHANDLE h)
 inline std::string connectString(const zq::test::ScratchDatabase& db, const std::string& extra = {})
 {
     const auto t = db.target();
-    std::string s = "DRIVER=ZqFirebird;DBNAME=" + t.database + ";UID=" + t.user + ";";
-    if (!t.password.empty()) {
-        std::string quoted;
-        for (char c : t.password)
-            quoted += c == '}' ? std::string("}}") : std::string(1, c);
-        s += "PWD={" + quoted + "};";
-    }
+    const std::string s = zq::test::odbcConnectString(t.database, t.user, t.password);
     return s + extra;
 }
 

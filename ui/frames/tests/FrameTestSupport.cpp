@@ -139,9 +139,7 @@ CExtDatabase* Database()
         Seed(session);
         const zq::fb::Target t = g_scratch->target();
         auto db = std::make_unique<CExtDatabase>(CExtDatabase::Firebird);
-        db->OpenEx(QStringLiteral("DRIVER=ZqFirebird;DBNAME=%1;UID=%2;PWD=%3;")
-                         .arg(QString::fromStdString(g_scratch->connectName()), QString::fromStdString(t.user),
-                              QString::fromStdString(t.password)));
+        db->OpenEx(QString::fromStdString(zq::test::odbcConnectString(*g_scratch)));
         g_db = std::move(db);  // kept only once it is open
     }
     return g_db.get();
