@@ -2,6 +2,7 @@
 // administration role, run the user statements, read SEC$USERS.
 #include "platform/dbadmin/CZqDbAdmin.h"
 
+#include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbStatusText.h"
 
 #include <ibase.h>
@@ -96,17 +97,11 @@ void CZqDbAdmin::Connect(const std::string& host, const std::string& user, const
         throw CZqDbAdminError("CZqDbAdmin::Connect: no database to reach the user administration through");
     const std::string target = (host.empty() ? std::string("localhost") : host) + ":" + m_database;
     std::vector<char> dpb {static_cast<char>(isc_dpb_version1)};
-    auto add = [&dpb](char tag, const std::string& value) {
-        const std::size_t n = std::min<std::size_t>(value.size(), 255);
-        dpb.push_back(tag);
-        dpb.push_back(static_cast<char>(n));
-        dpb.insert(dpb.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n));
-    };
-    add(isc_dpb_user_name, user);
-    add(isc_dpb_password, password);
+    zq::fb::addParam(dpb, isc_dpb_user_name, user);
+    zq::fb::addParam(dpb, isc_dpb_password, password);
     // Logins that were given the administration role use it for user work.
-    add(isc_dpb_sql_role_name, "RDB$ADMIN");
-    add(isc_dpb_lc_ctype, "NONE");
+    zq::fb::addParam(dpb, isc_dpb_sql_role_name, "RDB$ADMIN");
+    zq::fb::addParam(dpb, isc_dpb_lc_ctype, "NONE");
     ISC_STATUS_ARRAY st;
     isc_db_handle db = 0;
     if (isc_attach_database(st, 0, target.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()))

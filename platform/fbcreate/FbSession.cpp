@@ -1,5 +1,6 @@
 #include "platform/fbcreate/FbSession.h"
 
+#include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbScript.h"
 #include "platform/fbcreate/FbStatusText.h"
 
@@ -28,25 +29,14 @@ void check(const ISC_STATUS* status, const std::string& context)
 std::vector<char> makeDpb(const Target& t, bool forCreate)
 {
     std::vector<char> dpb{static_cast<char>(isc_dpb_version1)};
-    auto addString = [&dpb](char tag, const std::string& value) {
-        dpb.push_back(tag);
-        dpb.push_back(static_cast<char>(std::min<size_t>(value.size(), 255)));
-        dpb.insert(dpb.end(), value.begin(), value.begin() + std::min<size_t>(value.size(), 255));
-    };
-    auto addInt = [&dpb](char tag, int value) {
-        dpb.push_back(tag);
-        dpb.push_back(4);
-        for (int i = 0; i < 4; ++i)
-            dpb.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    addString(isc_dpb_user_name, t.user.empty() ? std::string("SYSDBA") : t.user);
+    addParam(dpb, isc_dpb_user_name, t.user.empty() ? std::string("SYSDBA") : t.user);
     if (!t.password.empty())
-        addString(isc_dpb_password, t.password);
-    addString(isc_dpb_lc_ctype, "NONE");
+        addParam(dpb, isc_dpb_password, t.password);
+    addParam(dpb, isc_dpb_lc_ctype, "NONE");
     if (forCreate) {
-        addInt(isc_dpb_page_size, 8192);
-        addInt(isc_dpb_sql_dialect, 3);
-        addString(isc_dpb_set_db_charset, "NONE");
+        addParam(dpb, isc_dpb_page_size, 8192);
+        addParam(dpb, isc_dpb_sql_dialect, 3);
+        addParam(dpb, isc_dpb_set_db_charset, "NONE");
     }
     return dpb;
 }

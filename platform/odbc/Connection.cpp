@@ -4,6 +4,8 @@
 #include "platform/odbc/FbStatus.h"
 #include "platform/odbc/Statement.h"
 
+#include "platform/fbcreate/FbParamBlock.h"
+
 #include <odbcinst.h>
 
 #include <algorithm>
@@ -13,22 +15,6 @@
 
 namespace zq::odbc {
 namespace {
-
-void addString(std::vector<char>& dpb, char tag, const std::string& value)
-{
-    const size_t n = std::min<size_t>(value.size(), 255);
-    dpb.push_back(tag);
-    dpb.push_back(static_cast<char>(n));
-    dpb.insert(dpb.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-void addInt(std::vector<char>& dpb, char tag, int value)
-{
-    dpb.push_back(tag);
-    dpb.push_back(4);
-    for (int i = 0; i < 4; ++i)
-        dpb.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 // Keys of a DSN in odbc.ini that the connection string did not give.
 void mergeDsn(ConnectionString& cs)
@@ -101,14 +87,14 @@ void Connection::connect(const ConnectionString& given)
     }
 
     std::vector<char> dpb{static_cast<char>(isc_dpb_version1)};
-    addString(dpb, isc_dpb_user_name, user.empty() ? std::string("SYSDBA") : user);
+    zq::fb::addParam(dpb, isc_dpb_user_name, user.empty() ? std::string("SYSDBA") : user);
     if (!password.empty())
-        addString(dpb, isc_dpb_password, password);
-    addString(dpb, isc_dpb_lc_ctype, charset);
+        zq::fb::addParam(dpb, isc_dpb_password, password);
+    zq::fb::addParam(dpb, isc_dpb_lc_ctype, charset);
     if (cs.has("ROLE"))
-        addString(dpb, isc_dpb_sql_role_name, cs.value("ROLE"));
+        zq::fb::addParam(dpb, isc_dpb_sql_role_name, cs.value("ROLE"));
     if (m_loginTimeout > 0)
-        addInt(dpb, isc_dpb_connect_timeout, static_cast<int>(m_loginTimeout));
+        zq::fb::addParam(dpb, isc_dpb_connect_timeout, static_cast<int>(m_loginTimeout));
 
     ISC_STATUS_ARRAY st;
     isc_db_handle db = 0;
@@ -198,7 +184,7 @@ isc_tr_handle* Connection::transaction()
     } else {
         tpb.push_back(isc_tpb_wait);
         if (m_lockTimeout > 0)
-            addInt(tpb, isc_tpb_lock_timeout, m_lockTimeout);
+            zq::fb::addParam(tpb, isc_tpb_lock_timeout, m_lockTimeout);
     }
     ISC_STATUS_ARRAY st;
     isc_start_transaction(st, &m_tr, 1, &m_db, static_cast<unsigned short>(tpb.size()), tpb.data());

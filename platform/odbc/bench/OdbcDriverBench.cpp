@@ -3,6 +3,7 @@
 // through unixODBC and the driver and the same way directly through
 // libfbclient, embedded and (when it runs) on the local server. Prints the
 // ratios driver / direct at the end (target: at most 1.3).
+#include "platform/fbcreate/FbParamBlock.h"
 #include "platform/odbc/FbApi.h"
 #include "tests/support/ScratchDatabase.h"
 
@@ -70,15 +71,10 @@ struct Direct {
     explicit Direct(const zq::fb::Target& t)
     {
         std::vector<char> dpb{isc_dpb_version1};
-        auto add = [&](char tag, const std::string& v) {
-            dpb.push_back(tag);
-            dpb.push_back(static_cast<char>(v.size()));
-            dpb.insert(dpb.end(), v.begin(), v.end());
-        };
-        add(isc_dpb_user_name, t.user);
+        zq::fb::addParam(dpb, isc_dpb_user_name, t.user);
         if (!t.password.empty())
-            add(isc_dpb_password, t.password);
-        add(isc_dpb_lc_ctype, "NONE");
+            zq::fb::addParam(dpb, isc_dpb_password, t.password);
+        zq::fb::addParam(dpb, isc_dpb_lc_ctype, "NONE");
         ISC_STATUS_ARRAY st;
         isc_attach_database(st, 0, t.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
         fbCheck(st, "attach");
