@@ -76,6 +76,20 @@ function(zq_add_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# zq_add_program(<name> [QT] DIR <bin|tests> SOURCES ... [LIBS ...]): a program
+# of ours (the desk, its tools, the screenshot tools) in build/<DIR>.
+function(zq_add_program name)
+  cmake_parse_arguments(A "QT" "DIR" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZQ_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${A_DIR})
+  if(A_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
 # The folder's tests/ and bench/ subfolders, each when it exists and tests or
 # benchmarks are built.
 macro(zq_add_test_and_bench_dirs)

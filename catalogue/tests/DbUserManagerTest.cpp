@@ -1,6 +1,7 @@
 // The database user manager: logins on the local Firebird server, rights
 // through REVOKE and the permission templates, and what never reaches the log.
 #include "CatalogueFixture.h"
+#include "FixedUserContext.h"
 
 #include "catalogue/CZQDynDBUserManager.h"
 #include "platform/dbadmin/CZqDbAdmin.h"
@@ -10,17 +11,6 @@
 using namespace zq::cattest;
 
 namespace {
-
-class Context : public IDbUserContext
-{
-public:
-    CExtDatabase* MainConnection() override { return db; }
-    QString ProfileUser() const override { return user; }
-    QString ProfilePassword() const override { return password; }
-    QString ProfileOptions() const override { return options; }
-    CExtDatabase* db = nullptr;
-    QString user, password, options;
-};
 
 class DbUsers : public CatalogueTest
 {
@@ -48,7 +38,7 @@ protected:
         return int(Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '%1' AND "
                                           "RDB$RELATION_NAME = '%2'").arg(login, table)));
     }
-    Context context;
+    zq::cattest::FixedUserContext context;
     CZQDynDBUserManager manager;
     QString login;
 };

@@ -6,6 +6,7 @@
 #include "modules/edition/PermissionScripts.h"
 
 #include "catalogue/CZQDynDBUserManager.h"
+#include "catalogue/tests/FixedUserContext.h"
 #include "core/facade/CDynDatabase.h"
 
 #include "tests/support/ScratchDatabase.h"
@@ -16,17 +17,6 @@
 #include <QRandomGenerator>
 
 namespace {
-
-class UserContext : public IDbUserContext
-{
-public:
-    CExtDatabase* MainConnection() override { return db; }
-    QString ProfileUser() const override { return user; }
-    QString ProfilePassword() const override { return password; }
-    QString ProfileOptions() const override { return options; }
-    CExtDatabase* db = nullptr;
-    QString user, password, options;
-};
 
 QString ConnectString(const std::string& name, const QString& user, const QString& password)
 {
@@ -102,7 +92,7 @@ protected:
 
     static zq::test::ScratchDatabase* s_scratch;
     std::unique_ptr<CDynDatabase> m_facade;
-    UserContext m_context;
+    zq::cattest::FixedUserContext m_context;
     CZQDynDBUserManager m_manager;
     QString m_login;
     bool m_created = false;

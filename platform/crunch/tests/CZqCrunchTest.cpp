@@ -1,6 +1,8 @@
 // Tests of CZqCrunch against real files in a temporary directory.
 #include "platform/crunch/CZqCrunch.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,27 +18,16 @@ namespace {
 class CrunchFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zqcrunch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
         const auto path = (dir / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string Read(const std::string& path) { return zq::test::readFile(path); }
 
-    fs::path dir;
+    zq::test::TempDir scratch {fs::temp_directory_path(), "zqcrunch"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(CrunchFiles, ZipAndUnzipRestoreEveryContent)
