@@ -7,7 +7,7 @@
 #include "core/CTimestamp.h"
 #include "core/ExtArrays.h"
 
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // command requests from) and its table of the 17 start-up requests.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <span>
 

@@ -2,7 +2,7 @@
 // the runner of script files (one command line per line).
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // and filling the dynamic submenus (QMenu) when they open.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // phases of Init, request broadcasting and unloading.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 // without regard to case (hashed); the registry owns them.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include "core/CException.h"
 

@@ -3,7 +3,7 @@
 // a job runs its process with the job's configuration bytes.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QPointer>
 

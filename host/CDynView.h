@@ -3,7 +3,7 @@
 // through the opener hooks; until it is set, opening logs and gives null.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // objects, the registry only points to them.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <vector>
 

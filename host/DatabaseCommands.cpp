@@ -8,8 +8,8 @@
 #include "catalogue/CZQDynDBUserManager.h"
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
-#include "core/facade/CDBThread.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDBThread.h"
+#include "facade/CDynDatabase.h"
 
 namespace zq::host {
 namespace {

@@ -1,7 +1,7 @@
 // InitDynServices: fills the services table that every module receives.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 // Stores every slot into the table (the empty ones get functions that log and
 // answer 0) and returns it.

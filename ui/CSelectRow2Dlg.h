@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/qtlayer/WindowMessages.h"
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 
 #include <QDialog>
 #include <QList>

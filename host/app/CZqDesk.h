@@ -7,10 +7,10 @@
 #include "host/app/CommandLine.h"
 #include "host/app/Profile.h"
 
-#include "core/facade/CRegistrationWatcher.h"
-#include "core/facade/RecordChangedEvent.h"
+#include "facade/CRegistrationWatcher.h"
+#include "facade/RecordChangedEvent.h"
 #include "platform/qtlayer/ImageList.h"
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "host/HostContext.h"
 #include "host/views/DialogRunner.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/ControlIds.h"

@@ -4,7 +4,7 @@
 #include "host/HostContext.h"
 #include "host/views/DialogRunner.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 #include "host/recordops/CChownDlg.h"
 #include "host/views/DialogRunner.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"

@@ -9,11 +9,11 @@
 #include "host/views/DialogRunner.h"
 
 #include "ui/CSelectRow2Dlg.h"
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 
 #include "core/AppMessageBox.h"
-#include "core/facade/CDBObject.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDBObject.h"
+#include "facade/CDynDatabase.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "host/recordops/RecordOwner.h"
 #include "host/views/DialogRunner.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

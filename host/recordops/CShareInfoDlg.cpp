@@ -10,7 +10,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/EnumTables.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 
 #include <QDialogButtonBox>

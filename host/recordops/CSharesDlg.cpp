@@ -13,8 +13,8 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
-#include "core/facade/CDBObject.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDBObject.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ImageList.h"
 
 #include <QCheckBox>

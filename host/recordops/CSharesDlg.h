@@ -4,7 +4,7 @@
 // the share information of a cell.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include "ui/grid/GridTypes.h"
 

@@ -4,7 +4,7 @@
 // the choice to go on, and the list of the records whose work was committed.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "host/recordops/CNewPermissionsDlg.h"
 #include "host/recordops/RecordBatch.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"

@@ -3,7 +3,7 @@
 // one record's registration row held by its record window.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 namespace zq::host::recordops {
 

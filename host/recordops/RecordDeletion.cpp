@@ -6,8 +6,8 @@
 #include "host/recordops/CConfirmDeleteDlg.h"
 #include "host/recordops/RecordBatch.h"
 
-#include "core/facade/CDBObject.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDBObject.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"

@@ -9,7 +9,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 

@@ -1,7 +1,7 @@
 // Changing the default (original) language of records: RID_SetLang.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 namespace zq::host::recordops {
 

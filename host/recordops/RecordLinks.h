@@ -2,7 +2,7 @@
 // links (OBJECT_RELATION2 rows): RID_MoveRel.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "host/HostErrors.h"
 #include "host/recordops/RecordBatch.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"

@@ -2,7 +2,7 @@
 // writable) for the modules: RID_Lock.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 namespace zq::host::recordops {
 

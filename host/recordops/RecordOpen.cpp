@@ -6,7 +6,7 @@
 #include "host/recordops/RecordBatch.h"
 
 #include "core/CException.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>

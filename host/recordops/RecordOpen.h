@@ -1,7 +1,7 @@
 // Opening the record windows of records chosen in a list (RID_Open).
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 
 #include "host/HostContext.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 namespace zq::host::recordops {
 

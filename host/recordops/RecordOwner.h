@@ -2,7 +2,7 @@
 // writable mark): GetOwnerText.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QString>
 

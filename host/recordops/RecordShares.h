@@ -2,7 +2,7 @@
 // modeless (it frees itself when closed) or modal.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 namespace zq::host::recordops {
 

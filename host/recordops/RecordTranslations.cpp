@@ -3,8 +3,8 @@
 
 #include "host/HostContext.h"
 
-#include "core/facade/CDynDatabase.h"
-#include "ui/SelectRow.h"
+#include "facade/CDynDatabase.h"
+#include "core/SelectRow.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>

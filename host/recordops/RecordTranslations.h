@@ -1,7 +1,7 @@
 // The translation state of records, listed for the user (ShowTranslations).
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -12,7 +12,7 @@
 
 #include "core/CException.h"
 #include "core/TextUtil.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 

@@ -4,8 +4,8 @@
 #include "ui/frames/RecordChange.h"
 
 #include "core/AppMessageBox.h"
-#include "core/facade/CDynDatabase.h"
-#include "core/facade/RecordChangedEvent.h"
+#include "facade/CDynDatabase.h"
+#include "facade/RecordChangedEvent.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // which order. Available rows on the left, selected rows on the right.
 #pragma once
 
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 
 #include <QDialog>
 #include <QList>

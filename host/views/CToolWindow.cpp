@@ -4,7 +4,7 @@
 #include "host/HostContext.h"
 #include "host/views/ViewSlots.h"
 
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CSplitFrame.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/CZQUserJobManager.h"
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QDialog>
 

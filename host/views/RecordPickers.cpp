@@ -7,7 +7,7 @@
 
 #include "ui/frames/CRecordSelectDlg2.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <limits>
 

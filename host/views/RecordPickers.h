@@ -3,7 +3,7 @@
 // relation allows beside a given record (OBJECT_RELATION_ALLOW).
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 #include "ui/frames/TypeFilter.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "ui/CSelectRow2Dlg.h"
 #include "ui/frames/CFrameView.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QMdiSubWindow>

@@ -4,7 +4,7 @@
 // to the host's facade.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 namespace zq::host::views {
 

@@ -4,7 +4,7 @@
 #include "modules/edition/CDAOTabGeographicClassification.h"
 #include "modules/edition/EditionModule.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"

@@ -7,7 +7,7 @@
 #include "modules/edition/InitStartCache.h"
 #include "modules/edition/PermissionScripts.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 namespace zq::edition {
 

@@ -2,7 +2,7 @@
 // message callback. Init itself is the library's export (ZqAdmin.cpp).
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include "core/CAppLog.h"
 

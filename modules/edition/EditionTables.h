@@ -3,7 +3,7 @@
 // and the menu tree. Each table ends with an all-zero row.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 namespace zq::edition {
 

@@ -4,7 +4,7 @@
 #include "modules/edition/CDAOTabGeographicClassification.h"
 #include "modules/edition/CModuleTables.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <memory>
 

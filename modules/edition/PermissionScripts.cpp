@@ -2,7 +2,7 @@
 #include "modules/edition/PermissionScripts.h"
 
 #include "core/AppMessageBox.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 namespace zq::edition {
 

@@ -31,7 +31,7 @@ enum : UINT {
     WM_VIEW_QUERY = 2020,
     WM_GRID_ENDEDIT = 2024,
     WM_RECORDS_DROPPED = 2051,
-    WM_TASK_DATECHANGED = 7029,
+    WM_TASK_DATECHANGED = 37029,
 };
 
 // Anything that answers the system's messages: views, frames, grids, dialogs.

@@ -3,7 +3,7 @@
 // options and views through it and tolerate empty slots.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include <QString>
 

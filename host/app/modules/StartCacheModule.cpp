@@ -4,11 +4,11 @@
 // registers the same tables with its own start cache; whichever comes first
 // wins and the other registrations are kept out (the updater answers the
 // object already registered).
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 
 #include "core/CAppLog.h"
-#include "core/facade/CDynDatabase.h"
-#include "core/facade/SystemStartCache.h"
+#include "facade/CDynDatabase.h"
+#include "facade/SystemStartCache.h"
 
 #include <type_traits>
 

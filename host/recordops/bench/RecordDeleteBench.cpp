@@ -8,8 +8,8 @@
 #include "host/recordops/tests/ItemTable.h"
 
 #include "core/CAppLog.h"
-#include "core/facade/CDynDatabase.h"
-#include "core/facade/tests/TestHost.h"
+#include "facade/CDynDatabase.h"
+#include "facade/tests/TestHost.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <QApplication>

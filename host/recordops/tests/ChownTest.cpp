@@ -9,7 +9,7 @@
 #include "host/recordops/RecordChown.h"
 #include "host/views/CDynViewWindows.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"

@@ -6,7 +6,7 @@
 #include "host/HostContext.h"
 #include "host/recordops/RecordDeletion.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 #include "host/recordops/RecordLanguage.h"
 #include "host/views/ViewsSupport.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <algorithm>
 

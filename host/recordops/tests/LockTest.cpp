@@ -5,7 +5,7 @@
 #include "host/HostContext.h"
 #include "host/recordops/RecordLock.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 using namespace zq::recopstest;
 using zq::host::recordops::RID_Lock;

@@ -4,7 +4,7 @@
 #include "host/HostContext.h"
 #include "host/recordops/RecordOwner.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 using namespace zq::recopstest;
 

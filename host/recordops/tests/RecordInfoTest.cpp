@@ -8,10 +8,10 @@
 #include "host/recordops/CSharesDlg.h"
 #include "host/recordops/RecordInfo.h"
 
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 #include "ui/grid/CExtGrid.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
 
-#include "core/facade/CDynDatabase.h"
-#include "core/facade/tests/FacadeFixture.h"
+#include "facade/CDynDatabase.h"
+#include "facade/tests/FacadeFixture.h"
 
 
 #include <QApplication>

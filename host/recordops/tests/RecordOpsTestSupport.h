@@ -3,7 +3,7 @@
 // host's own, a scripted progress window and a runner for the host's dialogs.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 #include "host/recordops/RecordBatch.h"
 
 #include "core/AppMessageBox.h"

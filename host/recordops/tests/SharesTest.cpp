@@ -15,7 +15,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/grid/CExtGrid.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 
 #include <QApplication>

@@ -10,9 +10,9 @@
 
 #include "core/StoredText.h"
 #include "core/TextUtil.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 #include "ui/CExtList.h"
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QLabel>

@@ -22,8 +22,8 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
-#include "core/facade/CDBThread.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDBThread.h"
+#include "facade/CDynDatabase.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
 #include <QComboBox>

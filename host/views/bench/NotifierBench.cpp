@@ -4,8 +4,8 @@
 // its ticks is the longest the user-interface thread was unavailable.
 #include "host/views/CRecordNotifier.h"
 
-#include "core/facade/RecordChangedEvent.h"
-#include "core/facade/tests/TestHost.h"
+#include "facade/RecordChangedEvent.h"
+#include "facade/tests/TestHost.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "tests/support/ScratchDatabase.h"
 #include "ui/frames/RecordChange.h"

@@ -10,11 +10,11 @@
 
 #include "ui/CExtCombo.h"
 #include "ui/CExtListCtrl.h"
-#include "ui/SelectRow.h"
+#include "core/SelectRow.h"
 #include "ui/grid/CMSHFlexGrid.h"
 
 #include "core/TextUtil.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <QLabel>
 #include <QLineEdit>

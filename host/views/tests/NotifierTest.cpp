@@ -6,8 +6,8 @@
 #include "host/HostContext.h"
 #include "host/views/CRecordNotifier.h"
 
-#include "core/facade/CDynDatabase.h"
-#include "core/facade/RecordChangedEvent.h"
+#include "facade/CDynDatabase.h"
+#include "facade/RecordChangedEvent.h"
 
 #include <QApplication>
 #include <QPointer>

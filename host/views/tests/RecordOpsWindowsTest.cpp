@@ -8,7 +8,7 @@
 #include "host/HostContext.h"
 #include "host/recordops/RecordBatch.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <QPointer>
 

@@ -10,7 +10,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameServices.h"
 
-#include "core/facade/tests/FacadeFixture.h"
+#include "facade/tests/FacadeFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "host/HostContext.h"
 
 #include "core/CAppLog.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "tests/support/ScratchDatabase.h"
 

@@ -8,7 +8,7 @@
 #include "modules/edition/InitStartCache.h"
 
 #include "core/CIniFile.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "tests/support/ScratchDatabase.h"
 

@@ -6,7 +6,7 @@
 #include "modules/edition/EditionTables.h"
 #include "modules/edition/InitStartCache.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include "catalogue/CZQDynDBUserManager.h"
 #include "catalogue/tests/FixedUserContext.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "tests/support/ScratchDatabase.h"
 

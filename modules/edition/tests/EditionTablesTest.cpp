@@ -6,7 +6,7 @@
 #include "modules/edition/InitStartCache.h"
 
 #include "core/AppMessageBox.h"
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "tests/support/ScratchDatabase.h"
 

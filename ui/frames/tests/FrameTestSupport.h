@@ -4,7 +4,7 @@
 // query as a test tells them.
 #pragma once
 
-#include "host/DynProtocol.h"
+#include "protocol/DynProtocol.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/FrameData.h"
 

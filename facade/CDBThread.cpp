@@ -1,7 +1,7 @@
 // The database watchdog thread.
-#include "core/facade/CDBThread.h"
+#include "facade/CDBThread.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"

@@ -1,6 +1,6 @@
 // The registration watcher and the record-change notice.
-#include "core/facade/CRegistrationWatcher.h"
-#include "core/facade/RecordChangedEvent.h"
+#include "facade/CRegistrationWatcher.h"
+#include "facade/RecordChangedEvent.h"
 
 #include <QCoreApplication>
 #include <QTimer>

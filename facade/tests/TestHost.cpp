@@ -2,7 +2,7 @@
 #include "TestHost.h"
 
 #include "core/CAppLog.h"
-#include "core/facade/SystemStartCache.h"
+#include "facade/SystemStartCache.h"
 
 namespace zq::facadetest {
 

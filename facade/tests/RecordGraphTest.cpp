@@ -3,7 +3,7 @@
 // every row back), and the reference lists.
 #include "FacadeFixture.h"
 
-#include "core/facade/CDBObject.h"
+#include "facade/CDBObject.h"
 
 #include <algorithm>
 

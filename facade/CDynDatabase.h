@@ -6,8 +6,8 @@
 // multi-language texts (CDynDatabaseIdentity.cpp, CDynDatabaseTexts.cpp).
 #pragma once
 
-#include "core/facade/CDAOCacheSL2S.h"
-#include "core/facade/CDBUpdater.h"
+#include "facade/CDAOCacheSL2S.h"
+#include "facade/CDBUpdater.h"
 
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDBTableReferenceOrder.h"

@@ -1,7 +1,7 @@
 // The start cache of the system tables.
-#include "core/facade/SystemStartCache.h"
+#include "facade/SystemStartCache.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 namespace zq::facade {
 

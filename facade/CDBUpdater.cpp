@@ -1,6 +1,6 @@
 // The cache refresh: registration, first load, refresh passes over the
 // journal, listeners.
-#include "core/facade/CDBUpdater.h"
+#include "facade/CDBUpdater.h"
 
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDataAccessObject.h"

@@ -11,7 +11,7 @@
 // still arrives.
 #pragma once
 
-#include "core/facade/CDAOCache.h"
+#include "facade/CDAOCache.h"
 
 #include "core/CTimestamp.h"
 

@@ -1,5 +1,5 @@
 // The facade: members, connection, reset, login values and access test.
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"

@@ -221,6 +221,11 @@ using ZqIDList = CArrayEx<std::int64_t, std::int64_t>;
 // An empty slot: callable with any arguments, logs and answers 0.
 using DynUnusedSlot = std::intptr_t (*)(...);
 
+// What a module hands to RID_DeleteRel (slot 55): its removal of one record
+// from the parent it is linked to. Runs inside the record's transaction and
+// may throw database errors.
+using DynRemovalFunction = void (*)(const s_Registration* parent, const s_Registration* record, void* context);
+
 struct s_DynServices {
     QString* (*GetOptionString)(QString* out, const char16_t* name);                    // 0
     int (*GetOptionInt)(const char16_t* name);                                           // 1

@@ -5,7 +5,7 @@
 // row stored later replaces a remembered miss of its language.
 #pragma once
 
-#include "core/facade/CDAOCache.h"
+#include "facade/CDAOCache.h"
 
 #include "catalogue/IStringLocalLookup.h"
 

@@ -4,7 +4,7 @@
 // reach client B as a record-change notice, with the product's 3,000 ms tick.
 // Needs the local Firebird server.
 #include "../tests/TestHost.h"
-#include "core/facade/SystemStartCache.h"
+#include "facade/SystemStartCache.h"
 
 #include "catalogue/RowReader.h"
 

@@ -3,7 +3,7 @@
 // 2006 (a RecordChangedEvent) for the user-interface thread.
 #pragma once
 
-#include "core/facade/CDAOCache.h"
+#include "facade/CDAOCache.h"
 
 #include <QObject>
 

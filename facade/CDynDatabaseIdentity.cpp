@@ -2,7 +2,7 @@
 // (REGISTRATION row) and RID (the registration's text), through the caches
 // or directly. RIDs from outside are bound as parameters and accepted only
 // as 1 to 19 digits; table names are checked against ATABLE and quoted.
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "catalogue/RowReader.h"
 

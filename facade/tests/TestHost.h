@@ -3,10 +3,10 @@
 // registration the edition module makes before the connection opens.
 #pragma once
 
-#include "core/facade/CDBThread.h"
-#include "core/facade/CDynDatabase.h"
-#include "core/facade/CRegistrationWatcher.h"
-#include "core/facade/RecordChangedEvent.h"
+#include "facade/CDBThread.h"
+#include "facade/CDynDatabase.h"
+#include "facade/CRegistrationWatcher.h"
+#include "facade/RecordChangedEvent.h"
 
 #include <QString>
 

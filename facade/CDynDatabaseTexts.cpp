@@ -1,7 +1,7 @@
 // The record texts of the facade (display texts and titles of records) and
 // the multi-language texts stored in STRING / STRING_LOCAL (kind 1025) and
 // STRING2 / STRING_LOCAL2 (kind 10025).
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"

@@ -1,5 +1,5 @@
 // The string-local cache: lookups, stores and removals under its own lock.
-#include "core/facade/CDAOCacheSL2S.h"
+#include "facade/CDAOCacheSL2S.h"
 
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabString.h"

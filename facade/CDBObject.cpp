@@ -1,8 +1,8 @@
 // The record graph: collecting rows along EXPORT_PAIR, deleting a record's
 // rows in reverse reference order, and the reference lists.
-#include "core/facade/CDBObject.h"
+#include "facade/CDBObject.h"
 
-#include "core/facade/CDynDatabase.h"
+#include "facade/CDynDatabase.h"
 
 #include "catalogue/RowReader.h"
 
