@@ -103,9 +103,8 @@ std::int64_t TextToInt64(QStringView text)
     std::uint64_t value = 0;
     constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
     while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
-        value = value * 10 + static_cast<std::uint64_t>(text[i].unicode() - '0');
-        if (value > limit)
-            value = limit; // saturate instead of wrapping
+        const auto digit = static_cast<std::uint64_t>(text[i].unicode() - '0');
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;  // saturate instead of wrapping
         ++i;
     }
     if (negative)

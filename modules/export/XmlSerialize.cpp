@@ -1,0 +1,168 @@
+// The element readers and writers of the export documents.
+#include "modules/export/XmlSerialize.h"
+
+#include "modules/export/CXMLException.h"
+
+#include "core/ExtArrays.h"
+
+#include <QDomDocument>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+[[noreturn]] void Mismatch(const QDomNode& found, const QString& expected)
+{
+    throw CXMLException(CXMLException::CodeStructure,
+                        QStringLiteral("XML serialization error near: ") + found.nodeName() + QStringLiteral(" <> ") + expected);
+}
+
+[[noreturn]] void Missing(const QString& expected)
+{
+    throw CXMLException(CXMLException::CodeStructure, QStringLiteral("XML serialization error near: ") + expected);
+}
+
+void Expect(const QDomNode& node, const QString& name)
+{
+    if (node.isNull())
+        Missing(name);
+    if (node.nodeName() != name)
+        Mismatch(node, name);
+}
+
+// The next sibling, or the parent when there is none.
+void MoveOn(QDomNode& node)
+{
+    QDomNode next = node.nextSibling();
+    node = next.isNull() ? node.parentNode() : next;
+}
+
+} // namespace
+
+void zq::exportxml::ItemNotPassed(const QDomNode& item)
+{
+    Missing(item.nodeName());
+}
+
+namespace {
+
+void WriteLeaf(QDomNode& node, const QString& name, const QString& text)
+{
+    if (node.isNull())
+        Missing(name);
+    QDomDocument document = node.ownerDocument();
+    QDomElement leaf = document.createElement(name);
+    leaf.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    if (!text.isEmpty())
+        leaf.appendChild(document.createTextNode(text));
+    node.appendChild(leaf);
+}
+
+QString ReadLeaf(QDomNode& node, const QString& name)
+{
+    Expect(node, name);
+    QString text = node.toElement().text();
+    MoveOn(node);
+    return text;
+}
+
+} // namespace
+
+void XmlBeginElement(QDomNode& node, int mode, const QString& name)
+{
+    if (mode == XML_WRITE) {
+        if (node.isNull())
+            Missing(name);
+        QDomElement element = node.ownerDocument().createElement(name);
+        node.appendChild(element);
+        node = element;
+        return;
+    }
+    Expect(node, name);
+    node = node.firstChild();
+}
+
+void XmlEndElement(QDomNode& node, int mode, const QString& name)
+{
+    Expect(node, name);
+    if (mode == XML_WRITE)
+        node = node.parentNode();
+    else
+        MoveOn(node);
+}
+
+void XmlIntElement(QDomNode& node, int mode, const QString& name, std::int32_t& value)
+{
+    if (mode == XML_WRITE) {
+        WriteLeaf(node, name, QString::number(value));
+        return;
+    }
+    const std::int64_t wide = TextToInt64(ReadLeaf(node, name));
+    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(wide, std::numeric_limits<std::int32_t>::min(),
+                                                                std::numeric_limits<std::int32_t>::max()));
+}
+
+void XmlInt64Element(QDomNode& node, int mode, const QString& name, std::int64_t& value)
+{
+    if (mode == XML_WRITE)
+        WriteLeaf(node, name, QString::number(value));
+    else
+        value = TextToInt64(ReadLeaf(node, name));
+}
+
+void XmlTextElement(QDomNode& node, int mode, const QString& name, QString& value)
+{
+    if (mode == XML_WRITE)
+        WriteLeaf(node, name, value);
+    else
+        value = ReadLeaf(node, name);
+}
+
+namespace {
+
+template <class T, class Leaf>
+void LeafArray(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<T>& items, Leaf leaf)
+{
+    if (mode == XML_WRITE) {
+        XmlBeginElement(node, mode, name);
+        for (T& item : items)
+            leaf(node, mode, itemName, item);
+        XmlEndElement(node, mode, name);
+        return;
+    }
+    items.clear();
+    zq::exportxml::ReadArray(node, name, [&](QDomNode& current) {
+        T item {};
+        leaf(current, XML_READ, itemName, item);
+        items.push_back(std::move(item));
+    });
+}
+
+} // namespace
+
+void XmlTextArray(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<QString>& items)
+{
+    LeafArray(node, mode, name, itemName, items, XmlTextElement);
+}
+
+void XmlInt64Array(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<std::int64_t>& items)
+{
+    LeafArray(node, mode, name, itemName, items, XmlInt64Element);
+}
+
+void XmlWriteBody(const QDomElement& body, CXmlElement& object)
+{
+    QDomNode current = body;
+    object.Serialize(current, XML_WRITE);
+}
+
+void XmlReadBody(const QDomElement& body, CXmlElement& object)
+{
+    if (body.isNull())
+        Missing(QStringLiteral("SOAP-BODY"));
+    QDomNode current = body.firstChild();
+    if (current.isNull())
+        throw CXMLException(CXMLException::CodeStructure, QStringLiteral("Empty SOAP body"));
+    object.Serialize(current, XML_READ);
+}
