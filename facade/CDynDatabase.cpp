@@ -106,16 +106,38 @@ int CDynDatabase::GetUserABase(std::int64_t userID)
     return m_tabAUser.Get(m_database, userID).ABASE;
 }
 
+zq::facade::RightsSubject CDynDatabase::Subject(std::int64_t userID, bool administrator)
+{
+    zq::facade::RightsSubject who;
+    who.thisDatabase = m_DBID;
+    who.user = userID;
+    who.administrator = administrator;
+    who.inGroup = [this, userID](std::int64_t group) {
+        s_AUserGroup link;
+        return m_tabAUserGroup.Find(m_database, userID, group, &link) > 0;
+    };
+    return who;
+}
+
 bool CDynDatabase::HasAccess(std::int64_t userID, const s_Registration& reg)
 {
-    if (reg.OWNER != m_DBID)
-        return false;
-    if (!(reg.UMASK & 1))
-        return false;
-    if (reg.OWNERU == userID)
-        return true;
-    s_AUserGroup link;
-    return m_tabAUserGroup.Find(m_database, userID, reg.OWNERG, &link) > 0;
+    return zq::facade::OwnerMayWrite(reg, Subject(userID, false));
+}
+
+bool CDynDatabase::IsOwnedTable(std::int64_t tableID)
+{
+    s_ATable row;
+    if (tableID <= 0 || !m_tabATable.GetElement(m_database, tableID, row) || row.ID != tableID)
+        return zq::facade::IsOwnedTable(std::nullopt);
+    return zq::facade::IsOwnedTable(row.TYPE);
+}
+
+zq::facade::RecordRight CDynDatabase::CheckRecordChange(zq::facade::RecordChange change, const s_Registration& reg)
+{
+    // Only a change of the lock or owner asks whether the login is the
+    // administrator (a query).
+    const bool administrator = change == zq::facade::RecordChange::Access && IsDBAdmin();
+    return zq::facade::CheckRecordChange(change, reg, IsOwnedTable(reg.OID), Subject(m_currentUserID, administrator));
 }
 
 s_ObjectType& CDynDatabase::rID2ObjectType(s_ObjectType& out, std::int64_t rID, bool useCache)

@@ -8,6 +8,7 @@
 
 #include "facade/CDAOCacheSL2S.h"
 #include "facade/CDBUpdater.h"
+#include "facade/RecordRights.h"
 
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDBTableReferenceOrder.h"
@@ -60,7 +61,17 @@ public:
     bool IsDBAdmin();
     std::int64_t GetCurrentUserID();
     int GetUserABase(std::int64_t userID);
+    // The owner's write right (RecordRights.h, OwnerMayWrite) for a user.
     bool HasAccess(std::int64_t userID, const s_Registration& reg);
+    // Whether records of the table carry owners (ATABLE.TYPE bit 6; a table
+    // without ATABLE row counts as owned).
+    bool IsOwnedTable(std::int64_t tableID);
+    // The rights rule (RecordRights.h) for the current login and a record.
+    zq::facade::RecordRight CheckRecordChange(zq::facade::RecordChange change, const s_Registration& reg);
+    bool MayChange(zq::facade::RecordChange change, const s_Registration& reg)
+    {
+        return CheckRecordChange(change, reg) == zq::facade::RecordRight::Allowed;
+    }
     s_ObjectType& rID2ObjectType(s_ObjectType& out, std::int64_t rID, bool useCache);
 
     // Record identity. A RID from outside is accepted only as 1 to 19 digits
@@ -99,6 +110,7 @@ public:
     std::int64_t m_currentUserID = 0;
 
 private:
+    zq::facade::RightsSubject Subject(std::int64_t userID, bool administrator);
     int ReadRegistration(const QString& sql, const zq::db::QueryParams& params, s_Registration& out);
 };
 

@@ -103,6 +103,10 @@ CREATE TABLE AUSER (
   ACCOUNT_RID VARCHAR(40)
 );
 CREATE INDEX AUSER_NAME ON AUSER (NAME);
+-- A login maps to one user of a database: names are unique per database
+-- (ABASE), whatever their case.
+CREATE UNIQUE INDEX AUSER_NAME_UNIQUE_IN_DATABASE ON AUSER
+  COMPUTED BY (COALESCE(ABASE, 0) || ':' || UPPER(NAME));
 
 CREATE TABLE AGROUP (
   ID          NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -380,14 +384,14 @@ CREATE TABLE LINDEX_ELEM (
 CREATE INDEX LINDEX_ELEM_LINDEX ON LINDEX_ELEM (LINDEX, "VALUE");
 
 -- Shares and translation settings of records; DATABASES, WHAT and LANGUAGES
--- are ";"-separated lists.
+-- are ";"-separated lists. TEXT is the entry's description (1,025 characters).
 CREATE TABLE COMMON (
   ID          NUMERIC(18,0) NOT NULL PRIMARY KEY,
   CREATE_TIME TIMESTAMP,
   UPDATE_TIME TIMESTAMP,
   REG_ID      NUMERIC(18,0),
   NAME        VARCHAR(255),
-  TEXT        VARCHAR(255),
+  TEXT        VARCHAR(2050) CHARACTER SET NONE,
   DATABASES   VARCHAR(255),
   "RECURSIVE" INTEGER,
   WHAT        VARCHAR(1000) DEFAULT '' NOT NULL,

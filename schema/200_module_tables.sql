@@ -1,8 +1,9 @@
 -- The tables of the feature modules whose cached table objects the edition
 -- module creates (tasks, notes, files, accounts, opportunities and the
--- geographic classification). Their modules own the columns' meaning;
--- references to ACCOUNT, PRODUCT_CLS, STRING and GEOGRAPHIC_CLASSIFICATION
--- rows are row IDs, REG_ID is the record's rID.
+-- geographic classification), and the currencies of the code lists. Their
+-- modules own the columns' meaning; references to ACCOUNT, PRODUCT_CLS,
+-- STRING and GEOGRAPHIC_CLASSIFICATION rows are row IDs, REG_ID is the
+-- record's rID.
 
 CREATE TABLE TASK (
   ID            NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -172,15 +173,26 @@ CREATE TABLE OPPORTUNITY_PRODUCT (
 CREATE INDEX OPPORTUNITY_PRODUCT_OPP ON OPPORTUNITY_PRODUCT (OPPORTUNITY);
 
 -- A tree encoded in CODE (levels of 2, 2, 2 and 4 characters); NAME and
--- DESCRIPTION are STRING and STRING2 row IDs. CODE is compared byte for byte.
+-- DESCRIPTION are STRING and STRING2 row IDs. CODE is compared byte for byte;
+-- it is not unique: a new entry starts with an empty code.
 CREATE TABLE GEOGRAPHIC_CLASSIFICATION (
   ID                       NUMERIC(18,0) NOT NULL PRIMARY KEY,
   CREATE_TIME              TIMESTAMP,
   UPDATE_TIME              TIMESTAMP,
   REG_ID                   NUMERIC(18,0),
   NAME                     NUMERIC(18,0),
-  CODE                     VARCHAR(16),
+  CODE                     VARCHAR(255),
   DESCRIPTION              NUMERIC(18,0),
-  INTERNATIONAL_TEL_PREFIX VARCHAR(32)
+  INTERNATIONAL_TEL_PREFIX VARCHAR(255)
 );
-CREATE UNIQUE INDEX GEOGRAPHIC_CLASSIFICATION_CODE ON GEOGRAPHIC_CLASSIFICATION (CODE);
+CREATE INDEX GEOGRAPHIC_CLASSIFICATION_CODE ON GEOGRAPHIC_CLASSIFICATION (CODE);
+
+-- Currencies, a code list: DESCRIPTION is a STRING2 row ID.
+CREATE TABLE CURRENCY (
+  ID          NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  CREATE_TIME TIMESTAMP,
+  UPDATE_TIME TIMESTAMP,
+  REG_ID      NUMERIC(18,0),
+  NAME        VARCHAR(255),
+  DESCRIPTION NUMERIC(18,0)
+);

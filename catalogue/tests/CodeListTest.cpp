@@ -68,8 +68,9 @@ TEST_F(CatalogueTest, WhatListsRoundTripWithZeroValues)
         CDAOTabCommon::ConvertWhat(back, what, 0);
         EXPECT_EQ(back, c.written);
     }
-    Exec("INSERT INTO COMMON (ID, NAME, TEXT, DATABASES, WHAT, LANGUAGES) VALUES (74001, 'n', 'shown', '1;2', "
-         "'7;1;8;0', 'de;en;')");
+    // TEXT is stored in the two-byte form ("shown").
+    s_scratch->attach().execute("INSERT INTO COMMON (ID, NAME, TEXT, DATABASES, WHAT, LANGUAGES) VALUES (74001, 'n', "
+                                "'\xE1s\xE1h\xE1o\xE1w\xE1n', '1;2', '7;1;8;0', 'de;en;')");
     const s_Common c = tabs->m_tabCommon.Get(*db, 74001);
     EXPECT_EQ(c.DATABASES, (CExtIntArray {1, 2}));
     EXPECT_EQ(c.WHAT.size(), 2u);

@@ -271,9 +271,9 @@ TEST_F(CatalogueTest, LinksAreWrittenAndFoundFromBothEnds)
     EXPECT_EQ(found.TEXT, "moved");
 
     Exec("INSERT INTO OBJECT_RELATION_ALLOW (ID, OID, OTYPE, LINK_OID, LINK_OTYPE, REL_INDEX) VALUES (64201, 35, 0, "
-         "37, -2, 3501)");
+         "37, -2, 93501)");
     CObjectRelationAllowArray allowed;
-    EXPECT_EQ(tabs->m_tabObjectRelationAllow.Find(*db, 3501, allowed), 1);
+    EXPECT_EQ(tabs->m_tabObjectRelationAllow.Find(*db, 93501, allowed), 1);
     EXPECT_EQ(allowed[0].LINK_OTYPE, -2);
 }
 

@@ -66,6 +66,84 @@ TEST_F(Facade, HasAccessFollowsOwnerLockAndGroup)
     EXPECT_FALSE(F().HasAccess(F().m_currentUserID, other));
 }
 
+TEST(RightsRule, AnswersEveryKindOfRecordAndChange)
+{
+    using zq::facade::RecordChange;
+    using zq::facade::RecordRight;
+    constexpr std::int64_t Me = 7;
+    constexpr std::int64_t MyGroup = 70;
+    struct Case {
+        const char* what;
+        std::int32_t owner;   // OWNER (this database is 1)
+        std::int64_t ownerU;
+        std::int64_t ownerG;
+        std::int32_t umask;
+        std::int32_t type;    // REGISTRATION.TYPE
+        bool ownedTable;
+        bool admin;
+        RecordRight data;
+        RecordRight access;
+    };
+    const Case cases[] = {
+        {"mine, unlocked", 1, Me, 0, 1, 0, true, false, RecordRight::Allowed, RecordRight::Allowed},
+        {"mine, locked", 1, Me, 0, 0, 0, true, false, RecordRight::Locked, RecordRight::Allowed},
+        {"my group's", 1, 99, MyGroup, 1, 0, true, false, RecordRight::Allowed, RecordRight::Allowed},
+        {"my group's, locked", 1, 99, MyGroup, 0, 0, true, false, RecordRight::Locked, RecordRight::Allowed},
+        {"another user's", 1, 99, 71, 1, 0, true, false, RecordRight::NotOwner, RecordRight::NotOwner},
+        {"another user's, administrator", 1, 99, 0, 1, 0, true, true, RecordRight::NotOwner, RecordRight::Allowed},
+        {"mine, another database", 2, Me, 0, 1, 0, true, true, RecordRight::OtherDatabase,
+         RecordRight::OtherDatabase},
+        {"mine, marked deleted", 1, Me, 0, 1, 1, true, true, RecordRight::Deleted, RecordRight::Deleted},
+        {"mine, owner deleted", 1, Me, 0, 1, 2, true, false, RecordRight::Deleted, RecordRight::Deleted},
+        {"table without owners", 1, 0, 0, 0, 0, false, false, RecordRight::Allowed, RecordRight::Allowed},
+        {"table without owners, another database", 3, 0, 0, 0, 0, false, true, RecordRight::OtherDatabase,
+         RecordRight::OtherDatabase},
+        {"table without owners, marked deleted", 1, 0, 0, 0, 1, false, true, RecordRight::Deleted,
+         RecordRight::Deleted},
+        {"no owner in an owned table", 1, 0, 0, 1, 0, true, false, RecordRight::NotOwner, RecordRight::NotOwner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_Registration reg;
+        reg.ID = 5;
+        reg.OWNER = c.owner;
+        reg.OWNERU = c.ownerU;
+        reg.OWNERG = c.ownerG;
+        reg.UMASK = c.umask;
+        reg.TYPE = c.type;
+        zq::facade::RightsSubject who;
+        who.thisDatabase = 1;
+        who.user = Me;
+        who.administrator = c.admin;
+        who.inGroup = [](std::int64_t group) { return group == MyGroup; };
+        EXPECT_EQ(zq::facade::CheckRecordChange(RecordChange::Data, reg, c.ownedTable, who), c.data);
+        EXPECT_EQ(zq::facade::CheckRecordChange(RecordChange::Access, reg, c.ownedTable, who), c.access);
+    }
+    // A table the database does not list counts as owned; bit 6 decides the rest.
+    EXPECT_TRUE(zq::facade::IsOwnedTable(std::nullopt));
+    EXPECT_TRUE(zq::facade::IsOwnedTable(68));
+    EXPECT_FALSE(zq::facade::IsOwnedTable(4));
+    EXPECT_FALSE(zq::facade::IsOwnedTable(0));
+}
+
+TEST_F(Facade, TheRightsOfTheCurrentLoginFollowTheTablesOwnership)
+{
+    s_Registration language;  // a table without owners (LANGUAGE_DOMAIN)
+    ASSERT_EQ(F().rID2RElem(1121, language, false), 1);
+    EXPECT_FALSE(F().IsOwnedTable(30));
+    EXPECT_TRUE(F().IsOwnedTable(104));
+    EXPECT_TRUE(F().IsOwnedTable(424242)) << "a table without ATABLE row counts as owned";
+    EXPECT_EQ(language.UMASK, 0);
+    EXPECT_FALSE(F().HasAccess(F().m_currentUserID, language)) << "nobody owns it";
+    EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Data, language));
+    s_Registration account = language;
+    account.OID = 104;
+    account.OWNERU = F().m_currentUserID + 1;
+    account.UMASK = 1;
+    EXPECT_EQ(F().CheckRecordChange(zq::facade::RecordChange::Data, account), zq::facade::RecordRight::NotOwner);
+    EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Access, account)) << "the administrator changes its owner";
+}
+
 TEST_F(Facade, IdentityConversionsAgreeThroughCacheAndDirectly)
 {
     // The seeded language records: rID 1121, RID 1000001121, row 1021.

@@ -285,13 +285,14 @@ bool CMainFrame::InitGUI(const QString& user, const QString& database)
     m_standard = addToolBar(QStringLiteral("Standard"));
     m_standard->setObjectName(QStringLiteral("toolbar160"));
     m_standard->setIconSize(QSize(16, 16));
+    // image: the picture's position in the icon strips (host/app/tools/make_icons.py).
     struct Button { int id; int image; const char* tip; };
     const Button buttons[] = {
         {Refresh, 0, "Refresh"}, {0, -1, nullptr}, {RecordOpen, 1, "Open"}, {RecordNew, 2, "New"},
         {RecordDelete, 3, "Delete"}, {RecordDuplicate, 4, "Duplicate"}, {0, -1, nullptr},
-        {FindText, 5, "Find text"}, {ChangeOwner, 6, "Change owner"},
-        {ChangeOriginalLanguage, 7, "Change original language"}, {RecordDetails, 8, "Record detail information"},
-        {Shares, 9, "Shares"}, {Translations, 10, "Translations"},
+        {FindText, 10, "Find text"}, {ChangeOwner, 11, "Change owner"},
+        {ChangeOriginalLanguage, 9, "Change original language"}, {RecordDetails, 12, "Record detail information"},
+        {Shares, 13, "Shares"}, {Translations, 16, "Translations"},
     };
     const zq::win::ImageList* images = SmallImages();
     for (const Button& b : buttons) {

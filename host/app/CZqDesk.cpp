@@ -256,8 +256,10 @@ void CZqDesk::InstallViews()
 void CZqDesk::ConnectViews()
 {
     m_frameData = std::make_unique<zq::frames::SqlFrameData>(&m_db->m_database);
-    m_frameData->SetThisDatabase(static_cast<int>(m_db->m_localBaseID));
-    m_frameData->SetCurrentUser(m_db->GetCurrentUserID());
+    // Records name their owning database by its number (DBID), not by the
+    // ABASE row.
+    m_frameData->SetThisDatabase(m_db->m_DBID);
+    m_frameData->SetCurrentUser(m_db->m_currentUserID);
     zq::frames::SetFrameData(m_frameData.get());
     zq::host::views::ConnectViews(m_db.get());
     if (!m_notifierAttached) {

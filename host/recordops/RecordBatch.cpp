@@ -83,31 +83,41 @@ QString RecordTitle(CDynDatabase& db, std::int64_t rID)
     }
 }
 
-void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
+namespace {
+
+// Reads the record's registration past the cache (a row another client
+// removed must not count as there) and asks the rights rule about `change`.
+void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange change, s_Registration& reg,
+                 QStringList& errors)
 {
     reg = s_Registration();
-    // Read past the cache: a row another client removed must not count as there.
     if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
         reg = s_Registration();
         errors.append(QStringLiteral("ERROR: Record no longer exists"));
         return;
     }
-    if (!db.HasAccess(db.GetCurrentUserID(), reg))
+    switch (db.CheckRecordChange(change, reg)) {
+    case zq::facade::RecordRight::Allowed:
+        return;
+    case zq::facade::RecordRight::Deleted:
+        errors.append(QStringLiteral("ERROR: Record is marked deleted"));
+        return;
+    default:
         errors.append(QStringLiteral("ERROR: Access denied"));
+        return;
+    }
+}
+
+} // namespace
+
+void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
+{
+    CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors);
 }
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    reg = s_Registration();
-    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
-        reg = s_Registration();
-        errors.append(QStringLiteral("ERROR: Record no longer exists"));
-        return;
-    }
-    s_Registration unlocked = reg;
-    unlocked.UMASK |= 1;
-    if (!db.HasAccess(db.GetCurrentUserID(), unlocked) && !db.IsDBAdmin())
-        errors.append(QStringLiteral("ERROR: Access denied"));
+    CheckChange(db, rID, zq::facade::RecordChange::Access, reg, errors);
 }
 
 void CheckOpen(std::int64_t rID, QStringList& errors)

@@ -86,11 +86,13 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
              const BatchSteps& steps);
 
 // The common checks of a record about to change: its registration row must
-// still exist (filled into `reg`) and the current user must have write rights.
+// still exist (filled into `reg`) and the rights rule (facade/RecordRights.h)
+// must let the current user change its data.
 void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The check of a record whose lock or owner is about to change: it must
-// still exist and belong to the current user (or a group of the user), or
-// the user is the database administrator. The lock itself does not count.
+// still exist and the rights rule must let the current user change its lock
+// and owner (the owner, his group or the administrator; the lock itself does
+// not count).
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The common check of an open record window.
 void CheckOpen(std::int64_t rID, QStringList& errors);

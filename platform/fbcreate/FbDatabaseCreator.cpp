@@ -65,26 +65,45 @@ void runScripts(FbSession& session, const std::vector<std::filesystem::path>& sc
     }
 }
 
+// A RID of this database: DBID * 10^9 + (ID mod 10^9), as SQL text.
+std::string ridExpression(const std::string& dbid, const std::string& id)
+{
+    return "CAST(CAST(" + dbid + " AS NUMERIC(18,0)) * 1000000000 + MOD(" + id + ", 1000000000) AS VARCHAR(40))";
+}
+
 // The installation's own values: the database number everywhere the seed
-// data holds it, and the first administrator as a registered user.
+// data holds it, and the first administrator as a registered user with a
+// person account of his own (new tasks and notes name it as responsible).
 void applyInstallation(FbSession& session, const std::string& admin, int dbid)
 {
     const std::string n = std::to_string(dbid);
     session.execute("UPDATE AOPTION SET \"VALUE\" = '" + n + "' WHERE NAME = 'DBID'");
     session.execute("UPDATE AOPTION SET \"VALUE\" = " + literal(admin) + " WHERE NAME = 'DBADMIN'");
     session.execute("UPDATE ABASE SET DB_ID = " + n + " WHERE DB_ID = 1");
-    // A RID is DBID * 10^9 + (ID mod 10^9).
-    session.execute("UPDATE REGISTRATION SET OWNER = " + n + ", REG_ID = CAST(CAST(" + n
-                    + " AS NUMERIC(18,0)) * 1000000000 + MOD(ID, 1000000000) AS VARCHAR(40))");
+    session.execute("UPDATE REGISTRATION SET OWNER = " + n + ", REG_ID = " + ridExpression(n, "ID"));
     session.execute("UPDATE AUSER SET ABASE = " + n + " WHERE ABASE = 1");
 
     const std::string regId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
     const std::string userId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
     session.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
-                    "VALUES (" + regId + ", CAST(CAST(" + n + " AS NUMERIC(18,0)) * 1000000000 + MOD(" + regId
-                    + ", 1000000000) AS VARCHAR(40)), 'AUSER', " + n + ", 1, 110, " + userId + ", " + userId + ", 1, 0)");
+                    "VALUES (" + regId + ", " + ridExpression(n, regId) + ", 'AUSER', " + n + ", 1, 110, " + userId
+                    + ", " + userId + ", 1, 0)");
     session.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (" + userId + ", "
                     + regId + ", " + literal(admin) + ", 'first administrator', 0, " + n + ", 1)");
+
+    // His account: a person (ACCOUNT kind 2) that he owns, writable, in the
+    // first seeded language.
+    const std::string accountRegId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    const std::string accountId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    const std::string language = session.queryValue("SELECT MIN(ID) FROM LANGUAGE_DOMAIN");
+    session.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, "
+                    "OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (" + accountRegId + ", " + ridExpression(n, accountRegId)
+                    + ", 'ACCOUNT', " + (language.empty() ? std::string("NULL") : language) + ", " + n + ", 2, 104, "
+                    + userId + ", " + userId + ", 0, 1, 0)");
+    session.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, LASTNAME) VALUES (" + accountId + ", " + accountRegId + ", "
+                    + literal(admin) + ", " + literal(admin) + ")");
+    session.execute("UPDATE AUSER SET ACCOUNT_RID = (SELECT REG_ID FROM REGISTRATION WHERE ID = " + accountRegId
+                    + ") WHERE ID = " + userId);
 }
 
 bool sameLogin(const std::string& a, const std::string& b) { return upper(a) == upper(b); }

@@ -87,6 +87,11 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
                   "1");
         // Every RID carries the database number.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE REG_ID NOT STARTING WITH '7' OR OWNER <> 7"), "0");
+        // His account is a person he owns, named by ACCOUNT_RID.
+        EXPECT_EQ(s.queryValue("SELECT a.NAME FROM AUSER u JOIN REGISTRATION r ON r.REG_ID = u.ACCOUNT_RID"
+                               " JOIN ACCOUNT a ON a.REG_ID = r.ID WHERE u.NAME = 'CHIEF' AND r.OID = 104"
+                               " AND r.OTYPE = 2 AND r.OWNERU = u.ID AND r.OWNER = 7"),
+                  "CHIEF");
         EXPECT_EQ(s.queryValue("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ATABLE'"),
                   "CHIEF");
     }

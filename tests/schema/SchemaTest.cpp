@@ -24,7 +24,7 @@ const std::map<int, std::string> kTables = {
     {38, "SPECIALS"}, {39, "STRING"}, {40, "STRING_LOCAL"}, {41, "OPPORTUNITY_PRODUCT"}, {45, "PRODUCT_CLS"},
     {51, "RID_TRANSLATION"}, {53, "TRANSLATION_CONTEXT"}, {58, "EXPORT_PAIR"}, {62, "TRANSFER"},
     {63, "REGISTRATION"}, {65, "TRANSFER_IMPORT"}, {67, "LINDEX"}, {69, "STRING2"}, {70, "STRING_LOCAL2"},
-    {73, "LINDEX_ELEM"}, {81, "GEOGRAPHIC_CLASSIFICATION"}, {88, "TRANSLATION"}, {89, "TRANSLATION_LOCAL"},
+    {72, "CURRENCY"}, {73, "LINDEX_ELEM"}, {81, "GEOGRAPHIC_CLASSIFICATION"}, {88, "TRANSLATION"}, {89, "TRANSLATION_LOCAL"},
     {91, "EXPORT_COLUMN"}, {101, "JFILE3"}, {102, "COMMON"}, {103, "NOTE"}, {104, "ACCOUNT"}, {110, "AUSER"},
     {111, "AGROUP"}, {112, "ABASE"}, {113, "AUSER_GROUP"}, {114, "AOPTION"}, {115, "ATABLE"},
     {117, "TASK_RECURRENCE"}, {119, "AUSER_OBJECT"}, {120, "OBJECT_RELATION"}, {121, "OBJECT_RELATION_ALLOW"},
@@ -94,6 +94,64 @@ TEST_F(Schema, SeedDataIsWhatAFirstConnectReads)
                         " (SELECT 1 FROM RDB$RELATION_FIELDS f WHERE TRIM(f.RDB$RELATION_NAME) = a.NAME"
                         " AND TRIM(f.RDB$FIELD_NAME) = p.\"_COLUMN\")"),
               0);
+}
+
+TEST_F(Schema, TheFirstAdministratorHasAPersonAccountOfHisOwn)
+{
+    auto s = s_db->attach();
+    // AUSER.ACCOUNT_RID names a person (ACCOUNT kind 2) that he owns and may change.
+    EXPECT_EQ(number(s, "SELECT COUNT(*) FROM AUSER u"
+                        " JOIN REGISTRATION r ON r.REG_ID = u.ACCOUNT_RID"
+                        " JOIN ACCOUNT a ON a.REG_ID = r.ID"
+                        " WHERE u.NAME = 'SYSDBA' AND r.OID = 104 AND r.OTYPE = 2 AND r.\"TABLE\" = 'ACCOUNT'"
+                        " AND r.OWNER = 1 AND r.OWNERU = u.ID AND r.CREATOR = u.ID AND BIN_AND(r.UMASK, 1) = 1"
+                        " AND a.NAME = 'SYSDBA' AND r.DEFAULT_LANGUAGE IN (SELECT ID FROM LANGUAGE_DOMAIN)"),
+              1);
+}
+
+TEST_F(Schema, UserNamesAreUniqueWithinADatabase)
+{
+    auto s = s_db->attach();
+    s.execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (81001, 'Jane', 1)");
+    struct Case { const char* name; int base; bool stored; };
+    for (const Case& c : {Case{"Jane", 1, false}, Case{"JANE", 1, false}, Case{"jane", 1, false},
+                          Case{"SYSDBA", 1, false}, Case{"Jane", 2, true}, Case{"Janet", 1, true}}) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.base));
+        const long long before = number(s, "SELECT COUNT(*) FROM AUSER");
+        try {
+            s.execute("INSERT INTO AUSER (NAME, ABASE) VALUES ('" + std::string(c.name) + "', " + std::to_string(c.base)
+                      + ")");
+            EXPECT_TRUE(c.stored) << "a second user of the same name was stored";
+        } catch (const FbError& e) {
+            EXPECT_FALSE(c.stored) << e.what();
+            EXPECT_NE(std::string(e.what()).find("AUSER_NAME_UNIQUE_IN_DATABASE"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(number(s, "SELECT COUNT(*) FROM AUSER"), before + (c.stored ? 1 : 0));
+    }
+    // Renaming into a taken name fails the same way and changes nothing.
+    EXPECT_THROW(s.execute("UPDATE AUSER SET NAME = 'jANE' WHERE NAME = 'Janet'"), FbError);
+    EXPECT_EQ(number(s, "SELECT COUNT(*) FROM AUSER WHERE NAME = 'Janet'"), 1);
+    s.execute("DELETE FROM AUSER WHERE NAME IN ('Jane', 'Janet')");
+}
+
+TEST_F(Schema, ClassificationCodesAndPrefixesHoldWhatTheModulesWrite)
+{
+    auto s = s_db->attach();
+    // New entries start with an empty code: several may exist at once.
+    s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, CODE) VALUES (82001, '')");
+    s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, CODE) VALUES (82002, '')");
+    const std::string code(255, '7');
+    const std::string prefix(255, '9');
+    s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, CODE, INTERNATIONAL_TEL_PREFIX) VALUES (82003, '" + code
+              + "', '" + prefix + "')");
+    EXPECT_EQ(number(s, "SELECT COUNT(*) FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = ''"), 2);
+    EXPECT_EQ(s.queryValue("SELECT CODE FROM GEOGRAPHIC_CLASSIFICATION WHERE ID = 82003"), code);
+    EXPECT_EQ(s.queryValue("SELECT INTERNATIONAL_TEL_PREFIX FROM GEOGRAPHIC_CLASSIFICATION WHERE ID = 82003"), prefix);
+    // A longer code is refused and nothing is written.
+    EXPECT_THROW(s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, CODE) VALUES (82004, '" + code + "7')"),
+                 FbError);
+    EXPECT_EQ(number(s, "SELECT COUNT(*) FROM GEOGRAPHIC_CLASSIFICATION WHERE ID = 82004"), 0);
+    s.execute("DELETE FROM GEOGRAPHIC_CLASSIFICATION WHERE ID BETWEEN 82001 AND 82003");
 }
 
 TEST_F(Schema, SequenceStartsAboveEverySeededId)
@@ -185,7 +243,7 @@ TEST_F(Schema, ColumnTypesFollowTheStorageRules)
     // Exactly these text columns carry the two-byte encoding: sized 250, 2050
     // or 20050, character set NONE; no other text column has one of the sizes.
     const std::set<std::string> encoded = {
-        "ACCOUNT.BANK_ACCOUNTS", "NOTE.REMIND_TEXT", "NOTE.TEXT", "OBJECT_RELATION2.TEXT", "OPPORTUNITY.TEXT",
+        "ACCOUNT.BANK_ACCOUNTS", "COMMON.TEXT", "NOTE.REMIND_TEXT", "NOTE.TEXT", "OBJECT_RELATION2.TEXT", "OPPORTUNITY.TEXT",
         "PRODUCT_CLS.DESCRIPTION", "STRING.NAME", "STRING2.NAME", "STRING_LOCAL.NAME", "STRING_LOCAL2.NAME",
         "TASK.TEXT", "TRANSLATION.NAME", "TRANSLATION_LOCAL.NAME",
     };
@@ -274,20 +332,20 @@ TEST(SchemaGeneration, AddingATableIsTheTableAndOneAtableRow)
     s.runScript(step);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'ZQJ_'"), triggers);
 
-    s.execute("CREATE TABLE CURRENCY (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, CREATE_TIME TIMESTAMP,"
+    s.execute("CREATE TABLE UNITS (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, CREATE_TIME TIMESTAMP,"
               " UPDATE_TIME TIMESTAMP, REG_ID NUMERIC(18,0), NAME VARCHAR(255))");
-    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (72, 'CURRENCY', 4)");
+    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (74, 'UNITS', 4)");
     s.runScript(step);
 
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'CURRENCY'"), "2");
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'CURRENCY'"
-                           " AND RDB$INDEX_NAME IN ('ZQX_72_UPDATE_TIME', 'ZQX_72_REG_ID')"),
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'UNITS'"), "2");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'UNITS'"
+                           " AND RDB$INDEX_NAME IN ('ZQX_74_UPDATE_TIME', 'ZQX_74_REG_ID')"),
               "2");
-    EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 72"), "0");
-    s.execute("INSERT INTO CURRENCY (NAME) VALUES ('EUR')");
-    EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 72"), "1");
-    s.execute("DELETE FROM CURRENCY");
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JDELETE WHERE DELETE_TABLE_ID = 72"), "1");
+    EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 74"), "0");
+    s.execute("INSERT INTO UNITS (NAME) VALUES ('kg')");
+    EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 74"), "1");
+    s.execute("DELETE FROM UNITS");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JDELETE WHERE DELETE_TABLE_ID = 74"), "1");
 
     // A row naming a table that does not exist stops the step with a clear error.
     s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (71, 'NO_SUCH_TABLE', 0)");

@@ -41,7 +41,8 @@ public:
     virtual QString Title(std::int64_t rID, std::int64_t language, int maxLength) = 0;
     virtual QString DisplayText(std::int64_t rID, std::int64_t language, int option) = 0;
     virtual QString LanguageName(std::int64_t languageID, std::int64_t actualLanguage) = 0;
-    // True when the current user may change the record.
+    // True when the current user may change the record's data (the
+    // facade's rights rule, facade/RecordRights.h).
     virtual bool HasAccess(const s_Registration& row) = 0;
     // Records that link to rID, and records rID links to, with a relation index.
     virtual CExtIDArray LinksTo(std::int64_t rID, std::int64_t relIndex) = 0;

@@ -3,6 +3,8 @@
 // database are used only when they are plain names.
 #include "ui/frames/FrameData.h"
 
+#include "facade/RecordRights.h"
+
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
@@ -10,6 +12,8 @@
 #include "core/ExtArrays.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace zq::frames {
 
@@ -167,9 +171,19 @@ QString SqlFrameData::LanguageName(std::int64_t languageID, std::int64_t)
 
 bool SqlFrameData::HasAccess(const s_Registration& row)
 {
-    if (row.OWNER != m_database || (row.UMASK & 1) == 0)
-        return false;
-    return row.OWNERU == m_user || (row.OWNERG != 0 && UserInGroup(m_user, row.OWNERG));
+    // The facade's rights rule; only the facts come from here.
+    std::optional<int> tableType;
+    if (m_db) {
+        const QString type = m_db->SQL2String(QStringLiteral("SELECT COALESCE(\"TYPE\", 0) FROM ATABLE WHERE ID = ?"),
+                                              false, {QueryParam::Int64(row.OID)}).trimmed();
+        if (!type.isEmpty())
+            tableType = type.toInt();
+    }
+    zq::facade::RightsSubject who;
+    who.thisDatabase = m_database;
+    who.user = m_user;
+    who.inGroup = [this](std::int64_t group) { return UserInGroup(m_user, group); };
+    return zq::facade::MayChangeRecord(zq::facade::RecordChange::Data, row, zq::facade::IsOwnedTable(tableType), who);
 }
 
 CExtIDArray SqlFrameData::LinksTo(std::int64_t rID, std::int64_t relIndex)

@@ -35,6 +35,7 @@ constexpr std::int64_t LostUser = 96003;    // home: a database without a route
 constexpr std::int64_t Sales = 96020;
 constexpr std::int64_t Support = 96021;
 constexpr std::int64_t UserSpaceTable = 901;
+constexpr std::int64_t PlainTable = 902;  // records without owners, like the code lists
 constexpr int RecordViewID = 9451;
 // A record whose registration row has this mask cannot be rewritten.
 constexpr int RefusedMask = 16385;
@@ -62,6 +63,7 @@ protected:
         Execute("INSERT INTO AGROUP (ID, NAME, \"TYPE\") VALUES (96020, 'Sales', 0)");
         Execute("INSERT INTO AGROUP (ID, NAME, \"TYPE\") VALUES (96021, 'Support', 0)");
         Execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (901, 'T_SPACE', 68)");
+        Execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (902, 'T_PLAIN', 12)");
         Execute("CREATE EXCEPTION E_REG_KEPT 'This registration is kept'");
         Execute("CREATE TRIGGER REG_KEEP FOR REGISTRATION BEFORE UPDATE AS BEGIN "
                 "IF (OLD.UMASK = " + std::to_string(RefusedMask) + ") THEN EXCEPTION E_REG_KEPT; END");
@@ -484,6 +486,7 @@ TEST_F(ChownTest, ChownDialogOkChecksTheChoice)
 TEST_F(ChownTest, PermissionsOfATableWithoutUserSpaceClearOwnerAndGroup)
 {
     s_Registration row = Row(AddItem("plain"));
+    row.OID = PlainTable;
     row.OWNERG = Sales;
     row.UMASK = 7;
     const s_Registration before = row;

@@ -41,7 +41,8 @@ inline void CreateItemTable(zq::fb::FbSession& s)
 {
     s.execute("CREATE TABLE T_ITEM (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, CREATE_TIME TIMESTAMP, UPDATE_TIME TIMESTAMP, "
               "REG_ID NUMERIC(18,0), NAME VARCHAR(255))");
-    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (900, 'T_ITEM', 12)");
+    // A record table whose records have owners (bit 64), like tasks or notes.
+    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (900, 'T_ITEM', 76)");
     s.execute("INSERT INTO OBJECT (ID, NAME, \"TYPE\", ICON) VALUES (900, 'Item', 0, 0)");
     s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1901, 'Leaf', 900, 1, 1)");
     s.execute("INSERT INTO EXPORT_PAIR (ID, ATABLE0, ATABLE1, \"_COLUMN\", \"TYPE\") VALUES (1900, 900, 63, 'REG_ID', 85)");

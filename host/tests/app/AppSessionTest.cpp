@@ -19,6 +19,10 @@
 #include "host/views/CToolWindow.h"
 #include "host/views/DialogRunner.h"
 #include "host/views/tests/fixtures/ViewsFixture.h"
+#include "host/recordops/RecordBatch.h"
+#include "host/recordops/tests/AnsweringProgress.h"
+#include "ui/CColorStatusBar.h"
+#include "ui/frames/CRecordSplitFrame.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -37,6 +41,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -372,6 +377,86 @@ TEST_F(AppSessionTest, OpenViewsGoBeforeTheirModules)
     m_desk.reset();
     EXPECT_TRUE(view.isNull());
     EXPECT_TRUE(record.isNull());
+    zq::test::pumpEvents(20);
+}
+
+// The rights rule in the running program: records of tables without owners
+// (a language, an index list, a classification) are deleted through the
+// record operations, another user's account is not; the record window's
+// access colour follows the lock of the administrator's own record.
+TEST_F(AppSessionTest, RecordOperationsAndWindowsFollowTheRightsRule)
+{
+    constexpr std::int64_t record = 90001;
+    SeedRecord(m_db, record);
+    const std::vector<std::pair<std::int64_t, std::string>> unowned = {
+        {90101, "INSERT INTO LANGUAGE_DOMAIN (ID, \"DOMAIN\", NAME, REG_ID, ACTIVE) VALUES (90201, 'xx', 'Testish', 90101, 1)"},
+        {90102, "INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (90202, 90102, 977, 'Sizes', 1)"},
+        {90103, "INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, REG_ID, CODE) VALUES (90203, 90103, '')"},
+    };
+    constexpr std::int64_t foreignAccount = 90104;
+    {
+        auto s = m_db.attach();
+        // The items have owners, like tasks or accounts; the administrator owns this one.
+        s.execute("UPDATE ATABLE SET \"TYPE\" = 76 WHERE ID = 900");
+        s.execute("UPDATE REGISTRATION SET OWNERU = (SELECT u.ID FROM AUSER u JOIN AOPTION o ON o.NAME = 'DBADMIN'"
+                  " AND u.NAME = o.\"VALUE\") WHERE ID = " + std::to_string(record));
+        const char* tables[] = {"LANGUAGE_DOMAIN", "LINDEX", "GEOGRAPHIC_CLASSIFICATION"};
+        const int oids[] = {30, 67, 81};
+        for (std::size_t i = 0; i < unowned.size(); ++i) {
+            const std::string id = std::to_string(unowned[i].first);
+            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES (" + id
+                      + ", '10000" + id + "', '" + tables[i] + "', 1, 1, " + std::to_string(oids[i]) + ", 0, 0)");
+            s.execute(unowned[i].second);
+        }
+        s.execute("INSERT INTO AUSER (ID, NAME, ABASE, UMASK) VALUES (90199, 'COLLEAGUE', 1, 1)");
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, "
+                  "\"TYPE\") VALUES (90104, '1000090104', 'ACCOUNT', 1, 2, 104, 90199, 90199, 0, 1, 0)");
+        s.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (90204, 90104, 'Colleague')");
+    }
+    Start({}, Modules() << QStringLiteral("dload libzqFixtureViews.so"));
+    ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+    zq::host::Reg().options.Set(QStringLiteral("langdiffcolor_bkg"), 0x00C0FFFF);
+    zq::host::Reg().options.Set(QStringLiteral("noaccesscolor_bkg"), 0x00C0C0FF);
+
+    // The questions of the run are answered with OK (go on), the confirmation too.
+    QStringList questions;
+    zq::host::recordops::SetProgressFactory([&] { return std::make_unique<zq::recopstest::AnsweringProgress>(questions); });
+    zq::host::views::SetDialogRunner([](QDialog& dialog) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&OK"))
+                button->click();
+        return dialog.result();
+    });
+    ZqIDList list;
+    for (const auto& [rID, sql] : unowned)
+        list.Add(rID);
+    list.Add(foreignAccount);
+    zq::host::Services()->RID_Delete(&list, 0);
+    zq::host::views::SetDialogRunner({});
+    zq::host::recordops::SetProgressFactory({});
+
+    EXPECT_EQ(std::vector<std::int64_t>(list.begin(), list.end()), (std::vector<std::int64_t> {90101, 90102, 90103}))
+        << questions.join(QStringLiteral("; ")).toStdString() << Diagnose();
+    EXPECT_EQ(questions, QStringList {QStringLiteral("ERROR: Access denied")});
+    auto s = m_db.attach();
+    EXPECT_EQ(s.queryValue("SELECT (SELECT COUNT(*) FROM LANGUAGE_DOMAIN WHERE ID = 90201) + (SELECT COUNT(*) FROM "
+                           "LINDEX WHERE ID = 90202) + (SELECT COUNT(*) FROM GEOGRAPHIC_CLASSIFICATION WHERE ID = 90203)"
+                           " FROM RDB$DATABASE"),
+              "0");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ACCOUNT WHERE REG_ID = 90104"), "1");
+
+    // His own record: writable until he locks it.
+    auto* window = qobject_cast<CRecordSplitFrame*>(zq::host::Services()->OpenRecord(record));
+    ASSERT_NE(window, nullptr) << Diagnose();
+    const zq::win::COLORREF face = zq::win::sysColor(zq::win::SysColor::ButtonFace);
+    EXPECT_EQ(window->StatusBar()->GetPaneColour(2), face);
+    ZqIDList lock;
+    lock.Add(record);
+    zq::host::Services()->RID_Lock(&lock, 1, 0);
+    ASSERT_EQ(lock.size(), 1u) << Diagnose();
+    zq::host::Services()->NotifyRecordsChanged(&lock, 1);
+    EXPECT_TRUE(PumpUntil([&] { return window->StatusBar()->GetPaneColour(2) == 0x00C0C0FF; }, 5000));
+    window->close();
     zq::test::pumpEvents(20);
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/HostContext.h"
 #include "host/recordops/RecordBatch.h"
+#include "host/recordops/tests/AnsweringProgress.h"
 
 #include "facade/CDynDatabase.h"
 
@@ -16,30 +17,8 @@
 #include <vector>
 
 using namespace zq::viewstest;
-using zq::host::recordops::BatchProgress;
 
 namespace {
-
-// A progress window that answers every question with OK and keeps them.
-struct Questions {
-    std::vector<QString> texts;
-};
-
-class AnsweringProgress final : public BatchProgress {
-public:
-    explicit AnsweringProgress(Questions& q) : m_q(q) {}
-    void SetText(const QString&, const QString&) override {}
-    bool CancelPressed() override { return false; }
-    int Wait(const QString& text, int enabled, const QString&) override
-    {
-        m_q.texts.push_back(text);
-        return enabled & zq::host::recordops::ButtonOk ? zq::host::recordops::ButtonOk
-                                                       : zq::host::recordops::ButtonCancel;
-    }
-
-private:
-    Questions& m_q;
-};
 
 int Umask(std::int64_t rID, bool useCache)
 {
@@ -53,7 +32,8 @@ protected:
     void SetUp() override
     {
         ViewsTest::SetUp();
-        zq::host::recordops::SetProgressFactory([this] { return std::make_unique<AnsweringProgress>(questions); });
+        zq::host::recordops::SetProgressFactory(
+            [this] { return std::make_unique<zq::recopstest::AnsweringProgress>(questions); });
     }
     void TearDown() override
     {
@@ -64,7 +44,7 @@ protected:
         zq::host::recordops::SetProgressFactory({});
         ViewsTest::TearDown();
     }
-    Questions questions;
+    QStringList questions;
 };
 
 TEST_F(RecordOpsWindowsTest, OpenRecordIsRefusedWhenTheCallerChecks)
@@ -79,8 +59,8 @@ TEST_F(RecordOpsWindowsTest, OpenRecordIsRefusedWhenTheCallerChecks)
 
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0], Folder2);
-    ASSERT_EQ(questions.texts.size(), 1u);
-    EXPECT_TRUE(questions.texts[0].contains(QStringLiteral("ERROR: Record is opened"))) << qPrintable(questions.texts[0]);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("ERROR: Record is opened"))) << qPrintable(questions[0]);
     EXPECT_EQ(Umask(Folder, false), 1);
     EXPECT_EQ(Umask(Folder2, false), 0);
 

@@ -2,26 +2,15 @@
 // administrator's procedures, granted to a new local login, which can then
 // read every listed table, write only the user-space ones, run the
 // procedures, and reach nothing else.
-#include "modules/edition/InitStartCache.h"
+#include "ServerLogins.h"
+
 #include "modules/edition/PermissionScripts.h"
-
-#include "catalogue/CZQDynDBUserManager.h"
-#include "catalogue/tests/FixedUserContext.h"
-#include "facade/CDynDatabase.h"
-
-#include "tests/support/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 
 namespace {
-
-QString ConnectString(const std::string& name, const QString& user, const QString& password)
-{
-    return QString::fromStdString(zq::test::odbcConnectString(name, user.toStdString(), password.toStdString()));
-}
 
 TEST(PermissionText, IdentifiersAreTrimmedAndQuoted)
 {
@@ -30,53 +19,15 @@ TEST(PermissionText, IdentifiersAreTrimmedAndQuoted)
     EXPECT_EQ(zq::edition::QuoteIdentifier(QStringLiteral("TASK")), QStringLiteral("\"TASK\""));
 }
 
-class EditionPermissions : public ::testing::Test
+class EditionPermissions : public zq::editiontest::ServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "editionpermissions";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-        if (zq::test::serverAvailable())
-            s_scratch = new zq::test::ScratchDatabase(zq::test::ScratchDatabase::Kind::Server);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_scratch;
-        s_scratch = nullptr;
-    }
     void SetUp() override
     {
         ZQ_REQUIRE_SERVER();
-        const zq::fb::Target t = s_scratch->target();
-        m_facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
-        zq::edition::InitStartCache(*m_facade, 0);
-        m_facade->Connect(ConnectString(s_scratch->connectName(), QString::fromStdString(t.user),
-                                        QString::fromStdString(t.password)));
-        m_facade->m_updater.Init(m_facade->m_database);
-        m_context.db = &m_facade->m_database;
-        m_context.user = QString::fromStdString(t.user);
-        m_context.password = QString::fromStdString(t.password);
-        m_context.options = QStringLiteral("DBNAME=%1").arg(QString::fromStdString(s_scratch->connectName()));
-        m_manager.SetContext(&m_context);
-        m_login = QStringLiteral("ZQE_%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+        m_logins = std::make_unique<zq::editiontest::ServerLogins>(*s_scratch);
     }
-    void TearDown() override
-    {
-        if (!m_facade)
-            return;
-        if (m_created) {
-            try {
-                m_manager.DropUser(m_login);
-            } catch (...) {
-            }
-        }
-        m_facade->m_tableList.Reset(true);
-        m_facade.reset();
-    }
+    void TearDown() override { m_logins.reset(); }
     // Runs one statement as the new login; true when the server allowed it.
     bool Allowed(CExtDatabase& db, const QString& sql)
     {
@@ -90,28 +41,22 @@ protected:
         }
     }
 
-    static zq::test::ScratchDatabase* s_scratch;
-    std::unique_ptr<CDynDatabase> m_facade;
-    zq::cattest::FixedUserContext m_context;
-    CZQDynDBUserManager m_manager;
-    QString m_login;
-    bool m_created = false;
+    std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
 };
-
-zq::test::ScratchDatabase* EditionPermissions::s_scratch = nullptr;
 
 TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
 {
+    CDynDatabase& admin = m_logins->Admin();
     std::vector<QString> statements;
-    zq::edition::AddPermissionScripts(*m_facade, [&](const QString& s) { statements.push_back(s); });
+    zq::edition::AddPermissionScripts(admin, [&](const QString& s) { statements.push_back(s); });
 
     CExtIDArray tables;
-    m_facade->m_tabATable.GetIDs(m_facade->m_database, tables);
+    admin.m_tabATable.GetIDs(admin.m_database, tables);
     CExtStringArray procedures, functions;
-    m_facade->m_database.SQL(procedures, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE "
-                                                        "RDB$SYSTEM_FLAG = 0"), true);
-    m_facade->m_database.SQL(functions, QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE "
-                                                       "RDB$SYSTEM_FLAG = 0"), true);
+    admin.m_database.SQL(procedures, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE "
+                                                    "RDB$SYSTEM_FLAG = 0"), true);
+    admin.m_database.SQL(functions, QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE "
+                                                   "RDB$SYSTEM_FLAG = 0"), true);
     ASSERT_GT(procedures.size(), 0u);
     ASSERT_GT(functions.size(), 0u);
     ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size());
@@ -131,14 +76,11 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
 
 TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
 {
-    zq::edition::AddPermissionScripts(*m_facade, [&](const QString& s) { m_manager.AddStatement(s); });
     const QString password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
-    m_manager.CreateUser(m_login, password);
-    m_created = true;
-    m_manager.GrantPermissions(m_login);
+    const QString login = m_logins->MakeLogin(QStringLiteral("ZQE"), password);
 
     CExtDatabase user(CExtDatabase::Firebird);
-    ASSERT_TRUE(user.OpenEx(ConnectString(s_scratch->connectName(), m_login, password)));
+    ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, login, password)));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"LANGUAGE_DOMAIN\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"TASK\"")));

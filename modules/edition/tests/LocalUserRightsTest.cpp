@@ -1,0 +1,205 @@
+// A local user who is not the administrator, on the server with the rights
+// the edition's permission statements grant him, working through the host's
+// record operations: he locks, unlocks and gives away his own record, locked
+// or not; another user's record stays as it is; a language, which only the
+// database's grants guard, is refused by the database and nothing changes;
+// the record window's access colour follows the lock.
+#include "ServerLogins.h"
+
+#include "host/HostContext.h"
+#include "host/recordops/CChownDlg.h"
+#include "host/recordops/RecordBatch.h"
+#include "host/recordops/RecordChown.h"
+#include "host/recordops/RecordDeletion.h"
+#include "host/recordops/RecordLock.h"
+#include "host/recordops/tests/AnsweringProgress.h"
+#include "host/views/DialogRunner.h"
+
+#include "facade/CDynDatabase.h"
+#include "facade/tests/TestHost.h"
+#include "ui/CExtCombo.h"
+#include "ui/frames/FrameData.h"
+
+#include "core/AppMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+
+#include <memory>
+
+namespace {
+
+// Presses OK in a dialog of the host.
+int PressOk(QDialog& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&OK"))
+            button->click();
+    return dialog.result();
+}
+
+class LocalUserRights : public zq::editiontest::ServerSuite
+{
+protected:
+    void SetUp() override
+    {
+        ZQ_REQUIRE_SERVER();
+        // The administrator makes a new local login with the rights of a user.
+        m_logins = std::make_unique<zq::editiontest::ServerLogins>(*s_scratch);
+        const QString password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
+        const QString login = m_logins->MakeLogin(QStringLiteral("ZQR"), password);
+
+        // His user row, his locked record and the administrator's record (the
+        // database serves every test: each starts them afresh).
+        const zq::fb::Target t = s_scratch->target();
+        auto s = s_scratch->attach();
+        m_adminUser = std::stoll(s.queryValue("SELECT ID FROM AUSER WHERE UPPER(NAME) = UPPER('" + t.user + "')"));
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + std::to_string(User)
+                  + ", '" + login.toStdString() + "', 0, 1, 1) MATCHING (ID)");
+        AddAccount(s, Mine, User, 0);
+        AddAccount(s, Theirs, m_adminUser, 1);
+
+        m_host = std::make_unique<zq::facadetest::TestHost>(zq::editiontest::ConnectString(*s_scratch, login, password),
+                                                             3000, false);
+        ASSERT_TRUE(m_host->Connect());
+        zq::host::Context().database = &m_host->Facade();
+        zq::host::recordops::SetProgressFactory(
+            [this] { return std::make_unique<zq::recopstest::AnsweringProgress>(m_questions); });
+    }
+
+    void TearDown() override
+    {
+        zq::host::recordops::SetProgressFactory({});
+        zq::host::views::SetDialogRunner({});
+        zq::host::Context().database = nullptr;
+        m_host.reset();
+        m_logins.reset();
+    }
+
+    static void AddAccount(zq::fb::FbSession& s, std::int64_t rID, std::int64_t owner, int umask)
+    {
+        const std::string id = std::to_string(rID);
+        s.execute("UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, "
+                  "CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (" + id + ", '" + std::to_string(1000000000 + rID)
+                  + "', 'ACCOUNT', 1021, 1, 2, 104, " + std::to_string(owner) + ", " + std::to_string(owner) + ", 0, "
+                  + std::to_string(umask) + ", 0) MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(rID + 1) + ", " + id
+                  + ", 'A" + id + "') MATCHING (ID)");
+    }
+
+    std::int64_t Value(const std::string& column, std::int64_t rID)
+    {
+        return std::stoll(s_scratch->attach().queryValue("SELECT COALESCE(" + column + ", -1) FROM REGISTRATION WHERE ID = "
+                                                         + std::to_string(rID)));
+    }
+
+    static ZqIDList List(std::int64_t rID)
+    {
+        ZqIDList list;
+        list.Add(rID);
+        return list;
+    }
+
+    // Lock (1) or unlock (0) through the record operations; the records done.
+    std::size_t Lock(std::int64_t rID, int lock)
+    {
+        ZqIDList list = List(rID);
+        zq::host::Services()->RID_Lock(&list, lock, 0);
+        UpdateCacheNow(m_host->Facade());
+        return list.size();
+    }
+
+    static constexpr std::int64_t User = 98001;
+    static constexpr std::int64_t Mine = 98010;
+    static constexpr std::int64_t Theirs = 98020;
+    std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
+    std::int64_t m_adminUser = 0;
+    std::unique_ptr<zq::facadetest::TestHost> m_host;
+    QStringList m_questions;
+    zq::MessageAnswerer m_messages {IDOK};
+};
+
+TEST_F(LocalUserRights, AnOwnerLocksUnlocksAndGivesAwayHisOwnRecord)
+{
+    CDynDatabase& f = m_host->Facade();
+    ASSERT_EQ(f.m_currentUserID, User);
+    ASSERT_FALSE(f.IsDBAdmin());
+
+    EXPECT_EQ(Lock(Mine, 0), 1u) << m_messages.LastText().toStdString();
+    EXPECT_EQ(Value("UMASK", Mine), 1);
+    EXPECT_EQ(Lock(Mine, 1), 1u) << m_messages.LastText().toStdString();
+    EXPECT_EQ(Value("UMASK", Mine), 0);
+
+    // Locked, he still gives it to the administrator, unlocked.
+    zq::host::views::SetDialogRunner([this](QDialog& dialog) {
+        auto* dlg = qobject_cast<CChownDlg*>(&dialog);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->changeOwner->click();
+        EXPECT_TRUE(dlg->owners->SelectItem(m_adminUser));
+        dlg->changeLock->click();
+        dlg->unlock->click();
+        return PressOk(dialog);
+    });
+    ZqIDList list = List(Mine);
+    zq::host::Services()->RID_Chown(&list, 1);
+    EXPECT_EQ(list.size(), 1u) << m_questions.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(Value("OWNERU", Mine), m_adminUser);
+    EXPECT_EQ(Value("UMASK", Mine), 1);
+    EXPECT_EQ(m_messages.Count(), 0) << "no administrator's warning for a user";
+
+    // Now it is the administrator's, like his other record: no longer his to lock.
+    for (const std::int64_t rID : {Mine, Theirs}) {
+        SCOPED_TRACE(rID);
+        const std::int64_t umask = Value("UMASK", rID);
+        EXPECT_EQ(Lock(rID, 1), 0u);
+        EXPECT_EQ(m_messages.LastText(), QStringLiteral("ERROR: Access denied"));
+        EXPECT_EQ(Value("UMASK", rID), umask);
+    }
+}
+
+TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
+{
+    constexpr std::int64_t language = 1121;  // a seeded language
+    const std::int64_t before = std::stoll(s_scratch->attach().queryValue("SELECT COUNT(*) FROM LANGUAGE_DOMAIN"));
+    zq::host::views::SetDialogRunner(PressOk);
+    ZqIDList list = List(language);
+    zq::host::Services()->RID_Delete(&list, 0);
+    EXPECT_TRUE(list.empty());
+    // The database's refusal is what he is told.
+    QStringList told = m_questions;
+    for (const auto& m : m_messages.Messages())
+        told.append(m.text);
+    EXPECT_TRUE(told.join(QStringLiteral("\n")).contains(QStringLiteral("no permission"), Qt::CaseInsensitive))
+        << told.join(QStringLiteral("\n")).toStdString();
+    auto s = s_scratch->attach();
+    EXPECT_EQ(std::stoll(s.queryValue("SELECT COUNT(*) FROM LANGUAGE_DOMAIN")), before);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + std::to_string(language)), "1");
+}
+
+TEST_F(LocalUserRights, TheRecordWindowsAccessColourFollowsTheLock)
+{
+    CDynDatabase& f = m_host->Facade();
+    // What the program gives the record windows (zqDesk's ConnectViews).
+    zq::frames::SqlFrameData data(&f.m_database);
+    data.SetThisDatabase(f.m_DBID);
+    data.SetCurrentUser(f.m_currentUserID);
+    const auto registration = [&](std::int64_t rID) {
+        s_Registration row;
+        EXPECT_TRUE(data.GetRegistration(rID, row));
+        return row;
+    };
+    EXPECT_FALSE(data.HasAccess(registration(Mine))) << "locked";
+    ASSERT_EQ(Lock(Mine, 0), 1u);
+    EXPECT_TRUE(data.HasAccess(registration(Mine))) << "unlocked";
+    EXPECT_FALSE(data.HasAccess(registration(Theirs))) << "another user's";
+    EXPECT_TRUE(f.MayChange(zq::facade::RecordChange::Access, registration(Mine)));
+    EXPECT_FALSE(f.MayChange(zq::facade::RecordChange::Access, registration(Theirs)));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// The server tests of the edition: a scratch database on the server that a
+// suite's tests share, its administrator (a facade with the edition's start
+// cache) and new local logins made the way the program makes them: the user
+// manager creates the login and grants it the edition's permission
+// statements. The logins go with the object.
+#pragma once
+
+#include "catalogue/CZQDynDBUserManager.h"
+#include "catalogue/tests/FixedUserContext.h"
+#include "facade/CDynDatabase.h"
+
+#include "tests/support/ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace zq::editiontest {
+
+// The connection string of a login to a scratch database (never logged).
+QString ConnectString(const zq::test::ScratchDatabase& scratch, const QString& user, const QString& password);
+
+// A suite on one server scratch database, with the application object the
+// facade and the host's dialogs need. A test starts with ZQ_REQUIRE_SERVER().
+class ServerSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static zq::test::ScratchDatabase* s_scratch;
+};
+
+class ServerLogins
+{
+public:
+    explicit ServerLogins(const zq::test::ScratchDatabase& scratch);
+    ~ServerLogins();
+    ServerLogins(const ServerLogins&) = delete;
+    ServerLogins& operator=(const ServerLogins&) = delete;
+
+    CDynDatabase& Admin() { return *m_admin; }
+    CZQDynDBUserManager& Manager() { return m_manager; }
+    // A login named `prefix` and six random digits with the rights of a local
+    // user; returns its name.
+    QString MakeLogin(const QString& prefix, const QString& password);
+
+private:
+    std::unique_ptr<CDynDatabase> m_admin;
+    zq::cattest::FixedUserContext m_context;
+    CZQDynDBUserManager m_manager;
+    QStringList m_logins;
+};
+
+} // namespace zq::editiontest
