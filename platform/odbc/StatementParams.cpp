@@ -22,8 +22,6 @@ SQLSMALLINT cTypeOf(const ParamBinding& b)
     return b.cType == SQL_C_DEFAULT ? defaultCType(b.sqlType) : b.cType;
 }
 
-bool isBytesCType(SQLSMALLINT cType) { return isVariableCType(cType); }
-
 // The length/indicator of a bound parameter as ODBC reads it.
 SQLLEN lengthOf(const ParamBinding& b, SQLSMALLINT cType)
 {
@@ -51,7 +49,7 @@ void Statement::checkParameters()
         const SQLSMALLINT cType = cTypeOf(b);
         const SQLLEN len = lengthOf(b, cType);
         // Fixed-size C types only look at NULL and at-execution markers.
-        const LengthKind kind = isBytesCType(cType) ? classifyParamLength(len)
+        const LengthKind kind = isVariableCType(cType) ? classifyParamLength(len)
                                 : len == SQL_NULL_DATA ? LengthKind::NullData
                                 : (len == SQL_DATA_AT_EXEC || len <= SQL_LEN_DATA_AT_EXEC_OFFSET)
                                     ? LengthKind::DataAtExec
@@ -123,7 +121,7 @@ void Statement::buildInput()
                 v.sqldata = reinterpret_cast<char*>(&m_paramBlobs[ui]);
                 continue;
             }
-            if (isBytesCType(cType)) {
+            if (isVariableCType(cType)) {
                 // Already in the connection's bytes (wide pieces converted as
                 // they came); no piece at all is an empty value.
                 setInputBytes(i, put ? std::string_view(put->bytes) : std::string_view(), described);
@@ -222,7 +220,7 @@ void Statement::putPiece(SQLPOINTER data, SQLLEN length)
     }
     if (put.null)
         throw OdbcError("HY020", "Attempt to concatenate a null value: " + paramName(i));
-    if (!isBytesCType(cType)) {
+    if (!isVariableCType(cType)) {
         const SQLLEN size = fixedCTypeSize(cType);
         if (size == 0)
             throw OdbcError("HY003", "Program type out of range: " + paramName(i));
