@@ -10,7 +10,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev
-  unixodbc unixodbc-dev
+  unixodbc unixodbc-dev python3-pyodbc
   firebird3.0-server firebird3.0-utils firebird-dev libib-util
   zlib1g-dev libssl-dev libjpeg62-turbo-dev libzip-dev libgmime-3.0-dev
   fonts-liberation2 xvfb xauth

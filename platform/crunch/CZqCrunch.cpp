@@ -1,6 +1,10 @@
 // CZqCrunch over zlib (compression, CRC32) and OpenSSL (MD5, AES-256-GCM, PBKDF2).
 #include "platform/crunch/CZqCrunch.h"
 
+#include "platform/crunch/CZqCrunchPacker.h"
+#include "platform/crunch/CZqCrunchUnpacker.h"
+#include "platform/crunch/CrunchFormat.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <zlib.h>
@@ -9,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,52 +20,112 @@
 
 namespace {
 
-// Compressed form: magic, 8-byte original size, 4-byte CRC32 of the original
-// (both little-endian), then one zlib stream.
-constexpr char kMagic[5] = {'Z', 'Q', 'C', 'Z', '\x01'};
-constexpr std::size_t kHeaderSize = sizeof(kMagic) + 8 + 4;
-// zlib never compresses better than about 1032:1; a header promising more is corrupt.
-constexpr std::uint64_t kMaxRatio = 1100;
-
 constexpr char kCipherTag[] = "ZQE1:";
 constexpr int kSaltSize = 16;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr int kKeySize = 32;
+constexpr std::size_t kChunk = 64 * 1024;
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+// A scratch file beside the target: written piece by piece, then renamed
+// over the target with the target's permission bits; removed when it goes
+// away without being committed.
+class ScratchFile
+{
+public:
+    explicit ScratchFile(const std::string& target) : m_target(target)
+    {
+        const auto slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+        std::string pattern = dir + "/.zqcrunch-XXXXXX";
+        m_name.assign(pattern.begin(), pattern.end());
+        m_name.push_back('\0');
+        m_fd = ::mkstemp(m_name.data());
+        if (m_fd < 0)
+            m_error = "Cannot create a scratch file beside " + target + ": " + std::strerror(errno);
+    }
+    ~ScratchFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed && !m_name.empty() && m_name[0])
+            ::unlink(m_name.data());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    bool ok() const { return m_fd >= 0 && m_error.empty(); }
+    const std::string& error() const { return m_error; }
+
+    bool Write(const char* data, std::size_t size)
+    {
+        while (size > 0 && ok()) {
+            const ssize_t n = ::write(m_fd, data, size);
+            if (n <= 0) {
+                m_error = "Cannot write " + m_target + ": " + std::strerror(errno);
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return ok();
+    }
+
+    // Replaces the target, keeping its permission bits.
+    bool Commit()
+    {
+        if (!ok())
+            return false;
+        struct stat st {};
+        if (::stat(m_target.c_str(), &st) == 0)
+            ::fchmod(m_fd, st.st_mode & 07777);
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        if (rc != 0 || std::rename(m_name.data(), m_target.c_str()) != 0) {
+            m_error = "Cannot replace " + m_target + ": " + std::strerror(errno);
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+
+private:
+    std::string m_target;
+    std::vector<char> m_name;
+    int m_fd = -1;
+    bool m_committed = false;
+    std::string m_error;
+};
+
+// Reads a file in chunks; `piece` answers false to stop. False when the
+// file cannot be read to its end.
+template <class Piece>
+bool ReadChunks(const std::string& path, Piece&& piece)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<char> chunk(kChunk);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = in.gcount();
+        if (got > 0 && !piece(chunk.data(), static_cast<std::size_t>(got)))
+            return false;
+    }
     return !in.bad();
 }
 
-void PutLE(std::string& out, std::uint64_t value, int bytes)
+bool CrcAndSize(const std::string& path, std::uint32_t& crc, std::uint64_t& size)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t GetLE(const std::string& in, std::size_t pos, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= std::uint64_t(static_cast<unsigned char>(in[pos + i])) << (8 * i);
-    return value;
-}
-
-std::uint32_t Crc(const char* data, std::size_t length)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (length > 0) {
-        const uInt chunk = length > (1u << 30) ? (1u << 30) : static_cast<uInt>(length);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), chunk);
-        data += chunk;
-        length -= chunk;
-    }
-    return static_cast<std::uint32_t>(crc);
+    uLong c = crc32(0L, Z_NULL, 0);
+    size = 0;
+    const bool ok = ReadChunks(path, [&](const char* data, std::size_t n) {
+        c = crc32(c, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
+        size += n;
+        return true;
+    });
+    crc = static_cast<std::uint32_t>(c);
+    return ok;
 }
 
 struct CipherCtxFree {
@@ -86,68 +149,29 @@ int CZqCrunch::Fail(const std::string& text)
     return 1;
 }
 
-std::string CZqCrunch::ScratchPathFor(const std::string& path) const
-{
-    // The scratch file sits beside the target so that the final rename is atomic.
-    const auto slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    return dir + "/.zqcrunch-XXXXXX";
-}
-
-int CZqCrunch::RewriteFile(const std::string& path, const std::string& bytes)
-{
-    struct stat st {};
-    const bool haveMode = ::stat(path.c_str(), &st) == 0;
-    std::string scratch = ScratchPathFor(path);
-    std::vector<char> name(scratch.begin(), scratch.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return Fail("Cannot create a scratch file beside " + path + ": " + std::strerror(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(name.data());
-            return Fail("Cannot write " + path + ": " + std::strerror(err));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (haveMode)
-        ::fchmod(fd, st.st_mode & 07777);
-    if (::close(fd) != 0 || std::rename(name.data(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(name.data());
-        return Fail("Cannot replace " + path + ": " + std::strerror(err));
-    }
-    return 0;
-}
-
 int CZqCrunch::Zip(const char* path, int ratio)
 {
     m_error.clear();
     if (!path || !*path)
         return Fail("Zip: no file name");
-    std::string original;
-    if (!ReadWholeFile(path, original))
+    // Two passes over the file, one buffer each: the size and CRC that head
+    // the compressed form, then the compression itself.
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    if (!CrcAndSize(path, crc, size))
         return Fail(std::string("Zip: cannot read ") + path);
-    const int level = ratio >= 0 && ratio <= 9 ? ratio : Z_DEFAULT_COMPRESSION;
-    uLongf bound = compressBound(static_cast<uLong>(original.size()));
-    std::string packed(kHeaderSize + bound, '\0');
-    packed.replace(0, sizeof(kMagic), kMagic, sizeof(kMagic));
-    std::string header;
-    PutLE(header, original.size(), 8);
-    PutLE(header, Crc(original.data(), original.size()), 4);
-    packed.replace(sizeof(kMagic), 12, header);
-    const int rc = compress2(reinterpret_cast<Bytef*>(packed.data() + kHeaderSize), &bound,
-                             reinterpret_cast<const Bytef*>(original.data()),
-                             static_cast<uLong>(original.size()), level);
-    if (rc != Z_OK)
-        return Fail(std::string("Zip: compression failed: ") + zError(rc));
-    packed.resize(kHeaderSize + bound);
-    return RewriteFile(path, packed);
+    ScratchFile scratch(path);
+    if (!scratch.ok())
+        return Fail("Zip: " + scratch.error());
+    CZqCrunchPacker packer(ratio, size, crc, [&](const char* data, std::size_t n) { return scratch.Write(data, n); });
+    const bool read = ReadChunks(path, [&](const char* data, std::size_t n) { return packer.Write(data, n) == 0; });
+    if (packer.Finish() != 0)
+        return Fail(packer.GetErrorText());
+    if (!read)
+        return Fail(std::string("Zip: cannot read ") + path);
+    if (!scratch.Commit())
+        return Fail("Zip: " + scratch.error());
+    return 0;
 }
 
 int CZqCrunch::IsZipped(const char* path)
@@ -155,10 +179,10 @@ int CZqCrunch::IsZipped(const char* path)
     if (!path)
         return 0;
     std::ifstream in(path, std::ios::binary);
-    char head[kHeaderSize];
-    if (!in.read(head, kHeaderSize))
+    char head[zq::crunch::kHeaderSize];
+    if (!in.read(head, sizeof head))
         return 0;
-    return std::memcmp(head, kMagic, sizeof(kMagic)) == 0 ? 1 : 0;
+    return CZqCrunchUnpacker::HasMagic(head, sizeof head) ? 1 : 0;
 }
 
 int CZqCrunch::Unzip(const char* path)
@@ -166,43 +190,43 @@ int CZqCrunch::Unzip(const char* path)
     m_error.clear();
     if (!path || !*path)
         return Fail("Unzip: no file name");
-    std::string packed;
-    if (!ReadWholeFile(path, packed))
+    struct stat st {};
+    if (::stat(path, &st) != 0)
         return Fail(std::string("Unzip: cannot read ") + path);
-    if (packed.size() < kHeaderSize || std::memcmp(packed.data(), kMagic, sizeof(kMagic)) != 0)
-        return Fail(std::string("Unzip: not a compressed file: ") + path);
-    const std::uint64_t size = GetLE(packed, sizeof(kMagic), 8);
-    const auto crc = static_cast<std::uint32_t>(GetLE(packed, sizeof(kMagic) + 8, 4));
-    const std::uint64_t body = packed.size() - kHeaderSize;
-    if (size > (body + 64) * kMaxRatio)
-        return Fail(std::string("Unzip: damaged header in ") + path);
-    std::string original(size, '\0');
-    uLongf outLength = static_cast<uLongf>(size);
-    const int rc = uncompress(reinterpret_cast<Bytef*>(original.data()), &outLength,
-                              reinterpret_cast<const Bytef*>(packed.data() + kHeaderSize),
-                              static_cast<uLong>(body));
-    if (rc != Z_OK || outLength != size || Crc(original.data(), original.size()) != crc)
-        return Fail(std::string("Unzip: damaged data in ") + path);
-    return RewriteFile(path, original);
+    {
+        std::ifstream in(path, std::ios::binary);
+        char head[zq::crunch::kHeaderSize];
+        if (!in || !in.read(head, sizeof head) || !CZqCrunchUnpacker::HasMagic(head, sizeof head))
+            return Fail(std::string("Unzip: not a compressed file: ") + path);
+        const std::uint64_t size = zq::crunch::GetLE(head + sizeof(zq::crunch::kMagic), 8);
+        const std::uint64_t body = static_cast<std::uint64_t>(st.st_size) - zq::crunch::kHeaderSize;
+        if (size > (body + 64) * zq::crunch::kMaxRatio)
+            return Fail(std::string("Unzip: damaged header in ") + path);
+    }
+    ScratchFile scratch(path);
+    if (!scratch.ok())
+        return Fail("Unzip: " + scratch.error());
+    CZqCrunchUnpacker unpacker([&](const char* data, std::size_t n) { return scratch.Write(data, n); });
+    const bool read = ReadChunks(path, [&](const char* data, std::size_t n) { return unpacker.Write(data, n) == 0; });
+    if (unpacker.Finish() != 0)
+        return Fail(std::string(unpacker.GetErrorText()) + " in " + path);
+    if (!read)
+        return Fail(std::string("Unzip: cannot read ") + path);
+    if (!scratch.Commit())
+        return Fail("Unzip: " + scratch.error());
+    return 0;
 }
 
 std::uint32_t CZqCrunch::CRC32(const char* path)
 {
     m_error.clear();
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in) {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    if (!CrcAndSize(path ? path : "", crc, size)) {
         Fail(std::string("CRC32: cannot read ") + (path ? path : ""));
         return 0;
     }
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::vector<char> chunk(1 << 16);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = in.gcount();
-        if (got > 0)
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(got));
-    }
-    return static_cast<std::uint32_t>(crc);
+    return crc;
 }
 
 int CZqCrunch::Fingerprint_MD5(const void* data, std::size_t length, char* out, std::size_t outSize)

@@ -15,6 +15,10 @@ public:
 
     // Compresses the file in place (ratio 0..9 is the zlib level; anything else
     // means the default level). 0 = success, else failure with GetErrorText set.
+    // Zip and Unzip work through buffers of 64 kB, whatever the file's size,
+    // and keep the file's permission bits; a failure leaves the file as it was.
+    // The stream classes CZqCrunchPacker/CZqCrunchUnpacker make and read the
+    // same form piece by piece.
     int Zip(const char* path, int ratio);
     // Non-zero when the file holds this library's compressed form.
     int IsZipped(const char* path);
@@ -42,8 +46,6 @@ public:
 
 private:
     int Fail(const std::string& text);
-    std::string ScratchPathFor(const std::string& path) const;
-    int RewriteFile(const std::string& path, const std::string& bytes);
 
     std::string m_error;
 };

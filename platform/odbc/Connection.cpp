@@ -115,6 +115,7 @@ void Connection::connect(const ConnectionString& given)
     m_dbName = dbName;
     m_user = user.empty() ? "SYSDBA" : user;
     m_dsn = cs.value("DSN");
+    m_codec = codecForCharset(charset);
     readServerVersion();
 }
 
@@ -282,7 +283,9 @@ SQLRETURN Connection::setAttr(SQLINTEGER attr, SQLPOINTER value, SQLINTEGER)
     case SQL_ATTR_TRACE:
     case SQL_ATTR_TRACEFILE:
     case SQL_ATTR_ODBC_CURSORS:
+        return SQL_SUCCESS;
     case SQL_ATTR_METADATA_ID:
+        m_metadataId = v == SQL_TRUE;
         return SQL_SUCCESS;
     case SQL_ATTR_CURRENT_CATALOG:
         throw OdbcError("HYC00", "Firebird has no catalogs");

@@ -13,6 +13,7 @@
 #include "platform/odbc/ConnectionString.h"
 #include "platform/odbc/Diagnostics.h"
 #include "platform/odbc/Environment.h"
+#include "platform/odbc/TextCodec.h"
 
 #include "platform/odbc/FbApi.h"
 
@@ -81,6 +82,10 @@ public:
     const std::string& dsn() const { return m_dsn; }
     bool autocommit() const { return m_autocommit; }
     int lockTimeout() const { return m_lockTimeout; }
+    // How wide text travels on this connection (its CHARSET).
+    TextCodec codec() const { return m_codec; }
+    // SQL_ATTR_METADATA_ID, the default of the connection's new statements.
+    bool metadataId() const { return m_metadataId; }
 
 private:
     void endTransactionInternal(bool commit);
@@ -95,6 +100,8 @@ private:
     SQLUINTEGER m_isolation = SQL_TXN_READ_COMMITTED;
     int m_lockTimeout = 10; // seconds; 0 = no wait, -1 = wait forever
     SQLUINTEGER m_loginTimeout = 0;
+    TextCodec m_codec = TextCodec::SingleByte;
+    bool m_metadataId = false;
     int m_openCursors = 0;
     std::set<Statement*> m_statements;
     std::mutex m_cancelMutex;

@@ -1,30 +1,20 @@
 // Parser of ODBC connection strings.
 #include "platform/odbc/ConnectionString.h"
 
-#include <algorithm>
+#include "platform/odbc/AsciiText.h"
+
 #include <cctype>
 
 namespace zq::odbc {
 namespace {
 
-std::string upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
+// Values that the parser would cut or trim unless they are braced: separators,
+// braces, and blanks of any kind (tabs too) at either end.
 bool needsBraces(const std::string& v)
 {
-    return v.find_first_of(";{}=") != std::string::npos || (!v.empty() && (v.front() == ' ' || v.back() == ' '));
+    return v.find_first_of(";{}=") != std::string::npos || (!v.empty() && (isBlank(v.front()) || isBlank(v.back())));
 }
 
 } // namespace
@@ -36,9 +26,9 @@ ConnectionString::ConnectionString(const std::string& text)
         const size_t eq = text.find('=', i);
         if (eq == std::string::npos)
             break;
-        const std::string key = trim(text.substr(i, eq - i));
+        const std::string key = trimBlanks(text.substr(i, eq - i));
         size_t j = eq + 1;
-        while (j < text.size() && text[j] == ' ')
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
             ++j;
         std::string value;
         if (j < text.size() && text[j] == '{') {
@@ -60,7 +50,7 @@ ConnectionString::ConnectionString(const std::string& text)
             i = semi == std::string::npos ? text.size() : semi + 1;
         } else {
             const size_t semi = text.find(';', j);
-            value = trim(text.substr(j, semi == std::string::npos ? std::string::npos : semi - j));
+            value = trimBlanks(text.substr(j, semi == std::string::npos ? std::string::npos : semi - j));
             i = semi == std::string::npos ? text.size() : semi + 1;
         }
         if (!key.empty())
@@ -70,15 +60,15 @@ ConnectionString::ConnectionString(const std::string& text)
 
 std::string ConnectionString::value(const std::string& key) const
 {
-    const auto it = m_values.find(upper(key));
+    const auto it = m_values.find(upperAscii(key));
     return it == m_values.end() ? std::string() : it->second;
 }
 
-bool ConnectionString::has(const std::string& key) const { return m_values.count(upper(key)) != 0; }
+bool ConnectionString::has(const std::string& key) const { return m_values.count(upperAscii(key)) != 0; }
 
 void ConnectionString::set(const std::string& key, const std::string& value)
 {
-    const std::string k = upper(key);
+    const std::string k = upperAscii(key);
     if (m_values.emplace(k, value).second)
         m_spelling.emplace(k, key);
 }

@@ -176,9 +176,25 @@ int64_t toInt64(const Cell& c)
             outOfRange();
     }
     const double d = toDouble(c);
-    if (!(d > -9.3e18 && d < 9.3e18))
+    // Exactly [-2^63, 2^63): both bounds are doubles without rounding.
+    if (!(d >= -0x1p63 && d < 0x1p63))
         outOfRange();
     return static_cast<int64_t>(d);
+}
+
+// Unsigned 64-bit value: [0, 2^64), the part above 2^63 only from doubles.
+uint64_t toUInt64(const Cell& c)
+{
+    if (!isInteger(c) && c.type != SQL_BOOLEAN && !(isText(c) && !c.binary)) {
+        const double d = toDouble(c);
+        if (!(d > -1.0 && d < 0x1p64))
+            outOfRange();
+        return static_cast<uint64_t>(d);
+    }
+    const int64_t v = toInt64(c);
+    if (v < 0)
+        outOfRange();
+    return static_cast<uint64_t>(v);
 }
 
 template <class T>
@@ -306,32 +322,119 @@ SQL_TIMESTAMP_STRUCT toTimestamp(const Cell& c)
 
 ISC_DATE encodeDate(int year, int month, int day)
 {
-    // Days from 1970-01-01 of the proleptic Gregorian calendar.
-    year -= month <= 2;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * static_cast<unsigned>(month + (month > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(day) - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int>(doe) - 719468 + kMjdUnixEpoch;
+    // Days from 1970-01-01 of the proleptic Gregorian calendar, in 64 bits so
+    // that no input overflows on the way.
+    int64_t y = static_cast<int64_t>(year) - (month <= 2);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + static_cast<int64_t>(day) - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<ISC_DATE>(era * 146097 + doe - 719468 + kMjdUnixEpoch);
 }
 
 void decodeDate(ISC_DATE date, int& year, int& month, int& day)
 {
-    int z = date - kMjdUnixEpoch + 719468;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int y = static_cast<int>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
+    // 64-bit arithmetic: any 32-bit day number, possible or not, decodes
+    // without overflow.
+    const int64_t z = static_cast<int64_t>(date) - kMjdUnixEpoch + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = yoe + era * 400;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
     day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = y + (month <= 2);
+    year = static_cast<int>(y + (month <= 2));
 }
 
 ISC_TIME encodeTime(int hour, int minute, int second, unsigned fraction10k)
 {
-    return static_cast<ISC_TIME>(((hour * 60 + minute) * 60 + second) * 10000) + fraction10k;
+    const int64_t secs = (static_cast<int64_t>(hour) * 60 + minute) * 60 + second;
+    return static_cast<ISC_TIME>(secs * 10000 + fraction10k);
+}
+
+namespace {
+
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
+}
+
+[[noreturn]] void badDatetime(const char* what)
+{
+    throw OdbcError("22007", std::string("Invalid datetime format: ") + what);
+}
+
+[[noreturn]] void datetimeOverflow(const char* what)
+{
+    throw OdbcError("22008", std::string("Datetime field overflow: ") + what);
+}
+
+// Firebird keeps the years 1 to 9999.
+constexpr int kMinYear = 1, kMaxYear = 9999;
+
+void checkDate(int year, unsigned month, unsigned day)
+{
+    if (year < kMinYear || year > kMaxYear)
+        datetimeOverflow("the year must lie between 1 and 9999");
+    if (month < 1 || month > 12)
+        badDatetime("the month must lie between 1 and 12");
+    if (day < 1 || static_cast<int>(day) > daysInMonth(year, static_cast<int>(month)))
+        badDatetime("the day does not exist in its month");
+}
+
+void checkTime(unsigned hour, unsigned minute, unsigned second)
+{
+    if (hour > 23 || minute > 59 || second > 59)
+        badDatetime("hours 0-23, minutes and seconds 0-59");
+}
+
+// Firebird's time unit is 1/10,000 s; finer fractions are rounded.
+constexpr int64_t kUnitsPerDay = 86400LL * 10000;
+
+int64_t timeUnits(unsigned hour, unsigned minute, unsigned second, SQLUINTEGER fraction)
+{
+    if (fraction >= 1000000000u)
+        datetimeOverflow("the fraction of a second must be below 1,000,000,000 ns");
+    const int64_t secs = (static_cast<int64_t>(hour) * 60 + minute) * 60 + second;
+    return secs * 10000 + (fraction + 50000u) / 100000u;
+}
+
+} // namespace
+
+ISC_TIMESTAMP encodeTimestamp(const SQL_TIMESTAMP_STRUCT& ts)
+{
+    checkDate(ts.year, ts.month, ts.day);
+    checkTime(ts.hour, ts.minute, ts.second);
+    int64_t units = timeUnits(ts.hour, ts.minute, ts.second, ts.fraction);
+    ISC_DATE date = encodeDate(ts.year, ts.month, ts.day);
+    if (units >= kUnitsPerDay) {
+        // Rounding the fraction reached the next day.
+        units -= kUnitsPerDay;
+        if (ts.year == kMaxYear && ts.month == 12 && ts.day == 31)
+            datetimeOverflow("the timestamp lies after 9999-12-31");
+        ++date;
+    }
+    ISC_TIMESTAMP t;
+    t.timestamp_date = date;
+    t.timestamp_time = static_cast<ISC_TIME>(units);
+    return t;
+}
+
+ISC_DATE encodeDateStruct(const SQL_DATE_STRUCT& d)
+{
+    checkDate(d.year, d.month, d.day);
+    return encodeDate(d.year, d.month, d.day);
+}
+
+ISC_TIME encodeTimeStruct(const SQL_TIME_STRUCT& t)
+{
+    checkTime(t.hour, t.minute, t.second);
+    return encodeTime(t.hour, t.minute, t.second, 0);
 }
 
 Cell cellOf(const XSQLVAR& var)
@@ -534,10 +637,7 @@ SQLLEN putFixed(SQLSMALLINT cType, const Cell& c, void* dest)
     case SQL_C_SBIGINT:
         return putInteger<int64_t>(c, dest);
     case SQL_C_UBIGINT: {
-        const int64_t v = toInt64(c);
-        if (v < 0)
-            outOfRange();
-        const uint64_t u = static_cast<uint64_t>(v);
+        const uint64_t u = toUInt64(c);
         std::memcpy(dest, &u, 8);
         return 8;
     }

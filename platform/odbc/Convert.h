@@ -41,9 +41,18 @@ std::string_view binaryOf(const Cell& cell);
 // 22018, 07006) when the value does not fit or cannot be converted.
 SQLLEN putFixed(SQLSMALLINT cType, const Cell& cell, void* dest);
 
-// Day numbers and times as Firebird keeps them.
+// Day numbers and times as Firebird keeps them. encodeDate and encodeTime
+// take valid fields; decodeDate takes any day number.
 ISC_DATE encodeDate(int year, int month, int day);
 void decodeDate(ISC_DATE date, int& year, int& month, int& day);
 ISC_TIME encodeTime(int hour, int minute, int second, unsigned fraction10k);
+
+// ODBC date and time structures as Firebird values. Impossible fields
+// (month 13, 30 February, minute 75) throw 22007; a year outside 1..9999 or
+// a fraction of 10^9 ns or more throws 22008. The fraction is rounded to
+// Firebird's 1/10,000 s, carrying into the next second or day.
+ISC_TIMESTAMP encodeTimestamp(const SQL_TIMESTAMP_STRUCT& ts);
+ISC_DATE encodeDateStruct(const SQL_DATE_STRUCT& d);
+ISC_TIME encodeTimeStruct(const SQL_TIME_STRUCT& t);
 
 } // namespace zq::odbc

@@ -38,12 +38,24 @@ struct StateByCode {
 
 // First match wins, searched over every code of the vector, so the specific
 // entries come before general ones.
+// Every network error and a database handle that the client library has
+// dropped mean the link is gone (08S01); a failed attach turns them into
+// 08001 itself.
 constexpr StateByCode kStates[] = {
     {isc_network_error, "08S01"},
     {isc_net_read_err, "08S01"},
     {isc_net_write_err, "08S01"},
+    {isc_net_connect_err, "08S01"},
+    {isc_net_connect_listen_err, "08S01"},
+    {isc_net_event_connect_err, "08S01"},
+    {isc_net_event_listen_err, "08S01"},
+    {isc_net_event_connect_timeout, "08S01"},
+    {isc_net_lookup_err, "08S01"},
+    {isc_net_init_error, "08S01"},
+    {isc_net_server_shutdown, "08S01"},
     {isc_lost_db_connection, "08S01"},
     {isc_conn_lost, "08S01"},
+    {isc_bad_db_handle, "08S01"},
     {isc_att_shutdown, "08S01"},
     {isc_shutdown, "08S01"},
     {isc_cancelled, "HY008"},
@@ -69,7 +81,6 @@ constexpr StateByCode kStates[] = {
     {isc_io_error, "08001"},
     {isc_bad_db_format, "08001"},
     {isc_unavailable, "08001"},
-    {isc_net_connect_err, "08001"},
 };
 
 std::string messages(const ISC_STATUS* status) { return zq::fb::statusText(status); }

@@ -1,5 +1,7 @@
 // The ODBC entry points that the driver manager calls: handle checks, one
 // lock per connection, and every failure turned into a diagnostic record.
+#include "platform/odbc/Catalog.h"
+#include "platform/odbc/CatalogTypes.h"
 #include "platform/odbc/Connection.h"
 #include "platform/odbc/DriverInfo.h"
 #include "platform/odbc/Environment.h"
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 using namespace zq::odbc;
 
@@ -72,6 +75,28 @@ std::string textArg(const SQLCHAR* text, SQLINTEGER length)
     if (length < 0)
         throw OdbcError("HY090", "Invalid string or buffer length");
     return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+}
+
+// A name argument of a catalogue function: a null pointer is "absent".
+NameArg nameArg(const SQLCHAR* text, SQLSMALLINT length)
+{
+    if (!text)
+        return std::nullopt;
+    return textArg(text, length);
+}
+
+// Runs a catalogue function: its result becomes the statement's cursor.
+template <class F>
+SQLRETURN catalogue(SQLHSTMT h, F&& build)
+{
+    return onStmt(h, [&](Statement& s) {
+        Connection& c = *s.connection();
+        c.requireUsable();
+        s.requireNoPendingData();
+        const CatalogOptions o{c.odbc3(), s.metadataId()};
+        s.openResult(build(c, o));
+        return SQL_SUCCESS;
+    });
 }
 
 Diagnostics* diagnosticsOf(SQLSMALLINT type, SQLHANDLE h)
@@ -594,14 +619,119 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT h)
 }
 
 // Called from another thread while the statement runs: takes no connection
-// lock, only the statement's cancel marker.
+// lock, only the statement's cancel marker. A statement waiting for
+// parameter values (same thread) abandons them instead.
 SQLRETURN SQL_API SQLCancel(SQLHSTMT h)
 {
     Statement* s = handleOf<Statement>(h, HandleTag::Stmt);
     if (!s)
         return SQL_INVALID_HANDLE;
+    if (s->needsData())
+        return onStmt(h, [](Statement& st) {
+            st.cancelDataAtExec();
+            return SQL_SUCCESS;
+        });
     s->cancel();
     return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLParamData(SQLHSTMT h, SQLPOINTER* token)
+{
+    return onStmt(h, [&](Statement& s) { return s.paramData(token); });
+}
+
+SQLRETURN SQL_API SQLPutData(SQLHSTMT h, SQLPOINTER data, SQLLEN length)
+{
+    return onStmt(h, [&](Statement& s) {
+        s.putData(data, length);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT h, SQLSMALLINT dataType)
+{
+    return catalogue(h, [&](Connection&, const CatalogOptions& o) { return typeInfoTable(dataType, o.odbc3); });
+}
+
+SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                            SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* types,
+                            SQLSMALLINT typesLength)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogTables(c, o, nameArg(catalog, catalogLength), nameArg(schema, schemaLength),
+                             nameArg(table, tableLength), nameArg(types, typesLength));
+    });
+}
+
+SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                             SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
+                             SQLSMALLINT columnLength)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogColumns(c, o, nameArg(catalog, catalogLength), nameArg(schema, schemaLength),
+                              nameArg(table, tableLength), nameArg(column, columnLength));
+    });
+}
+
+SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                                 SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogPrimaryKeys(c, o, nameArg(catalog, catalogLength), nameArg(schema, schemaLength),
+                                  nameArg(table, tableLength));
+    });
+}
+
+SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT h, SQLCHAR* pkCatalog, SQLSMALLINT pkCatalogLength, SQLCHAR* pkSchema,
+                                 SQLSMALLINT pkSchemaLength, SQLCHAR* pkTable, SQLSMALLINT pkTableLength,
+                                 SQLCHAR* fkCatalog, SQLSMALLINT fkCatalogLength, SQLCHAR* fkSchema,
+                                 SQLSMALLINT fkSchemaLength, SQLCHAR* fkTable, SQLSMALLINT fkTableLength)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogForeignKeys(c, o, nameArg(pkCatalog, pkCatalogLength), nameArg(pkSchema, pkSchemaLength),
+                                  nameArg(pkTable, pkTableLength), nameArg(fkCatalog, fkCatalogLength),
+                                  nameArg(fkSchema, fkSchemaLength), nameArg(fkTable, fkTableLength));
+    });
+}
+
+SQLRETURN SQL_API SQLStatistics(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                                SQLSMALLINT schemaLength, SQLCHAR* table, SQLSMALLINT tableLength,
+                                SQLUSMALLINT unique, SQLUSMALLINT)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogStatistics(c, o, nameArg(catalog, catalogLength), nameArg(schema, schemaLength),
+                                 nameArg(table, tableLength), unique);
+    });
+}
+
+SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT h, SQLUSMALLINT identifierType, SQLCHAR* catalog,
+                                    SQLSMALLINT catalogLength, SQLCHAR* schema, SQLSMALLINT schemaLength,
+                                    SQLCHAR* table, SQLSMALLINT tableLength, SQLUSMALLINT scope,
+                                    SQLUSMALLINT nullable)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogSpecialColumns(c, o, identifierType, nameArg(catalog, catalogLength),
+                                     nameArg(schema, schemaLength), nameArg(table, tableLength), scope, nullable);
+    });
+}
+
+SQLRETURN SQL_API SQLProcedures(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                                SQLSMALLINT schemaLength, SQLCHAR* procedure, SQLSMALLINT procedureLength)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogProcedures(c, o, nameArg(catalog, catalogLength), nameArg(schema, schemaLength),
+                                 nameArg(procedure, procedureLength));
+    });
+}
+
+SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalogLength, SQLCHAR* schema,
+                                      SQLSMALLINT schemaLength, SQLCHAR* procedure, SQLSMALLINT procedureLength,
+                                      SQLCHAR* column, SQLSMALLINT columnLength)
+{
+    return catalogue(h, [&](Connection& c, const CatalogOptions& o) {
+        return catalogProcedureColumns(c, o, nameArg(catalog, catalogLength), nameArg(schema, schemaLength),
+                                       nameArg(procedure, procedureLength), nameArg(column, columnLength));
+    });
 }
 
 SQLRETURN SQL_API SQLSetCursorName(SQLHSTMT h, SQLCHAR* name, SQLSMALLINT length)

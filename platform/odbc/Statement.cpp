@@ -13,13 +13,14 @@ long vax(const char* p, short len) { return isc_vax_integer(p, len); }
 
 bool isQuery(int type) { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
 
-constexpr size_t kMaxInlineText = 32767;
-constexpr size_t kBlobSegment = 32768;
 
 } // namespace
 
 
-Statement::Statement(Connection* conn) : m_conn(conn) { m_conn->registerStatement(this); }
+Statement::Statement(Connection* conn) : m_conn(conn), m_metadataId(conn->metadataId())
+{
+    m_conn->registerStatement(this);
+}
 
 Statement::~Statement()
 {
@@ -34,6 +35,8 @@ Statement::~Statement()
 
 void Statement::releaseServerStatement()
 {
+    m_putValues.clear(); // unfinished BLOBs are cancelled
+    m_needData = false;
     if (m_cursorOpen) {
         try {
             closeCursor(false);
@@ -161,9 +164,16 @@ void Statement::describeInput()
     m_in.allocateBuffers();
 }
 
+void Statement::requireNoPendingData() const
+{
+    if (m_needData)
+        throw OdbcError("HY010", "Function sequence error: parameter values are awaited (SQLParamData/SQLPutData)");
+}
+
 void Statement::prepare(const std::string& sql)
 {
     m_conn->requireUsable();
+    requireNoPendingData();
     closeCursor(false);
     allocateHandle();
     m_prepared = false;
@@ -249,237 +259,27 @@ void Statement::bindColumn(SQLUSMALLINT number, SQLSMALLINT cType, SQLPOINTER da
     m_columns[number - 1u] = {cType, data, bufferLength, lengthOrInd};
 }
 
-ISC_QUAD Statement::writeBlob(const char* data, size_t size)
-{
-    ISC_STATUS_ARRAY st;
-    isc_blob_handle bh = 0;
-    ISC_QUAD id{};
-    isc_create_blob2(st, m_conn->db(), m_conn->transaction(), &bh, &id, 0, nullptr);
-    m_conn->check(st, "create blob");
-    for (size_t off = 0; off < size; off += kBlobSegment) {
-        const auto n = static_cast<unsigned short>(std::min(kBlobSegment, size - off));
-        isc_put_segment(st, &bh, n, data + off);
-        if (failed(st)) {
-            ISC_STATUS_ARRAY st2;
-            isc_cancel_blob(st2, &bh);
-            m_conn->check(st, "write blob");
-        }
-    }
-    isc_close_blob(st, &bh);
-    m_conn->check(st, "close blob");
-    return id;
-}
-
-void Statement::buildInput(std::vector<std::string>& scratch, std::vector<ISC_QUAD>& blobs)
-{
-    const int n = m_in.count();
-    // Kept between executions so that a loop of executes reuses the buffers.
-    scratch.resize(static_cast<size_t>(n));
-    blobs.assign(static_cast<size_t>(n), ISC_QUAD{});
-    for (int i = 0; i < n; ++i) {
-        const auto ui = static_cast<size_t>(i);
-        XSQLVAR& v = m_in.var(i);
-        const short described = static_cast<short>(m_paramTypes[ui] & ~1);
-        if (ui >= m_params.size() || !m_params[ui].bound)
-            throw OdbcError("07002", "COUNT field incorrect: parameter " + std::to_string(i + 1) + " is not bound");
-        const ParamBinding& b = m_params[ui];
-        std::string& buf = scratch[ui];
-        SQLSMALLINT cType = b.cType == SQL_C_DEFAULT ? defaultCType(b.sqlType) : b.cType;
-        SQLLEN len;
-        if (b.lengthOrInd)
-            len = *b.lengthOrInd;
-        else
-            len = cType == SQL_C_BINARY ? b.bufferLength : SQL_NTS;
-        // Start from the described type; only the value's form changes below.
-        v.sqltype = static_cast<short>(described | 1);
-        v.sqllen = m_paramLengths[ui];
-        v.sqlscale = m_paramDesc[ui].fbScale;
-        v.sqlsubtype = m_paramDesc[ui].fbSubType;
-        if (len == SQL_NULL_DATA || !b.data) {
-            if (len != SQL_NULL_DATA)
-                throw OdbcError("HY009", "Invalid use of null pointer: parameter " + std::to_string(i + 1));
-            buf.assign(SqlDa::storageSize(v) + 8, '\0');
-            v.sqldata = buf.data();
-            *v.sqlind = -1;
-            continue;
-        }
-        if (len == SQL_DATA_AT_EXEC || len <= SQL_LEN_DATA_AT_EXEC_OFFSET)
-            throw OdbcError("HYC00", "Parameters sent at execution time are not supported");
-        *v.sqlind = 0;
-        const char* bytes = nullptr;
-        size_t size = 0;
-        switch (cType) {
-        case SQL_C_CHAR:
-            bytes = static_cast<const char*>(b.data);
-            size = len == SQL_NTS ? std::strlen(bytes) : static_cast<size_t>(len);
-            break;
-        case SQL_C_BINARY:
-            if (len < 0)
-                throw OdbcError("HY090", "Invalid string or buffer length");
-            bytes = static_cast<const char*>(b.data);
-            size = static_cast<size_t>(len);
-            break;
-        case SQL_C_WCHAR: {
-            // Each UTF-16 unit becomes one byte; units above 255 cannot pass a
-            // byte-oriented connection and become '?'.
-            const auto* w = static_cast<const SQLWCHAR*>(b.data);
-            size_t units = 0;
-            if (len == SQL_NTS)
-                while (w[units])
-                    ++units;
-            else
-                units = static_cast<size_t>(len) / sizeof(SQLWCHAR);
-            buf.resize(units);
-            for (size_t k = 0; k < units; ++k)
-                buf[k] = w[k] > 255 ? '?' : static_cast<char>(w[k]);
-            bytes = buf.data();
-            size = units;
-            break;
-        }
-        default:
-            break;
-        }
-        if (bytes) {
-            if (described == SQL_BLOB) {
-                blobs[ui] = writeBlob(bytes, size);
-                v.sqldata = reinterpret_cast<char*>(&blobs[ui]);
-                continue;
-            }
-            if (size > kMaxInlineText)
-                throw OdbcError("22001", "String data, right truncated: parameter " + std::to_string(i + 1) + " has "
-                                             + std::to_string(size) + " bytes");
-            v.sqltype = SQL_TEXT | 1;
-            v.sqllen = static_cast<short>(size);
-            v.sqlscale = 0;
-            if (described != SQL_TEXT && described != SQL_VARYING)
-                v.sqlsubtype = 0;
-            v.sqldata = const_cast<char*>(bytes);
-            continue;
-        }
-        // Fixed-size C types travel as the nearest Firebird type; the server
-        // converts them to the parameter's type.
-        buf.assign(16, '\0');
-        v.sqldata = buf.data();
-        v.sqlscale = 0;
-        v.sqlsubtype = 0;
-        auto putInt64 = [&](int64_t x) {
-            if (described == SQL_BOOLEAN) {
-                v.sqltype = SQL_BOOLEAN | 1;
-                v.sqllen = 1;
-                buf[0] = x != 0;
-                return;
-            }
-            v.sqltype = SQL_INT64 | 1;
-            v.sqllen = 8;
-            std::memcpy(buf.data(), &x, 8);
-        };
-        auto putDouble = [&](double d) {
-            v.sqltype = fbtype::kDouble | 1;
-            v.sqllen = 8;
-            std::memcpy(buf.data(), &d, 8);
-        };
-        const void* p = b.data;
-        switch (cType) {
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT:
-            putInt64(*static_cast<const int16_t*>(p));
-            break;
-        case SQL_C_USHORT:
-            putInt64(*static_cast<const uint16_t*>(p));
-            break;
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-            putInt64(*static_cast<const int32_t*>(p));
-            break;
-        case SQL_C_ULONG:
-            putInt64(*static_cast<const uint32_t*>(p));
-            break;
-        case SQL_C_SBIGINT:
-            putInt64(*static_cast<const int64_t*>(p));
-            break;
-        case SQL_C_UBIGINT: {
-            const uint64_t u = *static_cast<const uint64_t*>(p);
-            if (u > static_cast<uint64_t>(INT64_MAX))
-                throw OdbcError("22003", "Numeric value out of range");
-            putInt64(static_cast<int64_t>(u));
-            break;
-        }
-        case SQL_C_TINYINT:
-        case SQL_C_STINYINT:
-            putInt64(*static_cast<const int8_t*>(p));
-            break;
-        case SQL_C_UTINYINT:
-        case SQL_C_BIT:
-            putInt64(*static_cast<const uint8_t*>(p));
-            break;
-        case SQL_C_FLOAT:
-            putDouble(*static_cast<const float*>(p));
-            break;
-        case SQL_C_DOUBLE:
-            putDouble(*static_cast<const double*>(p));
-            break;
-        case SQL_C_TIMESTAMP:
-        case SQL_C_TYPE_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT ts;
-            std::memcpy(&ts, p, sizeof ts);
-            ISC_TIMESTAMP t;
-            t.timestamp_date = encodeDate(ts.year, ts.month, ts.day);
-            t.timestamp_time = encodeTime(ts.hour, ts.minute, ts.second, ts.fraction / 100000u);
-            v.sqltype = fbtype::kTimestamp | 1;
-            v.sqllen = 8;
-            std::memcpy(buf.data(), &t, sizeof t);
-            break;
-        }
-        case SQL_C_DATE:
-        case SQL_C_TYPE_DATE: {
-            SQL_DATE_STRUCT d;
-            std::memcpy(&d, p, sizeof d);
-            const ISC_DATE x = encodeDate(d.year, d.month, d.day);
-            v.sqltype = fbtype::kTypeDate | 1;
-            v.sqllen = 4;
-            std::memcpy(buf.data(), &x, 4);
-            break;
-        }
-        case SQL_C_TIME:
-        case SQL_C_TYPE_TIME: {
-            SQL_TIME_STRUCT t;
-            std::memcpy(&t, p, sizeof t);
-            const ISC_TIME x = encodeTime(t.hour, t.minute, t.second, 0);
-            v.sqltype = fbtype::kTypeTime | 1;
-            v.sqllen = 4;
-            std::memcpy(buf.data(), &x, 4);
-            break;
-        }
-        case SQL_C_NUMERIC: {
-            SQL_NUMERIC_STRUCT num;
-            std::memcpy(&num, p, sizeof num);
-            uint64_t mag = 0;
-            for (int k = 7; k >= 0; --k)
-                mag = (mag << 8) | num.val[k];
-            for (int k = 8; k < SQL_MAX_NUMERIC_LEN; ++k)
-                if (num.val[k])
-                    throw OdbcError("22003", "Numeric value out of range");
-            if (mag > static_cast<uint64_t>(INT64_MAX))
-                throw OdbcError("22003", "Numeric value out of range");
-            const int64_t x = num.sign ? static_cast<int64_t>(mag) : -static_cast<int64_t>(mag);
-            v.sqltype = SQL_INT64 | 1;
-            v.sqllen = 8;
-            v.sqlscale = static_cast<short>(-num.scale);
-            std::memcpy(buf.data(), &x, 8);
-            break;
-        }
-        default:
-            throw OdbcError("HY003", "Program type out of range: parameter " + std::to_string(i + 1));
-        }
-    }
-}
-
 SQLRETURN Statement::execute()
 {
     m_conn->requireUsable();
+    requireNoPendingData();
     if (!m_prepared)
         throw OdbcError("HY010", "Function sequence error: no prepared statement");
     closeCursor(false);
+    checkParameters();
+    if (!m_dataAtExec.empty()) {
+        m_putValues.clear();
+        m_putValues.resize(m_paramDesc.size());
+        m_dataAtExecNext = 0;
+        m_currentPut = -1;
+        m_needData = true;
+        return SQL_NEED_DATA;
+    }
+    return run();
+}
+
+SQLRETURN Statement::run()
+{
     m_rowCount = -1;
     m_rowCountPending = false;
     m_rowsRead = 0;
@@ -488,7 +288,7 @@ SQLRETURN Statement::execute()
     ISC_STATUS_ARRAY st;
     try {
         isc_tr_handle* tr = m_conn->transaction();
-        buildInput(m_paramScratch, m_paramBlobs);
+        buildInput();
         XSQLDA* in = m_in.count() > 0 ? m_in.get() : nullptr;
         Running running(*this);
         if (isQuery(m_type)) {
@@ -548,8 +348,29 @@ void Statement::closeCursor(bool mustBeOpen)
     m_cursorOpen = false;
     m_singletonRow = false;
     m_haveRow = false;
-    m_gdColumn = -1;
+    m_table.reset();
+    resetGetData();
     closeServerCursor();
+}
+
+void Statement::openResult(ResultTable table)
+{
+    requireNoPendingData();
+    closeCursor(false);
+    m_prepared = false;
+    m_table.emplace(std::move(table));
+    m_tableRow = 0;
+    m_table->describe(m_out);
+    m_columnDesc.clear();
+    for (int i = 0; i < m_out.count(); ++i)
+        m_columnDesc.push_back(describeVar(m_out.var(i)));
+    m_paramDesc.clear();
+    m_rowCount = -1;
+    m_rowCountPending = false;
+    m_rowsRead = 0;
+    m_eof = false;
+    m_haveRow = false;
+    m_cursorOpen = true;
 }
 
 SQLRETURN Statement::moreResults()
@@ -662,13 +483,15 @@ SQLRETURN Statement::setAttr(SQLINTEGER attr, SQLPOINTER value, SQLINTEGER)
     case SQL_ATTR_PARAM_STATUS_PTR:
         m_paramStatusPtr = static_cast<SQLUSMALLINT*>(value);
         return SQL_SUCCESS;
+    case SQL_ATTR_METADATA_ID:
+        m_metadataId = v == SQL_TRUE;
+        return SQL_SUCCESS;
     case SQL_ATTR_PARAM_BIND_TYPE:
     case SQL_ATTR_NOSCAN:
     case SQL_ATTR_RETRIEVE_DATA:
     case SQL_ATTR_ENABLE_AUTO_IPD:
     case SQL_ATTR_KEYSET_SIZE:
     case SQL_ATTR_SIMULATE_CURSOR:
-    case SQL_ATTR_METADATA_ID:
         return SQL_SUCCESS;
     default:
         throw OdbcError("HY092", "Invalid attribute/option identifier");
@@ -738,8 +561,9 @@ SQLRETURN Statement::getAttr(SQLINTEGER attr, SQLPOINTER value, SQLINTEGER, SQLI
         return putULen(SQL_FALSE);
     case SQL_ATTR_KEYSET_SIZE:
     case SQL_ATTR_SIMULATE_CURSOR:
-    case SQL_ATTR_METADATA_ID:
         return putULen(0);
+    case SQL_ATTR_METADATA_ID:
+        return putULen(m_metadataId ? SQL_TRUE : SQL_FALSE);
     case SQL_ATTR_ROW_NUMBER:
         return putULen(m_haveRow ? m_rowsRead : 0);
     case SQL_ATTR_APP_ROW_DESC:

@@ -1,15 +1,22 @@
 // One ODBC statement: a DSQL statement of the connection's attachment, its
-// bound parameters and columns, its cursor (forward-only, rowsets of any
-// size, a name for WHERE CURRENT OF) and SQLGetData in chunks.
+// bound parameters (values at execution through SQLParamData/SQLPutData
+// included) and columns, its cursor (forward-only, rowsets of any size, a
+// name for WHERE CURRENT OF; or a result the driver built itself) and
+// SQLGetData in chunks, streaming long BLOBs.
 #pragma once
 
+#include "platform/odbc/BlobIo.h"
 #include "platform/odbc/Connection.h"
 #include "platform/odbc/Convert.h"
 #include "platform/odbc/Diagnostics.h"
+#include "platform/odbc/ResultTable.h"
 #include "platform/odbc/SqlDa.h"
+#include "platform/odbc/TextCodec.h"
 #include "platform/odbc/TypeInfo.h"
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,14 +60,29 @@ public:
 
     void prepare(const std::string& sql);
     // Runs the prepared statement; returns SQL_NO_DATA for a searched
-    // UPDATE/DELETE that touched no row (as ODBC 3 asks), else SQL_SUCCESS.
+    // UPDATE/DELETE that touched no row (as ODBC 3 asks), SQL_NEED_DATA when
+    // parameters are sent at execution, else SQL_SUCCESS.
     SQLRETURN execute();
     bool prepared() const { return m_handle != 0 && m_prepared; }
+
+    // Values at execution: SQLParamData hands out the next parameter's token
+    // (SQL_NEED_DATA) and runs the statement after the last one; SQLPutData
+    // adds a piece to the current parameter (BLOBs are written as the pieces
+    // come); SQLCancel abandons the sequence.
+    SQLRETURN paramData(SQLPOINTER* token);
+    void putData(SQLPOINTER data, SQLLEN length);
+    bool needsData() const { return m_needData; }
+    void cancelDataAtExec();
+
+    // Opens a result the driver built (catalogue functions) as the cursor.
+    void openResult(ResultTable table);
 
     // SQLCloseCursor (mustBeOpen) or SQLFreeStmt(SQL_CLOSE).
     void closeCursor(bool mustBeOpen);
     void unbindColumns() { m_columns.clear(); }
     void resetParameters() { m_params.clear(); }
+    // Throws HY010 while parameter values are awaited.
+    void requireNoPendingData() const;
     // Drops the server statement (connection going away).
     void releaseServerStatement();
 
@@ -89,6 +111,8 @@ public:
 
     // ODBC 2 rowset size, used by SQLExtendedFetch.
     SQLULEN rowsetSize() const { return m_rowsetSize; }
+    // SQL_ATTR_METADATA_ID: catalogue arguments are identifiers, not patterns.
+    bool metadataId() const { return m_metadataId; }
 
     // Cancel from another thread: only the call running on this statement.
     void cancel();
@@ -115,17 +139,38 @@ private:
         Statement& m_s;
     };
 
+    // What SQLPutData collected for one parameter.
+    struct PutValue {
+        bool given = false; // at least one SQLPutData
+        bool null = false;
+        std::string bytes; // inline text/binary, or a fixed C value
+        std::unique_ptr<BlobWriter> blob; // pieces streamed into a BLOB
+        std::optional<WideToBytes> wide;  // SQL_C_WCHAR pieces
+        std::optional<ISC_QUAD> blobId;   // the finished BLOB
+    };
+
     void allocateHandle();
     void describeOutput();
     void describeInput();
     int queryStatementType();
     SQLLEN queryRowCount();
-    void buildInput(std::vector<std::string>& scratch, std::vector<ISC_QUAD>& blobs);
-    ISC_QUAD writeBlob(const char* data, size_t size);
-    void readBlob(const ISC_QUAD& id, std::string& out);
+    // Checks every parameter's binding before anything is read and lists
+    // the ones sent at execution.
+    void checkParameters();
+    SQLRETURN run();
+    void buildInput();
+    void setInputBytes(int i, std::string_view bytes, short described);
+    void finishCurrentPut();
+    void putPiece(SQLPOINTER data, SQLLEN length);
     void closeServerCursor();
     void loadRowValue(int col, Cell& cell, std::string& blobScratch);
     bool putBound(int col, const ColumnBinding& b, SQLULEN row);
+    void resetGetData();
+    // Starts SQLGetData on a column: a BLOB read as its own bytes streams,
+    // anything else is converted once into m_gdValue.
+    void startGetData(int col, SQLSMALLINT cType);
+    size_t getDataAvailable() const;
+    void getDataCopy(char* dest, size_t n);
 
     Connection* m_conn;
     isc_stmt_handle m_handle = 0;
@@ -139,6 +184,17 @@ private:
     std::vector<ColumnBinding> m_columns;
     std::vector<std::string> m_paramScratch;
     std::vector<ISC_QUAD> m_paramBlobs;
+
+    // Values at execution.
+    std::atomic<bool> m_needData{false}; // read by SQLCancel of any thread
+    std::vector<size_t> m_dataAtExec; // parameter indexes, in order
+    size_t m_dataAtExecNext = 0;
+    int m_currentPut = -1;
+    std::vector<PutValue> m_putValues;
+
+    // A driver-built result in place of a server cursor.
+    std::optional<ResultTable> m_table;
+    size_t m_tableRow = 0;
 
     bool m_cursorOpen = false;       // the ODBC cursor (a result set exists)
     bool m_serverCursorOpen = false; // the Firebird cursor
@@ -154,6 +210,9 @@ private:
     size_t m_gdOffset = 0;
     bool m_gdDone = false;
     std::string m_gdValue;
+    std::u16string m_gdWide;
+    bool m_gdIsWide = false;
+    std::unique_ptr<BlobReader> m_gdBlob;
 
     std::string m_cursorName;
     bool m_cursorNameSet = false;
@@ -175,6 +234,7 @@ private:
     SQLULEN m_concurrency = SQL_CONCUR_READ_ONLY;
     SQLULEN* m_paramsProcessedPtr = nullptr;
     SQLUSMALLINT* m_paramStatusPtr = nullptr;
+    bool m_metadataId = false;
     ImplicitDescriptor m_descriptors[4] = {{1}, {2}, {3}, {4}};
 };
 

@@ -25,38 +25,13 @@ std::string_view textOf(const Cell& c, std::string& scratch)
 } // namespace
 
 
-void Statement::readBlob(const ISC_QUAD& id, std::string& out)
-{
-    ISC_STATUS_ARRAY st;
-    isc_blob_handle bh = 0;
-    ISC_QUAD blobId = id;
-    isc_open_blob2(st, m_conn->db(), m_conn->transaction(), &bh, &blobId, 0, nullptr);
-    m_conn->check(st, "open blob");
-    out.clear();
-    char buf[32768];
-    for (;;) {
-        unsigned short got = 0;
-        const ISC_STATUS rc = isc_get_segment(st, &bh, &got, sizeof buf, buf);
-        if (rc == isc_segstr_eof)
-            break;
-        if (rc != 0 && rc != isc_segment) {
-            ISC_STATUS_ARRAY st2;
-            isc_close_blob(st2, &bh);
-            m_conn->check(st, "read blob");
-        }
-        out.append(buf, got);
-    }
-    isc_close_blob(st, &bh);
-    m_conn->check(st, "close blob");
-}
-
 void Statement::loadRowValue(int col, Cell& cell, std::string& blobScratch)
 {
     const XSQLVAR& v = m_out.var(col);
     if ((v.sqltype & ~1) == SQL_BLOB) {
         ISC_QUAD id;
         std::memcpy(&id, v.sqldata, sizeof id);
-        readBlob(id, blobScratch);
+        readWholeBlob(*m_conn, id, blobScratch);
         cell = bytesCell(blobScratch, v.sqlsubtype != 1);
         return;
     }
@@ -109,19 +84,18 @@ bool Statement::putBound(int col, const ColumnBinding& b, SQLULEN row)
     }
     const std::string_view text = textOf(cell, m_scratch);
     if (cType == SQL_C_WCHAR) {
+        const std::u16string wide = bytesToWide(text, m_conn->codec());
         const size_t room = bufLen >= static_cast<SQLLEN>(sizeof(SQLWCHAR))
                                 ? static_cast<size_t>(bufLen) / sizeof(SQLWCHAR) - 1
                                 : 0;
-        const size_t n = std::min(text.size(), room);
+        const size_t n = std::min(wide.size(), room);
         if (dest && bufLen >= static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
-            auto* w = reinterpret_cast<SQLWCHAR*>(dest);
-            for (size_t k = 0; k < n; ++k)
-                w[k] = static_cast<unsigned char>(text[k]);
-            w[n] = 0;
+            std::memcpy(dest, wide.data(), n * sizeof(SQLWCHAR));
+            std::memset(dest + n * sizeof(SQLWCHAR), 0, sizeof(SQLWCHAR));
         }
         if (ind)
-            *ind = static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR));
-        return n < text.size();
+            *ind = static_cast<SQLLEN>(wide.size() * sizeof(SQLWCHAR));
+        return n < wide.size();
     }
     const size_t n = bufLen > 0 ? std::min(text.size(), static_cast<size_t>(bufLen - 1)) : 0;
     if (dest && bufLen > 0) {
@@ -141,7 +115,7 @@ SQLRETURN Statement::fetch(SQLULEN rows, SQLULEN* rowsFetched, SQLUSMALLINT* row
     if (rows == 0)
         rows = 1;
     m_haveRow = false;
-    m_gdColumn = -1;
+    resetGetData();
     SQLULEN got = 0;
     bool truncated = false;
     if (rowsFetched)
@@ -156,6 +130,12 @@ SQLRETURN Statement::fetch(SQLULEN rows, SQLULEN* rowsFetched, SQLUSMALLINT* row
             }
             if (m_singletonRow) {
                 m_singletonRow = false;
+            } else if (m_table) {
+                if (m_tableRow >= m_table->rows().size()) {
+                    m_eof = true;
+                    break;
+                }
+                m_table->load(m_tableRow++, m_out);
             } else if (m_serverCursorOpen) {
                 const ISC_STATUS rc = isc_dsql_fetch(st, &m_handle, SQLDA_VERSION1, m_out.get());
                 if (rc == 100) {
@@ -202,6 +182,74 @@ SQLRETURN Statement::fetch(SQLULEN rows, SQLULEN* rowsFetched, SQLUSMALLINT* row
     return SQL_SUCCESS;
 }
 
+void Statement::resetGetData()
+{
+    m_gdColumn = -1;
+    m_gdOffset = 0;
+    m_gdDone = false;
+    m_gdValue.clear();
+    m_gdWide.clear();
+    m_gdIsWide = false;
+    m_gdBlob.reset();
+}
+
+void Statement::startGetData(int col, SQLSMALLINT cType)
+{
+    resetGetData();
+    m_gdColumn = col;
+    const XSQLVAR& v = m_out.var(col);
+    if (!isVariableCType(cType) || *v.sqlind < 0)
+        return;
+    Running running(*this);
+    const ColumnDesc& desc = m_columnDesc[static_cast<size_t>(col)];
+    // A BLOB read as its own bytes is streamed: a value of any size passes
+    // through a buffer of one segment.
+    const bool streamed = desc.isBlob() && (cType == SQL_C_BINARY || (cType == SQL_C_CHAR && desc.isTextBlob()));
+    if (streamed) {
+        ISC_QUAD id;
+        std::memcpy(&id, v.sqldata, sizeof id);
+        m_gdBlob = std::make_unique<BlobReader>(*m_conn, id);
+        return;
+    }
+    std::string blob;
+    Cell cell;
+    loadRowValue(col, cell, blob);
+    if (cType == SQL_C_BINARY) {
+        m_gdValue.assign(binaryOf(cell));
+    } else {
+        std::string scratch;
+        m_gdValue.assign(textOf(cell, scratch));
+        if (cType == SQL_C_WCHAR) {
+            m_gdWide = bytesToWide(m_gdValue, m_conn->codec());
+            m_gdIsWide = true;
+            m_gdValue.clear();
+        }
+    }
+}
+
+// Units (bytes, or UTF-16 units for wide text) not yet handed out.
+size_t Statement::getDataAvailable() const
+{
+    if (m_gdBlob)
+        return static_cast<size_t>(m_gdBlob->remaining());
+    return (m_gdIsWide ? m_gdWide.size() : m_gdValue.size()) - m_gdOffset;
+}
+
+void Statement::getDataCopy(char* dest, size_t n)
+{
+    if (m_gdBlob) {
+        Running running(*this);
+        if (m_gdBlob->read(dest, n) != n)
+            throw OdbcError("HY000", "The BLOB ended before its reported length");
+        return;
+    }
+    if (m_gdIsWide)
+        std::memcpy(dest, m_gdWide.data() + m_gdOffset, n * sizeof(SQLWCHAR));
+    else
+        std::memcpy(dest, m_gdValue.data() + m_gdOffset, n);
+    m_gdOffset += n;
+}
+
 SQLRETURN Statement::getData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN bufferLength,
                              SQLLEN* lengthOrInd)
 {
@@ -218,25 +266,8 @@ SQLRETURN Statement::getData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER 
     const ColumnDesc& desc = m_columnDesc[static_cast<size_t>(col)];
     if (cType == SQL_C_DEFAULT)
         cType = defaultCType(desc.sqlType());
-    if (col != m_gdColumn) {
-        m_gdColumn = col;
-        m_gdOffset = 0;
-        m_gdDone = false; // coming back to a column reads it again
-        m_gdValue.clear();
-        if (!m_gdDone && isVariableCType(cType) && *m_out.var(col).sqlind >= 0) {
-            // The whole value once; the calls that follow hand it out in chunks.
-            std::string blob;
-            Cell cell;
-            Running running(*this);
-            loadRowValue(col, cell, blob);
-            if (cType == SQL_C_BINARY) {
-                m_gdValue.assign(binaryOf(cell));
-            } else {
-                std::string scratch;
-                m_gdValue.assign(textOf(cell, scratch));
-            }
-        }
-    }
+    if (col != m_gdColumn)
+        startGetData(col, cType); // coming back to a column reads it again
     if (m_gdDone)
         return SQL_NO_DATA;
     const XSQLVAR& v = m_out.var(col);
@@ -257,41 +288,41 @@ SQLRETURN Statement::getData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER 
         m_gdDone = true;
         return SQL_SUCCESS;
     }
-    const size_t avail = m_gdValue.size() - m_gdOffset;
-    const char* src = m_gdValue.data() + m_gdOffset;
+    const size_t avail = getDataAvailable();
     size_t n = 0;
     SQLLEN reported = static_cast<SQLLEN>(avail);
+    auto* dest = static_cast<char*>(data);
     if (cType == SQL_C_BINARY) {
         n = std::min(avail, static_cast<size_t>(bufferLength));
-        if (data && n)
-            std::memcpy(data, src, n);
+        if (dest && n)
+            getDataCopy(dest, n);
     } else if (cType == SQL_C_WCHAR) {
         const size_t room = bufferLength >= static_cast<SQLLEN>(sizeof(SQLWCHAR))
                                 ? static_cast<size_t>(bufferLength) / sizeof(SQLWCHAR) - 1
                                 : 0;
         n = std::min(avail, room);
-        if (data && bufferLength >= static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
-            auto* w = static_cast<SQLWCHAR*>(data);
-            for (size_t k = 0; k < n; ++k)
-                w[k] = static_cast<unsigned char>(src[k]);
-            w[n] = 0;
+        if (dest && bufferLength >= static_cast<SQLLEN>(sizeof(SQLWCHAR))) {
+            getDataCopy(dest, n);
+            std::memset(dest + n * sizeof(SQLWCHAR), 0, sizeof(SQLWCHAR));
         }
         reported = static_cast<SQLLEN>(avail * sizeof(SQLWCHAR));
     } else {
         n = bufferLength > 0 ? std::min(avail, static_cast<size_t>(bufferLength - 1)) : 0;
-        if (data && bufferLength > 0) {
-            std::memcpy(data, src, n);
-            static_cast<char*>(data)[n] = 0;
+        if (dest && bufferLength > 0) {
+            getDataCopy(dest, n);
+            dest[n] = 0;
         }
     }
     if (lengthOrInd)
         *lengthOrInd = reported;
-    m_gdOffset += n;
+    if (!dest)
+        n = 0; // only the length was asked for
     if (n < avail) {
         diag.add("01004", "String data, right truncated");
         return SQL_SUCCESS_WITH_INFO;
     }
     m_gdDone = true;
+    m_gdBlob.reset();
     return SQL_SUCCESS;
 }
 

@@ -194,24 +194,41 @@ TEST_P(ConcurrencyTest, ConnectionLostUnderARunningStatement)
 
 ZQ_ODBC_KINDS(ConcurrencyTest);
 
-TEST(IsqlTool, ConnectsThroughTheDriver)
+TEST(IsqlTool, IsqlAndIusqlConnectQueryAndListThroughTheDriver)
 {
     // A database of its own: an embedded database is open to one process at
     // a time, and the shared one stays attached by this program.
     zq::test::ScratchDatabase db;
     const auto dir = db.file().parent_path();
     const auto script = dir / "isql-input.sql";
-    std::ofstream(script) << "SELECT 40 + 2 AS ANSWER, 'through isql' AS WHAT FROM RDB$DATABASE\n";
-    const std::string cmd = "isql -v -b -k \"DRIVER=ZqFirebird;DBNAME=" + db.file().string() + ";UID=SYSDBA;\" < "
-                            + script.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        output += buf;
-    const int status = pclose(p);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("42"), std::string::npos) << output;
-    EXPECT_NE(output.find("through isql"), std::string::npos) << output;
+    std::ofstream(script) << "SELECT 40 + 2 AS ANSWER, 'through isql' AS WHAT FROM RDB$DATABASE\n"
+                             "help AOPTION\n";
+    // A data source of its own, as an installation registers one.
+    const auto ini = dir / "odbc.ini";
+    std::ofstream(ini) << "[ZqIsqlDsn]\nDriver = ZqFirebird\nDBNAME = " << db.file().string() << "\nUID = SYSDBA\n";
+    const std::string cs = "\"DRIVER=ZqFirebird;DBNAME=" + db.file().string() + ";UID=SYSDBA;\"";
+    // isql uses the narrow functions, iusql the wide ones (which the driver
+    // manager maps onto the driver's); -k connects with a connection string
+    // (isql only), a DSN connects through SQLConnect.
+    for (const std::string& command : {"isql -v -b -k " + cs, std::string("isql -v -b ZqIsqlDsn"),
+                                       std::string("iusql -v -b ZqIsqlDsn")}) {
+        {
+            const std::string cmd = "ODBCINI=" + ini.string() + " " + command + " < " + script.string() + " 2>&1";
+            SCOPED_TRACE(cmd);
+            FILE* p = popen(cmd.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string output;
+            char buf[512];
+            while (fgets(buf, sizeof buf, p))
+                output += buf;
+            const int status = pclose(p);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_NE(output.find("42"), std::string::npos) << output;
+            EXPECT_NE(output.find("through isql"), std::string::npos) << output;
+            // "help AOPTION" lists the table's columns through SQLColumns.
+            EXPECT_NE(output.find("NAME"), std::string::npos) << output;
+            EXPECT_NE(output.find("VARCHAR"), std::string::npos) << output;
+            EXPECT_EQ(output.find("[ISQL]ERROR"), std::string::npos) << output;
+        }
+    }
 }

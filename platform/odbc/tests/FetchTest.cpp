@@ -58,6 +58,28 @@ struct Rowset {
     std::vector<SQLUSMALLINT> status;
 };
 
+// Reads the whole ROWSET query in rowsets of `size`, checking every row;
+// answers the number of rows read.
+int readRows(Stmt& s, SQLULEN size)
+{
+    Rowset rs(size);
+    SQLULEN fetched = 0;
+    EXPECT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(size), 0), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
+    EXPECT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_ROW_STATUS_PTR, rs.status.data(), 0), SQL_SUCCESS);
+    EXPECT_EQ(s.exec("SELECT ID, NAME, N, T FROM ROWSET ORDER BY ID"), SQL_SUCCESS);
+    rs.bind(s.get());
+    int k = 0;
+    while (SQLFetch(s.get()) == SQL_SUCCESS)
+        for (SQLULEN r = 0; r < fetched; ++r)
+            rs.check(r, ++k);
+    SQLFreeStmt(s.get(), SQL_CLOSE);
+    SQLFreeStmt(s.get(), SQL_UNBIND);
+    SQLSetStmtAttr(s.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(s.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    return k;
+}
+
 } // namespace
 
 class FetchTest : public OdbcKindTest {};
@@ -98,20 +120,7 @@ TEST_P(FetchTest, EveryRowsetSizeFromOneToFiveHundredReadsAllRows)
     ensureRows(s);
     for (SQLULEN size : {1u, 5u, 10u, 25u, 100u, 449u, 450u, 451u, 500u}) {
         SCOPED_TRACE(size);
-        Rowset rs(size);
-        SQLULEN fetched = 0;
-        ASSERT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(size), 0), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
-        ASSERT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_ROW_STATUS_PTR, rs.status.data(), 0), SQL_SUCCESS);
-        ASSERT_EQ(s.exec("SELECT ID, NAME, N, T FROM ROWSET ORDER BY ID"), SQL_SUCCESS);
-        rs.bind(s.get());
-        int k = 0;
-        while (SQLFetch(s.get()) == SQL_SUCCESS)
-            for (SQLULEN r = 0; r < fetched; ++r)
-                rs.check(r, ++k);
-        EXPECT_EQ(k, 450);
-        SQLFreeStmt(s.get(), SQL_CLOSE);
-        SQLFreeStmt(s.get(), SQL_UNBIND);
+        EXPECT_EQ(readRows(s, size), 450);
     }
 }
 
@@ -167,6 +176,65 @@ TEST_P(FetchTest, EmptyResultIsAtItsEndAtOnce)
     ASSERT_EQ(s.exec("SELECT ID FROM ROWSET WHERE ID < 0"), SQL_SUCCESS);
     EXPECT_EQ(SQLFetch(s.get()), SQL_NO_DATA);
     EXPECT_EQ(fetched, 0u);
+}
+
+TEST_P(FetchTest, MaxRowsLimitsTheResultToExactlyThatNumber)
+{
+    Stmt s(*conn);
+    ensureRows(s);
+    const struct {
+        SQLULEN maxRows;
+        SQLULEN rowset;
+        int expect;
+    } cases[] = {{0, 1, 450}, {1, 1, 1}, {7, 1, 7}, {7, 5, 7}, {200, 200, 200}, {449, 100, 449}, {451, 100, 450}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxRows) + " in rowsets of " + std::to_string(c.rowset));
+        ASSERT_EQ(SQLSetStmtAttr(s.get(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(c.maxRows), 0), SQL_SUCCESS);
+        EXPECT_EQ(readRows(s, c.rowset), c.expect);
+    }
+    SQLSetStmtAttr(s.get(), SQL_ATTR_MAX_ROWS, nullptr, 0);
+}
+
+TEST_P(FetchTest, ScaledNumericsReadAsTextKeepEveryDigit)
+{
+    Stmt s(*conn);
+    s.run("CREATE TABLE SCALED (ID INTEGER, A NUMERIC(15,2), B NUMERIC(18,4))");
+    s.run("INSERT INTO SCALED VALUES (1, 0.25, 0.25)");
+    s.run("INSERT INTO SCALED VALUES (2, -0.05, -0.05)");
+    s.run("INSERT INTO SCALED VALUES (3, 12.00, 12.00)");
+    s.run("INSERT INTO SCALED VALUES (4, 0, 922337203685477.5807)");
+    s.run("INSERT INTO SCALED VALUES (5, 0, -922337203685477.5808)");
+    const struct {
+        int id;
+        const char* a;
+        const char* b;
+    } cases[] = {
+        {1, "0.25", "0.2500"},
+        {2, "-0.05", "-0.0500"},
+        {3, "12.00", "12.0000"},
+        {4, "0.00", "922337203685477.5807"},
+        {5, "0.00", "-922337203685477.5808"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(s.exec("SELECT A, B FROM SCALED WHERE ID = " + std::to_string(c.id)), SQL_SUCCESS);
+        ASSERT_EQ(SQLFetch(s.get()), SQL_SUCCESS);
+        EXPECT_EQ(s.text(1), c.a);
+        EXPECT_EQ(s.text(2), c.b);
+        SQLFreeStmt(s.get(), SQL_CLOSE);
+        // Bound as text in a rowset, the same digits.
+        char a[32], b[32];
+        SQLLEN aLen = 0, bLen = 0;
+        ASSERT_EQ(s.exec("SELECT A, B FROM SCALED WHERE ID = " + std::to_string(c.id)), SQL_SUCCESS);
+        ASSERT_EQ(SQLBindCol(s.get(), 1, SQL_C_CHAR, a, sizeof a, &aLen), SQL_SUCCESS);
+        ASSERT_EQ(SQLBindCol(s.get(), 2, SQL_C_CHAR, b, sizeof b, &bLen), SQL_SUCCESS);
+        ASSERT_EQ(SQLFetch(s.get()), SQL_SUCCESS);
+        EXPECT_STREQ(a, c.a);
+        EXPECT_STREQ(b, c.b);
+        EXPECT_EQ(bLen, static_cast<SQLLEN>(std::strlen(c.b)));
+        SQLFreeStmt(s.get(), SQL_CLOSE);
+        SQLFreeStmt(s.get(), SQL_UNBIND);
+    }
 }
 
 ZQ_ODBC_KINDS(FetchTest);
