@@ -40,6 +40,20 @@ void AnswerOption(const QString& name)
     }
 }
 
+// Runs one declaration step; an exception from another module's answer is
+// logged and does not end phase 1.
+template <class Step>
+void Guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"%s", QString::fromUtf8(e.what()));
+    } catch (...) {
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"Unknown exception while declaring the installation");
+    }
+}
+
 } // namespace
 
 void OnDynMessage(const s_DynMessage* message)
@@ -76,17 +90,21 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
     module->name = QStringLiteral("ZQ Manager, version 1");
 
     // This module is not in the host's list before phase 1 returns, so it
-    // answers its own rows before the broadcast.
-    for (const s_DynMessage* m = EditionRequests; m->type != DYNMSG_END; ++m) {
-        OnDynMessage(m);
-        services->Broadcast(m);
-    }
+    // answers its own rows before the broadcast. A row that fails (its owner
+    // raised) is logged and the others go on: what is missing is left out.
+    for (const s_DynMessage* m = EditionRequests; m->type != DYNMSG_END; ++m)
+        Guarded([&] {
+            OnDynMessage(m);
+            services->Broadcast(m);
+        });
+    // The host skips (and logs) placements of views and functions whose
+    // modules are not loaded.
     for (const s_DynViewPlace* p = EditionViewPlaces; p->oid != 0; ++p)
-        services->AddViewPlace(p);
-    // A row naming an unregistered function raises in the host and ends phase 1.
+        Guarded([&] { services->AddViewPlace(p); });
     for (const s_DynFunctionPlace* p = EditionMenuTree; p->functionID != 0; ++p)
-        services->AddFunctionPlace(p);
+        Guarded([&] { services->AddFunctionPlace(p); });
 
+    // The facade needs its cached tables whatever the declarations gave.
     const int startCache = services->GetOptionInt(u"startcache");
     if (State().facade)
         InitStartCache(*State().facade, startCache);

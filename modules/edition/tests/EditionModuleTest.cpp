@@ -118,15 +118,30 @@ TEST_F(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
     EXPECT_TRUE(LoggedPart(QStringLiteral("the start cache is not registered")));
 }
 
-TEST_F(EditionModule, StopsAtTheFirstMenuRowWithoutItsFunction)
+TEST_F(EditionModule, LoadsWithoutTheFeatureModulesAndLeavesOutWhatIsMissing)
 {
-    EXPECT_FALSE(Reg().modules.Load(FixturePath(QStringLiteral("zqAdmin"))));
-    EXPECT_EQ(Reg().modules.GetSize(), 0);
+    CDynDatabase facade(CExtDatabase::Firebird);
+    Context().database = &facade;
+    ASSERT_TRUE(Reg().modules.Load(FixturePath(QStringLiteral("zqAdmin"))));
+    EXPECT_EQ(Reg().modules.GetSize(), 1);
+    // The rows naming functions and views of modules that are not there are
+    // logged and skipped; the host's and the edition's own are placed.
     EXPECT_TRUE(LoggedPart(QStringLiteral("Function with ID 41514 does not exist")));
-    // The host's and the module's own functions were registered before the stop.
+    EXPECT_TRUE(LoggedPart(QStringLiteral("View with ID 41502 does not exist: not placed for object (104:2)")));
+    EXPECT_EQ(Reg().views.GetPlaceCount(), 0);
     EXPECT_GE(Reg().functions.Find(39502), 0);
     EXPECT_GE(Reg().functions.Find(33084), 0);
-    EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
+    std::vector<s_DynFunctionPlace> top;
+    Reg().functions.GetPlaces(DYNFUNCID_MODULES, DYNPLACE_MENU, 0, top);
+    std::vector<int> topIDs;
+    for (const auto& p : top)
+        topIDs.push_back(p.functionID);
+    EXPECT_EQ(topIDs, (std::vector<int> {39506, 33108, 39504, 33108, 39501}));
+    // The start cache is registered all the same.
+    EXPECT_EQ(facade.m_updater.entries.size(), 33u);
+    Context().database = nullptr;
+    facade.m_tableList.Reset(true);
+    zq::host::ShutdownModules();
 }
 
 TEST_F(EditionModule, EachRequestIsAnsweredOnceAndTheListsShowIt)
