@@ -1,11 +1,12 @@
 // The edition module's phases and its answers to requests.
 #include "modules/edition/EditionModule.h"
 
-#include "modules/edition/CDAOTabGeographicClassification.h"
 #include "modules/edition/COptionsDlgGeneral.h"
 #include "modules/edition/EditionTables.h"
 #include "modules/edition/InitStartCache.h"
 #include "modules/edition/PermissionScripts.h"
+
+#include "moduletables/CDAOTabGeographicClassification.h"
 
 #include "facade/CDynDatabase.h"
 
