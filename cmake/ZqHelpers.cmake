@@ -100,3 +100,21 @@ macro(zq_add_test_and_bench_dirs)
     add_subdirectory(bench)
   endif()
 endmacro()
+
+# zq_write_autoexec(<template> <output> <program> <module> ...): the program's
+# start-up script: the template's text, then "dload lib<module>.so" for each
+# listed module that is a target of this build, in the order given; the
+# program depends on those modules. Call it once every folder is read.
+function(zq_write_autoexec template output program)
+  file(READ ${template} text)
+  foreach(module IN LISTS ARGN)
+    if(TARGET ${module})
+      string(APPEND text "dload lib${module}.so\n")
+      if(TARGET ${program})
+        add_dependencies(${program} ${module})
+      endif()
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${output} CONTENT "${text}")
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+endfunction()

@@ -23,7 +23,8 @@ struct MessageState {
     std::atomic<int> pendingPosts {0};
 
     // Records the message when an answer mode is on; returns the answer, or 0.
-    int Answer(const QString& text, unsigned style, bool worker)
+    // A message answered by the process answer is logged when asked.
+    int Answer(const QString& text, unsigned style, bool worker, bool log = true)
     {
         int answer = 0;
         {
@@ -37,7 +38,8 @@ struct MessageState {
         if (answer == 0)
             return 0;
         // Logged outside the lock: the log's sink may show messages itself.
-        RootLog().LogSource(QStringLiteral("AppMessageBox"), 3, u"%s", text);
+        if (log)
+            RootLog().LogSource(QStringLiteral("AppMessageBox"), 3, u"%s", text);
         return worker ? DefaultAnswer(style) : answer;
     }
 };
@@ -213,6 +215,11 @@ bool InstallAnswerFromEnvironment()
         return false;
     SetProcessAnswer(answer);
     return true;
+}
+
+int UnattendedAnswer(const QString& text, unsigned style)
+{
+    return State().Answer(text, style, !IsMainThread(), false);
 }
 
 int PendingPostedMessages() { return State().pendingPosts.load(); }

@@ -86,6 +86,12 @@ private:
     std::vector<RecordedMessage> m_messages;
 };
 
+// For questions that are not message boxes (the pending-operation dialog):
+// the answer of the innermost MessageAnswerer (which records the question) or
+// of the process answer; 0 when neither is installed and the user must be
+// asked. Logs nothing; the caller says what it answered.
+int UnattendedAnswer(const QString& text, unsigned style);
+
 // Maps ZQDESK_ANSWER=ok|cancel|yes|no onto a process-wide answer mode for
 // unattended runs. TRUE when the variable was set and understood.
 bool InstallAnswerFromEnvironment();

@@ -2,6 +2,9 @@
 #include "dialogs/CPendingDlgThr.h"
 
 #include "dialogs/PendingDialog.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QApplication>
@@ -141,6 +144,15 @@ int CPendingDlgThr::Wait(const QString& text, int enabled, int, const QString& c
     auto shared = m_thr;
     if (!shared)
         return 2;
+    // Tests and unattended runs answer the question without a window: OK for
+    // an answer of OK or Yes, Cancel otherwise.
+    if (const int answer = zq::UnattendedAnswer(text, MB_OKCANCEL | MB_ICONQUESTION)) {
+        const int code = answer == IDOK || answer == IDYES ? 1 : 2;
+        zq::RootLog().LogSource(QStringLiteral("CPendingDlgThr::Wait"), 3, u"%s (answered %s)", text,
+                                code == 1 ? QStringLiteral("OK") : QStringLiteral("Cancel"));
+        shared->pressed = 0;
+        return code;
+    }
     const bool ui = zq::win::isUiThread();
     if (ui)
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -34,7 +34,9 @@ public:
     int IsPressed(int mask);
     // Shows the text with only the `enabled` buttons enabled and blocks until
     // one is pressed; returns its code. 2 at once without a window, and 2 when
-    // the window ends while waiting.
+    // the window ends while waiting. With a message answerer or the process
+    // answer installed (tests, ZQDESK_ANSWER) nothing is shown: the question
+    // is logged and answered at once, 1 (OK) for OK or Yes, else 2 (Cancel).
     int Wait(const QString& text, int enabled, int unused = 0, const QString& caption = QString());
     // The window (use on the user-interface thread only); null without one.
     QWidget* HWND() const;

@@ -34,20 +34,22 @@ bool CDynFunctions::Add(const s_DynFunction* function)
     return true;
 }
 
-void CDynFunctions::Missing(int id)
-{
-    zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Add"), LevelError, u"Function with ID %i does not exist", id);
-    ThrowResource(FormatString(u"Function with ID %i does not exist", id));
-}
-
 bool CDynFunctions::Add(const s_DynFunctionPlace* place)
 {
-    if (Find(place->functionID) < 0)
-        Missing(place->functionID);
-    if (place->parentID != 0 && Find(place->parentID) < 0)
-        Missing(place->parentID);
-    if (place->viewID != 0)
-        m_views.FindView(place->viewID);
+    // A placement whose function, parent or view is not registered (its
+    // module is not loaded) is logged and skipped; the installation runs
+    // with what is there.
+    const QString source = QStringLiteral("CDynFunctions::Add");
+    const bool functionMissing = Find(place->functionID) < 0;
+    if (functionMissing || (place->parentID != 0 && Find(place->parentID) < 0)) {
+        zq::RootLog().LogSource(source, LevelWarning, u"Function with ID %i does not exist",
+                                functionMissing ? place->functionID : place->parentID);
+        return false;
+    }
+    if (place->viewID != 0 && m_views.Find(place->viewID) < 0) {
+        zq::RootLog().LogSource(source, LevelWarning, u"View with ID %i does not exist", place->viewID);
+        return false;
+    }
     m_places.push_back(*place);
     return true;
 }

@@ -27,7 +27,7 @@ public:
     explicit CDynFunctions(CDynView& views) : m_views(views) {}
 
     bool Add(const s_DynFunction* function);
-    // Raises CResourceException for an unknown function, parent or view.
+    // FALSE (logged, nothing stored) for an unknown function, parent or view.
     bool Add(const s_DynFunctionPlace* place);
     int Find(int id) const;
     s_DynFunction Get(int id) const;
@@ -57,7 +57,6 @@ public:
 
 private:
     void ReportError(const QString& message) const;
-    [[noreturn]] static void Missing(int id);
 
     CDynView& m_views;
     std::vector<s_DynFunction> m_functions;

@@ -5,6 +5,8 @@
 
 #include "core/CAppLog.h"
 
+#include "platform/dynload/ModuleExports.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -118,6 +120,8 @@ bool CDynModules::Load(const QString& name)
         return false;
     }
     zq::RootLog().LogSource(LoadSource, LevelInfo, u"Module '%s' succesfully loaded", record.name);
+    // From now on other modules may find its exports.
+    zq::dynload::MarkInitialised(handle);
     m_modules.push_back(std::move(record));
     return true;
 }
@@ -164,6 +168,8 @@ void CDynModules::UnloadAll()
     modules.swap(m_modules);
     std::vector<void*> rejected;
     rejected.swap(m_rejected);
+    for (const auto& module : modules)
+        zq::dynload::ForgetInitialised(module.instance);
     for (auto& module : modules)
         FreeLibrary(module.instance);
     for (void* handle : rejected)

@@ -42,25 +42,39 @@ s_DynView* CDynView::FindView(int id)
 
 int CDynView::AddViewPlace(const s_DynViewPlace* place)
 {
+    // A view of a module that is not loaded is skipped: the record windows
+    // of the type show the views that are there.
+    if (Find(place->viewID) < 0) {
+        zq::RootLog().LogSource(QStringLiteral("CDynView::AddViewPlace"), LevelWarning,
+                                u"View with ID %i does not exist: not placed for object (%I64i:%i)", place->viewID,
+                                place->oid, place->otype);
+        m_skippedPlaces.push_back(*place);
+        return 0;
+    }
     m_places.push_back(*place);
     return place->viewID;
 }
 
 void CDynView::GetPlacedViews(std::int64_t oid, int otype, int mask, CArrayEx<int, int>* out)
 {
+    const int before = out->GetSize();
     for (const auto& place : m_places) {
         if (place.oid != oid || place.otype != otype)
             continue;
-        const int i = Find(place.viewID);
-        if (i < 0) {
-            const QString text = FormatString(u"Required view (%i) of object (%I64i:%i) is not available. "
-                                              u"Check if all application modules are loaded",
-                                              place.viewID, oid, otype);
-            AppMessageBox(text, MB_ICONERROR);
-            ThrowResource(text);
-        }
-        if (m_views[static_cast<std::size_t>(i)].flags & mask)
+        if (m_views[static_cast<std::size_t>(Find(place.viewID))].flags & mask)
             out->Add(place.viewID);
+    }
+    if (!(mask & DYNVIEW_RECORD) || out->GetSize() > before)
+        return;
+    // No record view at all: name the one whose module is missing.
+    for (const auto& place : m_skippedPlaces) {
+        if (place.oid != oid || place.otype != otype)
+            continue;
+        const QString text = FormatString(u"Required view (%i) of object (%I64i:%i) is not available. "
+                                          u"Check if all application modules are loaded",
+                                          place.viewID, oid, otype);
+        AppMessageBox(text, MB_ICONERROR);
+        ThrowResource(text);
     }
 }
 
@@ -129,4 +143,5 @@ void CDynView::RemoveAll()
     m_windows.clear();
     m_index.clear();
     m_places.clear();
+    m_skippedPlaces.clear();
 }

@@ -22,6 +22,8 @@ public:
     // Raises CResourceException for an unknown ID.
     s_DynView* FindView(int id);
     int Find(int id) const;
+    // A placement of a view that is not registered is logged and kept aside
+    // (0); it is named when a record of its type has no record view at all.
     int AddViewPlace(const s_DynViewPlace* place);
     void GetPlacedViews(std::int64_t oid, int otype, int mask, CArrayEx<int, int>* out);
     QWidget* OpenView(int id);
@@ -44,6 +46,7 @@ private:
     std::vector<QPointer<QWidget>> m_windows;  // parallel to m_views
     std::unordered_map<int, int> m_index;
     std::vector<s_DynViewPlace> m_places;
+    std::vector<s_DynViewPlace> m_skippedPlaces;
     ViewOpener m_viewOpener;
     RecordOpener m_recordOpener;
 };

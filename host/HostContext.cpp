@@ -55,12 +55,14 @@ void ClearRegistries()
     DbUsers().Clear();
 }
 
-void ShutdownModules()
+void ShutdownModules(const std::function<void()>& beforeUnload)
 {
     Registries& r = Reg();
     r.modules.SignalAll(DYNPHASE_DISCONNECT, false);
     r.modules.SignalAll(DYNPHASE_UNLOAD, false);
     ClearRegistries();
+    if (beforeUnload)
+        beforeUnload();
     r.modules.UnloadAll();
     r.userJobs.Clear();
     // Only the host's own answer: no module is loaded now.

@@ -102,8 +102,10 @@ void RequestBuiltinCommands();
 // deleted here, while their libraries are still loaded.
 void ClearRegistries();
 // The module part of a disconnect: phases 4 and 2 to every module, registries
-// emptied, libraries unloaded, the built-in commands registered again.
-void ShutdownModules();
+// emptied, `beforeUnload` (objects made by module code, such as the facade
+// with its module tables, go there), libraries unloaded, the built-in
+// commands registered again.
+void ShutdownModules(const std::function<void()>& beforeUnload = {});
 
 // Slot 74: a name without ':' that does not begin with '/' or two backslashes
 // is put behind the program's (appDir) or the profile's settings directory.

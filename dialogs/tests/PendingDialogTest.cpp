@@ -1,6 +1,9 @@
 // The pending-operation dialog: masks, presses, text changes, questions and
 // destruction, from the user-interface thread and from a second thread.
 #include "dialogs/CPendingDlgThr.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using zq::win::dlgItem;
@@ -125,6 +129,43 @@ TEST_F(PendingDialogTest, WaitReturnsThePressAndRestoresTheStoredMask)
     EXPECT_EQ(pending.IsPressed(3), 0) << "the wait clears the press";
     pending.SetText("next", QString(), -1);
     EXPECT_EQ(enabledMask(dlg), 2) << "the stored mask was restored";
+}
+
+TEST_F(PendingDialogTest, AnInstalledAnswerAnswersTheQuestionWithoutShowingIt)
+{
+    const auto loggedAnswer = [](const QString& question) {
+        for (const s_LogEntry& e : zq::RootLog().GetEntries())
+            if (e.source == QLatin1String("CPendingDlgThr::Wait") && e.text.startsWith(question))
+                return e.text.mid(question.size());
+        return QString();
+    };
+    struct Case { int answer; bool processWide; int code; const char* logged; };
+    const Case cases[] = {
+        {IDOK, false, 1, " (answered OK)"},     {IDYES, false, 1, " (answered OK)"},
+        {IDCANCEL, false, 2, " (answered Cancel)"}, {IDNO, false, 2, " (answered Cancel)"},
+        {IDOK, true, 1, " (answered OK)"},      {IDCANCEL, true, 2, " (answered Cancel)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const QString question = QStringLiteral("Record %1 failed\r\n\r\nContinue with next record ?").arg(++n);
+        CPendingDlgThr pending(3, 2, "working");
+        QWidget* dlg = pending.HWND();
+        std::optional<zq::MessageAnswerer> answers;
+        if (c.processWide)
+            zq::SetProcessAnswer(c.answer);
+        else
+            answers.emplace(c.answer);
+        EXPECT_EQ(pending.Wait(question, 3), c.code);
+        zq::SetProcessAnswer(0);
+        EXPECT_EQ(shownText(dlg), "working") << "the question was not shown";
+        EXPECT_EQ(enabledMask(dlg), 2);
+        EXPECT_EQ(loggedAnswer(question), QString::fromLatin1(c.logged));
+        if (answers) {
+            ASSERT_EQ(answers->Count(), 1);
+            EXPECT_EQ(answers->LastText(), question);
+        }
+    }
 }
 
 TEST_F(PendingDialogTest, DestroyTwiceAndCallsWithoutAWindow)

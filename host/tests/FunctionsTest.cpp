@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "core/AppMessageBox.h"
 #include "platform/qtlayer/CommandRouting.h"
 
 using namespace zq::host;
@@ -98,7 +99,9 @@ TEST_F(FunctionsTest, ViewAndSubmenuFunctionsGetTheQueryBit)
     EXPECT_EQ(CDynFunctions::GetPlainName(Reg().functions.Get(700)), QStringLiteral("View"));
 }
 
-TEST_F(FunctionsTest, PlacementsNeedKnownFunctionsParentsAndViews)
+// A placement of something no loaded module registered is logged and
+// skipped: the installation runs with the modules it has.
+TEST_F(FunctionsTest, PlacementsOfUnknownFunctionsParentsAndViewsAreSkipped)
 {
     Add(Function(800, 0, u"Plain"));
     Add(Function(801, DYNFUNC_SUBMENU, u"Sub"));
@@ -113,7 +116,8 @@ TEST_F(FunctionsTest, PlacementsNeedKnownFunctionsParentsAndViews)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
-        EXPECT_THROW(Services()->AddFunctionPlace(&c.place), CException);
+        ClearLog();
+        EXPECT_EQ(Services()->AddFunctionPlace(&c.place), 0);
         EXPECT_TRUE(Logged(c.error));
         EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
     }
@@ -122,6 +126,47 @@ TEST_F(FunctionsTest, PlacementsNeedKnownFunctionsParentsAndViews)
     EXPECT_EQ(Reg().functions.GetPlaceCount(), 2);
     EXPECT_TRUE(Reg().functions.IsOnToolWindow(800));
     EXPECT_EQ(Reg().functions.GetByPlace(DYNPLACE_TOOL).size(), 1u);
+}
+
+TEST_F(FunctionsTest, ViewPlacesOfUnknownViewsAreSkippedAndNamedWhenNothingIsLeft)
+{
+    s_DynView form = View(710);
+    form.flags = DYNVIEW_RECORD;
+    Services()->AddView(&form);
+    const s_DynViewPlace places[] = {{900, 1, 710}, {900, 1, 798}, {900, 2, 799}};
+    for (const auto& p : places)
+        Services()->AddViewPlace(&p);
+    EXPECT_EQ(Reg().views.GetPlaceCount(), 1);
+    EXPECT_TRUE(Logged(QStringLiteral("View with ID 798 does not exist: not placed for object (900:1)")));
+    EXPECT_TRUE(Logged(QStringLiteral("View with ID 799 does not exist: not placed for object (900:2)")));
+
+    zq::MessageAnswerer answers;
+    struct Case {
+        int otype, mask;
+        std::vector<int> views;
+        QString error;  // empty: no error
+    };
+    const Case cases[] = {
+        {1, DYNVIEW_RECORD, {710}, {}},
+        {1, DYNVIEW_CHILD, {}, {}},
+        {2, DYNVIEW_CHILD, {}, {}},
+        {2, DYNVIEW_RECORD, {},
+         QStringLiteral("Required view (799) of object (900:2) is not available. Check if all application modules are loaded")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otype * 100 + c.mask);
+        answers.Clear();
+        CArrayEx<int, int> found;
+        QString error;
+        try {
+            Reg().views.GetPlacedViews(900, c.otype, c.mask, &found);
+        } catch (const CException& e) {
+            error = e.GetMessage();
+        }
+        EXPECT_EQ(std::vector<int>(found.begin(), found.end()), c.views);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(answers.LastText(), c.error);
+    }
 }
 
 TEST_F(FunctionsTest, ExecuteRunsCallbacksAndLeavesPlainCommandsToRouting)

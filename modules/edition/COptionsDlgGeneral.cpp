@@ -1,8 +1,9 @@
 // The "Defaults" preference page.
 #include "modules/edition/COptionsDlgGeneral.h"
 
-#include "modules/edition/CDAOTabGeographicClassification.h"
 #include "modules/edition/EditionModule.h"
+
+#include "moduletables/CDAOTabGeographicClassification.h"
 
 #include "facade/CDynDatabase.h"
 

@@ -1,11 +1,12 @@
 // The edition module's phases and its answers to requests.
 #include "modules/edition/EditionModule.h"
 
-#include "modules/edition/CDAOTabGeographicClassification.h"
 #include "modules/edition/COptionsDlgGeneral.h"
 #include "modules/edition/EditionTables.h"
 #include "modules/edition/InitStartCache.h"
 #include "modules/edition/PermissionScripts.h"
+
+#include "moduletables/CDAOTabGeographicClassification.h"
 
 #include "facade/CDynDatabase.h"
 
@@ -37,6 +38,20 @@ void AnswerOption(const QString& name)
         s->GetOptionString(&guiPath, u"guipath");
         const std::u16string file = guiPath.toStdU16String();
         s->InitOption(stored, file.c_str(), nullptr);
+    }
+}
+
+// Runs one declaration step; an exception from another module's answer is
+// logged and does not end phase 1.
+template <class Step>
+void Guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"%s", QString::fromUtf8(e.what()));
+    } catch (...) {
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"Unknown exception while declaring the installation");
     }
 }
 
@@ -76,17 +91,21 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
     module->name = QStringLiteral("ZQ Manager, version 1");
 
     // This module is not in the host's list before phase 1 returns, so it
-    // answers its own rows before the broadcast.
-    for (const s_DynMessage* m = EditionRequests; m->type != DYNMSG_END; ++m) {
-        OnDynMessage(m);
-        services->Broadcast(m);
-    }
+    // answers its own rows before the broadcast. A row that fails (its owner
+    // raised) is logged and the others go on: what is missing is left out.
+    for (const s_DynMessage* m = EditionRequests; m->type != DYNMSG_END; ++m)
+        Guarded([&] {
+            OnDynMessage(m);
+            services->Broadcast(m);
+        });
+    // The host skips (and logs) placements of views and functions whose
+    // modules are not loaded.
     for (const s_DynViewPlace* p = EditionViewPlaces; p->oid != 0; ++p)
-        services->AddViewPlace(p);
-    // A row naming an unregistered function raises in the host and ends phase 1.
+        Guarded([&] { services->AddViewPlace(p); });
     for (const s_DynFunctionPlace* p = EditionMenuTree; p->functionID != 0; ++p)
-        services->AddFunctionPlace(p);
+        Guarded([&] { services->AddFunctionPlace(p); });
 
+    // The facade needs its cached tables whatever the declarations gave.
     const int startCache = services->GetOptionInt(u"startcache");
     if (State().facade)
         InitStartCache(*State().facade, startCache);

@@ -6,9 +6,9 @@
 
 #include "core/CAppLog.h"
 
-namespace zq::edition {
-
 class CDAOTabGeographicClassification;
+
+namespace zq::edition {
 
 struct EditionState {
     s_DynServices* services = nullptr;

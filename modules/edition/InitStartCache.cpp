@@ -1,8 +1,15 @@
 // The two start-cache sets and their registration.
 #include "modules/edition/InitStartCache.h"
 
-#include "modules/edition/CDAOTabGeographicClassification.h"
-#include "modules/edition/CModuleTables.h"
+#include "moduletables/CDAOTabAccount.h"
+#include "moduletables/CDAOTabFile3.h"
+#include "moduletables/CDAOTabGeographicClassification.h"
+#include "moduletables/CDAOTabNote.h"
+#include "moduletables/CDAOTabOpportunity.h"
+#include "moduletables/CDAOTabOpportunityProduct.h"
+#include "moduletables/CDAOTabProductCls.h"
+#include "moduletables/CDAOTabTask.h"
+#include "moduletables/CDAOTabTaskRecurrence.h"
 
 #include "facade/CDynDatabase.h"
 
@@ -71,14 +78,14 @@ CDataAccessObjectBase* FacadeMember(CDynDatabase& f, std::int64_t id)
 std::unique_ptr<CDataAccessObjectBase> NewModuleTable(std::int64_t id, CDAODynamicTableList* list)
 {
     switch (id) {
-    case 35: return std::make_unique<CTabTask>(list);
-    case 117: return std::make_unique<CTabTaskRecurrence>();
-    case 103: return std::make_unique<CTabNote>(list);
-    case 101: return std::make_unique<CTabFile3>(list);
-    case 104: return std::make_unique<CTabAccount>(list);
-    case 37: return std::make_unique<CTabOpportunity>(list);
-    case 45: return std::make_unique<CTabProductCls>(list);
-    case 41: return std::make_unique<CTabOpportunityProduct>();
+    case 35: return std::make_unique<CDAOTabTask>(list);
+    case 117: return std::make_unique<CDAOTabTaskRecurrence>();
+    case 103: return std::make_unique<CDAOTabNote>(list);
+    case 101: return std::make_unique<CDAOTabFile3>(list);
+    case 104: return std::make_unique<CDAOTabAccount>(list);
+    case 37: return std::make_unique<CDAOTabOpportunity>(list);
+    case 45: return std::make_unique<CDAOTabProductCls>(list);
+    case 41: return std::make_unique<CDAOTabOpportunityProduct>();
     case 81: return std::make_unique<CDAOTabGeographicClassification>(list);
     default: return nullptr;
     }

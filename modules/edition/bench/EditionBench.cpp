@@ -2,7 +2,7 @@
 // places, 118 menu rows) behind the feature modules' stand-in, then the
 // disconnect; and the classification look-ups from memory against the
 // database over 2000 codes.
-#include "modules/edition/CDAOTabGeographicClassification.h"
+#include "moduletables/CDAOTabGeographicClassification.h"
 #include "modules/edition/InitStartCache.h"
 
 #include "host/HostContext.h"
@@ -64,12 +64,12 @@ struct Geo {
         zq::edition::InitStartCache(facade, 0);
         facade.Connect(QString::fromStdString(zq::test::odbcConnectString(scratch)));
         facade.m_updater.Init(facade.m_database);
-        table = facade.m_tableList.Get<zq::edition::CDAOTabGeographicClassification>(81);
+        table = facade.m_tableList.Get<CDAOTabGeographicClassification>(81);
     }
     ~Geo() { facade.m_tableList.Reset(true); }
     zq::test::ScratchDatabase scratch;
     CDynDatabase facade {CExtDatabase::Firebird};
-    zq::edition::CDAOTabGeographicClassification* table = nullptr;
+    CDAOTabGeographicClassification* table = nullptr;
 };
 
 Geo& TheGeo()

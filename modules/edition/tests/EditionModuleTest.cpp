@@ -1,49 +1,34 @@
 // The edition module loaded by the host's module registry: its requests,
 // placements and menu rows in order, its own answers, the start cache for
-// both sets, and a clean stop when the feature modules are missing.
-#include "host/tests/HostTestSupport.h"
-
+// both sets, and a load without any feature module that leaves out what is
+// missing and still registers the start cache.
 #include "modules/edition/EditionTables.h"
 #include "modules/edition/InitStartCache.h"
 
-#include "facade/CDynDatabase.h"
+#include "tests/support/ModuleTestHost.h"
+
+#include "host/HostContext.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
-using namespace zq::test;
-using zq::host::Context;
 using zq::host::Reg;
+using zq::test::ModuleHostOptions;
+using zq::test::ModuleTestHost;
 
-class EditionModule : public HostTest
+// The edition after the stand-in of the feature modules, without a database.
+ModuleHostOptions Registration()
 {
-protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        Reg().options.Set(QStringLiteral("guipath"), m_temp.filePath(QStringLiteral("gui.ini")));
-        Context().guiIniPath = m_temp.filePath(QStringLiteral("gui.ini"));
-        Context().startCache = 0;
-    }
-    void TearDown() override
-    {
-        HostTest::TearDown();
-        Context().database = nullptr;
-    }
-    bool LoadAll()
-    {
-        return Reg().modules.Load(FixturePath(QStringLiteral("zqEditionStubFeatures")))
-            && Reg().modules.Load(FixturePath(QStringLiteral("zqAdmin")));
-    }
-    static bool LoggedPart(const QString& part)
-    {
-        const auto texts = LoggedTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
-    }
-};
+    ModuleHostOptions o;
+    o.modules = {QStringLiteral("zqEditionStubFeatures")};
+    o.database = ModuleHostOptions::Database::None;
+    return o;
+}
 
-TEST_F(EditionModule, TablesHaveTheirRowCounts)
+TEST(EditionModule, TablesHaveTheirRowCounts)
 {
     EXPECT_EQ(zq::edition::RequestCount(), 130);
     EXPECT_EQ(zq::edition::FunctionCount(), 7);
@@ -51,9 +36,10 @@ TEST_F(EditionModule, TablesHaveTheirRowCounts)
     EXPECT_EQ(zq::edition::MenuRowCount(), 118);
 }
 
-TEST_F(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
+TEST(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
 {
-    ASSERT_TRUE(LoadAll());
+    ModuleTestHost host(Registration());
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
     ASSERT_EQ(Reg().modules.GetSize(), 2);
     EXPECT_EQ(Reg().modules.GetAt(1).name, QStringLiteral("ZQ Manager, version 1"));
 
@@ -115,40 +101,72 @@ TEST_F(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
     EXPECT_GE(Reg().commands.Find(QStringLiteral("dbusage")), 0);
     EXPECT_EQ(Reg().translators.GetSize(), 5);
     // No facade: logged, no start cache, no crash.
-    EXPECT_TRUE(LoggedPart(QStringLiteral("the start cache is not registered")));
+    EXPECT_TRUE(host.Logged(QStringLiteral("the start cache is not registered")));
 }
 
-TEST_F(EditionModule, StopsAtTheFirstMenuRowWithoutItsFunction)
+TEST(EditionModule, LoadsWithoutTheFeatureModulesAndLeavesOutWhatIsMissing)
 {
-    EXPECT_FALSE(Reg().modules.Load(FixturePath(QStringLiteral("zqAdmin"))));
-    EXPECT_EQ(Reg().modules.GetSize(), 0);
-    EXPECT_TRUE(LoggedPart(QStringLiteral("Function with ID 41514 does not exist")));
-    // The host's and the module's own functions were registered before the stop.
+    ModuleTestHost host;  // zqAdmin alone, on a database
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
+    ASSERT_EQ(Reg().modules.GetSize(), 1);
+    // The rows naming functions and views of modules that are not there are
+    // logged and skipped; the host's and the edition's own are placed.
+    EXPECT_TRUE(host.Logged(QStringLiteral("Function with ID 41514 does not exist")));
+    EXPECT_TRUE(host.Logged(QStringLiteral("View with ID 41502 does not exist: not placed for object (104:2)")));
+    EXPECT_EQ(Reg().views.GetSize(), 0);
+    EXPECT_EQ(Reg().views.GetPlaceCount(), 0);
     EXPECT_GE(Reg().functions.Find(39502), 0);
     EXPECT_GE(Reg().functions.Find(33084), 0);
-    EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
+    std::vector<s_DynFunctionPlace> top;
+    Reg().functions.GetPlaces(DYNFUNCID_MODULES, DYNPLACE_MENU, 0, top);
+    std::vector<int> topIDs;
+    for (const auto& p : top)
+        topIDs.push_back(p.functionID);
+    EXPECT_EQ(topIDs, (std::vector<int> {39506, 33108, 39504, 33108, 39501}));
+    // The start cache is registered all the same, and the connection opens.
+    EXPECT_EQ(host.Facade().m_updater.entries.size(), 33u);
+    ASSERT_TRUE(host.Connect()) << host.Error().toStdString();
+    EXPECT_EQ(host.Facade().m_tableList.GetBase(104)->GetCacheType(), 3);
 }
 
-TEST_F(EditionModule, EachRequestIsAnsweredOnceAndTheListsShowIt)
+TEST(EditionModule, AnAnswerThatRaisesIsLoggedAndTheRestIsDeclared)
 {
-    ASSERT_TRUE(LoadAll());
+    ModuleHostOptions options;
+    options.modules = {QStringLiteral("zqFixtureAccountsBroken")};
+    ModuleTestHost host(options);
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
+    ASSERT_EQ(Reg().modules.GetSize(), 2);
+    // The module's view function without its view was refused with an
+    // exception inside the edition's broadcast; the edition logged it.
+    EXPECT_TRUE(host.Logged(QStringLiteral("View with ID 41514 does not exist")));
+    EXPECT_LT(Reg().functions.Find(41514), 0);
+    EXPECT_GE(Reg().views.Find(41502), 0);
+    // The requests after it, the placements and the start cache followed.
+    EXPECT_GE(Reg().functions.Find(39501), 0);
+    EXPECT_GT(Reg().functions.GetPlaceCount(), 0);
+    EXPECT_EQ(host.Facade().m_updater.entries.size(), 33u);
+    ASSERT_TRUE(host.Connect()) << host.Error().toStdString();
+}
+
+TEST(EditionModule, EachRequestIsAnsweredOnceAndTheListsShowIt)
+{
+    ModuleTestHost host(Registration());
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
     // No option, function or view was offered twice (the module answers its
     // own rows before the broadcast, which does not reach it yet).
-    EXPECT_FALSE(LoggedPart(QStringLiteral("already exists")));
+    EXPECT_FALSE(host.Logged(QStringLiteral("already exists")));
 
-    zq::host::RequestBuiltinCommands();
-    ClearLog();
-    ASSERT_TRUE(Reg().commands.Execute(QStringLiteral("flist")));
-    EXPECT_EQ(CountLogged(QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t").arg(DYNFUNC_SUBMENU | DYNFUNC_QUERY))
-                  + CountLogged(QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t").arg(DYNFUNC_SUBMENU)),
-              1);
-    ClearLog();
-    ASSERT_TRUE(Reg().commands.Execute(QStringLiteral("olist")));
-    EXPECT_TRUE(LoggedPart(QStringLiteral(" gridmax = ")));
-    EXPECT_TRUE(LoggedPart(QStringLiteral(" useraccount = ")));
+    host.ClearLog();
+    ASSERT_TRUE(host.Command(QStringLiteral("flist")));
+    const QString importExport = QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t");
+    EXPECT_EQ(host.CountLogged(importExport.arg(DYNFUNC_SUBMENU | DYNFUNC_QUERY)), 1);
+    host.ClearLog();
+    ASSERT_TRUE(host.Command(QStringLiteral("olist")));
+    EXPECT_TRUE(host.Logged(QStringLiteral(" gridmax = ")));
+    EXPECT_TRUE(host.Logged(QStringLiteral(" useraccount = ")));
 }
 
-TEST_F(EditionModule, AReconnectRegistersTheSameAgain)
+TEST(EditionModule, AReconnectRegistersTheSameAgain)
 {
     const auto snapshot = [] {
         std::vector<int> ids;
@@ -162,46 +180,49 @@ TEST_F(EditionModule, AReconnectRegistersTheSameAgain)
         ids.push_back(Reg().preferences.GetSize());
         return ids;
     };
-    ASSERT_TRUE(LoadAll());
-    const auto first = snapshot();
-    zq::host::ShutdownModules();
-    EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
-    // The program sets its shared variables again on every connect.
-    Reg().options.Set(QStringLiteral("guipath"), m_temp.filePath(QStringLiteral("gui.ini")));
-    ClearLog();
-    const bool loaded = LoadAll();
-    if (!loaded)
-        for (const QString& t : LoggedTexts())
-            ADD_FAILURE() << t.toStdString();
-    ASSERT_TRUE(loaded);
+    std::vector<int> first;
+    {
+        ModuleTestHost host(Registration());
+        ASSERT_TRUE(host.Load()) << host.Error().toStdString();
+        first = snapshot();
+        host.Stop();
+        EXPECT_EQ(Reg().functions.GetPlaceCount(), 0);
+        EXPECT_EQ(Reg().modules.GetSize(), 0);
+    }
+    // Every connection loads the modules anew.
+    ModuleTestHost again(Registration());
+    ASSERT_TRUE(again.Load()) << again.Error().toStdString();
     EXPECT_EQ(snapshot(), first);
-    EXPECT_FALSE(LoggedPart(QStringLiteral("already exists")));
+    EXPECT_FALSE(again.Logged(QStringLiteral("already exists")));
 }
 
-TEST_F(EditionModule, LaterRequestsAreAnsweredOnlyForItsOwnIDs)
+TEST(EditionModule, LaterRequestsAreAnsweredOnlyForItsOwnIDs)
 {
-    ASSERT_TRUE(LoadAll());
+    ModuleTestHost host(Registration());
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
     const int before = Reg().preferences.GetSize();
     const s_DynMessage page = zq::dyn::IdRequest(DYNMSG_PREFPAGE, 39999);
-    Reg().modules.Broadcast(&page);
+    host.Broadcast(page);
     EXPECT_EQ(Reg().preferences.GetSize(), before);
     const int functions = Reg().functions.GetSize();
     const s_DynMessage unknown = zq::dyn::IdRequest(DYNMSG_FUNCTION, 39503);
-    Reg().modules.Broadcast(&unknown);
+    host.Broadcast(unknown);
     EXPECT_EQ(Reg().functions.GetSize(), functions);
 }
 
 // The start cache, for both sets, through the loaded module.
-class EditionStartCache : public EditionModule, public ::testing::WithParamInterface<int>
+class EditionStartCache : public ::testing::TestWithParam<int>
 {
 };
 
 TEST_P(EditionStartCache, RegistersTheSetInOrder)
 {
-    CDynDatabase facade(CExtDatabase::Firebird);
-    Context().database = &facade;
-    Context().startCache = GetParam();
-    ASSERT_TRUE(LoadAll());
+    ModuleHostOptions options;
+    options.modules = {QStringLiteral("zqEditionStubFeatures")};
+    options.startCache = GetParam();
+    ModuleTestHost host(options);
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
+    CDynDatabase& facade = host.Facade();
     const auto expected = zq::edition::StartCacheEntries(GetParam());
     ASSERT_EQ(expected.size(), 33u);
     ASSERT_EQ(facade.m_updater.entries.size(), expected.size());
@@ -218,17 +239,13 @@ TEST_P(EditionStartCache, RegistersTheSetInOrder)
     // A second registration keeps the first objects and their cache types
     // (the new module-table objects are freed).
     CDataAccessObjectBase* firstTask = facade.m_tableList.GetBase(35);
-    ClearLog();
+    host.ClearLog();
     zq::edition::InitStartCache(facade, GetParam() >= 0 ? -1 : 0);
     EXPECT_EQ(facade.m_updater.entries.size(), expected.size());
     EXPECT_EQ(facade.m_tableList.GetSize(), static_cast<int>(expected.size()));
     EXPECT_EQ(facade.m_tableList.GetBase(35), firstTask);
     EXPECT_EQ(facade.m_tableList.GetBase(112)->GetCacheType(), GetParam() >= 0 ? 1 : 0);
-    EXPECT_EQ(CountLogged(QStringLiteral("CDBUpdater::Add: Table 'TASK' is already in table list")), 1);
-    // Unload before the facade goes: the facade owns objects of the module.
-    Context().database = nullptr;
-    facade.m_tableList.Reset(true);
-    zq::host::ShutdownModules();
+    EXPECT_EQ(host.CountLogged(QStringLiteral("CDBUpdater::Add: Table 'TASK' is already in table list")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, EditionStartCache, ::testing::Values(0, 5, -1));

@@ -3,7 +3,6 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
-#include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/CExtCombo.h"
 #include "ui/CExtListCtrl.h"
@@ -11,8 +10,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QTabBar>
 #include <QTest>
 
@@ -164,32 +161,23 @@ TEST_F(RecordSelectTest, OkAcceptsOnlyASelectionWithinTheBounds)
     }
 }
 
-TEST_F(RecordSelectTest, ADatabaseErrorIsLoggedAndShownUntilConfirmed)
+TEST_F(RecordSelectTest, ADatabaseErrorIsLoggedAndAskedInTheProgressDialog)
 {
     dlg->OnInitDialog();
     dlg->ColumnBox()->SelectItem(2);
-    // Confirms the error shown in the progress dialog once its OK button is offered.
-    QTimer confirm;
-    int confirmed = 0;
-    QObject::connect(&confirm, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(w, 1));
-            if (w->isVisible() && w != dlg.get() && ok && ok->isVisible() && ok->isEnabled()) {
-                ++confirmed;
-                ok->click();
-            }
-        }
-    });
-    confirm.start(20);
     const int logged = zq::RootLog().GetCount();
     EXPECT_EQ(Search(QStringLiteral("Item")), 0);
-    confirm.stop();
-    EXPECT_EQ(confirmed, 1);
-    bool found = false;
+    QString error;
     for (const auto& entry : zq::RootLog().GetEntries())
-        found = found || entry.source == QStringLiteral("CRecordSelectDlg2::SearchName");
-    EXPECT_TRUE(found);
+        if (entry.source == QStringLiteral("CRecordSelectDlg2::SearchName"))
+            error = entry.text;
+    ASSERT_FALSE(error.isEmpty());
     EXPECT_GT(zq::RootLog().GetCount(), logged);
+    // The progress dialog's question (OK only) went to the installed answer
+    // instead of a window, then the empty result was reported.
+    const auto messages = answers.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2].text, error);
     EXPECT_EQ(answers.LastText(), QStringLiteral("No data found"));
 }
 

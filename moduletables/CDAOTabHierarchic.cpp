@@ -1,5 +1,5 @@
 // Level arithmetic of classification codes.
-#include "modules/edition/CDAOTabHierarchic.h"
+#include "moduletables/CDAOTabHierarchic.h"
 
 #include <algorithm>
 

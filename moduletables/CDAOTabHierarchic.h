@@ -3,9 +3,8 @@
 // of characters each, lookups by code and code prefix, IDs by level.
 #pragma once
 
-#include "modules/edition/ModuleRows.h"
-
 #include "core/CSegmentedText.h"
+#include "core/CTimestamp.h"
 #include "core/ExtArrays.h"
 
 #include <QString>
@@ -13,6 +12,17 @@
 #include <cstdint>
 
 class CExtDatabase;
+
+// A record of a classification tree: its place is encoded in CODE.
+struct s_Hierarchic {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME, UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    std::int64_t NAME = 0;         // STRING row of the name
+    QString CODE;
+    std::int64_t DESCRIPTION = 0;  // STRING2 row of the description
+    std::int64_t PROPERTY[7] = {};
+};
 
 class CDAOTabHierarchic
 {

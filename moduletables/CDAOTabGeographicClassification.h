@@ -4,15 +4,13 @@
 // the database otherwise, with the same rows either way.
 #pragma once
 
-#include "modules/edition/CDAOTabHierarchic.h"
-#include "modules/edition/CModuleTables.h"
+#include "moduletables/CDAOTabHierarchic.h"
+#include "moduletables/CModuleTable.h"
 
-class QComboBox;
-class QListWidget;
-class CExtCombo;
-class CExtList;
-
-namespace zq::edition {
+// The GEOGRAPHIC_CLASSIFICATION row, written by the accounts module.
+struct s_GeographicClassification : s_Hierarchic {
+    QString INTERNATIONAL_TEL_PREFIX;
+};
 
 class CDAOTabGeographicClassification : public CModuleTable<s_GeographicClassification>, public CDAOTabHierarchic
 {
@@ -35,14 +33,34 @@ public:
     void FindByPrefix(CExtDatabase& db, const QString& prefix, CExtIDArray& out) override;
     int GetPropertyCount() const override { return 0; }
 
-    // Empties the control and adds one item per record of the levels in the
-    // mask: its display value in the language, keyed by its ID.
-    void FillComboBox(CExtDatabase& db, CExtCombo& combo, std::int64_t language, int levelMask);
-    void FillListBox(CExtDatabase& db, CExtList& list, std::int64_t language, int levelMask);
+    // Empties the keyed control (CExtCombo, CExtList of the user-interface
+    // layer, which sits above this library) and adds one item per record of
+    // the levels in the mask: its display value in the language, keyed by its
+    // ID. The combo is left with nothing chosen.
+    template <class KeyedCombo>
+    void FillComboBox(CExtDatabase& db, KeyedCombo& combo, std::int64_t language, int levelMask)
+    {
+        FillKeyedControl(db, combo, language, levelMask);
+        combo.setCurrentIndex(-1);
+    }
+    template <class KeyedList>
+    void FillListBox(CExtDatabase& db, KeyedList& list, std::int64_t language, int levelMask)
+    {
+        FillKeyedControl(db, list, language, levelMask);
+    }
 
 private:
+    template <class KeyedControl>
+    void FillKeyedControl(CExtDatabase& db, KeyedControl& control, std::int64_t language, int levelMask)
+    {
+        CExtIDArray ids;
+        GetIDsByLevel(db, levelMask, ids);
+        control.setEnabled(false);
+        control.ResetContent();
+        for (const std::int64_t id : ids)
+            control.AddItem(GetDisplayValue(db, id, language, 0).GetText(), id);
+        control.setEnabled(true);
+    }
     bool InMemory() const { return GetCacheType() == 1; }
     void ReportError(const QString& text);
 };
-
-} // namespace zq::edition

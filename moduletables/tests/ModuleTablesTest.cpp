@@ -1,9 +1,15 @@
 // The module-table objects and the classification table on a real database:
 // rows and display texts, level arithmetic, and look-ups that give the same
 // rows from memory and from the database.
-#include "modules/edition/CDAOTabGeographicClassification.h"
-#include "modules/edition/CModuleTables.h"
-#include "modules/edition/InitStartCache.h"
+#include "moduletables/CDAOTabAccount.h"
+#include "moduletables/CDAOTabFile3.h"
+#include "moduletables/CDAOTabGeographicClassification.h"
+#include "moduletables/CDAOTabNote.h"
+#include "moduletables/CDAOTabOpportunity.h"
+#include "moduletables/CDAOTabOpportunityProduct.h"
+#include "moduletables/CDAOTabProductCls.h"
+#include "moduletables/CDAOTabTask.h"
+#include "moduletables/CDAOTabTaskRecurrence.h"
 
 #include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
@@ -18,7 +24,24 @@
 
 namespace {
 
-using zq::edition::CDAOTabGeographicClassification;
+// The nine objects with the cache types of the program's caching start set,
+// in the facade's table list as the edition module registers them.
+void RegisterModuleTables(CDynDatabase& f)
+{
+    CDAODynamicTableList* list = &f.m_tableList;
+    const auto add = [&](std::unique_ptr<CDataAccessObjectBase> table, int cacheType, int hashSize) {
+        f.m_updater.Add(f.m_database, std::move(table), cacheType, hashSize, 500);
+    };
+    add(std::make_unique<CDAOTabTask>(list), 3, 0);
+    add(std::make_unique<CDAOTabTaskRecurrence>(), 0, 1);
+    add(std::make_unique<CDAOTabNote>(list), 3, 0);
+    add(std::make_unique<CDAOTabFile3>(list), 3, 0);
+    add(std::make_unique<CDAOTabGeographicClassification>(list), 1, 200);
+    add(std::make_unique<CDAOTabAccount>(list), 3, 1000);
+    add(std::make_unique<CDAOTabOpportunity>(list), 0, 10);
+    add(std::make_unique<CDAOTabProductCls>(list), 0, 10);
+    add(std::make_unique<CDAOTabOpportunityProduct>(), 0, 1);
+}
 
 QString ConnectString(const zq::test::ScratchDatabase& scratch)
 {
@@ -51,13 +74,13 @@ TEST(Hierarchic, LevelsAndParentCodesFollowTheCoding)
     }
 }
 
-class EditionTables : public ::testing::Test
+class ModuleTables : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         static int argc = 1;
-        static char name[] = "editiontest";
+        static char name[] = "moduletablestest";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance())
             new QApplication(argc, argv);
@@ -86,7 +109,9 @@ protected:
     void SetUp() override
     {
         m_facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
-        zq::edition::InitStartCache(*m_facade, 0);
+        // The display values read names from STRING.
+        m_facade->m_updater.Add(m_facade->m_database, &m_facade->m_tabString, 3, 1000, 500, false);
+        RegisterModuleTables(*m_facade);
         m_facade->Connect(ConnectString(*s_scratch));
         m_facade->m_updater.Init(m_facade->m_database);
     }
@@ -102,9 +127,9 @@ protected:
     std::unique_ptr<CDynDatabase> m_facade;
 };
 
-zq::test::ScratchDatabase* EditionTables::s_scratch = nullptr;
+zq::test::ScratchDatabase* ModuleTables::s_scratch = nullptr;
 
-TEST_F(EditionTables, LookUpsGiveTheSameRowsFromMemoryAndFromTheDatabase)
+TEST_F(ModuleTables, LookUpsGiveTheSameRowsFromMemoryAndFromTheDatabase)
 {
     ASSERT_EQ(Geo().GetCacheType(), 1);
     ASSERT_EQ(Geo().GetCachedCount(), 11);
@@ -154,7 +179,7 @@ TEST_F(EditionTables, LookUpsGiveTheSameRowsFromMemoryAndFromTheDatabase)
     EXPECT_EQ(memory.found[3], 0);
 }
 
-TEST_F(EditionTables, ADatabaseErrorIsShownAndEndsTheLookUp)
+TEST_F(ModuleTables, ADatabaseErrorIsShownAndEndsTheLookUp)
 {
     Geo().SetCacheType(0, 3);
     QString shown;
@@ -171,9 +196,9 @@ TEST_F(EditionTables, ADatabaseErrorIsShownAndEndsTheLookUp)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("CDAOTabHierarchic::Find: "))) << shown.toStdString();
 }
 
-TEST_F(EditionTables, ModuleTablesReadRowsAndDisplayTexts)
+TEST_F(ModuleTables, ModuleTablesReadRowsAndDisplayTexts)
 {
-    auto* tasks = m_facade->m_tableList.Get<zq::edition::CTabTask>(35);
+    auto* tasks = m_facade->m_tableList.Get<CDAOTabTask>(35);
     ASSERT_NE(tasks, nullptr);
     const s_Task task = tasks->Get(Db(), 910001);
     EXPECT_EQ(task.SUBJECT, QStringLiteral("Call back"));
@@ -183,7 +208,7 @@ TEST_F(EditionTables, ModuleTablesReadRowsAndDisplayTexts)
     EXPECT_TRUE(tasks->GetDisplayValue(Db(), 910002, 0, 0).GetText().isEmpty());
     EXPECT_TRUE(tasks->GetDisplayValue(Db(), 999999, 0, 0).GetText().isEmpty());
 
-    auto* files = m_facade->m_tableList.Get<zq::edition::CTabFile3>(101);
+    auto* files = m_facade->m_tableList.Get<CDAOTabFile3>(101);
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->Get(Db(), 920001).COMPRESSED, 1);
     EXPECT_EQ(files->Get(Db(), 920002).COMPRESSED, 0);
@@ -191,10 +216,10 @@ TEST_F(EditionTables, ModuleTablesReadRowsAndDisplayTexts)
 
     auto* recurrences = m_facade->m_tableList.GetBase(117);
     EXPECT_TRUE(recurrences->GetDisplayValue(Db(), 930001, 0, 0).GetText().isEmpty());
-    EXPECT_EQ(m_facade->m_tableList.Get<zq::edition::CTabTaskRecurrence>(117)->Get(Db(), 930001).TASK, 910001);
+    EXPECT_EQ(m_facade->m_tableList.Get<CDAOTabTaskRecurrence>(117)->Get(Db(), 930001).TASK, 910001);
 }
 
-TEST_F(EditionTables, EveryModuleTableShowsItsDisplayText)
+TEST_F(ModuleTables, EveryModuleTableShowsItsDisplayText)
 {
     const struct {
         std::int64_t table, id;
@@ -213,10 +238,10 @@ TEST_F(EditionTables, EveryModuleTableShowsItsDisplayText)
         EXPECT_EQ(table->GetDisplayValue(Db(), c.id, 0, 0).GetText(), QString::fromLatin1(c.text));
         EXPECT_TRUE(table->GetDisplayValue(Db(), 999999, 0, 0).GetText().isEmpty());
     }
-    auto* notes = m_facade->m_tableList.Get<zq::edition::CTabNote>(103);
+    auto* notes = m_facade->m_tableList.Get<CDAOTabNote>(103);
     EXPECT_EQ(notes->Get(Db(), 931001).FROM, 940001);
     EXPECT_EQ(notes->Get(Db(), 931001).SET0, 2);
-    EXPECT_EQ(m_facade->m_tableList.Get<zq::edition::CTabOpportunityProduct>(41)->Get(Db(), 934001).PRODUCT, 933001);
+    EXPECT_EQ(m_facade->m_tableList.Get<CDAOTabOpportunityProduct>(41)->Get(Db(), 934001).PRODUCT, 933001);
     // Search columns: the classification offers four, PRODUCT_CLS none.
     const s_SearchColumn* geo = m_facade->m_tableList.GetBase(81)->GetSearchColumns();
     ASSERT_NE(geo, nullptr);
@@ -229,12 +254,12 @@ TEST_F(EditionTables, EveryModuleTableShowsItsDisplayText)
     EXPECT_EQ(QString::fromUtf16(m_facade->m_tableList.GetBase(104)->GetSearchColumns()[2].label), QStringLiteral("City"));
 }
 
-TEST_F(EditionTables, AccountReadsThePictureFlagWithoutThePicture)
+TEST_F(ModuleTables, AccountReadsThePictureFlagWithoutThePicture)
 {
     auto s = s_scratch->attach();
     s.execute("INSERT INTO ACCOUNT (ID, NAME, NAME_DETAIL) VALUES (940001, 'Smith', 'Ltd')");
     s.execute("INSERT INTO ACCOUNT (ID, NAME, PICTURE) VALUES (940002, 'Jones', 'xyz')");
-    auto* accounts = m_facade->m_tableList.Get<zq::edition::CTabAccount>(104);
+    auto* accounts = m_facade->m_tableList.Get<CDAOTabAccount>(104);
     ASSERT_NE(accounts, nullptr);
     EXPECT_EQ(accounts->Get(Db(), 940001).PICTURE, 0);
     EXPECT_EQ(accounts->Get(Db(), 940002).PICTURE, 1);

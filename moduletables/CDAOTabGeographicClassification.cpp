@@ -2,7 +2,7 @@
 // code lookups. The database paths bind the code as a parameter and use
 // STARTING WITH, so that no character of a code acts as a wildcard and the
 // rows are the ones the memory path finds (a case-sensitive prefix).
-#include "modules/edition/CDAOTabGeographicClassification.h"
+#include "moduletables/CDAOTabGeographicClassification.h"
 
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabString.h"
@@ -11,12 +11,8 @@
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 
-#include "ui/CExtCombo.h"
-#include "ui/CExtList.h"
-
 using namespace zq::catalogue;
-
-namespace zq::edition {
+using zq::moduletables::QuotedColumns;
 
 QString CDAOTabGeographicClassification::GetColumns() const
 {
@@ -148,30 +144,3 @@ void CDAOTabGeographicClassification::FindByPrefix(CExtDatabase& db, const QStri
         ReportError(e.m_strError);
     }
 }
-
-void CDAOTabGeographicClassification::FillComboBox(CExtDatabase& db, CExtCombo& combo, std::int64_t language,
-                                                   int levelMask)
-{
-    CExtIDArray ids;
-    GetIDsByLevel(db, levelMask, ids);
-    combo.setEnabled(false);
-    combo.ResetContent();
-    for (const std::int64_t id : ids)
-        combo.AddItem(GetDisplayValue(db, id, language, 0).GetText(), id);
-    combo.setCurrentIndex(-1);  // filled, nothing chosen yet
-    combo.setEnabled(true);
-}
-
-void CDAOTabGeographicClassification::FillListBox(CExtDatabase& db, CExtList& list, std::int64_t language,
-                                                  int levelMask)
-{
-    CExtIDArray ids;
-    GetIDsByLevel(db, levelMask, ids);
-    list.setEnabled(false);
-    list.ResetContent();
-    for (const std::int64_t id : ids)
-        list.AddItem(GetDisplayValue(db, id, language, 0).GetText(), id);
-    list.setEnabled(true);
-}
-
-} // namespace zq::edition

@@ -1,0 +1,37 @@
+// CDAOTabNote: the cached table object of NOTE (table 103): notes, mails,
+// meetings, calls, posts; shown by their subject. The row record is written by
+// the notes module; the edition module creates this object and registers it in
+// the facade's table list, where every module finds it by table ID.
+#pragma once
+
+#include "moduletables/CModuleTable.h"
+
+#include "core/CTimestamp.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct s_Note {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME, UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    CTimestamp DATE;
+    QString TEXT, CRC, PR_ENTRYID;
+    std::int32_t SET0 = 0;
+    CTimestamp REMIND_DATE;
+    QString REMIND_TEXT, SUBJECT;
+    std::int64_t FROM = 0, REMIND_RESPONSIBLE = 0;
+};
+
+class CDAOTabNote : public CModuleTable<s_Note>
+{
+public:
+    using CModuleTable<s_Note>::CModuleTable;
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("NOTE"); }
+    std::int64_t GetTableID() const override { return 103; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    const s_SearchColumn* GetSearchColumns() const override;
+    void DB2Row(s_Note& row, CRecordsetU& rs, int& column) override;
+};

@@ -1,0 +1,33 @@
+// CDAOTabOpportunityProduct: the cached table object of OPPORTUNITY_PRODUCT
+// (table 41): the products of an opportunity; their display text is empty. The
+// row record is written by the opportunities module; the edition module creates
+// this object and registers it in the facade's table list, where every module
+// finds it by table ID.
+#pragma once
+
+#include "moduletables/CModuleTable.h"
+
+#include "core/CTimestamp.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct s_OpportunityProduct {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME, UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    std::int64_t OPPORTUNITY = 0, PRODUCT = 0;
+};
+
+class CDAOTabOpportunityProduct : public CModuleTable<s_OpportunityProduct>
+{
+public:
+    using CModuleTable<s_OpportunityProduct>::CModuleTable;
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("OPPORTUNITY_PRODUCT"); }
+    std::int64_t GetTableID() const override { return 41; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    const s_SearchColumn* GetSearchColumns() const override;
+    void DB2Row(s_OpportunityProduct& row, CRecordsetU& rs, int& column) override;
+};

@@ -1,0 +1,32 @@
+// CDAOTabProductCls: the cached table object of PRODUCT_CLS (table 45): the
+// product classification; shown by its name. The row record is written by the
+// opportunities module; the edition module creates this object and registers it
+// in the facade's table list, where every module finds it by table ID.
+#pragma once
+
+#include "moduletables/CModuleTable.h"
+
+#include "core/CTimestamp.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct s_ProductCls {
+    std::int64_t ID = 0;
+    CTimestamp CREATE_TIME, UPDATE_TIME;
+    std::int64_t REG_ID = 0;
+    QString NAME, CODE, DESCRIPTION;
+};
+
+class CDAOTabProductCls : public CModuleTable<s_ProductCls>
+{
+public:
+    using CModuleTable<s_ProductCls>::CModuleTable;
+    QString GetColumns() const override;
+    QString GetTableName() const override { return QStringLiteral("PRODUCT_CLS"); }
+    std::int64_t GetTableID() const override { return 45; }
+    CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
+    const s_SearchColumn* GetSearchColumns() const override;
+    void DB2Row(s_ProductCls& row, CRecordsetU& rs, int& column) override;
+};

@@ -1,0 +1,83 @@
+// Whole-program runs for tests.
+#include "tests/support/ProgramRun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/stat.h>
+
+namespace zq::test {
+
+Workspace::Workspace(const zq::test::ScratchDatabase& db, const QString& profileName, const QString& password)
+    : m_password(password)
+{
+    const zq::fb::Target target = db.target();
+    m_profile.name = profileName;
+    m_profile.dbType = 3;
+    m_profile.driver = QStringLiteral("ZqFirebird");
+    m_profile.file = QString::fromStdString(db.connectName());
+    m_profile.user = QString::fromStdString(target.user);
+    m_profile.dbPassword = QString::fromStdString(target.password);
+    m_profile.configDir = m_dir.filePath(QStringLiteral("config"));
+    m_profile.tempDir = m_dir.filePath(QStringLiteral("temp"));
+    SaveProfile(ProfileFile(), profileName, password, m_profile);
+    WritePasswordFile(password);
+}
+
+QString Workspace::Script(const QString& name, const QStringList& lines) const
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write((lines.join(u'\n') + u'\n').toUtf8());
+    return path;
+}
+
+void Workspace::WritePasswordFile(const QString& password, int mode) const
+{
+    QFile f(PasswordFile());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(password.toUtf8() + "\n");
+    f.close();
+    ::chmod(QFile::encodeName(PasswordFile()).constData(), mode_t(mode));
+}
+
+QString Workspace::ReadLog() const
+{
+    QFile f(LogFile());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer, bool withPasswordFile,
+                     int timeoutMs)
+{
+    QFile::remove(ws.LogFile());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZQDESK_LOG"), ws.LogFile());
+    if (withPasswordFile)
+        env.insert(QStringLiteral("ZQDESK_PASSWORD_FILE"), ws.PasswordFile());
+    else
+        env.remove(QStringLiteral("ZQDESK_PASSWORD_FILE"));
+    if (answer.isEmpty())
+        env.remove(QStringLiteral("ZQDESK_ANSWER"));
+    else
+        env.insert(QStringLiteral("ZQDESK_ANSWER"), answer);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
+    RunResult r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromUtf8(p.readAll());
+    r.log = ws.ReadLog();
+    return r;
+}
+
+} // namespace zq::test

@@ -1,0 +1,61 @@
+// The whole program in tests: a folder with a profile file for a scratch
+// database, a 0600 password file and scripts (Workspace), and zqDesk run
+// offscreen and unattended in it as a separate process (RunProgram).
+//
+//   zq::test::ScratchDatabase db;
+//   zq::test::Workspace ws(db);
+//   const QString script = ws.Script("s.cmd", {"flist", "quit"});
+//   const auto r = zq::test::RunProgram(ws, {"-pfile", ws.ProfileFile(), "-pname", ws.Profile().name,
+//                                            "-dbconnect", script});
+//   EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+#pragma once
+
+#include "host/app/Profile.h"
+
+#include "tests/support/BuildPaths.h"
+#include "tests/support/ScratchDatabase.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace zq::test {
+
+// A folder with a profile file for a database, a 0600 password file and
+// scripts; removed with the object.
+class Workspace
+{
+public:
+    explicit Workspace(const ScratchDatabase& db, const QString& profileName = QStringLiteral("Test"),
+                       const QString& password = QStringLiteral("pa;ss}w#rd"));
+
+    QString Dir() const { return m_dir.path(); }
+    QString ProfileFile() const { return m_dir.filePath(QStringLiteral("zqProfile.ini")); }
+    QString PasswordFile() const { return m_dir.filePath(QStringLiteral("password")); }
+    QString LogFile() const { return m_dir.filePath(QStringLiteral("log.txt")); }
+    QString Password() const { return m_password; }
+    const s_Profile& Profile() const { return m_profile; }
+    // Writes a script file and returns its path.
+    QString Script(const QString& name, const QStringList& lines) const;
+    void WritePasswordFile(const QString& password, int mode = 0600) const;
+    QString ReadLog() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_password;
+    s_Profile m_profile;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    bool finished = false;
+    QString log;
+    QString output;
+};
+
+// Runs zqDesk offscreen with ZQDESK_LOG, ZQDESK_PASSWORD_FILE and
+// ZQDESK_ANSWER set (unset when empty) and waits for it to end.
+RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer = QStringLiteral("ok"),
+                     bool withPasswordFile = true, int timeoutMs = 60000);
+
+} // namespace zq::test
