@@ -72,14 +72,15 @@ TEST(ModuleHost, AFeatureModuleStandsOnTheEditionsTablesViewsAndMenus)
     ASSERT_NE(manager, nullptr);
     auto* list = manager->findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Smith, Ltd"));
+    // A new database holds the first administrator's own account beside Smith.
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->findItems(QStringLiteral("Smith, Ltd"), Qt::MatchExactly).size(), 1);
     {
         auto s = host.Scratch().attach();
         AddAccount(s, Jones, "Jones", "");
     }
     host.NotifyRecordChanged(Jones);
-    EXPECT_TRUE(zq::test::WaitFor([&] { return list->count() == 2; }));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return list->count() == 3; }));
     manager->resize(500, 300);
     EXPECT_FALSE(zq::test::Screenshot(manager, QStringLiteral("module-accounts-manager")).isEmpty());
 
@@ -110,12 +111,13 @@ TEST(ModuleHost, ChangesOfOtherUsersReachTheModulesViewsThroughTheWatchdog)
     ASSERT_NE(manager, nullptr);
     auto* list = manager->findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 1);
+    const int before = list->count();  // Smith and the first administrator's own account
+    ASSERT_EQ(before, 2);
     {
         auto s = host.Scratch().attach();  // another connection, as another user's program
         AddAccount(s, Jones, "Jones", "");
     }
-    EXPECT_TRUE(zq::test::WaitFor([&] { return list->count() == 2; }, 20000));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return list->count() == before + 1; }, 20000));
 }
 
 TEST(ModuleHost, AModuleReachesAnotherModulesExportOnlyWhenItIsThere)
@@ -132,9 +134,9 @@ TEST(ModuleHost, AModuleReachesAnotherModulesExportOnlyWhenItIsThere)
         {"the other module is not loaded", {"zqFixtureCaller"}, notLoaded, QStringLiteral("fixture.count"), notLoaded},
         {"loaded before the caller", {"zqFixtureAccounts", "zqFixtureCaller"},
          QStringLiteral("phase 1: the accounts module's export is there"), QStringLiteral("fixture.count"),
-         QStringLiteral("1 accounts")},
+         QStringLiteral("2 accounts")},
         {"loaded after the caller", {"zqFixtureCaller", "zqFixtureAccounts"}, notLoaded, QStringLiteral("fixture.count"),
-         QStringLiteral("1 accounts")},
+         QStringLiteral("2 accounts")},
         {"a wrong export name", {"zqFixtureAccounts", "zqFixtureCaller"},
          QStringLiteral("phase 1: the accounts module's export is there"),
          QStringLiteral("fixture.count FixtureAccounts_Total"),

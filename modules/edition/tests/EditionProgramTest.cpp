@@ -85,7 +85,7 @@ TEST(EditionProgram, AFeatureModuleBringsItsViewsAndFunctions)
         {QStringLiteral("Function with ID 43000 does not exist"), true},      // the diary's is not
         {QStringLiteral("ACCOUNT table object found (CDAOTabAccount)"), true},
         {QStringLiteral("(ACCOUNT, cache type 3)"), true},
-        {QStringLiteral("0 accounts"), true},                                 // through the export
+        {QStringLiteral("1 accounts"), true},  // the first administrator's own, through the export
     });
 }
 
