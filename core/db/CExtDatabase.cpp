@@ -101,6 +101,17 @@ void CExtDatabase::BindParameters(SQLHSTMT hstmt)
         }
         case 2:
         case 3:
+            if (p.kind == 3) {
+                // The code page would turn such a character into '?'.
+                const qsizetype bad = zq::db::bridge::FirstNonAnsi(p.text);
+                if (bad >= 0) {
+                    CDBException e(SQL_ERROR);
+                    e.m_strError = QStringLiteral("Parameter %1 holds '%2', a character the column cannot store")
+                                       .arg(number)
+                                       .arg(p.text.mid(bad, p.text[bad].isHighSurrogate() ? 2 : 1));
+                    throw e;
+                }
+            }
             if (p.kind == 2)
                 p.buffer.EncodeText(p.text);
             else
