@@ -8,7 +8,6 @@
 #include "core/FormatString.h"
 #include "core/TextUtil.h"
 
-#include <vector>
 
 std::int64_t CDynDatabase::GetDefaultLanguage(std::int64_t rID, bool useCache)
 {
@@ -110,11 +109,9 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
     if (!t.strings)
         return -1;
 
+    // Each Add loads its row into its cache; a rollback puts the caches
+    // back to what is committed (CExtDatabase::Rollback).
     const bool own = m_database.NoTransPending();
-    // Rows written in this transaction, taken out of the caches again when
-    // it is rolled back (each Add loads its row back into its cache).
-    std::vector<std::int64_t> written;
-    std::vector<std::int64_t> writtenLocal;
     try {
         if (own)
             m_database.BeginTrans();
@@ -128,7 +125,6 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
         row.LANGUAGE_LOCAL = languages;
         if (t.strings->Add(m_database, &row) != 0)
             throw CDBException(SQL_ERROR);
-        written.push_back(row.ID);
         const std::int64_t given = stringID;
         stringID = row.ID;
 
@@ -155,7 +151,6 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
             local.CHECK = item->check != 0;
             if (t.locals->Add(m_database, &local) != 0)
                 throw CDBException(SQL_ERROR);
-            writtenLocal.push_back(local.ID);
         }
         for (const s_StringLocal& left : existing)
             if (!t.locals->Delete(m_database, left.ID))
@@ -167,10 +162,6 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
         if (!own)
             throw;
         m_database.Rollback();
-        for (const std::int64_t id : written)
-            t.strings->RemoveFromCache(id);
-        for (const std::int64_t id : writtenLocal)
-            t.locals->RemoveFromCache(id);
         zq::RootLog().Log(2, u"SaveMultiString: %s", e.m_strError);
         AppMessageBox(QStringLiteral("SaveMultiString: ") + e.m_strError, MB_OK);
         return -1;
