@@ -17,6 +17,13 @@ std::int64_t CDynDatabase::GetDefaultLanguage(std::int64_t rID, bool useCache)
 
 CSegmentedText CDynDatabase::GetTableRecordText(std::int64_t tableID, std::int64_t rowID, std::int64_t language, int mode)
 {
+    if (!m_tableList.Exists(tableID)) {
+        // A list showing many such records says it once, not per row.
+        if (m_tablesWithoutObject.insert(tableID).second)
+            zq::RootLog().LogSource(QStringLiteral("CDynDatabase::GetTableRecordText"), 3,
+                                    u"No table object serves table %I64i: its records have no display text", tableID);
+        return {};
+    }
     return m_tableList.GetBase(tableID)->GetDisplayValue(m_database, rowID, language, mode);
 }
 

@@ -1,7 +1,8 @@
 // The facade's caches and open transactions: a rolled-back transaction
 // leaves the caches as the database is (whichever object wrote), a refresh
-// asked for inside a transaction waits for its end without a word, and IDs
-// of every size come back exact.
+// asked for inside a transaction waits for its end without a word, IDs of
+// every size come back exact, and records of a table no object serves have
+// an empty display text.
 #include "FacadeFixture.h"
 
 #include "facade/CDBObject.h"
@@ -10,6 +11,19 @@ namespace zq::facadetest {
 namespace {
 
 using Transactions = FacadeTest;
+
+// A literal of an ASCII text in the stored two-byte encoding.
+std::string Stored(const std::string& ascii)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string literal = "x'";
+    for (const char c : ascii) {
+        literal += "E1";
+        literal += digits[(static_cast<unsigned char>(c) >> 4) & 15];
+        literal += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return literal + "'";
+}
 
 QString OptionValue(CDynDatabase& f, const QString& name)
 {
@@ -138,6 +152,42 @@ TEST_F(Transactions, IdsAboveTwoToTheFiftyThirdComeBackExactly)
         UpdateCacheNow(F());
         EXPECT_FALSE(F().m_tabRegistration.IsCached(id));
     }
+}
+
+TEST_F(Transactions, RecordsOfTablesWithoutObjectHaveAnEmptyTextSaidOnce)
+{
+    auto s = Session();
+    // Translations are served by the facade's own objects.
+    const std::int64_t rID = AddRegistration(s, "TRANSLATION", 88);
+    const std::int64_t translation = NextID(s);
+    s.execute("INSERT INTO TRANSLATION (ID, REG_ID, NAME) VALUES (" + std::to_string(translation) + ", " +
+              std::to_string(rID) + ", " + Stored("Gruss") + ")");
+    const std::int64_t localRID = AddRegistration(s, "TRANSLATION_LOCAL", 89);
+    s.execute("INSERT INTO TRANSLATION_LOCAL (ID, REG_ID, TRANSLATION, \"LANGUAGE\", NAME) VALUES (" +
+              std::to_string(NextID(s)) + ", " + std::to_string(localRID) + ", " + std::to_string(translation) +
+              ", 1022, " + Stored("Greeting") + ")");
+    // A table no object serves (a module not loaded).
+    const std::int64_t orphan = AddRegistration(s, "TASK", 35);
+    s.execute("INSERT INTO TASK (ID, REG_ID) VALUES (" + std::to_string(NextID(s)) + ", " + std::to_string(orphan) + ")");
+    UpdateCacheNow(F());
+    EXPECT_TRUE(F().m_tableList.Exists(88));
+    EXPECT_TRUE(F().m_tableList.Exists(89));
+    EXPECT_EQ(F().m_tabTranslation.GetCacheType(), 0);
+
+    const int logStart = zq::RootLog().GetCount();
+    EXPECT_EQ(F().rID2Text(rID, 1021, 0).GetText(), "Gruss");
+    EXPECT_EQ(F().rID2Text(localRID, 1021, 0).GetText(), "Greeting");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NO_THROW(EXPECT_TRUE(F().rID2Text(orphan, 1021, 0).GetText().isEmpty()));
+        EXPECT_NO_THROW(EXPECT_TRUE(F().rID2Title(orphan, 1021, 0, 32).isEmpty()));
+    }
+    int said = 0;
+    const auto entries = zq::RootLog().GetEntries();
+    for (std::size_t i = static_cast<std::size_t>(logStart); i < entries.size(); ++i)
+        if (entries[i].text.contains(QStringLiteral("No table object serves table 35")))
+            ++said;
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(answers.Count(), 0);
 }
 
 } // namespace
