@@ -129,13 +129,21 @@ TEST_F(TwoClients, ChangesOfATransactionOpenForManyPassesArriveWhenItCommits)
                                      "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(added).arg(1000000000LL + added));
     writer.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET UMASK = 7 WHERE ID = %1").arg(changed));
     writer.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(deleted));
-    // Meanwhile others commit, and B's passes move on past them.
-    InsertThroughA();
-    const int passes = b->Watchdog()->RefreshCount();
+    // Meanwhile A adds and deletes other rows between B's passes, which move
+    // on past them.
+    int passes = b->Watchdog()->RefreshCount();
+    int others = 0;
     QElapsedTimer open;
     open.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return b->Watchdog()->RefreshCount() >= passes + 6 && open.elapsed() > 3000; },
-                                   60000));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        if (b->Watchdog()->RefreshCount() != passes) {
+            passes = b->Watchdog()->RefreshCount();
+            const std::int64_t other = InsertThroughA();
+            a->Facade().m_database.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(other));
+            ++others;
+        }
+        return others >= 6 && open.elapsed() > 3000;
+    }, 60000));
     EXPECT_FALSE(fb.m_tabRegistration.IsCached(added));
     EXPECT_TRUE(fb.m_tabRegistration.IsCached(deleted));
     ASSERT_TRUE(writer.CommitTrans());
