@@ -31,6 +31,7 @@ public:
         return m_map.find(id) != m_map.end();
     }
 
+    using CDataAccessObjectBase::RemoveFromCache;
     void RemoveFromCache(std::int64_t id) override
     {
         std::lock_guard lock(this->m_lock);
@@ -78,6 +79,15 @@ public:
         usage.directAccessCount = this->GetDirectAccessCount();
     }
 
+    void GetCachedIDs(CExtIDArray& out) const override
+    {
+        std::lock_guard lock(this->m_lock);
+        out.RemoveAll();
+        out.reserve(m_map.size());
+        for (const auto& entry : m_map)
+            out.push_back(entry.first);
+    }
+
     int GetCachedCount() const override
     {
         std::lock_guard lock(this->m_lock);
@@ -119,6 +129,7 @@ public:
             }
             if (!DirectAccess(db, id, out))
                 return false;
+            this->RepairAtRollback(db, id);
             m_map.insert_or_assign(id, out);
             return true;
         }

@@ -109,6 +109,16 @@ void CDAOTabRegistration::SetCacheType(int type, int buckets)
     CDAODynamicTable<s_Registration>::SetCacheType(type, buckets);
 }
 
+void CDAOTabRegistration::ForgetRow(std::int64_t id)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_idMap.erase(id);
+        std::erase_if(m_ridMap, [id](const auto& entry) { return entry.second == id; });
+    }
+    RemoveFromCache(id);
+}
+
 int CDAOTabRegistration::Add(CExtDatabase& db, s_Registration* row)
 {
     return WriteRow<CRecordsetRegistration>(*this, db, QStringLiteral("CDAOTabRegistration::Add: "), row->ID,

@@ -70,6 +70,8 @@ public:
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Registration& row, CRecordsetU& rs, int& column) override;
     void SetCacheType(int type, int buckets) override;
+    // Also drops the RID and data-ID entries that lead to the row.
+    void ForgetRow(std::int64_t id) override;
 
     int Add(CExtDatabase& db, s_Registration* row);
     std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);

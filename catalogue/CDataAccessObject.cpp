@@ -15,7 +15,9 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, const QString& condition)
         CDBVariant v;
         while (!rs.IsEOF()) {
             rs.GetFieldValue(0, v);
-            DB2Cache(zq::catalogue::VariantToInt64(v), rs, 1);
+            const std::int64_t id = zq::catalogue::VariantToInt64(v);
+            RepairAtRollback(db, id);
+            DB2Cache(id, rs, 1);
             rs.MoveNext();
         }
         rs.Close();
@@ -30,8 +32,10 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, std::int64_t id)
         CRecordsetU rs(&db);
         rs.Open(CRecordset::useDefaultType,
                 QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = %3").arg(GetColumns(), GetTableName()).arg(id));
-        if (!rs.IsEOF())
+        if (!rs.IsEOF()) {
+            RepairAtRollback(db, id);
             DB2Cache(id, rs, 0);
+        }
         rs.Close();
     } catch (const CDBException& e) {
         zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
@@ -56,8 +60,26 @@ bool CDataAccessObjectBase::Delete(CExtDatabase& db, std::int64_t id)
         e.ReportError();
         return false;
     }
-    RemoveFromCache(id);
+    RemoveFromCache(db, id);
     return true;
+}
+
+void CDataAccessObjectBase::RepairAtRollback(CExtDatabase& db, std::int64_t id)
+{
+    if (id == 0 || db.NoTransPending())
+        return;
+    db.AfterTransaction(this, id, [alive = std::weak_ptr<const bool>(m_alive), this, id](CExtDatabase& d, bool committed) {
+        if (committed || alive.expired())
+            return;
+        ForgetRow(id);
+        DBLoad(d, id);
+    });
+}
+
+void CDataAccessObjectBase::RemoveFromCache(CExtDatabase& db, std::int64_t id)
+{
+    RepairAtRollback(db, id);
+    RemoveFromCache(id);
 }
 
 void CDataAccessObjectBase::SetCacheType(int type, int buckets)

@@ -65,8 +65,20 @@ public:
     // lock: what listeners on another thread are given.
     virtual std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) = 0;
     virtual void SetCacheType(int type, int buckets);
+    // Drops everything the object keeps about the row (its cached copy and
+    // any index entry pointing to it).
+    virtual void ForgetRow(std::int64_t id) { RemoveFromCache(id); }
+    // A change of the cache made inside the connection's open transaction
+    // (a row read from it, or dropped): should the transaction be rolled
+    // back, the row is forgotten and read again from what is committed.
+    // Does nothing when no transaction is open.
+    void RepairAtRollback(CExtDatabase& db, std::int64_t id);
+    // RemoveFromCache, kept right should the open transaction roll back.
+    void RemoveFromCache(CExtDatabase& db, std::int64_t id);
     virtual void GetUsage(CExtDatabase& db, s_DAOUsage& usage) = 0;
     virtual void GetIDs(CExtDatabase& db, CExtIDArray& out) = 0;
+    // The IDs of the rows the cache holds (whatever the cache type).
+    virtual void GetCachedIDs(CExtIDArray& out) const = 0;
 
     int GetCacheType() const { return m_cacheType.load(); }
     int GetElementCount() const { return m_getElementCount.load(); }
@@ -92,6 +104,10 @@ protected:
     std::atomic<int> m_directAccessCount {0};
     std::atomic<int> m_bucketCount {17};
     mutable std::recursive_mutex m_lock;
+
+private:
+    // Work kept for a transaction's end checks it: the object may be gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 template <class D>

@@ -7,6 +7,7 @@
 #include "core/AnsiCodePage.h"
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CZQException.h"
 #include "core/FormatString.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
@@ -85,13 +86,54 @@ void CZQDynDBUserManager::ParseAdminTarget(const QString& options, QString& host
         host = QStringLiteral("localhost");
 }
 
+bool CZQDynDBUserManager::ParseDatabase(const QString& profileDatabase, QString& host, QString& path)
+{
+    // "host:path" (the host may carry "/port"); a path from the root, or
+    // with a drive letter (colon at index 1), is a local file.
+    const QString name = profileDatabase.trimmed();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (name.startsWith(QLatin1Char('/')) || colon < 2 || colon + 1 >= name.size()) {
+        host.clear();
+        path = name;
+        return false;
+    }
+    host = name.left(colon);
+    path = name.mid(colon + 1);
+    return true;
+}
+
 void CZQDynDBUserManager::ConnectDbAdmin(CZqDbAdmin& admin)
 {
+    // The profile's database names the server; connection options that name
+    // one with DBNAME serve when the profile gives none.
     QString host, database;
-    ParseAdminTarget(m_context ? m_context->ProfileOptions() : QString(), host, database);
+    const QString profileDatabase = m_context ? m_context->ProfileDatabase() : QString();
+    bool server = false;
+    if (!profileDatabase.trimmed().isEmpty()) {
+        server = ParseDatabase(profileDatabase, host, database);
+    } else {
+        ParseAdminTarget(m_context ? m_context->ProfileOptions() : QString(), host, database);
+        server = !database.isEmpty();
+    }
+    if (!server)
+        throw CZQException(EmbeddedText());
     admin.SetDatabase(Narrow(database));
     admin.Connect(Narrow(host), Narrow(m_context ? m_context->ProfileUser() : QString()),
                   Narrow(m_context ? m_context->ProfilePassword() : QString()));
+}
+
+void CZQDynDBUserManager::WithDbAdmin(const QString& what, const std::function<void(CZqDbAdmin&)>& work)
+{
+    try {
+        CZqDbAdmin admin;
+        ConnectDbAdmin(admin);
+        work(admin);
+    } catch (const CZqDbAdminError& e) {
+        // The server's text never holds a password (CZqDbAdmin keeps them out).
+        const QString text = QStringLiteral("%1: %2").arg(what, AnsiToWide(QByteArrayView(e.what())));
+        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), 2, u"%s", text);
+        throw CZQException(text);
+    }
 }
 
 void CZQDynDBUserManager::CreateUser(const QString& login, const QString& password)
@@ -103,12 +145,11 @@ void CZQDynDBUserManager::CreateUser(const QString& login, const QString& passwo
         db.ExecuteSQL(QStringLiteral("GRANT CONNECT TO %1 IDENTIFIED BY %2").arg(login, Quoted(password, u'\'')), false,
                       true);
         break;
-    case CExtDatabase::Firebird: {
-        CZqDbAdmin admin;
-        ConnectDbAdmin(admin);
-        admin.CreateUser(Narrow(login), Narrow(password), "", "", "");
+    case CExtDatabase::Firebird:
+        WithDbAdmin(FormatString(u"Creating the login %s failed", login), [&](CZqDbAdmin& admin) {
+            admin.CreateUser(Narrow(login), Narrow(password), "", "", "");
+        });
         break;
-    }
     default:
         AppMessageBox(QStringLiteral("TODO"), MB_OK);
     }
@@ -123,13 +164,11 @@ int CZQDynDBUserManager::UserExists(const QString& login)
                              {zq::db::QueryParam::Text(login)})
             .size();
     case CExtDatabase::Firebird: {
-        CZqDbAdmin admin;
-        ConnectDbAdmin(admin);
         std::vector<std::string> users;
-        admin.ListUsers(users);
-        const QString wanted = login;
+        WithDbAdmin(FormatString(u"Looking for the login %s failed", login),
+                    [&users](CZqDbAdmin& admin) { admin.ListUsers(users); });
         for (const auto& u : users)
-            if (AnsiToWide(QByteArrayView(u.data(), qsizetype(u.size()))).compare(wanted, Qt::CaseInsensitive) == 0)
+            if (AnsiToWide(QByteArrayView(u.data(), qsizetype(u.size()))).compare(login, Qt::CaseInsensitive) == 0)
                 return 1;
         return 0;
     }
@@ -147,12 +186,10 @@ void CZQDynDBUserManager::DropUser(const QString& login)
     case CExtDatabase::SqlAnywhere:
         db.ExecuteSQL(QStringLiteral("REVOKE CONNECT FROM %1").arg(login));
         break;
-    case CExtDatabase::Firebird: {
-        CZqDbAdmin admin;
-        ConnectDbAdmin(admin);
-        admin.DropUser(Narrow(login));
+    case CExtDatabase::Firebird:
+        WithDbAdmin(FormatString(u"Dropping the login %s failed", login),
+                    [&](CZqDbAdmin& admin) { admin.DropUser(Narrow(login)); });
         break;
-    }
     default:
         AppMessageBox(QStringLiteral("TODO"), MB_OK);
     }

@@ -25,6 +25,8 @@ public:
     virtual QString ProfileUser() const = 0;
     virtual QString ProfilePassword() const = 0;
     virtual QString ProfileOptions() const = 0;
+    // The profile's database: a file path (embedded) or "host:path" (server).
+    virtual QString ProfileDatabase() const = 0;
 };
 
 class CZQDynDBUserManager
@@ -47,10 +49,15 @@ public:
     void DropPermissions(const QString& login);
     void GrantPermissions(const QString& login);
 
-    // Opens the server's user administration with the profile's settings.
+    // Opens the server's user administration for the profile's database;
+    // an embedded database raises CZQException (EmbeddedText).
     void ConnectDbAdmin(CZqDbAdmin& admin);
     // The server and the database path named by the connection options.
     static void ParseAdminTarget(const QString& options, QString& host, QString& database);
+    // The server and path of a profile's database; FALSE for a local file
+    // (embedded), which has no server to keep logins.
+    static bool ParseDatabase(const QString& profileDatabase, QString& host, QString& path);
+    static QString EmbeddedText() { return QStringLiteral("Local database users need the database server"); }
     // A login is a plain identifier: a letter, then letters, digits, "_", "$".
     static bool IsValidLogin(const QString& login);
 
@@ -64,6 +71,9 @@ private:
     // none is open, in one of its own; a failure is rolled back, logged and
     // thrown on. Database types without a rights dialect only get a message.
     void ChangeRights(const QString& login, const std::function<void(CExtDatabase&)>& change);
+    // Runs `work` on the server's user administration; its failures become
+    // CZQException with `what` and the server's text.
+    void WithDbAdmin(const QString& what, const std::function<void(CZqDbAdmin&)>& work);
 
     IDbUserContext* m_context = nullptr;
 };

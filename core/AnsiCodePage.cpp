@@ -61,3 +61,12 @@ QByteArray WideToAnsi(QStringView text)
     }
     return bytes;
 }
+
+qsizetype FirstNonAnsi(QStringView text)
+{
+    const auto& table = ReverseTable().byteOf;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (table[text[i].unicode()] < 0)
+            return i;
+    return -1;
+}

@@ -1,7 +1,8 @@
 // The ANSI code page of the system: Windows-1252 through a total, reversible
 // table (every byte maps to one character; the five bytes that the code page
 // leaves undefined map to U+0081, U+008D, U+008F, U+0090 and U+009D), so that
-// stored bytes come back unchanged. Characters outside the code page become '?'.
+// stored bytes come back unchanged. WideToAnsi turns characters outside the
+// code page into '?'; writers ask FirstNonAnsi first and refuse such a text.
 #pragma once
 
 #include <QByteArray>
@@ -17,3 +18,5 @@ int AnsiCharToByte(char16_t c);
 
 QString AnsiToWide(QByteArrayView bytes);
 QByteArray WideToAnsi(QStringView text);
+// The index of the first character the code page lacks, -1 when it has all.
+qsizetype FirstNonAnsi(QStringView text);

@@ -71,7 +71,10 @@ std::int64_t CDAOCacheSL2S::Lookup(CExtDatabase& db, const QString& tableName, s
     ++m_queries;
     const std::int64_t found = db.SQL(QStringLiteral("SELECT ID FROM \"%1\" WHERE STRING = ? AND \"LANGUAGE\" = ?").arg(tableName),
                                       false, {zq::db::QueryParam::Int64(stringID), zq::db::QueryParam::Int64(language)});
-    Store(tableID, stringID, found, language);
+    // What an open transaction sees may still be rolled back: kept only
+    // once it is committed (the refresh brings it then).
+    if (db.NoTransPending())
+        Store(tableID, stringID, found, language);
     return found;
 }
 

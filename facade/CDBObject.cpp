@@ -599,12 +599,13 @@ int CDBObject::DeleteObject(std::int64_t rID, bool cacheFirst, bool quiet)
         e.ReportError();
         return -1;
     }
-    // The rows are gone: drop them from this client's caches at once.
+    // The rows are gone: drop them from this client's caches at once (put
+    // back should a caller's transaction be rolled back).
     for (const s_DBTable2& t : graph.tables) {
         const std::int64_t tableID = facade->m_tabATable.FindByName(db, t.table);
         if (tableID > 0 && facade->m_tableList.Exists(tableID))
             for (const s_DBRow& r : t.rows)
-                facade->m_tableList.GetBase(tableID)->RemoveFromCache(r.ID);
+                facade->m_tableList.GetBase(tableID)->RemoveFromCache(db, r.ID);
     }
     return 0;
 }

@@ -96,10 +96,12 @@ void CDBThread::Tick(CExtDatabase& db)
         return;
     db.logStatements = m_logStatements.load();
     try {
-        if (m_facade->m_updater.Refresh(db, RefreshWaitMs))
+        if (m_facade->m_updater.Refresh(db, RefreshWaitMs)) {
             ++m_refreshes;
-        else
+            m_facade->m_updater.MaintainJournal(db);
+        } else {
             ++m_skipped;
+        }
     } catch (const CDBException& e) {
         ++m_errors;
         if (db.GetNativeError(&e) == -210) {

@@ -1,22 +1,20 @@
 // The cache refresh: registration, first load, refresh passes over the
-// journal, listeners.
+// journal, the journal's upkeep, listeners.
 #include "facade/CDBUpdater.h"
 
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDataAccessObject.h"
 #include "catalogue/RowReader.h"
 
-#include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <limits>
+#include <unordered_set>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A recursive timed lock held for one pass; a negative timeout waits forever.
 class PassLock
@@ -48,6 +46,14 @@ private:
 std::uint64_t TimeMs(const CTimestamp& ts)
 {
     return ts.IsNull() ? 0 : Timestamp2Ms(ts);
+}
+
+// The oldest of two times; a null time (read everything) wins.
+CTimestamp Older(const CTimestamp& a, const CTimestamp& b)
+{
+    if (a.IsNull() || b.IsNull())
+        return CTimestamp();
+    return a > b ? b : a;
 }
 
 } // namespace
@@ -134,15 +140,25 @@ void CDBUpdater::Notify(std::int64_t tableID, std::int64_t rowID, int kind, cons
 void CDBUpdater::Init(CExtDatabase& db)
 {
     PassLock lock(mutex, -1);
+    // What the journal holds before the tables are read is in what is read:
+    // it counts as applied. Later commits are numbered from the oldest
+    // transaction active now on.
+    ReadJournalHead(db, true);
+    m_bound = m_lastBound = m_oldest;
+    m_seenCounts.clear();
+    m_seenDeletes.clear();
+    for (const JournalRow& r : ReadJournal(db, m_bound)) {
+        if (r.deletion)
+            m_seenDeletes.emplace(r.journalID, r.transID);
+        else
+            m_seenCounts.emplace(r.transID, r.tableID);
+    }
+    ++m_queries;
+    deletePosition = db.SQL(QStringLiteral("SELECT MAX(ID) FROM JDELETE"), true);
     for (auto& e : entries)
         InitTable(db, e);
     for (CDAOCache* l : listeners)
         l->Register();
-    ++m_queries;
-    deletePosition = db.SQL(QStringLiteral("SELECT MAX(ID) FROM JDELETE"), true);
-    m_deleteHistory.clear();
-    m_seenDeletes.clear();
-    m_deleteHistory.emplace_back(Clock::now(), deletePosition);
     Refresh(db, -1);
     initialised = true;
 }
@@ -157,8 +173,6 @@ void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
         ++m_queries;
         hash = ComputeHashSize(type, db.GetRowCount(table->GetTableName()));
     }
-    ++m_queries;
-    const CTimestamp start = db.Now();
     entry.changeID = 0;
     entry.updateTime = CTimestamp();
     entry.loaded = false;
@@ -172,139 +186,230 @@ void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
     case 2:
     case 4:
         table->SetCacheType(type, hash);
-        UpdateCache(db, entry, &start);
+        UpdateCache(db, entry, CTimestamp());
         break;
     case 5:
         // Read once at the start and kept from then on (deletions applied):
         // a table of this type that stayed empty would leave the export
         // pairs, and with them every record graph, without links.
         table->SetCacheType(2, hash ? hash : ComputeHashSize(2, 0));
-        UpdateCache(db, entry, &start);
+        UpdateCache(db, entry, CTimestamp());
         break;
     default:
         return;
     }
-    entry.updateTime = start;
     entry.loaded = true;
 }
 
 bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
 {
+    // What an open transaction of this connection sees may yet be rolled
+    // back: the pass waits for its end.
+    if (!db.NoTransPending()) {
+        db.AfterTransaction(this, 0, [this](CExtDatabase& d, bool) {
+            try {
+                Refresh(d, -1);
+            } catch (const CDBException& e) {
+                zq::RootLog().Log(2, u"CDBUpdater::Refresh: %s", e.m_strError);
+            }
+        });
+        return true;
+    }
     PassLock lock(mutex, timeoutMs);
     if (!lock.owns())
         return false;
-    ReadCounters(db);
-    ApplyDeletions(db);
-    for (auto& e : entries) {
-        if (!e.loaded) {
-            zq::RootLog().Log(5, u"Loading table %s", tables->GetTableName(e.tableID));
-            UpdateCache(db, e);
-            e.changeID = e.newChangeID;
-            e.loaded = true;
-        } else if (e.changeID != e.newChangeID) {
-            if (UpdateCache(db, e))
-                e.changeID = e.newChangeID;
-        }
+    const bool askOldest =
+        m_oldestAt == Clock::time_point {} || Clock::now() - m_oldestAt >= std::chrono::milliseconds(m_oldestIntervalMs);
+    if (ReadJournalHead(db, askOldest) > m_lastBound) {
+        // Journal rows of transactions a journal read was still looking for
+        // have been folded away: only reading everything is sure. The
+        // oldest active transaction is asked afresh, so the new bound is
+        // past what was folded.
+        if (!askOldest)
+            ReadJournalHead(db, true);
+        Resync(db);
+        m_bound = m_lastBound = m_oldest;
+        Forget(m_bound);
+        return true;
     }
+    const std::vector<JournalRow> rows = ReadJournal(db, m_bound);
+    ApplyDeletions(rows);
+    ApplyChanges(db, rows);
+    // Every transaction that commits from now on is numbered at or above
+    // the oldest one active before this journal read.
+    m_lastBound = m_bound;
+    m_bound = std::max(m_bound, m_oldest);
+    Forget(m_bound);
     return true;
 }
 
-void CDBUpdater::ReadCounters(CExtDatabase& db)
+std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
 {
-    // Tables without a cache, read once, or fully cached and loaded keep
-    // their counter.
-    const auto counted = [this](const s_DBUpdaterTable& e) {
-        const int type = tables->GetBase(e.tableID)->GetCacheType();
-        return !(type == 0 || type == 5 || (type == 2 && e.loaded));
-    };
-    for (auto& e : entries)
-        e.newChangeID = e.changeID;
-    if (std::none_of(entries.begin(), entries.end(), counted))
-        return;
-    // One statement for every table's counter, whatever the number of tables.
-    CIDPairArray pairs;
+    CIDPairArray head;
     ++m_queries;
-    db.SQL(pairs, QStringLiteral("SELECT ATABLE_ID, CHANGE_ID FROM JTABLE"), true);
-    std::unordered_map<std::int64_t, std::int64_t> counters;
-    for (const auto& p : pairs)
-        counters[p.first] = p.second;
-    for (auto& e : entries) {
-        if (!counted(e))
-            continue;
-        const auto it = counters.find(e.tableID);
-        e.newChangeID = it == counters.end() ? 0 : it->second;
+    if (askOldest) {
+        db.SQL(head, QStringLiteral("SELECT s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE FROM JSTATE s CROSS JOIN MON$DATABASE d "
+                                    "WHERE s.ID = 1"),
+               true);
+        if (!head.empty()) {
+            m_oldest = head.front().second;
+            m_oldestAt = Clock::now();
+            m_oldestHistory.emplace_back(m_oldestAt, m_oldest);
+            TrimOldestHistory(m_oldestAt);
+        }
+    } else {
+        db.SQL(head, QStringLiteral("SELECT PRUNED_BELOW, 0 FROM JSTATE WHERE ID = 1"), true);
     }
+    return head.empty() ? 0 : head.front().first;
 }
 
-void CDBUpdater::ApplyDeletions(CExtDatabase& db)
+std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, std::int64_t bound)
 {
-    // Low end of the overlap: the position of the last pass at least one
-    // window ago. A deletion committed late carries an ID above it.
-    const auto now = Clock::now();
-    const auto windowStart = now - std::chrono::milliseconds(m_overlapMs);
-    while (m_deleteHistory.size() >= 2 && m_deleteHistory[1].first <= windowStart)
-        m_deleteHistory.pop_front();
-    std::int64_t low = m_deleteHistory.empty() ? deletePosition : std::min(deletePosition, m_deleteHistory.front().second);
-    m_seenDeletes.erase(m_seenDeletes.begin(), m_seenDeletes.upper_bound(low));
-
-    struct Pending {
-        std::int64_t journalID;
-        std::int64_t rowID;
-        std::int64_t tableID;
-    };
-    std::vector<Pending> pending;
-    {
-        ++m_queries;
-        CRecordsetU rs(&db);
-        rs.SetQueryParams({zq::db::QueryParam::Int64(low)});
-        rs.Open(CRecordset::forwardOnly,
-                QStringLiteral("SELECT ID, DELETE_ID, DELETE_TABLE_ID FROM JDELETE WHERE ID > ? ORDER BY ID"),
-                CRecordset::readOnly);
-        while (!rs.IsEOF()) {
-            int column = 0;
-            const std::int64_t id = zq::catalogue::ReadNumber(rs, column);
-            const std::int64_t rowID = zq::catalogue::ReadNumber(rs, column);
-            const std::int64_t tableID = zq::catalogue::ReadNumber(rs, column);
-            if (!m_seenDeletes.count(id))
-                pending.push_back({id, rowID, tableID});
-            rs.MoveNext();
-        }
-        rs.Close();
+    // One statement for the counters of every table and the deletions; each
+    // part one range of its TRANS_ID index (the base rows, numbered 0, lie
+    // below every bound).
+    std::vector<JournalRow> rows;
+    ++m_queries;
+    CRecordsetU rs(&db);
+    const std::int64_t from = std::max<std::int64_t>(bound, 1);
+    rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from)});
+    rs.Open(CRecordset::forwardOnly,
+            QStringLiteral("SELECT 0, ATABLE_ID, TRANS_ID, CNT, CAST(0 AS NUMERIC(18,0)), FIRST_TIME FROM JCOUNT "
+                           "WHERE TRANS_ID >= ? "
+                           "UNION ALL "
+                           "SELECT 1, DELETE_TABLE_ID, TRANS_ID, DELETE_ID, ID, CAST(NULL AS TIMESTAMP) FROM JDELETE "
+                           "WHERE TRANS_ID >= ?"),
+            CRecordset::readOnly);
+    while (!rs.IsEOF()) {
+        int column = 0;
+        JournalRow r;
+        r.deletion = zq::catalogue::ReadInt(rs, column) != 0;
+        r.tableID = zq::catalogue::ReadNumber(rs, column);
+        r.transID = zq::catalogue::ReadNumber(rs, column);
+        const std::int64_t third = zq::catalogue::ReadNumber(rs, column);
+        r.journalID = zq::catalogue::ReadNumber(rs, column);
+        r.firstTime = zq::catalogue::ReadTime(rs, column);
+        if (r.deletion)
+            r.rowID = third;
+        else
+            r.count = third;
+        rows.push_back(r);
+        rs.MoveNext();
     }
-    // The position moves only past deletions that have been applied.
-    for (const Pending& p : pending) {
-        s_DBUpdaterTable* e = Entry(p.tableID);
-        if (e) {
+    rs.Close();
+    return rows;
+}
+
+void CDBUpdater::ApplyDeletions(const std::vector<JournalRow>& rows)
+{
+    std::vector<const JournalRow*> pending;
+    for (const JournalRow& r : rows)
+        if (r.deletion && !m_seenDeletes.count(r.journalID))
+            pending.push_back(&r);
+    std::sort(pending.begin(), pending.end(),
+              [](const JournalRow* a, const JournalRow* b) { return a->journalID < b->journalID; });
+    for (const JournalRow* p : pending) {
+        if (s_DBUpdaterTable* e = Entry(p->tableID)) {
             CDataAccessObjectBase* table = tables->GetBase(e->tableID);
             const int type = table->GetCacheType();
-            if (type != 0 && !(type == 2 && e->changeID != 0)) {
+            if (type != 0) {
                 const int kind = CDAOCache::Deleted | (e->loaded ? CDAOCache::Later : 0);
                 if (type != 4)
-                    table->RemoveFromCache(p.rowID);
-                e->recent.erase(p.rowID);
-                Notify(e->tableID, p.rowID, kind, nullptr);
+                    table->RemoveFromCache(p->rowID);
+                e->recent.erase(p->rowID);
+                Notify(e->tableID, p->rowID, kind, nullptr);
             }
         }
-        m_seenDeletes.insert(p.journalID);
-        deletePosition = std::max(deletePosition, p.journalID);
+        m_seenDeletes.emplace(p->journalID, p->transID);
+        deletePosition = std::max(deletePosition, p->journalID);
     }
-    m_deleteHistory.emplace_back(now, deletePosition);
 }
 
-bool CDBUpdater::UpdateCache(CExtDatabase& db, s_DBUpdaterTable& entry, const CTimestamp* nextMark)
+void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& rows)
+{
+    // Per table: the oldest time its new transactions wrote, and their counts.
+    struct Change {
+        CTimestamp from;
+        bool any = false;
+        std::int64_t count = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> keys;
+    };
+    std::map<std::int64_t, Change> changes;
+    for (const JournalRow& r : rows) {
+        if (r.deletion || m_seenCounts.count({r.transID, r.tableID}))
+            continue;
+        const s_DBUpdaterTable* e = Entry(r.tableID);
+        if (!e || !Counted(*e)) {
+            m_seenCounts.emplace(r.transID, r.tableID);
+            continue;
+        }
+        Change& c = changes[r.tableID];
+        c.from = c.any ? Older(c.from, r.firstTime) : r.firstTime;
+        c.any = true;
+        c.count += r.count;
+        c.keys.emplace_back(r.transID, r.tableID);
+    }
+    for (auto& e : entries) {
+        if (!e.loaded) {
+            zq::RootLog().Log(5, u"Loading table %s", tables->GetTableName(e.tableID));
+            UpdateCache(db, e, CTimestamp());
+            e.loaded = true;
+        }
+        const auto it = changes.find(e.tableID);
+        if (it == changes.end())
+            continue;
+        e.newChangeID = e.changeID + it->second.count;
+        UpdateCache(db, e, it->second.from);
+        e.changeID = e.newChangeID;
+        m_seenCounts.insert(it->second.keys.begin(), it->second.keys.end());
+    }
+}
+
+void CDBUpdater::Resync(CExtDatabase& db)
+{
+    ++m_resyncs;
+    zq::RootLog().Log(3, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
+    for (auto& e : entries) {
+        CDataAccessObjectBase* table = tables->GetBase(e.tableID);
+        const int type = table->GetCacheType();
+        if (!e.loaded || type == 0 || type == 5)
+            continue;
+        CExtIDArray before;
+        table->GetCachedIDs(before);
+        const std::vector<std::int64_t> read = UpdateCache(db, e, CTimestamp(), type == 3);
+        const std::unordered_set<std::int64_t> still(read.begin(), read.end());
+        for (const std::int64_t id : before)
+            if (!still.count(id)) {
+                table->RemoveFromCache(id);
+                e.recent.erase(id);
+                Notify(e.tableID, id, CDAOCache::Deleted | CDAOCache::Later, nullptr);
+            }
+    }
+}
+
+bool CDBUpdater::Counted(const s_DBUpdaterTable& e) const
+{
+    const int type = tables->GetBase(e.tableID)->GetCacheType();
+    return !(type == 0 || type == 5 || (type == 2 && e.loaded));
+}
+
+void CDBUpdater::Forget(std::int64_t bound)
+{
+    m_seenCounts.erase(m_seenCounts.begin(), m_seenCounts.lower_bound({bound, std::numeric_limits<std::int64_t>::min()}));
+    for (auto it = m_seenDeletes.begin(); it != m_seenDeletes.end();)
+        it = it->second < bound ? m_seenDeletes.erase(it) : std::next(it);
+}
+
+std::vector<std::int64_t> CDBUpdater::UpdateCache(CExtDatabase& db, s_DBUpdaterTable& entry, const CTimestamp& from,
+                                                  bool heldOnly)
 {
     CDataAccessObjectBase* table = tables->GetBase(entry.tableID);
-    if (!db.NoTransPending()) {
-        AppMessageBox(QStringLiteral("CDBUpdater::UpdateCache: Transaction still pending. Cancel transaction first !"),
-                      MB_OK);
-        return false;
-    }
     QString sql = QStringLiteral("SELECT ID, UPDATE_TIME, %1 FROM \"%2\"").arg(table->GetColumns(), table->GetTableName());
-    if (!entry.updateTime.IsNull())
-        sql += QStringLiteral(" WHERE UPDATE_TIME >= '%1'").arg(Timestamp2SQL(entry.updateTime.AddMs(-m_overlapMs)));
+    if (!from.IsNull())
+        sql += QStringLiteral(" WHERE UPDATE_TIME >= '%1'").arg(Timestamp2SQL(from));
 
     const int kind = CDAOCache::Read | (entry.loaded ? CDAOCache::Later : 0);
-    CTimestamp latest = entry.updateTime;
+    std::vector<std::int64_t> ids;
     ++m_queries;
     CRecordsetU rs(&db);
     unsigned options = CRecordset::readOnly;
@@ -317,30 +422,81 @@ bool CDBUpdater::UpdateCache(CExtDatabase& db, s_DBUpdaterTable& entry, const CT
         int column = 0;
         const std::int64_t id = zq::catalogue::ReadNumber(rs, column);
         const CTimestamp time = zq::catalogue::ReadTime(rs, column);
-        if (!time.IsNull() && (latest.IsNull() || time > latest))
-            latest = time;
+        if (!time.IsNull() && (entry.updateTime.IsNull() || time > entry.updateTime))
+            entry.updateTime = time;
         const std::uint64_t ms = TimeMs(time);
         const auto seen = entry.recent.find(id);
-        // A row read again inside the overlap with the stamp it had is kept
-        // (two writes within one millisecond look alike) but not reported again.
-        const bool reported = ms != 0 && seen != entry.recent.end() && seen->second == ms;
+        // A row read again with the stamp it had is kept (two writes within
+        // one millisecond look alike) but not reported again.
+        bool report = !(ms != 0 && seen != entry.recent.end() && seen->second == ms);
+        if (heldOnly && !table->IsCached(id))
+            report = false;
         const std::shared_ptr<const void> row = table->DB2CacheCopy(id, rs, 2);
         if (ms != 0)
             entry.recent[id] = ms;
-        if (!reported)
+        if (report)
             Notify(entry.tableID, id, kind, row.get());
+        ids.push_back(id);
         rs.MoveNext();
     }
     rs.Close();
-    entry.updateTime = nextMark ? *nextMark : latest;
-    if (!entry.updateTime.IsNull()) {
-        const std::uint64_t window = static_cast<std::uint64_t>(m_overlapMs) + 1000;
-        const std::uint64_t mark = TimeMs(entry.updateTime);
-        const std::uint64_t cutoff = mark > window ? mark - window : 0;
+    // Rows stamped before this read's start are read again only by a later
+    // commit of an older transaction, which reports them anew at worst.
+    if (!from.IsNull()) {
+        const std::uint64_t cutoff = TimeMs(from);
         for (auto it = entry.recent.begin(); it != entry.recent.end();)
             it = it->second < cutoff ? entry.recent.erase(it) : std::next(it);
     }
-    return true;
+    return ids;
+}
+
+void CDBUpdater::TrimOldestHistory(Clock::time_point now)
+{
+    // Keeps the newest entry at least a fold delay old and all after it.
+    const auto old = now - std::chrono::milliseconds(m_foldDelayMs);
+    while (m_oldestHistory.size() >= 2 && m_oldestHistory[1].first <= old)
+        m_oldestHistory.pop_front();
+}
+
+int CDBUpdater::MaintainJournal(CExtDatabase& db)
+{
+    if (!initialised.load() || !db.NoTransPending())
+        return 0;
+    std::int64_t upto = 0;
+    {
+        // Only the choice is made under the pass lock: passes need not wait
+        // for the fold.
+        PassLock lock(mutex, 0);
+        if (!lock.owns())
+            return 0;
+        const auto now = Clock::now();
+        if (m_lastFold != Clock::time_point {} && now - m_lastFold < std::chrono::milliseconds(m_foldIntervalMs))
+            return 0;
+        // The newest oldest-active number seen at least a fold delay ago:
+        // every reader that looked at the journal since then has read past it.
+        TrimOldestHistory(now);
+        if (m_oldestHistory.empty() || m_oldestHistory.front().first > now - std::chrono::milliseconds(m_foldDelayMs))
+            return 0;
+        // Never past what this client's own journal reads have covered.
+        upto = std::min(m_oldestHistory.front().second, m_lastBound);
+        m_lastFold = now;
+    }
+    try {
+        CIDPairArray result;
+        ++m_queries;
+        db.SQL(result, QStringLiteral("SELECT FOLDED, PRUNED FROM JOURNAL_FOLD(?)"), true,
+               {zq::db::QueryParam::Int64(upto)});
+        const int gone = result.empty() ? 0 : static_cast<int>(result.front().first + result.front().second);
+        if (gone > 0)
+            zq::RootLog().Log(5, u"Journal folded: %I64i counter rows, %I64i deletions", result.front().first,
+                              result.front().second);
+        return gone;
+    } catch (const CDBException& e) {
+        // Another client folding at the same moment, or no right to: the
+        // journal only stays a little longer.
+        zq::RootLog().Log(5, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
+        return 0;
+    }
 }
 
 void CDBUpdater::Reset(bool clear)
@@ -353,8 +509,12 @@ void CDBUpdater::Reset(bool clear)
         entries.clear();
         listeners.clear();
     }
-    m_deleteHistory.clear();
+    m_seenCounts.clear();
     m_seenDeletes.clear();
+    m_oldestHistory.clear();
+    m_bound = m_lastBound = m_oldest = 0;
+    m_oldestAt = Clock::time_point {};
+    m_lastFold = Clock::time_point {};
     deletePosition = 0;
     initialised = false;
 }

@@ -37,6 +37,7 @@ int CDynDatabase::Connect(const QString& connectString)
             m_database.ExecuteSQL(QStringLiteral("SET OPTION CHAR_OEM_TRANSLATION = 'OFF'"));
             m_database.ExecuteSQL(QStringLiteral("CREATE VARIABLE @@cerror CHAR(256)"));
         }
+        AddOwnTables();
         return 0;
     } catch (const CDBException& e) {
         Disconnect();
@@ -51,11 +52,22 @@ int CDynDatabase::Disconnect()
     return 0;
 }
 
+void CDynDatabase::AddOwnTables()
+{
+    // Translations are records too (they have REGISTRATION rows), read
+    // straight from the database (cache type 0).
+    for (CDataAccessObjectBase* table : {static_cast<CDataAccessObjectBase*>(&m_tabTranslation),
+                                         static_cast<CDataAccessObjectBase*>(&m_tabTranslationLocal)})
+        if (!m_tableList.Exists(table->GetTableID()))
+            m_tableList.Add(table, false);
+}
+
 void CDynDatabase::Reset()
 {
     m_database.Close();
     m_updater.Reset(true);
     m_tableList.Reset(true);
+    m_tablesWithoutObject.clear();
     m_localBaseID = -1;
     m_DBID = -1;
     m_currentUserID = 0;

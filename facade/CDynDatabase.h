@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <set>
 
 namespace zq::facade {
 
@@ -89,6 +90,7 @@ public:
 
     // Record texts.
     std::int64_t GetDefaultLanguage(std::int64_t rID, bool useCache);
+    // Empty for a table that no table object serves (logged once per table).
     CSegmentedText GetTableRecordText(std::int64_t tableID, std::int64_t rowID, std::int64_t language, int mode);
     CSegmentedText rID2Text(std::int64_t rID, std::int64_t language, int mode);
     CSegmentedText RID2Text(const QString& rid, std::int64_t language, int mode);
@@ -112,6 +114,12 @@ public:
 private:
     zq::facade::RightsSubject Subject(std::int64_t userID, bool administrator);
     int ReadRegistration(const QString& sql, const zq::db::QueryParams& params, s_Registration& out);
+    // The facade's own objects of tables that no module registers, but whose
+    // records need display texts, join the table list.
+    void AddOwnTables();
+
+    // Tables without an object whose records were asked for a text.
+    std::set<std::int64_t> m_tablesWithoutObject;
 };
 
 // The refresh of the caches at once (after the main thread's own writes).

@@ -8,7 +8,6 @@
 #include "core/FormatString.h"
 #include "core/TextUtil.h"
 
-#include <vector>
 
 std::int64_t CDynDatabase::GetDefaultLanguage(std::int64_t rID, bool useCache)
 {
@@ -18,6 +17,13 @@ std::int64_t CDynDatabase::GetDefaultLanguage(std::int64_t rID, bool useCache)
 
 CSegmentedText CDynDatabase::GetTableRecordText(std::int64_t tableID, std::int64_t rowID, std::int64_t language, int mode)
 {
+    if (!m_tableList.Exists(tableID)) {
+        // A list showing many such records says it once, not per row.
+        if (m_tablesWithoutObject.insert(tableID).second)
+            zq::RootLog().LogSource(QStringLiteral("CDynDatabase::GetTableRecordText"), 3,
+                                    u"No table object serves table %I64i: its records have no display text", tableID);
+        return {};
+    }
     return m_tableList.GetBase(tableID)->GetDisplayValue(m_database, rowID, language, mode);
 }
 
@@ -110,11 +116,9 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
     if (!t.strings)
         return -1;
 
+    // Each Add loads its row into its cache; a rollback puts the caches
+    // back to what is committed (CExtDatabase::Rollback).
     const bool own = m_database.NoTransPending();
-    // Rows written in this transaction, taken out of the caches again when
-    // it is rolled back (each Add loads its row back into its cache).
-    std::vector<std::int64_t> written;
-    std::vector<std::int64_t> writtenLocal;
     try {
         if (own)
             m_database.BeginTrans();
@@ -128,7 +132,6 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
         row.LANGUAGE_LOCAL = languages;
         if (t.strings->Add(m_database, &row) != 0)
             throw CDBException(SQL_ERROR);
-        written.push_back(row.ID);
         const std::int64_t given = stringID;
         stringID = row.ID;
 
@@ -155,7 +158,6 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
             local.CHECK = item->check != 0;
             if (t.locals->Add(m_database, &local) != 0)
                 throw CDBException(SQL_ERROR);
-            writtenLocal.push_back(local.ID);
         }
         for (const s_StringLocal& left : existing)
             if (!t.locals->Delete(m_database, left.ID))
@@ -167,10 +169,6 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
         if (!own)
             throw;
         m_database.Rollback();
-        for (const std::int64_t id : written)
-            t.strings->RemoveFromCache(id);
-        for (const std::int64_t id : writtenLocal)
-            t.locals->RemoveFromCache(id);
         zq::RootLog().Log(2, u"SaveMultiString: %s", e.m_strError);
         AppMessageBox(QStringLiteral("SaveMultiString: ") + e.m_strError, MB_OK);
         return -1;

@@ -28,6 +28,7 @@ public:
     QString ProfileUser() const override { return Setting(QStringLiteral("DBUSR")); }
     QString ProfilePassword() const override { return Setting(QStringLiteral("DBPWD")); }
     QString ProfileOptions() const override { return Setting(QStringLiteral("DBOTHER")); }
+    QString ProfileDatabase() const override { return Setting(QStringLiteral("DBFILE")); }
 
 private:
     static QString Setting(const QString& key)

@@ -5,7 +5,8 @@
 --     the server clock (the clock the program reads as "now"); client values
 --     are overridden and CREATE_TIME never changes afterwards;
 --   * trigger ZQJ_<id>_AIUD (after insert, update or delete): counts the
---     change in this connection's JCOUNT row, or writes the JDELETE row;
+--     change in this transaction's JCOUNT row, keeping there the oldest
+--     UPDATE_TIME the transaction wrote, or writes the JDELETE row;
 --   * the standard indexes: UPDATE_TIME (cache reloads) and REG_ID (every
 --     record table), unless an index starting with that column exists;
 --   * its JCOUNT base row (so JTABLE has a row for every table).
@@ -64,12 +65,14 @@ BEGIN
       EXECUTE STATEMENT 'CREATE TRIGGER ' || TRG || ' FOR ' || Q
         || ' ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS BEGIN'
         || ' IF (DELETING) THEN'
-        || '   INSERT INTO JDELETE (ID, DELETE_ID, DELETE_TABLE_ID, DELETE_TIME)'
-        || '   VALUES (NEXT VALUE FOR JDELETE_ID, OLD.ID, ' || N || ', CAST(''NOW'' AS TIMESTAMP));'
+        || '   INSERT INTO JDELETE (ID, DELETE_ID, DELETE_TABLE_ID, DELETE_TIME, TRANS_ID)'
+        || '   VALUES (NEXT VALUE FOR JDELETE_ID, OLD.ID, ' || N || ', CAST(''NOW'' AS TIMESTAMP), CURRENT_TRANSACTION);'
         || ' ELSE BEGIN'
-        || '   UPDATE JCOUNT SET CNT = CNT + 1 WHERE ATABLE_ID = ' || N || ' AND CONN_ID = CURRENT_CONNECTION;'
+        || '   UPDATE JCOUNT SET CNT = CNT + 1, FIRST_TIME = MINVALUE(COALESCE(FIRST_TIME, NEW.UPDATE_TIME), NEW.UPDATE_TIME)'
+        || '     WHERE ATABLE_ID = ' || N || ' AND TRANS_ID = CURRENT_TRANSACTION;'
         || '   IF (ROW_COUNT = 0) THEN'
-        || '     INSERT INTO JCOUNT (ATABLE_ID, CONN_ID, CNT) VALUES (' || N || ', CURRENT_CONNECTION, 1);'
+        || '     INSERT INTO JCOUNT (ATABLE_ID, TRANS_ID, CNT, FIRST_TIME)'
+        || '     VALUES (' || N || ', CURRENT_TRANSACTION, 1, NEW.UPDATE_TIME);'
         || ' END'
         || ' END';
       EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE ON JCOUNT TO TRIGGER ' || TRG;
@@ -88,8 +91,8 @@ BEGIN
                           AND s.RDB$FIELD_POSITION = 0)) THEN
       EXECUTE STATEMENT 'CREATE INDEX ZQX_' || N || '_REG_ID ON ' || Q || ' (REG_ID)';
 
-    IF (NOT EXISTS (SELECT 1 FROM JCOUNT WHERE ATABLE_ID = :TID AND CONN_ID = 0)) THEN
-      INSERT INTO JCOUNT (ATABLE_ID, CONN_ID, CNT) VALUES (:TID, 0, 0);
+    IF (NOT EXISTS (SELECT 1 FROM JCOUNT WHERE ATABLE_ID = :TID AND TRANS_ID = 0)) THEN
+      INSERT INTO JCOUNT (ATABLE_ID, TRANS_ID, CNT) VALUES (:TID, 0, 0);
 
     EXECUTE STATEMENT 'SELECT COALESCE(MAX(ID), 0) FROM ' || Q INTO :MAXID;
     IF (MAXID > TOP) THEN TOP = MAXID;

@@ -6,6 +6,8 @@
 #include "catalogue/CZQDynDBUserManager.h"
 #include "platform/dbadmin/CZqDbAdmin.h"
 
+#include "core/CZQException.h"
+
 #include <QRandomGenerator>
 
 using namespace zq::cattest;
@@ -29,7 +31,8 @@ protected:
         context.db = db.get();
         context.user = QString::fromStdString(t.user);
         context.password = QString::fromStdString(t.password);
-        context.options = QStringLiteral("DBNAME=%1").arg(QString::fromStdString(s_scratch->connectName()));
+        // As the program's profiles keep it: the database as "host:path".
+        context.database = QString::fromStdString(s_scratch->connectName());
         manager.SetContext(&context);
         login = QStringLiteral("ZQT_%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
     }
@@ -64,6 +67,55 @@ TEST(DbUserManagerUnit, AdminTargetFromTheConnectionOptions)
         CZQDynDBUserManager::ParseAdminTarget(c.options, host, database);
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(database, c.database);
+    }
+}
+
+TEST(DbUserManagerUnit, ServerAndPathFromTheProfilesDatabase)
+{
+    const struct {
+        const char* database;
+        bool server;
+        const char* host;
+        const char* path;
+    } cases[] = {
+        {"localhost:/var/lib/zq/office.fdb", true, "localhost", "/var/lib/zq/office.fdb"},
+        {"db.example/3051:/srv/a.fdb", true, "db.example/3051", "/srv/a.fdb"},
+        {"/home/anna/.local/share/zqdesk/desk.fdb", false, "", "/home/anna/.local/share/zqdesk/desk.fdb"},
+        {"C:\\data\\office.fdb", false, "", "C:\\data\\office.fdb"}, // a drive letter
+        {"desk.fdb", false, "", "desk.fdb"},
+        {"server:", false, "", "server:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        QString host, path;
+        EXPECT_EQ(CZQDynDBUserManager::ParseDatabase(c.database, host, path), c.server);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(path, c.path);
+    }
+}
+
+TEST(DbUserManagerUnit, AnEmbeddedDatabaseHasNoLoginsToAdminister)
+{
+    // Without a server, no statement is tried: every call says why, as the
+    // system's exception, whatever the connection.
+    CExtDatabase db(CExtDatabase::Firebird);
+    zq::cattest::FixedUserContext context;
+    context.db = &db;
+    context.database = QStringLiteral("/tmp/zq-none/desk.fdb");
+    CZQDynDBUserManager manager;
+    manager.SetContext(&context);
+    const std::function<void()> calls[] = {
+        [&] { manager.CreateUser("ANNA", "pw"); },
+        [&] { manager.UserExists("ANNA"); },
+        [&] { manager.DropUser("ANNA"); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const CZQException& e) {
+            EXPECT_EQ(e.GetMessage(), "Local database users need the database server");
+        }
     }
 }
 
@@ -130,12 +182,15 @@ TEST_F(DbUsers, CreateGrantRevokeAndDropALogin)
     manager.GrantPermissions(login); // only revokes
     EXPECT_EQ(Privileges("AOPTION"), 0);
 
-    // Creating it again fails with the server's message, without the password.
-    EXPECT_THROW(manager.CreateUser(login, password), CZqDbAdminError);
+    // Creating it again fails with the server's message, without the
+    // password, as the system's exception.
+    EXPECT_THROW(manager.CreateUser(login, password), CZQException);
     try {
         manager.CreateUser(login, password);
-    } catch (const CZqDbAdminError& e) {
-        EXPECT_EQ(QString::fromLocal8Bit(e.what()).indexOf(password), -1);
+    } catch (const CZQException& e) {
+        EXPECT_TRUE(e.GetMessage().startsWith(QStringLiteral("Creating the login %1 failed: ").arg(login)))
+            << e.GetMessage().toStdString();
+        EXPECT_EQ(e.GetMessage().indexOf(password), -1);
     }
 
     manager.DropUser(login);

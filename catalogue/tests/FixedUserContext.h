@@ -15,8 +15,9 @@ public:
     QString ProfileUser() const override { return user; }
     QString ProfilePassword() const override { return password; }
     QString ProfileOptions() const override { return options; }
+    QString ProfileDatabase() const override { return database; }
     CExtDatabase* db = nullptr;
-    QString user, password, options;
+    QString user, password, options, database;
 };
 
 } // namespace zq::cattest

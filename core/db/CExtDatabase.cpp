@@ -101,6 +101,17 @@ void CExtDatabase::BindParameters(SQLHSTMT hstmt)
         }
         case 2:
         case 3:
+            if (p.kind == 3) {
+                // The code page would turn such a character into '?'.
+                const qsizetype bad = zq::db::bridge::FirstNonAnsi(p.text);
+                if (bad >= 0) {
+                    CDBException e(SQL_ERROR);
+                    e.m_strError = QStringLiteral("Parameter %1 holds '%2', a character the column cannot store")
+                                       .arg(number)
+                                       .arg(p.text.mid(bad, p.text[bad].isHighSurrogate() ? 2 : 1));
+                    throw e;
+                }
+            }
             if (p.kind == 2)
                 p.buffer.EncodeText(p.text);
             else
@@ -169,15 +180,37 @@ bool CExtDatabase::BeginTrans()
 
 bool CExtDatabase::CommitTrans()
 {
+    // A failed commit leaves the transaction open (and its work kept) for
+    // the caller's rollback.
     const bool ok = CDatabase::CommitTrans();
     transactionMark = true;
+    if (ok)
+        m_afterTransaction.Run(*this, true);
     return ok;
 }
 
 bool CExtDatabase::Rollback()
 {
     transactionMark = false;
+    // The transaction is over even when the rollback reports an error (a
+    // lost connection): its work runs either way.
+    struct RunAfter {
+        CExtDatabase& db;
+        ~RunAfter()
+        {
+            if (!db.InTransaction())
+                db.m_afterTransaction.Run(db, false);
+        }
+    } runAfter {*this};
     return CDatabase::Rollback();
+}
+
+bool CExtDatabase::AfterTransaction(const void* owner, std::int64_t key, zq::db::TransactionWork::Work work)
+{
+    if (!InTransaction())
+        return false;
+    m_afterTransaction.Add(owner, key, std::move(work));
+    return true;
 }
 
 void CExtDatabase::ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt)

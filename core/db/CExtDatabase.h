@@ -6,6 +6,7 @@
 
 #include "core/db/CDatabase.h"
 #include "core/db/QueryParam.h"
+#include "core/db/TransactionWork.h"
 
 #include "core/CGlobalMem.h"
 #include "core/CTimestamp.h"
@@ -52,8 +53,14 @@ public:
     // TRUE when no transaction is open, so the caller may open its own.
     bool NoTransPending() const;
     bool BeginTrans() override;
+    // Both run the work kept for the end of the transaction (AfterTransaction).
     bool CommitTrans() override;
     bool Rollback() override;
+    // Keeps `work` until the open transaction has ended (after its commit or
+    // rollback, on the thread that ends it); work given again under the same
+    // (owner, key) adds nothing. Returns false, keeping nothing, when no
+    // transaction is open.
+    bool AfterTransaction(const void* owner, std::int64_t key, zq::db::TransactionWork::Work work);
 
     void PushQuietError(int native);
     void PopQuietError(int native);
@@ -118,6 +125,7 @@ private:
                   SQLULEN rowsetSize, ReadRow&& readRow);
     void RollbackAfterError();
     bool m_readingCustomError = false;
+    zq::db::TransactionWork m_afterTransaction;
 };
 
 namespace zq::db {

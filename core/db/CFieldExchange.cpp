@@ -12,6 +12,31 @@
 
 using zq::db::FieldValue;
 
+namespace {
+
+// The column's name for messages: as the database describes it, else the
+// member's name without its brackets.
+QString ColumnName(const char* name, const CODBCFieldInfo* column)
+{
+    if (column && !column->m_strName.isEmpty())
+        return column->m_strName;
+    QString n = QString::fromLatin1(name);
+    if (n.startsWith(u'[') && n.endsWith(u']'))
+        n = n.mid(1, n.size() - 2);
+    return n;
+}
+
+// Stops a write before anything reaches the database.
+[[noreturn]] void RefuseWrite(const QString& text)
+{
+    zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), 2, u"%s", text);
+    CDBException e(SQL_ERROR);
+    e.m_strError = text;
+    throw e;
+}
+
+} // namespace
+
 SQLSMALLINT FieldValue::ParamScale(const CODBCFieldInfo* column) const
 {
     return column ? column->m_nScale : 0;
@@ -74,9 +99,11 @@ void CFieldExchange::Exchange(const char* name, FieldValue& value)
             f.dirty = f.markedDirty || f.markedNull || !null;
         else
             f.dirty = f.markedDirty || null != f.storedNull || (!null && bytes != f.stored);
-        if (f.dirty && !null && value.WasCut())
-            zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), 3,
-                                    u"Text of column %S cut to %i bytes", name, int(bytes.size()));
+        if (f.dirty && !null) {
+            const QString refusal = value.WriteRefusal(ColumnName(name, column), column);
+            if (!refusal.isEmpty())
+                RefuseWrite(refusal);
+        }
         f.null = null;
         f.param = null ? QByteArray() : bytes;
         f.paramInd = null ? SQL_NULL_DATA : SQLLEN(bytes.size());
@@ -144,17 +171,19 @@ bool TextField::Encoded(const CODBCFieldInfo* column) const
 
 SQLLEN TextField::BindSize(const CODBCFieldInfo* column) const
 {
-    // Room for the column's text form, within the member's maximum length.
+    // Room for the column's whole text form.
     SQLLEN size = m_maxLength;
     if (column) {
         size = SQLLEN(column->m_nPrecision);
         switch (column->m_nSQLType) {
         case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: break;
-        case SQL_DECIMAL: case SQL_NUMERIC: size += 2; break;
+        // Sign, decimal point, and the digit more than the precision that
+        // 32- and 64-bit storage holds.
+        case SQL_DECIMAL: case SQL_NUMERIC: size += 4; break;
         case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT: size += 1; break;
         default: size += 10; break;
         }
-        if (size > m_maxLength || size < 256)
+        if (size < 1)
             size = m_maxLength;
     }
     return size + 1;
@@ -174,12 +203,37 @@ void TextField::FromBuffer(const char* buffer, SQLLEN bufferSize, SQLLEN ind, co
 
 bool TextField::ToBytes(QByteArray& out, const CODBCFieldInfo* column) const
 {
-    // The narrow copy holds at most maxLength bytes, cut at a character.
     out = Encoded(column) ? bridge::EncodeStored(m_value) : bridge::ToAnsi(m_value);
-    m_cut = out.size() > m_maxLength;
-    if (m_cut)
-        out.truncate(Encoded(column) ? (m_maxLength & ~1) : m_maxLength);
     return true;
+}
+
+QString TextField::WriteRefusal(const QString& name, const CODBCFieldInfo* column) const
+{
+    const bool encoded = Encoded(column);
+    if (!encoded) {
+        const qsizetype bad = bridge::FirstNonAnsi(m_value);
+        if (bad >= 0) {
+            const char32_t code = m_value.mid(bad, 2).toUcs4().value(0);
+            return QStringLiteral("The text for column %1 holds '%2' (U+%3), a character the column cannot store")
+                .arg(name, QString::fromUcs4(&code, 1), QString::number(code, 16).toUpper().rightJustified(4, u'0'));
+        }
+    }
+    // Only sized text columns have a limit to keep (a text BLOB has none).
+    qsizetype bytes = 0;
+    if (column && (column->m_nSQLType == SQL_CHAR || column->m_nSQLType == SQL_VARCHAR))
+        bytes = qsizetype(column->m_nPrecision);
+    else if (!column)
+        bytes = m_maxLength;
+    if (bytes <= 0)
+        return {};
+    const qsizetype perChar = encoded ? 2 : 1;
+    const qsizetype limit = bytes / perChar;
+    if (m_value.size() <= limit)
+        return {};
+    return QStringLiteral("The text for column %1 is too long: %2 characters, the column holds %3")
+        .arg(name)
+        .arg(m_value.size())
+        .arg(limit);
 }
 
 SQLSMALLINT TextField::ParamSqlType(const CODBCFieldInfo* column) const
@@ -187,9 +241,12 @@ SQLSMALLINT TextField::ParamSqlType(const CODBCFieldInfo* column) const
     return column ? column->m_nSQLType : SQLSMALLINT(m_sqlType);
 }
 
-SQLULEN TextField::ParamSize(const CODBCFieldInfo*) const
+SQLULEN TextField::ParamSize(const CODBCFieldInfo* column) const
 {
-    return SQLULEN(m_maxLength);
+    // A text column's own size; numbers written from their text as before.
+    const bool text = column && (column->m_nSQLType == SQL_CHAR || column->m_nSQLType == SQL_VARCHAR ||
+                                 column->m_nSQLType == SQL_LONGVARCHAR);
+    return text && column->m_nPrecision > 0 ? column->m_nPrecision : SQLULEN(m_maxLength);
 }
 
 SQLSMALLINT TextField::ParamScale(const CODBCFieldInfo* column) const

@@ -40,8 +40,10 @@ public:
     virtual SQLSMALLINT ParamSqlType(const CODBCFieldInfo* column) const = 0;
     virtual SQLULEN ParamSize(const CODBCFieldInfo* column) const = 0;
     virtual SQLSMALLINT ParamScale(const CODBCFieldInfo* column) const;
-    // Whether the last ToBytes had to cut the value to the member's maximum.
-    virtual bool WasCut() const { return false; }
+    // Why the value cannot be written to the column (named `name`), or an
+    // empty text when it can; asked for every field an INSERT or UPDATE
+    // writes, before anything is written.
+    virtual QString WriteRefusal(const QString&, const CODBCFieldInfo*) const { return {}; }
 };
 
 } // namespace zq::db
@@ -101,6 +103,10 @@ namespace zq::db {
 
 // The text exchange shared by RFX_Text and RFX_TextU: `encoded` decides,
 // per result column, whether the narrow copy holds the stored text encoding.
+// Buffers follow the column's size as the database describes it (the
+// member's maximum only serves when no column is known); a text the column
+// cannot hold, by its length or, in a plain column, by a character outside
+// the ANSI code page, is refused before the write, never cut or changed.
 class TextField : public FieldValue {
 public:
     TextField(QString& value, int maxLength, int sqlType, short scale, bool mayEncode)
@@ -115,11 +121,10 @@ public:
     SQLSMALLINT ParamSqlType(const CODBCFieldInfo* column) const override;
     SQLULEN ParamSize(const CODBCFieldInfo* column) const override;
     SQLSMALLINT ParamScale(const CODBCFieldInfo* column) const override;
-    bool WasCut() const override { return m_cut; }
+    QString WriteRefusal(const QString& name, const CODBCFieldInfo* column) const override;
 
 private:
     bool Encoded(const CODBCFieldInfo* column) const;
-    mutable bool m_cut = false;
     QString& m_value;
     int m_maxLength;
     int m_sqlType;

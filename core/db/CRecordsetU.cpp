@@ -165,11 +165,12 @@ void CRecordsetU::DoBulkFieldExchange(CFieldExchange* fx)
         // unsupported type rather than allocated.
         const bool tooWide = info.m_nPrecision > kMaxBulkTextSize;
         switch (tooWide ? SQL_UNKNOWN_TYPE : info.m_nSQLType) {
-        case SQL_CHAR: case SQL_DECIMAL: case SQL_VARCHAR: case SQL_LONGVARCHAR:
-            RFX_Text_Bulk(fx, name.constData(), reinterpret_cast<char**>(&f.data), &f.lengths,
-                          int(info.m_nPrecision) + 4);
+        // Numbers with a scale come as their text, as in single-row mode:
+        // through a double, IDs above 2^53 would change.
+        case SQL_CHAR: case SQL_DECIMAL: case SQL_NUMERIC: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+            RFX_Text_Bulk(fx, name.constData(), reinterpret_cast<char**>(&f.data), &f.lengths, int(BulkSlot(info)));
             break;
-        case SQL_NUMERIC: case SQL_FLOAT: case SQL_REAL:
+        case SQL_FLOAT: case SQL_REAL:
             RFX_Double_Bulk(fx, name.constData(), reinterpret_cast<double**>(&f.data), &f.lengths);
             break;
         case SQL_INTEGER: case SQL_SMALLINT:
@@ -208,11 +209,20 @@ void CRecordsetU::MoveNext()
     rowInRowset = 0;
 }
 
+SQLULEN CRecordsetU::BulkSlot(const CODBCFieldInfo& info)
+{
+    // A number stored in 32 or 64 bits has one digit more than its precision
+    // (19 for precision 18) and may need a sign, "0." and the terminating
+    // zero; a text needs its bytes and the terminating zero.
+    const bool number = info.m_nSQLType == SQL_NUMERIC || info.m_nSQLType == SQL_DECIMAL;
+    return info.m_nPrecision + (number ? 6 : 4);
+}
+
 QString CRecordsetU::BulkText(const CODBCFieldInfo& info, const s_BulkField& f) const
 {
-    // Each row's text sits in a slot of precision + 4 bytes, zero-terminated
-    // unless it fills the slot.
-    const SQLULEN slot = info.m_nPrecision + 4;
+    // Each row's text sits in a slot of its own, zero-terminated unless it
+    // fills the slot.
+    const SQLULEN slot = BulkSlot(info);
     const char* bytes = static_cast<const char*>(f.data) + slot * SQLULEN(rowInRowset);
     const qsizetype n = qsizetype(::strnlen(bytes, slot));
     return IsDBTextColumn(info) ? zq::db::bridge::DecodeStored(bytes, n) : zq::db::bridge::FromAnsi(bytes, n);
@@ -242,11 +252,8 @@ void CRecordsetU::GetFieldValue(short column, CDBVariant& value, short cType)
     if (f.lengths[rowInRowset] == SQL_NULL_DATA)
         return;
     switch (info.m_nSQLType) {
-    case SQL_LONGVARCHAR: case SQL_CHAR: case SQL_DECIMAL: case SQL_VARCHAR:
+    case SQL_LONGVARCHAR: case SQL_CHAR: case SQL_DECIMAL: case SQL_NUMERIC: case SQL_VARCHAR:
         value.SetString(BulkText(info, f));
-        break;
-    case SQL_NUMERIC:
-        value.SetString(QString::number(static_cast<const double*>(f.data)[rowInRowset], 'f', 0));
         break;
     case SQL_INTEGER: case SQL_SMALLINT:
         value.SetLong(static_cast<const int32_t*>(f.data)[rowInRowset]);
@@ -276,10 +283,7 @@ void CRecordsetU::GetFieldValue(short column, QString& value)
     const s_BulkField& f = bulkFields[size_t(column)];
     const bool null = f.lengths[rowInRowset] == SQL_NULL_DATA;
     switch (info.m_nSQLType) {
-    case SQL_NUMERIC:
-        value = null ? QString() : QString::number(static_cast<const double*>(f.data)[rowInRowset], 'f', 0);
-        break;
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_NUMERIC: case SQL_DECIMAL: case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
         value = null ? QString() : BulkText(info, f);
         break;
     default:

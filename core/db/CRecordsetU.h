@@ -79,8 +79,10 @@ protected:
 
 private:
     [[noreturn]] void UnsupportedType();
-    // The current row's text of a character column read in rowsets.
+    // The current row's text of a character or numeric column read in rowsets.
     QString BulkText(const CODBCFieldInfo& info, const s_BulkField& f) const;
+    // Bytes per row of such a column's rowset buffer.
+    static SQLULEN BulkSlot(const CODBCFieldInfo& info);
     static std::atomic<unsigned> s_cursorCounter;
 };
 

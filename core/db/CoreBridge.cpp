@@ -18,6 +18,11 @@ QString FromAnsi(const char* bytes, qsizetype count)
     return AnsiToWide(QByteArrayView(bytes, count));
 }
 
+qsizetype FirstNonAnsi(const QString& text)
+{
+    return ::FirstNonAnsi(text);
+}
+
 QByteArray EncodeStored(const QString& text)
 {
     QByteArray out(text.size() * 2 + 1, '\0');

@@ -12,6 +12,8 @@ namespace zq::db::bridge {
 
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const char* bytes, qsizetype count);
+// The index of the first character the ANSI code page lacks, -1 for none.
+qsizetype FirstNonAnsi(const QString& text);
 // The stored text encoding of every code unit (2 bytes each).
 QByteArray EncodeStored(const QString& text);
 // Decodes up to the first zero byte within count bytes.

@@ -1,7 +1,9 @@
 // Timed program: (1) what an idle refresh pass costs with every table of
 // ATABLE registered (statements and time per pass), against reading one
 // counter per table; (2) how long a change committed by client A takes to
-// reach client B as a record-change notice, with the product's 3,000 ms tick.
+// reach client B as a record-change notice, with the product's 3,000 ms tick;
+// (3) what an idle pass costs after 100,000 changes from 50 connections, next
+// to a fresh database, and how far the journal's upkeep shrinks the journal.
 // Needs the local Firebird server.
 #include "../tests/TestHost.h"
 #include "facade/SystemStartCache.h"
@@ -17,6 +19,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -160,6 +164,126 @@ void Latency(const zq::test::ScratchDatabase& scratch)
                 b.Watchdog()->RefreshCount(), b.Watchdog()->SkippedCount(), b.Watchdog()->ErrorCount());
 }
 
+// Idle passes of a client with the program's start cache: median and mean
+// milliseconds per pass, statements per pass.
+struct PassCost {
+    double median = 0;
+    double mean = 0;
+    double queries = 0;
+};
+
+PassCost IdlePasses(CDynDatabase& f, int passes)
+{
+    std::vector<double> times;
+    const auto q0 = f.m_updater.QueryCount();
+    for (int i = 0; i < passes; ++i) {
+        const auto t0 = Clock::now();
+        f.m_updater.RefreshBlocking(f.m_database);
+        times.push_back(Ms(Clock::now() - t0));
+    }
+    PassCost cost;
+    cost.queries = double(f.m_updater.QueryCount() - q0) / passes;
+    double sum = 0;
+    for (const double t : times)
+        sum += t;
+    cost.mean = sum / passes;
+    std::sort(times.begin(), times.end());
+    cost.median = times[times.size() / 2];
+    return cost;
+}
+
+std::string JournalRows(zq::fb::FbSession& s)
+{
+    return s.queryValue("SELECT (SELECT COUNT(*) FROM JCOUNT) || ' counter rows, ' || (SELECT COUNT(*) FROM JDELETE) || "
+                        "' deletion rows' FROM RDB$DATABASE");
+}
+
+void JournalGrowth()
+{
+    constexpr int connections = 50;
+    constexpr int changesEach = 2000; // 100,000 in all, each committed on its own
+    constexpr int passes = 200;
+    zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
+    auto probe = scratch.attach();
+    CDynDatabase f(CExtDatabase::Firebird);
+    zq::facade::RegisterSystemStartCache(f);
+    f.Connect(ConnectString(scratch));
+    f.m_updater.Init(f.m_database);
+    f.m_updater.RefreshBlocking(f.m_database);
+    const PassCost fresh = IdlePasses(f, passes);
+    const std::string freshRows = JournalRows(probe);
+
+    // 50 connections insert, change and delete rows of three tables.
+    const auto w0 = Clock::now();
+    std::vector<std::thread> writers;
+    std::atomic<int> failures {0};
+    for (int c = 0; c < connections; ++c) {
+        writers.emplace_back([&scratch, &failures, c] {
+            try {
+                auto s = scratch.attach();
+                const std::string list = std::to_string(50000 + c);
+                for (int i = 0; i < changesEach; ++i) {
+                    const std::string n = std::to_string(i);
+                    switch (i % 4) {
+                    case 0:
+                        s.execute("INSERT INTO LINDEX_ELEM (NAME, \"VALUE\", LINDEX) VALUES ('w', " + n + ", " + list + ")");
+                        break;
+                    case 1:
+                        s.execute("UPDATE LINDEX_ELEM SET NOTE = 'n' WHERE LINDEX = " + list + " AND \"VALUE\" = " +
+                                  std::to_string(i - 1));
+                        break;
+                    case 2:
+                        s.execute("INSERT INTO AGROUP (NAME) VALUES ('g" + list + "_" + n + "')");
+                        break;
+                    default:
+                        s.execute("DELETE FROM LINDEX_ELEM WHERE LINDEX = " + list + " AND \"VALUE\" = " +
+                                  std::to_string(i - 3));
+                        break;
+                    }
+                }
+            } catch (const zq::fb::FbError&) {
+                ++failures;
+            }
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    const double writing = Ms(Clock::now() - w0);
+    const auto c0 = Clock::now();
+    f.m_updater.RefreshBlocking(f.m_database); // catching up once
+    const double catchUp = Ms(Clock::now() - c0);
+    const std::string grownRows = JournalRows(probe);
+    const PassCost grown = IdlePasses(f, passes);
+
+    // The upkeep the watchdog runs (no delay here: no other client reads).
+    f.m_updater.SetJournalFolding(0, 0);
+    f.m_updater.SetOldestActiveInterval(0);
+    f.m_updater.RefreshBlocking(f.m_database);
+    f.m_updater.RefreshBlocking(f.m_database);
+    const auto m0 = Clock::now();
+    const int folded = f.m_updater.MaintainJournal(f.m_database);
+    const double folding = Ms(Clock::now() - m0);
+    f.m_updater.SetOldestActiveInterval(10000);
+    const std::string foldedRows = JournalRows(probe);
+    const PassCost after = IdlePasses(f, passes);
+
+    std::printf("\nIdle pass after %d changes from %d connections (start cache of %zu tables, %d passes each):\n",
+                connections * changesEach, connections, f.m_updater.entries.size(), passes);
+    std::printf("  writing took %.0f ms (%d writers failed); the first pass after it took %.0f ms\n", writing,
+                failures.load(), catchUp);
+    std::printf("  %-28s %10s %10s %14s   %s\n", "", "median ms", "mean ms", "queries/pass", "journal");
+    std::printf("  %-28s %10.2f %10.2f %14.1f   %s\n", "fresh database", fresh.median, fresh.mean, fresh.queries,
+                freshRows.c_str());
+    std::printf("  %-28s %10.2f %10.2f %14.1f   %s\n", "after the changes", grown.median, grown.mean, grown.queries,
+                grownRows.c_str());
+    std::printf("  %-28s %10.2f %10.2f %14.1f   %s\n", "after the journal's upkeep", after.median, after.mean,
+                after.queries, foldedRows.c_str());
+    std::printf("  upkeep: %d journal rows folded or pruned in %.0f ms\n", folded, folding);
+    std::printf("  ratio to fresh (median): %.2fx after the changes, %.2fx after the upkeep\n", grown.median / fresh.median,
+                after.median / fresh.median);
+    f.Disconnect();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,5 +298,6 @@ int main(int argc, char** argv)
     zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
     IdleTick(scratch);
     Latency(scratch);
+    JournalGrowth();
     return 0;
 }

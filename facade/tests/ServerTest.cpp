@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
+
 #include <set>
 #include <thread>
 
@@ -107,6 +109,54 @@ TEST_F(TwoClients, TenThousandRowsWithLateCommitsAllArrive)
     EXPECT_EQ(expected.size(), cached.size());
     EXPECT_TRUE(expected == cached);
     EXPECT_GE(expected.size(), 10000u);
+}
+
+TEST_F(TwoClients, ChangesOfATransactionOpenForManyPassesArriveWhenItCommits)
+{
+    // Rows B has cached: one is changed, one deleted, and one is added, by a
+    // transaction of A's that stays open while B's watchdog passes again and
+    // again; however late it commits, B gets all three.
+    const std::int64_t changed = InsertThroughA();
+    const std::int64_t deleted = InsertThroughA();
+    CDynDatabase& fb = b->Facade();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fb.m_tabRegistration.IsCached(deleted); }, Tick + 5000));
+
+    CExtDatabase writer(CExtDatabase::Firebird);
+    ASSERT_TRUE(writer.OpenEx(ConnectString(*scratch), CDatabase::noOdbcDialog));
+    ASSERT_TRUE(writer.BeginTrans());
+    const std::int64_t added = writer.GenerateID("REGISTRATION");
+    writer.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                     "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(added).arg(1000000000LL + added));
+    writer.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET UMASK = 7 WHERE ID = %1").arg(changed));
+    writer.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(deleted));
+    // Meanwhile A adds and deletes other rows between B's passes, which move
+    // on past them.
+    int passes = b->Watchdog()->RefreshCount();
+    int others = 0;
+    QElapsedTimer open;
+    open.start();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        if (b->Watchdog()->RefreshCount() != passes) {
+            passes = b->Watchdog()->RefreshCount();
+            const std::int64_t other = InsertThroughA();
+            a->Facade().m_database.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(other));
+            ++others;
+        }
+        return others >= 6 && open.elapsed() > 3000;
+    }, 60000));
+    EXPECT_FALSE(fb.m_tabRegistration.IsCached(added));
+    EXPECT_TRUE(fb.m_tabRegistration.IsCached(deleted));
+    ASSERT_TRUE(writer.CommitTrans());
+
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return fb.m_tabRegistration.IsCached(added) && !fb.m_tabRegistration.IsCached(deleted) &&
+               fb.m_tabRegistration.Get(fb.m_database, changed).UMASK == 7;
+    }, 2 * Tick + 5000));
+    // One notice each: the new row, and the second ones of the changed and the deleted row.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return b->Notices(added) == 1 && b->Notices(changed) == 2 && b->Notices(deleted) == 2; }, 2000))
+        << b->Notices(added) << " " << b->Notices(changed) << " " << b->Notices(deleted);
+    EXPECT_EQ(b->Watchdog()->ErrorCount(), 0);
 }
 
 TEST_F(TwoClients, LostConnectionsAreLoggedAndTheHostStillShutsDown)

@@ -117,6 +117,119 @@ TEST_F(Updater, DeletionCommittedLateStillArrivesAndOthersOnlyMoveThePosition)
     EXPECT_EQ(listener.CountFor(63, b, 6), 1);
 }
 
+TEST_F(Updater, RowStampedBeforeTheMarkByAClockGoneBackStillArrives)
+{
+    // The server's clock stepping back (the end of summer time) stamps
+    // new rows with times before what earlier passes read: as if the
+    // trigger stamped them an hour and a half early.
+    auto s = Session();
+    s.execute("ALTER TRIGGER ZQJ_63_BIU INACTIVE");
+    struct Restore {
+        zq::fb::FbSession& s;
+        ~Restore() { s.execute("ALTER TRIGGER ZQJ_63_BIU ACTIVE"); }
+    } restore {s};
+    F().m_updater.RefreshBlocking(F().m_database);
+    const std::int64_t early = AddRegistration(s, "SPECIALS", 38);
+    F().m_updater.RefreshBlocking(F().m_database);
+    ASSERT_TRUE(F().m_tabRegistration.IsCached(early));
+
+    const std::int64_t late = NextID(s);
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", UPDATE_TIME) VALUES (" +
+              std::to_string(late) + ", '" + std::to_string(1000000000LL + late) +
+              "', 'SPECIALS', 1, 1, 38, 1, 0, DATEADD(-90 MINUTE TO CAST('NOW' AS TIMESTAMP)))");
+    s.execute("UPDATE REGISTRATION SET UMASK = 3, UPDATE_TIME = DATEADD(-2 HOUR TO CAST('NOW' AS TIMESTAMP)) WHERE ID = " +
+              std::to_string(early));
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_TRUE(F().m_tabRegistration.IsCached(late));
+    EXPECT_EQ(F().m_tabRegistration.Get(F().m_database, early).UMASK, 3);
+    EXPECT_EQ(listener.CountFor(63, late, 5), 1);
+}
+
+TEST_F(Updater, JournalFoldedBeforeAClientReadItMakesThatClientReadEverything)
+{
+    auto s = Session();
+    const std::int64_t kept = AddRegistration(s, "SPECIALS", 38);
+    const std::int64_t gone = AddRegistration(s, "SPECIALS", 38);
+    F().m_updater.RefreshBlocking(F().m_database);
+    ASSERT_TRUE(F().m_tabRegistration.IsCached(gone));
+    const int resyncs = F().m_updater.ResyncCount();
+
+    // While this client does not look, others change, add and delete, and
+    // the journal is folded past all of it.
+    s.execute("UPDATE REGISTRATION SET UMASK = 5 WHERE ID = " + std::to_string(kept));
+    const std::int64_t added = AddRegistration(s, "SPECIALS", 38);
+    s.execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(gone));
+    s.execute("INSERT INTO AGROUP (NAME) VALUES ('folded')"); // a second table
+    const std::int64_t journal = Count(s, "SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0");
+    EXPECT_GT(std::stoll(s.queryValue("SELECT FOLDED FROM JOURNAL_FOLD(NULL)")), 0);
+    EXPECT_LT(Count(s, "SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0"), journal);
+    EXPECT_EQ(Count(s, "SELECT COUNT(*) FROM JDELETE WHERE DELETE_ID = " + std::to_string(gone)), 0);
+
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_EQ(F().m_updater.ResyncCount(), resyncs + 1);
+    EXPECT_EQ(F().m_tabRegistration.Get(F().m_database, kept).UMASK, 5);
+    EXPECT_TRUE(F().m_tabRegistration.IsCached(added));
+    EXPECT_FALSE(F().m_tabRegistration.IsCached(gone));
+    EXPECT_EQ(listener.CountFor(63, gone, 6), 1);
+    EXPECT_EQ(listener.CountFor(63, added, 5), 1);
+    bool group = false;
+    F().m_tabAGroup.ForEachCached([&](std::int64_t, const s_AGroup& row) {
+        group = group || row.NAME == "folded";
+        return true;
+    });
+    EXPECT_TRUE(group);
+    // From then on passes read the journal again.
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_EQ(F().m_updater.ResyncCount(), resyncs + 1);
+}
+
+TEST_F(Updater, UpkeepFoldsTheJournalAndKeepsEveryCounter)
+{
+    auto s = Session();
+    CDBUpdater& u = F().m_updater;
+    u.SetOldestActiveInterval(0);
+    u.SetJournalFolding(0, 0);
+    for (int i = 0; i < 20; ++i)
+        s.execute("INSERT INTO LINDEX_ELEM (NAME, \"VALUE\", LINDEX) VALUES ('u', " + std::to_string(i) + ", 4712)");
+    const std::int64_t deleted = AddRegistration(s, "SPECIALS", 38);
+    s.execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(deleted));
+    u.RefreshBlocking(F().m_database);
+    u.RefreshBlocking(F().m_database);
+    const auto counters = s.queryColumn("SELECT ATABLE_ID || '=' || CHANGE_ID FROM JTABLE ORDER BY ATABLE_ID");
+    ASSERT_GE(Count(s, "SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0"), 20);
+    const int resyncs = u.ResyncCount();
+
+    EXPECT_GT(u.MaintainJournal(F().m_database), 20);
+    EXPECT_EQ(s.queryColumn("SELECT ATABLE_ID || '=' || CHANGE_ID FROM JTABLE ORDER BY ATABLE_ID"), counters);
+    EXPECT_EQ(Count(s, "SELECT COUNT(*) FROM JDELETE WHERE DELETE_ID = " + std::to_string(deleted)), 0);
+    EXPECT_LE(Count(s, "SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0"), 2);
+    // The folding client had read all it folded: no pass of its own reads everything.
+    s.execute("INSERT INTO LINDEX_ELEM (NAME, \"VALUE\", LINDEX) VALUES ('v', 99, 4712)");
+    u.RefreshBlocking(F().m_database);
+    EXPECT_EQ(u.ResyncCount(), resyncs);
+    EXPECT_EQ(u.MaintainJournal(F().m_database), 0); // nothing more to fold at once
+}
+
+TEST_F(Updater, FoldingSparesTransactionsStillOpen)
+{
+    auto s = Session();
+    CExtDatabase writer(CExtDatabase::Firebird);
+    ASSERT_TRUE(writer.OpenEx(ConnectString(*s_scratch), CDatabase::noOdbcDialog));
+    ASSERT_TRUE(writer.BeginTrans());
+    const std::int64_t late = NextID(s);
+    writer.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                     "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(late).arg(1000000000LL + late));
+    const std::int64_t trans = writer.SQL(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"), true);
+    F().m_updater.RefreshBlocking(F().m_database);
+    s.queryValue("SELECT FOLDED FROM JOURNAL_FOLD(NULL)");
+    EXPECT_LE(Count(s, "SELECT PRUNED_BELOW FROM JSTATE"), trans);
+    ASSERT_TRUE(writer.CommitTrans());
+    EXPECT_EQ(Count(s, "SELECT CNT FROM JCOUNT WHERE ATABLE_ID = 63 AND TRANS_ID = " + std::to_string(trans)), 1);
+    F().m_updater.RefreshBlocking(F().m_database);
+    EXPECT_TRUE(F().m_tabRegistration.IsCached(late));
+    EXPECT_EQ(listener.CountFor(63, late, 5), 1);
+}
+
 TEST_F(Updater, PassWaitingForTheLockGivesUpAfterItsTimeout)
 {
     std::unique_lock hold(F().m_updater.Mutex());

@@ -232,6 +232,8 @@ void CZqDesk::InstallHooks()
             return m_profile.dbPassword;
         if (key == QLatin1String("DBOTHER"))
             return m_profile.other;
+        if (key == QLatin1String("DBFILE"))
+            return m_profile.file;
         return QString();
     };
 }

@@ -74,13 +74,10 @@ std::unique_ptr<BatchProgress> MakeProgress()
 QString RecordTitle(CDynDatabase& db, std::int64_t rID)
 {
     const std::int64_t language = Context().actualLanguage ? Context().actualLanguage() : 0;
-    try {
-        return QStringLiteral("'%1'").arg(db.rID2Title(rID, language, 0, 32));
-    } catch (const CResourceException&) {
-        // A record of a table no loaded module registers has no display text;
-        // its RID still names it in the run's texts.
-        return QStringLiteral("'%1'").arg(db.rID2RID(rID, true));
-    }
+    // A record of a table no loaded module registers has no display text;
+    // its RID still names it in the run's texts.
+    const QString title = db.rID2Title(rID, language, 0, 32);
+    return QStringLiteral("'%1'").arg(title.isEmpty() ? db.rID2RID(rID, true) : title);
 }
 
 namespace {

@@ -20,6 +20,8 @@ TEST(JournalServer, TwoConnectionsWriteOneTableWithoutConflicts)
     ScratchDatabase db(ScratchDatabase::Kind::Server);
     auto probe = db.attach();
     const long long before = std::stoll(probe.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 73"));
+    const long long rowsBefore =
+        std::stoll(probe.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE ATABLE_ID = 73 AND TRANS_ID > 0"));
 
     constexpr int kWrites = 1000; // per connection: inserts and updates of its own rows, each its own commit
     std::atomic<int> ready{0};
@@ -51,8 +53,9 @@ TEST(JournalServer, TwoConnectionsWriteOneTableWithoutConflicts)
 
     EXPECT_EQ(probe.queryValue("SELECT COUNT(*) FROM LINDEX_ELEM WHERE NOTE IS NOT NULL"), std::to_string(kWrites));
     EXPECT_EQ(std::stoll(probe.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 73")), before + 2 * kWrites);
-    // Each connection counted in its own row.
-    EXPECT_EQ(probe.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE ATABLE_ID = 73 AND CONN_ID <> 0"), "2");
+    // Each transaction counted in its own row (here every write committed alone).
+    EXPECT_EQ(std::stoll(probe.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE ATABLE_ID = 73 AND TRANS_ID > 0")),
+              rowsBefore + 2 * kWrites);
 }
 
 TEST(JournalServer, ACounterMovesOnlyWithTheCommit)

@@ -357,30 +357,37 @@ TEST(SchemaGeneration, AddingATableIsTheTableAndOneAtableRow)
     }
 }
 
-TEST(SchemaJournal, FoldingKeepsEveryCounterAndOnlyTheOwnerMayFold)
+TEST(SchemaJournal, FoldingKeepsEveryCounterAndAnyLoginMayFold)
 {
     ScratchDatabase db;
     {
         auto gone = db.attach();
         gone.execute("INSERT INTO AGROUP (NAME) VALUES ('a')");
         gone.execute("INSERT INTO LINDEX (NAME) VALUES ('b')");
+        gone.execute("DELETE FROM AGROUP WHERE NAME = 'a'");
     }
     auto s = db.attach();
-    s.execute("INSERT INTO AGROUP (NAME) VALUES ('c')"); // this connection stays
     const auto before = s.queryColumn("SELECT ATABLE_ID || '=' || CHANGE_ID FROM JTABLE ORDER BY ATABLE_ID");
-    // Rows of closed connections go (the one above and the creation's own);
-    // this connection's row stays.
-    const std::string closed = s.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE CONN_ID <> 0"
-                                            " AND CONN_ID <> CURRENT_CONNECTION");
-    EXPECT_GE(std::stoi(closed), 2);
-    EXPECT_EQ(s.queryValue("SELECT FOLDED FROM JOURNAL_FOLD"), closed);
-    EXPECT_EQ(s.queryColumn("SELECT ATABLE_ID || '=' || CHANGE_ID FROM JTABLE ORDER BY ATABLE_ID"), before);
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE CONN_ID <> 0"), "1");
+    // One counter row per writing transaction and table.
+    const std::string rows = s.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0");
+    EXPECT_GE(std::stoi(rows), 2);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JDELETE"), "1");
 
-    // Anyone else is refused (embedded, the login name is taken as given).
+    // Any login may fold (embedded, the login name is taken as given); the
+    // number given is capped at the oldest active transaction.
     zq::fb::Target other = db.target();
     other.user = "SOMEONE";
     auto o = FbSession::attach(other);
-    EXPECT_THROW(o.queryValue("SELECT FOLDED FROM JOURNAL_FOLD"), FbError);
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE CONN_ID <> 0"), "1");
+    EXPECT_EQ(o.queryValue("SELECT FOLDED || ',' || PRUNED FROM JOURNAL_FOLD(999999999)"), rows + ",1");
+    EXPECT_EQ(s.queryColumn("SELECT ATABLE_ID || '=' || CHANGE_ID FROM JTABLE ORDER BY ATABLE_ID"), before);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0"), "0");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JDELETE"), "0");
+    EXPECT_LT(std::stoll(s.queryValue("SELECT PRUNED_BELOW FROM JSTATE")),
+              std::stoll(s.queryValue("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")));
+    // Nothing older to fold: nothing changes.
+    EXPECT_EQ(s.queryValue("SELECT FOLDED || ',' || PRUNED FROM JOURNAL_FOLD(1)"), "0,0");
+    s.execute("INSERT INTO AGROUP (NAME) VALUES ('c')");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID > 0"), "1");
+    // The journal is read, never written, by ordinary logins.
+    EXPECT_THROW(o.execute("UPDATE JSTATE SET PRUNED_BELOW = 0"), FbError);
 }

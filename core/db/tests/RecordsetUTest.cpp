@@ -339,19 +339,31 @@ TEST_F(RecordsetU, EditUpdatesThroughTheNamedCursorAndDeleteRemoves)
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM T_KINDS WHERE ID IN (8101, 8102)"), "1");
 }
 
-TEST_F(RecordsetU, TextLongerThanTheMemberIsCutWithAWarning)
+TEST_F(RecordsetU, TextLongerThanItsColumnIsRefusedNeverCut)
 {
+    // NAME is VARCHAR(255): its 255 characters are written whole, one more
+    // is refused before the write with the column's name.
+    {
+        KindsSet rs(db.get());
+        rs.Init(8301);
+        rs.AddNew();
+        rs.m_ID = "8301";
+        rs.m_NAME = QString(255, u'x');
+        EXPECT_TRUE(rs.Update());
+    }
     KindsSet rs(db.get());
-    rs.Init(8301);
+    rs.Init(8302);
     rs.AddNew();
-    rs.m_ID = "8301";
-    rs.m_NAME = QString(300, u'x');
-    EXPECT_TRUE(rs.Update());
-    const auto entries = NewLogEntries();
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().level, 3);
-    EXPECT_EQ(entries.back().text, "Text of column [NAME] cut to 255 bytes");
+    rs.m_ID = "8302";
+    rs.m_NAME = QString(256, u'x');
+    try {
+        rs.Update();
+        ADD_FAILURE() << "a text longer than its column was written";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_strError, "The text for column NAME is too long: 256 characters, the column holds 255");
+    }
     EXPECT_EQ(db->SQL2String("SELECT NAME FROM T_KINDS WHERE ID = 8301", true), QString(255, u'x'));
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_KINDS WHERE ID = 8302", true), 0);
 }
 
 TEST_F(RecordsetU, RegistrationRowIsWrittenAndChangedWithTheJournalInPlace)

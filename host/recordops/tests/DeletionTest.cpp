@@ -6,6 +6,7 @@
 #include "host/HostContext.h"
 #include "host/recordops/RecordDeletion.h"
 
+#include "facade/CDBObject.h"
 #include "facade/CDynDatabase.h"
 
 #include <QDialog>
@@ -212,6 +213,43 @@ TEST_F(DeletionTest, EmptyListStillAsks)
     EXPECT_TRUE(list.empty());
     ASSERT_FALSE(dialogTexts.empty());
     EXPECT_EQ(dialogTexts[0], QStringLiteral("How do you want to delete the 0 selected record ?"));
+}
+
+TEST_F(DeletionTest, ARecordsWorkRolledBackLeavesTheCachesAsTheDatabaseIs)
+{
+    // The record's rows are deleted (and dropped from this client's caches)
+    // and an option written, then its transaction fails: the caches get back
+    // what the database kept.
+    CDynDatabase& f = Facade();
+    const std::int64_t rID = AddItem("undone");
+    f.m_tableList.GetBase(900)->DBLoad(f.m_database, rID); // the items are loaded once (cache type 2)
+    ASSERT_TRUE(f.m_tabRegistration.IsCached(rID));
+    ASSERT_TRUE(f.m_tableList.GetBase(900)->IsCached(rID));
+    QString before;
+    f.m_tabAOption.GetValue(before, f.m_database, QStringLiteral("DBSTATUS"), true);
+
+    zq::host::recordops::BatchSteps steps;
+    steps.work = [&](std::int64_t record, ZqIDList&) -> bool {
+        CDBObject graph(&f);
+        EXPECT_EQ(graph.DeleteObject(record, true, false), 0);
+        EXPECT_TRUE(f.m_tabAOption.SetValue(f.m_database, QStringLiteral("DBSTATUS"), QStringLiteral("9")));
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("the last step failed");
+        throw e;
+    };
+    zq::host::recordops::BatchVariant variant;
+    variant.logName = QStringLiteral("Test");
+    variant.errorMode = zq::host::recordops::ErrorMode::OkOnly;
+    ZqIDList done;
+    EXPECT_EQ(zq::host::recordops::RunBatch(f, {rID}, done, variant, steps), 0);
+
+    EXPECT_TRUE(Exists(rID));
+    EXPECT_TRUE(f.m_tabRegistration.IsCached(rID));
+    EXPECT_TRUE(f.m_tableList.GetBase(900)->IsCached(rID));
+    QString after;
+    EXPECT_EQ(f.m_tabAOption.GetValue(after, f.m_database, QStringLiteral("DBSTATUS"), true), before);
+    ASSERT_FALSE(progress.shown.empty());
+    EXPECT_EQ(progress.shown.back().text, "the last step failed");
 }
 
 } // namespace

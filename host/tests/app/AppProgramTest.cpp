@@ -3,7 +3,9 @@
 // login, the scripts, the exit code, the log file and what it never shows.
 #include "AppTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,92 @@ TEST(AppProgramTest, DatabaseThatCannotOpenEndsTheUnattendedRun)
     EXPECT_EQ(r.exitCode, 3);
     ExpectInOrder(r.log, {QStringLiteral("Connecting to"), QStringLiteral("Shutting down")});
     EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database")));
+}
+
+// Writes a profile with the program's profile tool (passwords from 0600
+// files) and answers the profile file.
+QString ProfileFromTheTool(const Workspace& ws, const zq::test::ScratchDatabase& db, const QString& name)
+{
+    const zq::fb::Target t = db.target();
+    const QString dbPassword = ws.Dir() + QStringLiteral("/dbpassword");
+    {
+        QFile f(dbPassword);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QByteArray::fromStdString(t.password) + "\n");
+    }
+    QFile::setPermissions(dbPassword, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString file = ws.Dir() + QStringLiteral("/tool.ini");
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(zq::apptest::ProgramDir() + QStringLiteral("zqProfileTool"),
+               {QStringLiteral("--file"), file, QStringLiteral("--name"), name, QStringLiteral("--db"),
+                QString::fromStdString(db.connectName()), QStringLiteral("--user"), QString::fromStdString(t.user),
+                QStringLiteral("--config"), ws.Dir() + QStringLiteral("/cfg-") + name, QStringLiteral("--temp"),
+                ws.Dir() + QStringLiteral("/tmp-") + name, QStringLiteral("--password-file"), ws.PasswordFile(),
+                QStringLiteral("--db-password-file"), dbPassword});
+    tool.waitForFinished(30000);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+    return file;
+}
+
+TEST(AppProgramTest, ServerLoginsAreCreatedFoundAndDroppedWithAProfileFromTheProfileTool)
+{
+    ZQ_REQUIRE_SERVER();
+    zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
+    Workspace ws(db);
+    const QString profiles = ProfileFromTheTool(ws, db, QStringLiteral("Tool"));
+    const QString login = QStringLiteral("ZQP_%1").arg(QCoreApplication::applicationPid());
+    struct DropLogin {
+        const zq::test::ScratchDatabase& db;
+        QString login;
+        ~DropLogin()
+        {
+            try {
+                db.attach().execute("DROP USER " + login.toStdString());
+            } catch (...) {
+                // Dropped by the program already.
+            }
+        }
+    } dropLogin {db, login};
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"), {QStringLiteral("dload libzqStartCache.so"),
+                                                                         QStringLiteral("dload libzqFixtureDbUsers.so")});
+    const QString script = ws.Script(QStringLiteral("s.cmd"),
+                                     {QStringLiteral("fxdbuser create %1 Pw_%1").arg(login),
+                                      QStringLiteral("fxdbuser exists %1").arg(login.toLower()),
+                                      QStringLiteral("fxdbuser drop %1").arg(login),
+                                      QStringLiteral("fxdbuser exists %1").arg(login), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, {QStringLiteral("-pfile"), profiles, QStringLiteral("-pname"), QStringLiteral("Tool"),
+                                   QStringLiteral("-autoexec"), autoexec, QStringLiteral("-dbconnect"), script});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    ExpectInOrder(r.log, {QStringLiteral("Connected to database"), QStringLiteral("login %1 created").arg(login),
+                          QStringLiteral("login %1 exists: 1").arg(login.toLower()),
+                          QStringLiteral("login %1 dropped").arg(login), QStringLiteral("login %1 exists: 0").arg(login)});
+    EXPECT_FALSE(r.log.contains(QStringLiteral("failed"))) << r.log.toStdString();
+    // The password shows only where the script's own line is echoed.
+    for (const QString& line : r.log.split(u'\n')) {
+        if (line.contains(QStringLiteral("Pw_"))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("fxdbuser create"))) << line.toStdString();
+        }
+    }
+}
+
+TEST(AppProgramTest, AnEmbeddedDatabaseSaysItsLoginsNeedTheServer)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"), {QStringLiteral("dload libzqStartCache.so"),
+                                                                         QStringLiteral("dload libzqFixtureDbUsers.so")});
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("fxdbuser create ANNA secret"),
+                                                               QStringLiteral("fxdbuser exists ANNA"), QStringLiteral("quit")});
+    QStringList args = BaseArgs(ws, script);
+    args << QStringLiteral("-autoexec") << autoexec;
+    const auto r = RunProgram(ws, args);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    ExpectInOrder(r.log, {QStringLiteral("fxdbuser create failed: Local database users need the database server"),
+                          QStringLiteral("fxdbuser exists failed: Local database users need the database server")});
+    EXPECT_EQ(r.log.count(QStringLiteral("Local database users need the database server")), 2);
 }
 
 } // namespace
