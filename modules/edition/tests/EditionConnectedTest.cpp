@@ -129,7 +129,7 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     Reg().options.Set(QStringLiteral("defcountry"), QStringLiteral("1000950102"));
 
     zq::edition::COptionsDlgGeneral page;
-    EXPECT_TRUE(page.OnInitDialog());
+    EXPECT_TRUE(page.OnSetActive());
     EXPECT_EQ(page.gridMaxEdit()->text(), QStringLiteral("120"));
     // Only level 1 of the classification (codes of 3 or 4 characters).
     ASSERT_EQ(page.countryCombo()->count(), 2);
@@ -144,7 +144,11 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     page.gridMaxEdit()->setText(QStringLiteral("250x"));
     page.countryCombo()->SelectItem(960002);
     page.languageCombo(2)->SelectItem(1022);
+    // Leaving the page stores nothing; only OK of the sheet does.
     EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(relabels, 0);
+    EXPECT_EQ(Reg().options.Get(QStringLiteral("gridmax")).toInt(), 120);
+    page.OnOK();
     EXPECT_EQ(relabels, 1);
     EXPECT_EQ(Reg().options.Get(QStringLiteral("gridmax")).toInt(), 250);
     EXPECT_EQ(Reg().options.Get(QStringLiteral("defcountry")).toString(), QStringLiteral("1000950101"));
