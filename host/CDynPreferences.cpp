@@ -4,12 +4,16 @@
 #include "host/HostErrors.h"
 
 #include "core/CAppLog.h"
+#include "core/CException.h"
+
+#include "ui/CPropertySheet.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QMetaMethod>
 #include <QTabWidget>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace zq::host;
 
@@ -40,26 +44,93 @@ int CDynPreferences::Find(int pageID) const
     return it == m_index.end() ? -1 : it->second;
 }
 
+namespace {
+
+// One of the sheet's calls to a page (OnSetActive and OnKillActive answer
+// bool, OnOK and OnCancel nothing). A page without the call agrees; a
+// failure inside it is reported and counts as a refusal.
+bool CallPage(QWidget* page, const char* name)
+{
+    const QMetaObject* meta = page->metaObject();
+    const int index = meta->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(name) + "()").constData()));
+    if (index < 0)
+        return true;
+    const QMetaMethod method = meta->method(index);
+    try {
+        if (method.returnMetaType() == QMetaType::fromType<bool>()) {
+            bool answer = true;
+            method.invoke(page, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+            return answer;
+        }
+        method.invoke(page, Qt::DirectConnection);
+        return true;
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::ShowSheet"), LevelError, u"%s", e.GetMessage());
+        e.ReportError();
+        return false;
+    }
+}
+
+// The sheet: each page is told when it becomes current and when it is
+// left (it may keep the user there); OK tells every page that was shown
+// to store its values, Cancel tells them to drop them.
+class PreferenceSheet : public CPropertySheet
+{
+public:
+    PreferenceSheet(QWidget* parent, const std::vector<QWidget*>& pages)
+        : CPropertySheet(parent)
+    {
+        setWindowTitle(QStringLiteral("Preferences"));
+        for (QWidget* page : pages)
+            Tabs()->addTab(page, page->windowTitle());
+        StartPages();
+    }
+
+protected:
+    bool LeavePage(int index) override
+    {
+        QWidget* page = Tabs()->widget(index);
+        return !page || CallPage(page, "OnKillActive");
+    }
+
+    void EnterPage(int index) override
+    {
+        QWidget* page = Tabs()->widget(index);
+        if (!page)
+            return;
+        if (std::find(m_shown.begin(), m_shown.end(), page) == m_shown.end())
+            m_shown.push_back(page);
+        CallPage(page, "OnSetActive");
+    }
+
+    void Closing(int result) override
+    {
+        for (QWidget* page : m_shown)
+            CallPage(page, result == QDialog::Accepted ? "OnOK" : "OnCancel");
+    }
+
+private:
+    std::vector<QWidget*> m_shown;
+};
+
+} // namespace
+
 int CDynPreferences::ShowSheet(QWidget* parent)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDialog sheet(parent);
-    sheet.setWindowTitle(QStringLiteral("Preferences"));
-    auto* tabs = new QTabWidget(&sheet);
+    std::vector<QWidget*> pages;
     for (const auto& entry : m_pages)
-        tabs->addTab(entry.page.get(), entry.page->windowTitle());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->addWidget(tabs);
-    layout->addWidget(buttons);
-    QApplication::restoreOverrideCursor();
-    const int result = sheet.exec();
-    // The registry keeps the pages: take them back before the sheet goes.
-    for (const auto& entry : m_pages) {
-        entry.page->hide();
-        entry.page->setParent(nullptr);
+        pages.push_back(entry.page.get());
+    int result = QDialog::Rejected;
+    {
+        PreferenceSheet sheet(parent, pages);
+        QApplication::restoreOverrideCursor();
+        result = sheet.exec();
+        // The registry keeps the pages: take them back before the sheet goes.
+        for (QWidget* page : pages) {
+            page->hide();
+            page->setParent(nullptr);
+        }
     }
     return result;
 }

@@ -226,6 +226,12 @@ using DynUnusedSlot = std::intptr_t (*)(...);
 // may throw database errors.
 using DynRemovalFunction = void (*)(const s_Registration* parent, const s_Registration* record, void* context);
 
+// A preference page (slot 89) is a widget that may offer these invokable
+// methods (Q_INVOKABLE), which the sheet calls by name: bool OnSetActive()
+// when it becomes current, bool OnKillActive() when it is left (false keeps
+// the user there), void OnOK() and void OnCancel() when the sheet closes.
+// A page stores its values in OnOK only.
+
 struct s_DynServices {
     QString* (*GetOptionString)(QString* out, const char16_t* name);                    // 0
     int (*GetOptionInt)(const char16_t* name);                                           // 1
@@ -407,6 +413,17 @@ inline s_DynMessage IdRequest(std::uint16_t type, std::int32_t id)
     m.type = type;
     m.key.id = id;
     return m;
+}
+
+// A view record of a view class, ready for AddView.
+inline s_DynView ViewOfClass(std::int32_t id, QStringView name, const QMetaObject* viewClass, std::int32_t flags)
+{
+    s_DynView v {};
+    v.id = id;
+    CopyText(v.name, 128, name);
+    v.viewClass = viewClass;
+    v.flags = flags;
+    return v;
 }
 
 } // namespace zq::dyn

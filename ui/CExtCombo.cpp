@@ -3,8 +3,13 @@
 
 #include "platform/qtlayer/Fonts.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -92,4 +97,31 @@ void CExtCombo::SetOwnerDraw(bool on)
         setItemDelegate(new OwnerDrawDelegate(this));
     else
         setItemDelegate(new QStyledItemDelegate(this));
+}
+
+void CExtCombo::hidePopup()
+{
+    const bool shown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (shown)
+        emit popupHidden();
+}
+
+void CExtCombo::SortItems()
+{
+    const std::int64_t selected = currentIndex() >= 0 ? GetSelKey() : -1;
+    const bool hadSelection = currentIndex() >= 0;
+    std::vector<std::pair<QString, std::int64_t>> items;
+    for (int i = 0; i < count(); ++i)
+        items.emplace_back(itemText(i), GetItemKey(i));
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.first.toCaseFolded(), b.first.toCaseFolded()) < 0;
+    });
+    const QSignalBlocker block(this);
+    ResetContent();
+    for (const auto& [text, key] : items)
+        AddItem(text, key);
+    setCurrentIndex(-1);
+    if (hadSelection)
+        SelectItem(selected);
 }

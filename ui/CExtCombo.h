@@ -20,9 +20,18 @@ public:
     int FindItem(std::int64_t key) const;      // -1 when none
     bool SelectItem(std::int64_t key);
     void ResetContent();
+    // Puts the items in text order (the locale's, ignoring case), as a
+    // sorted list shows them; keys and the selected item stay.
+    void SortItems();
 
     // Items painted by the control: the item's fill, its text in the control font.
     void SetOwnerDraw(bool on);
+
+    void hidePopup() override;
+
+signals:
+    // The drop-down list closed (after a choice or without one).
+    void popupHidden();
 
 private:
     zq::ui::ItemKeys m_keys;

@@ -25,9 +25,7 @@ CZQOptionsGeneralPage::CZQOptionsGeneralPage(QWidget* parent)
     setWindowTitle(QStringLiteral("General"));
     zq::win::setCtrlId(m_langDiff, 1769);
     zq::win::setCtrlId(m_noAccess, 1770);
-    s_DynServices* s = zq::host::Services();
-    m_langDiff->SetColors(QStringLiteral("record: English"), White, zq::win::COLORREF(s->GetOptionInt(u"langdiffcolor_bkg")));
-    m_noAccess->SetColors(QStringLiteral("--- user:group:db"), White, zq::win::COLORREF(s->GetOptionInt(u"noaccesscolor_bkg")));
+    ShowStoredColours();
     auto* group = new QGroupBox(QStringLiteral("Colors"), this);
     auto* form = new QVBoxLayout(group);
     form->addWidget(new QLabel(QStringLiteral("Actual language differs from record original language"), group));
@@ -41,14 +39,44 @@ CZQOptionsGeneralPage::CZQOptionsGeneralPage(QWidget* parent)
     connect(m_noAccess, &QAbstractButton::clicked, this, [this] { Pick(m_noAccess, u"noaccesscolor_bkg", QStringLiteral("--- user:group:db")); });
 }
 
+void CZQOptionsGeneralPage::ShowStoredColours()
+{
+    s_DynServices* s = zq::host::Services();
+    m_langDiff->SetColors(QStringLiteral("record: English"), White, zq::win::COLORREF(s->GetOptionInt(u"langdiffcolor_bkg")));
+    m_noAccess->SetColors(QStringLiteral("--- user:group:db"), White, zq::win::COLORREF(s->GetOptionInt(u"noaccesscolor_bkg")));
+}
+
 void CZQOptionsGeneralPage::Pick(CColorButton* button, const char16_t* option, const QString& text)
 {
     s_DynServices* s = zq::host::Services();
-    zq::win::COLORREF colour = zq::win::COLORREF(s->GetOptionInt(option));
+    const auto chosen = m_chosen.find(option);
+    zq::win::COLORREF colour = chosen != m_chosen.end() ? chosen->second : zq::win::COLORREF(s->GetOptionInt(option));
     CSelectColor dialog;
     if (!dialog.SelectColor(colour))
         return;
     button->SetColors(text, Black, colour);
-    const QVariant value = qint32(colour);
-    s->SetOption(option, &value);
+    m_chosen[option] = colour;
+}
+
+bool CZQOptionsGeneralPage::OnSetActive()
+{
+    if (m_chosen.empty())
+        ShowStoredColours();
+    return true;
+}
+
+void CZQOptionsGeneralPage::OnOK()
+{
+    s_DynServices* s = zq::host::Services();
+    for (const auto& [option, colour] : m_chosen) {
+        const QVariant value = qint32(colour);
+        s->SetOption(option.c_str(), &value);
+    }
+    m_chosen.clear();
+}
+
+void CZQOptionsGeneralPage::OnCancel()
+{
+    m_chosen.clear();
+    ShowStoredColours();
 }

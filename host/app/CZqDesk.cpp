@@ -26,6 +26,7 @@
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ClipFormats.h"
+#include "platform/qtlayer/CommandRouting.h"
 #include "ui/CSelectRow2Dlg.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CSplitFrame.h"
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -120,6 +122,21 @@ bool ReadPasswordFile(const QString& path, QString& password, QString& problem)
     return true;
 }
 
+// The application's stage of the command routing of every window.
+class AppCommandTarget : public zq::win::CmdTarget
+{
+public:
+    explicit AppCommandTarget(CZqDesk& app) : m_app(app) {}
+    bool onCommand(zq::win::UINT id) override { return m_app.OnCommand(static_cast<int>(id)); }
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override
+    {
+        return m_app.CommandState(static_cast<int>(id), state.enabled, state.checked);
+    }
+
+private:
+    CZqDesk& m_app;
+};
+
 } // namespace
 
 CZqDesk::CZqDesk()
@@ -148,6 +165,10 @@ CZqDesk::~CZqDesk()
     c.profileSetting = nullptr;
     c.watchdog = nullptr;
     zq::host::views::SetActualLanguageHook({});
+    if (zq::win::CommandRouter::applicationTarget() == m_commandTarget.get())
+        zq::win::CommandRouter::setApplicationTarget(nullptr);
+    if (qApp)
+        qApp->removeEventFilter(this);
     zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
     m_login.reset();
     m_console.reset();
@@ -158,6 +179,17 @@ CZqDesk::~CZqDesk()
 }
 
 CZqDesk* CZqDesk::Instance() { return g_app; }
+
+bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key press is offered as a shortcut first, once: F8 is seen there.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F8 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
+            ShowConsole(1);
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 bool CZqDesk::IsConnected() const
 {
@@ -257,11 +289,11 @@ void CZqDesk::InstallViews()
 // watchdog's change notices reach the views' notifier.
 void CZqDesk::ConnectViews()
 {
-    m_frameData = std::make_unique<zq::frames::SqlFrameData>(&m_db->m_database);
-    // Records name their owning database by its number (DBID), not by the
-    // ABASE row.
+    // Records are read through the facade: its caches, titles and texts.
+    m_frameData = std::make_unique<zq::frames::SqlFrameData>(&m_db->m_database, m_db.get());
+    // Record owners are database numbers (DBID), not ABASE rows.
     m_frameData->SetThisDatabase(m_db->m_DBID);
-    m_frameData->SetCurrentUser(m_db->m_currentUserID);
+    m_frameData->SetCurrentUser(m_db->GetCurrentUserID());
     zq::frames::SetFrameData(m_frameData.get());
     zq::host::views::ConnectViews(m_db.get());
     if (!m_notifierAttached) {
@@ -323,9 +355,10 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), m_frame.get());
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelp(); });
-    auto* console = new QShortcut(QKeySequence(Qt::Key_F8), m_frame.get());
-    console->setContext(Qt::ApplicationShortcut);
-    connect(console, &QShortcut::activated, this, [this] { ShowConsole(1); });
+    qApp->installEventFilter(this);
+    // Commands that no window or view handles end here.
+    m_commandTarget = std::make_unique<AppCommandTarget>(*this);
+    zq::win::CommandRouter::setApplicationTarget(m_commandTarget.get());
     m_frame->resize(1100, 720);
     m_frame->ResetGUI();
     m_frame->showMaximized();

@@ -24,6 +24,9 @@
 class CDBThread;
 class CDynDatabase;
 class CToolFrameBkg;
+namespace zq::win {
+class CmdTarget;
+}
 namespace zq::frames {
 class SqlFrameData;
 }
@@ -89,6 +92,11 @@ public:
 
     static int ConsoleLogSink(const s_LogEntry* entry);
 
+protected:
+    // F8 shows the console in every window; the key goes on (a record
+    // window has a command of its own on it).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int RunLogin(CLoginDlg& dialog);
     int UnattendedLogin(CLoginDlg& dialog);
@@ -111,6 +119,8 @@ private:
     CRegistrationWatcher m_watcher {&m_notifier};
     bool m_notifierAttached = false;
     std::unique_ptr<zq::frames::SqlFrameData> m_frameData;
+    // The last stage of every window's command routing (Help, About, ...).
+    std::unique_ptr<zq::win::CmdTarget> m_commandTarget;
     QPointer<CToolFrameBkg> m_toolFrame;
     std::unique_ptr<zq::win::ImageList> m_small;
     std::unique_ptr<zq::win::ImageList> m_large;

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace zq::app {
 
@@ -127,40 +125,22 @@ QString ProbeConnection(const s_Profile& profile)
 } // namespace
 
 ProfileSheet::ProfileSheet(const s_Profile& profile, QWidget* parent)
-    : QDialog(parent)
+    : CPropertySheet(parent)
     , m_edited(profile)
-    , m_tabs(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("Profile"));
     setObjectName(QStringLiteral("profileSheet"));
-    m_tabs->addTab(ProfilePage(), QStringLiteral("Profile"));
-    m_tabs->addTab(DatabasePage(), QStringLiteral("Database"));
-    m_tabs->addTab(SharedPage(), QStringLiteral("Exchange via shared directories"));
-    m_tabs->addTab(SshPage(), QStringLiteral("Exchange via SSH server"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
-    Fill(ProfilePageIndex);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int next) {
-        if (next == m_current)
-            return;
-        if (!Leave(m_current)) {
-            const QSignalBlocker block(m_tabs);
-            m_tabs->setCurrentIndex(m_current);
-            return;
-        }
-        m_current = next;
-        Fill(next);
-    });
+    Tabs()->addTab(ProfilePage(), QStringLiteral("Profile"));
+    Tabs()->addTab(DatabasePage(), QStringLiteral("Database"));
+    Tabs()->addTab(SharedPage(), QStringLiteral("Exchange via shared directories"));
+    Tabs()->addTab(SshPage(), QStringLiteral("Exchange via SSH server"));
+    StartPages();
     resize(560, 420);
 }
 
 QWidget* ProfileSheet::Control(int page, int id) const
 {
-    return zq::win::dlgItem(m_tabs->widget(page), id);
+    return zq::win::dlgItem(Tabs()->widget(page), id);
 }
 
 QWidget* ProfileSheet::ProfilePage()
@@ -247,9 +227,9 @@ QWidget* ProfileSheet::SshPage()
     return page;
 }
 
-void ProfileSheet::Fill(int index)
+void ProfileSheet::EnterPage(int index)
 {
-    QWidget* page = m_tabs->widget(index);
+    QWidget* page = Tabs()->widget(index);
     const s_Profile& p = m_edited;
     switch (index) {
     case ProfilePageIndex:
@@ -295,7 +275,7 @@ void ProfileSheet::Fill(int index)
 
 bool ProfileSheet::LeaveProfilePage()
 {
-    QWidget* page = m_tabs->widget(ProfilePageIndex);
+    QWidget* page = Tabs()->widget(ProfilePageIndex);
     m_edited.name = Txt(page, 1299);
     m_edited.password = Txt(page, 1653);
     m_edited.configDir = Txt(page, 1297);
@@ -321,7 +301,7 @@ bool ProfileSheet::LeaveProfilePage()
 
 bool ProfileSheet::LeaveDatabasePage()
 {
-    QWidget* page = m_tabs->widget(DatabasePageIndex);
+    QWidget* page = Tabs()->widget(DatabasePageIndex);
     auto* type = Find<QComboBox>(page, 1808);
     m_edited.dbType = type->currentIndex() >= 0 ? type->currentData().toInt() : -1;
     m_edited.driver = Txt(page, 1310);
@@ -340,13 +320,13 @@ bool ProfileSheet::LeaveDatabasePage()
 
 bool ProfileSheet::LeaveSharedPage()
 {
-    ReadExchangeFields(m_tabs->widget(SharedPageIndex), m_edited);
+    ReadExchangeFields(Tabs()->widget(SharedPageIndex), m_edited);
     return true;
 }
 
 bool ProfileSheet::LeaveSshPage()
 {
-    QWidget* page = m_tabs->widget(SshPageIndex);
+    QWidget* page = Tabs()->widget(SshPageIndex);
     ReadExchangeFields(page, m_edited);
     m_edited.sshProfile = Txt(page, 1304);
     m_edited.sshServer = Txt(page, 1312);
@@ -360,7 +340,7 @@ bool ProfileSheet::LeaveSshPage()
     return true;
 }
 
-bool ProfileSheet::Leave(int index)
+bool ProfileSheet::LeavePage(int index)
 {
     switch (index) {
     case ProfilePageIndex: return LeaveProfilePage();
@@ -369,13 +349,6 @@ bool ProfileSheet::Leave(int index)
     case SshPageIndex: return LeaveSshPage();
     default: return true;
     }
-}
-
-void ProfileSheet::done(int result)
-{
-    if (result == QDialog::Accepted && !Leave(m_current))
-        return;
-    QDialog::done(result);
 }
 
 QString ProfileSheet::TestConnection()

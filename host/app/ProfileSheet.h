@@ -6,24 +6,22 @@
 
 #include "host/app/Profile.h"
 
-#include <QDialog>
+#include "ui/CPropertySheet.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QTabWidget;
 
 namespace zq::app {
 
-class ProfileSheet : public QDialog
+class ProfileSheet : public CPropertySheet
 {
     Q_OBJECT
 public:
     explicit ProfileSheet(const s_Profile& profile, QWidget* parent = nullptr);
 
     const s_Profile& Edited() const { return m_edited; }
-    QTabWidget* Tabs() const { return m_tabs; }
     // The controls of a page by their dialog IDs.
     QWidget* Control(int page, int id) const;
 
@@ -35,19 +33,17 @@ public:
     // The connection test of the "Database" page; returns the message shown.
     QString TestConnection();
 
-    void done(int result) override;
+protected:
+    bool LeavePage(int page) override;
+    void EnterPage(int page) override;
 
 private:
-    void Fill(int page);
-    bool Leave(int page);
     QWidget* ProfilePage();
     QWidget* DatabasePage();
     QWidget* SharedPage();
     QWidget* SshPage();
 
     s_Profile m_edited;
-    QTabWidget* m_tabs;
-    int m_current = 0;
 };
 
 } // namespace zq::app

@@ -4,6 +4,7 @@
 #include "host/HostContext.h"
 #include "host/views/CDynViewWindows.h"
 #include "host/views/CRecordNotifier.h"
+#include "host/views/FrameHooks.h"
 #include "host/views/RecordPickers.h"
 
 #include "ui/CSelectRow2Dlg.h"
@@ -126,6 +127,7 @@ void InstallViewSlots(s_DynServices* t)
 
 void ConnectViews(CDynDatabase* database)
 {
+    InstallFrameHooks(database);
     ViewWindows().Install();
     ViewWindows().SetDatabase(database);
     Notifier().SetDatabase(database);
@@ -134,6 +136,7 @@ void ConnectViews(CDynDatabase* database)
 
 void DisconnectViews()
 {
+    RemoveFrameHooks();
     ViewWindows().SetDatabase(nullptr);
     Notifier().SetDatabase(nullptr);
 }

@@ -24,10 +24,11 @@ int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches);
 
 // Stores the slots above, and the record pickers (slots 75-78), into the table.
 void InstallViewSlots(s_DynServices* table);
-// After the connection opened: the openers of the view registry, the facade
-// of the record windows and of the notifier, the notifier emptied (Init).
+// After the connection opened: the framework's hooks (FrameHooks.h), the
+// openers of the view registry, the facade of the record windows and of the
+// notifier, the notifier emptied (Init).
 void ConnectViews(CDynDatabase* database);
-// At disconnect: forgets the facade.
+// At disconnect: removes the hooks and forgets the facade.
 void DisconnectViews();
 
 } // namespace zq::host::views

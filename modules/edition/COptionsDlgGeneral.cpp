@@ -85,6 +85,8 @@ bool COptionsDlgGeneral::OnInitDialog()
     m_country->ResetContent();
     if (CDAOTabGeographicClassification* geo = State().geographic) {
         geo->FillComboBox(db, *m_country, language, 2);
+        m_country->SortItems();
+        m_country->setCurrentIndex(-1);
         m_country->SelectItem(facade->RID2ID(OptionText(s, u"defcountry"), true));
     }
 
@@ -95,6 +97,7 @@ bool COptionsDlgGeneral::OnInitDialog()
         combo.ResetContent();
         for (const std::int64_t id : languages)
             combo.AddItem(facade->m_tabLanguageDomain.GetDisplayValue(db, id, language, 0).GetText(), id);
+        combo.SortItems();
         combo.setCurrentIndex(-1);  // an option naming no record selects nothing
         combo.SelectItem(facade->RID2ID(OptionText(s, LanguageOptions[i]), true));
     }
@@ -102,12 +105,38 @@ bool COptionsDlgGeneral::OnInitDialog()
     return true;
 }
 
+bool COptionsDlgGeneral::OnSetActive()
+{
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    return true;
+}
+
 bool COptionsDlgGeneral::OnKillActive()
+{
+    return true;
+}
+
+void COptionsDlgGeneral::OnOK()
+{
+    if (m_initialised)
+        Store();
+    m_initialised = false;
+}
+
+void COptionsDlgGeneral::OnCancel()
+{
+    m_initialised = false;
+}
+
+void COptionsDlgGeneral::Store()
 {
     s_DynServices* s = State().services;
     CDynDatabase* facade = State().facade;
     if (!s || !facade)
-        return true;
+        return;
     const QVariant gridMax(LeadingNumber(m_gridMax->text()));
     s->SetOption(u"gridmax", &gridMax);
     for (int i = 0; i < 3; ++i)
@@ -116,25 +145,6 @@ bool COptionsDlgGeneral::OnKillActive()
     StoreText(s, u"defcountry",
               facade->ID2RID(QStringLiteral("GEOGRAPHIC_CLASSIFICATION"), m_country->GetSelKey(), true));
     s->UpdateLanguageBar();
-    return true;
-}
-
-void COptionsDlgGeneral::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_initialised) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-}
-
-void COptionsDlgGeneral::hideEvent(QHideEvent* event)
-{
-    if (m_initialised) {
-        m_initialised = false;
-        OnKillActive();
-    }
-    QWidget::hideEvent(event);
 }
 
 } // namespace zq::edition

@@ -13,7 +13,9 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/grid/RecordDropTarget.h"
 
+#include <QDropEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QSplitter>
@@ -143,7 +145,10 @@ CTabDir3View::CTabDir3View(QWidget* parent)
     zq::win::setCtrlId(tree, 10072);
     tree->setHeaderHidden(true);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree->setAcceptDrops(false);
+    // Dragged records are taken in only to show where they are (TVN_BEGINDRAG starts nothing).
+    tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    tree->viewport()->setAcceptDrops(true);
+    tree->viewport()->installEventFilter(this);
     tree->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -346,6 +351,8 @@ void CTabDir3View::DeleteItem(QTreeWidgetItem* item)
         clickedItem = nullptr;
     if (Contains(item, markedItem))
         markedItem = nullptr;
+    if (Contains(item, dropItem))
+        dropItem = nullptr;
     delete item;
 }
 
@@ -554,8 +561,49 @@ bool CTabDir3View::onCommand(UINT id)
     return true;
 }
 
+void CTabDir3View::SetDropHighlight(QTreeWidgetItem* item)
+{
+    if (item == dropItem)
+        return;
+    if (dropItem)
+        dropItem->setData(0, Qt::BackgroundRole, QVariant());
+    dropItem = item;
+    if (dropItem)
+        dropItem->setBackground(0, tree->palette().brush(QPalette::Highlight));
+}
+
+bool CTabDir3View::HandleDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        // Records dragged over the tree: their target is shown, nothing is dropped.
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        if (zq::grid::HasRecordData(enter->mimeData()))
+            enter->accept();
+        else
+            enter->ignore();
+        return true;
+    }
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        SetDropHighlight(tree->itemAt(move->position().toPoint()));
+        move->ignore();  // no drop effect
+        return true;
+    }
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        SetDropHighlight(nullptr);
+        event->ignore();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CTabDir3View::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == tree->viewport() && HandleDrag(event))
+        return true;
     // Focus without a selection selects the bold item.
     if (watched == tree && event->type() == QEvent::FocusIn && !tree->currentItem() && markedItem) {
         QTreeWidgetItem* bold = markedItem;

@@ -76,6 +76,8 @@ public:
     std::int64_t DefaultRoot() const { return defaultRoot; }
     const QStringList& RootElements() const { return rootRIDs; }
     QTreeWidgetItem* BoldItem() const { return markedItem; }
+    // The item shown as the target of records dragged over the tree.
+    QTreeWidgetItem* DropHighlight() const { return dropItem; }
     int Overlay(const QTreeWidgetItem* item) const;
 
 protected:
@@ -96,9 +98,13 @@ private:
     void DeleteItem(QTreeWidgetItem* item);
     // The bold item back to normal; no bold item afterwards.
     void ClearBoldItem();
+    void SetDropHighlight(QTreeWidgetItem* item);
+    // Drags over the tree; true when the event was one.
+    bool HandleDrag(QEvent* event);
 
     QTreeWidgetItem* clickedItem = nullptr;
     QTreeWidgetItem* markedItem = nullptr;
+    QTreeWidgetItem* dropItem = nullptr;
     int dropFormat = 0;
     std::int64_t defaultRoot = 0;
     QStringList rootRIDs;

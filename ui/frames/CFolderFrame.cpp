@@ -3,6 +3,7 @@
 #include "ui/frames/CFolderFrame.h"
 
 #include "core/CAppLog.h"
+#include "core/CException.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CFrameView.h"
@@ -17,6 +18,22 @@ using namespace zq::frames;
 
 namespace {
 constexpr int Border = 2;
+
+// The page's first update; false when it failed (a record form whose record
+// is gone has told the user already; other failures are told here).
+bool RunInitialUpdate(CFrameView* view)
+{
+    try {
+        view->InitialUpdate();
+        return true;
+    } catch (const CUserException&) {
+        return false;
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CFolderFrame::ShowPage"), 2, u"%s", e.GetMessage());
+        e.ReportError();
+        return false;
+    }
+}
 } // namespace
 
 CFolderFrame::CFolderFrame(QWidget* parent)
@@ -62,8 +79,18 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
     LayoutPage();
     m_tabs->SetCurSel(index);
     CFrameView* view = FirstViewIn(page);
-    if (view)
-        view->InitialUpdate();
+    if (view && !RunInitialUpdate(view)) {
+        // The page could not show its record: the previous page stays.
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        m_page = previous;
+        if (previous)
+            zq::win::setCtrlId(previous, IdFirstPane);
+        m_tabs->SetCurSel(FindPageIndex(previous));
+        LayoutPage();
+        return false;
+    }
     if (activate) {
         for (CFrameHost* frame = ParentFrame(this); frame; frame = ParentFrame(dynamic_cast<QWidget*>(frame)))
             frame->SetActiveView(nullptr, false);

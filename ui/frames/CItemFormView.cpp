@@ -4,6 +4,7 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "core/AppMessageBox.h"
+#include "dialogs/CRIDEnter.h"
 #include "dialogs/CTextEnter.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
@@ -23,6 +24,7 @@ bool IsRecordCommand(UINT id)
     case CmdDetails:
     case CmdChangeOwner:
     case CmdFindText:
+    case CmdFindRid:
     case CmdSetLanguage:
     case CmdCloseQuery:
         return true;
@@ -67,6 +69,10 @@ bool CItemFormView::onCommand(UINT id)
         FindTextCommand();
         return true;
     }
+    if (id == CmdFindRid) {
+        FindRidCommand();
+        return true;
+    }
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
@@ -99,6 +105,15 @@ void CItemFormView::FindTextCommand()
         return;
     if (!Find(2, findText.Get()))
         AppMessageBox(QStringLiteral("String '%1' was not found").arg(findText.Get()));
+}
+
+void CItemFormView::FindRidCommand()
+{
+    // The entry refuses what is no RID (letters, more than 19 digits) itself.
+    if (!findRid.Enter(findRid.Get(), 0))
+        return;
+    if (!Find(1, findRid.Get()))
+        AppMessageBox(QStringLiteral("Record with RID '%1' was not found").arg(findRid.Get()));
 }
 
 QString FormatRecordRights(const s_Registration& row)

@@ -1,9 +1,11 @@
 // CItemFormView: the base of the list views that show many records. The
 // derived view reports which records are selected; the item view hands them to
 // the host's record operations (through the services table) and announces the
-// changes. It also offers "Find text" over what the derived view can search.
+// changes. It also offers "Find text" and "Find RID" over what the derived
+// view can search.
 #pragma once
 
+#include "dialogs/CRIDEnter.h"
 #include "dialogs/CTextEnter.h"
 #include "ui/frames/CFrameView.h"
 #include "catalogue/CDAOTabRegistration.h"
@@ -34,8 +36,10 @@ public:
 
 private:
     void FindTextCommand();
+    void FindRidCommand();
 
     CTextEnter findText;  // keeps the text last entered
+    CRIDEnter findRid;    // keeps the RID last entered
 };
 
 // "%c %s : %s : %s": 'w' or '-', the owner user, group and database.

@@ -6,6 +6,7 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/LikePattern.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
@@ -51,14 +52,25 @@ QList<int> SelectedRows(const CExtListCtrl* list)
 }
 } // namespace
 
-QString zq::frames::RecordSearchStatement(const QString& tableName, const QString& column, int otype)
+QString zq::frames::RecordSearchStatement(const QString& tableName, const QString& column, int otype, int kind)
 {
     if (!IsPlainName(tableName) || column.isEmpty())
         return {};
     QString quoted = column;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    QString sql = QStringLiteral("SELECT t.ID, t.REG_ID FROM %1 t, REGISTRATION r WHERE t.\"%2\" LIKE ? "
-                                 "AND r.ID = t.REG_ID").arg(tableName, quoted);
+    const QString like = QStringLiteral("LIKE ?") + QLatin1String(zq::db::LikeEscape);
+    QString condition;
+    if (kind == SearchKindString || kind == SearchKindString2) {
+        const bool two = kind == SearchKindString2;
+        condition = QStringLiteral("(EXISTS (SELECT 1 FROM %1 s WHERE s.ID = t.\"%3\" AND s.NAME %4) OR EXISTS "
+                                   "(SELECT 1 FROM %2 l WHERE l.STRING = t.\"%3\" AND l.NAME %4))")
+                        .arg(two ? QStringLiteral("STRING2") : QStringLiteral("STRING"),
+                             two ? QStringLiteral("STRING_LOCAL2") : QStringLiteral("STRING_LOCAL"), quoted, like);
+    } else {
+        condition = QStringLiteral("t.\"%1\" %2").arg(quoted, like);
+    }
+    QString sql = QStringLiteral("SELECT t.ID, t.REG_ID FROM %1 t, REGISTRATION r WHERE %2 AND r.ID = t.REG_ID")
+                      .arg(tableName, condition);
     if (otype != 0)
         sql += QStringLiteral(" AND r.OTYPE = %1").arg(otype);
     return sql;
@@ -275,18 +287,28 @@ bool CRecordSelectDlg2::SearchName()
     if (table <= 0 || !data || !data->Database())
         return false;
     const int otype = static_cast<int>(std::max<std::int64_t>(0, typeBox->GetSelKey()));
-    QString column;
+    SearchColumn column;
     for (const SearchColumn& c : data->SearchColumns(table)) {
         if (c.id == columnBox->GetSelKey())
-            column = c.column;
+            column = c;
     }
-    const QString sql = RecordSearchStatement(data->TableName(table), column, otype);
+    const QString tableName = data->TableName(table);
+    const QString sql = RecordSearchStatement(tableName, column.column, otype, column.kind);
     if (sql.isEmpty()) {
         AppMessageBox(QStringLiteral("This kind of record cannot be searched"));
         return true;
     }
-    // The text keeps its wildcards: % and _ act as the user typed them.
-    const QString pattern = QStringLiteral("%") + m_findEdit->text() + QStringLiteral("%");
+    // The text is searched as typed (its % and _ are plain characters), in the
+    // encoding the column stores it in.
+    zq::db::QueryParams params;
+    if (column.kind == SearchKindString || column.kind == SearchKindString2) {
+        const zq::db::QueryParam pattern = zq::db::LikeContains(m_findEdit->text(), zq::db::LikeColumn::Stored);
+        params = {pattern, pattern};
+    } else {
+        // The column's description tells whether its text is encoded, whatever kind the table declares.
+        const bool stored = column.kind == SearchKindStored || IsStoredTextColumn(data->Database(), tableName, column.column);
+        params = {zq::db::LikeContains(m_findEdit->text(), stored ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain)};
+    }
     const int limit = OptionInt(QStringLiteral("gridmax"));
     resultList->DeleteAllItems();
     // OK is offered (disabled) so that an error can be confirmed in the same window.
@@ -295,7 +317,7 @@ bool CRecordSelectDlg2::SearchName()
     try {
         CRecordsetU rs(data->Database());
         rs.SetRowsetSize(25);
-        rs.SetQueryParams({zq::db::QueryParam::Text(pattern)});
+        rs.SetQueryParams(params);
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
         const std::int64_t language = ActualLanguage();
         while (!rs.IsEOF()) {

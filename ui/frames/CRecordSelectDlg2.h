@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ExtArrays.h"
+#include "ui/frames/FrameData.h"
 #include "ui/frames/TypeFilter.h"
 
 #include <QDialog>
@@ -20,10 +21,12 @@ class QLineEdit;
 class QTabBar;
 
 namespace zq::frames {
-// The search statement: table and column come from the trusted table list
-// (the table a plain name, the column quoted); the text is the one "?".
-// Empty when the table name is not a plain name or the column is empty.
-QString RecordSearchStatement(const QString& tableName, const QString& column, int otype);
+// The search statement: table and column come from the table object (the
+// table a plain name, the column quoted); the pattern is bound: one "?" for a
+// text in the row, two for a multi-language text (kind 3 STRING or 4 STRING2:
+// its original and its translations). Empty when the table name is not a
+// plain name or the column is empty.
+QString RecordSearchStatement(const QString& tableName, const QString& column, int otype, int kind = SearchKindPlain);
 } // namespace zq::frames
 
 class CRecordSelectDlg2 : public QDialog {

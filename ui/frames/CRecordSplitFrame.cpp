@@ -15,14 +15,19 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -186,57 +191,156 @@ QAction* CRecordSplitFrame::MakeAction(const QString& text, UINT id, const QKeyS
     return action;
 }
 
+namespace {
+
+// The keys of the record window and the commands they send. Keys that the
+// application keeps for itself (F1 help) are not among them.
+struct Accelerator {
+    QKeySequence key;
+    UINT id;
+};
+
+const std::vector<Accelerator>& Accelerators()
+{
+    static const std::vector<Accelerator> table = {
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), 33982},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), CmdDelete},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), CmdFindText},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), CmdFindRid},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), 33944},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), 33964},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), CmdDetails},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), 33005},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), CmdNew},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), CmdOpen},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), 33959},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), CmdRefresh},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), CmdSave},
+        {QKeySequence(Qt::CTRL | Qt::Key_U), CmdChangeOwner},
+        {QKeySequence(Qt::ALT | Qt::Key_Down), CmdAreaDown},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down), 33901},
+        {QKeySequence(Qt::Key_F11), 33943},
+        {QKeySequence(Qt::Key_F2), CmdSaveClose},
+        {QKeySequence(Qt::Key_F3), 1078},
+        {QKeySequence(Qt::Key_F4), 33003},
+        {QKeySequence(Qt::Key_F5), 1073},
+        {QKeySequence(Qt::Key_F6), 1075},
+        {QKeySequence(Qt::Key_F7), 1076},
+        {QKeySequence(Qt::Key_F8), 1077},
+        {QKeySequence(Qt::Key_F9), CmdNextPane},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), 33078},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), 33082},
+        {QKeySequence(Qt::ALT | Qt::Key_Up), CmdAreaUp},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up), 33900},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), 33963},
+    };
+    return table;
+}
+
+// Cut, copy and paste act on the focused control: an edit through its own
+// operation, any other control through the key it knows them by.
+void EditCommand(UINT id)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    const char* slot = id == CmdEditCut ? "cut" : id == CmdEditCopy ? "copy" : "paste";
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
+        QMetaObject::invokeMethod(focus, slot);
+        return;
+    }
+    const int key = id == CmdEditCut ? Qt::Key_X : id == CmdEditCopy ? Qt::Key_C : Qt::Key_V;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(focus, &press);
+}
+
+} // namespace
+
+QList<QPair<QKeySequence, UINT>> CRecordSplitFrame::ShortcutTable()
+{
+    QList<QPair<QKeySequence, UINT>> out;
+    for (const Accelerator& a : Accelerators())
+        out.append({a.key, a.id});
+    return out;
+}
+
 void CRecordSplitFrame::BuildMenus()
 {
-    struct Item { const char* text; UINT id; QKeySequence key; };
+    // The menus show each item's key in its text; the keys themselves are
+    // the window's accelerators below, so that no key is bound twice.
+    struct Item { const char* text; UINT id; };
     const auto fill = [this](QMenu* menu, std::initializer_list<Item> items) {
         for (const Item& item : items) {
             if (item.id == 0)
                 menu->addSeparator();
             else
-                menu->addAction(MakeAction(QString::fromUtf8(item.text), item.id, item.key));
+                menu->addAction(MakeAction(QString::fromUtf8(item.text), item.id));
         }
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            for (QAction* a : menu->actions()) {
-                if (const UINT id = zq::win::commandId(a)) {
-                    const CmdState s = CommandState(id);
-                    a->setEnabled(s.enabled);
-                    a->setCheckable(s.checked || a->isCheckable());
-                    a->setChecked(s.checked);
-                }
-            }
-        });
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnMenuAboutToShow(menu); });
+        return menu;
     };
     fill(menuBar()->addMenu(QStringLiteral("&Record")),
-         {{"&New", CmdNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-          {"&Delete", CmdDelete, QKeySequence(Qt::CTRL | Qt::Key_D)},
-          {"&Open", CmdOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-          {"", 0, {}},
-          {"S&ave *", CmdSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-          {"&Save and close *", CmdSaveClose, QKeySequence(Qt::Key_F2)},
-          {"&Close *", CmdCloseQuery, QKeySequence(Qt::ALT | Qt::Key_F4)},
-          {"", 0, {}},
-          {"Record detail information", CmdDetails, QKeySequence(Qt::CTRL | Qt::Key_I)},
-          {"", 0, {}},
-          {"&Duplicate", CmdDuplicate, {}},
-          {"Change &owner", CmdChangeOwner, QKeySequence(Qt::CTRL | Qt::Key_U)},
-          {"Change original &language", CmdSetLanguage, {}},
-          {"&Upgrade record", CmdUpgrade, {}}});
-    fill(menuBar()->addMenu(QStringLiteral("&View")),
-         {{"Record &edit toolbar", IdEditBar, {}},
-          {"Record toolbar", IdRecordBar, {}},
-          {"&Child window", CmdChildWindow, {}},
-          {"", 0, {}},
-          {"&Refresh *", CmdRefresh, QKeySequence(Qt::CTRL | Qt::Key_R)},
-          {"Save user interface", CmdSaveLayout, {}},
-          {"&Hide selection", CmdHideSelection, {}}});
+         {{"&New\tCtrl+N", CmdNew},
+          {"&Delete\tCtrl+D", CmdDelete},
+          {"&Open\tCtrl+O", CmdOpen},
+          {"", 0},
+          {"S&ave *\tCtrl+S", CmdSave},
+          {"&Save and close *\tF2", CmdSaveClose},
+          {"&Close *\tAlt+F4", CmdCloseQuery},
+          {"", 0},
+          {"Record detail information\tCtrl+I", CmdDetails},
+          {"", 0},
+          {"&Duplicate", CmdDuplicate},
+          {"Change &owner\tCtrl+U", CmdChangeOwner},
+          {"Change original &language", CmdSetLanguage},
+          {"&Upgrade record", CmdUpgrade}});
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    fill(view->addMenu(QStringLiteral("&Toolbar")), {{"Standard", IdStandardBar}, {"Record &edit", IdEditBar}});
+    fill(view, {{"Status &Bar", CmdStatusBar},
+                {"&Child window", CmdChildWindow},
+                {"", 0},
+                {"&Refresh *\tCtrl+R", CmdRefresh},
+                {"Save user interface", CmdSaveLayout},
+                {"&Hide selection", CmdHideSelection}});
     fill(menuBar()->addMenu(QStringLiteral("&Edit")),
-         {{"&Find text", CmdFindText, QKeySequence(Qt::CTRL | Qt::Key_F)},
-          {"Find RID", CmdFindRid, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}});
-    // Keys of the window that have no menu item.
-    for (const auto& [key, id] : std::initializer_list<std::pair<QKeySequence, UINT>>{
-             {QKeySequence(Qt::ALT | Qt::Key_Up), CmdAreaUp}, {QKeySequence(Qt::ALT | Qt::Key_Down), CmdAreaDown}})
-        addAction(MakeAction(QString(), id, key));
+         {{"Cu&t\tCtrl+X", CmdEditCut},
+          {"&Copy\tCtrl+C", CmdEditCopy},
+          {"&Paste\tCtrl+V", CmdEditPaste},
+          {"", 0},
+          {"&Find text\tCtrl+F", CmdFindText},
+          {"Find RID\tCtrl+Shift+F", CmdFindRid}});
+    fill(menuBar()->addMenu(QStringLiteral("&?")), {{"&Help\tF1", CmdHelp}, {"About...", CmdAbout}});
+    QSet<UINT> inMenus;
+    for (QAction* a : m_actions)  // so far the menus' items only
+        if (const UINT id = zq::win::commandId(a))
+            inMenus.insert(id);
+    for (const Accelerator& a : Accelerators()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("key-%1").arg(a.id));
+        action->setShortcut(a.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        // A key whose menu item is disabled sends nothing, as the item would not.
+        connect(action, &QAction::triggered, this, [this, id = a.id, checked = inMenus.contains(a.id)] {
+            if (!checked || CommandState(id).enabled)
+                RouteCommand(id);
+        });
+        addAction(action);
+    }
+}
+
+void CRecordSplitFrame::OnMenuAboutToShow(QMenu* menu)
+{
+    // The function registry fills the menus it knows for the active view.
+    if (m_activeView && FillFunctionMenu(menu, this, m_activeView))
+        return;
+    for (QAction* a : menu->actions()) {
+        if (const UINT id = zq::win::commandId(a)) {
+            const CmdState s = CommandState(id);
+            a->setEnabled(s.enabled);
+            a->setCheckable(s.checked || a->isCheckable());
+            a->setChecked(s.checked);
+        }
+    }
 }
 
 void CRecordSplitFrame::BuildBars()
@@ -375,9 +479,29 @@ CmdState CRecordSplitFrame::CommandState(UINT id)
         state.enabled = !m_splitter->lowerViews.isEmpty();
         state.checked = m_splitter->RowCount() == 2;
         return state;
+    case CmdCloseQuery:
+        return state;
+    case CmdNextPane:
+        state.enabled = m_splitter->RowCount() == 2;
+        return state;
+    case CmdEditCut:
+    case CmdEditCopy:
+    case CmdEditPaste:
+        state.enabled = QApplication::focusWidget() && QApplication::focusWidget()->window() == this;
+        return state;
     default:
         return m_router.state(id);
     }
+}
+
+void CRecordSplitFrame::ActivateOtherArea()
+{
+    CFolderFrame* upper = UpperFolder();
+    CFolderFrame* lower = LowerFolder();
+    if (!upper || !lower)
+        return;
+    CFolderFrame* other = IsInside(m_activeView, lower) ? upper : lower;
+    SetActiveView(FirstViewIn(other->Page()), true);
 }
 
 bool CRecordSplitFrame::RouteCommand(UINT id)
@@ -390,6 +514,18 @@ bool CRecordSplitFrame::RouteCommand(UINT id)
         return true;
     }
     case CmdDragRecord:
+        return true;
+    case CmdCloseQuery:
+        // The menu's Close closes whenever the record's form allows it (it is asked on close).
+        close();
+        return true;
+    case CmdEditCut:
+    case CmdEditCopy:
+    case CmdEditPaste:
+        EditCommand(id);
+        return true;
+    case CmdNextPane:
+        ActivateOtherArea();
         return true;
     case CmdAreaUp:
         if (CFolderFrame* upper = UpperFolder(); upper && !IsInside(m_activeView, upper))
@@ -435,8 +571,12 @@ bool CRecordSplitFrame::onCommand(UINT id)
     case IdEditBar:
         editBar->setVisible(!editBar->isVisible());
         return true;
+    case IdStandardBar:  // the window's standard bar is its record bar
     case IdRecordBar:
         recordBar->setVisible(!recordBar->isVisible());
+        return true;
+    case CmdStatusBar:
+        m_statusBar->setVisible(!m_statusBar->isVisible());
         return true;
     default:
         return false;
@@ -452,8 +592,12 @@ bool CRecordSplitFrame::onCommandState(UINT id, CmdState& state)
     case IdEditBar:
         state.checked = editBar->isVisible();
         return true;
+    case IdStandardBar:
     case IdRecordBar:
         state.checked = recordBar->isVisible();
+        return true;
+    case CmdStatusBar:
+        state.checked = m_statusBar->isVisible();
         return true;
     default:
         return false;
@@ -477,13 +621,17 @@ zq::win::LRESULT CRecordSplitFrame::windowProc(UINT msg, zq::win::WPARAM wParam,
     return 0;
 }
 
-bool CRecordSplitFrame::PreTranslateMessage(QKeyEvent* event)
+bool CRecordSplitFrame::PreTranslateMessage(QKeyEvent* event, QWidget* receiver)
 {
     const int key = event->key();
     if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // An open drop-down list takes the key for itself.
-        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        // An open drop-down list takes the key for itself, and so does a
+        // grid's cell editor (Escape cancels the edit only).
+        QWidget* focus = receiver ? receiver : QApplication::focusWidget();
+        auto* combo = qobject_cast<QComboBox*>(focus);
         if (combo && combo->view() && combo->view()->isVisible())
+            return false;
+        if (CExtGrid::EditingGridOf(focus))
             return false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
@@ -498,6 +646,10 @@ bool CRecordSplitFrame::PreTranslateMessage(QKeyEvent* event)
 
 bool CRecordSplitFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // A key press is over once its release comes: a later press may reuse
+    // the address of the one seen last.
+    if (event->type() == QEvent::KeyRelease)
+        m_seenKey = nullptr;
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         // A key passed on to the parents comes by again: look at it once.
@@ -505,7 +657,7 @@ bool CRecordSplitFrame::eventFilter(QObject* watched, QEvent* event)
         m_seenKey = event;
         m_seenBy = w;
         if (w && w->window() == this && !passedOn)
-            return PreTranslateMessage(static_cast<QKeyEvent*>(event));
+            return PreTranslateMessage(static_cast<QKeyEvent*>(event), w);
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -11,12 +11,14 @@
 #include "ui/frames/CExtSplitterWnd.h"
 #include "ui/frames/CFrameView.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
 class CColorStatusBar;
 class CFolderFrame;
 class QKeyEvent;
+class QMenu;
 class QToolBar;
 
 // The client splitter: row 0 is the upper folder frame, row 1 the lower one.
@@ -57,8 +59,11 @@ public:
     // the active view, this frame and the application.
     bool RouteCommand(zq::win::UINT id);
     zq::win::CmdState CommandState(zq::win::UINT id);
-    // Escape and the paging keys; true when the key is consumed.
-    bool PreTranslateMessage(QKeyEvent* event);
+    // Escape and the paging keys, before the widget that receives the key
+    // (the focus) sees them; true when the key is consumed.
+    bool PreTranslateMessage(QKeyEvent* event, QWidget* receiver = nullptr);
+    // The window's keys and the commands they send.
+    static QList<QPair<QKeySequence, zq::win::UINT>> ShortcutTable();
 
     void SetActiveView(CFrameView* view, bool notify = true) override;
     CFrameView* GetActiveView() const override { return m_activeView; }
@@ -84,6 +89,9 @@ protected:
 
 private:
     void BuildMenus();
+    void OnMenuAboutToShow(QMenu* menu);
+    // F9: the view of the other area (when the window is split) becomes active.
+    void ActivateOtherArea();
     void BuildBars();
     void ActivateFrame();
     void UpdateHighlight();

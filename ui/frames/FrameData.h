@@ -12,16 +12,27 @@
 #include <cstdint>
 #include <vector>
 
+class CDynDatabase;
 class CExtDatabase;
 
 namespace zq::frames {
 
-// One column of a table offered for a text search (kind 0 or 1: a plain column).
+// Kinds of search columns: the text in the row (plain, or in the stored text
+// encoding), or the ID of a multi-language text in STRING or STRING2.
+enum SearchKind : int {
+    SearchKindDefault = 0,  // plain or stored: the column's description tells
+    SearchKindPlain = 1,
+    SearchKindStored = 2,
+    SearchKindString = 3,
+    SearchKindString2 = 4,
+};
+
+// One column of a table offered for a text search.
 struct SearchColumn {
     std::int64_t id = 0;
     QString column;
     QString label;
-    int kind = 0;
+    int kind = SearchKindDefault;
 };
 
 class IFrameData {
@@ -66,12 +77,18 @@ public:
 void SetFrameData(IFrameData* data);
 IFrameData* FrameData();
 
-// Reads everything through one open connection. Search columns are given by
-// the owner of the table objects (SetSearchColumns); titles are the NAME of
-// the record's data row when it has one, else its RID.
+// Reads everything through one open connection. With the database facade
+// (the program always gives it) records are read through its caches, titles
+// and display texts come from the table objects (rID2Title, rID2Text), search
+// columns from each table object, names of owners, groups, databases and
+// languages are their display texts in the asked language, and the route
+// distance follows ABASE.ROUTING_DB. Without a facade (frames on their own)
+// titles are the NAME of the record's data row when it has one, else its RID,
+// and only the own database is known. Search columns given with
+// SetSearchColumns replace those of the table object.
 class SqlFrameData : public IFrameData {
 public:
-    explicit SqlFrameData(CExtDatabase* db);
+    explicit SqlFrameData(CExtDatabase* db, CDynDatabase* facade = nullptr);
 
     void SetSearchColumns(std::int64_t table, std::vector<SearchColumn> columns);
     void SetCurrentUser(std::int64_t user) { m_user = user; }
@@ -100,10 +117,15 @@ public:
     std::int64_t CurrentUser() override { return m_user; }
     bool UserInGroup(std::int64_t user, std::int64_t group) override;
 
+    CDynDatabase* Facade() const { return m_facade; }
+
 private:
     QString Name(const QString& sql, std::int64_t id);
+    // The display text of a row of a table object of the facade ("" without one).
+    QString DisplayValue(std::int64_t table, std::int64_t id, std::int64_t language);
 
     CExtDatabase* m_db;
+    CDynDatabase* m_facade;
     std::vector<std::pair<std::int64_t, std::vector<SearchColumn>>> m_searchColumns;
     std::int64_t m_user = 0;
     int m_database = 0;
@@ -111,6 +133,10 @@ private:
 
 // True for a plain SQL name (letters, digits, '_', '$'; a letter first).
 bool IsPlainName(const QString& name);
+
+// Whether a column holds its text in the stored text encoding, by its
+// description (the probe reads no row); false when the statement fails.
+bool IsStoredTextColumn(CExtDatabase* db, const QString& tableName, const QString& column);
 
 // A number column in its delivered text form: an integer, or a decimal text
 // cut to its whole part; 0 when it is no number.

@@ -43,6 +43,12 @@ enum : zq::win::UINT {
     CmdToolWindow = 33107,
     CmdLock = 33109,
     CmdStatusBar = 59393,
+    CmdHelp = 9,
+    CmdAbout = 57664,
+    CmdEditCopy = 57634,
+    CmdEditCut = 57635,
+    CmdEditPaste = 57637,
+    CmdNextPane = 57680,
     // Directory tree context menu.
     CmdDirReload = 1925,
     CmdDirOpen = 2024,

@@ -14,6 +14,12 @@ namespace zq::frames {
 namespace {
 s_DynServices* g_services = nullptr;
 
+MenuFiller& Filler()
+{
+    static MenuFiller filler;
+    return filler;
+}
+
 const char16_t* Utf16(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
@@ -143,6 +149,16 @@ const zq::win::ImageList* SmallIcons()
     if (!g_services || !g_services->GetOptionHandle)
         return nullptr;
     return reinterpret_cast<const zq::win::ImageList*>(g_services->GetOptionHandle(u"ismall"));
+}
+
+void SetMenuFiller(MenuFiller filler) { Filler() = std::move(filler); }
+
+bool FillFunctionMenu(QMenu* menu, QWidget* target, QWidget* view)
+{
+    if (!Filler() || !menu)
+        return false;
+    const int viewID = view && g_services && g_services->GetViewID ? g_services->GetViewID(view) : 0;
+    return Filler()(menu, target, viewID);
 }
 
 } // namespace zq::frames

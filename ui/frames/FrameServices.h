@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QMenu;
 class QMetaObject;
 class QWidget;
 
@@ -41,5 +44,12 @@ void NotifyRecordsChanged(ZqIDList& rIDs);
 bool RunRecordCommand(unsigned int id, ZqIDList& list, std::int64_t currentRID);
 // The host's small icon list (option "ismall"); null when there is none.
 const zq::win::ImageList* SmallIcons();
+
+// The host's function registry fills the menus of a frame's menu bar that
+// it knows (its dynamic submenus) for the view; true when it filled `menu`.
+using MenuFiller = std::function<bool(QMenu* menu, QWidget* target, int viewID)>;
+void SetMenuFiller(MenuFiller filler);
+// Offers the menu to the registry for the view (its ID from the services).
+bool FillFunctionMenu(QMenu* menu, QWidget* target, QWidget* view);
 
 } // namespace zq::frames

@@ -1,13 +1,17 @@
-// SqlFrameData: the record facts of the frames read through one connection.
-// Every value from outside (RIDs, IDs) is bound; table names read from the
+// SqlFrameData: the record facts of the frames read through one connection
+// and, when given, the database facade's caches and table objects. Every
+// value from outside (RIDs, IDs) is bound; table names read from the
 // database are used only when they are plain names.
 #include "ui/frames/FrameData.h"
 
 #include "facade/RecordRights.h"
 
 #include "core/CAppLog.h"
+#include "core/CODBCFieldInfo.h"
+#include "core/StoredText.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "facade/CDynDatabase.h"
 #include "ui/grid/GridSelection.h"
 #include "core/ExtArrays.h"
 
@@ -40,9 +44,43 @@ bool IsPlainName(const QString& name)
     return plain.match(name).hasMatch();
 }
 
-SqlFrameData::SqlFrameData(CExtDatabase* db)
-    : m_db(db)
+bool IsStoredTextColumn(CExtDatabase* db, const QString& tableName, const QString& column)
 {
+    if (!db || !IsPlainName(tableName) || column.isEmpty())
+        return false;
+    QString quoted = column;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    try {
+        CRecordsetU rs(db);
+        rs.Open(CRecordset::forwardOnly, QStringLiteral("SELECT t.\"%1\" FROM %2 t WHERE 1 = 0").arg(quoted, tableName),
+                CRecordset::readOnly);
+        if (rs.GetODBCFieldCount() < 1)
+            return false;
+        CODBCFieldInfo info;
+        rs.GetODBCFieldInfo(0, info);
+        return IsDBTextColumn(info);
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("IsStoredTextColumn"), 2, u"%s", e.GetMessage());
+        return false;
+    }
+}
+
+SqlFrameData::SqlFrameData(CExtDatabase* db, CDynDatabase* facade)
+    : m_db(db)
+    , m_facade(facade)
+{
+}
+
+QString SqlFrameData::DisplayValue(std::int64_t table, std::int64_t id, std::int64_t language)
+{
+    if (!m_facade || id <= 0 || !m_facade->m_tableList.Exists(table))
+        return {};
+    try {
+        return m_facade->m_tableList.GetBase(table)->GetDisplayValue(*m_db, id, language, 0).GetText().trimmed();
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::DisplayValue"), 2, u"%s", e.GetMessage());
+        return {};
+    }
 }
 
 void SqlFrameData::SetSearchColumns(std::int64_t table, std::vector<SearchColumn> columns)
@@ -62,6 +100,8 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
     if (!m_db || rID <= 0)
         return false;
     try {
+        if (m_facade)
+            return m_facade->rID2RElem(rID, out, true) == 1 && out.ID != 0;
         CRecordsetU rs(m_db);
         rs.SetQueryParams({QueryParam::Int64(rID)});
         rs.Open(CRecordset::forwardOnly,
@@ -97,6 +137,13 @@ std::int64_t SqlFrameData::RID2rID(const QString& rid)
     const QString text = rid.trimmed();
     if (!m_db || !IsRIDText(text))
         return 0;
+    if (m_facade) {
+        try {
+            return std::max<std::int64_t>(0, m_facade->RID2rID(text, true));
+        } catch (const CException&) {
+            return 0;
+        }
+    }
     const std::int64_t id = m_db->SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE REG_ID = ?"), false,
                                       {QueryParam::Text(text)});
     return id > 0 ? id : 0;
@@ -131,6 +178,10 @@ QString SqlFrameData::TableCaption(std::int64_t table)
 
 QString SqlFrameData::TableName(std::int64_t table)
 {
+    if (m_facade && m_facade->m_tableList.Exists(table)) {
+        const QString name = m_facade->m_tableList.GetTableName(table);
+        return IsPlainName(name) ? name.toUpper() : QString();
+    }
     // The SQL name of a record table is the one its REGISTRATION rows carry.
     const QString name = Name(QStringLiteral("SELECT FIRST 1 \"TABLE\" FROM REGISTRATION WHERE OID = ? "
                                              "AND \"TABLE\" IS NOT NULL"), table);
@@ -140,12 +191,24 @@ QString SqlFrameData::TableName(std::int64_t table)
     return IsPlainName(caption) ? caption.toUpper() : QString();
 }
 
-QString SqlFrameData::Title(std::int64_t rID, std::int64_t, int maxLength)
+QString SqlFrameData::Title(std::int64_t rID, std::int64_t language, int maxLength)
 {
     s_Registration row;
     if (!GetRegistration(rID, row))
         return {};
     QString title;
+    if (m_facade) {
+        // Only kinds with a table object have a text; the others show their RID.
+        if (m_facade->m_tableList.Exists(row.OID)) {
+            try {
+                title = m_facade->rID2Title(rID, language, 0, maxLength > 0 ? maxLength : -1).trimmed();
+            } catch (const CException& e) {
+                zq::RootLog().LogSource(QStringLiteral("SqlFrameData::Title"), 2, u"%s", e.GetMessage());
+                title.clear();
+            }
+        }
+        return title.isEmpty() ? row.REG_ID : title;
+    }
     if (IsPlainName(row.TABLE)) {
         try {
             title = m_db->SQL2String(QStringLiteral("SELECT NAME FROM \"%1\" WHERE REG_ID = ?").arg(row.TABLE.toUpper()),
@@ -159,13 +222,29 @@ QString SqlFrameData::Title(std::int64_t rID, std::int64_t, int maxLength)
     return maxLength > 0 ? title.left(maxLength) : title;
 }
 
-QString SqlFrameData::DisplayText(std::int64_t rID, std::int64_t language, int)
+QString SqlFrameData::DisplayText(std::int64_t rID, std::int64_t language, int option)
 {
-    return Title(rID, language, 0);
+    if (!m_facade)
+        return Title(rID, language, 0);
+    s_Registration row;
+    if (!GetRegistration(rID, row))
+        return {};
+    QString text;
+    if (m_facade->m_tableList.Exists(row.OID)) {
+        try {
+            text = m_facade->rID2Text(rID, language, option).GetText();
+        } catch (const CException& e) {
+            zq::RootLog().LogSource(QStringLiteral("SqlFrameData::DisplayText"), 2, u"%s", e.GetMessage());
+            text.clear();
+        }
+    }
+    return text.trimmed().isEmpty() ? row.REG_ID : text;
 }
 
-QString SqlFrameData::LanguageName(std::int64_t languageID, std::int64_t)
+QString SqlFrameData::LanguageName(std::int64_t languageID, std::int64_t actualLanguage)
 {
+    if (m_facade)
+        return DisplayValue(m_facade->m_tabLanguageDomain.GetTableID(), languageID, actualLanguage);
     return Name(QStringLiteral("SELECT NAME FROM LANGUAGE_DOMAIN WHERE ID = ?"), languageID);
 }
 
@@ -219,32 +298,56 @@ std::vector<SearchColumn> SqlFrameData::SearchColumns(std::int64_t table)
         if (entry.first == table)
             return entry.second;
     }
-    return {};
+    std::vector<SearchColumn> out;
+    if (!m_facade || !m_facade->m_tableList.Exists(table))
+        return out;
+    const s_SearchColumn* columns = m_facade->m_tableList.GetBase(table)->GetSearchColumns();
+    for (const s_SearchColumn* c = columns; c && c->id != 0; ++c)
+        out.push_back({c->id, QString::fromUtf16(c->column), QString::fromUtf16(c->label), static_cast<int>(c->kind)});
+    return out;
 }
 
-bool SqlFrameData::DatabaseName(int owner, std::int64_t, QString& name)
+bool SqlFrameData::DatabaseName(int owner, std::int64_t language, QString& name)
 {
     if (!m_db)
         return false;
+    if (m_facade) {
+        const std::int64_t id = m_facade->m_tabABase.FindDB(*m_db, owner);
+        name = id > 0 ? DisplayValue(m_facade->m_tabABase.GetTableID(), id, language) : QString();
+        return id > 0;
+    }
     name = m_db->SQL2String(QStringLiteral("SELECT NAME FROM ABASE WHERE DB_ID = ?"), false,
                             {QueryParam::Int64(owner)}).trimmed();
     return !name.isEmpty();
 }
 
-QString SqlFrameData::UserName(std::int64_t user, std::int64_t)
+QString SqlFrameData::UserName(std::int64_t user, std::int64_t language)
 {
+    if (m_facade)
+        return DisplayValue(m_facade->m_tabAUser.GetTableID(), user, language);
     return Name(QStringLiteral("SELECT NAME FROM AUSER WHERE ID = ?"), user);
 }
 
-QString SqlFrameData::GroupName(std::int64_t group, std::int64_t)
+QString SqlFrameData::GroupName(std::int64_t group, std::int64_t language)
 {
+    if (m_facade)
+        return DisplayValue(m_facade->m_tabAGroup.GetTableID(), group, language);
     return Name(QStringLiteral("SELECT NAME FROM AGROUP WHERE ID = ?"), group);
 }
 
 int SqlFrameData::RouteDistance(int fromDatabase, int toDatabase)
 {
-    // Without the routing table only the own database is known.
-    return fromDatabase == toDatabase ? 0 : -999;
+    if (fromDatabase == toDatabase)
+        return 0;
+    // Without the facade's ABASE table only the own database is known.
+    if (!m_facade || !m_db)
+        return CDAOTabABase::NoRoute;
+    try {
+        return m_facade->m_tabABase.GetRouteDistance(*m_db, fromDatabase, toDatabase);
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::RouteDistance"), 2, u"%s", e.GetMessage());
+        return CDAOTabABase::NoRoute;
+    }
 }
 
 bool SqlFrameData::UserInGroup(std::int64_t user, std::int64_t group)

@@ -414,11 +414,12 @@ int CExtGrid::SetCellImpl(int row, int column, const CellInput& in)
             cell.value = GridValue::FromInt(v.state);
             cell.key = v.key;
             if (col.flags & 2) {
+                // The given text is what the cell shows; the state is kept with it.
                 SetCellText(r, c, v.text);
             } else {
                 SetCellText(r, c, QString(CheckMark(v.state)) + QLatin1Char(' ') + v.text);
+                SetCheck(row, column, v.state);
             }
-            SetCheck(row, column, v.state);
         } else if (in.kind == CellInput::Int) {
             SetCheck(row, column, in.intValue ? *in.intValue : 0);
         } else {
@@ -567,7 +568,8 @@ void CExtGrid::ShowCheck(int row, int p, const s_GridColumn& col, int state)
         CMSHFlexGrid::SetCellBackColor(row + 1, p + 1, cell.backColor);
     } else if (col.flags & 4) {
         SetCellText(row + 1, p + 1, CheckMark(state) + cell.text.mid(1));
-    } else if (!(col.flags & 2)) {
+    } else {
+        // Also a cell that showed a text of its own (flag 2) shows the mark once toggled.
         SetCellText(row + 1, p + 1, state ? markChar(std::int32_t(std::uint32_t(col.flags) >> 16)) : QString());
     }
 }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class CGridTip;
 class CIniFile;
 class CTimestamp;
 
@@ -79,14 +80,20 @@ public:
     void RemoveRow(int row);
 
     // ---- layout in the layout file -------------------------------------------
+    // Both remember the file and the name, so that a later change of the
+    // columns by the user (Select columns) is kept there at once.
     void SaveLayout(CIniFile& ini, const QString& gridName) const;
     void LoadLayout(const CIniFile& ini, const QString& gridName);
+    // Writes the layout to the file and name last used; false when none is known.
+    bool SaveKnownLayout() const;
 
     // ---- in-place editing ----------------------------------------------------
     int BeginEdit(int controlRow, int controlColumn, bool byMouse, int ctrlID, int code);
     void EndEdit();
     void CancelEdit();
     QWidget* Editor() const { return m_editor; }
+    // The grid whose open cell editor is `widget` (or holds it); null when none.
+    static CExtGrid* EditingGridOf(const QWidget* widget);
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
 
@@ -100,6 +107,8 @@ public:
     void CollectCheckedCells(int column, std::vector<zq::grid::s_GridCheckedCell>& items) const;
     // The tooltip text for the cell under the mouse, as last computed.
     QString ToolTipText() const { return m_tipText; }
+    // The tooltip window (null until the first tip was due).
+    CGridTip* ToolTipWindow() const;
     void SetMouseMoveNotify(bool on) { m_mouseMoveNotify = on; }
 
     // ---- state -----------------------------------------------------------------
@@ -152,6 +161,7 @@ private:
     // Mouse helpers.
     bool HandleMouse(QObject* watched, QEvent* event);
     void UpdateToolTip();
+    void RequestToolTip(const QPoint& pos);
     void StartDrag();
 
     zq::win::MsgTarget* m_owner = nullptr;
@@ -175,6 +185,9 @@ private:
     const zq::win::ImageList* m_imageList = nullptr;
     bool m_toolTips = false;
     int m_toolTipTime = 0;
+    QPointer<CGridTip> m_tip;
+    mutable QString m_layoutFile;
+    mutable QString m_layoutName;
     bool m_busy = false;
     // Kept by SaveViewState.
     int m_savedSortColumn = 0;

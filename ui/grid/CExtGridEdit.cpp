@@ -59,6 +59,9 @@ QLineEdit* createSignedNumberEdit(QWidget* parent, const QRect& rect)
     return edit;
 }
 
+// The property a choice list carries once an item was chosen in it.
+constexpr const char* ChoiceConfirmed = "zqChoiceConfirmed";
+
 // The change record of a cell as the owner receives it.
 s_GridCellChange changeOf(int row, int column, int ctrlID, bool byMouse = false, int code = 0)
 {
@@ -72,6 +75,16 @@ s_GridCellChange changeOf(int row, int column, int ctrlID, bool byMouse = false,
 }
 
 } // namespace
+
+CExtGrid* CExtGrid::EditingGridOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        auto* grid = qobject_cast<CExtGrid*>(w->parentWidget());
+        if (grid && grid->m_editor && grid->m_editor == w)
+            return grid;
+    }
+    return nullptr;
+}
 
 int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
 {
@@ -206,21 +219,27 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
             delete combo;
             return nullptr;
         }
-        if (col.flags) {
-            // A sorted list: the owner's choices in text order, keys kept.
-            std::vector<std::pair<QString, std::int64_t>> items;
-            for (int i = 0; i < combo->count(); ++i)
-                items.emplace_back(combo->itemText(i), combo->GetItemKey(i));
-            std::stable_sort(items.begin(), items.end(),
-                             [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
-            combo->ResetContent();
-            for (const auto& [text, key] : items)
-                combo->AddItem(text, key);
-        }
+        if (col.flags)
+            combo->SortItems();  // a sorted list: the owner's choices in text order
         if (col.addEmptyChoice || combo->count() == 0)
             combo->AddItem(QString(), 0, 0);
-        combo->SelectItem(cell.key);
-        connect(combo, &QComboBox::activated, this, [this] { zq::win::postMsg(this, zq::win::WM_GRID_ENDEDIT, 0, 0); });
+        // A key no item has selects nothing, so that closing the list changes nothing.
+        if (!combo->SelectItem(cell.key))
+            combo->setCurrentIndex(-1);
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            combo->setProperty(ChoiceConfirmed, true);
+            zq::win::postMsg(this, zq::win::WM_GRID_ENDEDIT, 0, 0);
+        });
+        // The list closed without a choice cancels the edit. The choice of an
+        // item closes the list first and confirms it right after, so the
+        // question waits until both have happened.
+        connect(combo, &CExtCombo::popupHidden, this, [this, combo] {
+            combo->setProperty(ChoiceConfirmed, false);
+            QMetaObject::invokeMethod(this, [this, list = QPointer<CExtCombo>(combo)] {
+                if (list && m_editor == list && !list->property(ChoiceConfirmed).toBool())
+                    zq::win::postMsg(this, zq::win::WM_GRID_ENDEDIT, 1, 0);
+            }, Qt::QueuedConnection);
+        });
         return combo;
     }
     case GD_CHECK: {

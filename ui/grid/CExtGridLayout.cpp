@@ -28,8 +28,19 @@ std::optional<int> readInt(const CIniFile& ini, const QString& key, const QStrin
 
 } // namespace
 
+bool CExtGrid::SaveKnownLayout() const
+{
+    if (m_layoutFile.isEmpty() || m_layoutName.isEmpty())
+        return false;
+    CIniFile ini(m_layoutFile);
+    SaveLayout(ini, m_layoutName);
+    return true;
+}
+
 void CExtGrid::SaveLayout(CIniFile& ini, const QString& gridName) const
 {
+    m_layoutFile = ini.GetFileName();
+    m_layoutName = gridName;
     const QString section = sectionOf(gridName);
     for (int i = 0; i < int(m_columns.size()); ++i) {
         const s_GridColumn& c = m_columns[std::size_t(i)];
@@ -48,6 +59,8 @@ void CExtGrid::SaveLayout(CIniFile& ini, const QString& gridName) const
 
 void CExtGrid::LoadLayout(const CIniFile& ini, const QString& gridName)
 {
+    m_layoutFile = ini.GetFileName();
+    m_layoutName = gridName;
     const QString section = sectionOf(gridName);
     for (int i = 0; i < int(m_columns.size()); ++i) {
         s_GridColumn& c = m_columns[std::size_t(i)];

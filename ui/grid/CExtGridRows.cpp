@@ -4,12 +4,12 @@
 #include "ui/grid/CExtGrid.h"
 
 #include "platform/qtlayer/Fonts.h"
+#include "ui/grid/CGridTip.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QWheelEvent>
 
 using namespace zq::grid;
@@ -89,12 +89,30 @@ int CExtGrid::FindText(const QString& text, int& row, int& position, bool matchC
     return 0;
 }
 
+CGridTip* CExtGrid::ToolTipWindow() const
+{
+    return m_tip.data();
+}
+
 void CExtGrid::SetToolTips(bool enable, int timeMs)
 {
     m_toolTips = enable;
     m_toolTipTime = std::clamp(timeMs, 0, 32767);
-    if (!enable)
-        QToolTip::hideText();
+    if (m_tip) {
+        m_tip->SetTime(m_toolTipTime);
+        if (!enable)
+            m_tip->Dismiss();
+    }
+}
+
+void CExtGrid::RequestToolTip(const QPoint& pos)
+{
+    // The tip window is made when the first tip is due.
+    if (!m_tip) {
+        m_tip = new CGridTip(this);
+        m_tip->SetTime(m_toolTipTime);
+    }
+    m_tip->Request(m_tipText, mapToGlobal(pos));
 }
 
 void CExtGrid::CollectCheckedCells(int column, std::vector<s_GridCheckedCell>& items) const
@@ -185,11 +203,13 @@ bool CExtGrid::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         return HandleMouse(watched, event);
     case QEvent::ToolTip:
-        if (m_toolTips && m_tipText.size() > 1) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            QToolTip::showText(help->globalPos(), m_tipText, this, {}, m_toolTipTime > 0 ? m_toolTipTime : -1);
-        }
+        // The grid's own tip window shows the text, with the grid's delays.
         return m_toolTips;
+    case QEvent::Leave:
+    case QEvent::Wheel:
+        if (m_tip)
+            m_tip->Dismiss();
+        return false;
     default:
         return false;
     }
@@ -205,6 +225,8 @@ bool CExtGrid::HandleMouse(QObject* watched, QEvent* event)
 
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        if (m_tip)
+            m_tip->Dismiss();
         m_lastButton = me->button();
         if (me->button() == Qt::LeftButton && onRowNumber) {
             m_pressPending = true;
@@ -243,6 +265,8 @@ bool CExtGrid::HandleMouse(QObject* watched, QEvent* event)
         if (m_toolTips && pos != m_lastTipPoint) {
             m_lastTipPoint = pos;
             UpdateToolTip();
+            if (m_tipText.size() > 1)
+                RequestToolTip(pos);
         }
         return m_pressPending;
     }

@@ -55,6 +55,8 @@ void selectColumns(CExtGrid& grid)
         grid.Data().GetRow(r).key = keys[std::size_t(r)].first;
         grid.Data().GetRow(r).rID = keys[std::size_t(r)].second;
     }
+    // The user's choice is kept in the layout file the grid came from.
+    grid.SaveKnownLayout();
     grid.SendToOwner(zq::win::WM_COMMAND_ID, CmdRefresh, 0);
 }
 

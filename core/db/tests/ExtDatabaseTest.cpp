@@ -4,6 +4,8 @@
 // parameters.
 #include "DbTestFixture.h"
 
+#include "core/db/LikePattern.h"
+
 #include <QDateTime>
 
 #include <chrono>
@@ -335,6 +337,53 @@ TEST_F(ExtDatabase, TextParametersAreBoundEncodedOrAnsi)
     EXPECT_EQ(s.queryValue("SELECT E250 FROM T_KINDS WHERE ID = 7002"), std::string("\xE1" "a" "\xE1" "b" "\x4E\x2D"));
     EXPECT_EQ(s.queryValue("SELECT NAME FROM T_KINDS WHERE ID = 7002"), std::string("\xE4x"));
     EXPECT_EQ(db->SQL2String("SELECT E250 FROM T_KINDS WHERE ID = 7002", true), encoded.text);
+}
+
+// Typed text is found as it stands, in plain and in encoded columns: the
+// wildcards and the escape character of the text match only themselves.
+TEST_F(ExtDatabase, LikeContainsFindsTheTypedTextLiterally)
+{
+    using zq::db::LikeColumn;
+    using zq::db::QueryParam;
+    const QString rows[] = {QStringLiteral("50% off"), QStringLiteral("500 off"), QStringLiteral("a_b"), QStringLiteral("axb"),
+                            QStringLiteral("O'Brien"), QStringLiteral("back\\slash"), QString::fromUtf8("Stra\xC3\x9F" "e \xE4\xB8\xAD")};
+    std::int64_t id = 7200;
+    for (const QString& text : rows) {
+        s_DBParam plain;
+        plain.kind = 3;
+        plain.text = text;
+        s_DBParam encoded;
+        encoded.kind = 2;
+        encoded.text = QString(3000, u'x') + text;  // a long text: the word far behind its start
+        db->AddParameter(plain);
+        db->AddParameter(encoded);
+        ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("INSERT INTO T_KINDS (ID, NAME, E20050) VALUES (%1, ?, ?)").arg(++id), true));
+        db->ClearParameters();
+    }
+    struct Case { QString typed; CExtIDArray plain; CExtIDArray encoded; };
+    const Case cases[] = {
+        {QStringLiteral("50%"), {7201}, {7201}},
+        {QStringLiteral("a_b"), {7203}, {7203}},
+        {QStringLiteral("'Bri"), {7205}, {7205}},
+        {QStringLiteral("k\\s"), {7206}, {7206}},
+        {QString::fromUtf8("\xC3\x9F" "e \xE4\xB8\xAD"), {7207}, {7207}},
+        {QStringLiteral("%"), {7201}, {7201}},
+        {QStringLiteral("off"), {7201, 7202}, {7201, 7202}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CExtIDArray plain, encoded;
+        ASSERT_TRUE(db->SQL(plain, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7200 AND NAME LIKE ?%1 ORDER BY ID")
+                                       .arg(QLatin1String(zq::db::LikeEscape)),
+                            true, {zq::db::LikeContains(c.typed, LikeColumn::Plain)}));
+        ASSERT_TRUE(db->SQL(encoded, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7200 AND E20050 LIKE ?%1 ORDER BY ID")
+                                         .arg(QLatin1String(zq::db::LikeEscape)),
+                            true, {zq::db::LikeContains(c.typed, LikeColumn::Stored)}));
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_EQ(encoded, c.encoded);
+    }
+    // Every byte the encoding may produce for the three special characters is escaped.
+    EXPECT_EQ(zq::db::LikeEscapedBytes(QByteArray("a%b_c\\d")), QByteArray("a\\%b\\_c\\\\d"));
 }
 
 } // namespace

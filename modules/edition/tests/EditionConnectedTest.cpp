@@ -92,7 +92,7 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     Reg().options.Set(QStringLiteral("defcountry"), QStringLiteral("1000950102"));
 
     // The page the module registered in answer to its own request, as the
-    // preference sheet shows it.
+    // preference sheet shows it and calls it (by name).
     const int index = Reg().preferences.Find(zq::edition::DefaultsPageID);
     ASSERT_GE(index, 0);
     QWidget* page = Reg().preferences.GetPage(index);
@@ -102,6 +102,15 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
                                page->findChild<CExtCombo*>(QStringLiteral("10273")),
                                page->findChild<CExtCombo*>(QStringLiteral("10274"))};
     ASSERT_TRUE(gridMax && country && languages[0] && languages[1] && languages[2]);
+    const auto call = [page](const char* name) {
+        bool answer = true;
+        if (std::string(name).rfind("OnKill", 0) == 0 || std::string(name).rfind("OnSet", 0) == 0)
+            QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+        else
+            QMetaObject::invokeMethod(page, name, Qt::DirectConnection);
+        return answer;
+    };
+    EXPECT_TRUE(call("OnSetActive"));
     page->show();
     EXPECT_EQ(gridMax->text(), QStringLiteral("120"));
     // Only level 1 of the classification (codes of 3 or 4 characters).
@@ -117,7 +126,12 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     gridMax->setText(QStringLiteral("250x"));
     country->SelectItem(960002);
     languages[2]->SelectItem(1022);
+    // Leaving the page stores nothing; only OK of the sheet does.
+    EXPECT_TRUE(call("OnKillActive"));
     page->hide();
+    EXPECT_EQ(relabels, 0);
+    EXPECT_EQ(Reg().options.Get(QStringLiteral("gridmax")).toInt(), 120);
+    call("OnOK");
     Context().updateLanguageBar = nullptr;
     EXPECT_EQ(relabels, 1);
     EXPECT_EQ(Reg().options.Get(QStringLiteral("gridmax")).toInt(), 250);

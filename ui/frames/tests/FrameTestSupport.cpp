@@ -68,6 +68,19 @@ void FillServices()
     s.RID_Chown = [](ZqIDList* list, int) { Record("RID_Chown", list); };
     s.RID_SetLang = [](ZqIDList* list, int) { Record("RID_SetLang", list); };
     s.ShowRecordInfo = [](std::int64_t rID, int) { g_host.calls.push_back({"ShowRecordInfo", {}, rID}); };
+    s.RID_DeleteRel = [](ZqIDList* list, std::int64_t parent, int, int, void*, void*) {
+        Record("RID_DeleteRel", list, parent);
+        if (!g_host.deleteTakes)
+            list->clear();  // the user cancelled: nothing was removed
+    };
+    s.RID_Lock = [](ZqIDList* list, int lock, int) { Record("RID_Lock", list, lock); };
+    s.SelectPermissions = [](s_Registration* row) -> int {
+        g_host.calls.push_back({"SelectPermissions", {row->ID}, 0});
+        if (g_host.permissionsGroup == 0)
+            return 0;
+        row->OWNERG = g_host.permissionsGroup;
+        return 1;
+    };
 }
 
 void Seed(zq::fb::FbSession& s)

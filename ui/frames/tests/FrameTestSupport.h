@@ -49,6 +49,10 @@ struct FakeHost {
     QString ownerText = QStringLiteral("user : group : Local database");
     // The host's small icons (option "ismall"); null when none.
     const void* smallImages = nullptr;
+    // RID_DeleteRel removes the records (else the user cancels);
+    // SelectPermissions gives this group on OK (0: the user cancels).
+    bool deleteTakes = true;
+    std::int64_t permissionsGroup = 0;
 
     void AddView(int id, const QString& name, const QMetaObject* cls);
     int CallCount(const std::string& slot) const;

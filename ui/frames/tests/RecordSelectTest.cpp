@@ -45,8 +45,13 @@ protected:
 TEST(RecordSearchStatement, TakesTrustedNamesAndOneParameter)
 {
     EXPECT_EQ(RecordSearchStatement(QStringLiteral("T_ITEM"), QStringLiteral("NAME"), 0),
-              QStringLiteral("SELECT t.ID, t.REG_ID FROM T_ITEM t, REGISTRATION r WHERE t.\"NAME\" LIKE ? "
+              QStringLiteral("SELECT t.ID, t.REG_ID FROM T_ITEM t, REGISTRATION r WHERE t.\"NAME\" LIKE ? ESCAPE '\\' "
                              "AND r.ID = t.REG_ID"));
+    // A multi-language text: its original or one of its translations.
+    const QString multi = RecordSearchStatement(QStringLiteral("T_ITEM"), QStringLiteral("NAME"), 0, SearchKindString2);
+    EXPECT_TRUE(multi.contains("FROM STRING2 s WHERE s.ID = t.\"NAME\" AND s.NAME LIKE ? ESCAPE"));
+    EXPECT_TRUE(multi.contains("FROM STRING_LOCAL2 l WHERE l.STRING = t.\"NAME\" AND l.NAME LIKE ? ESCAPE"));
+    EXPECT_EQ(multi.count(QLatin1Char('?')), 2);
     EXPECT_TRUE(RecordSearchStatement(QStringLiteral("T_ITEM"), QStringLiteral("NAME"), 2).endsWith(" AND r.OTYPE = 2"));
     EXPECT_TRUE(RecordSearchStatement(QStringLiteral("T_ITEM"), QStringLiteral("A\"B"), 0).contains("t.\"A\"\"B\""));
     EXPECT_TRUE(RecordSearchStatement(QStringLiteral("T_ITEM; DROP"), QStringLiteral("NAME"), 0).isEmpty());
@@ -71,13 +76,14 @@ TEST_F(RecordSelectTest, InitialisesKindsTypesAndColumns)
     EXPECT_EQ(dlg->TypeBox()->count(), 1);
 }
 
-TEST_F(RecordSelectTest, SearchBindsTheTextAndKeepsItsWildcards)
+TEST_F(RecordSelectTest, SearchBindsTheTextAndTakesItsWildcardsLiterally)
 {
     dlg->OnInitDialog();
     struct Case { const char* text; int otype; int rows; };
     const Case cases[] = {
         {"Item 00", 0, 9},
-        {"Item 0_1", 0, 3},   // _ acts as typed
+        {"Item 0_1", 0, 0},   // _ is a plain character
+        {"Item 0%", 0, 0},    // so is %
         {"", 0, 30 + 6},      // every row with a name
         {"Item", 2, 15},      // one object type
         {"x' OR '1'='1", 0, 0},

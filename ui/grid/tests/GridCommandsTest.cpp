@@ -3,7 +3,10 @@
 
 #include "ui/grid/GridCommands.h"
 
+#include "core/CIniFile.h"
+
 #include <QHeaderView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +106,30 @@ TEST(GridCommands, SelectColumnsReordersKeepsKeysAndAsksForARefresh)
     ExtGridOnCommand(*fx.owner.grid, CmdSelectColumns, false);
     EXPECT_TRUE(fx.owner.commands.empty()) << "cancelled";
     SetColumnSelector(nullptr);
+}
+
+// A grid whose layout came from the layout file keeps the user's choice of
+// columns there at once.
+TEST(GridCommands, ChosenColumnsAreKeptInTheLayoutFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gui.ini"));
+    CommandsFixture fx;
+    fx.owner.grid->LoadLayout(CIniFile(path), QStringLiteral("LIST"));
+    SetColumnSelector([](std::vector<s_GridColumnChoice>& items) {
+        items = {{2, true, "City"}, {0, true, "Name"}, {1, false, "Mark"}, {3, false, "Hidden"}};
+        return true;
+    });
+    ExtGridOnCommand(*fx.owner.grid, CmdSelectColumns, false);
+    SetColumnSelector(nullptr);
+    const CIniFile ini(path);
+    struct Case { int index; const char* colIndex; };
+    for (const Case& c : {Case{0, "2"}, Case{1, "0"}, Case{2, "1"}, Case{3, "0"}}) {  // position + 1, 0 hidden
+        QString stored;
+        EXPECT_TRUE(ini.GetString(QStringLiteral("%1-COLINDEX").arg(c.index), stored, QStringLiteral("GRID-LIST")));
+        EXPECT_EQ(stored, QString::fromLatin1(c.colIndex)) << c.index;
+    }
+    // A grid that never met the layout file writes nothing.
+    CommandsFixture other;
+    EXPECT_FALSE(other.owner.grid->SaveKnownLayout());
 }

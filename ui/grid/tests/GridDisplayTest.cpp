@@ -103,6 +103,25 @@ TEST(GridDisplay, CheckCellsFollowSetCheck)
     EXPECT_EQ(owner.grid->Data().GetCell(0, 1).value.Int(), 0);
 }
 
+// A check cell that shows a text of its own keeps it when set, and shows
+// the mark once its state is set again (a toggle).
+TEST(GridDisplay, CheckCellWithTextShowsTheMarkWhenToggled)
+{
+    GridOwner owner;
+    auto cols = columnTable({gridColumn("Own", GD_CHECK, 900, false, 2 | ('V' << 16))});
+    owner.grid->Init(cols.data(), true, 700, false);
+    owner.grid->SetRowCount(1);
+    owner.grid->SetCell(0, 0, s_GridCheckValue{0, 5, QStringLiteral("Mine")});
+    EXPECT_EQ(owner.grid->TextMatrix(1, 1), "Mine");
+    struct Step { int state; const char* shown; };
+    for (const Step& step : {Step{1, "V"}, Step{0, ""}, Step{1, "V"}}) {
+        owner.grid->SetCheck(0, 0, step.state);
+        EXPECT_EQ(owner.grid->TextMatrix(1, 1), QString::fromLatin1(step.shown)) << step.state;
+        EXPECT_EQ(owner.grid->Data().GetCell(0, 0).value.Int(), step.state);
+        EXPECT_EQ(owner.grid->Data().GetCell(0, 0).key, 5);
+    }
+}
+
 TEST(GridDisplay, PositionsDecideTheVisibleColumns)
 {
     struct Case {

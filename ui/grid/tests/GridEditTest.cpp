@@ -72,6 +72,8 @@ TEST(GridEdit, CommitsPerDomainAskTheOwner)
         {"int overflow", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "99999999999", 1, false, true, "5", nullptr},
         {"int emptied", gridColumn("N", GD_INT, 1500, true), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "", 1, true, false, "",
          [](const s_GridCellChange& c) { EXPECT_EQ(c.newValue.Int(), IntNoValue); }},
+        {"int emptied where 0 is empty", gridColumn("N", GD_INT, 1500, true, 1), [&](CExtGrid& g) { g.SetCell(0, 0, &five); }, "",
+         1, true, false, "", [](const s_GridCellChange& c) { EXPECT_EQ(c.newValue.Int(), 0); }},
         {"int64 accepted", gridColumn("B", GD_INT64, 1500, true), [](CExtGrid& g) { g.SetCell(0, 0, std::int64_t(7)); }, "-9000000000", 1, true, false,
          "-9000000000", [](const s_GridCellChange& c) { EXPECT_EQ(c.newValue.Int64(), -9000000000LL); }},
         {"int64 overflow", gridColumn("B", GD_INT64, 1500, true), [](CExtGrid& g) { g.SetCell(0, 0, std::int64_t(7)); }, "99999999999999999999", 1, false,
@@ -168,6 +170,57 @@ TEST(GridEdit, ChoiceListFilledByTheOwner)
     fx.owner.refuseFill = true;
     fx.open();
     EXPECT_EQ(fx.owner.grid->Editor(), nullptr) << "a refused fill opens no editor";
+}
+
+// A choice list closed without a choice cancels the edit: the cell keeps
+// its value, also when its key is none of the list's.
+TEST(GridEdit, CancelledChoiceListLeavesTheCellUnchanged)
+{
+    struct Case { const char* what; std::int64_t key; bool choose; std::int64_t after; };
+    const Case cases[] = {
+        {"cancelled", 1, false, 1},
+        {"cancelled with a key the list lacks", 9, false, 9},
+        {"confirmed", 1, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditFixture fx(gridColumn("C", GD_CHOICE, 1500, true));
+        const QString text = QStringLiteral("Before");
+        fx.owner.grid->SetCell(0, 0, c.key, &text);
+        fx.owner.choices = {{"Red", 1}, {"Green", 2}};
+        fx.open();
+        auto* combo = qobject_cast<CExtCombo*>(fx.owner.grid->Editor());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentIndex() < 0, c.key == 9) << "a key the list lacks selects nothing";
+        combo->showPopup();
+        zq::test::pumpEvents(10);
+        if (c.choose)
+            combo->setCurrentIndex(1);
+        combo->hidePopup();
+        if (c.choose)
+            emit combo->activated(1);
+        zq::test::pumpEvents(20);
+        // Whatever follows (a click elsewhere) commits nothing more.
+        fx.owner.grid->EndEdit();
+        EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+        EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).key, c.after);
+        EXPECT_EQ(fx.owner.changes.size(), c.choose ? 1u : 0u);
+    }
+}
+
+// Escape in a cell editor belongs to the grid: a window that closes on
+// Escape asks EditingGridOf first.
+TEST(GridEdit, TheEditingGridOfAnEditor)
+{
+    EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, 8));
+    fx.owner.grid->SetCell(0, 0, QStringLiteral("old"));
+    EXPECT_EQ(CExtGrid::EditingGridOf(fx.owner.grid), nullptr);
+    fx.open();
+    QWidget* editor = fx.owner.grid->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(CExtGrid::EditingGridOf(editor), fx.owner.grid);
+    fx.owner.grid->CancelEdit();
+    EXPECT_EQ(CExtGrid::EditingGridOf(fx.owner.grid->Editor()), nullptr);
 }
 
 TEST(GridEdit, DeleteEmptiesAndCommits)

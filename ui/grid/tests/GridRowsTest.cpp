@@ -2,6 +2,8 @@
 // the wheel, tooltips, search and the selection of records.
 #include "ui/grid/tests/GridTestSupport.h"
 
+#include "platform/qtlayer/Fonts.h"
+#include "ui/grid/CGridTip.h"
 #include "ui/grid/GridSelection.h"
 
 #include <QApplication>
@@ -167,6 +169,37 @@ TEST(GridRows, TooltipShowsTheFullTextCutAtAThousand)
             EXPECT_TRUE(fx.owner.grid->ToolTipText().endsWith("..."));
         }
     }
+}
+
+// The tip window: the grid's delays (time / 10 before it shows, time until
+// it hides), the control font and at most 600 pixels wide.
+TEST(GridRows, TooltipWindowTakesTheDelaysAndTheWidth)
+{
+    RowsFixture fx;
+    fx.owner.grid->SetToolTips(true, 3000);
+    EXPECT_EQ(fx.owner.grid->ToolTipWindow(), nullptr) << "made when the first tip is due";
+    const QString text = QStringLiteral("words to wrap ").repeated(60).trimmed();
+    fx.owner.grid->SetCell(1, 2, text);
+    const QRect cell = fx.owner.grid->CellRect(2, 3);
+    QWidget* viewport = fx.owner.grid->viewport();
+    const QPoint at = cell.center() - viewport->pos();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    CGridTip* tip = fx.owner.grid->ToolTipWindow();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->InitialDelay(), 300);
+    EXPECT_EQ(tip->AutoPopDelay(), 3000);
+    EXPECT_EQ(tip->maximumWidth(), CGridTip::MaxWidth);
+    EXPECT_EQ(tip->font(), zq::win::GetControlFont());
+    EXPECT_FALSE(tip->isVisible()) << "not before the delay";
+    EXPECT_TRUE(QTest::qWaitFor([tip] { return tip->isVisible(); }, 5000));
+    EXPECT_LE(tip->width(), CGridTip::MaxWidth);
+    EXPECT_GT(tip->height(), tip->fontMetrics().height() * 2) << "a long text wraps";
+    EXPECT_EQ(tip->text(), text);
+    EXPECT_TRUE(QTest::qWaitFor([tip] { return !tip->isVisible(); }, 10000)) << "hidden after the autopop delay";
+    fx.owner.grid->SetToolTips(false, 0);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 TEST(GridRows, FindTextStartsBehindTheCurrentCellAndWraps)

@@ -1,0 +1,250 @@
+// CRecordFormView: the held REGISTRATION row, the change flags, the record
+// commands through the host's services and the save protocol.
+#include "ui/frames/CRecordFormView.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CException.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/FrameData.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/FrameServices.h"
+#include "ui/frames/RecordChange.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+using namespace zq::frames;
+using zq::win::CmdState;
+using zq::win::UINT;
+
+namespace {
+
+bool IsFormCommand(UINT id)
+{
+    switch (id) {
+    case CmdRefresh:
+    case CmdDelete:
+    case CmdShares:
+    case CmdTranslations:
+    case CmdSave:
+    case CmdSaveClose:
+    case CmdDetails:
+    case CmdChangeOwner:
+    case CmdSetLanguage:
+    case CmdCloseQuery:
+    case CmdLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The record exists and is not marked deleted.
+bool RecordAlive(std::int64_t rID, s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    return data && data->GetRegistration(rID, row) && row.ID != 0 && !(row.TYPE & 1);
+}
+
+} // namespace
+
+CRecordFormView::CRecordFormView(QWidget* parent)
+    : CFrameView(parent)
+{
+}
+
+std::int64_t CRecordFormView::WindowRecordID()
+{
+    if (s_DynServices* s = Services(); s && s->GetWindowRecordID)
+        if (const std::int64_t rID = s->GetWindowRecordID(this))
+            return rID;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CRecordSplitFrame*>(w))
+            return frame->RecordID();
+    return 0;
+}
+
+void CRecordFormView::Reload()
+{
+    s_Registration row;
+    if (!RecordAlive(WindowRecordID(), row)) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        throw CUserException();
+    }
+    m_registration = row;
+    SetModified(0, false, true);
+}
+
+int CRecordFormView::SetModified(int value, bool data, bool registration)
+{
+    if (data)
+        m_dataChanged = value;
+    if (registration)
+        m_registrationChanged = value;
+    return value;
+}
+
+void CRecordFormView::OnInitialUpdate()
+{
+    RegisterChangeWindow(this);
+    Reload();
+}
+
+bool CRecordFormView::SaveSucceeded()
+{
+    Save();
+    return !IsModified();
+}
+
+bool CRecordFormView::RefuseWhileModified()
+{
+    if (!IsModified())
+        return false;
+    AppMessageBox(QStringLiteral("Save record first"), MB_OK);
+    return true;
+}
+
+void CRecordFormView::CloseWindowLater()
+{
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}
+
+CloseAnswer CRecordFormView::QueryClose()
+{
+    if (!IsModified())
+        return CloseAnswer::Allow;
+    switch (AppMessageBox(QStringLiteral("Do you want to save changes ?"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return SaveSucceeded() ? CloseAnswer::Allow : CloseAnswer::Refuse;
+    case IDNO:
+        // The changes are dropped: asking again (the window's own close) lets it go.
+        SetModified(0, true, true);
+        return CloseAnswer::Allow;
+    default:
+        return CloseAnswer::Refuse;
+    }
+}
+
+bool CRecordFormView::onCommandState(UINT id, CmdState& state)
+{
+    if (!IsFormCommand(id))
+        return CFrameView::onCommandState(id, state);
+    state.enabled = true;
+    if (id == CmdSave || id == CmdSaveClose)
+        state.enabled = IsModified();
+    if (id == CmdLock) {
+        IFrameData* data = FrameData();
+        s_Registration row;
+        state.checked = !(data && data->GetRegistration(GetRegID(), row) && data->HasAccess(row));
+    }
+    return true;
+}
+
+bool CRecordFormView::onCommand(UINT id)
+{
+    if (!IsFormCommand(id))
+        return CFrameView::onCommand(id);
+    s_DynServices* s = Services();
+    ZqIDList list;
+    list.Add(GetRegID());
+    try {
+        switch (id) {
+        case CmdRefresh:
+            if (IsModified()
+                && AppMessageBox(QStringLiteral("Changes will be lost. Do you want to continue ?"), MB_OKCANCEL) != IDOK)
+                return false;
+            Reload();
+            return true;
+        case CmdDelete:
+            if (RefuseWhileModified())
+                return true;
+            if (s && s->RID_DeleteRel)
+                s->RID_DeleteRel(&list, 0, 1, 0, nullptr, nullptr);
+            NotifyRecordsChanged(list);
+            // The host leaves in the list only what it removed.
+            if (std::find(list.begin(), list.end(), GetRegID()) != list.end())
+                CloseWindowLater();
+            return true;
+        case CmdShares:
+        case CmdTranslations:
+        case CmdDetails:
+            return RunRecordCommand(id, list, GetRegID());
+        case CmdSave:
+            if (!SaveSucceeded())
+                return false;
+            Reload();
+            return true;
+        case CmdSaveClose:
+            if (!SaveSucceeded())
+                return false;
+            CloseWindowLater();
+            return true;
+        case CmdChangeOwner: {
+            s_Registration copy = m_registration;
+            if (s && s->SelectPermissions && s->SelectPermissions(&copy)) {
+                m_registration = copy;
+                SetModified(1, false, true);  // the next save writes it
+            }
+            return true;
+        }
+        case CmdSetLanguage:
+            if (RefuseWhileModified())
+                return true;
+            if (s && s->RID_SetLang)
+                s->RID_SetLang(&list, 0);
+            NotifyRecordsChanged(list);
+            return true;
+        case CmdCloseQuery:
+            if (QueryClose() == CloseAnswer::Allow)
+                CloseWindowLater();
+            return true;
+        case CmdLock:
+            ToggleLock();
+            return true;
+        default:
+            return false;
+        }
+    } catch (const CUserException&) {
+        // The record went away (its message was shown): the window goes too.
+        CloseWindowLater();
+        return true;
+    }
+}
+
+void CRecordFormView::ToggleLock()
+{
+    s_Registration row;
+    IFrameData* data = FrameData();
+    if (!data || !data->GetRegistration(GetRegID(), row))
+        return;
+    ZqIDList list;
+    list.Add(row.ID);
+    if (s_DynServices* s = Services(); s && s->RID_Lock)
+        s->RID_Lock(&list, row.UMASK & 1, 0);  // set bit 0: lock; clear: unlock
+    NotifyRecordsChanged(list);
+}
+
+zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+{
+    if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
+        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
+        if (change->registration.ID != GetRegID() || GetRegID() == 0)
+            return 0;
+        s_Registration row;
+        if (!RecordAlive(GetRegID(), row)) {
+            CloseWindowLater();  // deleted elsewhere: nothing left to show
+            return 0;
+        }
+        // Unsaved edits stay; a clean form shows the new state.
+        if (!IsModified()) {
+            try {
+                Reload();
+            } catch (const CUserException&) {
+                CloseWindowLater();
+            }
+        }
+        return 0;
+    }
+    return CFrameView::windowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,67 @@
+// CRecordFormView: the base of every record form, the view in the upper area
+// of a record window that edits one record. It holds the record's
+// REGISTRATION row and two change flags, and answers the record window's
+// commands: reload, delete, shares, translations, save, save and close,
+// details, permissions, default language, the close query and lock. What a
+// form edits and how it writes it is the form's own business: it implements
+// Save and extends Reload. The form follows change notices of its record.
+#pragma once
+
+#include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/CFrameView.h"
+
+#include <cstdint>
+
+class CRecordFormView : public CFrameView {
+    Q_OBJECT
+public:
+    explicit CRecordFormView(QWidget* parent = nullptr);
+
+    // Rereads the held REGISTRATION row of the window's record. Forms call
+    // the base first, then reread their own row and controls, and end with
+    // SetModified(FALSE, TRUE, FALSE). A record that is gone or marked deleted
+    // shows "This record no longer exists !" and raises CUserException.
+    virtual void Reload();
+    // The rID of the held row (the record shown).
+    virtual std::int64_t GetRegID() const { return m_registration.ID; }
+    std::int64_t GetRID() const { return GetRegID(); }
+    // Writes the form's row (and the held REGISTRATION row when it was
+    // changed here) and clears both flags on success; a failure leaves them set.
+    virtual void Save() = 0;
+
+    // Stores `value` in the data-changed flag (data) and in the
+    // registration-changed flag (registration); returns the value.
+    int SetModified(int value, bool data, bool registration);
+    // Either flag set: the form holds changes that are not saved.
+    bool IsModified() const { return m_dataChanged || m_registrationChanged; }
+    bool IsDataModified() const { return m_dataChanged != 0; }
+    bool IsRegistrationModified() const { return m_registrationChanged != 0; }
+    const s_Registration& Registration() const { return m_registration; }
+
+    bool onCommand(zq::win::UINT id) override;
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    // The close query (33076): without changes Allow; with changes the user
+    // chooses to save (Allow when the save succeeded), to drop them (Allow)
+    // or to stay (Refuse).
+    zq::frames::CloseAnswer QueryClose() override;
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
+
+protected:
+    // Registers for change notices and loads the record (Reload).
+    void OnInitialUpdate() override;
+    s_Registration& HeldRegistration() { return m_registration; }
+    // The rID of the record window that holds the form (0 when none).
+    std::int64_t WindowRecordID();
+
+private:
+    // Save, then the flags tell: true when nothing is left unsaved.
+    bool SaveSucceeded();
+    // A command that must not run on unsaved changes: "Save record first".
+    bool RefuseWhileModified();
+    void CloseWindowLater();
+    void ToggleLock();
+
+    int m_registrationChanged = 0;
+    int m_dataChanged = 0;
+    s_Registration m_registration;
+};
