@@ -102,15 +102,12 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
                                page->findChild<CExtCombo*>(QStringLiteral("10273")),
                                page->findChild<CExtCombo*>(QStringLiteral("10274"))};
     ASSERT_TRUE(gridMax && country && languages[0] && languages[1] && languages[2]);
-    const auto call = [page](const char* name) {
-        bool answer = true;
-        if (std::string(name).rfind("OnKill", 0) == 0 || std::string(name).rfind("OnSet", 0) == 0)
-            QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-        else
-            QMetaObject::invokeMethod(page, name, Qt::DirectConnection);
+    const auto ask = [page](const char* name) {
+        bool answer = false;
+        QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
         return answer;
     };
-    EXPECT_TRUE(call("OnSetActive"));
+    EXPECT_TRUE(ask("OnSetActive"));
     page->show();
     EXPECT_EQ(gridMax->text(), QStringLiteral("120"));
     // Only level 1 of the classification (codes of 3 or 4 characters).
@@ -127,11 +124,11 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     country->SelectItem(960002);
     languages[2]->SelectItem(1022);
     // Leaving the page stores nothing; only OK of the sheet does.
-    EXPECT_TRUE(call("OnKillActive"));
+    EXPECT_TRUE(ask("OnKillActive"));
     page->hide();
     EXPECT_EQ(relabels, 0);
     EXPECT_EQ(Reg().options.Get(QStringLiteral("gridmax")).toInt(), 120);
-    call("OnOK");
+    QMetaObject::invokeMethod(page, "OnOK", Qt::DirectConnection);
     Context().updateLanguageBar = nullptr;
     EXPECT_EQ(relabels, 1);
     EXPECT_EQ(Reg().options.Get(QStringLiteral("gridmax")).toInt(), 250);
