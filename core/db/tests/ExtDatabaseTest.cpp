@@ -351,7 +351,9 @@ TEST_F(ExtDatabase, LikeContainsFindsTheTypedTextLiterally)
     for (const QString& text : rows) {
         s_DBParam plain;
         plain.kind = 3;
-        plain.text = text;
+        // A plain column holds only what its code page can: the CJK letter
+        // goes to the encoded column alone.
+        plain.text = QString(text).replace(QChar(0x4E2D), QChar(0xE9));
         s_DBParam encoded;
         encoded.kind = 2;
         encoded.text = QString(3000, u'x') + text;  // a long text: the word far behind its start
@@ -366,7 +368,8 @@ TEST_F(ExtDatabase, LikeContainsFindsTheTypedTextLiterally)
         {QStringLiteral("a_b"), {7203}, {7203}},
         {QStringLiteral("'Bri"), {7205}, {7205}},
         {QStringLiteral("k\\s"), {7206}, {7206}},
-        {QString::fromUtf8("\xC3\x9F" "e \xE4\xB8\xAD"), {7207}, {7207}},
+        {QString::fromUtf8("\xC3\x9F" "e \xE4\xB8\xAD"), {}, {7207}},
+        {QString::fromUtf8("\xC3\x9F" "e "), {7207}, {7207}},
         {QStringLiteral("%"), {7201}, {7201}},
         {QStringLiteral("off"), {7201, 7202}, {7201, 7202}},
     };

@@ -166,7 +166,7 @@ void SeedKinds(zq::test::ScratchDatabase& db)
     s.execute("INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (" + id(Document) + ", " + id(Document) + ", 'offer.pdf')");
     Register(s, Share, "COMMON", 102, 1);
     s.execute("INSERT INTO COMMON (ID, REG_ID, NAME, TEXT, WHAT) VALUES (" + id(Share) + ", " + id(Share)
-              + ", 'S1', 'Sales team share', '')");
+              + ", 'S1', " + Stored(QStringLiteral("Sales team share")) + ", '')");
     Register(s, Note, "NOTE", 103, 1);
     s.execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT, TEXT) VALUES (" + id(Note) + ", " + id(Note) + ", 'Meeting notes', "
               + Stored(LongNoteText()) + ")");
@@ -185,6 +185,9 @@ void SeedKinds(zq::test::ScratchDatabase& db)
     Register(s, User, "AUSER", 110, 1);
     s.execute("INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + id(User) + ", " + id(User)
               + ", 'JDOE', 0, 1, 1)");
+    // The login's own user row is the test's (a fixed ID the records name);
+    // the row the new database made for its first administrator steps aside.
+    s.execute("UPDATE AUSER SET NAME = 'FIRST_ADMIN' WHERE UPPER(NAME) = UPPER('" + db.target().user + "')");
     Register(s, LoginUser, "AUSER", 110, 1);
     s.execute("INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + id(LoginUser) + ", "
               + id(LoginUser) + ", '" + db.target().user + "', 0, 1, 1)");
