@@ -3,10 +3,12 @@
 #include "host/tests/HostTestSupport.h"
 
 #include "host/BuiltinCommands.h"
+#include "host/ConsoleArgs.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 
 using namespace zq::host;
 using namespace zq::test;
@@ -152,6 +154,39 @@ TEST_F(CommandsTest, NestedLoadsAreBounded)
     EXPECT_EQ(std::count(Recorded().begin(), Recorded().end(), QStringLiteral("x")), CDynCmd::MaxScriptDepth);
     EXPECT_EQ(std::count(Recorded().begin(), Recorded().end(), QStringLiteral("after")), CDynCmd::MaxScriptDepth);
     EXPECT_EQ(CountLogged(QStringLiteral("Script '%1' not run: scripts nested deeper than 16").arg(path)), 1);
+}
+
+// Numbers are read as int: one that does not fit is refused with a message,
+// never cut to 32 bits (4294967297 would become 1).
+TEST_F(CommandsTest, NumbersOutOfRangeAreRefusedWithAMessage)
+{
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {" +7 rest", 7},
+        {"4294967297", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearLog();
+        EXPECT_EQ(ReadConsoleInt(QString::fromLatin1(c.text)), c.value);
+        EXPECT_EQ(LoggedTexts().size(), c.value ? 0u : 1u);
+        if (!c.value) {
+            EXPECT_TRUE(Logged(QStringLiteral("Number %1 is out of range (-2147483648 to 2147483647)")
+                                   .arg(QString::fromLatin1(c.text))));
+        }
+    }
+    RequestBuiltinCommands();
+    Reg().commands.Execute(QStringLiteral("debug 1"));
+    Reg().commands.Execute(QStringLiteral("debug 4294967296"));
+    EXPECT_EQ(Reg().trace.GetMode(), 1) << "4294967296 is not 0";
+    Reg().commands.Execute(QStringLiteral("debug 0"));
 }
 
 TEST_F(CommandsTest, SwitchesReadOneNumber)
