@@ -122,6 +122,11 @@ void createDatabase(const Target& target, const std::filesystem::path& schemaDir
 {
     if (!target.isServer()) {
         const std::filesystem::path file(target.database);
+        // The engine follows a link, even a dangling one, and would create the
+        // database wherever it points.
+        std::error_code linkError;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, linkError)))
+            throw FbError("the database file " + file.string() + " is a symbolic link; give the real path");
         if (std::filesystem::exists(file))
             throw FbError("the database file " + file.string() + " exists already; it is not overwritten");
         if (!file.has_parent_path() || !std::filesystem::is_directory(file.parent_path()))

@@ -32,7 +32,7 @@ struct CreateOptions {
 // upper-cased. Throws FbError for anything else.
 std::string normalizedLogin(const std::string& name);
 
-// Refuses to overwrite an existing local file; throws FbError with a clear
+// Refuses to overwrite an existing local file or to follow a symbolic link; throws FbError with a clear
 // message for a bad path, a server that cannot be reached, a login that
 // exists already, or a failing script. Nothing is left behind on failure.
 void createDatabase(const Target& target, const std::filesystem::path& schemaDir,

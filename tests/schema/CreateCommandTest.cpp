@@ -126,6 +126,38 @@ TEST(CreateCommand, RefusesBadInputClearly)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// The engine would follow a link and create the database where it points:
+// a target that is a link of any kind is refused, and nothing is made.
+TEST(CreateCommand, RefusesATargetThatIsASymbolicLink)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto elsewhere = dir.path() / "elsewhere.fdb";
+    const auto existing = dir.path() / "existing.txt";
+    std::ofstream(existing) << "keep\n";
+    std::filesystem::create_directory(dir.path() / "folder");
+    const struct {
+        const char* name;
+        std::filesystem::path pointsTo;
+    } cases[] = {
+        {"dangling.fdb", elsewhere},
+        {"tofile.fdb", existing},
+        {"tofolder.fdb", dir.path() / "folder"},
+        {"relative.fdb", "elsewhere.fdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto link = dir.path() / c.name;
+        std::filesystem::create_symlink(c.pointsTo, link);
+        const Result r = run("--admin chief '" + link.string() + "'");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("is a symbolic link"), std::string::npos) << r.output;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(std::filesystem::file_size(existing), 5u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder"));
+}
+
 TEST(CreateCommand, ReportsAServerThatCannotBeReached)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
