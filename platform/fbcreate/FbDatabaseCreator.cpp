@@ -1,5 +1,7 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
+#include "platform/fbcreate/LoginName.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -93,11 +95,9 @@ bool sameLogin(const std::string& a, const std::string& b) { return upper(a) == 
 
 std::string normalizedLogin(const std::string& name)
 {
-    const bool ok = !name.empty() && name.size() <= 31 && std::isalpha(static_cast<unsigned char>(name[0]))
-                    && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-                           return std::isalnum(c) || c == '_' || c == '$';
-                       });
-    if (!ok)
+    if (isReservedLoginName(name))
+        throw FbError("the login name '" + name + "' is a reserved word of the server and cannot be a login");
+    if (!isValidLoginName(name))
         throw FbError("the login name '" + name + "' is not valid: use a letter, then letters, digits, _ or $ "
                       "(at most 31 characters)");
     return upper(name);

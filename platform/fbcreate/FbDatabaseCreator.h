@@ -28,8 +28,8 @@ struct CreateOptions {
 };
 
 // A login name as the server and the AUSER table keep it: a plain SQL
-// identifier (letter, then letters, digits, "_" or "$"; at most 31),
-// upper-cased. Throws FbError for anything else.
+// identifier (letter, then letters, digits, "_" or "$"; at most 31) that is
+// not a reserved word or PUBLIC, upper-cased. Throws FbError for anything else.
 std::string normalizedLogin(const std::string& name);
 
 // Refuses to overwrite an existing local file or to follow a symbolic link; throws FbError with a clear

@@ -158,6 +158,26 @@ TEST(CreateCommand, RefusesATargetThatIsASymbolicLink)
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder"));
 }
 
+// PUBLIC would be every login of the server, USER or ALL would change the
+// statements that name the administrator: reserved words are no logins.
+TEST(CreateCommand, RefusesReservedWordsAsTheAdministrator)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const std::string file = (dir.path() / "x.fdb").string();
+    for (const char* name : {"public", "PUBLIC", "Public", "user", "ALL", "select", "Current_User", "grant"}) {
+        SCOPED_TRACE(name);
+        const Result r = run(std::string("--admin ") + name + " " + file);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("is a reserved word"), std::string::npos) << r.output;
+        const Result server = run(std::string("--admin chief --server-user ") + name + " 127.0.0.1/1:" + file);
+        EXPECT_EQ(server.status, 1) << server.output;
+        EXPECT_NE(server.output.find("is a reserved word"), std::string::npos) << server.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(zq::fb::normalizedLogin("Publican"), "PUBLICAN");
+    EXPECT_EQ(zq::fb::normalizedLogin("users"), "USERS");
+}
+
 TEST(CreateCommand, ReportsAServerThatCannotBeReached)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
