@@ -54,6 +54,9 @@ bool CZQDynDBUserManager::IsValidLogin(const QString& login)
 
 void CZQDynDBUserManager::CheckLogin(const QString& login)
 {
+    // PUBLIC would grant to every login of the server, USER or ALL change the statement.
+    if (CZqDbAdmin::IsReservedUserName(Narrow(login)))
+        ThrowDB(FormatString(u"'%s' is a reserved word and cannot be a login name", login));
     if (!IsValidLogin(login))
         ThrowDB(FormatString(u"'%s' is not a valid login name", login));
 }

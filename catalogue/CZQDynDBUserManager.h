@@ -58,14 +58,16 @@ public:
     // (embedded), which has no server to keep logins.
     static bool ParseDatabase(const QString& profileDatabase, QString& host, QString& path);
     static QString EmbeddedText() { return QStringLiteral("Local database users need the database server"); }
-    // A login is a plain identifier: a letter, then letters, digits, "_", "$".
+    // A login is a plain identifier: a letter, then letters, digits, "_", "$";
+    // never a reserved word of the server nor PUBLIC.
     static bool IsValidLogin(const QString& login);
 
     CExtStringArray statements;
 
 private:
     CExtDatabase& Connection();
-    // Raises a CDBException for a login that is not a plain identifier.
+    // Raises a CDBException for a login that is not a plain identifier or is
+    // a reserved word; every statement that names a login passes here first.
     static void CheckLogin(const QString& login);
     // Checks the login and runs `change` in the caller's transaction or, when
     // none is open, in one of its own; a failure is rolled back, logged and

@@ -3,6 +3,7 @@
 
 #include "core/AnsiCodePage.h"
 #include "core/CAppLog.h"
+#include "core/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -69,11 +70,12 @@ Located Locate(const QStringList& lines, const QString& section, const QString& 
 bool CIniFile::ReadLines(QStringList& lines) const
 {
     lines.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    QString problem;
+    const zq::FileOpen read = zq::ReadRegularFile(m_path, m_maxFileSize, bytes, problem);
+    if (read == zq::FileOpen::Refused)
+        zq::RootLog().LogSource(QStringLiteral("CIniFile"), 2, u"Settings file '%s' %s: not read", m_path, problem);
+    if (read != zq::FileOpen::Opened)
         return false;
     auto decoder = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder(bytes);

@@ -2,7 +2,8 @@
 // system was written for: sections and keys found without regard to case, keys
 // kept in the order written, values stored as given (no escaping, no
 // reordering). Files are written as UTF-8; files that are not valid UTF-8 are
-// read in the ANSI code page.
+// read in the ANSI code page. Only regular files up to a size limit are read
+// (a FIFO, a device or a file of junk is refused and logged, never written).
 #pragma once
 
 #include "core/ExtArrays.h"
@@ -12,7 +13,13 @@
 class CIniFile
 {
 public:
-    explicit CIniFile(QString path = {}) : m_path(std::move(path)) {}
+    // Far above any settings file the program writes; a larger one is not ours.
+    static constexpr qint64 DefaultMaxFileSize = 8 * 1024 * 1024;
+
+    explicit CIniFile(QString path = {}, qint64 maxFileSize = DefaultMaxFileSize)
+        : m_path(std::move(path)), m_maxFileSize(maxFileSize)
+    {
+    }
 
     // FALSE when the key is missing (text then holds "ERROR") or holds "ERROR".
     bool GetString(const QString& key, QString& text, const QString& section = QStringLiteral("GLOBAL")) const;
@@ -36,4 +43,5 @@ private:
     bool WriteLines(const QStringList& lines);
 
     QString m_path;
+    qint64 m_maxFileSize;
 };

@@ -1,4 +1,6 @@
-// CTextFile: reads a narrow (ANSI code page) text file line by line.
+// CTextFile: reads a narrow (ANSI code page) text file line by line. A file
+// that begins with the UTF-8 byte-order mark is read as UTF-8, the mark
+// skipped. Only regular files up to a size limit are opened.
 #pragma once
 
 #include <QString>
@@ -15,8 +17,13 @@ public:
     CTextFile(const CTextFile&) = delete;
     CTextFile& operator=(const CTextFile&) = delete;
 
-    // 0, or -1 when the file cannot be opened.
-    int Open(const QString& path);
+    // Scripts of some megabytes are already far beyond what anyone writes.
+    static constexpr std::int64_t DefaultMaxFileSize = 4 * 1024 * 1024;
+
+    // 0, or -1 when the file cannot be opened or is refused (a FIFO, a device,
+    // a file larger than maxBytes); `refusal` then says why ("is not a regular
+    // file"), and stays empty for a file that cannot be opened.
+    int Open(const QString& path, std::int64_t maxBytes = DefaultMaxFileSize, QString* refusal = nullptr);
     // 1 when a line was read, 0 at the end of the file.
     int ReadLine(QString& line, bool trimLineEnd = true);
     void Close();
@@ -27,4 +34,5 @@ public:
 private:
     struct Closer { void operator()(std::FILE* f) const { std::fclose(f); } };
     std::unique_ptr<std::FILE, Closer> m_file;
+    bool m_utf8 = false;
 };

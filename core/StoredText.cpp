@@ -5,6 +5,7 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,14 +29,21 @@ inline std::uint16_t DecodeWord(std::uint16_t w)
     return b0 == 0xE0 ? static_cast<std::uint16_t>(b1 << 8) : (b0 == 0xE1 ? b1 : swapped);
 }
 
+// The byte pairs are read and written with memcpy: the buffers come from
+// anywhere (a column buffer, an offset into a larger block) and may sit on odd
+// addresses, where a 16-bit access through a pointer is undefined. memcpy of
+// two bytes is one unaligned load or store, and the loops still vectorise.
+// The first byte is the low half: the platform is little-endian.
+static_assert(std::endian::native == std::endian::little);
+
 // Encodes count code units; TRUE when one of them will not read back unchanged.
 bool EncodeRun(const char16_t* __restrict text, qsizetype count, unsigned char* __restrict out)
 {
-    auto* words = reinterpret_cast<std::uint16_t*>(out);
     unsigned lossy = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const std::uint16_t c = text[i];
-        words[i] = EncodeWord(c);
+        const std::uint16_t w = EncodeWord(c);
+        std::memcpy(out + 2 * i, &w, 2);
         lossy |= static_cast<unsigned>(((c >> 9) == 0x70) & ((c & 0xFF) != 0));
     }
     return lossy != 0;
@@ -49,9 +57,11 @@ void WarnLoss(const char* source)
 
 void DecodeRun(const unsigned char* __restrict in, qsizetype count, char16_t* __restrict out)
 {
-    const auto* words = reinterpret_cast<const std::uint16_t*>(in);
-    for (qsizetype i = 0; i < count; ++i)
-        out[i] = DecodeWord(words[i]);
+    for (qsizetype i = 0; i < count; ++i) {
+        std::uint16_t w;
+        std::memcpy(&w, in + 2 * i, 2);
+        out[i] = DecodeWord(w);
+    }
 }
 
 std::size_t Length16(const char16_t* text)

@@ -97,8 +97,13 @@ int CDynCmd::RunScript(const QString& path)
         return -1;
     }
     CTextFile file;
-    if (file.Open(path) != 0)
+    QString refusal;
+    if (file.Open(path, CTextFile::DefaultMaxFileSize, &refusal) != 0) {
+        // A missing script is ignored silently; one that is refused says why.
+        if (!refusal.isEmpty())
+            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script '%s' %s: not run", path, refusal);
         return -1;
+    }
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }

@@ -28,7 +28,8 @@ public:
     int GetSize() const { return static_cast<int>(m_commands.size()); }
     const s_DynCmd& GetAt(int index) const { return m_commands.at(static_cast<std::size_t>(index)); }
 
-    // Runs a script file: 0, or -1 when the file cannot be opened or the
+    // Runs a script file: 0, or -1 when the file cannot be opened, is refused
+    // (not a regular file, or larger than CTextFile's limit; logged) or the
     // nesting is too deep. An unknown command stops the script; the error
     // names the file and line and passes on to the caller.
     int RunScript(const QString& path);

@@ -24,3 +24,6 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 cd "$build"
 ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+
+# The fuzz targets, some seconds each (skipped where clang is missing).
+"$root/scripts/fuzz.sh"

@@ -210,3 +210,29 @@ TEST_F(DbUsers, NamesThatAreNoLoginsAreRefusedBeforeAnySql)
     EXPECT_EQ(manager.UserExists("X; DROP TABLE AOPTION"), 0);
     EXPECT_GT(Scalar("SELECT COUNT(*) FROM AOPTION"), 0);
 }
+
+// GrantPermissions("public") would give every login of the server read and
+// write on every table: PUBLIC and the reserved words are refused in every
+// path that names a login, and nothing reaches the server.
+TEST_F(DbUsers, ReservedWordsAreRefusedInEveryPath)
+{
+    manager.AddStatement("GRANT SELECT, INSERT, UPDATE, DELETE ON AOPTION TO %user%");
+    const auto grants = [this](const char* grantee) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '%1' AND "
+                                     "RDB$RELATION_NAME = 'AOPTION'").arg(QLatin1String(grantee)));
+    };
+    const auto before = grants("PUBLIC");
+    for (const char* name : {"public", "PUBLIC", "Public", "user", "USER", "all", "ALL", "select", "current_user"}) {
+        SCOPED_TRACE(name);
+        const QString login = QString::fromLatin1(name);
+        EXPECT_FALSE(CZQDynDBUserManager::IsValidLogin(login));
+        EXPECT_THROW(manager.GrantPermissions(login), CDBException);
+        EXPECT_THROW(manager.DropPermissions(login), CDBException);
+        EXPECT_THROW(manager.CreateUser(login, QStringLiteral("pw")), CDBException);
+        EXPECT_THROW(manager.DropUser(login), CDBException);
+        EXPECT_TRUE(LogHas(QStringLiteral("'%1' is a reserved word and cannot be a login name").arg(login)));
+    }
+    EXPECT_EQ(grants("PUBLIC"), before);
+    EXPECT_EQ(grants("USER"), 0);
+    EXPECT_EQ(grants("ALL"), 0);
+}

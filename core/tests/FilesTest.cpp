@@ -1,15 +1,21 @@
-// Tests of CIniFile, CTextFile, paths, RunProcess and the memory blocks.
+// Tests of CIniFile, CTextFile, regular files, paths, RunProcess and the
+// memory blocks.
+#include "core/CAppLog.h"
 #include "core/CException.h"
 #include "core/CGlobalMem.h"
 #include "core/CIniFile.h"
 #include "core/CTextFile.h"
 #include "core/FileUtil.h"
+#include "core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +123,116 @@ TEST_F(Files, TextFileReadsLines)
     file.Close();
     EXPECT_EQ(file.Seek(0, SEEK_SET), -1);
     EXPECT_EQ(file.Open(Path("missing.cmd")), -1);
+}
+
+// What the program reads from outside must be a regular file of a bounded
+// size: a FIFO would hang the reader, a device or a file of junk would fill the
+// memory. Each is refused at once, with the reason, and nothing is written.
+class OutsideFiles : public Files
+{
+protected:
+    void SetUp() override
+    {
+        Write("small", "[GLOBAL]\r\nKEY=value\r\n// note\r\n");
+        Write("large", "[GLOBAL]\r\nKEY=value\r\n" + QByteArray(Limit, 'x'));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+        QDir(dir.path()).mkdir("folder");
+    }
+    struct Case {
+        QString path;
+        zq::FileOpen result;
+        QString problem; // the reason; empty: none given
+    };
+    std::vector<Case> Cases() const
+    {
+        const QString notRegular = QStringLiteral("is not a regular file");
+        return {
+            {Path("small"), zq::FileOpen::Opened, QString()},
+            {Path("large"), zq::FileOpen::Refused, QStringLiteral("is larger than %1 bytes").arg(Limit)},
+            {Path("fifo"), zq::FileOpen::Refused, notRegular},
+            {QStringLiteral("/dev/zero"), zq::FileOpen::Refused, notRegular},
+            {Path("folder"), zq::FileOpen::Refused, notRegular},
+            {Path("missing"), zq::FileOpen::CannotOpen, QString()},
+        };
+    }
+    static constexpr qint64 Limit = 4096;
+};
+
+TEST_F(OutsideFiles, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray bytes;
+        QString problem;
+        EXPECT_EQ(zq::ReadRegularFile(c.path, Limit, bytes, problem), c.result);
+        EXPECT_EQ(bytes, c.result == zq::FileOpen::Opened ? Read("small") : QByteArray());
+        if (c.result == zq::FileOpen::Refused) {
+            EXPECT_EQ(problem, c.problem);
+            EXPECT_EQ(zq::CheckRegularFile(c.path, Limit), c.problem);
+        } else {
+            EXPECT_EQ(zq::CheckRegularFile(c.path, Limit), QString());
+        }
+    }
+}
+
+TEST_F(OutsideFiles, SettingsFilesRefuseAndKeepWhatIsThere)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.path.toStdString());
+        CIniFile ini(c.path, Limit);
+        const int logged = zq::RootLog().GetCount();
+        QString text;
+        EXPECT_EQ(ini.GetString("KEY", text), c.result == zq::FileOpen::Opened);
+        if (c.result == zq::FileOpen::Refused) {
+            const auto entries = zq::RootLog().GetEntries();
+            ASSERT_GT(int(entries.size()), logged);
+            EXPECT_EQ(entries.back().text, QStringLiteral("Settings file '%1' %2: not read").arg(c.path, c.problem));
+            // Nothing is written over what cannot be read.
+            const qint64 size = QFileInfo(c.path).size();
+            EXPECT_FALSE(ini.WriteString("KEY", QStringLiteral("new")));
+            EXPECT_FALSE(ini.DeleteKey("KEY"));
+            EXPECT_EQ(QFileInfo(c.path).size(), size);
+        }
+    }
+    EXPECT_EQ(QFileInfo(Path("large")).size(), 21 + Limit);
+}
+
+TEST_F(OutsideFiles, ScriptFilesAreOpenedOnlyWhenRegularAndSmallEnough)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.path.toStdString());
+        CTextFile file;
+        QString refusal = QStringLiteral("unset");
+        EXPECT_EQ(file.Open(c.path, Limit, &refusal), c.result == zq::FileOpen::Opened ? 0 : -1);
+        EXPECT_EQ(refusal, c.problem);
+    }
+}
+
+TEST_F(Files, TextFileSkipsAUtf8ByteOrderMarkAndReadsUtf8)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"bom", "\xEF\xBB\xBFinfo\r\nrec caf\xC3\xA9\n", {QStringLiteral("info"), QString::fromUtf8("rec café")}},
+        {"bom only", "\xEF\xBB\xBF", {}},
+        {"ansi", "info\ncaf\xE9", {QStringLiteral("info"), QString::fromUtf8("café")}},
+        {"short", "\xEF\xBB", {QString::fromLatin1("\xEF\xBB")}},
+        // A mark that is not at the start is text.
+        {"inner", "a\n\xEF\xBB\xBF", {QStringLiteral("a"), QString::fromLatin1("\xEF\xBB\xBF")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("s.cmd", c.bytes);
+        CTextFile file;
+        ASSERT_EQ(file.Open(Path("s.cmd")), 0);
+        QStringList lines;
+        QString line;
+        while (file.ReadLine(line) == 1)
+            lines << line;
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST_F(Files, PathsAndExistence)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,37 @@ TEST(StoredText, EveryCodeUnitOutsideTheLimitRoundTrips)
     EXPECT_EQ(DecodeDBText(buffer.data, back), all);
     EXPECT_FALSE(HasDBTextLoss(all));
     EXPECT_TRUE(HasDBTextLoss(QString(QChar(0xE041))));
+}
+
+// Column buffers and offsets into larger blocks put the bytes on odd
+// addresses: the pairs read and written there are the same, and no 16-bit
+// access is made there (CoreStoredTextAlignmentTest runs this with the
+// sanitizer's alignment check).
+TEST(StoredText, OddAddressesGiveTheSamePairs)
+{
+    const QString texts[] = {
+        QStringLiteral("abc"),
+        QString::fromUtf8("Привет, 世界 – ÿ"),
+        QString(QChar(0x0100)) + QChar(0xFF00) + QChar(0x00FF),
+        QString(40, QChar(0x4E2D)), // long enough for the vectorised loops
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        CNarrowBuffer aligned;
+        aligned.EncodeText(text);
+        const int n = aligned.length;
+        for (int offset : {1, 3}) {
+            SCOPED_TRACE(offset);
+            std::vector<char> block(static_cast<std::size_t>(n + offset + 1), '\x7F');
+            char* odd = block.data() + offset;
+            ASSERT_EQ(EncodeDBText(reinterpret_cast<const char16_t*>(text.utf16()), odd, n + 1), odd);
+            EXPECT_EQ(Hex(odd, n), Hex(aligned.data, n));
+            EXPECT_EQ(odd[n], '\0');
+            EXPECT_EQ(DecodeDBBytes(odd, n), text);
+            QString back;
+            EXPECT_EQ(DecodeDBText(odd, back), text);
+        }
+    }
 }
 
 TEST(StoredText, EncodeIntoBuffersOfEverySize)

@@ -449,6 +449,13 @@ void CZqDesk::OnConnect()
     const QString profileFile = zq::host::Context().profilePath;
     if (!QFileInfo::exists(profileFile))
         AppMessageBox(QStringLiteral("Profile file '%1' does not exist").arg(profileFile));
+    // A FIFO, a device or a file of junk: no login can come from it.
+    if (const QString problem = zq::profile::CheckFile(profileFile); !problem.isEmpty()) {
+        AppMessageBox(problem);
+        if (m_unattended && !m_loginRunner)
+            RequestQuit(2);
+        return;
+    }
     if (!m_login)
         m_login = std::make_unique<CLoginDlg>(m_frame.get());
     m_login->SetProfileFile(profileFile);

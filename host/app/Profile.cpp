@@ -3,6 +3,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
+#include "core/RegularFile.h"
 #include "core/TextUtil.h"
 #include "platform/crunch/CZqCrunch.h"
 
@@ -21,6 +22,13 @@ const QString LoginPrefix = QStringLiteral("LOGIN_");
 const QString LastUsedKey = QStringLiteral("PROFILE_LASTUSED");
 // The first token of the plain text names the profile it was written for.
 const QString NameToken = QStringLiteral("PROFILE=");
+
+// Profiles of several megabytes are already absurd: a file past this limit is
+// not read (so 300 MB of junk appended to it cost nothing).
+CIniFile ProfileIni(const QString& profileFile)
+{
+    return CIniFile(profileFile, zq::profile::MaxFileBytes);
+}
 
 QString OneZero(int flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -112,7 +120,7 @@ QString CheckName(const QString& name)
 QStringList ListNames(const QString& profileFile)
 {
     CExtStringArray keys;
-    CIniFile(profileFile).GetKeys(LoginPrefix, keys);
+    ProfileIni(profileFile).GetKeys(LoginPrefix, keys);
     QStringList names;
     for (int i = 0; i < keys.GetSize(); ++i)
         names << keys.GetAt(i);
@@ -122,12 +130,12 @@ QStringList ListNames(const QString& profileFile)
 bool Exists(const QString& profileFile, const QString& name)
 {
     QString value;
-    return CIniFile(profileFile).GetString(LoginPrefix + name, value);
+    return ProfileIni(profileFile).GetString(LoginPrefix + name, value);
 }
 
 bool Remove(const QString& profileFile, const QString& name)
 {
-    const bool done = CIniFile(profileFile).WriteString(LoginPrefix + name, nullptr);
+    const bool done = ProfileIni(profileFile).WriteString(LoginPrefix + name, nullptr);
     SecureFile(profileFile);
     return done;
 }
@@ -135,13 +143,13 @@ bool Remove(const QString& profileFile, const QString& name)
 QString LastUsed(const QString& profileFile)
 {
     QString value;
-    return CIniFile(profileFile).GetString(LastUsedKey, value) ? value : QString();
+    return ProfileIni(profileFile).GetString(LastUsedKey, value) ? value : QString();
 }
 
 bool SetLastUsed(const QString& profileFile, const QString& name)
 {
     SecureFile(profileFile);
-    const bool done = CIniFile(profileFile).WriteString(LastUsedKey, name);
+    const bool done = ProfileIni(profileFile).WriteString(LastUsedKey, name);
     SecureFile(profileFile);
     return done;
 }
@@ -149,12 +157,21 @@ bool SetLastUsed(const QString& profileFile, const QString& name)
 bool SecureFile(const QString& profileFile)
 {
     const QByteArray path = QFile::encodeName(profileFile);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    // Without blocking on a FIFO; only a regular file has its mode changed
+    // (a device named as the profile file keeps its own).
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0)
         return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, 0600) == 0;
     ::close(fd);
     return ok;
+}
+
+QString CheckFile(const QString& profileFile)
+{
+    const QString problem = zq::CheckRegularFile(profileFile, MaxFileBytes);
+    return problem.isEmpty() ? problem : QStringLiteral("Profile file '%1' %2").arg(profileFile, problem);
 }
 
 } // namespace zq::profile
@@ -229,7 +246,7 @@ bool DecryptProfileText(QString& text, const QString& key, const QString& name)
 bool LoadProfile(const QString& profileFile, const QString& name, const QString& password, s_Profile& out)
 {
     QString value;
-    if (!CIniFile(profileFile).GetString(LoginPrefix + name, value)) {
+    if (!ProfileIni(profileFile).GetString(LoginPrefix + name, value)) {
         AppMessageBox(QStringLiteral("Profile \"%1\", load failed from %2").arg(name, profileFile));
         return false;
     }
@@ -254,7 +271,7 @@ bool SaveProfile(const QString& profileFile, const QString& name, const QString&
         return false;
     }
     // Owner-only before the first byte is written and after the rename.
-    if (!zq::profile::SecureFile(profileFile) || !CIniFile(profileFile).WriteString(LoginPrefix + name, text)) {
+    if (!zq::profile::SecureFile(profileFile) || !ProfileIni(profileFile).WriteString(LoginPrefix + name, text)) {
         AppMessageBox(QStringLiteral("Setting profile data failed"));
         return false;
     }

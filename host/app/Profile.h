@@ -43,6 +43,8 @@ struct s_Profile {
 namespace zq::profile {
 
 inline constexpr int MaxCipherText = 16200;
+// The profile file is read only when it is a regular file of at most this size.
+inline constexpr qint64 MaxFileBytes = 1024 * 1024;
 
 // The profile text (before encryption) and its parsing; Parse leaves fields
 // that the text does not name as they are.
@@ -66,8 +68,12 @@ bool Remove(const QString& profileFile, const QString& name);
 QString LastUsed(const QString& profileFile);
 bool SetLastUsed(const QString& profileFile, const QString& name);
 
-// Makes the file owner-only (creating it empty when missing).
+// Makes the file owner-only (creating it empty when missing); FALSE for
+// anything that is not a regular file.
 bool SecureFile(const QString& profileFile);
+// Why an existing profile file is not read ("Profile file '…' is not a regular
+// file"); empty when it is fine or missing.
+QString CheckFile(const QString& profileFile);
 
 } // namespace zq::profile
 

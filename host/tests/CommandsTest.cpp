@@ -3,10 +3,16 @@
 #include "host/tests/HostTestSupport.h"
 
 #include "host/BuiltinCommands.h"
+#include "host/ConsoleArgs.h"
+
+#include "core/CTextFile.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace zq::host;
 using namespace zq::test;
@@ -152,6 +158,77 @@ TEST_F(CommandsTest, NestedLoadsAreBounded)
     EXPECT_EQ(std::count(Recorded().begin(), Recorded().end(), QStringLiteral("x")), CDynCmd::MaxScriptDepth);
     EXPECT_EQ(std::count(Recorded().begin(), Recorded().end(), QStringLiteral("after")), CDynCmd::MaxScriptDepth);
     EXPECT_EQ(CountLogged(QStringLiteral("Script '%1' not run: scripts nested deeper than 16").arg(path)), 1);
+}
+
+// A script that is a FIFO would hang the program, a device or a file of junk
+// would fill the memory: each is refused at once and the log says why.
+TEST_F(CommandsTest, ScriptsThatAreNoRegularFilesOrTooLargeAreRefused)
+{
+    RequestBuiltinCommands();
+    const QString fifo = m_temp.filePath(QStringLiteral("fifo.cmd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = WriteScript(QStringLiteral("large.cmd"),
+                                      "rec first\n" + QByteArray(CTextFile::DefaultMaxFileSize, '/'));
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {fifo, QStringLiteral("is not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("is not a regular file")},
+        {m_temp.path(), QStringLiteral("is not a regular file")},
+        {large, QStringLiteral("is larger than %1 bytes").arg(CTextFile::DefaultMaxFileSize)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ClearLog();
+        EXPECT_EQ(Reg().commands.RunScript(c.path), -1);
+        EXPECT_NO_THROW(Reg().commands.Execute(QStringLiteral("load ") + c.path));
+        EXPECT_EQ(CountLogged(QStringLiteral("Script '%1' %2: not run").arg(c.path, c.reason)), 2);
+    }
+    EXPECT_TRUE(Recorded().empty());
+}
+
+// Editors put a UTF-8 byte-order mark in front of the first command.
+TEST_F(CommandsTest, AByteOrderMarkBeforeTheFirstCommandIsSkipped)
+{
+    RequestBuiltinCommands();
+    const QString path = WriteScript(QStringLiteral("bom.cmd"), "\xEF\xBB\xBFrec caf\xC3\xA9\r\nrec two\r\n");
+    EXPECT_NO_THROW(Reg().commands.Execute(QStringLiteral("load ") + path));
+    const std::vector<QString> expected = {QString::fromUtf8("café"), QStringLiteral("two")};
+    EXPECT_EQ(Recorded(), expected);
+}
+
+// Numbers are read as int: one that does not fit is refused with a message,
+// never cut to 32 bits (4294967297 would become 1).
+TEST_F(CommandsTest, NumbersOutOfRangeAreRefusedWithAMessage)
+{
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {" +7 rest", 7},
+        {"4294967297", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearLog();
+        EXPECT_EQ(ReadConsoleInt(QString::fromLatin1(c.text)), c.value);
+        EXPECT_EQ(LoggedTexts().size(), c.value ? 0u : 1u);
+        if (!c.value) {
+            EXPECT_TRUE(Logged(QStringLiteral("Number %1 is out of range (-2147483648 to 2147483647)")
+                                   .arg(QString::fromLatin1(c.text))));
+        }
+    }
+    RequestBuiltinCommands();
+    Reg().commands.Execute(QStringLiteral("debug 1"));
+    Reg().commands.Execute(QStringLiteral("debug 4294967296"));
+    EXPECT_EQ(Reg().trace.GetMode(), 1) << "4294967296 is not 0";
+    Reg().commands.Execute(QStringLiteral("debug 0"));
 }
 
 TEST_F(CommandsTest, SwitchesReadOneNumber)

@@ -1,7 +1,9 @@
 // Building the permission statements from ATABLE and the procedure catalogue.
 #include "modules/edition/PermissionScripts.h"
 
+#include "catalogue/CZQDynDBUserManager.h"
 #include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
 #include "facade/CDynDatabase.h"
 
 namespace zq::edition {
@@ -49,6 +51,16 @@ void AddPermissionScripts(CDynDatabase& facade, const std::function<void(const Q
         return;
     }
     const QString admin = facade.GetDBAdmin();
+    // The administrator's name selects the procedures and, on SQL Anywhere,
+    // names the group every login joins: PUBLIC or another reserved word
+    // there is not a login, and nothing is granted on its behalf.
+    if (!CZQDynDBUserManager::IsValidLogin(admin)) {
+        zq::RootLog().LogSource(QStringLiteral("AddPermissionScripts"), 2,
+                                u"The database administrator '%s' is not a valid login name: no rights on its "
+                                u"procedures and functions are granted",
+                                admin);
+        return;
+    }
     CExtStringArray procedures;
     db.SQL(procedures, ProcedureQuery(dbType), true, {zq::db::QueryParam::Text(admin)});
     const QString kind = dbType == CExtDatabase::Firebird ? QStringLiteral("PROCEDURE ") : QString();

@@ -17,6 +17,8 @@ namespace zq::edition {
 QString QuoteIdentifier(const QString& name);
 
 // Hands every statement to `add` as it is made. Database errors are thrown on.
+// An administrator (DBADMIN) that is not a valid login name gets no
+// statements for its procedures, functions or group (logged).
 void AddPermissionScripts(CDynDatabase& facade, const std::function<void(const QString&)>& add);
 
 } // namespace zq::edition

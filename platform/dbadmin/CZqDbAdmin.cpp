@@ -4,6 +4,7 @@
 
 #include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbStatusText.h"
+#include "platform/fbcreate/LoginName.h"
 
 #include <ibase.h>
 
@@ -59,16 +60,18 @@ CZqDbAdmin::~CZqDbAdmin()
 
 bool CZqDbAdmin::IsValidUserName(const std::string& name)
 {
-    if (name.empty() || name.size() > 31 || !std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 128 && (std::isalnum(u) || c == '_' || c == '$');
-    });
+    return zq::fb::isValidLoginName(name);
+}
+
+bool CZqDbAdmin::IsReservedUserName(const std::string& name)
+{
+    return zq::fb::isReservedLoginName(name);
 }
 
 std::string CZqDbAdmin::QuoteUserName(const std::string& name)
 {
+    if (IsReservedUserName(name))
+        throw CZqDbAdminError("CZqDbAdmin: '" + name + "' is a reserved word and cannot be a login name");
     if (!IsValidUserName(name))
         throw CZqDbAdminError("CZqDbAdmin: not a valid login name: '" + name + "'");
     std::string upper = name;

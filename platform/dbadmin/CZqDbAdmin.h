@@ -39,8 +39,10 @@ public:
     // Clears `out`, then lists every login the connected user may see.
     void ListUsers(std::vector<std::string>& out);
 
-    // A login name: a letter, then letters, digits, "_" or "$"; 1 to 31 characters.
+    // A login name: a letter, then letters, digits, "_" or "$"; 1 to 31
+    // characters; not a reserved word of the server nor PUBLIC (in any case).
     static bool IsValidUserName(const std::string& name);
+    static bool IsReservedUserName(const std::string& name);
     // The name as a quoted identifier in upper case (what an unquoted name means).
     static std::string QuoteUserName(const std::string& name);
     // A text as an SQL string literal (quotes doubled); refuses NUL bytes.

@@ -1,5 +1,7 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
+#include "platform/fbcreate/LoginName.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -112,11 +114,9 @@ bool sameLogin(const std::string& a, const std::string& b) { return upper(a) == 
 
 std::string normalizedLogin(const std::string& name)
 {
-    const bool ok = !name.empty() && name.size() <= 31 && std::isalpha(static_cast<unsigned char>(name[0]))
-                    && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-                           return std::isalnum(c) || c == '_' || c == '$';
-                       });
-    if (!ok)
+    if (isReservedLoginName(name))
+        throw FbError("the login name '" + name + "' is a reserved word of the server and cannot be a login");
+    if (!isValidLoginName(name))
         throw FbError("the login name '" + name + "' is not valid: use a letter, then letters, digits, _ or $ "
                       "(at most 31 characters)");
     return upper(name);
@@ -141,6 +141,11 @@ void createDatabase(const Target& target, const std::filesystem::path& schemaDir
 {
     if (!target.isServer()) {
         const std::filesystem::path file(target.database);
+        // The engine follows a link, even a dangling one, and would create the
+        // database wherever it points.
+        std::error_code linkError;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, linkError)))
+            throw FbError("the database file " + file.string() + " is a symbolic link; give the real path");
         if (std::filesystem::exists(file))
             throw FbError("the database file " + file.string() + " exists already; it is not overwritten");
         if (!file.has_parent_path() || !std::filesystem::is_directory(file.parent_path()))

@@ -28,11 +28,11 @@ struct CreateOptions {
 };
 
 // A login name as the server and the AUSER table keep it: a plain SQL
-// identifier (letter, then letters, digits, "_" or "$"; at most 31),
-// upper-cased. Throws FbError for anything else.
+// identifier (letter, then letters, digits, "_" or "$"; at most 31) that is
+// not a reserved word or PUBLIC, upper-cased. Throws FbError for anything else.
 std::string normalizedLogin(const std::string& name);
 
-// Refuses to overwrite an existing local file; throws FbError with a clear
+// Refuses to overwrite an existing local file or to follow a symbolic link; throws FbError with a clear
 // message for a bad path, a server that cannot be reached, a login that
 // exists already, or a failing script. Nothing is left behind on failure.
 void createDatabase(const Target& target, const std::filesystem::path& schemaDir,

@@ -131,6 +131,58 @@ TEST(CreateCommand, RefusesBadInputClearly)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// The engine would follow a link and create the database where it points:
+// a target that is a link of any kind is refused, and nothing is made.
+TEST(CreateCommand, RefusesATargetThatIsASymbolicLink)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto elsewhere = dir.path() / "elsewhere.fdb";
+    const auto existing = dir.path() / "existing.txt";
+    std::ofstream(existing) << "keep\n";
+    std::filesystem::create_directory(dir.path() / "folder");
+    const struct {
+        const char* name;
+        std::filesystem::path pointsTo;
+    } cases[] = {
+        {"dangling.fdb", elsewhere},
+        {"tofile.fdb", existing},
+        {"tofolder.fdb", dir.path() / "folder"},
+        {"relative.fdb", "elsewhere.fdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto link = dir.path() / c.name;
+        std::filesystem::create_symlink(c.pointsTo, link);
+        const Result r = run("--admin chief '" + link.string() + "'");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("is a symbolic link"), std::string::npos) << r.output;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(std::filesystem::file_size(existing), 5u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder"));
+}
+
+// PUBLIC would be every login of the server, USER or ALL would change the
+// statements that name the administrator: reserved words are no logins.
+TEST(CreateCommand, RefusesReservedWordsAsTheAdministrator)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const std::string file = (dir.path() / "x.fdb").string();
+    for (const char* name : {"public", "PUBLIC", "Public", "user", "ALL", "select", "Current_User", "grant"}) {
+        SCOPED_TRACE(name);
+        const Result r = run(std::string("--admin ") + name + " " + file);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("is a reserved word"), std::string::npos) << r.output;
+        const Result server = run(std::string("--admin chief --server-user ") + name + " 127.0.0.1/1:" + file);
+        EXPECT_EQ(server.status, 1) << server.output;
+        EXPECT_NE(server.output.find("is a reserved word"), std::string::npos) << server.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(zq::fb::normalizedLogin("Publican"), "PUBLICAN");
+    EXPECT_EQ(zq::fb::normalizedLogin("users"), "USERS");
+}
+
 TEST(CreateCommand, ReportsAServerThatCannotBeReached)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");

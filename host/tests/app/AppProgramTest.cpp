@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +109,73 @@ TEST(AppProgramTest, RefusedStartsEndWithTheirCodeAndMessage)
         EXPECT_TRUE(r.log.contains(c.message)) << r.log.toStdString();
         EXPECT_FALSE(r.log.contains(QStringLiteral("Connected to database")));
     }
+}
+
+// A profile file that is a FIFO, a device or swollen with junk ends the run
+// at once with the reason: no hang, no gigabytes read, no login.
+TEST(AppProgramTest, ProfileFilesThatCannotBeProfilesAreRefusedAtOnce)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("quit")});
+    const QString fifo = ws.Dir() + QStringLiteral("/fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString swollen = ws.Dir() + QStringLiteral("/swollen.ini");
+    ASSERT_TRUE(QFile::copy(ws.ProfileFile(), swollen));
+    {
+        QFile f(swollen);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(2 * zq::profile::MaxFileBytes, 'j'));
+    }
+    const struct {
+        QString file;
+        QString problem;
+    } cases[] = {
+        {fifo, QStringLiteral("is not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("is not a regular file")},
+        {swollen, QStringLiteral("is larger than %1 bytes").arg(zq::profile::MaxFileBytes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const auto r = RunProgram(ws, {QStringLiteral("-pfile"), c.file, QStringLiteral("-pname"), ws.Profile().name,
+                                       QStringLiteral("-dbconnect"), script});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.log.contains(QStringLiteral("Profile file '%1' %2").arg(c.file, c.problem))) << r.log.toStdString();
+        EXPECT_FALSE(r.log.contains(QStringLiteral("Login succesfull")));
+    }
+}
+
+// Scripts: one with a UTF-8 byte-order mark runs from its first command;
+// a FIFO, a device or a huge file named by `load` is refused with the
+// reason, and the program goes on.
+TEST(AppProgramTest, ScriptsWithAByteOrderMarkRunAndOddFilesAreRefused)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString fifo = ws.Dir() + QStringLiteral("/fifo.cmd");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = ws.Dir() + QStringLiteral("/large.cmd");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("quit\n" + QByteArray(5 * 1024 * 1024, '/'));
+    }
+    const QString bom = QString(QChar(0xFEFF));
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {bom + QStringLiteral("dload libzqStartCache.so"), QStringLiteral("load ") + fifo,
+                                        QStringLiteral("load /dev/zero"), QStringLiteral("load ") + large});
+    const QString dbconnect = ws.Script(QStringLiteral("dbconnect.cmd"), {bom + QStringLiteral("info"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                                   QStringLiteral("-autoexec"), autoexec, QStringLiteral("-dbconnect"), dbconnect});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    ExpectInOrder(r.log, {
+        QStringLiteral("Script '%1' is not a regular file: not run").arg(fifo),
+        QStringLiteral("Script '/dev/zero' is not a regular file: not run"),
+        QStringLiteral("Script '%1' is larger than 4194304 bytes: not run").arg(large),
+        QStringLiteral("Connected to database"), QStringLiteral("Cache size: 0"), QStringLiteral("Shutting down"),
+    });
 }
 
 TEST(AppProgramTest, DatabaseThatCannotOpenEndsTheUnattendedRun)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,47 @@ TEST_F(ProfileFileTest, FileIsOwnerOnlyAndHoldsNoClearText)
     ASSERT_TRUE(SaveProfile(File(), QStringLiteral("Q"), QStringLiteral("pw"), p));
     ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A profile file that is a FIFO, a device or swollen with junk is refused at
+// once: nothing is read, written or made owner-only, and the reason is given.
+TEST_F(ProfileFileTest, OnlyARegularFileOfBoundedSizeIsAProfileFile)
+{
+    ASSERT_TRUE(SaveProfile(File(), QStringLiteral("Anna"), QStringLiteral("pw"), Sample()));
+    const QString swollen = m_dir.filePath(QStringLiteral("swollen.ini"));
+    ASSERT_TRUE(QFile::copy(File(), swollen));
+    {
+        QFile f(swollen);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(zq::profile::MaxFileBytes, 'j'));
+    }
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct {
+        QString file;
+        QString problem;
+    } cases[] = {
+        {File(), QString()},
+        {m_dir.filePath(QStringLiteral("missing.ini")), QString()},
+        {swollen, QStringLiteral("is larger than %1 bytes").arg(zq::profile::MaxFileBytes)},
+        {fifo, QStringLiteral("is not a regular file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(zq::profile::CheckFile(c.file),
+                  c.problem.isEmpty() ? QString() : QStringLiteral("Profile file '%1' %2").arg(c.file, c.problem));
+        if (c.problem.isEmpty())
+            continue;
+        s_Profile out;
+        EXPECT_TRUE(zq::profile::ListNames(c.file).isEmpty());
+        EXPECT_FALSE(LoadProfile(c.file, QStringLiteral("Anna"), QStringLiteral("pw"), out));
+        EXPECT_FALSE(SaveProfile(c.file, QStringLiteral("Bert"), QStringLiteral("pw"), Sample()));
+    }
+    EXPECT_FALSE(zq::profile::SecureFile(fifo)) << "answered at once, without waiting for a reader";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "the FIFO keeps its mode";
+    EXPECT_EQ(QFileInfo(swollen).size(), QFileInfo(File()).size() + zq::profile::MaxFileBytes) << "nothing rewritten";
 }
 
 TEST_F(ProfileFileTest, NamesThatBreakTheFileAreRefused)

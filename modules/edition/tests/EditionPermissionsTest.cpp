@@ -6,6 +6,13 @@
 
 #include "modules/edition/PermissionScripts.h"
 
+#include "catalogue/CZQDynDBUserManager.h"
+#include "catalogue/tests/FixedUserContext.h"
+#include "core/CAppLog.h"
+#include "facade/CDynDatabase.h"
+
+#include "tests/support/ScratchDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
@@ -104,6 +111,35 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM STRING2 WHERE STRING2LIKE(ID, 1021, '%') > 0")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT IFNULL(PICTURE, 0, 1) FROM ACCOUNT")));
     user.Close();
+}
+
+// The administrator's name selects what is granted on its behalf: PUBLIC or
+// another reserved word there is no login, so only the table statements come.
+TEST_F(EditionPermissions, AnAdministratorThatIsNoLoginGetsNoStatements)
+{
+    CExtDatabase& db = m_facade->m_database;
+    const QString admin = m_facade->GetDBAdmin();
+    const auto setAdmin = [&db](const QString& name) {
+        db.ExecuteSQL(QStringLiteral("UPDATE AOPTION SET \"VALUE\" = '%1' WHERE \"NAME\" = 'DBADMIN'").arg(name));
+    };
+    CExtIDArray tables;
+    m_facade->m_tabATable.GetIDs(db, tables);
+    for (const char* name : {"public", "USER", "All"}) {
+        SCOPED_TRACE(name);
+        setAdmin(QString::fromLatin1(name));
+        std::vector<QString> statements;
+        zq::edition::AddPermissionScripts(*m_facade, [&](const QString& s) { statements.push_back(s); });
+        EXPECT_EQ(statements.size(), tables.size());
+        for (const QString& s : statements)
+            EXPECT_TRUE(s.startsWith(QStringLiteral("GRANT SELECT"))) << s.toStdString();
+        const auto entries = zq::RootLog().GetEntries();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [name](const s_LogEntry& e) {
+            return e.text.startsWith(QStringLiteral("The database administrator '%1' is not a valid login name")
+                                         .arg(QLatin1String(name)));
+        }));
+    }
+    setAdmin(admin);
+    EXPECT_EQ(m_facade->GetDBAdmin(), admin);
 }
 
 } // namespace

@@ -27,6 +27,35 @@ TEST(ZqDbAdmin, RefusesBadNamesWithoutTouchingTheServer)
     EXPECT_THROW(CZqDbAdmin::QuoteLiteral(std::string("a\0b", 3)), CZqDbAdminError);
 }
 
+// A login named PUBLIC would be everybody in the grants that name it; USER,
+// ALL and the other reserved words change the statements.
+TEST(ZqDbAdmin, ReservedWordsAreNoLoginNames)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"PUBLIC", false}, {"public", false}, {"Public", false}, {"USER", false}, {"user", false},
+        {"ALL", false},    {"All", false},    {"SELECT", false}, {"GRANT", false}, {"CURRENT_USER", false},
+        {"RDB$DB_KEY", false}, {"Anna", true}, {"PUBLIC1", true}, {"USERS", true}, {"ALLAN", true},
+        {"SYSDBA", true},  {"X$Y", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CZqDbAdmin::IsValidUserName(c.name), c.valid);
+        if (c.valid) {
+            EXPECT_NO_THROW(CZqDbAdmin::QuoteUserName(c.name));
+        } else {
+            try {
+                CZqDbAdmin::QuoteUserName(c.name);
+                ADD_FAILURE() << "accepted";
+            } catch (const CZqDbAdminError& e) {
+                EXPECT_NE(std::string(e.what()).find("is a reserved word"), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
 TEST(ZqDbAdmin, ListsLoginsAndKeepsPasswordsOutOfErrors)
 {
     ZQ_REQUIRE_SERVER();
