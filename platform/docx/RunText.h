@@ -1,0 +1,25 @@
+// Writing text into runs: characters XML cannot hold are dropped, tabs and
+// line breaks become their own elements, and a new run takes a copy of given
+// character formatting.
+#pragma once
+
+#include "platform/docx/WordNames.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+namespace zq::docx {
+
+// The text without the characters XML 1.0 cannot hold: control characters
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF and unpaired
+// surrogates. A single such character from a database field would otherwise
+// make the whole document unreadable.
+QString XmlLegalText(const QString& text);
+
+// A new run holding the text, with a copy of the run properties given (a run's
+// rPr or a paragraph mark's; may be null). Tabs become tab elements and each
+// line break (CR LF, LF CR, CR or LF) one break element.
+QDomElement MakeRun(QDomDocument& document, const WordNames& w, const QDomElement& runProperties, const QString& text);
+
+} // namespace zq::docx

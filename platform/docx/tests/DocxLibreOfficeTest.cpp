@@ -1,0 +1,83 @@
+// With LibreOffice installed: filled and merged documents convert to PDF, and
+// an .odt template is converted to .docx on opening. Skipped without soffice.
+#include "platform/docx/DocxDocument.h"
+#include "platform/docx/MergeData.h"
+#include "platform/docx/TemplateConverter.h"
+#include "platform/docx/tests/DocxTestSupport.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zq::docx::test {
+namespace {
+
+class DocxLibreOffice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!converter.available())
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void expectPdf(const DocxDocument& document, const QString& name)
+    {
+        const QString path = folder.filePath(name);
+        document.save(path);
+        const QByteArray pdf = converter.convert(path, QStringLiteral("pdf"));
+        EXPECT_TRUE(pdf.startsWith("%PDF")) << name.toStdString();
+    }
+
+    TemplateConverter converter;
+    QTemporaryDir folder;
+};
+
+QString Body()
+{
+    return Para(Start(1, QStringLiteral("Title")) + TextRun(QStringLiteral("<TITLE>"), QStringLiteral("<w:b/><w:highlight w:val=\"yellow\"/>")) + End(1))
+         + Table(2, Row(Cell(Para(TextRun(QStringLiteral("Name")))) + Cell(Para(TextRun(QStringLiteral("City")))))
+                        + Row(Cell(Para(Start(2, QStringLiteral("List")) + TextRun(QStringLiteral("<NAME>")) + End(2))) + Cell(Para(TextRun(QStringLiteral("<CITY>"))))))
+         + Para(Field(QStringLiteral(" MERGEFIELD NAME "), QStringLiteral("«NAME»")));
+}
+
+TEST_F(DocxLibreOffice, FilledDocumentConvertsToPdf)
+{
+    DocxDocument document = DocxDocument::fromBytes(DocxWithBody(Body()), QStringLiteral("t.docx"));
+    document.replaceBookmarkText(document.bookmarks().at(0), QStringLiteral("Clients") + QChar(0x01));
+    const BookmarkRef list = document.bookmarks().at(1);
+    const TableRef table = document.findTable(list).value();
+    const CellRef cell = document.findCell(list, table).value();
+    for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Bob\r\nJr.")}) {
+        const RowRef row = document.insertRowBefore(document.row(table, document.rowIndex(cell)));
+        document.setCellText(row, 1, name);
+        document.setCellText(row, 2, QStringLiteral("Oslo") + QChar(0x0B));
+    }
+    document.deleteRow(document.row(table, document.rowIndex(cell)));
+    expectPdf(document, QStringLiteral("filled.docx"));
+}
+
+TEST_F(DocxLibreOffice, MergedDocumentConvertsToPdf)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    const QByteArray data = QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(QStringLiteral("NAME\r\nAnn\r\nBob\r\n")));
+    const DocxDocument main = DocxDocument::fromBytes(DocxWithBody(Body()), QStringLiteral("t.docx"));
+    expectPdf(main.merged(MergeData::fromBytes(data, QStringLiteral("d"))), QStringLiteral("merged.docx"));
+}
+
+TEST_F(DocxLibreOffice, OdtTemplateIsConvertedOnOpening)
+{
+    const QString docx = folder.filePath(QStringLiteral("source.docx"));
+    WriteFile(docx, DocxWithBody(Body()));
+    const QString odt = folder.filePath(QStringLiteral("template.odt"));
+    WriteFile(odt, converter.convert(docx, QStringLiteral("odt")));
+
+    const DocxDocument document = DocxDocument::open(odt, converter);
+    ASSERT_GE(document.bookmarkCount(), 2);
+    EXPECT_EQ(document.bookmarkText(document.bookmarks().at(0)), QStringLiteral("<TITLE>"));
+}
+
+} // namespace
+} // namespace zq::docx::test
