@@ -117,18 +117,19 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
 // another reserved word there is no login, so only the table statements come.
 TEST_F(EditionPermissions, AnAdministratorThatIsNoLoginGetsNoStatements)
 {
-    CExtDatabase& db = m_facade->m_database;
-    const QString admin = m_facade->GetDBAdmin();
+    CDynDatabase& facade = m_logins->Admin();
+    CExtDatabase& db = facade.m_database;
+    const QString admin = facade.GetDBAdmin();
     const auto setAdmin = [&db](const QString& name) {
         db.ExecuteSQL(QStringLiteral("UPDATE AOPTION SET \"VALUE\" = '%1' WHERE \"NAME\" = 'DBADMIN'").arg(name));
     };
     CExtIDArray tables;
-    m_facade->m_tabATable.GetIDs(db, tables);
+    facade.m_tabATable.GetIDs(db, tables);
     for (const char* name : {"public", "USER", "All"}) {
         SCOPED_TRACE(name);
         setAdmin(QString::fromLatin1(name));
         std::vector<QString> statements;
-        zq::edition::AddPermissionScripts(*m_facade, [&](const QString& s) { statements.push_back(s); });
+        zq::edition::AddPermissionScripts(facade, [&](const QString& s) { statements.push_back(s); });
         EXPECT_EQ(statements.size(), tables.size());
         for (const QString& s : statements)
             EXPECT_TRUE(s.startsWith(QStringLiteral("GRANT SELECT"))) << s.toStdString();
@@ -139,7 +140,7 @@ TEST_F(EditionPermissions, AnAdministratorThatIsNoLoginGetsNoStatements)
         }));
     }
     setAdmin(admin);
-    EXPECT_EQ(m_facade->GetDBAdmin(), admin);
+    EXPECT_EQ(facade.GetDBAdmin(), admin);
 }
 
 } // namespace
