@@ -97,8 +97,10 @@ int CDynCmd::RunScript(const QString& path)
         return -1;
     }
     CTextFile file;
-    if (file.Open(path) != 0)
+    if (file.Open(path) != 0) {
+        zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script file '%s' cannot be opened", path);
         return -1;
+    }
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
