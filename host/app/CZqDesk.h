@@ -23,6 +23,7 @@
 
 class CDBThread;
 class CDynDatabase;
+class CSignalWatcher;
 class CToolFrameBkg;
 namespace zq::frames {
 class SqlFrameData;
@@ -31,6 +32,9 @@ class CLoginDlg;
 class CMainFrame;
 class ConsoleDialog;
 struct s_LogEntry;
+namespace zq::win {
+class CmdTarget;
+}
 
 class CZqDesk : public QObject
 {
@@ -68,6 +72,9 @@ public:
     void OnAbout();
     void OnProfileEditor();
     void OnHelp();
+    // SIGTERM or SIGINT: open dialogs end, then the program shuts down in
+    // order (after a connect that is under way) and ends with exit code 0.
+    void OnTerminateSignal(int signalNumber);
 
     bool IsConnected() const;
     bool IsConnecting() const { return m_connecting; }
@@ -99,6 +106,8 @@ private:
     void SetIconOptions();
     void RequestQuit(int code);
     void OpenLogFile();
+    void FinishOnSignal();
+    bool OnKey(QObject* watched, QEvent* event);
 
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<ConsoleDialog> m_console;
@@ -123,4 +132,8 @@ private:
     int m_exitCode = 0;
     LoginRunner m_loginRunner;
     LanguageChooser m_languageChooser;
+    bool m_terminating = false;
+    CSignalWatcher* m_signals = nullptr;
+    std::unique_ptr<zq::win::CmdTarget> m_appTarget;
+    std::unique_ptr<QObject> m_keyFilter;
 };
