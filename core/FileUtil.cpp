@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+#include <pthread.h>
+
 namespace {
 
 // Shows the wait cursor for a scope when the user interface is up.
@@ -72,15 +75,24 @@ bool RunProcess(const QString& program, const QStringList& arguments, bool wait)
     if (program.isEmpty())
         return false;
     WaitCursor cursor;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // The program may hold signals blocked (zqDesk reads its termination
+    // signals itself); the started program gets them all as usual.
+    process.setChildProcessModifier([] {
+        sigset_t none;
+        sigemptyset(&none);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    });
     if (!wait) {
-        const bool started = QProcess::startDetached(program, arguments);
+        const bool started = process.startDetached();
         if (!started)
             zq::RootLog().LogSource(QStringLiteral("RunProcess"), 2, u"Cannot start %s", program);
         return started;
     }
-    QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
+    process.start();
     if (!process.waitForStarted(-1)) {
         zq::RootLog().LogSource(QStringLiteral("RunProcess"), 2, u"Cannot start %s", program);
         return false;

@@ -67,6 +67,7 @@ int CmdInfo(const char16_t*)
         zq::RootLog().Log(LevelInfo, u"Not connected to DB");
         return 0;
     }
+    zq::host::LogConnectionInfo();
     Info(u"DB updater: %s", zq::host::UpdaterState());
     return 0;
 }

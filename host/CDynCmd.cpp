@@ -99,9 +99,11 @@ int CDynCmd::RunScript(const QString& path)
     CTextFile file;
     QString refusal;
     if (file.Open(path, CTextFile::DefaultMaxFileSize, &refusal) != 0) {
-        // A missing script is ignored silently; one that is refused says why.
+        // A script that is missing or refused (no regular file, too large) says why.
         if (!refusal.isEmpty())
             zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script '%s' %s: not run", path, refusal);
+        else
+            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script file '%s' cannot be opened", path);
         return -1;
     }
     struct DepthGuard {

@@ -97,6 +97,7 @@ bool CDynFunctions::IsOnToolWindow(int id) const
 
 void CDynFunctions::ReportError(const QString& message) const
 {
+    zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Execute"), LevelError, u"%s", message);
     if (m_report)
         m_report(message);
     else
@@ -130,6 +131,10 @@ bool CDynFunctions::Execute(int id, s_DynFunctionParam* param)
         if (f.callback) {
             try {
                 f.callback(param);
+            } catch (const CUserException& e) {
+                // The user has been told already: only the log hears of it.
+                zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Execute"), LevelInfo, u"Function %i ended: %s", id,
+                                        e.GetMessage());
             } catch (const CException& e) {
                 ReportError(e.GetMessage());
             }

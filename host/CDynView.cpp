@@ -6,6 +6,9 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 using namespace zq::host;
 
 bool CDynView::AddView(const s_DynView* view)
@@ -84,6 +87,11 @@ int CDynView::FindOpenView(int id)
     if (i < 0)
         return -1;
     auto& window = m_windows[static_cast<std::size_t>(i)];
+    // A window that was closed and waits for its deletion is gone too (an
+    // MDI child whose view frame went with the close holds no widget).
+    const auto* child = qobject_cast<const QMdiSubWindow*>(window.data());
+    if (window && (window->isHidden() || (child && !child->widget())))
+        window = nullptr;
     if (!window) {
         m_views[static_cast<std::size_t>(i)].hWnd = nullptr;
         return -1;
@@ -99,6 +107,9 @@ QWidget* CDynView::OpenView(int id)
         w->raise();
         if (w->isMinimized())
             w->showMaximized();
+        // An MDI child becomes the active child of its frame.
+        if (auto* child = qobject_cast<QMdiSubWindow*>(w); child && child->mdiArea())
+            child->mdiArea()->setActiveSubWindow(child);
         return w;
     }
     s_DynView* view = FindView(id);

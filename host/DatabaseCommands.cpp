@@ -11,6 +11,10 @@
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
 
+#include <functional>
+
+#include <unistd.h>
+
 namespace zq::host {
 namespace {
 
@@ -38,12 +42,59 @@ private:
     }
 };
 
+// The server's number of a connection: on Firebird its attachment ID.
 QString ConnectionNumber(CExtDatabase& db)
 {
     try {
+        if (db.GetDbType() == CExtDatabase::Firebird)
+            return QString::number(db.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true));
         return db.GetConnProperty(QStringLiteral("Number"));
-    } catch (...) {
+    } catch (const CException&) {
         return {};
+    }
+}
+
+// The watchdog's attachment, read from the monitoring tables: the other user
+// attachment of this process (embedded: the engine runs in this process;
+// over the network: the client process is this one).
+QString WatchdogConnectionNumber(CExtDatabase& main)
+{
+    if (main.GetDbType() != CExtDatabase::Firebird)
+        return {};
+    const QString pid = QString::number(::getpid());
+    CExtIDArray ids;
+    try {
+        main.SQL(ids,
+                 QStringLiteral("SELECT CAST(MON$ATTACHMENT_ID AS NUMERIC(18,0)) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                "AND MON$SYSTEM_FLAG = 0 AND (MON$REMOTE_PID = %1 OR (MON$REMOTE_PID IS NULL AND "
+                                "MON$SERVER_PID = %1)) ORDER BY MON$ATTACHMENT_ID")
+                     .arg(pid),
+                 true);
+    } catch (const CException&) {
+        return {};
+    }
+    QStringList numbers;
+    for (std::int64_t id : ids)
+        numbers << QString::number(id);
+    return numbers.join(QStringLiteral(", "));
+}
+
+QString DatabaseName(CExtDatabase& db)
+{
+    if (db.GetDbType() != CExtDatabase::Firebird)
+        return db.GetDBProperty(QStringLiteral("Name"));
+    CExtStringArray names;
+    db.SQL(names, QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE"), true);
+    return names.IsEmpty() ? QString() : names[0].trimmed();
+}
+
+// Logs one line of `info`; a value that cannot be read is logged as such.
+void InfoLine(QStringView format, const std::function<QString()>& value)
+{
+    try {
+        zq::RootLog().Log(5, format, value());
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("info"), LevelError, u"%s", e.GetMessage());
     }
 }
 
@@ -62,6 +113,26 @@ QString UpdaterState()
 {
     const CDBThread* thread = Context().watchdog;
     return OnOff(thread && !thread->IsRefreshSuspended());
+}
+
+void LogConnectionInfo()
+{
+    CDynDatabase* db = Context().database;
+    if (!db)
+        return;
+    InfoLine(u"Connected to: %s", [db] { return DatabaseName(db->m_database); });
+    try {
+        if (db->GetDBStatus() & 1)
+            zq::RootLog().Log(5, u"Database is locked !");
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("info"), LevelError, u"%s", e.GetMessage());
+    }
+    InfoLine(u"DB user: %s", [db] { return db->m_database.GetUser(); });
+    InfoLine(u"App. user: %s", [db] {
+        const auto& language = Context().actualLanguage;
+        return db->m_tabAUser.GetDisplayValue(db->m_database, db->GetCurrentUserID(), language ? language() : 0, 0).GetText();
+    });
+    InfoLine(u"DB ID: %s", [db] { return QString::number(db->GetDBID()); });
 }
 
 int CmdDbUsage(const char16_t*)
@@ -99,8 +170,12 @@ int CmdDbLog(const char16_t* args)
         qsizetype pos = 0;
         const auto which = ReadConsoleInt(text, pos);
         const auto on = which ? ReadConsoleInt(text, pos) : std::nullopt;
-        if (!which || !on)
+        if (!which || !on) {
+            zq::RootLog().LogSource(QStringLiteral("dblog"), LevelWarning,
+                                    u"'%s' not understood: give the connection (0 main, 1 watchdog) and 0 (off) or 1 (on)",
+                                    text);
             return -1;
+        }
         if (*which == 0 && db)
             db->m_database.logStatements = *on != 0;
         else if (*which == 1 && thread)
@@ -110,7 +185,8 @@ int CmdDbLog(const char16_t* args)
     if (db)
         zq::RootLog().Log(5, u"0 (%s) is %s", ConnectionNumber(db->m_database), OnOff(db->m_database.logStatements));
     if (thread)
-        zq::RootLog().Log(5, u"1 (%s) is %s", QString(), OnOff(thread->IsStatementLogging()));
+        zq::RootLog().Log(5, u"1 (%s) is %s", db ? WatchdogConnectionNumber(db->m_database) : QString(),
+                          OnOff(thread->IsStatementLogging()));
     return 0;
 }
 
@@ -137,8 +213,10 @@ int CmdVOpen(const char16_t* args)
         return -1;
     qsizetype pos = 0;
     const auto viewID = ReadConsoleInt(zq::dyn::Text(args), pos);
-    if (!viewID)
+    if (!viewID) {
+        zq::RootLog().LogSource(QStringLiteral("vopen"), LevelWarning, u"'%s' is not a view number", zq::dyn::Text(args));
         return -1;
+    }
     try {
         Reg().views.FindView(*viewID);  // an unknown ID is logged and raised
         Services()->OpenView(*viewID);

@@ -21,6 +21,9 @@ int CmdUPList(const char16_t* args);
 
 // "ON" while the watchdog runs and its refresh is not suspended, else "OFF".
 QString UpdaterState();
+// The connection lines of `info`: the database, its lock, the login, the
+// program's user and the database number.
+void LogConnectionInfo();
 
 // The program's one user manager; its statements are cleared at disconnect.
 CZQDynDBUserManager& DbUsers();

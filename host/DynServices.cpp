@@ -25,8 +25,14 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ImageList.h"
 
 #include <QCursor>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDateTime>
 #include <QMenu>
 #include <QThread>
@@ -116,29 +122,43 @@ void InitOption(const char16_t* name, const char16_t* iniFile, const char16_t* s
 CDynDatabase* GetDatabase() { return Context().database; }
 CAppLog* GetLog() { return &zq::RootLog(); }
 
+// The MDI area of the main frame; null for any other window.
+QMdiArea* MdiAreaOf(QWidget* wnd)
+{
+    auto* frame = qobject_cast<QMainWindow*>(wnd);
+    if (!frame)
+        return nullptr;
+    if (Context().mainFrame && Context().mainFrame() != frame)
+        return nullptr;
+    return qobject_cast<QMdiArea*>(frame->centralWidget());
+}
+
 int GetViewID(QWidget* wnd);
 int GetActiveViewID()
 {
+    // The view of the main frame's MDI child while the main frame is the
+    // application's main window; 0 while a record window is.
     QWidget* main = Context().mainWindow ? Context().mainWindow() : nullptr;
-    return main ? GetViewID(main) : 0;
+    return MdiAreaOf(main) ? GetViewID(main) : 0;
 }
 
 std::intptr_t QueryViewWindow(QWidget* view, s_DynViewState* info, ZqIDList* rIDs)
 {
     *info = s_DynViewState {};
+    if (!IsLiveWindow(view)) {
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::QueryViewWindow"), LevelError,
+                                u"QueryViewWindow: %s", view ? QStringLiteral("the window no longer exists") : QStringLiteral("no window given"));
+        return 0;
+    }
     auto* target = dynamic_cast<zq::win::MsgTarget*>(view);
     return zq::win::sendMsg(target, zq::win::WM_VIEW_QUERY, reinterpret_cast<zq::win::WPARAM>(info),
                             reinterpret_cast<zq::win::LPARAM>(rIDs));
 }
-int InitDirView(std::int64_t, const ZqIDList*, int, int, int, QWidget*) { NotAvailable("InitDirView"); return 0; }
-void MarkDirItem(QWidget*, std::int64_t, int) { NotAvailable("MarkDirItem"); }
-std::int64_t GetDirItem(QWidget*, int) { NotAvailable("GetDirItem"); return 0; }
 QString* GetViewSection(QString* out, int viewID)
 {
     *out = CDynView::GetViewSection(viewID);
     return out;
 }
-int GetDirRoots(QWidget*, ZqIDList*) { NotAvailable("GetDirRoots"); return 0; }
 
 // ---- views and functions (25-40)
 int AddView(const s_DynView* view) { return Reg().views.AddView(view) ? 1 : 0; }
@@ -177,7 +197,17 @@ int ExecuteFunction(QWidget* target, int functionID, int place, int viewID)
     s_DynFunctionParam param {viewID != 0 ? viewID : GetViewID(target), DYNMODE_RUN, place, 0, target, functionID};
     return Reg().functions.Execute(functionID, &param) ? 1 : 0;
 }
-int AddIcon(const QIcon*, int) { NotAvailable("AddIcon"); return -1; }
+int AddIcon(const QIcon* icon, int large)
+{
+    auto* list = reinterpret_cast<zq::win::ImageList*>(large ? Context().imageLarge : Context().imageSmall);
+    if (!icon || icon->isNull() || !list) {
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::AddIcon"), LevelError, u"%s",
+                                list ? QStringLiteral("No icon given") : QStringLiteral("No image list (not connected)"));
+        return -1;
+    }
+    const QSize size = list->imageSize().isValid() ? list->imageSize() : (large ? QSize(32, 32) : QSize(16, 16));
+    return list->add(icon->pixmap(size));
+}
 int AddCommand(const char16_t* name, const char16_t* description, DynCmdHandler handler)
 {
     const s_DynCmd cmd = MakeCommand(Text(name), Text(description), handler);
@@ -188,6 +218,15 @@ int AddCommand(const char16_t* name, const char16_t* description, DynCmdHandler 
 // registered view's class or carries the view ID its frame was made for.
 int GetViewID(QWidget* wnd)
 {
+    if (wnd && !IsLiveWindow(wnd)) {
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::GetViewID"), LevelError, u"GetViewID: the window no longer exists");
+        return 0;
+    }
+    // The main frame speaks for its current MDI child.
+    if (QMdiArea* area = MdiAreaOf(wnd)) {
+        QMdiSubWindow* child = area->currentSubWindow();
+        wnd = child;
+    }
     const CDynView& views = Reg().views;
     for (QWidget* w = wnd; w; w = w->parentWidget()) {
         const QVariant frameView = w->property("zqViewID");
@@ -256,8 +295,20 @@ std::intptr_t UpdateLanguageBar()
     Context().updateLanguageBar();
     return 1;
 }
-int SearchDir(const char16_t*, std::int64_t, std::int64_t, int, CIDPairArray*) { NotAvailable("SearchDir"); return 0; }
-QString* GetObjectTypeKey(QString* out, std::int64_t) { NotAvailable("GetObjectTypeKey"); out->clear(); return out; }
+QString* GetObjectTypeKey(QString* out, std::int64_t rID)
+{
+    // "%I64i:%i": the layout section of the record windows of one record kind.
+    out->clear();
+    CDynDatabase* db = Context().database;
+    s_Registration row;
+    if (!db || rID <= 0 || db->rID2RElem(rID, row, true) != 1 || row.ID == 0) {
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::GetObjectTypeKey"), LevelWarning,
+                                u"Record %I64i does not exist", static_cast<qlonglong>(rID));
+        return out;
+    }
+    *out = QStringLiteral("%1:%2").arg(row.OID).arg(row.OTYPE);
+    return out;
+}
 void AddFreeWindow(QWidget* wnd)
 {
     if (Context().addFreeWindow)
@@ -265,14 +316,30 @@ void AddFreeWindow(QWidget* wnd)
     else
         NotAvailable("AddFreeWindow");
 }
-int FillRelTemp(std::int64_t, std::int64_t, int, QString* table, QString* idColumn)
+// Fills the connection's CONNTMP with the records below rID through relIndex
+// (the database routine URELTMPFILL); 1 when it ran, 0 after a logged error.
+int FillRelTemp(std::int64_t rID, std::int64_t relIndex, int flag, QString* table, QString* idColumn)
 {
     if (table)
         *table = QStringLiteral("CONNTMP");
     if (idColumn)
         *idColumn = QStringLiteral("ID");
-    NotAvailable("FillRelTemp");
-    return 0;
+    CDynDatabase* db = Context().database;
+    if (!db || !IsConnected()) {
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::FillRelTemp"), LevelError, u"Not connected to DB");
+        return 0;
+    }
+    const QString sql = QStringLiteral("%1 URELTMPFILL(%2, %3, %4)")
+                            .arg(db->m_database.GetDbType() == CExtDatabase::Firebird ? QStringLiteral("EXECUTE PROCEDURE")
+                                                                                     : QStringLiteral("CALL"))
+                            .arg(rID)
+                            .arg(relIndex)
+                            .arg(flag ? 1 : 0);
+    try {
+        return db->m_database.ExecuteSQL(sql, true) ? 1 : 0;
+    } catch (const CDBException&) {
+        return 0;  // logged by the connection with the statement
+    }
 }
 QWidget* SetModalWindow(QWidget* wnd) { return Context().setModalWindow ? Context().setModalWindow(wnd) : wnd; }
 std::int64_t GetTimeMs()
@@ -348,11 +415,11 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->QueryViewWindow = QueryViewWindow;
     SetEmpty<15>(t->GetWindowRecordID);
     SetEmpty<16>(t->NewRecordDlg);
-    t->InitDirView = InitDirView;
-    t->MarkDirItem = MarkDirItem;
-    t->GetDirItem = GetDirItem;
+    SetEmpty<17>(t->InitDirView);
+    SetEmpty<18>(t->MarkDirItem);
+    SetEmpty<19>(t->GetDirItem);
     t->GetViewSection = GetViewSection;
-    t->GetDirRoots = GetDirRoots;
+    SetEmpty<21>(t->GetDirRoots);
     SetEmpty<22>(t->GetActiveRecordID);
     t->Unused23 = EmptySlot<23>;
     t->Unused24 = EmptySlot<24>;
@@ -397,7 +464,7 @@ s_DynServices* InitDynServices(s_DynServices* t)
     t->GetMainThreadID = GetMainThreadID;
     t->ShowConsole = ShowConsole;
     t->UpdateLanguageBar = UpdateLanguageBar;
-    t->SearchDir = SearchDir;
+    SetEmpty<66>(t->SearchDir);
     SetEmpty<67>(t->NotifyRecordChanged);
     t->GetObjectTypeKey = GetObjectTypeKey;
     t->AddFreeWindow = AddFreeWindow;

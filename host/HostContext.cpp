@@ -7,6 +7,7 @@
 
 #include "core/CAppLog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 namespace zq::host {
@@ -27,6 +28,11 @@ bool IsConnected()
 {
     const HostContext& c = Context();
     return c.isConnected ? c.isConnected() : false;
+}
+
+bool IsLiveWindow(const QWidget* window)
+{
+    return window && qApp && QApplication::allWidgets().contains(const_cast<QWidget*>(window));
 }
 
 QString MakeAbsolutePath(const QString& path, bool appDir)

@@ -59,7 +59,13 @@ struct HostContext {
     std::function<void(bool)> setWordWrap;
     std::function<void()> shutdown;
     std::function<void()> quit;
+    // The application's main window (the most recently activated top-level
+    // frame: the main frame or a record window) and the main frame itself,
+    // whose MDI area holds the views.
     std::function<QWidget*()> mainWindow;
+    std::function<QWidget*()> mainFrame;
+    // A record window joins the top-level frames.
+    std::function<void(QWidget*)> addTopFrame;
 
     // Filled by the program for the services of the application object
     // (slots 62, 64, 65, 69, 71, 100) and the General preference page.
@@ -106,6 +112,10 @@ void ClearRegistries();
 // with its module tables, go there), libraries unloaded, the built-in
 // commands registered again.
 void ShutdownModules(const std::function<void()>& beforeUnload = {});
+
+// True when `window` is a widget that exists now (a slot may be handed the
+// pointer of a window that was closed and deleted). Null is not a window.
+bool IsLiveWindow(const QWidget* window);
 
 // Slot 74: a name without ':' that does not begin with '/' or two backslashes
 // is put behind the program's (appDir) or the profile's settings directory.

@@ -7,10 +7,16 @@
 #include "host/views/CDynViewWindows.h"
 #include "host/views/CToolWindow.h"
 
+#include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "platform/qtlayer/ExceptionGuard.h"
 #include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/WindowMessages.h"
 #include "ui/CColorStatusBar.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/CSplitFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,33 +25,68 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <vector>
 
 using namespace zq::app::cmd;
+using zq::win::CmdState;
+using zq::win::UINT;
 
 namespace {
+
+// Items and submenus that already have their handler.
+constexpr const char* WiredProperty = "zqWired";
+// How often the buttons of the bars ask the route for their state while the
+// program is idle (the menus ask when they open).
+constexpr int StateRefreshMs = 400;
 
 const zq::win::ImageList* SmallImages()
 {
     return reinterpret_cast<const zq::win::ImageList*>(zq::host::Context().imageSmall);
 }
 
-s_DynFunctionParam MenuParam(QWidget* target, int functionID, int mode)
+// The view that speaks for a window: the active view of a frame, else the window.
+QWidget* ActiveViewOf(QWidget* window)
 {
-    s_DynFunctionParam p {};
-    QMdiArea* mdi = nullptr;
-    if (auto* frame = qobject_cast<QMainWindow*>(target))
-        mdi = qobject_cast<QMdiArea*>(frame->centralWidget());
-    QMdiSubWindow* child = mdi ? mdi->activeSubWindow() : nullptr;
-    p.viewID = child ? child->property("zqViewID").toInt() : 0;
-    p.mode = mode;
-    p.place = DYNPLACE_MENU;
-    p.result = 0;
-    p.target = target;
-    p.functionID = functionID;
-    return p;
+    if (auto* host = dynamic_cast<CFrameHost*>(window))
+        if (CFrameView* view = host->GetActiveView())
+            return view;
+    return window;
+}
+
+int ViewIDOf(QWidget* window)
+{
+    const s_DynServices* services = zq::host::Services();
+    return window && services->GetViewID ? services->GetViewID(ActiveViewOf(window)) : 0;
+}
+
+bool RouteToChild(QWidget* child, int id)
+{
+    const auto command = static_cast<UINT>(id);
+    if (auto* frame = qobject_cast<CSplitFrame*>(child))
+        return frame->RouteCommand(command);
+    if (auto* record = qobject_cast<CRecordSplitFrame*>(child))
+        return record->RouteCommand(command);
+    // A window that a view's own opening made: its window procedure.
+    if (auto* target = dynamic_cast<zq::win::MsgTarget*>(child))
+        return zq::win::sendMsg(target, zq::win::WM_COMMAND_ID, command, 0) != 0;
+    return false;
+}
+
+bool ChildCommandState(QWidget* child, int id, CmdState& state)
+{
+    const auto command = static_cast<UINT>(id);
+    if (auto* frame = qobject_cast<CSplitFrame*>(child)) {
+        state = frame->CommandState(command);
+        return true;
+    }
+    if (auto* record = qobject_cast<CRecordSplitFrame*>(child)) {
+        state = record->CommandState(command);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -53,6 +94,7 @@ s_DynFunctionParam MenuParam(QWidget* target, int functionID, int mode)
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent)
     , m_mdi(new QMdiArea(this))
+    , m_stateTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("mainFrame"));
     m_mdi->setObjectName(QStringLiteral("mdi"));
@@ -61,6 +103,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     zq::app::TopFrames().Add(this);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+    m_stateTimer->setInterval(StateRefreshMs);
+    connect(m_stateTimer, &QTimer::timeout, this, [this] {
+        if (isVisible() && !QApplication::activePopupWidget())
+            UpdateCommandStates();
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -68,11 +115,18 @@ CMainFrame::~CMainFrame()
     zq::app::TopFrames().Remove(this);
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text)
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key)
 {
     QAction* a = menu->addAction(text);
     a->setData(id);
     a->setObjectName(QStringLiteral("cmd%1").arg(id));
+    a->setProperty(WiredProperty, true);
+    if (!key.isEmpty()) {
+        // The keys of the menus work while the frame (and its MDI children) is active.
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setText(text.left(text.indexOf(u'\t')));
+    }
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     m_actions.emplace(id, a);
     return a;
@@ -111,7 +165,7 @@ void CMainFrame::BuildMenu158()
     AddCommand(bars, ToolWindow, QStringLiteral("Tool window"));
     AddCommand(view, StatusBar, QStringLiteral("Status &Bar"))->setCheckable(true);
     view->addSeparator();
-    AddCommand(view, Refresh, QStringLiteral("&Refresh *\tCtrl+R"));
+    AddCommand(view, Refresh, QStringLiteral("&Refresh *\tCtrl+R"), QKeySequence(Qt::CTRL | Qt::Key_R));
     AddCommand(view, SaveUserInterface, QStringLiteral("Save user interface"));
     AddCommand(view, HideSelection, QStringLiteral("&Hide selection"));
     view->addSeparator();
@@ -119,9 +173,9 @@ void CMainFrame::BuildMenu158()
     AddCommand(view, Preferences, QStringLiteral("&Preferences"));
 
     QMenu* record = menuBar()->addMenu(QStringLiteral("&Record"));
-    AddCommand(record, RecordNew, QStringLiteral("&New\tCtrl+N"));
-    AddCommand(record, RecordDelete, QStringLiteral("&Delete\tCtrl+D"));
-    AddCommand(record, RecordOpen, QStringLiteral("&Open\tCtrl+O"));
+    AddCommand(record, RecordNew, QStringLiteral("&New\tCtrl+N"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddCommand(record, RecordDelete, QStringLiteral("&Delete\tCtrl+D"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    AddCommand(record, RecordOpen, QStringLiteral("&Open\tCtrl+O"), QKeySequence(Qt::CTRL | Qt::Key_O));
     record->addSeparator();
     AddCommand(record, RecordDetails, QStringLiteral("Record detail information"));
     record->addSeparator();
@@ -131,19 +185,22 @@ void CMainFrame::BuildMenu158()
     AddCommand(record, OpenByRID, QStringLiteral("Open record by &RID"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    // The clipboard keys stay with the widget that has the focus.
     AddCommand(edit, EditCut, QStringLiteral("Cut\tCtrl+&X"));
     AddCommand(edit, EditCopy, QStringLiteral("Copy\tCtrl+&C"));
     AddCommand(edit, EditPaste, QStringLiteral("Paste\tCtrl+&V"));
     edit->addSeparator();
-    AddCommand(edit, FindText, QStringLiteral("&Find text\tF9"));
+    AddCommand(edit, FindText, QStringLiteral("&Find text\tF9"), QKeySequence(Qt::Key_F9));
     AddCommand(edit, FindRID, QStringLiteral("Find RID"));
 
     m_modulesMenu = menuBar()->addMenu(QStringLiteral("&Modules"));
     m_modulesMenu->setObjectName(QStringLiteral("modulesMenu"));
     m_modulesMenu->addSeparator();
     m_jobsMenu = menuBar()->addMenu(QStringLiteral("Import / E&xport"));
+    m_jobsMenu->setObjectName(QStringLiteral("jobsMenu"));
     m_jobsMenu->addSeparator();
     m_windowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
+    m_windowsMenu->setObjectName(QStringLiteral("windowsMenu"));
     AddCommand(m_windowsMenu, WindowCascade, QStringLiteral("&Cascade"));
     AddCommand(m_windowsMenu, WindowTileHorz, QStringLiteral("&Tile horizontally"));
     AddCommand(m_windowsMenu, WindowTileVert, QStringLiteral("&Tile vertically"));
@@ -164,7 +221,8 @@ void CMainFrame::SetMainMenu(int menuID)
         return;
     auto& reg = zq::host::Reg();
     reg.functions.PurgeSubmenus();
-    m_actions.clear();
+    // The toolbar buttons stay; the menu items go with the old bar.
+    std::erase_if(m_actions, [](const auto& entry) { return qobject_cast<QMenu*>(entry.second->parent()) != nullptr; });
     m_modulesMenu = m_jobsMenu = m_windowsMenu = nullptr;
     auto* bar = new QMenuBar(this);
     setMenuBar(bar);  // deletes the old bar and its menus
@@ -172,97 +230,209 @@ void CMainFrame::SetMainMenu(int menuID)
         BuildMenu208();
     else
         BuildMenu158();
-    for (QMenu* menu : bar->findChildren<QMenu*>())
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        menu->setProperty(WiredProperty, true);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnPopup(menu); });
+    }
     m_menuID = menuID;
     UpdateCommandStates();
 }
 
+QWidget* CMainFrame::ActiveChild() const
+{
+    QWidget* top = zq::app::TopFrames().MainWindow();
+    if (top && top != this && top->isVisible())
+        return top;
+    if (QMdiSubWindow* sub = m_mdi->currentSubWindow())
+        return sub->widget();
+    return nullptr;
+}
+
 void CMainFrame::OnPopup(QMenu* menu)
 {
-    auto& reg = zq::host::Reg();
-    s_DynFunctionParam param = MenuParam(this, 0, 0);
-    if (reg.functions.FillMenu(menu, &param) || reg.userJobUI.PrepareMenu(menu, &param))
-        return;
-    if (menu == m_windowsMenu) {
-        // The list of open windows after the fixed items.
-        const QList<QAction*> actions = menu->actions();
-        for (qsizetype i = 5; i < actions.size(); ++i)
-            menu->removeAction(actions[i]), actions[i]->deleteLater();
-        int n = 1;
-        for (QMdiSubWindow* w : m_mdi->subWindowList()) {
-            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
-            a->setCheckable(true);
-            a->setChecked(w == m_mdi->activeSubWindow());
-            connect(a, &QAction::triggered, m_mdi, [this, w] { m_mdi->setActiveSubWindow(w); });
-        }
-    }
+    zq::win::guarded("menu", [this, menu] {
+        auto& reg = zq::host::Reg();
+        QWidget* child = ActiveChild();
+        s_DynFunctionParam param {ViewIDOf(child), 0, DYNPLACE_MENU, 0, this, 0};
+        if (reg.functions.FillMenu(menu, &param) || reg.userJobUI.PrepareMenu(menu, &param))
+            WireMenu(menu);
+        else if (menu == m_windowsMenu)
+            FillWindowList(menu);
+    });
     UpdateCommandStates();
 }
 
+void CMainFrame::WireMenu(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->property(WiredProperty).toBool())
+            continue;
+        action->setProperty(WiredProperty, true);
+        if (QMenu* sub = action->menu()) {
+            // A submenu that the registry made fills itself when it opens.
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] { OnPopup(sub); });
+            continue;
+        }
+        if (!action->data().isValid())
+            continue;
+        const int id = action->data().toInt();
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    }
+}
+
+void CMainFrame::FillWindowList(QMenu* menu)
+{
+    // The list of open windows after the fixed items.
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 5; i < actions.size(); ++i)
+        menu->removeAction(actions[i]), actions[i]->deleteLater();
+    int n = 1;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == m_mdi->currentSubWindow());
+        connect(a, &QAction::triggered, m_mdi, [this, w] { m_mdi->setActiveSubWindow(w); });
+    }
+}
+
 void CMainFrame::RunCommand(int id)
+{
+    // A command that throws was taken: the guard reports it.
+    if (!zq::win::guarded("command", true, [this, id] { return RouteCommand(id); }))
+        zq::RootLog().LogSource(QStringLiteral("CMainFrame::RunCommand"), 3, u"Command %i is not available", id);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::OwnCommand(int id)
 {
     switch (id) {
     case ToolbarStandard:
         if (m_standard)
             m_standard->setVisible(!m_standard->isVisible());
-        break;
+        return true;
     case ToolbarLanguages:
         if (m_languages)
             m_languages->setVisible(!m_languages->isVisible());
-        break;
+        return true;
     case StatusBar:
         if (m_status)
             m_status->setVisible(!m_status->isVisible());
-        break;
-    case SaveUserInterface: {
-        CExtWaitCursor wait;
-        SaveBarState();
-        QThread::msleep(100);
-        break;
+        return true;
+    case SaveUserInterface: SaveLayouts(); return true;
+    case WindowCascade: m_mdi->cascadeSubWindows(); return true;
+    case WindowTileHorz: TileWindows(false); return true;
+    case WindowTileVert: TileWindows(true); return true;
+    case WindowArrange: m_mdi->tileSubWindows(); return true;
+    case AppExit: close(); return true;
+    default: return false;
     }
-    case WindowCascade: m_mdi->cascadeSubWindows(); break;
+}
+
+bool CMainFrame::OwnCommandState(int id, CmdState& state) const
+{
+    state = CmdState {};
+    switch (id) {
+    case ToolbarStandard: state.checked = m_standard && m_standard->isVisible(); return true;
+    case ToolbarLanguages: state.checked = m_languages && m_languages->isVisible(); return true;
+    case StatusBar: state.checked = m_status && m_status->isVisible(); return true;
+    case SaveUserInterface:
+    case WindowCascade:
     case WindowTileHorz:
     case WindowTileVert:
-    case WindowArrange: m_mdi->tileSubWindows(); break;
-    case AppExit: close(); break;
-    default: {
-        // Commands of the active view go through the function registry first.
-        s_DynFunctionParam param = MenuParam(this, id, DYNMODE_RUN);
-        auto& reg = zq::host::Reg();
-        if (m_mdi->activeSubWindow() && (reg.functions.Execute(id, &param) || reg.userJobUI.Execute(&param)))
-            break;
-        if (m_handler)
-            m_handler(id);
-        break;
+    case WindowArrange:
+    case AppExit: return true;
+    default: return false;
     }
-    }
-    UpdateCommandStates();
+}
+
+bool CMainFrame::RouteCommand(int id)
+{
+    if (OwnCommand(id))
+        return true;
+    QWidget* child = ActiveChild();
+    // Functions and user jobs first: a plain function is left to the route.
+    s_DynFunctionParam param {ViewIDOf(child), DYNMODE_RUN, DYNPLACE_MENU, 0, this, id};
+    auto& reg = zq::host::Reg();
+    if (reg.functions.Execute(id, &param) || reg.userJobUI.Execute(&param))
+        return true;
+    if (child && RouteToChild(child, id))
+        return true;
+    return m_handler && m_handler(id);
+}
+
+CmdState CMainFrame::CommandState(int id) const
+{
+    CmdState state;
+    if (OwnCommandState(id, state))
+        return state;
+    // The child's route ends with the application; without a child only the
+    // application answers, and view commands are disabled.
+    if (ChildCommandState(ActiveChild(), id, state))
+        return state;
+    bool enabled = false;
+    bool checked = false;
+    if (m_query && m_query(id, enabled, checked))
+        return CmdState {enabled, checked};
+    return CmdState {false, false};
 }
 
 void CMainFrame::UpdateCommandStates()
 {
+    if (m_menuID == MenuConnected && !m_stateTimer->isActive())
+        m_stateTimer->start();
+    else if (m_menuID != MenuConnected)
+        m_stateTimer->stop();
     for (const auto& [id, action] : m_actions) {
-        bool enabled = true;
-        bool checked = action->isChecked();
-        switch (id) {
-        case ToolbarStandard: checked = m_standard && m_standard->isVisible(); break;
-        case ToolbarLanguages: checked = m_languages && m_languages->isVisible(); break;
-        case StatusBar: checked = m_status && m_status->isVisible(); break;
-        case SaveUserInterface:
-        case WindowCascade:
-        case WindowTileHorz:
-        case WindowTileVert:
-        case WindowArrange:
-        case AppExit: break;
-        default:
-            if (!m_query || !m_query(id, enabled, checked))
-                enabled = m_mdi->activeSubWindow() != nullptr;  // view commands want a view
-            break;
-        }
-        action->setEnabled(enabled);
+        const CmdState s = CommandState(id);
+        action->setEnabled(s.enabled);
+        if (s.checked && !action->isCheckable())
+            action->setCheckable(true);
         if (action->isCheckable())
-            action->setChecked(checked);
+            action->setChecked(s.checked);
+    }
+}
+
+void CMainFrame::SaveLayouts()
+{
+    CExtWaitCursor wait;
+    // Every open view and record window writes its layout, then the bars.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (!RouteToChild(w, SaveUserInterface))
+            zq::frames::RouteCmdToChildren(w, SaveUserInterface);
+    }
+    auto& records = zq::host::views::ViewWindows();
+    for (int i = 0; i < records.RecordWindowCount(); ++i) {
+        QWidget* w = records.GetRecordAt(i).window;
+        if (w && !RouteToChild(w, SaveUserInterface))
+            zq::frames::RouteCmdToChildren(w, SaveUserInterface);
+    }
+    SaveBarState();
+}
+
+void CMainFrame::TileWindows(bool sideBySide)
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows.push_back(w);
+    if (windows.empty())
+        return;
+    // Side by side: full-height columns; else full-width rows.
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[static_cast<std::size_t>(i)];
+        w->showNormal();
+        if (sideBySide) {
+            const int x0 = area.width() * i / n;
+            const int x1 = area.width() * (i + 1) / n;
+            w->setGeometry(x0, 0, x1 - x0, area.height());
+        } else {
+            const int y0 = area.height() * i / n;
+            const int y1 = area.height() * (i + 1) / n;
+            w->setGeometry(0, y0, area.width(), y1 - y0);
+        }
     }
 }
 
@@ -305,6 +475,7 @@ bool CMainFrame::InitGUI(const QString& user, const QString& database)
             a->setIcon(images->icon(b.image));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setData(b.id);
+        a->setObjectName(QStringLiteral("button%1").arg(b.id));
         const int id = b.id;
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
         m_actions.emplace(id, a);
@@ -420,11 +591,4 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         event->accept();
-}
-
-void CMainFrame::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        zq::app::TopFrames().OnActivateTopLevel(this, isActiveWindow());
 }

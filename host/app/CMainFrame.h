@@ -1,8 +1,16 @@
 // CMainFrame: the MDI frame of the program. Not connected it shows the menu
 // "&DB" / "&?" and "(not logged on)"; connected it carries the full menu,
 // the status bar and the toolbars "Standard" and "Languages", and fills the
-// "&Modules" and "Import / E&xport" popups from the registries.
+// "&Modules" and "Import / E&xport" popups from the registries when they open.
+//
+// Its commands go to the frame itself (bars, windows, saving the layout),
+// then to the function registry and the user jobs, then to the active child
+// (the record window when one was activated last, else the current MDI
+// child: its view, the frame around the view), then to the application. The
+// enabled and checked state of an item comes from the same route.
 #pragma once
+
+#include "platform/qtlayer/CommandRouting.h"
 
 #include <QMainWindow>
 
@@ -12,6 +20,7 @@
 class CColorStatusBar;
 class QMdiArea;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 class CMainFrame : public QMainWindow
@@ -54,16 +63,33 @@ public:
     // Refreshes the enabled/checked state of every action.
     void UpdateCommandStates();
 
+    // The window that view commands go to: the record window when it is the
+    // most recently activated top-level frame, else the current MDI child's
+    // window; null when there is none.
+    QWidget* ActiveChild() const;
+    // Runs a command along the route; TRUE when some stage took it.
+    bool RouteCommand(int id);
+    // The state of a command along the route; a command that no stage owns
+    // is disabled.
+    zq::win::CmdState CommandState(int id) const;
+    // Runs a command as a menu item or button does (exceptions are reported).
+    void RunCommand(int id);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = {});
     void BuildMenu208();
     void BuildMenu158();
     void OnPopup(QMenu* menu);
-    void RunCommand(int id);
+    // Items and submenus that the registries added get their handlers.
+    void WireMenu(QMenu* menu);
+    void FillWindowList(QMenu* menu);
+    bool OwnCommand(int id);
+    bool OwnCommandState(int id, zq::win::CmdState& state) const;
+    void SaveLayouts();
+    void TileWindows(bool sideBySide);
     void SaveBarState();
     void RestoreBarState();
 
@@ -74,6 +100,7 @@ private:
     QMenu* m_modulesMenu = nullptr;
     QMenu* m_jobsMenu = nullptr;
     QMenu* m_windowsMenu = nullptr;
+    QTimer* m_stateTimer = nullptr;
     int m_menuID = 0;
     std::multimap<int, QAction*> m_actions;
     CommandHandler m_handler;

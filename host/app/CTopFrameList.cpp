@@ -2,6 +2,7 @@
 #include "host/app/CTopFrameList.h"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace {
 
@@ -25,6 +26,48 @@ QWidget* LastActivePopup(QWidget* frame)
 
 } // namespace
 
+// Follows the listed frames: activation changes and their end.
+class CTopFrameList::Watcher : public QObject
+{
+public:
+    explicit Watcher(CTopFrameList& list) : m_list(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* frame = qobject_cast<QWidget*>(watched);
+        if (!frame)
+            return false;
+        switch (event->type()) {
+        case QEvent::ActivationChange:
+            m_list.OnActivateTopLevel(frame, frame->isActiveWindow());
+            break;
+        case QEvent::Hide:
+            // A frame that is closed (not minimised) is no longer a candidate.
+            if (!event->spontaneous() && !frame->isMinimized())
+                m_list.Remove(frame);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    CTopFrameList& m_list;
+};
+
+CTopFrameList::CTopFrameList()
+    : m_watcher(std::make_unique<Watcher>(*this))
+{
+}
+
+CTopFrameList::~CTopFrameList()
+{
+    for (const auto& f : m_frames)
+        if (f)
+            f->removeEventFilter(m_watcher.get());
+}
+
 int CTopFrameList::Find(const QWidget* frame) const
 {
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
@@ -37,8 +80,12 @@ int CTopFrameList::Find(const QWidget* frame) const
 void CTopFrameList::Add(QWidget* frame)
 {
     Prune();
-    if (frame && Find(frame) < 0)
+    if (frame && Find(frame) < 0) {
         m_frames.emplace_back(frame);
+        frame->installEventFilter(m_watcher.get());
+        // The list forgets a destroyed frame by itself (its pointer goes null).
+        QObject::connect(frame, &QObject::destroyed, m_watcher.get(), [this] { Prune(); });
+    }
     if (!m_main)
         m_main = frame;
 }
@@ -48,10 +95,21 @@ void CTopFrameList::Remove(QWidget* frame)
     const int i = Find(frame);
     if (i < 0)
         return;
+    frame->removeEventFilter(m_watcher.get());
     m_frames.erase(m_frames.begin() + i);
     Prune();
     if (m_main == frame || !m_main)
         m_main = m_frames.empty() ? nullptr : m_frames.back().data();
+}
+
+QWidget* CTopFrameList::MainWindow() const
+{
+    if (m_main)
+        return m_main;
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it)
+        if (*it)
+            return *it;
+    return nullptr;
 }
 
 int CTopFrameList::OnActivateTopLevel(QWidget* frame, bool activating)

@@ -7,12 +7,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class CTopFrameList
 {
 public:
+    CTopFrameList();
+    ~CTopFrameList();
+
     int Find(const QWidget* frame) const;
+    // Adds the frame and follows it from now on: its activations, and its
+    // end (closed or destroyed), after which it is no longer listed.
     void Add(QWidget* frame);
     void Remove(QWidget* frame);
     // 0 when the activation was refused in favour of the modal window.
@@ -20,14 +26,17 @@ public:
     void AddFreeWindow(QWidget* window);
     QWidget* SetModalWindow(QWidget* window);
 
-    QWidget* MainWindow() const { return m_main; }
+    // The most recently activated frame that still exists.
+    QWidget* MainWindow() const;
     int FrameCount() const { return int(m_frames.size()); }
     int FreeWindowCount() const { return int(m_free.size()); }
 
 private:
+    class Watcher;
     void Prune();
     bool IsFree(const QWidget* window) const;
 
+    std::unique_ptr<Watcher> m_watcher;
     QPointer<QWidget> m_modal;
     QPointer<QWidget> m_main;
     std::vector<QPointer<QWidget>> m_frames;  // least recently activated first

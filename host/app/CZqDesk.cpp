@@ -9,6 +9,10 @@
 #include "host/app/CZQOptionsGeneralPage.h"
 #include "host/app/CommandIds.h"
 #include "host/app/ConsoleDialog.h"
+#include "host/app/ExceptionReport.h"
+#include "host/app/ProgramIcon.h"
+#include "host/app/SignalWatcher.h"
+#include "host/app/ViewTabbing.h"
 #include "host/BuiltinCommands.h"
 #include "host/HostContext.h"
 #include "host/views/CRecordNotifier.h"
@@ -27,8 +31,10 @@
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/ExceptionGuard.h"
 #include "ui/CSelectRow2Dlg.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameServices.h"
@@ -36,7 +42,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +49,6 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -122,20 +126,69 @@ bool ReadPasswordFile(const QString& path, QString& password, QString& problem)
     return true;
 }
 
-// The application's stage of the command routing of every window.
-class AppCommandTarget : public zq::win::CmdTarget
+// The application's stage of every command route (after view and frame).
+class AppCommands : public zq::win::CmdTarget
 {
 public:
-    explicit AppCommandTarget(CZqDesk& app) : m_app(app) {}
-    bool onCommand(zq::win::UINT id) override { return m_app.OnCommand(static_cast<int>(id)); }
+    explicit AppCommands(CZqDesk& desk) : m_desk(desk) {}
+    bool onCommand(zq::win::UINT id) override { return m_desk.OnCommand(static_cast<int>(id)); }
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override
     {
-        return m_app.CommandState(static_cast<int>(id), state.enabled, state.checked);
+        bool enabled = false;
+        bool checked = false;
+        if (!m_desk.CommandState(static_cast<int>(id), enabled, checked))
+            return false;
+        state = zq::win::CmdState {enabled, checked};
+        return true;
     }
 
 private:
-    CZqDesk& m_app;
+    CZqDesk& m_desk;
 };
+
+// Hands the keys of every window to the application first (Tab between views).
+class KeyFilter : public QObject
+{
+public:
+    explicit KeyFilter(std::function<bool(QObject*, QEvent*)> handler) : m_handler(std::move(handler)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && m_handler(watched, event);
+    }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_handler;
+};
+
+// Whether some stage of the target window's route handles a command (for
+// the items of plain functions in the dynamic menus).
+bool RouteCommandState(QWidget* target, int id, bool& enabled)
+{
+    zq::win::CmdState state;
+    bool owned = true;
+    if (auto* frame = qobject_cast<CMainFrame*>(target))
+        state = frame->CommandState(id);
+    else if (auto* record = qobject_cast<CRecordSplitFrame*>(target))
+        state = record->CommandState(static_cast<zq::win::UINT>(id));
+    else if (auto* split = qobject_cast<CSplitFrame*>(target))
+        state = split->CommandState(static_cast<zq::win::UINT>(id));
+    else if (auto* cmd = dynamic_cast<zq::win::CmdTarget*>(target))
+        owned = cmd->onCommandState(static_cast<zq::win::UINT>(id), state);
+    else
+        owned = false;
+    enabled = owned && state.enabled;
+    return owned;
+}
+
+// The window whose views Tab walks through: the current MDI child of the
+// main frame, or the main window when that is another frame (a record window).
+QWidget* TabFrame(CMainFrame* frame)
+{
+    QWidget* main = zq::app::TopFrames().MainWindow();
+    if (main && main != frame)
+        return main;
+    return frame ? frame->ActiveChild() : nullptr;
+}
 
 } // namespace
 
@@ -149,6 +202,13 @@ CZqDesk::~CZqDesk()
     if (m_db || m_thread)
         Shutdown();
     auto& c = zq::host::Context();
+    if (m_keyFilter)
+        qApp->removeEventFilter(m_keyFilter.get());
+    zq::win::CommandRouter::setApplicationTarget(nullptr);
+    zq::win::setExceptionReporter({});
+    zq::host::Reg().functions.SetCommandStateQuery({});
+    c.mainFrame = nullptr;
+    c.addTopFrame = nullptr;
     c.isConnected = nullptr;
     c.shutdown = nullptr;
     c.quit = nullptr;
@@ -165,8 +225,6 @@ CZqDesk::~CZqDesk()
     c.profileSetting = nullptr;
     c.watchdog = nullptr;
     zq::host::views::SetActualLanguageHook({});
-    if (zq::win::CommandRouter::applicationTarget() == m_commandTarget.get())
-        zq::win::CommandRouter::setApplicationTarget(nullptr);
     if (qApp)
         qApp->removeEventFilter(this);
     zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
@@ -247,6 +305,8 @@ void CZqDesk::InstallHooks()
     c.clearConsole = [this] { m_console->Clear(); };
     c.setWordWrap = [this](bool on) { m_console->WordWrap(&on); };
     c.mainWindow = [] { return zq::app::TopFrames().MainWindow(); };
+    c.mainFrame = [this]() -> QWidget* { return m_frame.get(); };
+    c.addTopFrame = [](QWidget* w) { zq::app::TopFrames().Add(w); };
     c.actualLanguage = [this] { return m_actualLanguage; };
     c.showConsole = [this](int show) { return ShowConsole(show); };
     c.updateLanguageBar = [this] { UpdateLanguageButtons(); };
@@ -337,7 +397,18 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     c.dbconnectPath = c.appDir + QStringLiteral("dbconnect.cmd");
     c.iniPath = c.appDir + QStringLiteral("zqDesk.ini");
     QApplication::setApplicationName(QStringLiteral("zqDesk"));
+    QApplication::setWindowIcon(zq::app::ProgramIcon());
     zq::InstallAnswerFromEnvironment();
+    // What a command, a message or an event handler throws is reported here;
+    // it never reaches Qt's event loop.
+    zq::win::setExceptionReporter(&zq::app::ReportException);
+    m_appTarget = std::make_unique<AppCommands>(*this);
+    zq::win::CommandRouter::setApplicationTarget(m_appTarget.get());
+    zq::host::Reg().functions.SetCommandStateQuery(&RouteCommandState);
+    m_signals = new CSignalWatcher(this);
+    connect(m_signals, &CSignalWatcher::terminateRequested, this, &CZqDesk::OnTerminateSignal);
+    m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
+    qApp->installEventFilter(m_keyFilter.get());
     m_unattended = !qEnvironmentVariable("ZQDESK_PASSWORD_FILE").isEmpty();
     OpenLogFile();
     InstallHooks();
@@ -356,9 +427,6 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelp(); });
     qApp->installEventFilter(this);
-    // Commands that no window or view handles end here.
-    m_commandTarget = std::make_unique<AppCommandTarget>(*this);
-    zq::win::CommandRouter::setApplicationTarget(m_commandTarget.get());
     m_frame->resize(1100, 720);
     m_frame->ResetGUI();
     m_frame->showMaximized();
@@ -444,7 +512,7 @@ int CZqDesk::RunLogin(CLoginDlg& dialog)
 
 void CZqDesk::OnConnect()
 {
-    if (IsConnected() || m_connecting)
+    if (IsConnected() || m_connecting || m_terminating)
         return;
     const QString profileFile = zq::host::Context().profilePath;
     if (!QFileInfo::exists(profileFile))
@@ -461,6 +529,8 @@ void CZqDesk::OnConnect()
     m_login->SetProfileFile(profileFile);
     for (;;) {
         if (RunLogin(*m_login) != QDialog::Accepted) {
+            if (m_terminating)
+                return;  // the signal's shutdown follows
             // Unattended, nobody can try again: the program ends.
             if (m_unattended && !m_loginRunner)
                 RequestQuit(2);
@@ -582,12 +652,10 @@ bool CZqDesk::Connect()
         m_thread->SuspendRefresh(false);
 
     Info(u"Updating application GUI");
-    QString dbName;
-    try {
-        dbName = m_db->GetTableRecordText(m_db->m_tabABase.GetTableID(), m_db->m_localBaseID, m_actualLanguage, 0).GetText();
-    } catch (const CException&) {
-        dbName = p.file;  // the title falls back to the file name
-    }
+    // The title names the database the program works on (the data source, or
+    // the file or server path): the ABASE row of this database is named
+    // "Local database" in every database.
+    const QString dbName = p.sid.isEmpty() ? p.file : p.sid;
     if (!m_frame->InitGUI(m_db->m_database.GetUser(), dbName))
         throw CZQException(QStringLiteral("GUI initialization failed"));
     m_toolFrame = CToolFrameBkg::Create();
@@ -906,7 +974,56 @@ void CZqDesk::OnHelp()
         AppMessageBox(QStringLiteral("Help '%1' couldn't be started").arg(QStringLiteral("(not configured)")));
         return;
     }
-    const QString path = zq::host::MakeAbsolutePath(file, true);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    // The desktop's default program for the file (xdg-open, from xdg-utils).
+    const QString path = QDir::cleanPath(zq::host::MakeAbsolutePath(file, true));
+    if (!QFileInfo::exists(path) || !RunProcess(QStringLiteral("xdg-open"), {path}, false)) {
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnHelp"), LevelWarning, u"Help '%s' couldn't be started", path);
         AppMessageBox(QStringLiteral("Help '%1' couldn't be started").arg(path));
+    }
+}
+
+void CZqDesk::OnTerminateSignal(int signalNumber)
+{
+    zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnTerminateSignal"), LevelInfo, u"Signal %i: shutting down",
+                            signalNumber);
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    m_exitCode = 0;
+    FinishOnSignal();
+}
+
+void CZqDesk::FinishOnSignal()
+{
+    // Open dialogs end first, so that the code that opened them returns
+    // before anything is taken down under it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(10, this, [this] { FinishOnSignal(); });
+        return;
+    }
+    if (m_connecting) {
+        m_quitPending = true;  // the connect ends first, then shuts down
+        return;
+    }
+    Shutdown();
+    RequestQuit(0);
+}
+
+bool CZqDesk::OnKey(QObject* watched, QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    // Only the first delivery, to the widget with the focus (a key that is
+    // passed on to the parents comes by again).
+    if (watched != QApplication::focusWidget())
+        return false;
+    const bool backwards = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    return zq::app::TabToNextView(TabFrame(m_frame.get()), backwards);
 }

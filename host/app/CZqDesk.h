@@ -23,6 +23,7 @@
 
 class CDBThread;
 class CDynDatabase;
+class CSignalWatcher;
 class CToolFrameBkg;
 namespace zq::win {
 class CmdTarget;
@@ -34,6 +35,9 @@ class CLoginDlg;
 class CMainFrame;
 class ConsoleDialog;
 struct s_LogEntry;
+namespace zq::win {
+class CmdTarget;
+}
 
 class CZqDesk : public QObject
 {
@@ -71,6 +75,9 @@ public:
     void OnAbout();
     void OnProfileEditor();
     void OnHelp();
+    // SIGTERM or SIGINT: open dialogs end, then the program shuts down in
+    // order (after a connect that is under way) and ends with exit code 0.
+    void OnTerminateSignal(int signalNumber);
 
     bool IsConnected() const;
     bool IsConnecting() const { return m_connecting; }
@@ -107,6 +114,8 @@ private:
     void SetIconOptions();
     void RequestQuit(int code);
     void OpenLogFile();
+    void FinishOnSignal();
+    bool OnKey(QObject* watched, QEvent* event);
 
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<ConsoleDialog> m_console;
@@ -119,8 +128,6 @@ private:
     CRegistrationWatcher m_watcher {&m_notifier};
     bool m_notifierAttached = false;
     std::unique_ptr<zq::frames::SqlFrameData> m_frameData;
-    // The last stage of every window's command routing (Help, About, ...).
-    std::unique_ptr<zq::win::CmdTarget> m_commandTarget;
     QPointer<CToolFrameBkg> m_toolFrame;
     std::unique_ptr<zq::win::ImageList> m_small;
     std::unique_ptr<zq::win::ImageList> m_large;
@@ -133,4 +140,8 @@ private:
     int m_exitCode = 0;
     LoginRunner m_loginRunner;
     LanguageChooser m_languageChooser;
+    bool m_terminating = false;
+    CSignalWatcher* m_signals = nullptr;
+    std::unique_ptr<zq::win::CmdTarget> m_appTarget;
+    std::unique_ptr<QObject> m_keyFilter;
 };

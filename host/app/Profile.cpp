@@ -117,6 +117,11 @@ QString CheckName(const QString& name)
     return {};
 }
 
+QString CheckPassword(const QString& password)
+{
+    return password.isEmpty() ? QStringLiteral("The profile password must not be empty") : QString();
+}
+
 QStringList ListNames(const QString& profileFile)
 {
     CExtStringArray keys;

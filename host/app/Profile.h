@@ -58,6 +58,9 @@ QString QuoteValue(const QString& value);
 // A name must fit an INI key: no '=', '[', ']', line breaks, no blanks at
 // its ends. The text of the problem, or empty when the name is fine.
 QString CheckName(const QString& name);
+// The profile password is the key of the stored secrets: it must not be
+// empty. The text of the problem, or empty when the password is fine.
+QString CheckPassword(const QString& password);
 
 // The names of the profiles in the file (keys beginning with LOGIN_).
 QStringList ListNames(const QString& profileFile);

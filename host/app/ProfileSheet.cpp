@@ -284,6 +284,10 @@ bool ProfileSheet::LeaveProfilePage()
         AppMessageBox(QStringLiteral("Passwords differ"));
         return false;
     }
+    if (const QString problem = zq::profile::CheckPassword(m_edited.password); !problem.isEmpty()) {
+        AppMessageBox(problem);
+        return false;
+    }
     if (m_edited.configDir.isEmpty()) {
         AppMessageBox(QStringLiteral("Configuration directory must be set"));
         return false;

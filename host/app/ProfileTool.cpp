@@ -21,14 +21,19 @@
 
 namespace {
 
+constexpr const char* UsageText =
+    "usage: zqProfileTool --file PROFILE_FILE --name NAME --db DATABASE --user DBUSER\n"
+    "                     --config DIR --temp DIR [--autostart]\n"
+    "                     [--password-file FILE] [--db-password-file FILE]\n"
+    "       zqProfileTool --help\n"
+    "Writes the profile NAME (database type Firebird, driver ZqFirebird). DATABASE is a\n"
+    "file path (embedded) or HOST:PATH (server). Passwords not given by a file (mode 600)\n"
+    "are asked for on the terminal; the profile password must not be empty.\n";
+
+// A command line that is not understood: the usage on stderr, code 2.
 int Usage()
 {
-    std::cerr << "usage: zqProfileTool --file PROFILE_FILE --name NAME --db DATABASE --user DBUSER\n"
-                 "                     --config DIR --temp DIR [--autostart]\n"
-                 "                     [--password-file FILE] [--db-password-file FILE]\n"
-                 "Writes the profile NAME (database type Firebird, driver ZqFirebird). DATABASE is a\n"
-                 "file path (embedded) or HOST:PATH (server). Passwords not given by a file (mode 600)\n"
-                 "are asked for on the terminal.\n";
+    std::cerr << UsageText;
     return 2;
 }
 
@@ -77,6 +82,18 @@ bool Secret(const QString& file, const char* prompt, bool confirm, QString& out)
     }
 }
 
+// The profile password, refused when empty.
+bool ProfilePassword(const QString& file, QString& out)
+{
+    if (!Secret(file, "Profile password (asked at every login): ", true, out))
+        return false;
+    if (const QString problem = zq::profile::CheckPassword(out); !problem.isEmpty()) {
+        std::cerr << "zqProfileTool: " << problem.toStdString() << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -90,6 +107,10 @@ int main(int argc, char* argv[])
     bool autostart = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == u"--help" || a == u"-h") {
+            std::cout << UsageText;
+            return 0;
+        }
         if (a == u"--autostart") {
             autostart = true;
             continue;
@@ -119,7 +140,7 @@ int main(int argc, char* argv[])
     p.tempDir = temp;
     p.autostart = autostart ? 1 : 0;
     const bool embedded = !db.contains(u':') || db.startsWith(u'/');
-    if (!Secret(passwordFile, "Profile password (asked at every login): ", true, p.password))
+    if (!ProfilePassword(passwordFile, p.password))
         return 1;
     if (!embedded && !Secret(dbPasswordFile, "Database password of the login: ", false, p.dbPassword))
         return 1;

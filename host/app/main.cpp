@@ -1,5 +1,7 @@
 // zqDesk: the desktop program.
 #include "host/app/CZqDesk.h"
+#include "host/app/CZqDeskApplication.h"
+#include "host/app/SignalWatcher.h"
 
 #include "core/AppMessageBox.h"
 
@@ -12,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    CSignalWatcher::BlockInProcess();
     // The ODBC driver is registered by the odbcinst.ini beside the program.
     if (!std::getenv("ODBCSYSINI")) {
         const QDir programDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir();
@@ -23,7 +26,7 @@ int main(int argc, char* argv[])
             }
         }
     }
-    QApplication app(argc, argv);
+    CZqDeskApplication app(argc, argv);
     int code = 0;
     {
         CZqDesk desk;

@@ -145,8 +145,10 @@ TEST_F(CommandsTest, AnUnknownCommandStopsTheScriptAndNamesItsLine)
     EXPECT_TRUE(Logged(QStringLiteral("Script '%1' stopped at line 3: Command 'nosuch' does not exist").arg(path)));
 
     ClearLog();
-    EXPECT_NO_THROW(Reg().commands.Execute(QStringLiteral("load ") + m_temp.filePath(QStringLiteral("missing.cmd"))));
-    EXPECT_EQ(LoggedTexts().size(), 1u) << "a missing script is ignored silently";
+    const QString missing = m_temp.filePath(QStringLiteral("missing.cmd"));
+    EXPECT_NO_THROW(Reg().commands.Execute(QStringLiteral("load ") + missing));
+    EXPECT_EQ(LoggedTexts().size(), 2u) << "the command line, then what was wrong";
+    EXPECT_TRUE(Logged(QStringLiteral("Script file '%1' cannot be opened").arg(missing)));
 }
 
 TEST_F(CommandsTest, NestedLoadsAreBounded)

@@ -11,6 +11,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ImageList.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -36,13 +37,31 @@ void Raise(QWidget* w)
 
 QMdiArea* MainMdiArea()
 {
-    QWidget* main = Context().mainWindow ? Context().mainWindow() : nullptr;
+    const HostContext& c = Context();
+    QWidget* main = c.mainFrame ? c.mainFrame() : (c.mainWindow ? c.mainWindow() : nullptr);
     if (!main)
         return nullptr;
     if (auto* mw = qobject_cast<QMainWindow*>(main))
         if (auto* area = qobject_cast<QMdiArea*>(mw->centralWidget()))
             return area;
     return main->findChild<QMdiArea*>();
+}
+
+// The picture of the function that opens the view, else the program's.
+QIcon ViewIcon(int viewID)
+{
+    const s_DynFunction f = Reg().functions.Get(viewID);
+    const auto* images = reinterpret_cast<const zq::win::ImageList*>(Context().imageSmall);
+    if (f.id == viewID && (f.flags & DYNFUNC_VIEW) && f.image >= 0 && images && f.image < images->count())
+        return images->icon(f.image);
+    return QApplication::windowIcon();
+}
+
+// A window of its own joins the top-level frames (the record windows).
+void JoinTopFrames(QWidget* window)
+{
+    if (window && window->isWindow() && Context().addTopFrame)
+        Context().addTopFrame(window);
 }
 
 } // namespace
@@ -109,6 +128,7 @@ QWidget* CDynViewWindows::OpenViewWindow(const s_DynView& view)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setProperty("zqViewID", view.id);
         sub->setWindowTitle(zq::dyn::Text(view.name));
+        sub->setWindowIcon(ViewIcon(view.id));
         sub->showMaximized();
         return sub;
     }
@@ -191,6 +211,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
         QWidget* w = first->open(static_cast<int>(rID & 0xFFFFFFFF), static_cast<int>(rID >> 32));
         if (!w)
             return nullptr;
+        JoinTopFrames(w);
         Raise(w);
         m_records.push_back({rID, kind, 0, w});
         return w;
@@ -216,6 +237,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     QApplication::restoreOverrideCursor();
     frame->setAttribute(Qt::WA_DeleteOnClose);
     CRecordSplitFrame* w = frame.release();
+    JoinTopFrames(w);
     Raise(w);
     m_records.push_back({rID, kind, 1, w});
     return w;
@@ -260,9 +282,14 @@ std::int64_t CDynViewWindows::GetWindowRecordID(QWidget* wnd) const
 
 std::int64_t CDynViewWindows::GetActiveRecordID() const
 {
-    QWidget* active = QApplication::activeWindow();
+    // The application's main window: the most recently activated top-level frame.
+    const HostContext& c = Context();
+    QWidget* active = c.mainWindow ? c.mainWindow() : QApplication::activeWindow();
     if (auto* frame = qobject_cast<CRecordSplitFrame*>(active))
         return frame->RecordID();
+    for (const RecordWindow& r : m_records)
+        if (active && r.window == active)
+            return r.rID;
     return 0;
 }
 

@@ -463,7 +463,8 @@ CToolFrameBkg::CToolFrameBkg(QWidget* parent) : QWidget(parent)
 CToolFrameBkg* CToolFrameBkg::Create()
 {
     auto* frame = new CToolFrameBkg;
-    QWidget* main = Context().mainWindow ? Context().mainWindow() : nullptr;
+    const HostContext& c = Context();
+    QWidget* main = c.mainFrame ? c.mainFrame() : (c.mainWindow ? c.mainWindow() : nullptr);
     QMdiArea* area = nullptr;
     if (auto* mw = qobject_cast<QMainWindow*>(main))
         area = qobject_cast<QMdiArea*>(mw->centralWidget());

@@ -5,6 +5,7 @@
 #include "host/views/CDynViewWindows.h"
 #include "host/views/CRecordNotifier.h"
 #include "host/views/FrameHooks.h"
+#include "host/views/DirSlots.h"
 #include "host/views/RecordPickers.h"
 
 #include "ui/CSelectRow2Dlg.h"
@@ -108,6 +109,11 @@ int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches)
 void InstallViewSlots(s_DynServices* t)
 {
     t->QueryView = Slot13_QueryView;
+    t->InitDirView = Slot17_InitDirView;
+    t->MarkDirItem = Slot18_MarkDirItem;
+    t->GetDirItem = Slot19_GetDirItem;
+    t->GetDirRoots = Slot21_GetDirRoots;
+    t->SearchDir = Slot66_SearchDir;
     t->GetWindowRecordID = Slot15_GetWindowRecordID;
     t->ShowRecordInView = Slot30_ShowRecordInView;
     t->NewRecordDlg = Slot16_NewRecordDlg;

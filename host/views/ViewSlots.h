@@ -22,7 +22,8 @@ void Slot67_NotifyRecordChanged(std::int64_t rID, QWidget* sender);
 void Slot79_RegisterChangeWindow(QWidget* wnd);
 int Slot80_NotifyRecordsChanged(ZqIDList* rIDs, int refreshCaches);
 
-// Stores the slots above, and the record pickers (slots 75-78), into the table.
+// Stores the slots above, the directory slots and the link search (17-19,
+// 21, 66, DirSlots.h) and the record pickers (slots 75-78) into the table.
 void InstallViewSlots(s_DynServices* table);
 // After the connection opened: the framework's hooks (FrameHooks.h), the
 // openers of the view registry, the facade of the record windows and of the

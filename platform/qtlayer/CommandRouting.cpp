@@ -1,6 +1,8 @@
 // Routing of command IDs: view, frame, application.
 #include "platform/qtlayer/CommandRouting.h"
 
+#include "platform/qtlayer/ExceptionGuard.h"
+
 #include <QAction>
 #include <QVariant>
 
@@ -25,20 +27,29 @@ std::vector<CmdTarget*> CommandRouter::chain() const
 
 bool CommandRouter::execute(UINT id) const
 {
+    // A stage that throws has taken the command: the route ends there.
     for (CmdTarget* t : chain())
-        if (t->onCommand(id))
+        if (guarded("command", true, [t, id] { return t->onCommand(id); }))
             return true;
+    return false;
+}
+
+bool CommandRouter::ownerState(UINT id, CmdState& state) const
+{
+    for (CmdTarget* t : chain()) {
+        CmdState s;
+        if (guarded("command state", false, [t, id, &s] { return t->onCommandState(id, s); })) {
+            state = s;
+            return true;
+        }
+    }
     return false;
 }
 
 CmdState CommandRouter::state(UINT id) const
 {
-    for (CmdTarget* t : chain()) {
-        CmdState s;
-        if (t->onCommandState(id, s))
-            return s;
-    }
-    return CmdState{false, false};
+    CmdState s;
+    return ownerState(id, s) ? s : CmdState{false, false};
 }
 
 void CommandRouter::bind(QAction* action, UINT id) const

@@ -1,6 +1,7 @@
 // Command IDs of menus, toolbars and accelerators, routed from the active view
 // to its frame and then to the application; each stage may run a command and
-// may say whether it is enabled and checked.
+// may say whether it is enabled and checked. A stage that throws is reported
+// (ExceptionGuard.h) and ends the route as if it had run the command.
 #pragma once
 
 #include "platform/qtlayer/WinTypes.h"
@@ -43,6 +44,8 @@ public:
     // The state from the first stage that owns the command; a command that no
     // stage owns is disabled.
     CmdState state(UINT id) const;
+    // True when some stage owns the command; its state is then in `state`.
+    bool ownerState(UINT id, CmdState& state) const;
 
     // An action carries its command ID; triggering it runs the route.
     void bind(QAction* action, UINT id) const;

@@ -1,6 +1,8 @@
 // Direct, posted and thread messages over Qt's queued calls.
 #include "platform/qtlayer/WindowMessages.h"
 
+#include "platform/qtlayer/ExceptionGuard.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -14,7 +16,9 @@ namespace zq::win {
 
 LRESULT sendMsg(MsgTarget* target, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return target ? target->windowProc(msg, wParam, lParam) : 0;
+    if (!target)
+        return 0;
+    return guarded("window message", LRESULT(0), [&] { return target->windowProc(msg, wParam, lParam); });
 }
 
 bool postMsg(QObject* receiver, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -24,7 +28,8 @@ bool postMsg(QObject* receiver, UINT msg, WPARAM wParam, LPARAM lParam)
         return false;
     // The receiver is the context: Qt drops the call when it is destroyed first.
     return QMetaObject::invokeMethod(
-        receiver, [target, msg, wParam, lParam] { target->windowProc(msg, wParam, lParam); },
+        receiver,
+        [target, msg, wParam, lParam] { guarded("posted message", [&] { target->windowProc(msg, wParam, lParam); }); },
         Qt::QueuedConnection);
 }
 
@@ -57,7 +62,7 @@ void deliverUiThreadMsg(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     // A copy, so that a handler may add or remove handlers while it runs.
     for (const auto& [handle, handler] : copy)
-        if (handler(msg, wParam, lParam))
+        if (guarded("thread message", true, [&] { return handler(msg, wParam, lParam); }))
             return;
 }
 

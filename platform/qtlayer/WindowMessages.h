@@ -41,7 +41,8 @@ public:
     virtual LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
 };
 
-// Direct call on the caller's thread; 0 when there is no target.
+// Direct call on the caller's thread; 0 when there is no target or the
+// window procedure threw (the exception is reported, ExceptionGuard.h).
 LRESULT sendMsg(MsgTarget* target, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Queues the message for the receiver's thread; the receiver must also be a

@@ -403,6 +403,14 @@ void CTabDir3View::SetBoldItem(std::int64_t rID)
     }
 }
 
+void CTabDir3View::MarkItem(std::int64_t rID)
+{
+    const bool wasBusy = busy;
+    busy = true;
+    SetBoldItem(rID);
+    busy = wasBusy;
+}
+
 QList<std::int64_t> CTabDir3View::RootRIDs() const
 {
     QList<std::int64_t> out;

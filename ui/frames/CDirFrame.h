@@ -56,6 +56,8 @@ public:
     std::int64_t GetSelKey() const;
     // Shows the first item of the record in bold; 0 or less only clears.
     void SetBoldItem(std::int64_t rID);
+    // SetBoldItem while selecting an item is held back (services slot 18).
+    void MarkItem(std::int64_t rID);
     QList<std::int64_t> RootRIDs() const;
 
     void LoadLayout();

@@ -144,11 +144,13 @@ void CRecordSplitFrame::SaveLayout()
     }
     if (isMaximized())
         flags |= 4;
+    // The size is kept as it is applied again (resize): the window's own
+    // size, without the window manager's frame, so that it does not grow.
     const QRect r = frameGeometry();
     m_open[0] = std::max(0, r.left());
     m_open[1] = std::max(0, r.top());
-    m_open[2] = m_open[0] + r.width();
-    m_open[3] = m_open[1] + r.height();
+    m_open[2] = m_open[0] + width();
+    m_open[3] = m_open[1] + height();
     CIniFile ini(GuiPath());
     const QString section = LayoutSection();
     ini.WriteInt(QStringLiteral("RECORD_FLAGS"), flags, section);

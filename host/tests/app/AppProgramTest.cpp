@@ -8,8 +8,13 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -278,6 +283,129 @@ TEST(AppProgramTest, AnEmbeddedDatabaseSaysItsLoginsNeedTheServer)
     ExpectInOrder(r.log, {QStringLiteral("fxdbuser create failed: Local database users need the database server"),
                           QStringLiteral("fxdbuser exists failed: Local database users need the database server")});
     EXPECT_EQ(r.log.count(QStringLiteral("Local database users need the database server")), 2);
+// The database file passes the engine's full validation (gfix -v -full).
+void ExpectValidDatabase(const zq::test::ScratchDatabase& db)
+{
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), QString::fromStdString(db.connectName())});
+    ASSERT_TRUE(gfix.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(gfix.readAll());
+    EXPECT_EQ(gfix.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.trimmed().isEmpty()) << output.toStdString();
+}
+
+// A module's handlers throw each kind of exception through each dispatch
+// point of the running program (a menu command reaching a view, a posted
+// window message, an event): the program logs each, shows the ones that are
+// not user exceptions once, and runs on. Then SIGTERM or SIGINT ends it in
+// order with exit code 0 and an intact database; so does a signal that
+// arrives while it starts and connects.
+TEST(AppProgramTest, ThrowingHandlersAndTerminationSignals)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        bool atOnce;  // while the program starts and connects
+    };
+    for (const Case& c : {Case {"SIGTERM", SIGTERM, false}, Case {"SIGINT", SIGINT, false},
+                          Case {"SIGTERM during the connect", SIGTERM, true}}) {
+        SCOPED_TRACE(c.what);
+        zq::test::ScratchDatabase db;
+        Workspace ws(db);
+        const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                           {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureDesk.so")});
+        const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("vopen 62001"), QStringLiteral("deskthrow all all")});
+        QStringList args = BaseArgs(ws, script);
+        args << QStringLiteral("-autoexec") << autoexec;
+        auto program = zq::apptest::StartProgram(ws, args);
+        const auto pid = static_cast<pid_t>(program->processId());
+        if (c.atOnce) {
+            // Sent once the login is through: it waits for the connect, then
+            // the program ends in order with 0.
+            ASSERT_TRUE(zq::apptest::WaitFor([&ws] { return ws.ReadLog().contains(QStringLiteral("Login succesfull")); }, 30000));
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+            ASSERT_TRUE(program->waitForFinished(30000)) << ws.ReadLog().toStdString();
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program->exitCode(), 0) << ws.ReadLog().toStdString();
+            EXPECT_TRUE(ws.ReadLog().contains(QStringLiteral("Signal %1: shutting down").arg(c.signal)));
+            ExpectValidDatabase(db);
+            continue;
+        }
+        // Each route and kind: user exceptions are logged once (quietly), the
+        // others are logged and their box is answered (logged once more).
+        std::vector<std::pair<QString, int>> expected;
+        for (const char* route : {"message", "event", "command"})
+            for (const char* kind : {"user", "db", "std"})
+                expected.emplace_back(QStringLiteral("desk %1 %2").arg(QString::fromLatin1(route), QString::fromLatin1(kind)),
+                                      kind == std::string_view("user") ? 1 : 2);
+        const auto allThrown = [&] {
+            const QString log = ws.ReadLog();
+            for (const auto& [text, count] : expected)
+                if (log.count(text) < count)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(zq::apptest::WaitFor(allThrown, 60000)) << ws.ReadLog().toStdString();
+        EXPECT_EQ(::kill(pid, 0), 0) << "the program runs on";
+        const QString log = ws.ReadLog();
+        for (const auto& [text, count] : expected)
+            EXPECT_EQ(log.count(text), count) << text.toStdString() << ": shown once at most";
+        EXPECT_TRUE(log.contains(QStringLiteral("Action ended in command: desk command user")));
+
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        ASSERT_TRUE(program->waitForFinished(5000)) << ws.ReadLog().toStdString();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        ExpectInOrder(ws.ReadLog(), {QStringLiteral("Signal %1: shutting down").arg(c.signal), QStringLiteral("Shutting down"),
+                                     QStringLiteral("desk fixture phase 4"), QStringLiteral("desk fixture phase 2")});
+        ExpectValidDatabase(db);
+    }
+}
+
+// A script that fails while an unattended run connects (a line that is no
+// command) ends the run at once with its exit code.
+TEST(AppProgramTest, FailingConnectScriptEndsTheUnattendedRun)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("# a comment that is no command"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, BaseArgs(ws, script), QStringLiteral("ok"), true, 60000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();
+    EXPECT_EQ(r.log.count(QStringLiteral("Login succesfull")), 1) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Command '#' does not exist"))) << r.log.toStdString();
+}
+
+// zqProfileTool: --help on stdout with code 0; an empty profile password is refused.
+TEST(AppProgramTest, ProfileToolHelpAndEmptyPassword)
+{
+    QProcess help;
+    help.start(zq::apptest::ProgramDir() + QStringLiteral("zqProfileTool"), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(help.readAllStandardOutput()).startsWith(QStringLiteral("usage: zqProfileTool")));
+    EXPECT_TRUE(help.readAllStandardError().isEmpty());
+
+    QTemporaryDir dir;
+    const QString pw = dir.filePath(QStringLiteral("pw"));
+    QFile f(pw);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString file = dir.filePath(QStringLiteral("zqProfile.ini"));
+    QProcess tool;
+    tool.start(zq::apptest::ProgramDir() + QStringLiteral("zqProfileTool"),
+               {QStringLiteral("--file"), file, QStringLiteral("--name"), QStringLiteral("Empty"), QStringLiteral("--db"),
+                dir.filePath(QStringLiteral("x.fdb")), QStringLiteral("--user"), QStringLiteral("SYSDBA"),
+                QStringLiteral("--config"), dir.filePath(QStringLiteral("c")), QStringLiteral("--temp"),
+                dir.filePath(QStringLiteral("t")), QStringLiteral("--password-file"), pw});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QStringLiteral("must not be empty")));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 } // namespace

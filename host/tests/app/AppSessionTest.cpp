@@ -42,6 +42,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -76,32 +77,13 @@ protected:
         args << extra;
         qputenv("ZQDESK_LOG", m_ws.LogFile().toLocal8Bit());
         m_desk = std::make_unique<CZqDesk>();
-        m_desk->SetLoginRunner([this](CLoginDlg& dialog) {
-            ++m_logins;
-            if (m_logins > m_maxLogins)
-                return int(QDialog::Rejected);
-            dialog.Prepare();
-            dialog.PasswordEdit()->setText(m_ws.Password());
-            return dialog.TryLogin() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        });
-        m_desk->SetLanguageChooser([this](QList<s_SelectRow>& rows) {
-            ++m_languageQuestions;
-            if (rows.isEmpty())
-                return false;
-            rows.first().ticked = 1;
-            return true;
-        });
+        m_desk->SetLoginRunner(zq::apptest::WorkspaceLogin(m_ws, m_logins, m_maxLogins));
+        m_desk->SetLanguageChooser(zq::apptest::FirstLanguage(&m_languageQuestions));
         ASSERT_TRUE(m_desk->InitInstance(args, ProgramDir()));
         zq::test::pumpEvents(50);
     }
 
-    std::string Diagnose() const
-    {
-        QString text = m_ws.ReadLog();
-        for (const auto& m : m_answers.Messages())
-            text += QStringLiteral("\nmessage: ") + m.text;
-        return text.toStdString();
-    }
+    std::string Diagnose() const { return zq::apptest::Diagnose(m_ws, m_answers); }
 
     static QStringList Modules()
     {
@@ -205,8 +187,12 @@ TEST_F(AppSessionTest, DatabaseCommandsWorkOnTheConnection)
     EXPECT_TRUE(log.contains(QStringLiteral("Dynamic refresh is OFF")));
     EXPECT_TRUE(log.contains(QStringLiteral("DB updater: OFF")));
     EXPECT_TRUE(log.contains(QStringLiteral("Dynamic refresh is ON")));
-    EXPECT_TRUE(log.contains(QStringLiteral("0 () is ON")));
-    EXPECT_TRUE(log.contains(QStringLiteral("1 () is ON")));
+    // The attachment numbers of both connections, read from the monitoring tables.
+    const auto main = QRegularExpression(QStringLiteral("0 \\((\\d+)\\) is ON")).match(log);
+    const auto watchdog = QRegularExpression(QStringLiteral("1 \\((\\d+)\\) is ON")).match(log);
+    ASSERT_TRUE(main.hasMatch()) << log.toStdString();
+    ASSERT_TRUE(watchdog.hasMatch()) << log.toStdString();
+    EXPECT_NE(main.captured(1), watchdog.captured(1));
     EXPECT_TRUE(log.contains(QStringLiteral("002:\tGRANT SELECT ON ABASE TO %user%"))) << log.toStdString();
 
     m_desk->OnDisconnect();
@@ -267,15 +253,7 @@ void SeedRecord(zq::test::ScratchDatabase& db, std::int64_t rID)
     s.execute("INSERT INTO T_ITEM (ID, REG_ID, NAME) VALUES (" + id + ", " + id + ", 'Projects')");
 }
 
-// Pumps events until `done` or `ms` passed.
-bool PumpUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        zq::test::pumpEvents(20);
-    return done();
-}
+using zq::apptest::PumpUntil;
 
 // The views layer in the running program: a view opened through the services
 // table gets another user's change of a record once, through the watchdog's
@@ -460,12 +438,7 @@ TEST_F(AppSessionTest, RecordOperationsAndWindowsFollowTheRightsRule)
     zq::test::pumpEvents(20);
 }
 
-QString ShotDir()
-{
-    const QString dir = zq::apptest::BinaryDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/';
-}
+using zq::apptest::ShotDir;
 
 TEST_F(AppSessionTest, Screenshots)
 {
@@ -551,13 +524,7 @@ TEST_F(ServerSessionTest, LostConnectionGivesErrorsNotACrash)
     qputenv("ZQDESK_LOG", ws.LogFile().toLocal8Bit());
     auto desk = std::make_unique<CZqDesk>();
     int logins = 0;
-    desk->SetLoginRunner([&](CLoginDlg& dialog) {
-        if (++logins > 2)
-            return int(QDialog::Rejected);
-        dialog.Prepare();
-        dialog.PasswordEdit()->setText(ws.Password());
-        return dialog.TryLogin() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    });
+    desk->SetLoginRunner(zq::apptest::WorkspaceLogin(ws, logins, 2));
     desk->SetLanguageChooser([](QList<s_SelectRow>&) { return false; });
     ASSERT_TRUE(desk->InitInstance({QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-autoexec"), autoexec},
                                    ProgramDir()));

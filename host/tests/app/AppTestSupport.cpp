@@ -1,7 +1,12 @@
 // Helpers of the program's tests.
 #include "AppTestSupport.h"
 
+#include "host/app/CLoginDlg.h"
+
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -64,11 +69,10 @@ QString Workspace::ReadLog() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer, bool withPasswordFile,
-                     int timeoutMs)
+namespace {
+
+QProcessEnvironment ProgramEnvironment(const Workspace& ws, const QString& answer, bool withPasswordFile)
 {
-    QFile::remove(ws.LogFile());
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZQDESK_LOG"), ws.LogFile());
@@ -80,7 +84,91 @@ RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QS
         env.remove(QStringLiteral("ZQDESK_ANSWER"));
     else
         env.insert(QStringLiteral("ZQDESK_ANSWER"), answer);
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& arguments, const QString& answer,
+                                       bool withPasswordFile)
+{
+    QFile::remove(ws.LogFile());
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
+    // Nobody reads while the caller waits: the output goes to a file, so the
+    // program never blocks on a full pipe.
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setStandardOutputFile(ws.Dir() + QStringLiteral("/output.txt"));
+    p->start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
+    p->waitForStarted(30000);
+    return p;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= ms)
+            return done();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+CZqDesk::LoginRunner WorkspaceLogin(const Workspace& ws, int& logins, int maxLogins)
+{
+    return [&ws, &logins, maxLogins](CLoginDlg& dialog) {
+        if (++logins > maxLogins)
+            return int(QDialog::Rejected);
+        dialog.Prepare();
+        dialog.PasswordEdit()->setText(ws.Password());
+        return dialog.TryLogin() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+}
+
+CZqDesk::LanguageChooser FirstLanguage(int* questions)
+{
+    return [questions](QList<s_SelectRow>& rows) {
+        if (questions)
+            ++*questions;
+        if (rows.isEmpty())
+            return false;
+        rows.first().ticked = 1;
+        return true;
+    };
+}
+
+std::string Diagnose(const Workspace& ws, const zq::MessageAnswerer& answers)
+{
+    QString text = ws.ReadLog();
+    for (const auto& m : answers.Messages())
+        text += QStringLiteral("\nmessage: ") + m.text;
+    return text.toStdString();
+}
+
+QString ShotDir()
+{
+    const QString dir = BinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/';
+}
+
+RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer, bool withPasswordFile,
+                     int timeoutMs)
+{
+    QFile::remove(ws.LogFile());
+    QProcess p;
+    p.setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
     RunResult r;

@@ -2,13 +2,20 @@
 // file for a scratch database, scripts and the password file.
 #pragma once
 
+#include "host/app/CZqDesk.h"
 #include "host/app/Profile.h"
+
+#include "core/AppMessageBox.h"
 
 #include "tests/support/ScratchDatabase.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 namespace zq::apptest {
 
@@ -53,5 +60,27 @@ struct RunResult {
 // ZQDESK_ANSWER set (unset when empty) and waits for it to end.
 RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer = QStringLiteral("ok"),
                      bool withPasswordFile = true, int timeoutMs = 60000);
+
+// Starts zqDesk the same way and returns at once (the caller waits); its
+// output goes to output.txt in the workspace.
+std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& arguments,
+                                       const QString& answer = QStringLiteral("ok"), bool withPasswordFile = true);
+
+// Waits (pumping nothing) until `done` or `ms` passed; polls every 50 ms.
+bool WaitFor(const std::function<bool()>& done, int ms);
+
+// Runs the event loop until `done` or `ms` passed.
+bool PumpUntil(const std::function<bool()>& done, int ms);
+
+// The in-process program's login: the workspace's profile password, typed
+// into the dialog at most `maxLogins` times (then cancelled); counted in `logins`.
+CZqDesk::LoginRunner WorkspaceLogin(const Workspace& ws, int& logins, int maxLogins);
+// The language question answered with the first language; counted in
+// `questions` when given.
+CZqDesk::LanguageChooser FirstLanguage(int* questions = nullptr);
+// The program's log and the messages it showed, for a failing check.
+std::string Diagnose(const Workspace& ws, const zq::MessageAnswerer& answers);
+// build-dir/screenshots/, made when missing.
+QString ShotDir();
 
 } // namespace zq::apptest

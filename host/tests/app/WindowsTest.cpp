@@ -268,6 +268,13 @@ TEST_F(WindowsTest, SheetPageChecksKeepThePageOpen)
     EXPECT_EQ(m_answers.LastText(), QStringLiteral("Temporary directory must be set"));
     set(0, 1296, QStringLiteral("/t"));
     EXPECT_TRUE(sheet.LeaveProfilePage());
+    // An empty profile password would leave the stored secrets unprotected.
+    set(0, 1653, QString());
+    set(0, 1295, QString());
+    EXPECT_FALSE(sheet.LeaveProfilePage());
+    EXPECT_EQ(m_answers.LastText(), QStringLiteral("The profile password must not be empty"));
+    set(0, 1653, QStringLiteral("a"));
+    set(0, 1295, QStringLiteral("a"));
 
     // Leaving a page with a mismatch keeps the tab.
     sheet.Tabs()->setCurrentIndex(1);
@@ -285,6 +292,7 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
 {
     zq::test::ScratchDatabase db;
     s_Profile p = Make(QStringLiteral("db"));
+    p.password = QStringLiteral("pw");
     p.driver = QStringLiteral("ZqFirebird");
     p.file = QString::fromStdString(db.connectName());
     struct Case {

@@ -1,0 +1,42 @@
+// The program's exception reporter.
+#include "host/app/ExceptionReport.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/CException.h"
+
+#include <QString>
+
+namespace zq::app {
+
+namespace {
+
+const QString Source = QStringLiteral("CZqDesk::ProcessWndProcException");
+constexpr int MaxText = 1024;
+
+} // namespace
+
+void ReportException(std::exception_ptr error, const char* where)
+{
+    const QString place = QString::fromLatin1(where);
+    try {
+        std::rethrow_exception(error);
+    } catch (const CUserException& e) {
+        const QString text = e.GetMessage().left(MaxText);
+        zq::RootLog().LogSource(Source, 5, u"Action ended in %s%s", place,
+                                text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(Source, 2, u"%s", e.GetMessage().left(MaxText));
+        e.ReportError();
+    } catch (const std::exception& e) {
+        const QString text = QString::fromLocal8Bit(e.what()).left(MaxText);
+        zq::RootLog().LogSource(Source, 2, u"%s", text);
+        AppMessageBox(text, MB_ICONERROR);
+    } catch (...) {
+        const QString text = QStringLiteral("Unknown exception in %1").arg(place);
+        zq::RootLog().LogSource(Source, 2, u"%s", text);
+        AppMessageBox(text, MB_ICONERROR);
+    }
+}
+
+} // namespace zq::app

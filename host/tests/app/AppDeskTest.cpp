@@ -1,0 +1,803 @@
+// The running program drives its windows: the application object with its
+// real main frame on a real embedded database, the program's own application
+// class (guarded event delivery) and a fixture module that owns a list view,
+// a record form and a directory view. Menu and toolbar commands reach the
+// active window and take their states from it; "&Modules" and
+// "Import / E&xport" fill and run; "Save user interface" writes every
+// window's layout; the services slots answer; what a handler throws is
+// reported and the program runs on; Tab walks through the views.
+#include "AppTestSupport.h"
+#include "fixtures/DeskFixture.h"
+
+#include "host/app/CLoginDlg.h"
+#include "host/app/CMainFrame.h"
+#include "host/app/CTopFrameList.h"
+#include "host/app/CZqDesk.h"
+#include "host/app/CZqDeskApplication.h"
+#include "host/app/CommandIds.h"
+#include "host/HostContext.h"
+#include "host/views/CDynViewWindows.h"
+#include "host/views/DialogRunner.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/CIniFile.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
+#include "ui/CTreeEdit.h"
+#include "ui/frames/CDirFrame.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/CSplitFrame.h"
+#include "ui/frames/FrameIds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq::app::cmd;
+namespace fx = zq::deskfixture;
+using zq::apptest::ProgramDir;
+
+constexpr std::int64_t RecordA = 91001;  // 910:1, the record the windows show
+constexpr std::int64_t RecordB = 91002;
+constexpr std::int64_t RecordC = 91003;
+constexpr std::int64_t RecordD = 91004;
+constexpr std::int64_t LinkIndex = 10;
+
+// The program's own application object (its event delivery catches what an
+// event handler throws), made before anything else needs one.
+void EnsureDeskApplication()
+{
+    static int argc = 1;
+    static char name[] = "AppDeskTest";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new CZqDeskApplication(argc, argv);  // lives as long as the test program
+    }
+}
+
+using zq::apptest::PumpUntil;
+using zq::apptest::ShotDir;
+
+// Records of table 910 (object type 910:1), linked A->B, B->C, B->D, D->A
+// with relation index 10: a small tree with a circle in it.
+void SeedRecords(zq::test::ScratchDatabase& db)
+{
+    auto s = db.attach();
+    s.execute("CREATE TABLE T_DESK (ID NUMERIC(18,0) NOT NULL PRIMARY KEY, REG_ID NUMERIC(18,0), NAME VARCHAR(255))");
+    s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (910, 'T_DESK', 0)");
+    s.execute("INSERT INTO OBJECT (ID, NAME, \"TYPE\", ICON) VALUES (910, 'Desk', 0, 0)");
+    s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1911, 'Desk item', 910, 1, 13)");
+    const std::pair<std::int64_t, const char*> rows[] = {
+        {RecordA, "Alpha office"}, {RecordB, "Beta branch"}, {RecordC, "Gamma store"}, {RecordD, "Delta depot"}};
+    for (const auto& [rID, name] : rows) {
+        const std::string id = std::to_string(rID);
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+                  "UMASK, \"TYPE\") VALUES (" + id + ", '10000" + id + "', 'T_DESK', 1021, 1, 1, 910, 1, 0, 1, 0)");
+        s.execute("INSERT INTO T_DESK (ID, REG_ID, NAME) VALUES (" + id + ", " + id + ", '" + name + "')");
+    }
+    const std::pair<std::int64_t, std::int64_t> links[] = {{RecordA, RecordB}, {RecordB, RecordC}, {RecordB, RecordD}, {RecordD, RecordA}};
+    int n = 0;
+    for (const auto& [from, to] : links)
+        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(95000 + ++n) + ", "
+                  + std::to_string(from) + ", " + std::to_string(to) + ", " + std::to_string(LinkIndex) + ")");
+}
+
+QString Rid(std::int64_t rID)
+{
+    return QStringLiteral("10000%1").arg(rID);
+}
+
+// The fixture's view inside a window (it keeps the commands it got).
+QWidget* FixtureView(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    if (window->property("commands").isValid())
+        return window;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property("commands").isValid() && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QList<int> Commands(QWidget* view)
+{
+    QList<int> out;
+    for (const QVariant& v : view->property("commands").toList())
+        out << v.toInt();
+    return out;
+}
+
+
+class AppDeskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureDeskApplication();
+        zq::test::ensureApplication();
+        SeedRecords(m_db);
+        const QString script = m_ws.Script(QStringLiteral("autoexec.cmd"),
+                                           {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureDesk.so")});
+        qputenv("ZQDESK_LOG", m_ws.LogFile().toLocal8Bit());
+        m_desk = std::make_unique<CZqDesk>();
+        m_desk->SetLoginRunner(zq::apptest::WorkspaceLogin(m_ws, m_logins, 1));
+        m_desk->SetLanguageChooser(zq::apptest::FirstLanguage());
+        ASSERT_TRUE(m_desk->InitInstance({QStringLiteral("-pfile"), m_ws.ProfileFile(), QStringLiteral("-autoexec"), script},
+                                         ProgramDir()));
+        zq::test::pumpEvents(50);
+        ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+        // Declared by the edition module's defaults page, which is not loaded here.
+        zq::host::Reg().options.Set(QStringLiteral("langdiffcolor_bkg"), 0x00C0FFFF);
+        zq::host::Reg().options.Set(QStringLiteral("noaccesscolor_bkg"), 0x00C0C0FF);
+        // Shared variables that the edition module asks the host for.
+        for (const char16_t* name : {u"ddrid", u"ddridinfo"}) {
+            const s_DynMessage m = zq::dyn::NameRequest(DYNMSG_OPTION, name);
+            Services()->Broadcast(&m);
+        }
+        Frame()->showNormal();
+        Frame()->resize(1100, 700);
+    }
+
+    void TearDown() override
+    {
+        zq::host::views::SetDialogRunner({});
+        m_desk.reset();
+        zq::test::pumpEvents(20);
+    }
+
+    std::string Diagnose() const { return zq::apptest::Diagnose(m_ws, m_answers); }
+
+    CMainFrame* Frame() const { return m_desk->MainFrame(); }
+    QAction* MenuAction(int id) const { return Frame()->findChild<QAction*>(QStringLiteral("cmd%1").arg(id)); }
+    QAction* Button(int id) const { return Frame()->findChild<QAction*>(QStringLiteral("button%1").arg(id)); }
+    const s_DynServices* Services() const { return zq::host::Services(); }
+
+    // Makes a top-level frame the most recently activated one.
+    bool Activate(QWidget* window)
+    {
+        window->activateWindow();
+        return PumpUntil([window] { return zq::app::TopFrames().MainWindow() == window; }, 5000);
+    }
+
+    QWidget* OpenList()
+    {
+        QWidget* w = Services()->OpenView(fx::ListView);
+        zq::test::pumpEvents(30);
+        return w;
+    }
+
+    QWidget* OpenRecord(std::int64_t rID)
+    {
+        QWidget* w = Services()->OpenRecord(rID);
+        zq::test::pumpEvents(30);
+        return w;
+    }
+
+    // The texts of a menu as it shows when it opens.
+    static QStringList Open(QMenu* menu)
+    {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    static QAction* Item(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+
+    zq::test::ScratchDatabase m_db;
+    zq::apptest::Workspace m_ws {m_db};
+    zq::MessageAnswerer m_answers {IDOK};
+    std::unique_ptr<CZqDesk> m_desk;
+    int m_logins = 0;
+};
+
+// The Record, Edit and View commands of the menu bar and the Standard
+// toolbar reach the active window's view and show its states: the list view
+// in its MDI window, then a record window; with no view they are disabled.
+TEST_F(AppDeskTest, MenuAndToolbarCommandsReachTheActiveWindow)
+{
+    const int menuCommands[] = {RecordNew, RecordDelete, RecordOpen, RecordDetails, RecordDuplicate, ChangeOwner,
+                                ChangeOriginalLanguage, OpenByRID, EditCut, EditCopy, EditPaste, FindText, FindRID,
+                                Refresh, HideSelection};
+    const int buttons[] = {Refresh, RecordOpen, RecordNew, RecordDelete, RecordDuplicate, FindText, ChangeOwner,
+                           ChangeOriginalLanguage, RecordDetails, Shares, Translations};
+
+    // Only the tool window is open: view commands have nobody to go to.
+    Frame()->UpdateCommandStates();
+    for (int id : menuCommands) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(MenuAction(id), nullptr);
+        EXPECT_FALSE(MenuAction(id)->isEnabled());
+    }
+    for (int id : buttons)
+        EXPECT_FALSE(Button(id)->isEnabled()) << id;
+
+    QWidget* list = OpenList();
+    ASSERT_NE(list, nullptr) << Diagnose();
+    ASSERT_TRUE(Activate(Frame()));
+    QPointer<QWidget> record = OpenRecord(RecordA);
+    ASSERT_FALSE(record.isNull()) << Diagnose();
+
+    struct Case {
+        const char* what;
+        QWidget* window;    // the window to activate
+        QWidget* viewHost;  // where the fixture view lives
+    };
+    for (const Case& c : {Case {"list view", Frame(), list}, Case {"record window", record.data(), record.data()}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Activate(c.window));
+        QWidget* view = FixtureView(c.viewHost);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Frame()->ActiveChild(),
+                  c.window == Frame() ? qobject_cast<QMdiSubWindow*>(list)->widget() : static_cast<QWidget*>(record.data()));
+        view->setProperty("commands", QVariantList());
+        view->setProperty("deleteEnabled", false);
+        Frame()->UpdateCommandStates();
+        for (int id : menuCommands) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(MenuAction(id)->isEnabled(), id != RecordDelete);  // the view says so
+        }
+        EXPECT_TRUE(MenuAction(HideSelection)->isChecked());
+        EXPECT_FALSE(Button(RecordDelete)->isEnabled());
+        view->setProperty("deleteEnabled", true);
+        view->setProperty("hideSelection", false);
+        Frame()->UpdateCommandStates();
+        EXPECT_TRUE(MenuAction(RecordDelete)->isEnabled());
+        EXPECT_TRUE(Button(RecordDelete)->isEnabled());
+        EXPECT_FALSE(MenuAction(HideSelection)->isChecked());
+
+        QList<int> expected;
+        for (int id : menuCommands) {
+            MenuAction(id)->trigger();
+            expected << id;
+        }
+        for (int id : buttons) {
+            Button(id)->trigger();
+            expected << id;
+        }
+        EXPECT_EQ(Commands(view), expected);
+    }
+}
+
+// "&Modules" fills its nested submenus when they open and runs what is
+// chosen; a plain function is enabled only where a view handles it; a user
+// job under "Import / E&xport" runs its process; "&Modify..." opens the
+// user-job manager.
+TEST_F(AppDeskTest, ModulesAndUserJobMenusFillAndRun)
+{
+    QMenu* modules = Frame()->ModulesMenu();
+    EXPECT_EQ(Open(modules), (QStringList {QStringLiteral("Desk &list"), QStringLiteral("Desk &tools"), QStringLiteral("-"),
+                                          QStringLiteral("Desk plain"), QStringLiteral("Desk unhandled")}));
+    EXPECT_FALSE(Item(modules, QStringLiteral("Desk plain"))->isEnabled()) << "no view handles it yet";
+    Item(modules, QStringLiteral("Desk &list"))->trigger();  // a view function opens its view
+    zq::test::pumpEvents(30);
+    QWidget* listWindow = Services()->GetViewWindow(fx::ListView);
+    ASSERT_NE(listWindow, nullptr) << Diagnose();
+    ASSERT_TRUE(Activate(Frame()));
+
+    Open(modules);
+    QAction* plain = Item(modules, QStringLiteral("Desk plain"));
+    EXPECT_TRUE(plain->isEnabled());
+    EXPECT_FALSE(Item(modules, QStringLiteral("Desk unhandled"))->isEnabled());
+    plain->trigger();
+    EXPECT_EQ(Commands(FixtureView(listWindow)), QList<int> {fx::PlainHandled});
+
+    QMenu* tools = Item(modules, QStringLiteral("Desk &tools"))->menu();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(Open(tools), (QStringList {QStringLiteral("Desk &nested"), QStringLiteral("Desk t&hrow")}));
+    QMenu* nested = Item(tools, QStringLiteral("Desk &nested"))->menu();
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(Open(nested), QStringList {QStringLiteral("Desk &run")});
+    Item(nested, QStringLiteral("Desk &run"))->trigger();
+    EXPECT_EQ(qApp->property("deskRuns").toInt(), 1);
+    EXPECT_EQ(qApp->property("deskLastView").toInt(), fx::ListView);
+    Open(modules);  // a refill drops the old submenus; the new ones fill again
+    tools = Item(modules, QStringLiteral("Desk &tools"))->menu();
+    EXPECT_EQ(Open(tools).size(), 2);
+
+    s_UserJob job;
+    job.id = 33800;
+    job.name = QStringLiteral("Desk job");
+    job.processID = fx::Process;
+    job.flags = 1;
+    zq::host::Reg().userJobs.Add(job);
+    QMenu* jobs = Frame()->findChild<QMenu*>(QStringLiteral("jobsMenu"));
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_EQ(Open(jobs), (QStringList {QStringLiteral("Desk job"), QStringLiteral("-"), QStringLiteral("&Modify...")}));
+    EXPECT_TRUE(Item(jobs, QStringLiteral("Desk job"))->isEnabled());
+    Item(jobs, QStringLiteral("Desk job"))->trigger();
+    EXPECT_EQ(qApp->property("deskJobRuns").toInt(), 1);
+    QString shown;
+    zq::host::views::SetDialogRunner([&shown](QDialog& dialog) {
+        shown = QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    Item(jobs, QStringLiteral("&Modify..."))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("CUserJobManagerDlg"));
+
+    // An item whose function is gone runs nothing and says so.
+    const qsizetype before = m_ws.ReadLog().size();
+    Frame()->RunCommand(62999);
+    EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(QStringLiteral("Command 62999 is not available"))) << Diagnose();
+}
+
+// "Save user interface" writes the layout of every open view and record
+// window (and the bars); windows opened again come back with it. Record
+// windows keep theirs per record kind (slot 68).
+TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
+{
+    QWidget* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Activate(Frame()));
+    Frame()->RunCommand(ToolWindow);  // the tool column of the view's frame
+    auto* split = qobject_cast<CSplitFrame*>(qobject_cast<QMdiSubWindow*>(list)->widget());
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->Splitter()->ColumnCount(), 2);
+    auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
+    ASSERT_NE(record, nullptr) << Diagnose();
+    record->RouteCommand(zq::frames::CmdChildWindow);
+    record->resize(760, 520);
+    zq::test::pumpEvents(30);
+    ASSERT_EQ(record->Splitter()->RowCount(), 2);
+
+    QString key;
+    Services()->GetObjectTypeKey(&key, RecordA);
+    EXPECT_EQ(key, QStringLiteral("910:1"));
+    EXPECT_EQ(record->LayoutSection(), key);
+
+    ASSERT_TRUE(Activate(Frame()));
+    MenuAction(SaveUserInterface)->trigger();
+    const CIniFile gui(zq::host::Context().guiIniPath);
+    EXPECT_EQ(gui.GetInt(QStringLiteral("SPLITFRM_FLAGS"), QStringLiteral("VIEW-%1").arg(fx::ListView)), 1);
+    EXPECT_EQ(gui.GetInt(QStringLiteral("RECORD_FLAGS"), key) & 2, 2);
+    QString pos;
+    EXPECT_TRUE(gui.GetString(QStringLiteral("RECORD_OPENPOS"), pos, key));
+    const QStringList parts = pos.split(u';');
+    ASSERT_EQ(parts.size(), 4) << pos.toStdString();
+    EXPECT_EQ(parts[2].toInt() - parts[0].toInt(), 760);
+    QString bars;
+    EXPECT_TRUE(gui.GetString(QStringLiteral("State"), bars, QStringLiteral("GUI")));
+
+    record->close();
+    list->close();
+    zq::test::pumpEvents(50);
+    list = OpenList();
+    ASSERT_NE(qobject_cast<QMdiSubWindow*>(list), nullptr) << (list ? list->metaObject()->className() : "null");
+    split = qobject_cast<CSplitFrame*>(qobject_cast<QMdiSubWindow*>(list)->widget());
+    ASSERT_NE(split, nullptr) << (qobject_cast<QMdiSubWindow*>(list)->widget() ? qobject_cast<QMdiSubWindow*>(list)->widget()->metaObject()->className() : "no widget");
+    EXPECT_EQ(split->Splitter()->ColumnCount(), 2);
+    record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Splitter()->RowCount(), 2);
+    EXPECT_EQ(record->size(), QSize(760, 520)) << "the size saved, not grown by the frame";
+    // Another record of the same kind takes the same layout.
+    auto* other = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordB));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Splitter()->RowCount(), 2);
+}
+
+// "&Tile horizontally" stacks the MDI windows in full-width rows, "&Tile
+// vertically" puts them side by side in full-height columns.
+TEST_F(AppDeskTest, TileHorizontallyAndVertically)
+{
+    ASSERT_NE(OpenList(), nullptr);
+    ASSERT_NE(Services()->OpenView(fx::DirView), nullptr);
+    zq::test::pumpEvents(30);
+    QMdiArea* mdi = Frame()->Mdi();
+    const QRect area = mdi->viewport()->rect();
+    struct Case {
+        const char* what;
+        int command;
+        bool sideBySide;
+    };
+    for (const Case& c : {Case {"horizontally", WindowTileHorz, false}, Case {"vertically", WindowTileVert, true}}) {
+        SCOPED_TRACE(c.what);
+        MenuAction(c.command)->trigger();
+        zq::test::pumpEvents(30);
+        const QList<QMdiSubWindow*> windows = mdi->subWindowList();
+        ASSERT_EQ(windows.size(), 3);  // the tool window, the list, the directory
+        for (QMdiSubWindow* w : windows) {
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            EXPECT_FALSE(w->isMaximized());
+            if (c.sideBySide) {
+                EXPECT_EQ(w->height(), area.height());
+                EXPECT_NEAR(w->width(), area.width() / 3.0, 1.0);
+            } else {
+                EXPECT_EQ(w->width(), area.width());
+                EXPECT_NEAR(w->height(), area.height() / 3.0, 1.0);
+            }
+        }
+    }
+}
+
+// The services slots that name windows, the directory slots, icons, the
+// link search, record kinds and the connection-local list of related records.
+TEST_F(AppDeskTest, ServicesSlotsAnswer)
+{
+    const s_DynServices* s = Services();
+    QWidget* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Activate(Frame()));
+    QWidget* listView = FixtureView(list);
+
+    // 3, 12, 22 and 39 follow the most recently activated top-level frame.
+    struct WindowCase {
+        const char* what;
+        bool record;
+    };
+    QPointer<QWidget> record = OpenRecord(RecordA);
+    ASSERT_FALSE(record.isNull());
+    for (const WindowCase& c : {WindowCase {"main frame", false}, WindowCase {"record window", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Activate(c.record ? record.data() : Frame()));
+        EXPECT_EQ(s->GetWindowHandle(u"wnd"), c.record ? record.data() : static_cast<QWidget*>(Frame()));
+        EXPECT_EQ(s->GetWindowHandle(u"main"), nullptr);
+        EXPECT_EQ(s->GetActiveViewID(), c.record ? 0 : fx::ListView);
+        EXPECT_EQ(s->GetActiveRecordID(), c.record ? RecordA : 0);
+    }
+    EXPECT_EQ(s->GetViewID(Frame()), fx::ListView);
+    EXPECT_EQ(s->GetViewID(listView), fx::ListView);
+
+    // 17, 18, 19, 21 on a directory frame whose roots are A and C.
+    CIniFile(zq::host::Context().guiIniPath)
+        .WriteString(QStringLiteral("ROOTELEMENTS"), Rid(RecordA) + u';' + Rid(RecordC) + u';', QStringLiteral("VIEW-%1").arg(fx::DirView));
+    QWidget* dirWindow = s->OpenView(fx::DirView);
+    zq::test::pumpEvents(30);
+    ASSERT_NE(dirWindow, nullptr) << Diagnose();
+    auto* dir = dirWindow->findChild<CDirFrame*>();
+    ASSERT_NE(dir, nullptr);
+    QWidget* beside = FixtureView(dir->RightPane());
+    ASSERT_NE(beside, nullptr);
+    const ZqIDList tables {fx::Table};
+    EXPECT_EQ(s->InitDirView(fx::Table, &tables, static_cast<int>(LinkIndex), 0, 0, beside), 1);
+    ZqIDList roots;
+    EXPECT_EQ(s->GetDirRoots(beside, &roots), 0);
+    std::sort(roots.begin(), roots.end());
+    EXPECT_EQ(roots, (ZqIDList {RecordA, RecordC}));
+    s->MarkDirItem(beside, RecordC, 2);
+    EXPECT_EQ(s->GetDirItem(beside, 2), RecordC);
+    s->MarkDirItem(beside, RecordA, 0);  // without bit 1 nothing changes
+    EXPECT_EQ(s->GetDirItem(beside, 2), RecordC);
+    dir->Tree()->TreeCtrl()->setCurrentItem(dir->Tree()->TreeCtrl()->FindItem(RecordA));
+    EXPECT_EQ(s->GetDirItem(beside, 1), RecordA);
+    EXPECT_EQ(s->GetDirItem(beside, 0), -1);
+
+    // Null and stale window handles are logged and answered with nothing.
+    auto* gone = new QWidget;
+    delete gone;
+    for (QWidget* bad : {static_cast<QWidget*>(nullptr), gone, listView}) {
+        const qsizetype before = m_ws.ReadLog().size();
+        EXPECT_EQ(s->GetDirItem(bad, 1), 0);
+        EXPECT_EQ(s->InitDirView(fx::Table, &tables, 10, 0, 0, bad), 0);
+        ZqIDList none;
+        s->GetDirRoots(bad, &none);
+        EXPECT_TRUE(none.IsEmpty());
+        EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(QStringLiteral("GetDirItem"))) << Diagnose();
+    }
+    EXPECT_EQ(s->GetViewID(gone), 0);
+
+    // 35: icons join the shared lists and keep their number.
+    for (int large : {0, 1}) {
+        SCOPED_TRACE(large);
+        auto* images = reinterpret_cast<zq::win::ImageList*>(large ? zq::host::Context().imageLarge : zq::host::Context().imageSmall);
+        ASSERT_NE(images, nullptr);
+        const int count = images->count();
+        QPixmap red(64, 64);
+        red.fill(Qt::red);
+        const QIcon icon(red);
+        EXPECT_EQ(s->AddIcon(&icon, large), count);
+        EXPECT_EQ(images->count(), count + 1);
+        EXPECT_EQ(images->pixmap(count).size(), images->imageSize());
+        const QIcon empty;
+        EXPECT_EQ(s->AddIcon(&empty, large), -1);
+    }
+
+    // 68: the record kind; an unknown record gives nothing.
+    QString key;
+    EXPECT_EQ(*s->GetObjectTypeKey(&key, RecordB), QStringLiteral("910:1"));
+    EXPECT_TRUE(s->GetObjectTypeKey(&key, 999999)->isEmpty());
+
+    // 70: CONNTMP of the main connection holds the records below, circles end.
+    CDynDatabase* db = m_desk->Database();
+    struct TempCase {
+        std::int64_t from;
+        int flag;
+        ZqIDList expected;
+    };
+    for (const TempCase& c : {TempCase {RecordA, 0, {RecordB, RecordC, RecordD}}, TempCase {RecordC, 1, {RecordA, RecordB, RecordD}},
+                              TempCase {RecordC, 0, {}}}) {
+        SCOPED_TRACE(c.from);
+        QString table;
+        QString column;
+        EXPECT_EQ(s->FillRelTemp(c.from, LinkIndex, c.flag, &table, &column), 1);
+        EXPECT_EQ(table, QStringLiteral("CONNTMP"));
+        EXPECT_EQ(column, QStringLiteral("ID"));
+        CExtIDArray ids;
+        db->m_database.SQL(ids, QStringLiteral("SELECT ID FROM CONNTMP ORDER BY ID"), true);
+        EXPECT_EQ(ZqIDList(ids.begin(), ids.end()), c.expected);
+    }
+
+    // 66: the link search in two levels ends on the circle; the caller's
+    // query gives the pairs.
+    struct SearchCase {
+        const char* what;
+        int upwards;
+        std::int64_t from;
+        QList<std::int64_t> expected;  // the first values of the pairs found
+    };
+    const char16_t* select = u"SELECT r.ID, o.REL_INDEX FROM REGISTRATION r, OBJECT_RELATION2 o WHERE o.REL_INDEX = 10";
+    for (const SearchCase& c : {SearchCase {"down", 0, RecordA, {RecordA, RecordB, RecordC, RecordD}},
+                                SearchCase {"up", 1, RecordC, {RecordA, RecordB, RecordD}}}) {
+        SCOPED_TRACE(c.what);
+        CIDPairArray pairs;
+        EXPECT_EQ(s->SearchDir(select, c.from, 0, c.upwards, &pairs), 1);
+        QList<std::int64_t> found;
+        for (const s_IDPair& p : pairs)
+            found << p.first;
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+// What a module's handler throws through a menu command, a window message
+// (sent or posted) or an event: a user exception ends the action quietly, a
+// database error or any other exception is logged and shown once; the
+// program runs on and the next command works.
+TEST_F(AppDeskTest, ThrowingHandlersLeaveTheProgramRunning)
+{
+    QWidget* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Activate(Frame()));
+    QWidget* view = FixtureView(list);
+    ASSERT_NE(view, nullptr);
+    auto* target = dynamic_cast<zq::win::MsgTarget*>(view);
+    ASSERT_NE(target, nullptr);
+
+    struct Route {
+        const char* name;
+        std::function<void(int kind)> fire;
+    };
+    const Route routes[] = {
+        {"function", [this](int kind) {
+             // Chosen in "&Modules" > "Desk &tools".
+             qApp->setProperty("deskThrow", kind);
+             QMenu* modules = Frame()->ModulesMenu();
+             Open(modules);
+             QMenu* tools = Item(modules, QStringLiteral("Desk &tools"))->menu();
+             Open(tools);
+             Item(tools, QStringLiteral("Desk t&hrow"))->trigger();
+         }},
+        {"command", [this, view](int kind) {
+             view->setProperty("throwOn", RecordNew);
+             view->setProperty("throwKind", kind);
+             MenuAction(RecordNew)->trigger();
+             view->setProperty("throwOn", 0);
+         }},
+        {"message", [target](int kind) {
+             EXPECT_EQ(zq::win::sendMsg(target, fx::ThrowMessage, static_cast<zq::win::WPARAM>(kind), 0), 0);
+         }},
+        {"message", [view](int kind) {
+             zq::win::postMsg(view, fx::ThrowMessage, static_cast<zq::win::WPARAM>(kind), 0);
+             zq::test::pumpEvents(30);
+         }},
+        {"event", [view](int kind) {
+             QCoreApplication::postEvent(view, new QEvent(static_cast<QEvent::Type>(QEvent::User + 1 + kind)));
+             zq::test::pumpEvents(30);
+         }},
+    };
+    for (const Route& route : routes) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const QString text = QStringLiteral("desk %1 %2").arg(QString::fromLatin1(route.name), QString::fromLatin1(fx::KindNames[kind]));
+            SCOPED_TRACE(text.toStdString());
+            const auto boxes = m_answers.Messages().size();
+            const qsizetype before = m_ws.ReadLog().size();
+            route.fire(kind);
+            const QString log = m_ws.ReadLog().mid(before);
+            EXPECT_TRUE(log.contains(text)) << log.toStdString();
+            EXPECT_EQ(m_answers.Messages().size() - boxes, kind == 0 ? 0u : 1u) << "shown once, user exceptions not at all";
+            if (kind > 0) {
+                EXPECT_EQ(m_answers.LastText(), text);
+            }
+        }
+    }
+    // The program goes on: the next command reaches the view.
+    view->setProperty("commands", QVariantList());
+    MenuAction(RecordOpen)->trigger();
+    EXPECT_EQ(Commands(view), QList<int> {RecordOpen});
+    EXPECT_TRUE(m_desk->IsConnected());
+}
+
+// Tab and Shift+Tab leave the last (first) field of a view for the next
+// (previous) view of the frame, which becomes the active view; inside a view
+// the ordinary tab order stays.
+TEST_F(AppDeskTest, TabWalksThroughTheViewsOfAFrame)
+{
+    auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
+    ASSERT_NE(record, nullptr);
+    record->RouteCommand(zq::frames::CmdChildWindow);
+    ASSERT_TRUE(Activate(record));
+    zq::test::pumpEvents(30);
+    auto* name = record->findChild<QLineEdit*>(QStringLiteral("Name"));
+    auto* city = record->findChild<QLineEdit*>(QStringLiteral("City"));
+    auto* filter = record->findChild<QLineEdit*>(QStringLiteral("Filter"));
+    ASSERT_TRUE(name && city && filter);
+    struct Step {
+        QLineEdit* from;
+        Qt::Key key;
+        QLineEdit* to;
+    };
+    for (const Step& step : {Step {name, Qt::Key_Tab, city}, Step {city, Qt::Key_Tab, filter}, Step {filter, Qt::Key_Tab, name},
+                             Step {name, Qt::Key_Backtab, filter}, Step {filter, Qt::Key_Backtab, city}}) {
+        SCOPED_TRACE(step.from->objectName().toStdString() + (step.key == Qt::Key_Tab ? " Tab" : " Shift+Tab"));
+        step.from->setFocus();
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == step.from; }, 2000));
+        QTest::keyClick(step.from, step.key, step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == step.to; }, 2000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        EXPECT_TRUE(zq::frames::IsInside(step.to, record->GetActiveView()));
+    }
+}
+
+// The console commands that read the connection, and what they say about
+// arguments they do not understand.
+TEST_F(AppDeskTest, ConsoleCommandsTellAboutTheConnectionAndBadInput)
+{
+    auto& cmd = zq::host::Reg().commands;
+    for (const char16_t* name : {u"dblog"}) {
+        const s_DynMessage m = zq::dyn::NameRequest(DYNMSG_COMMAND, name);
+        Services()->Broadcast(&m);
+    }
+    struct Case {
+        const char* line;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"info", {QStringLiteral("Connected to: ") + QString::fromStdString(m_db.connectName()), QStringLiteral("DB user: SYSDBA"),
+                  QStringLiteral("App. user: "), QStringLiteral("DB ID: 1"), QStringLiteral("DB updater: ON")}},
+        {"vopen abc", {QStringLiteral("'abc' is not a view number")}},
+        {"dblog x", {QStringLiteral("'x' not understood")}},
+        {"dblog 0", {QStringLiteral("'0' not understood")}},
+        {"load /nonexistent/script.cmd", {QStringLiteral("Script file '/nonexistent/script.cmd' cannot be opened")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const qsizetype before = m_ws.ReadLog().size();
+        EXPECT_TRUE(cmd.Execute(QString::fromLatin1(c.line)));
+        const QString log = m_ws.ReadLog().mid(before);
+        for (const QString& e : c.expected)
+            EXPECT_TRUE(log.contains(e)) << e.toStdString() << "\n" << log.toStdString();
+    }
+    const qsizetype before = m_ws.ReadLog().size();
+    const auto boxes = m_answers.Messages().size();
+    EXPECT_TRUE(cmd.Execute(QStringLiteral("dblog")));
+    const QString log = m_ws.ReadLog().mid(before);
+    const auto main = QRegularExpression(QStringLiteral("0 \\((\\d+)\\) is OFF")).match(log);
+    const auto watchdog = QRegularExpression(QStringLiteral("1 \\((\\d+)\\) is OFF")).match(log);
+    ASSERT_TRUE(main.hasMatch() && watchdog.hasMatch()) << log.toStdString();
+    EXPECT_NE(main.captured(1), watchdog.captured(1));
+    EXPECT_EQ(m_answers.Messages().size(), boxes) << "no box on Firebird";
+}
+
+// F1 opens the help file with the desktop's program (xdg-open); when the file
+// or that program is missing the message names the file by its clean path.
+TEST_F(AppDeskTest, HelpNamesTheFileItCannotOpen)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("zqDesk.ini"));
+    QDir(dir.path()).mkpath(QStringLiteral("doc"));
+    QFile help(dir.filePath(QStringLiteral("doc/help.html")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<html></html>");
+    help.close();
+    const QString savedIni = zq::host::Context().iniPath;
+    const QString savedDir = zq::host::Context().appDir;
+    zq::host::Context().iniPath = ini;
+    zq::host::Context().appDir = dir.path() + u'/';
+    const QByteArray savedPath = qgetenv("PATH");
+    struct Case {
+        const char* what;
+        const char* file;
+        QString expected;
+    };
+    for (const Case& c : {Case {"no xdg-open", "sub/../doc/help.html", dir.filePath(QStringLiteral("doc/help.html"))},
+                          Case {"no file", "doc/../doc/missing.html", dir.filePath(QStringLiteral("doc/missing.html"))}}) {
+        SCOPED_TRACE(c.what);
+        CIniFile(ini).WriteString(QStringLiteral("HELPFILE"), QString::fromLatin1(c.file));
+        qputenv("PATH", dir.path().toLocal8Bit());  // no program to open it with
+        m_desk->OnHelp();
+        qputenv("PATH", savedPath);
+        EXPECT_EQ(m_answers.LastText(), QStringLiteral("Help '%1' couldn't be started").arg(c.expected));
+    }
+    zq::host::Context().iniPath = savedIni;
+    zq::host::Context().appDir = savedDir;
+}
+
+// The title names the database; windows carry the program's picture or
+// their own. Screenshots of the frame with a view, a record window and the
+// "&Modules" menu unfolded.
+TEST_F(AppDeskTest, TitleIconsAndScreenshots)
+{
+    EXPECT_TRUE(Frame()->windowTitle().contains(QStringLiteral("on DB '%1'").arg(QString::fromStdString(m_db.connectName()))))
+        << Frame()->windowTitle().toStdString();
+    EXPECT_FALSE(Frame()->windowTitle().contains(QStringLiteral("Local database")));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+
+    QWidget* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    const auto* images = reinterpret_cast<const zq::win::ImageList*>(zq::host::Context().imageSmall);
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(list->windowIcon().pixmap(16).toImage(), images->pixmap(12).toImage()) << "the picture of its function";
+    for (QMdiSubWindow* sub : Frame()->Mdi()->subWindowList())
+        EXPECT_FALSE(sub->windowIcon().isNull()) << sub->windowTitle().toStdString();
+    QWidget* record = OpenRecord(RecordA);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->windowIcon().pixmap(16).toImage(), images->pixmap(13).toImage()) << "the record kind's picture";
+
+    ASSERT_TRUE(Activate(Frame()));
+    Frame()->StandardBar()->show();
+    zq::test::pumpEvents(50);
+    QImage shot = Frame()->grab().toImage();
+    QPainter painter(&shot);
+    // The record window over the frame, with a plain caption bar as a window manager draws it.
+    record->resize(520, 340);
+    zq::test::pumpEvents(30);
+    const QPoint at(shot.width() - record->width() - 30, shot.height() - record->height() - 50);
+    const QRect caption(at.x() - 1, at.y() - 24, record->width() + 2, 24);
+    painter.fillRect(caption, QColor(0x3c, 0x4a, 0x5c));
+    painter.setPen(Qt::white);
+    painter.drawText(caption.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, record->windowTitle());
+    painter.drawPixmap(at, record->grab());
+    // "&Modules" and its nested submenus unfolded.
+    QMenu* modules = Frame()->ModulesMenu();
+    QMenuBar* bar = Frame()->menuBar();
+    const QRect title = bar->actionGeometry(modules->menuAction());
+    Open(modules);
+    modules->adjustSize();
+    QPoint menuAt(title.left(), bar->geometry().bottom());
+    painter.drawPixmap(menuAt, modules->grab());
+    QMenu* tools = Item(modules, QStringLiteral("Desk &tools"))->menu();
+    Open(tools);
+    tools->adjustSize();
+    const QRect toolsItem = modules->actionGeometry(tools->menuAction());
+    menuAt += QPoint(modules->width() - 4, toolsItem.top());
+    painter.drawPixmap(menuAt, tools->grab());
+    QMenu* nested = Item(tools, QStringLiteral("Desk &nested"))->menu();
+    Open(nested);
+    nested->adjustSize();
+    menuAt += QPoint(tools->width() - 4, tools->actionGeometry(nested->menuAction()).top());
+    painter.drawPixmap(menuAt, nested->grab());
+    painter.end();
+    EXPECT_TRUE(shot.save(ShotDir() + QStringLiteral("app-desk-mainframe.png")));
+    EXPECT_TRUE(record->grab().save(ShotDir() + QStringLiteral("app-desk-record.png")));
+}
+
+} // namespace
