@@ -283,6 +283,8 @@ TEST(AppProgramTest, AnEmbeddedDatabaseSaysItsLoginsNeedTheServer)
     ExpectInOrder(r.log, {QStringLiteral("fxdbuser create failed: Local database users need the database server"),
                           QStringLiteral("fxdbuser exists failed: Local database users need the database server")});
     EXPECT_EQ(r.log.count(QStringLiteral("Local database users need the database server")), 2);
+}
+
 // The database file passes the engine's full validation (gfix -v -full).
 void ExpectValidDatabase(const zq::test::ScratchDatabase& db)
 {
