@@ -278,7 +278,11 @@ TEST_F(AppDeskTest, MenuAndToolbarCommandsReachTheActiveWindow)
         QList<int> expected;
         for (int id : menuCommands) {
             MenuAction(id)->trigger();
-            expected << id;
+            // A record window applies Cut, Copy and Paste to its focused
+            // control itself; its form never sees them.
+            const bool clipboard = id == EditCut || id == EditCopy || id == EditPaste;
+            if (!(clipboard && c.window == record.data()))
+                expected << id;
         }
         for (int id : buttons) {
             Button(id)->trigger();
