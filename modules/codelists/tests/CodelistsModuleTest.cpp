@@ -19,6 +19,14 @@ using zq::host::Reg;
 using zq::test::ModuleHostOptions;
 using zq::test::ModuleTestHost;
 
+// The module, then zqAdmin, on a scratch database.
+ModuleHostOptions WithEdition()
+{
+    ModuleHostOptions o;
+    o.modules = {QStringLiteral("zqCodebook")};
+    return o;
+}
+
 ModuleHostOptions CodebookOnly()
 {
     ModuleHostOptions o;
@@ -151,8 +159,9 @@ TEST(CodelistsModule, RequestsItDoesNotOwnRegisterNothing)
         {"translator", zq::dyn::IdRequest(DYNMSG_TRANSLATOR, 39000), {}, {}},
         {"unknown view", zq::dyn::IdRequest(DYNMSG_VIEW, 39001), {}, {}},
         {"view 39015 without a function", zq::dyn::IdRequest(DYNMSG_VIEW, 39015), {39015}, {}},
-        {"function 39013", zq::dyn::IdRequest(DYNMSG_FUNCTION, 39013), {39015}, {39013}},
-        {"view 39008", zq::dyn::IdRequest(DYNMSG_VIEW, 39008), {39015, 39008}, {39013}},
+        {"view 39013", zq::dyn::IdRequest(DYNMSG_VIEW, 39013), {39015, 39013}, {}},
+        {"function 39013 after its view", zq::dyn::IdRequest(DYNMSG_FUNCTION, 39013), {39015, 39013}, {39013}},
+        {"view 39008", zq::dyn::IdRequest(DYNMSG_VIEW, 39008), {39015, 39013, 39008}, {39013}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,14 +173,14 @@ TEST(CodelistsModule, RequestsItDoesNotOwnRegisterNothing)
     EXPECT_EQ(QString::fromUtf16(Reg().views.FindView(39008)->name), QStringLiteral("Shares && translations"));
     // Asking again is refused by the host's registry, not answered twice.
     host.Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, 39015));
-    EXPECT_EQ(ViewIDs(), (std::vector<int> {39015, 39008}));
+    EXPECT_EQ(ViewIDs(), (std::vector<int> {39015, 39013, 39008}));
 }
 
 TEST(CodelistsModule, PhaseThreeKeepsTheCurrencyTableWhenThereIsOne)
 {
     for (const bool withTable : {false, true}) {
         SCOPED_TRACE(withTable);
-        ModuleTestHost host({.modules = {QStringLiteral("zqCodebook")}});
+        ModuleTestHost host(WithEdition());
         ASSERT_TRUE(host.Load()) << host.Error().toStdString();
         if (withTable)
             host.Facade().m_tableList.Add(std::make_unique<CDAOTabCurrency>());
@@ -185,7 +194,7 @@ TEST(CodelistsModule, ReconnectsRegisterEverythingOnce)
     std::vector<int> views, functions;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ModuleTestHost host({.modules = {QStringLiteral("zqCodebook")}});
+        ModuleTestHost host(WithEdition());
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
         if (round == 0) {
             views = ViewIDs();
@@ -200,7 +209,7 @@ TEST(CodelistsModule, ReconnectsRegisterEverythingOnce)
 
 TEST(CodelistsModule, ViewsWithoutAWindowAreRefusedAndLogged)
 {
-    ModuleTestHost host({.modules = {QStringLiteral("zqCodebook")}});
+    ModuleTestHost host(WithEdition());
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
     for (const int id : {39000, 39014}) {
         SCOPED_TRACE(id);

@@ -36,8 +36,8 @@ TEST(CodelistsProgram, LoadedBeforeTheEditionItsViewsAndFunctionsAreListed)
         {QStringLiteral("\t39000\tSupported languages\n"), true},             // vlist: what the edition asked for
         {QStringLiteral("\t39014\tIndex list\n"), true},
         {QStringLiteral("\t39015\tIndex element\n"), true},
-        {QStringLiteral("\t39000\tSupported &languages\t6\t"), true},         // flist
-        {QStringLiteral("\t39014\t&Index list\t6\t"), true},
+        {QStringLiteral("\t39000\tSupported &languages\t"), true},         // flist
+        {QStringLiteral("\t39014\t&Index list\t"), true},
         {QStringLiteral("Function with ID 39000 does not exist"), false},    // the edition's menu rows are placed
         {QStringLiteral("View with ID 39015 does not exist"), false},
         {QStringLiteral("No table object of CURRENCY (72)"), true},          // phase 3

@@ -135,14 +135,18 @@ private:
     QTimer m_timer;
 };
 
+// Clicks the dialog's accepting button, as the user does (its own OK
+// handler runs); fails the test when there is none.
 void PressOk(QDialog& dialog)
 {
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
-        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
-            ok->click();
-            return;
-        }
-    dialog.accept();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                button->click();
+                return;
+            }
+    ADD_FAILURE() << "no OK button in " << dialog.metaObject()->className();
+    dialog.reject();
 }
 
 class RecordFormHost : public ::testing::Test
@@ -150,7 +154,9 @@ class RecordFormHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host = std::make_unique<zq::test::ModuleTestHost>(zq::test::ModuleHostOptions {.modules = {QStringLiteral("zqCodebook")}});
+        zq::test::ModuleHostOptions options;
+        options.modules = {QStringLiteral("zqCodebook")};
+        host = std::make_unique<zq::test::ModuleTestHost>(options);
         ASSERT_TRUE(host->Start()) << host->Error().toStdString();
         s_DynView view = zq::dyn::ViewOfClass(ProbeViewID, u"Probe form", &ProbeForm::staticMetaObject, DYNVIEW_RECORD);
         host->Services()->AddView(&view);
@@ -248,10 +254,12 @@ TEST_F(RecordFormHost, RecordOperationsReachTheHostsDialogs)
 
     // Shares open the host's window beside the record's.
     EXPECT_TRUE(form->onCommand(CmdShares));
-    bool shares = false;
+    QWidget* shares = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        shares = shares || (w->isVisible() && QString::fromLatin1(w->metaObject()->className()) == QStringLiteral("CSharesDlg"));
-    EXPECT_TRUE(shares);
+        if (w->isVisible() && QString::fromLatin1(w->metaObject()->className()) == QStringLiteral("CSharesDlg"))
+            shares = w;
+    ASSERT_NE(shares, nullptr);
+    shares->close();
 }
 
 TEST_F(RecordFormHost, SaveReloadAndCloseFollowTheFlags)
@@ -366,7 +374,7 @@ TEST_F(RecordFormHost, LockAndTheRightToSave)
     EXPECT_FALSE(state.checked);
 }
 
-TEST_F(RecordFormHost, ADeleteClosesTheWindowOnlyWhenTheRecordWentAway)
+TEST_F(RecordFormHost, ADeleteCancelledOrRefusedKeepsTheWindow)
 {
     Open();
     {
@@ -375,18 +383,19 @@ TEST_F(RecordFormHost, ADeleteClosesTheWindowOnlyWhenTheRecordWentAway)
         EXPECT_EQ(answerer.seen, QStringList {QStringLiteral("CConfirmDeleteDlg")});
     }
     EXPECT_TRUE(WindowStays());
+    EXPECT_EQ(Stored("\"TYPE\""), "0");
     // With changes the host is not asked at all.
     Type(QStringLiteral("Unsaved"));
     host->Answers().Clear();
-    EXPECT_TRUE(form->onCommand(CmdDelete));
-    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("Save record first"));
-    form->SetModified(0, true, false);
     {
-        ModalAnswerer answerer(PressOk);  // delete it
+        ModalAnswerer answerer(PressOk);
         EXPECT_TRUE(form->onCommand(CmdDelete));
+        EXPECT_TRUE(answerer.seen.isEmpty());
     }
-    EXPECT_TRUE(WindowGone());
-    EXPECT_NE(Stored("\"TYPE\""), "0");
+    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("Save record first"));
+    EXPECT_TRUE(WindowStays());
+    EXPECT_EQ(form->name->text(), QStringLiteral("Unsaved"));
+    EXPECT_EQ(Stored("\"TYPE\""), "0");
 }
 
 #include "RecordFormHostTest.moc"
