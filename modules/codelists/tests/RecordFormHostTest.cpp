@@ -3,7 +3,8 @@
 // OpenRecord, answers each command of the record window through the host's
 // own record operations and dialogs; saves that fail or are not allowed keep
 // the window and the edits; a permissions change closed with No writes
-// nothing; a delete cancelled in the host's dialog keeps the window.
+// nothing; a delete cancelled in the host's dialog keeps the window, a
+// confirmed one removes the record and closes it.
 #include "tests/support/ModuleTestHost.h"
 
 #include "catalogue/WriteRow.h"
@@ -374,7 +375,7 @@ TEST_F(RecordFormHost, LockAndTheRightToSave)
     EXPECT_FALSE(state.checked);
 }
 
-TEST_F(RecordFormHost, ADeleteCancelledOrRefusedKeepsTheWindow)
+TEST_F(RecordFormHost, ADeleteClosesTheWindowOnlyWhenTheRecordWentAway)
 {
     Open();
     {
@@ -395,7 +396,32 @@ TEST_F(RecordFormHost, ADeleteCancelledOrRefusedKeepsTheWindow)
     EXPECT_EQ(host->Answers().LastText(), QStringLiteral("Save record first"));
     EXPECT_TRUE(WindowStays());
     EXPECT_EQ(form->name->text(), QStringLiteral("Unsaved"));
-    EXPECT_EQ(Stored("\"TYPE\""), "0");
+    EXPECT_EQ(Stored("NAME"), "Probe");
+
+    // Confirmed on a clean form: the record's row goes, and so does the window.
+    form->SetModified(0, true, false);
+    {
+        ModalAnswerer answerer(PressOk);
+        EXPECT_TRUE(form->onCommand(CmdDelete));
+        EXPECT_EQ(answerer.seen, QStringList {QStringLiteral("CConfirmDeleteDlg")});
+    }
+    EXPECT_EQ(Stored("NAME"), "gone");
+    EXPECT_TRUE(WindowGone());
+}
+
+// A reload of a record marked deleted elsewhere says so once and ends the
+// window; the command is handled (no second message from the guard).
+TEST_F(RecordFormHost, ReloadOfADeletedRecordEndsTheWindowWithOneMessage)
+{
+    Open();
+    host->Execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(rID));
+    host->Facade().m_tabRegistration.DBLoad(host->Facade().m_database, rID);
+    host->Answers().Clear();
+    EXPECT_TRUE(form->onCommand(CmdRefresh));
+    ASSERT_EQ(host->Answers().Count(), 1);
+    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("This record no longer exists !"));
+    EXPECT_TRUE(WindowGone());
+    EXPECT_EQ(host->Answers().Count(), 1);
 }
 
 #include "RecordFormHostTest.moc"
