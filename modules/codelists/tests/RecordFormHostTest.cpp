@@ -111,7 +111,7 @@ namespace {
 
 // Answers the modal dialogs the host opens (run modally or by exec) as they
 // appear: records the class of each and lets `handle` act on it (reject by
-// default).
+// default). Progress windows are left alone.
 class ModalAnswerer
 {
 public:
@@ -120,6 +120,10 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
+                return;
+            // The progress window of a long record operation is the
+            // operation's own: it goes away by itself.
+            if (QString::fromLatin1(dialog->metaObject()->className()).endsWith(QStringLiteral("PendingDialog")))
                 return;
             seen.append(QString::fromLatin1(dialog->metaObject()->className()));
             if (m_handle)
