@@ -45,8 +45,15 @@ protected:
         open = zq::dynload::FindFunction<TaskOpenRecordFn>(TaskLibrary, TaskOpenRecordExport, &why);
         complete = zq::dynload::FindFunction<TaskCompleteRecordFn>(TaskLibrary, TaskCompleteRecordExport, &why);
         ASSERT_TRUE(add && open && complete) << why;
-        // Inside a top-level window, as a view is.
-        caller = new CallerWindow(&frame);
+        // Inside a top-level window, as a view is (made once the host has
+        // its application object).
+        frame = std::make_unique<QWidget>();
+        caller = new CallerWindow(frame.get());
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        TaskHost::TearDown();
     }
 
     // An item as the diary builds it: the registration and the task row,
@@ -101,7 +108,7 @@ protected:
     TaskAddFn* add = nullptr;
     TaskOpenRecordFn* open = nullptr;
     TaskCompleteRecordFn* complete = nullptr;
-    QWidget frame;
+    std::unique_ptr<QWidget> frame;
     CallerWindow* caller = nullptr;
 };
 
