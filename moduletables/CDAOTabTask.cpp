@@ -129,8 +129,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
         if (own)
             db.BeginTrans();
         if (row->REG_ID == 0) {
-            auto* registration = m_tableList->Get<CDAOTabRegistration>(63);
-            (void)registration; (void)kind; (void)language; const std::int64_t rID = -1; // LOCAL ONLY
+            const std::int64_t rID = m_tableList->Get<CDAOTabRegistration>(63)->GenerateRegID(db, GetTableID(), kind, language);
             // A failed registration is no rID: the row is not written with it.
             if (rID <= 0)
                 ThrowNotRegistered();

@@ -9,6 +9,7 @@
 #include "moduletables/CDAOTabTaskRecurrence.h"
 
 #include "facade/CDynDatabase.h"
+#include "protocol/DynMessageTables.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QApplication>
@@ -62,14 +63,8 @@ void OnDynMessage(const s_DynMessage* message)
             s->AddPreferencePage(TaskOptionsPageID, new COptionTaskPage());  // the host owns the page
         break;
     case DYNMSG_FUNCTION:
-        for (const s_DynFunction* f = TaskFunctions; f->id != 0; ++f)
-            if (f->id == message->key.id)
-                s->AddFunction(f);
-        break;
     case DYNMSG_VIEW:
-        for (const s_DynView* v = TaskViews; v->name[0] != 0; ++v)
-            if (v->id == message->key.id)
-                s->AddView(v);
+        zq::dyn::AnswerTableRequest(s, message, TaskFunctions, TaskViews);
         break;
     default:
         // The module has no console commands and no translators.
