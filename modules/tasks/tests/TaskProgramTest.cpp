@@ -10,17 +10,9 @@
 
 namespace {
 
+using zq::test::ProgramArgs;
 using zq::test::RunProgram;
 using zq::test::Workspace;
-
-QStringList Args(const Workspace& ws, const QString& dbconnect, const QString& autoexec = QString())
-{
-    QStringList args {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
-                      QStringLiteral("-dbconnect"), dbconnect};
-    if (!autoexec.isEmpty())
-        args << QStringLiteral("-autoexec") << autoexec;
-    return args;
-}
 
 void Expect(const QString& log, const QStringList& lines)
 {
@@ -41,7 +33,7 @@ TEST(TaskProgram, TheShippedScriptLoadsTheTasksModule)
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("flist"),
                                                                   QStringLiteral("vlist"), QStringLiteral("olist"),
                                                                   QStringLiteral("pplist"), QStringLiteral("quit")});
-    const auto r = RunProgram(ws, Args(ws, dbconnect));
+    const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect));
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     Expect(r.log, {
@@ -66,7 +58,7 @@ TEST(TaskProgram, AnotherModuleAddsAndCompletesATask)
                                        {QStringLiteral("dload libzqTodo.so"), QStringLiteral("dload libzqAdmin.so"),
                                         QStringLiteral("dload libzqTaskCaller.so")});
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("taskcaller.run"), QStringLiteral("quit")});
-    const auto r = RunProgram(ws, Args(ws, dbconnect, autoexec));
+    const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     Expect(r.log, {QStringLiteral("Task_Add: 1"), QStringLiteral("due 2024-03-02 10:00:00"),
