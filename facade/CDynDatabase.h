@@ -87,6 +87,14 @@ public:
     std::int64_t ID2rID(const QString& table, std::int64_t id);
     int rID2RElem(std::int64_t rID, s_Registration& out, bool useCache);
     int RID2RElem(const QString& rid, s_Registration& out, bool useCache);
+    // By table ID and row ID (CDynDatabaseLookups.cpp): the rID of the row, 0
+    // when it does not exist, -1 after a database error or for a table ID the
+    // table list does not know (shown as "CDynDatabase::rID2ID: ...").
+    std::int64_t ID2rIDByTable(std::int64_t tableID, std::int64_t id, bool useCache);
+    // The REGISTRATION row of the record in row `id` of the named table: 1
+    // read into `out`, 0 no such row (`out` unchanged), -1 after a database
+    // error or for a table not listed in ATABLE (shown).
+    int ID2RElem(const QString& table, std::int64_t id, s_Registration* out);
 
     // Record texts.
     std::int64_t GetDefaultLanguage(std::int64_t rID, bool useCache);

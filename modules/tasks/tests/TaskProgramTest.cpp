@@ -1,0 +1,68 @@
+// The whole program, unattended: the shipped start-up script loads the tasks
+// module before the edition, which asks it for its views, functions, options
+// and page; a module loaded after them adds and completes a task through the
+// exports.
+#include "tests/support/ProgramRun.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zq::test::ProgramArgs;
+using zq::test::RunProgram;
+using zq::test::Workspace;
+
+void Expect(const QString& log, const QStringList& lines)
+{
+    for (const QString& line : lines)
+        EXPECT_TRUE(log.contains(line)) << "missing: " << line.toStdString();
+}
+
+TEST(TaskProgram, TheShippedScriptLoadsTheTasksModule)
+{
+    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(shipped.readAll());
+    ASSERT_TRUE(script.contains(QStringLiteral("dload libzqTodo.so\n")));
+    EXPECT_LT(script.indexOf(QStringLiteral("libzqTodo.so")), script.indexOf(QStringLiteral("libzqAdmin.so")));
+
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("flist"),
+                                                                  QStringLiteral("vlist"), QStringLiteral("olist"),
+                                                                  QStringLiteral("pplist"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect));
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    Expect(r.log, {
+        QStringLiteral("ZQ Task, version 1 ("),       // dlist
+        QStringLiteral("\t37027\t&Task manager\t33\t"),  // flist: view function, asked about
+        QStringLiteral("&Move 'Due date' here"),
+        QStringLiteral("Recurrent task"),             // vlist
+        QStringLiteral("Task manager"),
+        QStringLiteral("D taskpriocolornormal = "),   // olist
+        QStringLiteral("\t37031\tTasks"),             // pplist
+        QStringLiteral("Connected to database"),
+    });
+    EXPECT_FALSE(r.log.contains(QStringLiteral("Function with ID 37027 does not exist")));
+    EXPECT_FALSE(r.log.contains(QStringLiteral("View with ID 37018 does not exist")));
+}
+
+TEST(TaskProgram, AnotherModuleAddsAndCompletesATask)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {QStringLiteral("dload libzqTodo.so"), QStringLiteral("dload libzqAdmin.so"),
+                                        QStringLiteral("dload libzqTaskCaller.so")});
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("taskcaller.run"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    Expect(r.log, {QStringLiteral("Task_Add: 1"), QStringLiteral("due 2024-03-02 10:00:00"),
+                   QStringLiteral(", 1 override(s), 1 completed")});
+}
+
+} // namespace
