@@ -74,6 +74,8 @@ public:
     void ForgetRow(std::int64_t id) override;
 
     int Add(CExtDatabase& db, s_Registration* row);
+    std::int64_t GenerateRegID(CExtDatabase& db, std::int64_t table, int otype, std::int64_t language,
+                               std::int64_t recordID = 0);
     std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);
     std::int64_t RID2rID(CExtDatabase& db, const QString& rid);
 
