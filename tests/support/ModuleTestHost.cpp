@@ -235,7 +235,8 @@ bool ModuleTestHost::Connect()
     } catch (const CException& e) {
         return Fail(QStringLiteral("Cache: %1").arg(e.GetMessage()));
     }
-    s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database);
+    // With the facade, as the program has it: record texts come from the table objects.
+    s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database, s.facade.get());
     s.frameData->SetThisDatabase(static_cast<int>(s.facade->m_localBaseID));
     s.frameData->SetCurrentUser(s.facade->GetCurrentUserID());
     zq::frames::SetFrameData(s.frameData.get());

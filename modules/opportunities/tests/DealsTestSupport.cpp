@@ -24,7 +24,7 @@ zq::test::ModuleHostOptions DealsOptions(zq::test::ModuleHostOptions::Database d
 
 std::string Value(const zq::test::ModuleTestHost& host, const std::string& expression, const std::string& from)
 {
-    return host.Scratch().attach().queryValue("SELECT COALESCE('=' || " + expression + ", '<null>') FROM " + from);
+    return host.Scratch().attach().queryValue("SELECT COALESCE('=' || (" + expression + "), '<null>') FROM " + from);
 }
 
 s_Opportunity AddOpportunity(zq::test::ModuleTestHost& host, const QString& subject, const QString& text, std::int32_t set0)

@@ -208,6 +208,9 @@ TEST_F(Manager, RowColoursMarksAndClosedRows)
     view->window()->show();
     zq::test::Pump(50);
     const int row = RowOf(plain.REG_ID);
+    // Another row is current: the current row is drawn in the highlight colour.
+    grid->SetCurRow(RowOf(orphan.REG_ID));
+    zq::test::Pump(50);
     const QRect cell = grid->CellRect(row + 1, grid->Column(ColStatus).position + 1);
     const QImage image = grid->viewport()->grab().toImage();
     const QColor shown = image.pixelColor(cell.right() - 3 - grid->viewport()->x(), cell.center().y() - grid->viewport()->y());
@@ -280,7 +283,7 @@ TEST_F(Manager, NewOpportunityForAPickedClient)
     // Cancelled: nothing is created.
     PickClient(0);
     EXPECT_EQ(Command(view, 42503), 1);
-    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("First you must select a client"));
+    EXPECT_EQ(host.Answers().LastText().toStdString(), "First you must select a client");
     EXPECT_EQ(Opportunities(), 0);
     EXPECT_EQ(grid->Data().RowCount(), 0);
 
@@ -289,7 +292,7 @@ TEST_F(Manager, NewOpportunityForAPickedClient)
     host.Answers().Clear();
     PickClient(accountRID);
     EXPECT_EQ(Command(view, 42503), 1);
-    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("First you must select a client"));
+    EXPECT_EQ(host.Answers().LastText().toStdString(), "First you must select a client");
     ASSERT_EQ(Opportunities(), 1);
     const std::int64_t rID = std::stoll(Value(host, "REG_ID", "OPPORTUNITY").substr(1));
     EXPECT_EQ(Value(host, "CLIENT", "OPPORTUNITY"), "=" + std::to_string(accountID));

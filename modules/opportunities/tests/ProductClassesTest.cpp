@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -51,10 +52,13 @@ protected:
         if (row < 0)
             return false;
         grid->BeginEdit(row + 1, grid->Column(column).position + 1, false, grid->CtrlId(), zq::grid::EditByEnter);
-        auto* editor = qobject_cast<QLineEdit*>(grid->Editor());
-        if (!editor)
+        // Multi-line cells get a plain text editor, the others a line.
+        if (auto* line = qobject_cast<QLineEdit*>(grid->Editor()))
+            line->setText(text);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(grid->Editor()))
+            plain->setPlainText(text);
+        else
             return false;
-        editor->setText(text);
         grid->EndEdit();
         const bool taken = grid->Editor() == nullptr;
         if (!taken)
