@@ -87,6 +87,15 @@ QString OpportunityCellTexts::Account(std::int64_t accountID)
     return text;
 }
 
+const std::pair<QString, QString>& OpportunityCellTexts::Rights(const s_Registration& registration)
+{
+    const RightsKey key {registration.OWNER, registration.OWNERU, registration.OWNERG, (registration.UMASK & 1) != 0};
+    auto known = m_rights.find(key);
+    if (known == m_rights.end())
+        known = m_rights.emplace(key, std::pair {FormatRecordRights(registration), GetRecordStateChar(registration)}).first;
+    return known->second;
+}
+
 void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item, OpportunityCellTexts& texts)
 {
     s_GridRow& keys = grid.Data().GetRow(row);
@@ -97,8 +106,9 @@ void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item,
 
     const s_Opportunity& o = item.opportunity;
     grid.SetCell(row, ColCheck, &item.check);
-    grid.SetCell(row, ColSecurity, FormatRecordRights(item.registration));
-    grid.SetCell(row, ColWritePermission, GetRecordStateChar(item.registration));
+    const auto& [rights, state] = texts.Rights(item.registration);
+    grid.SetCell(row, ColSecurity, rights);
+    grid.SetCell(row, ColWritePermission, state);
     grid.SetCell(row, ColText, o.TEXT);
     grid.SetCell(row, ColLastChanged, item.registration.DATA_CHANGE);
     grid.SetCell(row, ColIcon, &item.objectType.ICON);

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int Opportunities = 100000;
 constexpr int GridMax = 500;
-constexpr int Rounds = 7;
+constexpr int Rounds = 15;
 
 // Every 2000th subject holds "rare" (50 rows spread over the table); TEXT is
 // stored encoded (E1 before each ASCII byte).
@@ -120,7 +120,9 @@ int main(int argc, char** argv)
     for (const auto& [name, typed] : {std::pair {"broad (stops at gridmax+1)", QStringLiteral("deal")},
                                        std::pair {"narrow (the whole table, 50 rows)", QStringLiteral("rare")}}) {
         edit->setText(typed);
-        const double manager = Best([&] { find->click(); });
+        // The button's signal, as a click sends it, without the button's own
+        // pressed and released painting.
+        const double manager = Best([&] { emit find->clicked(); });
         const int rows = grid->Data().RowCount();
         int bareRows = 0;
         const double bare = Best([&] { bareRows = ReadBare(facade, sql, typed, GridMax); });
