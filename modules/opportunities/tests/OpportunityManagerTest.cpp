@@ -87,6 +87,14 @@ protected:
 
     int Opportunities() { return std::stoi(Value(host, "COUNT(*)", "OPPORTUNITY").substr(1)); }
 
+    // The RID of the logged-in administrator's own account, and its row ID.
+    QString AdminAccount()
+    {
+        return QString::fromStdString(host.Scratch().attach().queryValue(
+            "SELECT ACCOUNT_RID FROM AUSER WHERE ID = " + std::to_string(host.Facade().m_currentUserID)));
+    }
+    std::int64_t AdminAccountID() { return host.Facade().RID2ID(AdminAccount(), true); }
+
     ModuleTestHost host;
     QWidget* view = nullptr;
     CExtGrid* grid = nullptr;
@@ -273,8 +281,7 @@ TEST_F(Manager, NewOpportunityForAPickedClient)
 {
     Open();
     CDynDatabase& f = host.Facade();
-    const QString adminAccount = QString::fromStdString(
-        host.Scratch().attach().queryValue("SELECT ACCOUNT_RID FROM AUSER WHERE ID = " + std::to_string(f.m_currentUserID)));
+    const QString adminAccount = AdminAccount();
     const std::int64_t accountRID = f.RID2rID(adminAccount, true);
     const std::int64_t accountID = f.RID2ID(adminAccount, true);
     ASSERT_GT(accountRID, 0);
@@ -308,8 +315,7 @@ TEST_F(Manager, NewOpportunityForAPickedClient)
 TEST_F(Manager, AUserWithoutAnAccountIsNoResponsible)
 {
     CDynDatabase& f = host.Facade();
-    const QString adminAccount = QString::fromStdString(
-        host.Scratch().attach().queryValue("SELECT ACCOUNT_RID FROM AUSER WHERE ID = " + std::to_string(f.m_currentUserID)));
+    const QString adminAccount = AdminAccount();
     host.Execute("UPDATE AUSER SET ACCOUNT_RID = NULL WHERE ID = " + std::to_string(f.m_currentUserID));
     UpdateCacheNow(f);
     Open();
@@ -326,8 +332,7 @@ TEST_F(Manager, NewRecordOffersOpportunityAndRunsIt)
 {
     Open();
     CDynDatabase& f = host.Facade();
-    const QString adminAccount = QString::fromStdString(
-        host.Scratch().attach().queryValue("SELECT ACCOUNT_RID FROM AUSER WHERE ID = " + std::to_string(f.m_currentUserID)));
+    const QString adminAccount = AdminAccount();
     PickClient(f.RID2rID(adminAccount, true));
     QStringList offered;
     QTimer::singleShot(0, [&] {
@@ -456,6 +461,8 @@ TEST_F(Manager, Screenshot)
              {QStringLiteral("Office chairs (closed)"), 1}, {QStringLiteral("Printer lease"), 0}}) {
         s_Opportunity o = AddOpportunity(host, subject, QStringLiteral("Details of: ") + subject, set0);
         o.STATUS = set0 ? 3 : 1;
+        o.DATE = TimestampNow();
+        o.CLIENT = o.RESPONSIBLE = AdminAccountID();
         host.Table<CDAOTabOpportunity>(37)->Add(host.Database(), &o, Language, 1);
     }
     Open();
