@@ -122,7 +122,7 @@ bool CTabProductClsView::SetGridRow(int row)
     m_grid->SetCell(row, PcCheck, &check);
     m_grid->SetCell(row, PcSecurity, FormatRecordRights(reg));
     m_grid->SetCell(row, PcWritePermission, GetRecordStateChar(reg));
-    m_grid->SetCell(row, PcLanguage, LanguageText(reg));
+    m_grid->SetCell(row, PcLanguage, RegDefaultLanguageText(reg));
     m_grid->SetCell(row, PcName, cls.NAME);
     m_grid->SetCell(row, PcDescription, cls.DESCRIPTION);
     m_grid->SetCell(row, PcCode, cls.CODE);

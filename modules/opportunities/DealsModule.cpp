@@ -9,6 +9,7 @@
 #include "moduletables/CDAOTabProductCls.h"
 
 #include "facade/CDynDatabase.h"
+#include "protocol/DynMessageTables.h"
 
 namespace zq::deals {
 
@@ -26,23 +27,7 @@ CAppLog& ModuleLog()
 
 void OnDynMessage(const s_DynMessage* message)
 {
-    s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    switch (message->type) {
-    case DYNMSG_FUNCTION:
-        for (const s_DynFunction* f = DealsFunctions; f->id != 0; ++f)
-            if (f->id == message->key.id)
-                s->AddFunction(f);
-        break;
-    case DYNMSG_VIEW:
-        for (const s_DynView* v = DealsViews; v->name[0] != 0; ++v)
-            if (v->id == message->key.id)
-                s->AddView(v);
-        break;
-    default:
-        break;
-    }
+    zq::dyn::AnswerTableRequest(State().services, message, DealsFunctions, DealsViews);
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)

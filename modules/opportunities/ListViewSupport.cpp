@@ -51,11 +51,6 @@ zq::grid::s_GridColumn MakeColumn(const char16_t* title, int image, int domain, 
     return c;
 }
 
-QString LanguageText(const s_Registration&)
-{
-    return {};
-}
-
 int TrueCheckChar()
 {
     return State().services->GetOptionInt(u"grid_true_check");

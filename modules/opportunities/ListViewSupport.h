@@ -19,9 +19,6 @@ namespace zq::deals {
 // A column definition (the order of the list views' column tables).
 zq::grid::s_GridColumn MakeColumn(const char16_t* title, int image, int domain, int pictureAlignment, int alignment,
                                   int width, int editable, int option, int flags);
-// The "Language" cell of a record: empty while the record's default language
-// is the actual language, else that language's name.
-QString LanguageText(const s_Registration& registration);
 
 // The character a set check cell shows (the option grid_true_check).
 int TrueCheckChar();

@@ -112,7 +112,7 @@ void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item,
     grid.SetCell(row, ColText, o.TEXT);
     grid.SetCell(row, ColLastChanged, item.registration.DATA_CHANGE);
     grid.SetCell(row, ColIcon, &item.objectType.ICON);
-    grid.SetCell(row, ColLanguage, LanguageText(item.registration));
+    grid.SetCell(row, ColLanguage, RegDefaultLanguageText(item.registration));
     grid.SetCell(row, ColSubject, o.SUBJECT);
     grid.SetCell(row, ColStatus, texts.Status(o.STATUS));
     grid.SetCell(row, ColStartDate, o.DATE);

@@ -49,6 +49,15 @@ QString Workspace::ReadLog() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QStringList ProgramArgs(const Workspace& ws, const QString& dbconnect, const QString& autoexec)
+{
+    QStringList args {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                      QStringLiteral("-dbconnect"), dbconnect};
+    if (!autoexec.isEmpty())
+        args << QStringLiteral("-autoexec") << autoexec;
+    return args;
+}
+
 namespace {
 
 QProcessEnvironment ProgramEnvironment(const Workspace& ws, const QString& answer, bool withPasswordFile)

@@ -57,6 +57,10 @@ struct RunResult {
     QString output;
 };
 
+// The arguments of a run in the workspace: its profile, the connect script
+// and, when given, a start-up script of its own.
+QStringList ProgramArgs(const Workspace& ws, const QString& dbconnect, const QString& autoexec = QString());
+
 // Runs zqDesk offscreen with ZQDESK_LOG, ZQDESK_PASSWORD_FILE and
 // ZQDESK_ANSWER set (unset when empty) and waits for it to end.
 RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer = QStringLiteral("ok"),

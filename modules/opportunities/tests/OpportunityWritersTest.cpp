@@ -171,7 +171,8 @@ TEST_F(Writers, ProductClassValuesAndTheirColumns)
         ASSERT_GT(row.REG_ID, 0);
         EXPECT_EQ(Column("OID", "REGISTRATION", row.REG_ID), "=45");
         EXPECT_EQ(Column("OTYPE", "REGISTRATION", row.REG_ID), "=1");
-        EXPECT_EQ(Column("DEFAULT_LANGUAGE", "REGISTRATION", row.REG_ID), "=" + std::to_string(Language));
+        // PRODUCT_CLS has no owners: the database owns its records, which carry no language.
+        EXPECT_EQ(Column("UMASK", "REGISTRATION", row.REG_ID), "=0");
         EXPECT_EQ(Column("NAME", "PRODUCT_CLS", row.ID), c.name_);
         EXPECT_EQ(Column("CODE", "PRODUCT_CLS", row.ID), c.code);
         if (c.description == "<text>")
