@@ -391,20 +391,11 @@ bool CTabOpportunityView::onCommand(UINT id)
 
 bool CTabOpportunityView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    switch (id) {
-    case zq::grid::CmdNewRecord:
-    case CmdRefresh:
-    case CmdHideSelection:
-    case NewOpportunityFunction:
+    if (id == NewOpportunityFunction) {
         state.enabled = true;
         return true;
-    default:
-        if (IsListCommand(*m_grid, id)) {
-            state.enabled = true;
-            return true;
-        }
-        return CItemFormView::onCommandState(id, state);
     }
+    return ListCommandState(*m_grid, id, state) || CItemFormView::onCommandState(id, state);
 }
 
 void CTabOpportunityView::contextMenuEvent(QContextMenuEvent* event)
@@ -426,14 +417,8 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
             RefreshRecord(rID, false, false);
         return 0;
     }
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<CExtGrid*>(wParam) != m_grid)
-            return 0;
-        std::vector<std::int64_t> rIDs;
-        GetSelectedRIDs(rIDs);
-        zq::grid::DragRecords(0, rIDs, OpportunityTable, 0, 0, 1);
-        return 1;
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
             | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);

@@ -254,19 +254,7 @@ bool CTabProductClsView::onCommand(UINT id)
 
 bool CTabProductClsView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    switch (id) {
-    case CmdNewRecord:
-    case CmdRefresh:
-    case CmdHideSelection:
-        state.enabled = true;
-        return true;
-    default:
-        if (IsListCommand(*m_grid, id)) {
-            state.enabled = true;
-            return true;
-        }
-        return CItemFormView::onCommandState(id, state);
-    }
+    return ListCommandState(*m_grid, id, state) || CItemFormView::onCommandState(id, state);
 }
 
 void CTabProductClsView::contextMenuEvent(QContextMenuEvent* event)
@@ -287,14 +275,8 @@ zq::win::LRESULT CTabProductClsView::windowProc(UINT msg, zq::win::WPARAM wParam
             SetGridRow(row);
         return 0;
     }
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<CExtGrid*>(wParam) != m_grid)
-            return 0;
-        std::vector<std::int64_t> rIDs;
-        GetSelectedRIDs(rIDs);
-        DragRecords(0, rIDs, ProductClassTable, 0, 0, 1);
-        return 1;
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragListSelection(*this, *m_grid, wParam, ProductClassTable) ? 1 : 0;
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);
     }

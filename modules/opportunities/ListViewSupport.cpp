@@ -7,10 +7,15 @@
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 
 #include <QPoint>
 #include <QWidget>
+
+#include <vector>
 
 namespace zq::deals {
 
@@ -99,6 +104,25 @@ bool RunListCommand(QWidget* view, CExtGrid& grid, unsigned id)
 bool IsListCommand(CExtGrid& grid, unsigned id)
 {
     return zq::grid::ExtGridOnCommand(grid, id, true) != 0;
+}
+
+bool ListCommandState(CExtGrid& grid, unsigned id, zq::win::CmdState& state)
+{
+    if (id != zq::grid::CmdNewRecord && id != zq::frames::CmdRefresh && id != zq::frames::CmdHideSelection
+        && !IsListCommand(grid, id))
+        return false;
+    state.enabled = true;
+    return true;
+}
+
+bool DragListSelection(CItemFormView& view, const CExtGrid& grid, zq::win::WPARAM sender, std::int64_t table)
+{
+    if (reinterpret_cast<const CExtGrid*>(sender) != &grid)
+        return false;
+    std::vector<std::int64_t> rIDs;
+    view.GetSelectedRIDs(rIDs);
+    zq::grid::DragRecords(0, rIDs, table, 0, 0, 1);
+    return true;
 }
 
 } // namespace zq::deals

@@ -4,11 +4,16 @@
 // commands a list takes before its own.
 #pragma once
 
+#include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/WinTypes.h"
 #include "ui/grid/GridTypes.h"
 
 #include <QString>
 
+#include <cstdint>
+
 class CExtGrid;
+class CItemFormView;
 class QPoint;
 class QWidget;
 
@@ -35,4 +40,10 @@ void ShowListContextMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos)
 bool RunListCommand(QWidget* view, CExtGrid& grid, unsigned id);
 // Whether RunListCommand would take it (the grid's commands).
 bool IsListCommand(CExtGrid& grid, unsigned id);
+// The state of a command both lists offer: New record, Refresh and Hide
+// selection, and the grid's commands, are enabled; false for any other.
+bool ListCommandState(CExtGrid& grid, unsigned id, zq::win::CmdState& state);
+// The records of the view's selection dragged from its grid (records of
+// `table`); false when the drag did not start at the view's own grid.
+bool DragListSelection(CItemFormView& view, const CExtGrid& grid, zq::win::WPARAM sender, std::int64_t table);
 } // namespace zq::deals
