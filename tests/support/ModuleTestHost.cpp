@@ -237,7 +237,8 @@ bool ModuleTestHost::Connect()
     }
     // With the facade, as the program has it: record texts come from the table objects.
     s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database, s.facade.get());
-    s.frameData->SetThisDatabase(static_cast<int>(s.facade->m_localBaseID));
+    // The database number the records' OWNER holds, as the program sets it.
+    s.frameData->SetThisDatabase(s.facade->m_DBID);
     s.frameData->SetCurrentUser(s.facade->GetCurrentUserID());
     zq::frames::SetFrameData(s.frameData.get());
     zq::host::views::ConnectViews(s.facade.get());
