@@ -236,8 +236,10 @@ bool ModuleTestHost::Connect()
     } catch (const CException& e) {
         return Fail(QStringLiteral("Cache: %1").arg(e.GetMessage()));
     }
-    s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database);
-    s.frameData->SetThisDatabase(static_cast<int>(s.facade->m_localBaseID));
+    // With the facade, as the program has it: record texts come from the table objects.
+    s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database, s.facade.get());
+    // The database number the records' OWNER holds, as the program sets it.
+    s.frameData->SetThisDatabase(s.facade->m_DBID);
     s.frameData->SetCurrentUser(s.facade->GetCurrentUserID());
     zq::frames::SetFrameData(s.frameData.get());
     zq::host::views::ConnectViews(s.facade.get());

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class CItemFormView : public CFrameView {
@@ -26,6 +27,9 @@ public:
     // Non-zero when a match was found and shown.
     virtual int Find(int mode, const QString& text);
     int GetSelectedCount();
+    // Appends the rIDs of the selected records (through GetSelection); 1 when
+    // there are any.
+    int GetSelectedRIDs(std::vector<std::int64_t>& rIDs);
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;

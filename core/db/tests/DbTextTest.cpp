@@ -133,3 +133,23 @@ TEST(CIDStringTest, ZeroIsTheEmptyText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrefixColumns, EveryItemGetsThePrefixAndLosesItsLeadingBlanks)
+{
+    const struct {
+        QString columns, prefix, separator, result;
+    } cases[] = {
+        {QStringLiteral("ID, CREATE_TIME,\t\"DATE\""), QStringLiteral("n."), QStringLiteral(","),
+         QStringLiteral("n.ID,n.CREATE_TIME,n.\"DATE\"")},
+        {QStringLiteral("\"ID\", \"TABLE\""), QStringLiteral("r."), QStringLiteral(","), QStringLiteral("r.\"ID\",r.\"TABLE\"")},
+        {QStringLiteral("ID"), QStringLiteral("rel."), QStringLiteral(","), QStringLiteral("rel.ID")},
+        {QString(), QStringLiteral("n."), QStringLiteral(","), QString()},
+        {QStringLiteral("A; B"), QStringLiteral("x."), QStringLiteral(";"), QStringLiteral("x.A;x.B")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CExtDatabase::PrefixColumns(c.columns, c.prefix, c.separator), c.result) << c.columns.toStdString();
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "DbTestFixture.h"
 
 #include "core/db/LikePattern.h"
+#include "core/db/LikeWildcards.h"
 
 #include <QDateTime>
 
@@ -387,6 +388,52 @@ TEST_F(ExtDatabase, LikeContainsFindsTheTypedTextLiterally)
     }
     // Every byte the encoding may produce for the three special characters is escaped.
     EXPECT_EQ(zq::db::LikeEscapedBytes(QByteArray("a%b_c\\d")), QByteArray("a\\%b\\_c\\\\d"));
+}
+
+// Typed % and _ are wildcards (a stored character is two bytes, so _ is two
+// there); quotes, the escape character and every other character are found
+// as they stand, in plain and in encoded columns.
+TEST_F(ExtDatabase, LikeContainsWildcardsLetTheTypedWildcardsWork)
+{
+    using zq::db::LikeColumn;
+    const QString rows[] = {QStringLiteral("50% off"), QStringLiteral("500 off"), QStringLiteral("a_b"), QStringLiteral("axb"),
+                            QStringLiteral("O'Brien"), QStringLiteral("back\\slash"), QString::fromUtf8("Stra\xC3\x9F" "e")};
+    std::int64_t id = 7300;
+    for (const QString& text : rows) {
+        s_DBParam plain;
+        plain.kind = 3;
+        plain.text = text;
+        s_DBParam encoded;
+        encoded.kind = 2;
+        encoded.text = text;
+        db->AddParameter(plain);
+        db->AddParameter(encoded);
+        ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("INSERT INTO T_KINDS (ID, NAME, E20050) VALUES (%1, ?, ?)").arg(++id), true));
+        db->ClearParameters();
+    }
+    struct Case { QString typed; CExtIDArray found; };
+    const Case cases[] = {
+        {QStringLiteral("50%"), {7301, 7302}},
+        {QStringLiteral("5_0"), {7302}},
+        {QStringLiteral("a_b"), {7303, 7304}},
+        {QStringLiteral("o%f"), {7301, 7302}},
+        {QStringLiteral("'Bri"), {7305}},
+        {QStringLiteral("k\\s"), {7306}},
+        {QString::fromUtf8("\xC3\x9F"), {7307}},
+        {QStringLiteral("%"), {7301, 7302, 7303, 7304, 7305, 7306, 7307}},
+        {QStringLiteral("x'; DROP TABLE T_KINDS; --"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        for (const LikeColumn kind : {LikeColumn::Plain, LikeColumn::Stored}) {
+            CExtIDArray found;
+            ASSERT_TRUE(db->SQL(found, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7300 AND %1 LIKE ?%2 ORDER BY ID")
+                                           .arg(kind == LikeColumn::Plain ? QStringLiteral("NAME") : QStringLiteral("E20050"),
+                                                QLatin1String(zq::db::LikeEscape)),
+                                true, {zq::db::LikeContainsWildcards(c.typed, kind)}));
+            EXPECT_EQ(found, c.found) << (kind == LikeColumn::Plain ? "plain" : "stored");
+        }
+    }
 }
 
 } // namespace

@@ -43,6 +43,17 @@ protected:
     std::unique_ptr<FrameTestScope> scope;
 };
 
+TEST_F(ItemViewTest, SelectedRIDsAreAppendedInSelectionOrder)
+{
+    SelectionView view;
+    std::vector<std::int64_t> rIDs {7};
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 0);
+    EXPECT_EQ(rIDs, (std::vector<std::int64_t> {7})) << "nothing selected: nothing appended";
+    view.selected = {Acorn, Apple};
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 1);
+    EXPECT_EQ(rIDs, (std::vector<std::int64_t> {7, Acorn, Apple}));
+}
+
 TEST_F(ItemViewTest, RecordCommandsHandTheSelectionToTheHost)
 {
     struct Case { UINT command; std::vector<std::string> expected; std::int64_t current; };

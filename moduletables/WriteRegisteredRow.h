@@ -1,0 +1,44 @@
+// The Add step of the module tables whose records are registered: the
+// catalogue's registered-row write, with the REGISTRATION table object taken
+// from the facade's table list the module table knows.
+#pragma once
+
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabRegistration.h"
+#include "catalogue/WriteRow.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/db/CDBException.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+namespace zq::moduletables {
+
+// zq::catalogue::WriteRegisteredRow for a row of `table` (its own table ID).
+// Without a table list or a REGISTRATION object nothing is written: the
+// error is logged and shown and -1 returned in a transaction of its own,
+// thrown on inside the caller's.
+template <class RS, class Fill>
+int WriteRegisteredRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
+                       const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
+                       Fill&& fill)
+{
+    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    if (!registration) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("No table list to register the record in");
+        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        if (!db.NoTransPending())
+            throw e;
+        e.ReportError();
+        return -1;
+    }
+    return zq::catalogue::WriteRegisteredRow<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
+                                                 language, std::forward<Fill>(fill));
+}
+
+} // namespace zq::moduletables
