@@ -1,0 +1,86 @@
+// The files module's phases and its answers to requests.
+#include "modules/files/FilesModule.h"
+
+#include "modules/files/FilesTables.h"
+
+#include "moduletables/CDAOTabFile3.h"
+
+#include "facade/CDynDatabase.h"
+
+namespace zq::files {
+
+FilesState& State()
+{
+    static FilesState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+FilesContext ModuleContext()
+{
+    FilesState& s = State();
+    QString tempPath;
+    if (s.services)
+        s.services->GetOptionString(&tempPath, u"temppath");
+    return FilesContext {s.services, s.facade, s.files, &ModuleLog(), tempPath};
+}
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    s_DynServices* s = State().services;
+    if (!s || !message)
+        return;
+    switch (message->type) {
+    case DYNMSG_FUNCTION:
+        for (const s_DynFunction* f = FilesFunctions; f->id != 0; ++f)
+            if (f->id == message->key.id)
+                s->AddFunction(f);
+        break;
+    case DYNMSG_VIEW:
+        for (const s_DynView* v = FilesViews; v->name[0] != 0; ++v)
+            if (v->id == message->key.id)
+                s->AddView(v);
+        break;
+    default:
+        break;
+    }
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    InitUnload();
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    module->name = QStringLiteral("ZQ File, version 3");
+    module->onMessage = OnDynMessage;
+    return 0;
+}
+
+int InitPhase3()
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade) {
+        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), 2, u"No database facade");
+        return 0;
+    }
+    if (facade->m_tableList.Exists(FileTableID))
+        State().files = facade->m_tableList.Get<CDAOTabFile3>(FileTableID);
+    else
+        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), 2, u"The table JFILE3 (101) is not registered");
+    return 0;
+}
+
+int InitUnload()
+{
+    State() = FilesState {};
+    return 0;
+}
+
+} // namespace zq::files
