@@ -287,7 +287,7 @@ TEST_F(FileAdding, PickedFilesRememberTheirFolderAndDroppedFilesAreLocalOnes)
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->setText(QStringLiteral("\"picked-a.txt\" \"picked-b.txt\""));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     std::vector<FileEntry> picked = zq::files::AddPickedFiles(Context(), lastPicked, {}, nullptr);
     ASSERT_EQ(picked.size(), 2u);

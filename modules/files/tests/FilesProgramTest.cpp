@@ -25,7 +25,7 @@ TEST(FilesProgram, TheShippedScriptLoadsTheFilesModule)
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     for (const char* line : {"ZQ File, version 3 (", "38006\tFile manager", "38000\tFile manager", "38001\tFile",
-                             "38002\tFiles", "\t38006\t&File manager\t1\t", "\t38003\t&File\t0\t",
+                             "38002\tFiles", "\t38006\t&File manager\t33\t", "\t38003\t&File\t0\t",
                              "\t38004\t&Directory\t0\t", "\t38005\t&View file\t0\t", "Connected to database"})
         EXPECT_TRUE(r.log.contains(QString::fromUtf8(line))) << "missing: " << line;
     EXPECT_FALSE(r.log.contains(QStringLiteral("already exists")));

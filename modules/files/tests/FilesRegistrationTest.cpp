@@ -88,7 +88,8 @@ TEST(FilesModule, EachRequestRegistersOnlyItsOwnRow)
         ASSERT_EQ(Reg().functions.GetSize(), before + 1);
         const s_DynFunction function = Reg().functions.Get(f.id);
         EXPECT_EQ(NameOf(function.name), QString::fromLatin1(f.name));
-        EXPECT_EQ(function.flags, f.flags);
+        // The host marks view commands for a state query of its own.
+        EXPECT_EQ(function.flags & ~DYNFUNC_QUERY, f.flags);
         EXPECT_EQ(function.image, f.image);
         EXPECT_EQ(function.callback, nullptr);
         EXPECT_TRUE(NameOf(function.help).isEmpty());

@@ -51,8 +51,9 @@ TEST_F(FilesConnected, DocumentsRoundTripWithSizeCrcAndRegistration)
         ASSERT_NE(row.ID, 0);
         ASSERT_NE(row.REG_ID, 0);
         EXPECT_EQ(row.SIZE, c.bytes.size());
-        if (*c.crc)
+        if (*c.crc) {
             EXPECT_EQ(row.CRC, QString::fromLatin1(c.crc));
+        }
         EXPECT_EQ(Count("REGISTRATION"), registrations + 1);
         const std::string reg = std::to_string(row.REG_ID);
         EXPECT_EQ(Value("SELECT TRIM(\"TABLE\") || ' ' || OID || ' ' || OTYPE || ' ' || DEFAULT_LANGUAGE "
@@ -67,8 +68,9 @@ TEST_F(FilesConnected, DocumentsRoundTripWithSizeCrcAndRegistration)
         EXPECT_EQ(Value("SELECT CAST(SUBSTRING(DATA FROM 1 FOR 4) AS VARCHAR(4) CHARACTER SET OCTETS) FROM JFILE3 "
                         "WHERE ID = " + id),
                   "ZQCZ");
-        if (c.bytes.size() > 1000)
+        if (c.bytes.size() > 1000) {
             EXPECT_LT(std::stoi(Value("SELECT OCTET_LENGTH(DATA) FROM JFILE3 WHERE ID = " + id)), c.bytes.size() / 5);
+        }
         CDBBinary binary(&Db(), QStringLiteral("JFILE3"), QStringLiteral("DATA"));
         const QString back = Path(QStringLiteral("back"));
         ASSERT_EQ(binary.SaveBinary(row.ID, back, true), 0);
