@@ -5,6 +5,7 @@
 #include "tests/support/BuildPaths.h"
 
 #include "host/HostContext.h"
+#include "host/recordops/RecordInfo.h"
 #include "host/views/CDynViewWindows.h"
 #include "host/views/CRecordNotifier.h"
 #include "host/views/ViewSlots.h"
@@ -250,6 +251,10 @@ void ModuleTestHost::CloseWindows()
 {
     // Forms with unsaved changes are not asked: the test is over.
     zq::host::views::ViewWindows().CloseAllRecords();
+    // The record information dialogs belong to the host, which keeps them
+    // for reuse: it lets them go (deleting them here would leave it a
+    // dangling one to delete again at the process end).
+    zq::host::recordops::ReleaseRecordInfoDialogs();
     // Preference pages belong to their registry, which deletes them while
     // their modules are loaded.
     std::set<QWidget*> kept = m_session->earlierWindows;
