@@ -130,8 +130,11 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
     try {
         if (own)
             db.BeginTrans();
-        if (written.REG_ID == 0)
+        if (written.REG_ID == 0) {
             written.REG_ID = registrations->GenerateRegID(db, 101, objectType, language);
+            if (written.REG_ID <= 0)
+                Refuse(QStringLiteral("The document could not be registered"));
+        }
         CRecordsetJFile3 rs(&db);
         if (written.ID == 0) {
             written.ID = db.GenerateID(GetTableName());
