@@ -81,7 +81,7 @@ QString StoreOne(const FilesContext& context, FileEntry& entry, const QString& s
     row.NAME = storedName;
     try {
         db.BeginTrans();
-        context.files->Add(db, row, ActualLanguage(context), FileObjectType, entry.path, context.tempDir, context.log);
+        context.files->Add(db, row, ActualLanguage(context), FileObjectType, entry.path, context.WorkDir(), context.log);
         AddLinks(context, templates, row.REG_ID);
         db.CommitTrans();
     } catch (const CDBException& e) {

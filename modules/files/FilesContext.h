@@ -20,6 +20,11 @@ struct FilesContext {
     // The profile's folder for temporary files ("temppath"): documents are
     // extracted below it.
     QString tempDir;
+    // The module's private scratch folder below it (mode 0700, removed when
+    // the module unloads): the work folder of the transfers. Empty: tempDir.
+    QString scratchDir;
+
+    const QString& WorkDir() const { return scratchDir.isEmpty() ? tempDir : scratchDir; }
 };
 
 } // namespace zq::files

@@ -7,6 +7,11 @@
 
 #include "facade/CDynDatabase.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
 namespace zq::files {
 
 FilesState& State()
@@ -21,13 +26,27 @@ CAppLog& ModuleLog()
     return log;
 }
 
+QString ScratchDir(const QString& tempPath)
+{
+    FilesState& s = State();
+    if (!s.scratchDir.isEmpty() || tempPath.isEmpty())
+        return s.scratchDir;
+    QDir().mkpath(tempPath);
+    QByteArray pattern = QFile::encodeName(QDir(tempPath).filePath(QStringLiteral("zqDocs-XXXXXX")));
+    if (::mkdtemp(pattern.data()))
+        s.scratchDir = QFile::decodeName(pattern);
+    else
+        ModuleLog().LogSource(QStringLiteral("zqDocs"), 2, u"Cannot make a scratch folder below '%s'", tempPath);
+    return s.scratchDir;
+}
+
 FilesContext ModuleContext()
 {
     FilesState& s = State();
     QString tempPath;
     if (s.services)
         s.services->GetOptionString(&tempPath, u"temppath");
-    return FilesContext {s.services, s.facade, s.files, &ModuleLog(), tempPath};
+    return FilesContext {s.services, s.facade, s.files, &ModuleLog(), tempPath, ScratchDir(tempPath)};
 }
 
 void OnDynMessage(const s_DynMessage* message)
@@ -79,6 +98,9 @@ int InitPhase3()
 
 int InitUnload()
 {
+    // Scratch files never outlive the module.
+    if (!State().scratchDir.isEmpty())
+        QDir(State().scratchDir).removeRecursively();
     State() = FilesState {};
     return 0;
 }

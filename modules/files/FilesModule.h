@@ -22,10 +22,17 @@ struct FilesState {
     CDAOTabFile3* files = nullptr;
     // The folder last chosen in the "&File" dialogs of both lists.
     QString lastPickedPath;
+    // The private scratch folder, made on first use, removed at unload.
+    QString scratchDir;
 };
 
 FilesState& State();
 CAppLog& ModuleLog();
+
+// The module's private scratch folder below `tempPath`: made once with
+// mkdtemp (mode 0700, a name nobody can take beforehand), empty when it
+// cannot be made. InitUnload removes it with everything in it.
+QString ScratchDir(const QString& tempPath);
 
 // What the routines of this module work with, from the state.
 FilesContext ModuleContext();

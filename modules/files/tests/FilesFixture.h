@@ -59,7 +59,7 @@ protected:
 
     zq::files::FilesContext Context()
     {
-        return {host.Services(), &host.Facade(), files, &log, tempDir};
+        return {host.Services(), &host.Facade(), files, &log, tempDir, QString()};
     }
     CExtDatabase& Db() { return host.Database(); }
 

@@ -1,11 +1,21 @@
 // The files module loaded by the host's module registry: its name, and its
 // views and commands registered each on its own request, alone and in the
-// program's load order before the edition module.
+// program's load order before the edition module; the module's private
+// scratch folder.
+#include "modules/files/FilesModule.h"
+
 #include "tests/support/ModuleTestHost.h"
 
 #include "host/HostContext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -123,4 +133,32 @@ TEST(FilesModule, InTheProgramsOrderTheEditionAsksForEveryRow)
     EXPECT_FALSE(host.Logged(QStringLiteral("already exists")));
     // The command opens the frame.
     EXPECT_EQ(Reg().functions.Get(38006).flags & DYNFUNC_VIEW, DYNFUNC_VIEW);
+}
+
+TEST(FilesModule, TheScratchFolderIsPrivateAndGoesWithTheModule)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString tempPath = temp.filePath(QStringLiteral("profile temp"));  // made when missing
+    zq::files::InitUnload();
+    const QString scratch = zq::files::ScratchDir(tempPath);
+    ASSERT_FALSE(scratch.isEmpty());
+    EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(tempPath).absoluteFilePath());
+    EXPECT_EQ(zq::files::ScratchDir(tempPath), scratch) << "one folder for the whole load";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(scratch).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    QFile left(QDir(scratch).filePath(QStringLiteral("0.tmp")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    zq::files::InitUnload();
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(QFileInfo(tempPath).isDir()) << "the profile's folder stays";
+    // Each load gets a new name; nothing is made without a temppath.
+    const QString next = zq::files::ScratchDir(tempPath);
+    EXPECT_NE(next, scratch);
+    zq::files::InitUnload();
+    EXPECT_TRUE(zq::files::ScratchDir(QString()).isEmpty());
 }
