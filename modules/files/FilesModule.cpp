@@ -5,6 +5,8 @@
 
 #include "moduletables/CDAOTabFile3.h"
 
+#include "protocol/DynMessageTables.h"
+
 #include "facade/CDynDatabase.h"
 
 #include <QDir>
@@ -51,23 +53,7 @@ FilesContext ModuleContext()
 
 void OnDynMessage(const s_DynMessage* message)
 {
-    s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    switch (message->type) {
-    case DYNMSG_FUNCTION:
-        for (const s_DynFunction* f = FilesFunctions; f->id != 0; ++f)
-            if (f->id == message->key.id)
-                s->AddFunction(f);
-        break;
-    case DYNMSG_VIEW:
-        for (const s_DynView* v = FilesViews; v->name[0] != 0; ++v)
-            if (v->id == message->key.id)
-                s->AddView(v);
-        break;
-    default:
-        break;
-    }
+    zq::dyn::AnswerTableRequest(State().services, message, FilesFunctions, FilesViews);
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)

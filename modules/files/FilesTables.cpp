@@ -1,29 +1,23 @@
 // The view and command tables of zqDocs.
 #include "modules/files/FilesTables.h"
 
+#include "protocol/DynMessageTables.h"
+
+#include <cstddef>
+#include <iterator>
+
 namespace zq::files {
 
 namespace {
 
-constexpr s_DynView View(std::int32_t id, const char16_t* name, std::int32_t menu, std::int32_t flags)
-{
-    s_DynView v {};
-    v.id = id;
-    for (int i = 0; name[i] && i < 127; ++i)
-        v.name[i] = name[i];
-    v.menuID = menu;
-    v.flags = flags;
-    return v;
-}
-
-constexpr s_DynFunction Function(std::int32_t id, std::int32_t flags, const char16_t* name, std::int32_t image)
+// A command routed to the active view (flags 0), without a picture.
+constexpr s_DynFunction CommandRow(std::int32_t id, const char16_t* name)
 {
     s_DynFunction f {};
     f.id = id;
-    f.flags = flags;
-    for (int i = 0; name[i] && i < 63; ++i)
+    for (std::size_t i = 0; name[i] != 0 && i + 1 < std::size(f.name); ++i)
         f.name[i] = name[i];
-    f.image = image;
+    f.image = -1;
     return f;
 }
 
@@ -32,19 +26,19 @@ constexpr s_DynFunction Function(std::int32_t id, std::int32_t flags, const char
 // The windows of the file manager, the file record and the related files
 // come with their view classes; every view is made from its class.
 const s_DynView FilesViews[] = {
-    View(FileManagerFrameID, u"File manager", 0, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-    View(FileManagerListID, u"File manager", 6001, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-    View(FileRecordID, u"File", 6000, DYNVIEW_RECORD),
-    View(RelatedFilesID, u"Files", 0, DYNVIEW_CHILD | DYNVIEW_WINDOW),
-    View(0, u"", 0, 0),
+    zq::dyn::ViewRow(FileManagerFrameID, u"File manager", 0, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+    zq::dyn::ViewRow(FileManagerListID, u"File manager", 6001, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+    zq::dyn::ViewRow(FileRecordID, u"File", 6000, nullptr, nullptr, DYNVIEW_RECORD),
+    zq::dyn::ViewRow(RelatedFilesID, u"Files", 0, nullptr, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
+    zq::dyn::ViewRow(0, u"", 0, nullptr, nullptr, 0),
 };
 
 const s_DynFunction FilesFunctions[] = {
-    Function(FileManagerFrameID, DYNFUNC_VIEW, u"&File manager", 15),
-    Function(StoreFilesCommandID, 0, u"&File", -1),
-    Function(NewFolderCommandID, 0, u"&Directory", -1),
-    Function(ViewFileCommandID, 0, u"&View file", -1),
-    Function(0, 0, u"", 0),
+    zq::dyn::ViewFunctionRow(FileManagerFrameID, u"&File manager", 15),
+    CommandRow(StoreFilesCommandID, u"&File"),
+    CommandRow(NewFolderCommandID, u"&Directory"),
+    CommandRow(ViewFileCommandID, u"&View file"),
+    s_DynFunction {},
 };
 
 } // namespace zq::files
