@@ -74,6 +74,7 @@ public:
     void ForgetRow(std::int64_t id) override;
 
     int Add(CExtDatabase& db, s_Registration* row);
+    std::int64_t GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype, std::int64_t defaultLanguage); // SCAFFOLD
     std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);
     std::int64_t RID2rID(CExtDatabase& db, const QString& rid);
 

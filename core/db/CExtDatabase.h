@@ -93,6 +93,10 @@ public:
     QString GetUser();
     int GetRowCount(const QString& table);
     static QString Text2DB(const QString& text);
+    // The column list with every item (its leading blanks and tabs removed)
+    // preceded by `prefix` ("n." turns "ID, \"DATE\"" into "n.ID,n.\"DATE\""); the
+    // separators stay.
+    static QString PrefixColumns(const QString& columns, const QString& prefix, const QString& separator);
 
     void AddParameter(const s_DBParam& param);
     void ClearParameters();

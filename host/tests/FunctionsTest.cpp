@@ -4,13 +4,17 @@
 #include "host/tests/fixtures/FixtureTables.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/WindowMessages.h"
 
 using namespace zq::host;
 using namespace zq::test;
@@ -289,6 +293,57 @@ TEST_F(FunctionsTest, PlainItemsAskTheTargetsCommandRouting)
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_TRUE(menu.actions()[0]->isEnabled());
     EXPECT_FALSE(menu.actions()[1]->isEnabled());
+}
+
+// A window that takes commands as window messages, as views do.
+class CommandWindow : public QWidget, public zq::win::MsgTarget
+{
+public:
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
+    {
+        if (msg == zq::win::WM_COMMAND_ID)
+            commands.push_back(static_cast<int>(wParam));
+        return 1;
+    }
+    std::vector<int> commands;
+};
+
+// Chooses the item of that text in the context menu once it is open.
+void ChooseInPopup(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                // As the keyboard chooses it.
+                menu->setActiveAction(action);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+                return;
+            }
+        menu->close();
+    });
+}
+
+TEST_F(FunctionsTest, AChosenRoutedItemOfAContextMenuIsACommandOfItsWindow)
+{
+    const s_DynView v = View(600);
+    Services()->AddView(&v);
+    Add(Function(FirstPlainFunction, 0, u"Routed"));
+    Add(Function(FirstPlainFunction + 1, DYNFUNC_CALLBACK, u"Call", Callback));
+    Place(FirstPlainFunction, DYNPLACE_POPUP, 0, 600);
+    Place(FirstPlainFunction + 1, DYNPLACE_POPUP, 0, 600);
+    CommandWindow window;
+    ChooseInPopup(QStringLiteral("Routed"));
+    EXPECT_EQ(Services()->ShowFunctionMenu(&window, 10, 10, DYNPLACE_POPUP, 600, 0), 1);
+    EXPECT_EQ(window.commands, std::vector<int> {FirstPlainFunction});
+    // A function the registry runs itself is not sent on.
+    ChooseInPopup(QStringLiteral("Call"));
+    Services()->ShowFunctionMenu(&window, 10, 10, DYNPLACE_POPUP, 600, 0);
+    EXPECT_EQ(g_runs, 1);
+    EXPECT_EQ(window.commands, std::vector<int> {FirstPlainFunction});
 }
 
 } // namespace

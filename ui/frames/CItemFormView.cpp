@@ -51,6 +51,16 @@ int CItemFormView::GetSelectedCount()
     return static_cast<int>(items.size());
 }
 
+int CItemFormView::GetSelectedRIDs(CArrayEx<std::int64_t, std::int64_t>& rIDs)
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    for (const zq::grid::s_GridSelItem& item : items)
+        rIDs.Add(item.rowRID);
+    return items.empty() ? 0 : 1;
+}
+
 bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     if (!IsRecordCommand(id))
@@ -145,3 +155,5 @@ QString GetRecordStateChar(const s_Registration& row)
         return QStringLiteral("#");
     return (row.UMASK & 1) ? QString() : QStringLiteral("!");
 }
+
+QString RegDefaultLanguageText(const s_Registration& row) { return row.DEFAULT_LANGUAGE == ActualLanguage() ? QString() : QString::number(row.DEFAULT_LANGUAGE); } // SCAFFOLD

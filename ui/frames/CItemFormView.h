@@ -11,6 +11,8 @@
 #include "catalogue/CDAOTabRegistration.h"
 #include "ui/grid/GridTypes.h"
 
+#include "core/ExtArrays.h"
+
 #include <QString>
 
 #include <vector>
@@ -26,6 +28,8 @@ public:
     // Non-zero when a match was found and shown.
     virtual int Find(int mode, const QString& text);
     int GetSelectedCount();
+    // Appends the rIDs of the selected items; 1 when there are any, else 0.
+    int GetSelectedRIDs(CArrayEx<std::int64_t, std::int64_t>& rIDs);
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
@@ -47,3 +51,4 @@ QString FormatRecordRights(const s_Registration& row);
 // U+21E7 / U+21E9 for records of other databases, "#" for records of this one
 // that the user neither owns nor shares a group with, "!" when locked, else empty.
 QString GetRecordStateChar(const s_Registration& row);
+QString RegDefaultLanguageText(const s_Registration& row); // SCAFFOLD

@@ -4,6 +4,7 @@
 // parameters.
 #include "DbTestFixture.h"
 
+#include "core/db/LikeAsTyped.h"
 #include "core/db/LikePattern.h"
 
 #include <QDateTime>
@@ -387,6 +388,56 @@ TEST_F(ExtDatabase, LikeContainsFindsTheTypedTextLiterally)
     }
     // Every byte the encoding may produce for the three special characters is escaped.
     EXPECT_EQ(zq::db::LikeEscapedBytes(QByteArray("a%b_c\\d")), QByteArray("a\\%b\\_c\\\\d"));
+}
+
+// Typed wildcards keep their meaning in plain and in encoded columns (a typed
+// _ is one character in both); quotes and the backslash match themselves; a
+// character that a plain column cannot hold matches nothing there.
+TEST_F(ExtDatabase, LikeContainsAsTypedLetsTheTypedWildcardsWork)
+{
+    using zq::db::LikeColumn;
+    const QString rows[] = {QStringLiteral("50% off"), QStringLiteral("500 off"), QStringLiteral("a_b"), QStringLiteral("axb"),
+                            QStringLiteral("O'Brien"), QStringLiteral("back\\slash"), QString::fromUtf8("Stra\xC3\x9F" "e \xE4\xB8\xAD")};
+    std::int64_t id = 7300;
+    for (const QString& text : rows) {
+        s_DBParam plain;
+        plain.kind = 3;
+        plain.text = QString(text).replace(QChar(0x4E2D), QChar(0xE9));
+        s_DBParam encoded;
+        encoded.kind = 2;
+        encoded.text = text;
+        db->AddParameter(plain);
+        db->AddParameter(encoded);
+        ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("INSERT INTO T_KINDS (ID, NAME, E20050) VALUES (%1, ?, ?)").arg(++id), true));
+        db->ClearParameters();
+    }
+    struct Case { QString typed; CExtIDArray plain; CExtIDArray encoded; };
+    const Case cases[] = {
+        {QStringLiteral("50%"), {7301, 7302}, {7301, 7302}},
+        {QStringLiteral("5_0"), {7302}, {7302}},
+        {QStringLiteral("a_b"), {7303, 7304}, {7303, 7304}},
+        {QStringLiteral("'Bri"), {7305}, {7305}},
+        {QStringLiteral("k\\s"), {7306}, {7306}},
+        {QString::fromUtf8("\xC3\x9F" "e \xE4\xB8\xAD"), {}, {7307}},
+        {QString::fromUtf8("\xC3\x9F" "e _"), {7307}, {7307}},
+        {QStringLiteral("%"), {7301, 7302, 7303, 7304, 7305, 7306, 7307}, {7301, 7302, 7303, 7304, 7305, 7306, 7307}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const auto plainPattern = zq::db::LikeContainsAsTyped(c.typed, LikeColumn::Plain);
+        CExtIDArray plain, encoded;
+        if (plainPattern)
+            ASSERT_TRUE(db->SQL(plain, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7300 AND NAME LIKE ?%1 ORDER BY ID")
+                                           .arg(QLatin1String(zq::db::LikeEscape)),
+                                true, {*plainPattern}));
+        const auto encodedPattern = zq::db::LikeContainsAsTyped(c.typed, LikeColumn::Stored);
+        ASSERT_TRUE(encodedPattern.has_value());
+        ASSERT_TRUE(db->SQL(encoded, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7300 AND E20050 LIKE ?%1 ORDER BY ID")
+                                         .arg(QLatin1String(zq::db::LikeEscape)),
+                            true, {*encodedPattern}));
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_EQ(encoded, c.encoded);
+    }
 }
 
 } // namespace

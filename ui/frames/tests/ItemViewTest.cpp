@@ -91,6 +91,17 @@ TEST_F(ItemViewTest, NoCurrentRecordTakesTheFirstSelected)
     EXPECT_EQ(Host().calls[1].current, Avocado);
 }
 
+TEST_F(ItemViewTest, SelectedRIDsAreAppendedInSelectionOrder)
+{
+    SelectionView view;
+    CExtIDArray rIDs {Apple};
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 0);
+    EXPECT_EQ(rIDs, (CExtIDArray {Apple}));
+    view.selected = {Avocado, Acorn};
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 1);
+    EXPECT_EQ(rIDs, (CExtIDArray {Apple, Avocado, Acorn}));
+}
+
 TEST_F(ItemViewTest, APlainViewEnablesTheCommandsAndDoesNothing)
 {
     CItemFormView view;

@@ -1,0 +1,75 @@
+// The notes module's phases and its answers to requests.
+#include "modules/notes/NotesModule.h"
+
+#include "modules/notes/NotesTables.h"
+
+#include "moduletables/CDAOTabAccount.h"
+#include "moduletables/CDAOTabNote.h"
+
+#include "facade/CDynDatabase.h"
+
+namespace zq::notes {
+
+NotesState& State()
+{
+    static NotesState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    s_DynServices* s = State().services;
+    if (!s || !message)
+        return;
+    switch (message->type) {
+    case DYNMSG_VIEW:
+        for (const s_DynView* v = NotesViews(); v->name[0] != 0; ++v)
+            if (v->id == message->key.id)
+                s->AddView(v);
+        break;
+    case DYNMSG_FUNCTION:
+        for (const s_DynFunction* f = NotesFunctions(); f->id != 0; ++f)
+            if (f->id == message->key.id)
+                s->AddFunction(f);
+        break;
+    default:
+        break;
+    }
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    State() = NotesState {};
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, CAppLog::DefaultCapacity);
+    module->name = QStringLiteral("ZQ Note, version 1");
+    module->onMessage = OnDynMessage;
+    return 0;
+}
+
+int InitPhase3()
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade)
+        return 0;
+    // A missing table is logged by the table list, which throws on to the host.
+    State().notes = facade->m_tableList.Get<CDAOTabNote>(NoteTable);
+    State().accounts = facade->m_tableList.Get<CDAOTabAccount>(AccountTable);
+    return 0;
+}
+
+void InitUnload()
+{
+    // The facade goes after this: keep no pointer into it.
+    State() = NotesState {};
+}
+
+} // namespace zq::notes
