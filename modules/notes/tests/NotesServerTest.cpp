@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVariant>
 
 #include "platform/qtlayer/ControlIds.h"
 
@@ -27,6 +28,8 @@ TEST(NotesServer, ANoteDeletedByAnotherClientLeavesTheList)
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
     const s_Note kept = AddNote(host, {1, "kept", "", 0, CTimestamp(), ""});
     const s_Note gone = AddNote(host, {1, "gone", "", 0, CTimestamp(), ""});
+    const QVariant limit(100);
+    host.Services()->SetOption(u"gridmax", &limit);
     CItemFormView* view = ViewIn(host.OpenView(NoteManager));
     ASSERT_NE(view, nullptr);
     CExtGrid* grid = GridOf(view);
