@@ -158,7 +158,7 @@ TEST(EditionModule, EachRequestIsAnsweredOnceAndTheListsShowIt)
 
     host.ClearLog();
     ASSERT_TRUE(host.Command(QStringLiteral("flist")));
-    const QString importExport = QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t");
+    const QString importExport = QStringLiteral("011:\t39504\t&Import/Export\t%1\t \t\t");
     EXPECT_EQ(host.CountLogged(importExport.arg(DYNFUNC_SUBMENU | DYNFUNC_QUERY)), 1);
     host.ClearLog();
     ASSERT_TRUE(host.Command(QStringLiteral("olist")));
