@@ -255,17 +255,3 @@ int CDAOTabObjectType::Find(CExtDatabase&, std::int64_t oid, std::int64_t otype,
     return FindCachedRow(
         [&](const s_ObjectType& row) { return row.OID == oid && static_cast<std::int64_t>(row.OTYPE) == otype; }, out);
 }
-
-// SCAFFOLD (until the shared registration writer lands)
-#include "catalogue/CDAOTabAUser.h"
-std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype, std::int64_t defaultLanguage)
-{
-    const std::int64_t id = db.GenerateID(QStringLiteral("REGISTRATION"));
-    const std::int64_t g = db.GenerateID(QStringLiteral("REGISTRATION"));
-    const std::int64_t dbid = db.SQL(QStringLiteral("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBID'"), true);
-    const std::int64_t user = db.SQL(QStringLiteral("SELECT ID FROM AUSER WHERE NAME = CURRENT_USER"), true);
-    db.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") "
-                                 "VALUES (%1, '%2', 'NOTE', %3, %4, %5, %6, %7, %7, 0, 1, 0)")
-                      .arg(id).arg(dbid * 1000000000 + g % 1000000000).arg(defaultLanguage).arg(dbid).arg(otype).arg(oid).arg(user), true);
-    return id;
-}

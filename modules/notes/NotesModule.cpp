@@ -3,6 +3,8 @@
 
 #include "modules/notes/NotesTables.h"
 
+#include "protocol/DynMessageTables.h"
+
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabNote.h"
 
@@ -24,23 +26,7 @@ CAppLog& ModuleLog()
 
 void OnDynMessage(const s_DynMessage* message)
 {
-    s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    switch (message->type) {
-    case DYNMSG_VIEW:
-        for (const s_DynView* v = NotesViews(); v->name[0] != 0; ++v)
-            if (v->id == message->key.id)
-                s->AddView(v);
-        break;
-    case DYNMSG_FUNCTION:
-        for (const s_DynFunction* f = NotesFunctions(); f->id != 0; ++f)
-            if (f->id == message->key.id)
-                s->AddFunction(f);
-        break;
-    default:
-        break;
-    }
+    zq::dyn::AnswerTableRequest(State().services, message, NotesFunctions(), NotesViews());
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)

@@ -156,4 +156,11 @@ QString GetRecordStateChar(const s_Registration& row)
     return (row.UMASK & 1) ? QString() : QStringLiteral("!");
 }
 
-QString RegDefaultLanguageText(const s_Registration& row) { return row.DEFAULT_LANGUAGE == ActualLanguage() ? QString() : QString::number(row.DEFAULT_LANGUAGE); } // SCAFFOLD
+QString RegDefaultLanguageText(const s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    const std::int64_t actual = ActualLanguage();
+    if (!data || row.DEFAULT_LANGUAGE == actual)
+        return {};
+    return data->LanguageName(row.DEFAULT_LANGUAGE, actual);
+}
