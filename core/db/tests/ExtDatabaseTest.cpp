@@ -426,10 +426,11 @@ TEST_F(ExtDatabase, LikeContainsAsTypedLetsTheTypedWildcardsWork)
         SCOPED_TRACE(c.typed.toStdString());
         const auto plainPattern = zq::db::LikeContainsAsTyped(c.typed, LikeColumn::Plain);
         CExtIDArray plain, encoded;
-        if (plainPattern)
+        if (plainPattern) {
             ASSERT_TRUE(db->SQL(plain, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7300 AND NAME LIKE ?%1 ORDER BY ID")
                                            .arg(QLatin1String(zq::db::LikeEscape)),
                                 true, {*plainPattern}));
+        }
         const auto encodedPattern = zq::db::LikeContainsAsTyped(c.typed, LikeColumn::Stored);
         ASSERT_TRUE(encodedPattern.has_value());
         ASSERT_TRUE(db->SQL(encoded, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7300 AND E20050 LIKE ?%1 ORDER BY ID")
