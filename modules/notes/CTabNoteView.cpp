@@ -186,6 +186,7 @@ void CTabNoteView::RebuildGrid()
 {
     m_index.clear();
     m_index.reserve(m_rows.size() + 3);
+    const CNoteTextsBatch batch;
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     m_grid->SetRowCount(static_cast<int>(m_rows.size()));
@@ -260,6 +261,7 @@ void CTabNoteView::OnRefresh()
     for (const s_NoteRow& row : m_rows)
         if (row.note.ID != 0)
             listed.push_back(row.registration.ID);
+    const CNoteTextsBatch batch;
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     for (const std::int64_t rID : listed)

@@ -112,8 +112,9 @@ int main()
         return 1;
     }
 
-    // GetOverdue for one owner over a quarter.
-    const CExtStringArray owners {facade.ID2RID(QStringLiteral("AUSER"), FirstOwner + 7, true)};
+    // GetOverdue for one owner over a quarter (owner 10 has reminders: every
+    // fifth note has one, and owners take the notes in turn).
+    const CExtStringArray owners {facade.ID2RID(QStringLiteral("AUSER"), FirstOwner + 10, true)};
     const CTimestamp from(2024, 3, 1), to(2024, 5, 31, 23, 59, 59, 999000000);
     int rows = 0;
     const double module = MeanMs([&] {
@@ -124,7 +125,7 @@ int main()
     const QString sql = QStringLiteral("SELECT %1 FROM NOTE t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%2) "
                                        "AND BIN_AND(t.SET0, 2) > 0 AND t.REMIND_DATE >= '%3' AND t.REMIND_DATE <= '%4'")
                             .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("t."), QStringLiteral(",")))
-                            .arg(FirstOwner + 7)
+                            .arg(FirstOwner + 10)
                             .arg(Timestamp2SQL(from), Timestamp2SQL(to));
     const double alone = MeanMs([&] { ReadAlone(db, sql, {}, 0); });
     Report("GetOverdue, one owner, a quarter", module, alone, rows);
