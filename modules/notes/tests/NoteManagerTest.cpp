@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
         const QVariant limit(gridmax);
         host.Services()->SetOption(u"gridmax", &limit);
-        for (const NoteSpec& spec : Seeded())
-            notes[spec.subject.toStdString()] = AddNote(host, spec);
+        for (const NoteFields& fields : Seeded())
+            notes[fields.subject.toStdString()] = AddNote(host, fields);
         view = ViewIn(host.OpenView(zq::notestest::NoteManager));
         ASSERT_NE(view, nullptr);
         grid = GridOf(view);
@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(text && field && ofType && type && find);
     }
 
-    static std::vector<NoteSpec> Seeded()
+    static std::vector<NoteFields> Seeded()
     {
         return {
             {1, "Quarterly report", "draft of the report", 0, CTimestamp(), ""},
@@ -227,7 +227,7 @@ TEST_F(NoteManager, NewNotesOfEveryKindAreStoredListedAndLinked)
 TEST_F(NoteManager, ReminderCommandsFollowTheirRules)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const NoteSpec start[] = {
+    const NoteFields start[] = {
         {1, "open", "", 2, CTimestamp(2024, 7, 1), "why"},
         {1, "none", "", 0, CTimestamp(2024, 7, 2), "left"},
         {1, "failed", "", 2 | 8, CTimestamp(2024, 7, 3), ""},
@@ -245,15 +245,15 @@ TEST_F(NoteManager, ReminderCommandsFollowTheirRules)
     bool owned = false;
     EXPECT_FALSE(CommandState(view, Complete, &owned).enabled) << "no current row";
     EXPECT_TRUE(owned);
-    for (const NoteSpec& spec : start)
-        notes[spec.subject.toStdString()] = AddNote(host, spec);
+    for (const NoteFields& fields : start)
+        notes[fields.subject.toStdString()] = AddNote(host, fields);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        for (const NoteSpec& spec : start) {
-            s_Note& note = notes[spec.subject.toStdString()];
-            note.SET0 = spec.set0;
-            note.REMIND_DATE = spec.remindDate;
-            note.REMIND_TEXT = spec.remindText;
+        for (const NoteFields& fields : start) {
+            s_Note& note = notes[fields.subject.toStdString()];
+            note.SET0 = fields.set0;
+            note.REMIND_DATE = fields.remindDate;
+            note.REMIND_TEXT = fields.remindText;
             ASSERT_EQ(host.Table<CDAOTabNote>(NoteTable)->Add(host.Database(), &note, 0, 0), 0);
         }
         UpdateCacheNow(host.Facade());
@@ -279,11 +279,11 @@ TEST_F(NoteManager, ReminderCommandsFollowTheirRules)
 TEST_F(NoteManager, ANoteTheUserMayNotChangeIsReportedAndLeftAlone)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const NoteSpec locked {1, "locked", "", 2, CTimestamp(2024, 7, 1), ""};
-    const NoteSpec others {1, "others", "", 2, CTimestamp(2024, 7, 1), ""};
-    const NoteSpec mine {1, "mine", "", 2, CTimestamp(2024, 7, 1), ""};
-    for (const NoteSpec* spec : {&locked, &others, &mine})
-        notes[spec->subject.toStdString()] = AddNote(host, *spec);
+    const NoteFields locked {1, "locked", "", 2, CTimestamp(2024, 7, 1), ""};
+    const NoteFields others {1, "others", "", 2, CTimestamp(2024, 7, 1), ""};
+    const NoteFields mine {1, "mine", "", 2, CTimestamp(2024, 7, 1), ""};
+    for (const NoteFields* fields : {&locked, &others, &mine})
+        notes[fields->subject.toStdString()] = AddNote(host, *fields);
     SetOwner(host, RID("locked"), host.Facade().GetCurrentUserID(), 0);
     SetOwner(host, RID("others"), OtherUser, 1);
     Search(QString(), 1);

@@ -24,15 +24,15 @@ TEST(NotesScreenshots, TheManagerAndTheReminders)
     host.Services()->SetOption(u"gridmax", &limit);
     const QDate today = QDate::currentDate();
     const CTimestamp due(today.year(), today.month(), today.day(), 10, 30);
-    const NoteSpec specs[] = {
+    const NoteFields specs[] = {
         {1, "Price list for the autumn", "New prices from September", 2, due, "check the margins"},
         {2, "Offer 2024/117", "Dear Mr Brown, please find our offer attached.", 2 | 4, due, "answer received"},
         {3, "Call with the warehouse", "Delivery moved to Friday", 2 | 8, due, "no one answered"},
         {4, "Project meeting", "Agenda: budget, dates, staff", 0, CTimestamp(), ""},
         {5, "Contract by post", "Two signed copies", 2 | 1, CTimestamp(), "file the copy"},
     };
-    for (const NoteSpec& spec : specs)
-        AddNote(host, spec);
+    for (const NoteFields& fields : specs)
+        AddNote(host, fields);
 
     CItemFormView* manager = ViewIn(host.OpenView(NoteManager));
     ASSERT_NE(manager, nullptr);

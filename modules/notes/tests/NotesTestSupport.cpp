@@ -36,19 +36,19 @@ zq::test::ModuleHostOptions NotesHost(zq::test::ModuleHostOptions::Database data
     return o;
 }
 
-s_Note AddNote(zq::test::ModuleTestHost& host, const NoteSpec& spec)
+s_Note AddNote(zq::test::ModuleTestHost& host, const NoteFields& fields)
 {
     s_Note note;
-    note.SUBJECT = spec.subject;
-    note.TEXT = spec.text;
-    note.SET0 = spec.set0;
-    note.REMIND_DATE = spec.remindDate;
-    note.REMIND_TEXT = spec.remindText;
+    note.SUBJECT = fields.subject;
+    note.TEXT = fields.text;
+    note.SET0 = fields.set0;
+    note.REMIND_DATE = fields.remindDate;
+    note.REMIND_TEXT = fields.remindText;
     note.DATE = CTimestamp(2024, 3, 1, 9, 0);
     CDAOTabNote* notes = host.Table<CDAOTabNote>(NoteTable);
     EXPECT_NE(notes, nullptr);
     if (notes) {
-        EXPECT_EQ(notes->Add(host.Database(), &note, 1021, spec.kind), 0);
+        EXPECT_EQ(notes->Add(host.Database(), &note, 1021, fields.kind), 0);
     }
     UpdateCacheNow(host.Facade());
     return note;

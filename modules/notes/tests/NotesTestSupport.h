@@ -34,7 +34,7 @@ zq::test::ModuleHostOptions NotesHost(zq::test::ModuleHostOptions::Database data
 
 // A note written through the module table's writer (its own transaction);
 // returns it with ID and REG_ID.
-struct NoteSpec {
+struct NoteFields {
     int kind = 1;
     QString subject;
     QString text;
@@ -42,7 +42,7 @@ struct NoteSpec {
     CTimestamp remindDate;
     QString remindText;
 };
-s_Note AddNote(zq::test::ModuleTestHost& host, const NoteSpec& spec);
+s_Note AddNote(zq::test::ModuleTestHost& host, const NoteFields& fields);
 // The registration's owner user, group and lock, changed in the database and the cache.
 void SetOwner(zq::test::ModuleTestHost& host, std::int64_t rID, std::int64_t user, int umask = 1);
 

@@ -33,7 +33,7 @@ protected:
         ASSERT_FALSE(me.isEmpty());
         ASSERT_FALSE(other.isEmpty());
 
-        const NoteSpec specs[] = {
+        const NoteFields specs[] = {
             {1, "a", "Budget 50% done", 2, CTimestamp(2024, 5, 10, 10, 0), "plan"},
             {1, "b", "Call O'Brien", 2, CTimestamp(2024, 5, 12), ""},
             {1, "c", "no date", 2, CTimestamp(), ""},
@@ -42,9 +42,9 @@ protected:
             {1, "f", "500 units, no reminder", 0, CTimestamp(2024, 5, 10), ""},
             {1, "g", "Budget of the other user", 2, CTimestamp(2024, 5, 10, 11, 0), ""},
         };
-        for (const NoteSpec& spec : specs) {
-            const s_Note note = AddNote(host, spec);
-            ids[spec.subject.toStdString()] = note.ID;
+        for (const NoteFields& fields : specs) {
+            const s_Note note = AddNote(host, fields);
+            ids[fields.subject.toStdString()] = note.ID;
         }
         SetOwner(host, host.Table<CDAOTabNote>(NoteTable)->Get(host.Database(), ids["g"]).REG_ID, OtherUser);
     }

@@ -32,13 +32,13 @@ class RemindersView : public ::testing::Test
 protected:
     RemindersView() : host(NotesHost()) {}
 
-    void Open(const std::vector<NoteSpec>& seeded, int gridmax = 100)
+    void Open(const std::vector<NoteFields>& seeded, int gridmax = 100)
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
         const QVariant limit(gridmax);
         host.Services()->SetOption(u"gridmax", &limit);
-        for (const NoteSpec& spec : seeded)
-            notes[spec.subject.toStdString()] = AddNote(host, spec);
+        for (const NoteFields& fields : seeded)
+            notes[fields.subject.toStdString()] = AddNote(host, fields);
         view = ViewIn(host.OpenView(Reminders));
         ASSERT_NE(view, nullptr);
         grid = GridOf(view);
