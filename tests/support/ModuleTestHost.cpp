@@ -263,8 +263,10 @@ void ModuleTestHost::CloseWindows()
     for (int i = 0; i < Reg().preferences.GetSize(); ++i)
         kept.insert(Reg().preferences.GetPage(i));
     std::vector<QPointer<QWidget>> windows;
+    // A window with a parent (a combo box's list, a menu) goes with it: its
+    // owner still points to it.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!kept.count(w))
+        if (!kept.count(w) && !w->parentWidget())
             windows.emplace_back(w);
     for (const QPointer<QWidget>& w : windows)
         delete w.data();

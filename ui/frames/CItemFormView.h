@@ -11,6 +11,8 @@
 #include "catalogue/CDAOTabRegistration.h"
 #include "ui/grid/GridTypes.h"
 
+#include "core/ExtArrays.h"
+
 #include <QString>
 
 #include <cstdint>

@@ -132,6 +132,24 @@ TEST(CIDStringTest, ZeroIsTheEmptyText)
     EXPECT_EQ(s.SetInt(seven), "7");
 }
 
+TEST(PrefixColumnsTest, QualifiesEveryItemAndKeepsTheSeparators)
+{
+    struct Case { const char* columns; const char* prefix; const char* separator; const char* expected; };
+    const Case cases[] = {
+        {"\"ID\", \"CREATE_TIME\", \"FROM\"", "n.", ",", "n.\"ID\",n.\"CREATE_TIME\",n.\"FROM\""},
+        {"ID,\t REG_ID,  \"DATE\"", "r.", ",", "r.ID,r.REG_ID,r.\"DATE\""},
+        {"ID", "t.", ",", "t.ID"},
+        {"A;B", "x.", ";", "x.A;x.B"},
+        {"", "t.", ",", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(CExtDatabase::PrefixColumns(QString::fromLatin1(c.columns), QString::fromLatin1(c.prefix),
+                                              QString::fromLatin1(c.separator)),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // parameters.
 #include "DbTestFixture.h"
 
+#include "core/db/LikeAsTyped.h"
 #include "core/db/LikePattern.h"
 #include "core/db/LikeWildcards.h"
 
@@ -435,6 +436,7 @@ TEST_F(ExtDatabase, LikeContainsWildcardsLetTheTypedWildcardsWork)
         }
     }
 }
+
 
 } // namespace
 } // namespace zq::dbtest

@@ -1,0 +1,188 @@
+// The note list's columns and cells.
+#include "modules/notes/NoteGrid.h"
+
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ImageList.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <array>
+#include <map>
+#include <tuple>
+
+using zq::grid::s_GridColumn;
+
+namespace zq::notes {
+
+namespace {
+
+s_GridColumn Column(const char16_t* title, int image, int domain, int width, bool editable, int flags = 0)
+{
+    s_GridColumn c;
+    c.SetTitle(QString::fromUtf16(title));
+    c.image = image;
+    c.domain = domain;
+    c.width = width;
+    c.editable = editable ? 1 : 0;
+    c.flags = flags;
+    return c;
+}
+
+std::int64_t Language()
+{
+    s_DynServices* s = State().services;
+    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+}
+
+// The column's display position, -1 when it is hidden.
+int Position(const CExtGrid& grid, int column)
+{
+    return column < grid.ColumnCount() ? grid.Column(column).position : -1;
+}
+
+// The texts of a registration that depend on its owner data only.
+struct s_RegistrationTexts {
+    QString rights;
+    QString state;
+    QString language;
+    QString owner;
+};
+
+using RegistrationKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+// The memo of the living CNoteTextsBatch, null when none lives.
+std::map<RegistrationKey, s_RegistrationTexts>* g_batch = nullptr;
+
+s_RegistrationTexts MakeTexts(CDynDatabase& facade, const s_Registration& reg)
+{
+    return {FormatRecordRights(reg), GetRecordStateChar(reg), RegDefaultLanguageText(reg),
+            facade.m_tabAUser.GetDisplayValue(facade.m_database, reg.OWNERU, Language(), 0).GetText()};
+}
+
+s_RegistrationTexts TextsOf(CDynDatabase& facade, const s_Registration& reg)
+{
+    if (!g_batch)
+        return MakeTexts(facade, reg);
+    const RegistrationKey key {reg.OWNER, reg.OWNERU, reg.OWNERG, reg.UMASK, reg.DEFAULT_LANGUAGE};
+    const auto it = g_batch->find(key);
+    if (it != g_batch->end())
+        return it->second;
+    return g_batch->emplace(key, MakeTexts(facade, reg)).first->second;
+}
+
+} // namespace
+
+CNoteTextsBatch::CNoteTextsBatch()
+{
+    // An outer batch keeps its memo.
+    if (!g_batch)
+        g_batch = new std::map<RegistrationKey, s_RegistrationTexts>;
+    else
+        m_nested = true;
+}
+
+CNoteTextsBatch::~CNoteTextsBatch()
+{
+    if (!m_nested) {
+        delete g_batch;
+        g_batch = nullptr;
+    }
+}
+
+void InitNoteGrid(CExtGrid& grid)
+{
+    using namespace zq::grid;
+    s_DynServices* s = State().services;
+    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
+    std::array<s_GridColumn, NoteColumnCount + 1> columns = {
+        Column(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        Column(u"Security", -1, GD_EDITTEXT, 400, false),
+        Column(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        Column(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
+        Column(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        Column(u"Date", -1, GD_DATE, 1500, false, 4),
+        Column(u"Type", -1, GD_EDITTEXT, 2000, false),
+        Column(u"Icon", 44, GD_PICTURE, 400, false, 1),
+        Column(u"Language", 9, GD_EDITTEXT, 400, false),
+        Column(u"Owner", -1, GD_EDITTEXT, 2000, false),
+        Column(u"Remind date", -1, GD_DATE, 1500, false, 4),
+        Column(u"Remind text", -1, GD_EDITTEXT, 1500, false),
+        Column(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
+        s_GridColumn {},
+    };
+    // The owner hears of a toggled check before it is shown.
+    columns[ColCheck].askToggle = 1;
+    if (s && s->GetOptionHandle)
+        grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
+    grid.SetToolTips(true, 5000);
+    grid.Init(columns.data(), true, 700, true);
+}
+
+bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabNote* notes = State().notes;
+    if (!facade || !notes || noteID <= 0)
+        return false;
+    s_Note note;
+    if (!notes->GetElement(facade->m_database, noteID, note))
+        return false;
+    row.note = note;
+    row.registration = s_Registration {};
+    facade->rID2RElem(note.REG_ID, row.registration, true);
+    row.objectType = s_ObjectType {};
+    facade->m_tabObjectType.Find(facade->m_database, row.registration.OID, row.registration.OTYPE, &row.objectType);
+    return true;
+}
+
+void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, bool markColour)
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade || !grid.Data().IsValidRow(gridRow))
+        return;
+    zq::grid::s_GridRow& data = grid.Data().GetRow(gridRow);
+    data.key = row.note.ID;
+    data.rID = row.registration.ID != 0 ? row.registration.ID : row.note.REG_ID;
+
+    const s_Registration& reg = row.registration;
+    grid.SetRowBackColor(gridRow, markColour && row.marked ? ColorNoteMarked : reg.IsDeleted() ? ColorNoteDeleted : ColorNotePlain);
+    const int marked = row.marked;
+    grid.SetCell(gridRow, ColCheck, &marked);
+    const s_RegistrationTexts texts = TextsOf(*facade, reg);
+    grid.SetCell(gridRow, ColSecurity, texts.rights);
+    grid.SetCell(gridRow, ColWritePermission, texts.state);
+    grid.SetCell(gridRow, ColText, row.note.TEXT);
+    grid.SetCell(gridRow, ColLastChanged, reg.DATA_CHANGE);
+    grid.SetCell(gridRow, ColDate, row.note.DATE);
+    grid.SetCell(gridRow, ColType, row.objectType.NAME);
+    grid.SetCell(gridRow, ColIcon, &icon);
+    grid.SetCell(gridRow, ColLanguage, texts.language);
+    grid.SetCell(gridRow, ColOwner, texts.owner);
+    grid.SetCell(gridRow, ColRemindDate, row.note.REMIND_DATE);
+    grid.SetCell(gridRow, ColRemindText, row.note.REMIND_TEXT);
+    grid.SetCell(gridRow, ColSubject, row.note.SUBJECT);
+
+    const int closed = (row.note.SET0 & (NoteCompleted | NoteFailed)) != 0 ? zq::grid::CellStrike : 0;
+    for (const int column : {ColRemindDate, ColRemindText}) {
+        const int p = Position(grid, column);
+        if (p >= 0)
+            grid.SetCellFontStyle(gridRow + 1, p + 1, closed);
+    }
+}
+
+int ReminderIcon(const s_NoteRow& row)
+{
+    const bool received = (row.note.SET0 & NoteReceived) != 0;
+    switch (row.registration.OTYPE) {
+    case KindMail:
+        return received ? 7 : 8;
+    case KindPost:
+        return received ? 60 : 59;
+    default:
+        return row.objectType.ICON;
+    }
+}
+
+} // namespace zq::notes
