@@ -29,6 +29,60 @@ public:
     QString m_NAME, m_VALUE, m_NOTE;
 };
 
+class CRecordsetABase : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("ABASE"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_Long(fx, "[DB_ID]", m_DB_ID);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
+        RFX_Long(fx, "[ROUTING_DB]", m_ROUTING_DB);
+        RFX_TextU(fx, "[PUBLIC_KEY]", m_PUBLIC_KEY, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+    }
+
+    CIDString m_ID;
+    QString m_NAME, m_PUBLIC_KEY, m_NOTE;
+    std::int32_t m_DB_ID = 0, m_TYPE = 0, m_ROUTING_DB = 0;
+};
+
+class CRecordsetAUserGroup : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AUSER_GROUP"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_IDString(fx, "[AGROUP]", m_AGROUP);
+        RFX_IDString(fx, "[AUSER]", m_AUSER);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+    }
+
+    CIDString m_ID, m_AGROUP, m_AUSER, m_REG_ID;
+};
+
+class CRecordsetAUserObject : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AUSER_OBJECT"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_IDString(fx, "[AUSER]", m_AUSER);
+        RFX_IDString(fx, "[OID]", m_OID);
+        RFX_IDString(fx, "[DEFAULT_GROUP]", m_DEFAULT_GROUP);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+    }
+
+    CIDString m_ID, m_AUSER, m_OID, m_DEFAULT_GROUP, m_REG_ID;
+};
+
 const s_SearchColumn* NameSearchColumns()
 {
     static const s_SearchColumn columns[2] = {
@@ -137,6 +191,28 @@ int CDAOTabAUserGroup::Find(CExtDatabase& db, std::int64_t user, std::int64_t gr
     return FindFirstRow(db, [&](const s_AUserGroup& row) { return row.AUSER == user && row.AGROUP == group; }, out);
 }
 
+bool CDAOTabAUserGroup::FindByUser(CExtDatabase& db, std::int64_t user, CAUserGroupArray& out)
+{
+    out.RemoveAll();
+    WalkRows(db, [&](std::int64_t, const s_AUserGroup& row) {
+        if (row.AUSER == user)
+            out.Add(row);
+        return true;
+    });
+    return !out.IsEmpty();
+}
+
+int CDAOTabAUserGroup::Add(CExtDatabase& db, s_AUserGroup* row)
+{
+    return WriteRow<CRecordsetAUserGroup>(*this, db, QStringLiteral("CDAOTabAUserGroup::Add: "), row->ID,
+                                          [row](CRecordsetAUserGroup& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_AGROUP.SetInt64(row->AGROUP);
+        rs.m_AUSER.SetInt64(row->AUSER);
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+    });
+}
+
 QString CDAOTabAUserObject::GetColumns() const
 {
     return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"AUSER\", \"OID\", \"DEFAULT_GROUP\"");
@@ -151,6 +227,41 @@ void CDAOTabAUserObject::DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column
     row.AUSER = ReadNumber(rs, column);
     row.OID = ReadNumber(rs, column);
     row.DEFAULT_GROUP = ReadNumber(rs, column);
+}
+
+int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out)
+{
+    const int cacheType = GetCacheType();
+    if (cacheType == 1 || cacheType == 2) {
+        WalkRows(db, [&](std::int64_t, const s_AUserObject& row) {
+            if (row.AUSER == user)
+                out.Add(row);
+            return true;
+        });
+        return out.GetSize();
+    }
+    try {
+        ReadWhere(db, QStringLiteral("AUSER = ?"), [&](const s_AUserObject& row) {
+            out.Add(row);
+            return true;
+        }, {zq::db::QueryParam::Int64(user)});
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        throw;
+    }
+    return out.GetSize();
+}
+
+int CDAOTabAUserObject::Add(CExtDatabase& db, s_AUserObject* row)
+{
+    return WriteRow<CRecordsetAUserObject>(*this, db, QStringLiteral("CDAOTabAUserObject::Add: "), row->ID,
+                                           [row](CRecordsetAUserObject& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_AUSER.SetInt64(row->AUSER);
+        rs.m_OID.SetInt64(row->OID);
+        rs.m_DEFAULT_GROUP.SetInt64(row->DEFAULT_GROUP);
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+    });
 }
 
 // ---- ABASE -------------------------------------------------------------------
@@ -239,6 +350,19 @@ void CDAOTabABase::GetRoutedDBs(CExtDatabase& db, std::int32_t dbID, CExtIDArray
         if (row.ROUTING_DB == dbID && (!activeOnly || (row.TYPE & 1)))
             out.push_back(id);
         return true;
+    });
+}
+
+int CDAOTabABase::Add(CExtDatabase& db, s_ABase* row)
+{
+    return WriteRow<CRecordsetABase>(*this, db, QStringLiteral("CDAOTabABase::Add: "), row->ID, [row](CRecordsetABase& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        rs.m_DB_ID = row->DB_ID;
+        rs.m_TYPE = row->TYPE;
+        rs.m_ROUTING_DB = row->ROUTING_DB;
+        rs.m_PUBLIC_KEY = row->PUBLIC_KEY;
+        rs.m_NOTE = row->NOTE;
     });
 }
 

@@ -188,7 +188,10 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
     const QPoint at = x < 0 && y < 0 ? QCursor::pos() : QPoint(x, y);
     if (QAction* chosen = menu.exec(at)) {
         s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};
-        Reg().functions.Execute(run.functionID, &run);
+        // A plain command (flags 0) is the window's own: it gets it as a command.
+        if (!Reg().functions.Execute(run.functionID, &run))
+            zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(wnd), zq::win::WM_COMMAND_ID,
+                             static_cast<zq::win::WPARAM>(run.functionID), 0);
     }
     return 1;
 }

@@ -51,6 +51,16 @@ int CItemFormView::GetSelectedCount()
     return static_cast<int>(items.size());
 }
 
+int CItemFormView::GetSelectedRIDs(CArrayEx<std::int64_t, std::int64_t>& out)
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    for (const zq::grid::s_GridSelItem& item : items)
+        out.Add(item.rowRID);
+    return items.empty() ? 0 : 1;
+}
+
 bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     if (!IsRecordCommand(id))

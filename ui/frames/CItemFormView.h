@@ -9,6 +9,7 @@
 #include "dialogs/CTextEnter.h"
 #include "ui/frames/CFrameView.h"
 #include "catalogue/CDAOTabRegistration.h"
+#include "core/ExtArrays.h"
 #include "ui/grid/GridTypes.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ public:
     // Non-zero when a match was found and shown.
     virtual int Find(int mode, const QString& text);
     int GetSelectedCount();
+    // Appends the rIDs of the selected items in their order; 1 when there are any.
+    int GetSelectedRIDs(CArrayEx<std::int64_t, std::int64_t>& out);
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;

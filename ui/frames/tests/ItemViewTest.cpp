@@ -160,3 +160,15 @@ TEST_F(ItemViewTest, StateCharAndRightsText)
 }
 
 } // namespace
+
+TEST_F(ItemViewTest, SelectedRIDsAreAppendedInSelectionOrder)
+{
+    SelectionView view;
+    ZqIDList rIDs;
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 0);
+    EXPECT_TRUE(rIDs.empty());
+    view.selected = {Acorn, Apple};
+    rIDs.Add(7);
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 1);
+    EXPECT_EQ(rIDs, (ZqIDList {7, Acorn, Apple}));
+}
