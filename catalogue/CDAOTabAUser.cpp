@@ -3,10 +3,12 @@
 #include "catalogue/CDAOTabAUser.h"
 
 #include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/RowReader.h"
 #include "catalogue/WriteRow.h"
 
 #include "core/FormatString.h"
+#include "core/db/CDBException.h"
 
 using namespace zq::catalogue;
 
@@ -83,6 +85,93 @@ public:
     CIDString m_ID, m_AUSER, m_OID, m_DEFAULT_GROUP, m_REG_ID;
 };
 
+class CRecordsetAUser : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AUSER"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
+        RFX_Long(fx, "[ABASE]", m_ABASE);
+        RFX_Long(fx, "[UMASK]", m_UMASK);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+        RFX_TextU(fx, "[ACCOUNT_RID]", m_ACCOUNT_RID, 255);
+    }
+
+    CIDString m_ID, m_REG_ID;
+    QString m_NAME, m_NOTE, m_ACCOUNT_RID;
+    std::int32_t m_TYPE = 0, m_ABASE = 0, m_UMASK = 0;
+};
+
+class CRecordsetAGroup : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AGROUP"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+    }
+
+    CIDString m_ID, m_REG_ID;
+    QString m_NAME, m_NOTE;
+    std::int32_t m_TYPE = 0;
+};
+
+// The registration of a new user or group (object type 1), written in the
+// transaction of the Add that asks; a failure is thrown as a database error.
+std::int64_t RegisterNewRecord(CDAODynamicTableList* tableList, CExtDatabase& db, std::int64_t tableID)
+{
+    auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    if (!registrations) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("the registration table is not loaded");
+        throw e;
+    }
+    s_Registration reg;
+    reg.REG_ID = QString::number(db.GenerateID(QStringLiteral("GLOBAL")));
+    reg.TABLE = tableID == 110 ? QStringLiteral("AUSER") : QStringLiteral("AGROUP");
+    reg.OID = tableID;
+    reg.OTYPE = 1;
+    if (registrations->Add(db, &reg) != 0 || reg.ID <= 0) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("the record could not be registered");
+        throw e;
+    }
+    return reg.ID;
+}
+
+// WriteRow for a row with a registration: a new registration when it has
+// none, and the row's ID and registration given back when the write fails.
+template <class RS, class Row, class Fill>
+int WriteRegisteredRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
+                       const QString& prefix, Row* row, Fill&& fill)
+{
+    const std::int64_t givenRegID = row->REG_ID;
+    int result = -1;
+    try {
+        result = WriteRow<RS>(table, db, prefix, row->ID, [&](RS& rs) {
+            if (row->REG_ID == 0)
+                row->REG_ID = RegisterNewRecord(tableList, db, table.GetTableID());
+            fill(rs);
+        });
+    } catch (...) {
+        row->REG_ID = givenRegID;
+        throw;
+    }
+    if (result != 0)
+        row->REG_ID = givenRegID;
+    return result;
+}
+
 const s_SearchColumn* NameSearchColumns()
 {
     static const s_SearchColumn columns[2] = {
@@ -141,6 +230,21 @@ std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std
     });
 }
 
+int CDAOTabAUser::Add(CExtDatabase& db, s_AUser* row)
+{
+    return WriteRegisteredRow<CRecordsetAUser>(*this, m_tableList, db, QStringLiteral("CDAOTabAUser::Add: "), row,
+                                               [row](CRecordsetAUser& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        rs.m_NOTE = row->NOTE;
+        rs.m_TYPE = row->TYPE;
+        rs.m_ABASE = row->ABASE;
+        rs.m_UMASK = row->UMASK;
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+        rs.m_ACCOUNT_RID = row->ACCOUNT_RID;
+    });
+}
+
 // ---- AGROUP ----------------------------------------------------------------
 
 QString CDAOTabAGroup::GetColumns() const
@@ -167,6 +271,21 @@ CSegmentedText CDAOTabAGroup::GetDisplayValue(CExtDatabase& db, std::int64_t id,
 const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
 {
     return NameSearchColumns();
+}
+
+int CDAOTabAGroup::Add(CExtDatabase& db, s_AGroup* row)
+{
+    return WriteRegisteredRow<CRecordsetAGroup>(*this, m_tableList, db, QStringLiteral("CDAOTabAGroup::Add: "), row,
+                                                [row](CRecordsetAGroup& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        // NAME is NOT NULL: an empty name is stored as the empty text.
+        rs.SetFieldNull(&rs.m_NAME, false);
+        rs.SetFieldDirty(&rs.m_NAME);
+        rs.m_NOTE = row->NOTE;
+        rs.m_TYPE = row->TYPE;
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+    });
 }
 
 // ---- AUSER_GROUP, AUSER_OBJECT -----------------------------------------------

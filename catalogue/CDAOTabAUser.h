@@ -100,6 +100,10 @@ public:
     void DB2Row(s_AUser& row, CRecordsetU& rs, int& column) override;
 
     std::int64_t FindByName(CExtDatabase& db, const QString& name, std::int32_t dbID);
+    // Writes the row (ID 0 inserts, as CDAOTabAUserGroup::Add); a row without
+    // REG_ID is registered first (table 110, object type 1) in the same
+    // transaction. A failed write gives the row its ID and REG_ID back.
+    int Add(CExtDatabase& db, s_AUser* row);
 
 private:
     CDAODynamicTableList* m_tableList;
@@ -115,6 +119,9 @@ public:
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_AGroup& row, CRecordsetU& rs, int& column) override;
+    // As CDAOTabAUser::Add (registration of table 111); an empty NAME is
+    // stored as the empty text.
+    int Add(CExtDatabase& db, s_AGroup* row);
 
 private:
     CDAODynamicTableList* m_tableList;
