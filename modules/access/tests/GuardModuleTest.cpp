@@ -62,10 +62,11 @@ TEST(GuardModule, RegistersExactlyWhatIsAskedFor)
     EXPECT_EQ(Reg().functions.GetSize(), 0);
     EXPECT_EQ(Reg().views.GetSize(), 0);
 
-    for (const Function& f : functions)
-        host.Broadcast(zq::dyn::IdRequest(DYNMSG_FUNCTION, f.id));
+    // A view's function needs its view: the views first.
     for (const View& v : views)
         host.Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, v.id));
+    for (const Function& f : functions)
+        host.Broadcast(zq::dyn::IdRequest(DYNMSG_FUNCTION, f.id));
     ASSERT_EQ(Reg().functions.GetSize(), 7);
     for (int i = 0; i < 7; ++i) {
         const s_DynFunction& got = Reg().functions.GetAt(i);

@@ -127,6 +127,14 @@ protected:
         return allowed;
     }
 
+    std::string AllAnswers()
+    {
+        QStringList texts;
+        for (const auto& m : host.Answers().Messages())
+            texts << m.text;
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }
+
     void ExpectNoPasswordLogged()
     {
         for (const QString& text : host.LogTexts())
@@ -159,11 +167,12 @@ TEST_F(LocalUsers, ALoginIsMadeWithItsPermissionsAndDroppedWithThem)
     EXPECT_EQ(list.Check(Zed, ColLocalAccess), 1);
     EXPECT_EQ(list.Check(Yve, ColLocalAccess), 0);
 
-    // Cancelling the question keeps it.
+    // Cancelling the question keeps it (the refused statements above were shown).
+    host.Answers().Clear();
     host.Answers().SetAnswer(IDCANCEL);
     list.Toggle(Zed, ColLocalAccess);
     EXPECT_EQ(list.Check(Zed, ColLocalAccess), 1);
-    ASSERT_EQ(host.Answers().Count(), 1);
+    ASSERT_EQ(host.Answers().Count(), 1) << AllAnswers();
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Are you sure you want to remove local DB user '%1' ?").arg(login));
     EXPECT_TRUE(Exists(login));
 
