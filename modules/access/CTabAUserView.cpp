@@ -166,6 +166,12 @@ void CTabAUserView::Refresh()
         keys.reserve(m_rows.size());
         for (const auto& entry : m_rows)
             keys.push_back(entry.first);
+        const GroupsByUser groups = MembershipsByUser(*facade);
+        m_groups = &groups;
+        struct Forget {
+            const GroupsByUser*& groups;
+            ~Forget() { groups = nullptr; }
+        } forget {m_groups};
         m_grid->SetRowCount(static_cast<int>(keys.size()));
         int row = 0;
         for (const std::int64_t key : keys) {
@@ -211,7 +217,13 @@ bool CTabAUserView::FillRow(int row)
     m_grid->SetCell(row, ColHomeDB, HomeDatabaseText(*facade, user.ABASE, language));
     m_grid->SetCell(row, ColMask, NewRecordsMaskText(user.UMASK));
     m_grid->SetCell(row, ColAccount, AccountText(*facade, user.ACCOUNT_RID, language));
-    m_grid->SetCell(row, ColGroups, GroupsText(*facade, id, language));
+    if (m_groups) {
+        const auto groups = m_groups->find(id);
+        m_grid->SetCell(row, ColGroups,
+                        groups == m_groups->end() ? QString() : GroupNamesText(*facade, groups->second, language));
+    } else {
+        m_grid->SetCell(row, ColGroups, GroupsText(*facade, id, language));
+    }
     return true;
 }
 

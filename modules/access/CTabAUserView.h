@@ -6,6 +6,7 @@
 #pragma once
 
 #include "modules/access/LocalLogins.h"
+#include "modules/access/UserListTexts.h"
 
 #include "ui/frames/CItemFormView.h"
 
@@ -73,4 +74,6 @@ private:
     // The users shown, with their marks (the row order of a refresh).
     std::map<std::int64_t, int> m_rows;
     zq::guard::CLocalLogins m_logins;
+    // During a refresh: every user's groups, read once for all rows.
+    const zq::guard::GroupsByUser* m_groups = nullptr;
 };

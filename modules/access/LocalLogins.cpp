@@ -39,7 +39,13 @@ void CLocalLogins::Load(CExtDatabase& db, ExistsFn perName)
     Reset();
     m_perName = std::move(perName);
     try {
-        if (!HasServer(db)) {
+        if (!m_probed) {
+            m_hasServer = HasServer(db);
+            if (m_hasServer && db.GetDbType() == CExtDatabase::Firebird)
+                m_self = db.GetUser().trimmed().toUpper();
+            m_probed = true;
+        }
+        if (!m_hasServer) {
             m_source = Source::NoServer;
             ModuleLog().LogSource(LoadSource(), 5, u"%s", CZQDynDBUserManager::EmbeddedText());
             return;
@@ -51,7 +57,7 @@ void CLocalLogins::Load(CExtDatabase& db, ExistsFn perName)
         CExtStringArray names;
         db.SQL(names, QStringLiteral("SELECT TRIM(CAST(SEC$USER_NAME AS VARCHAR(63))) FROM SEC$USERS"), true);
         ++m_listings;
-        const QString self = db.GetUser().trimmed().toUpper();
+        const QString& self = m_self;
         bool others = self == QLatin1String("SYSDBA");
         for (const QString& name : names) {
             const QString login = name.trimmed().toUpper();

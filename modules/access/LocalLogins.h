@@ -25,7 +25,7 @@ public:
     // The host's look-up of one login (slot 95); may throw.
     using ExistsFn = std::function<bool(const QString& login)>;
 
-    // Forgets what was read; the next question reads again.
+    // Forgets the logins read; the next Load reads them again.
     void Reset();
     // Reads the logins now (one statement on the server).
     void Load(CExtDatabase& db, ExistsFn perName);
@@ -42,6 +42,11 @@ public:
     static bool HasServer(CExtDatabase& db);
 
 private:
+    // What the connection is (server or embedded, and its login) does not
+    // change: asked at the first Load only.
+    bool m_probed = false;
+    bool m_hasServer = false;
+    QString m_self;
     Source m_source = Source::Unknown;
     QSet<QString> m_logins;    // upper case
     QSet<QString> m_absent;    // PerName: names asked and not found

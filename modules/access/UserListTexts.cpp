@@ -38,10 +38,29 @@ QString GroupsText(CDynDatabase& facade, std::int64_t userID, std::int64_t langu
 {
     CAUserGroupArray memberships;
     facade.m_tabAUserGroup.FindByUser(facade.m_database, userID, memberships);
-    std::vector<QString> names;
-    names.reserve(memberships.size());
+    std::vector<std::int64_t> groups;
+    groups.reserve(memberships.size());
     for (const s_AUserGroup& m : memberships)
-        names.push_back(facade.m_tabAGroup.GetDisplayValue(facade.m_database, m.AGROUP, language, 0).GetText());
+        groups.push_back(m.AGROUP);
+    return GroupNamesText(facade, groups, language);
+}
+
+GroupsByUser MembershipsByUser(CDynDatabase& facade)
+{
+    GroupsByUser out;
+    facade.m_tabAUserGroup.WalkRows(facade.m_database, [&](std::int64_t, const s_AUserGroup& row) {
+        out[row.AUSER].push_back(row.AGROUP);
+        return true;
+    });
+    return out;
+}
+
+QString GroupNamesText(CDynDatabase& facade, const std::vector<std::int64_t>& groups, std::int64_t language)
+{
+    std::vector<QString> names;
+    names.reserve(groups.size());
+    for (const std::int64_t group : groups)
+        names.push_back(facade.m_tabAGroup.GetDisplayValue(facade.m_database, group, language, 0).GetText());
     return JoinStrings(names, QStringLiteral("; "));
 }
 

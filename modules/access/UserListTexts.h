@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 class CDynDatabase;
 
@@ -29,5 +31,12 @@ QString HomeDatabaseText(CDynDatabase& facade, std::int32_t dbID, std::int64_t l
 QString AccountText(CDynDatabase& facade, const QString& accountRID, std::int64_t language);
 // The display texts of the user's groups joined with "; ".
 QString GroupsText(CDynDatabase& facade, std::int64_t userID, std::int64_t language);
+// The groups of every user, each in the order of the memberships' ID list (as
+// CDAOTabAUserGroup::FindByUser gives them): one walk over the memberships
+// for a whole list instead of one per user.
+using GroupsByUser = std::unordered_map<std::int64_t, std::vector<std::int64_t>>;
+GroupsByUser MembershipsByUser(CDynDatabase& facade);
+// The display texts of these groups joined with "; ".
+QString GroupNamesText(CDynDatabase& facade, const std::vector<std::int64_t>& groups, std::int64_t language);
 
 } // namespace zq::guard

@@ -12,11 +12,13 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/FrameData.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -93,14 +95,24 @@ int main()
                                                   : key == QLatin1String("DBFILE")  ? database
                                                                                      : QString();
     };
+    CDynDatabase& facade = host.Facade();
+    CExtDatabase& db = host.Database();
+    // The record texts through the facade's caches, as the program reads them.
+    zq::frames::SqlFrameData frameData(&db, &facade);
+    frameData.SetThisDatabase(facade.m_DBID);
+    frameData.SetCurrentUser(facade.GetCurrentUserID());
+    zq::frames::IFrameData* const hostFrameData = zq::frames::FrameData();
+    zq::frames::SetFrameData(&frameData);
+    struct RestoreFrameData {
+        zq::frames::IFrameData* data;
+        ~RestoreFrameData() { zq::frames::SetFrameData(data); }
+    } restore {hostFrameData};
     QWidget* window = host.OpenView(43500);
     auto* view = zq::frames::FirstViewIn(window);
     if (!view) {
         std::printf("UserListBench: the user list did not open\n");
         return 1;
     }
-    CDynDatabase& facade = host.Facade();
-    CExtDatabase& db = host.Database();
 
     // Reads of the logins: the host's look-ups of one login, and the
     // statements on SEC$USERS (seen in the statement log).
@@ -125,8 +137,15 @@ int main()
         });
         rows.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    for (const QString& text : host.LogTexts())
+    std::map<QString, int> kinds;
+    for (const QString& text : host.LogTexts()) {
         listings += text.contains(QStringLiteral("SEC$USERS")) ? 1 : 0;
+        ++kinds[text.left(90)];
+    }
+    if (qEnvironmentVariableIsSet("ZQ_BENCH_STATEMENTS"))
+        for (const auto& [text, n] : kinds)
+            if (n >= Rounds)
+                std::printf("  %6d  %s\n", n, qPrintable(text));
     db.logStatements = false;
     s->DBUserExists = g_lookup;
     zq::host::Context().profileSetting = nullptr;

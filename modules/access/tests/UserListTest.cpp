@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -108,6 +109,8 @@ TEST_F(UserList, RowsShowRightsHomeDatabaseMaskAccountAndGroups)
     // An embedded database lists without a message or an error for each row.
     EXPECT_EQ(host.Answers().Count(), 0);
     EXPECT_FALSE(host.Logged(QStringLiteral("CLocalLogins::Exists")));
+    list.window->window()->resize(1400, 360);
+    QCoreApplication::processEvents();
     zq::test::Screenshot(list.window, QStringLiteral("access-user-list"));
 }
 
