@@ -126,9 +126,9 @@ public:
     std::int32_t m_TYPE = 0;
 };
 
-// The registration of a new user or group (object type 1), written in the
-// transaction of the Add that asks; a failure is thrown as a database error.
-std::int64_t RegisterNewRecord(CDAODynamicTableList* tableList, CExtDatabase& db, std::int64_t tableID)
+// The registration table of the facade's table list; a database error when
+// it is not there, so that an Add fails as its other errors do.
+CDAOTabRegistration& Registrations(CDAODynamicTableList* tableList)
 {
     auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
     if (!registrations) {
@@ -136,40 +136,7 @@ std::int64_t RegisterNewRecord(CDAODynamicTableList* tableList, CExtDatabase& db
         e.m_strError = QStringLiteral("the registration table is not loaded");
         throw e;
     }
-    s_Registration reg;
-    reg.REG_ID = QString::number(db.GenerateID(QStringLiteral("GLOBAL")));
-    reg.TABLE = tableID == 110 ? QStringLiteral("AUSER") : QStringLiteral("AGROUP");
-    reg.OID = tableID;
-    reg.OTYPE = 1;
-    if (registrations->Add(db, &reg) != 0 || reg.ID <= 0) {
-        CDBException e(SQL_ERROR);
-        e.m_strError = QStringLiteral("the record could not be registered");
-        throw e;
-    }
-    return reg.ID;
-}
-
-// WriteRow for a row with a registration: a new registration when it has
-// none, and the row's ID and registration given back when the write fails.
-template <class RS, class Row, class Fill>
-int WriteRegisteredRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
-                       const QString& prefix, Row* row, Fill&& fill)
-{
-    const std::int64_t givenRegID = row->REG_ID;
-    int result = -1;
-    try {
-        result = WriteRow<RS>(table, db, prefix, row->ID, [&](RS& rs) {
-            if (row->REG_ID == 0)
-                row->REG_ID = RegisterNewRecord(tableList, db, table.GetTableID());
-            fill(rs);
-        });
-    } catch (...) {
-        row->REG_ID = givenRegID;
-        throw;
-    }
-    if (result != 0)
-        row->REG_ID = givenRegID;
-    return result;
+    return *registrations;
 }
 
 const s_SearchColumn* NameSearchColumns()
@@ -232,8 +199,9 @@ std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std
 
 int CDAOTabAUser::Add(CExtDatabase& db, s_AUser* row)
 {
-    return WriteRegisteredRow<CRecordsetAUser>(*this, m_tableList, db, QStringLiteral("CDAOTabAUser::Add: "), row,
-                                               [row](CRecordsetAUser& rs) {
+    // A new user is registered first (table 110, object type 1), in the same transaction.
+    return WriteRegisteredRow<CRecordsetAUser>(*this, Registrations(m_tableList), db, QStringLiteral("CDAOTabAUser::Add: "),
+                                               row->ID, row->REG_ID, 110, 1, 0, [row](CRecordsetAUser& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
         rs.m_NOTE = row->NOTE;
@@ -275,7 +243,8 @@ const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
 
 int CDAOTabAGroup::Add(CExtDatabase& db, s_AGroup* row)
 {
-    return WriteRegisteredRow<CRecordsetAGroup>(*this, m_tableList, db, QStringLiteral("CDAOTabAGroup::Add: "), row,
+    return WriteRegisteredRow<CRecordsetAGroup>(*this, Registrations(m_tableList), db,
+                                                QStringLiteral("CDAOTabAGroup::Add: "), row->ID, row->REG_ID, 111, 1, 0,
                                                 [row](CRecordsetAGroup& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
@@ -346,6 +315,25 @@ void CDAOTabAUserObject::DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column
     row.AUSER = ReadNumber(rs, column);
     row.OID = ReadNumber(rs, column);
     row.DEFAULT_GROUP = ReadNumber(rs, column);
+}
+
+int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t oid, s_AUserObject* out)
+{
+    const auto match = [&](const s_AUserObject& row) { return row.AUSER == user && row.OID == oid; };
+    const int cacheType = GetCacheType();
+    if (cacheType == 1 || cacheType == 2)
+        return FindCachedRow(match, out);
+    try {
+        s_AUserObject row;
+        if (!ReadFirstWhere(db, QStringLiteral("AUSER = ? AND OID = ?"), row,
+                            {zq::db::QueryParam::Int64(user), zq::db::QueryParam::Int64(oid)}))
+            return 0;
+        *out = row;
+        return 1;
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        throw;
+    }
 }
 
 int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out)

@@ -4,6 +4,7 @@
 #include "modules/access/GuardTables.h"
 
 #include "core/CAppLog.h"
+#include "protocol/DynMessageTables.h"
 
 namespace zq::guard {
 
@@ -26,18 +27,7 @@ CDynDatabase* Facade()
 
 void OnDynMessage(const s_DynMessage* message)
 {
-    s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    if (message->type == DYNMSG_FUNCTION) {
-        for (const s_DynFunction* f = GuardFunctions(); f->id != 0; ++f)
-            if (f->id == message->key.id)
-                s->AddFunction(f);
-    } else if (message->type == DYNMSG_VIEW) {
-        for (const s_DynView* v = GuardViews(); v->name[0] != 0; ++v)
-            if (v->id == message->key.id)
-                s->AddView(v);
-    }
+    zq::dyn::AnswerTableRequest(State().services, message, GuardFunctions(), GuardViews());
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)

@@ -7,31 +7,18 @@
 #include "modules/access/CTabAUserView.h"
 #include "modules/access/CUserEditView.h"
 
+#include "protocol/DynMessageTables.h"
+
 namespace zq::guard {
 
 namespace {
 
-template <std::size_t N>
-constexpr void CopyName(char16_t (&to)[N], const char16_t* name)
-{
-    for (std::size_t i = 0; i + 1 < N && name[i] != 0; ++i)
-        to[i] = name[i];
-}
-
-constexpr s_DynFunction FunctionRow(std::int32_t id, const char16_t* name, std::int32_t image, std::int32_t flags)
-{
-    s_DynFunction f {};
-    f.id = id;
-    f.flags = flags;
-    CopyName(f.name, name);
-    f.image = image;
-    return f;
-}
-
 // A command routed to the active view (flags 0), without a picture.
 constexpr s_DynFunction CommandRow(std::int32_t id, const char16_t* name)
 {
-    return FunctionRow(id, name, -1, 0);
+    s_DynFunction f = zq::dyn::ViewFunctionRow(id, name, -1);
+    f.flags = 0;
+    return f;
 }
 
 constexpr int ListFlags = DYNVIEW_MANAGER | DYNVIEW_WINDOW;
@@ -42,11 +29,11 @@ constexpr int FormFlags = DYNVIEW_RECORD | DYNVIEW_WINDOW;
 const s_DynFunction* GuardFunctions()
 {
     static const s_DynFunction functions[] = {
-        FunctionRow(UserListID, u"&User list", 69, DYNFUNC_VIEW),
-        FunctionRow(GroupListID, u"&Group list", 69, DYNFUNC_VIEW),
-        FunctionRow(DatabaseListID, u"&Database list", 69, DYNFUNC_VIEW),
-        FunctionRow(DatabaseShortListID, u"&Database list", 69, DYNFUNC_VIEW),
-        FunctionRow(OptionListID, u"&Option list", 69, DYNFUNC_VIEW),
+        zq::dyn::ViewFunctionRow(UserListID, u"&User list", 69),
+        zq::dyn::ViewFunctionRow(GroupListID, u"&Group list", 69),
+        zq::dyn::ViewFunctionRow(DatabaseListID, u"&Database list", 69),
+        zq::dyn::ViewFunctionRow(DatabaseShortListID, u"&Database list", 69),
+        zq::dyn::ViewFunctionRow(OptionListID, u"&Option list", 69),
         CommandRow(NewUserID, u"&User"),
         CommandRow(NewGroupID, u"&Group"),
         s_DynFunction {},
@@ -57,12 +44,13 @@ const s_DynFunction* GuardFunctions()
 const s_DynView* GuardViews()
 {
     static const s_DynView views[] = {
-        zq::dyn::ViewOfClass(UserListID, u"User list", &CTabAUserView::staticMetaObject, ListFlags),
-        zq::dyn::ViewOfClass(GroupListID, u"Group list", &CTabAGroupView::staticMetaObject, ListFlags),
-        zq::dyn::ViewOfClass(DatabaseListID, u"Database list", &CTabABaseView::staticMetaObject, ListFlags),
-        zq::dyn::ViewOfClass(DatabaseShortListID, u"Database list", &CTabABaseSView::staticMetaObject, ListFlags),
-        zq::dyn::ViewOfClass(OptionListID, u"Option list", &CTabAOptionView::staticMetaObject, ListFlags),
-        zq::dyn::ViewOfClass(UserFormID, u"User", &CUserEditView::staticMetaObject, FormFlags),
+        zq::dyn::ViewRow(UserListID, u"User list", 0, &CTabAUserView::staticMetaObject, nullptr, ListFlags),
+        zq::dyn::ViewRow(GroupListID, u"Group list", 0, &CTabAGroupView::staticMetaObject, nullptr, ListFlags),
+        zq::dyn::ViewRow(DatabaseListID, u"Database list", 0, &CTabABaseView::staticMetaObject, nullptr, ListFlags),
+        zq::dyn::ViewRow(DatabaseShortListID, u"Database list", 0, &CTabABaseSView::staticMetaObject, nullptr,
+                         ListFlags),
+        zq::dyn::ViewRow(OptionListID, u"Option list", 0, &CTabAOptionView::staticMetaObject, nullptr, ListFlags),
+        zq::dyn::ViewRow(UserFormID, u"User", 0, &CUserEditView::staticMetaObject, nullptr, FormFlags),
         s_DynView {},
     };
     return views;
