@@ -12,7 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -197,6 +205,67 @@ TEST_F(UserList, NewUserComesBackOnARefusedNameThenIsListedAndOpened)
     zq::test::whenModal([](QDialog* dlg) { qobject_cast<QPushButton*>(zq::win::dlgItem(dlg, IDCANCEL))->click(); });
     ASSERT_TRUE(list.Command(43505));
     EXPECT_EQ(Users(), users + 1);
+}
+
+// Picks the function of this ID from the popup menus as a user does with
+// the keys (through submenus); gives up after the time limit.
+void ChooseFromPopup(int functionID, int timeoutMs = 5000)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=]() {
+        const auto key = [](QWidget* menu, int k) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
+        };
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
+            const std::function<bool(QMenu*)> holds = [&](QMenu* m) {
+                for (QAction* a : m->actions())
+                    if (a->data().toInt() == functionID || (a->menu() && holds(a->menu())))
+                        return true;
+                return false;
+            };
+            for (QAction* a : menu->actions()) {
+                if (a->data().toInt() == functionID && !a->menu()) {
+                    menu->setActiveAction(a);
+                    key(menu, Qt::Key_Return);
+                    QTimer::singleShot(0, [poll] { *poll = nullptr; });
+                    return;
+                }
+                if (a->menu() && holds(a->menu())) {
+                    menu->setActiveAction(a);
+                    key(menu, Qt::Key_Right);  // opens the submenu: look again there
+                    break;
+                }
+            }
+        }
+        if (timer->elapsed() > timeoutMs) {
+            ADD_FAILURE() << "no popup offered function " << functionID;
+            if (menu)
+                menu->close();
+            QTimer::singleShot(0, [poll] { *poll = nullptr; });
+            return;
+        }
+        QTimer::singleShot(20, [poll] { if (*poll) (*poll)(); });
+    };
+    QTimer::singleShot(0, [poll] { if (*poll) (*poll)(); });
+}
+
+// New (33050) offers the functions placed for the list; its "&User" reaches
+// the list as its own command and asks for the name.
+TEST_F(UserList, NewOffersTheNewUserFunction)
+{
+    QStringList titles;
+    zq::test::whenModal([&](QDialog* dlg) {
+        titles << dlg->windowTitle();
+        qobject_cast<QPushButton*>(zq::win::dlgItem(dlg, IDCANCEL))->click();
+    });
+    ChooseFromPopup(43505);
+    ASSERT_TRUE(list.Command(33050));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return !titles.isEmpty(); }));
+    EXPECT_EQ(titles, QStringList {QStringLiteral("Enter new unique user name")});
 }
 
 // Without a database server there are no logins: one message, no password,
