@@ -162,6 +162,12 @@ void CTabAUserView::Refresh()
         for (const std::int64_t id : ids)
             m_rows.emplace(id, 0);  // a refresh clears every mark
         m_logins.Load(facade->m_database, HostLoginLookup());
+        // The users' registrations in one read when the list first fills,
+        // instead of one read per row; the cache keeps them current after.
+        if (!m_registrationsRead) {
+            facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
+            m_registrationsRead = true;
+        }
         std::vector<std::int64_t> keys;
         keys.reserve(m_rows.size());
         for (const auto& entry : m_rows)

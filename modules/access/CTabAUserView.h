@@ -74,6 +74,7 @@ private:
     // The users shown, with their marks (the row order of a refresh).
     std::map<std::int64_t, int> m_rows;
     zq::guard::CLocalLogins m_logins;
+    bool m_registrationsRead = false;
     // During a refresh: every user's groups, read once for all rows.
     const zq::guard::GroupsByUser* m_groups = nullptr;
 };

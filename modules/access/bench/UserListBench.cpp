@@ -107,7 +107,10 @@ int main()
         zq::frames::IFrameData* data;
         ~RestoreFrameData() { zq::frames::SetFrameData(data); }
     } restore {hostFrameData};
+    QElapsedTimer opening;
+    opening.start();
     QWidget* window = host.OpenView(43500);
+    const double opened = double(opening.nsecsElapsed()) / 1e6;
     auto* view = zq::frames::FirstViewIn(window);
     if (!view) {
         std::printf("UserListBench: the user list did not open\n");
@@ -152,6 +155,7 @@ int main()
 
     const double r = Median(refresh), a = Median(rows);
     std::printf("UserListBench: %d users (%d with logins), median of %d rounds\n", Users + 1, WithLogin, Rounds);
+    std::printf("  opening the list (first fill) %8.2f ms\n", opened);
     std::printf("  refresh of the user list      %8.2f ms\n", r);
     std::printf("  the AUSER rows read alone     %8.2f ms\n", a);
     std::printf("  ratio                         %8.2f (target <= 2)\n", r / a);
