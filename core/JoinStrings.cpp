@@ -1,7 +1,7 @@
-// JoinStrings: list texts joined for one line.
+// JoinStrings.
 #include "core/JoinStrings.h"
 
-QString JoinStrings(const CExtStringArray& texts, const QString& separator)
+QString JoinStrings(const std::vector<QString>& texts, const QString& separator)
 {
     QString out;
     for (const QString& text : texts)

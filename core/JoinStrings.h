@@ -1,12 +1,11 @@
-// JoinStrings: the texts of a list on one line, joined with a separator.
+// JoinStrings: texts joined with a separator into one line of a list cell.
 #pragma once
-
-#include "core/ExtArrays.h"
 
 #include <QString>
 
-// Every text followed by the separator; then every character at the end that
-// occurs in the separator is removed, so that neither a trailing separator nor
-// trailing separator characters of the last text remain ("x;" and "y " with
-// "; " give "x;; y"). An empty list gives an empty text.
-QString JoinStrings(const CExtStringArray& texts, const QString& separator);
+#include <vector>
+
+// Every text followed by the separator, then every character that occurs in
+// the separator is removed from the end ("a", "b" with "; " give "a; b";
+// trailing semicolons and blanks of the last text go as well). Empty for none.
+QString JoinStrings(const std::vector<QString>& texts, const QString& separator);

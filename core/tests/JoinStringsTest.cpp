@@ -1,6 +1,8 @@
 // JoinStrings: the list texts on one line without trailing separator characters.
 #include "core/JoinStrings.h"
 
+#include "core/ExtArrays.h"
+
 #include <gtest/gtest.h>
 
 namespace {
