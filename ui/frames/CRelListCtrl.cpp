@@ -11,7 +11,9 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/RecordDropTarget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -64,6 +66,37 @@ public:
         return QSize(option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + icon.width() + m_extra,
                      std::max(icon.height(), option.fontMetrics.height()) + 2);
     }
+
+    // The icon at the item's left edge and the text right after it: the
+    // style's own margins would cut the ";" off an item sized as measured.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        const QRect icon = m_list->IconRect();
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QRect iconRect(opt.rect.left(), opt.rect.top() + (opt.rect.height() - icon.height()) / 2, icon.width(),
+                             icon.height());
+        opt.icon.paint(painter, iconRect, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                          selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(opt.rect.adjusted(icon.width() + TextGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, opt.text);
+        painter->restore();
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.backgroundColor = opt.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+    }
+
+    // Pixels between an item's icon and its text.
+    static constexpr int TextGap = 2;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override

@@ -653,6 +653,7 @@ TEST_F(RelTree, ExpandsLazilySharesNodesAndFreesCollapsedSubtrees)
     EXPECT_NE(Child(a, QStringLiteral("Paula Other")), nullptr);
 
     window->resize(520, 320);
+    frame->Splitter()->setSizes({200, 320});
     tree->SelectRecord(Quentin);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("relviews-tree")).isEmpty());
 }
@@ -870,12 +871,13 @@ TEST_F(RelViews, ScreenshotOfAFormWithAThreeLineStrip)
     }
     TestStripForm form;
     CRelListCtrl* strip = form.strip;
-    // Four items a line: three lines for twelve.
+    // Four items a line: three lines for twelve. Arranging pads an item by
+    // 6 pixels (measuring by 4), so four fit for both at this width.
     int widest = 0;
     for (int i = 0; i < Shown; ++i)
         widest = std::max(widest, strip->fontMetrics().horizontalAdvance(QStringLiteral("Member %1;").arg(i, 4, 10, QLatin1Char('0'))));
     const int sb = strip->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, strip);
-    const int width = 4 * (widest + strip->IconRect().width() + 4) + sb + 6;
+    const int width = 4 * (widest + strip->IconRect().width() + 6) + sb + 6;
     strip->resize(width, strip->height());
     form.button->move(width + 20, form.button->y());
     form.resize(width + 130, 150);
@@ -884,6 +886,11 @@ TEST_F(RelViews, ScreenshotOfAFormWithAThreeLineStrip)
     ASSERT_EQ(strip->count(), Shown);
     EXPECT_TRUE(zq::test::WaitFor([&] { return form.relayouts > 0; }));
     EXPECT_EQ(strip->height(), 3 * strip->IconRect().height() + 12) << "three lines";
+    // The items stand in the same three lines, four to a line.
+    std::set<int> tops;
+    for (int i = 0; i < strip->count(); ++i)
+        tops.insert(strip->visualItemRect(strip->item(i)).top());
+    EXPECT_EQ(tops.size(), 3u);
     EXPECT_FALSE(zq::test::Screenshot(&form, QStringLiteral("relviews-strip")).isEmpty());
 }
 
