@@ -16,6 +16,7 @@
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/DirNodeReader.h"
+#include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 
 #include <QApplication>
@@ -155,7 +156,14 @@ int main(int argc, char** argv)
     std::printf("%-46s %d nodes, %d items\n", "", tree->NodeCount(), group->childCount() + 2);
     window->close();
 
-    // The host's directory tree beside a member list, refreshing as many items.
+    // The host's directory tree beside a member list, refreshing as many
+    // items; record facts through the facade's caches and table objects, as
+    // the program gives them.
+    zq::frames::SqlFrameData data(&host.Database(), &db);
+    data.SetThisDatabase(static_cast<int>(db.m_localBaseID));
+    data.SetCurrentUser(db.GetCurrentUserID());
+    zq::frames::IFrameData* previous = zq::frames::FrameData();
+    zq::frames::SetFrameData(&data);
     s_DynView view {};
     view.id = DirViewID;
     zq::dyn::CopyText(view.name, 128, QStringLiteral("Groups"));
@@ -183,5 +191,7 @@ int main(int argc, char** argv)
     const double dirRefresh = Time([&] { dirTree->RefreshAll(); });
     const int dirStatements = Statements(host, [&] { dirTree->RefreshAll(); });
     Report("host tree: refreshing the 2,001 shown items", dirRefresh, plain, dirStatements);
+    dirWindow->close();
+    zq::frames::SetFrameData(previous);
     return 0;
 }
