@@ -609,6 +609,7 @@ TEST_F(RelTree, ExpandsLazilySharesNodesAndFreesCollapsedSubtrees)
     ASSERT_NE(frame, nullptr);
     TestAccountTree* tree = frame->Tree();
     CTreeEdit* t = tree->TreeCtrl();
+    EXPECT_NEAR(frame->Splitter()->sizes().value(0), 100, 3) << "WIDTH 0 keeps the default";
     EXPECT_EQ(Texts(t), (QStringList {QStringLiteral("Group A *"), QStringLiteral("Group B")}));
     QTreeWidgetItem* a = t->topLevelItem(0);
     EXPECT_EQ(a->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
@@ -739,6 +740,14 @@ TEST_F(RelTree, DefaultRootRootsAndWidthAreKept)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Texts(frame->Tree()->TreeCtrl()), (QStringList {QStringLiteral("Group B *"), QStringLiteral("Group C")}));
     EXPECT_NEAR(frame->Splitter()->sizes().value(0), 150, 3);
+
+    // No roots chosen: an empty tree, kept so.
+    pick = std::vector<std::int64_t> {};
+    frame->Tree()->onCommand(CmdDirChangeRoot);
+    EXPECT_EQ(frame->Tree()->TreeCtrl()->topLevelItemCount(), 0);
+    EXPECT_EQ(frame->Tree()->NodeCount(), 0);
+    CIniFile(host->GuiIni()).GetString(QStringLiteral("ROOTELEMENTS"), roots, section);
+    EXPECT_EQ(roots, QString());
 }
 
 // The drag data of one record: the "ZQRID" block and "RIDINFO" as a tree writes them.
