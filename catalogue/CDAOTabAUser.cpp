@@ -153,6 +153,25 @@ void CDAOTabAUserObject::DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column
     row.DEFAULT_GROUP = ReadNumber(rs, column);
 }
 
+int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t oid, s_AUserObject* out)
+{
+    const auto match = [&](const s_AUserObject& row) { return row.AUSER == user && row.OID == oid; };
+    const int cacheType = GetCacheType();
+    if (cacheType == 1 || cacheType == 2)
+        return FindCachedRow(match, out);
+    try {
+        s_AUserObject row;
+        if (!ReadFirstWhere(db, QStringLiteral("AUSER = ? AND OID = ?"), row,
+                            {zq::db::QueryParam::Int64(user), zq::db::QueryParam::Int64(oid)}))
+            return 0;
+        *out = row;
+        return 1;
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        throw;
+    }
+}
+
 // ---- ABASE -------------------------------------------------------------------
 
 QString CDAOTabABase::GetColumns() const

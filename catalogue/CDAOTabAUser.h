@@ -137,6 +137,12 @@ public:
     std::int64_t GetTableID() const override { return 119; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column) override;
+
+    // The user's defaults for a table (AUSER = user, OID = table): from the
+    // cache when it holds every row (types 1 and 2), else read from the
+    // database. FALSE when there is none. A database error is logged
+    // ("CDAOTabAUserObject::Find: ") and thrown on.
+    int Find(CExtDatabase& db, std::int64_t user, std::int64_t oid, s_AUserObject* out);
 };
 
 class CDAOTabABase : public CDAODynamicTable<s_ABase>

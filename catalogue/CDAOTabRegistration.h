@@ -74,6 +74,19 @@ public:
     void ForgetRow(std::int64_t id) override;
 
     int Add(CExtDatabase& db, s_Registration* row);
+    // Registers a new record of table `oid` (object type `otype`) and returns
+    // its rID. Owner data come from the login's AUSER row (NAME = login, ABASE
+    // = DBID) and its AUSER_OBJECT defaults when ATABLE.TYPE bit 6 marks the
+    // table as owned; otherwise the database owns it (UMASK 0, no language).
+    // The RID and the row's ID are two values of the sequence GLOBAL. Nothing
+    // is stored without a RID: when the sequence gives none, DBID is missing
+    // or the write fails, the error is logged ("CDAOTabRegistration::
+    // GenerateRegID: "); in a transaction of its own it is rolled back and
+    // shown and -1 is returned, inside the caller's it is thrown on.
+    std::int64_t GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype, std::int64_t defaultLanguage);
+    // DBID * 10^9 + (G mod 10^9) for the next value G of GLOBAL, in decimal;
+    // empty when G is not positive or DBID cannot be read.
+    QString GenerateRID(CExtDatabase& db);
     std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);
     std::int64_t RID2rID(CExtDatabase& db, const QString& rid);
 

@@ -1,6 +1,8 @@
 // The keyed list box.
 #include "ui/CExtList.h"
 
+#include "ui/WindowHelpers.h"
+
 #include <QMouseEvent>
 
 CExtList::CExtList(QWidget* parent)
@@ -48,6 +50,29 @@ void CExtList::ResetContent()
 std::int64_t CExtList::GetCaretKey() const
 {
     return GetItemKey(currentRow());
+}
+
+int CExtList::FindKey(std::int64_t key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_keys.get(item(i)->data(Qt::UserRole).toInt()) == key)
+            return i;
+    return -1;
+}
+
+bool CExtList::SelectKey(std::int64_t key)
+{
+    const int index = FindKey(key);
+    if (index < 0)
+        return false;
+    SelectListRow(this, index);
+    return true;
+}
+
+void CExtList::DeleteKey(std::int64_t key)
+{
+    if (const int index = FindKey(key); index >= 0)
+        DeleteItem(index);
 }
 
 void CExtList::mousePressEvent(QMouseEvent* event)

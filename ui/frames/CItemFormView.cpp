@@ -145,3 +145,12 @@ QString GetRecordStateChar(const s_Registration& row)
         return QStringLiteral("#");
     return (row.UMASK & 1) ? QString() : QStringLiteral("!");
 }
+
+QString RegDefaultLanguageText(const s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    const std::int64_t actual = ActualLanguage();
+    if (!data || row.DEFAULT_LANGUAGE == actual)
+        return {};
+    return data->LanguageName(row.DEFAULT_LANGUAGE, actual);
+}

@@ -49,3 +49,6 @@ QString FormatRecordRights(const s_Registration& row);
 // U+21E7 / U+21E9 for records of other databases, "#" for records of this one
 // that the user neither owns nor shares a group with, "!" when locked, else empty.
 QString GetRecordStateChar(const s_Registration& row);
+// The name of the record's default language (in the actual language); empty
+// when it is the actual language.
+QString RegDefaultLanguageText(const s_Registration& row);

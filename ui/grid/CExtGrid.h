@@ -36,8 +36,11 @@ public:
     // `columns` ends with an entry whose title is empty. 0, or -1 for more than 128.
     int Init(const zq::grid::s_GridColumn* columns, bool rowSelect, int col0Width, bool allowNew);
     int InitColumns(const zq::grid::s_GridColumn* columns, int count, bool rowSelect, int col0Width, bool allowNew);
-    void ApplyColumns();
-    // New definitions (same count and order, other positions) laid out again.
+    // Lays the columns out by their positions; with `keepOne` a layout that
+    // would show no column shows the first one.
+    void ApplyColumns(bool keepOne = true);
+    // New definitions (same count and order, other positions) laid out again;
+    // they may hide every column (the user's choice).
     void ReplaceColumns(const std::vector<zq::grid::s_GridColumn>& columns);
     void SetRowCount(int rows);
     void Reset();

@@ -159,4 +159,15 @@ TEST_F(ItemViewTest, StateCharAndRightsText)
     EXPECT_EQ(FormatRecordRights(row), QStringLiteral("- ann :  : 5(unknown)"));
 }
 
+TEST_F(ItemViewTest, DefaultLanguageTextOnlyForAnotherLanguage)
+{
+    const std::int64_t actual = Host().actualLanguage;
+    struct Case { std::int64_t language; QString text; };
+    for (const Case& c : {Case {actual, QString()}, Case {1022, QStringLiteral("Deutsch")}, Case {1023, QStringLiteral("Francais")}}) {
+        s_Registration row;
+        row.DEFAULT_LANGUAGE = c.language;
+        EXPECT_EQ(RegDefaultLanguageText(row), c.text) << c.language;
+    }
+}
+
 } // namespace
