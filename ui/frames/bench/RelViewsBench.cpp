@@ -159,21 +159,8 @@ int main(int argc, char** argv)
     // The host's directory tree beside a member list, refreshing as many
     // items; record facts through the facade's caches and table objects, as
     // the program gives them.
-    zq::frames::SqlFrameData data(&host.Database(), &db);
-    data.SetThisDatabase(static_cast<int>(db.m_localBaseID));
-    data.SetCurrentUser(db.GetCurrentUserID());
-    zq::frames::IFrameData* previous = zq::frames::FrameData();
-    zq::frames::SetFrameData(&data);
-    s_DynView view {};
-    view.id = DirViewID;
-    zq::dyn::CopyText(view.name, 128, QStringLiteral("Groups"));
-    view.viewClass = &TestMemberList::staticMetaObject;
-    view.flags = DYNVIEW_WINDOW | DYNVIEW_DIRFRAME;
-    host.Services()->AddView(&view);
-    CIniFile(host.GuiIni()).WriteString(QStringLiteral("ROOTELEMENTS"), RidOf(Group) + ";",
-                                        QStringLiteral("VIEW-%1").arg(DirViewID));
-    QWidget* dirWindow = host.OpenView(DirViewID);
-    auto* dir = dirWindow ? dirWindow->findChild<CDirFrame*>() : nullptr;
+    FacadeFrameData data(host);
+    CDirFrame* dir = OpenHostDirectory(host, DirViewID, Group);
     if (!dir) {
         std::fprintf(stderr, "the directory view did not open\n");
         return 1;
@@ -191,7 +178,6 @@ int main(int argc, char** argv)
     const double dirRefresh = Time([&] { dirTree->RefreshAll(); });
     const int dirStatements = Statements(host, [&] { dirTree->RefreshAll(); });
     Report("host tree: refreshing the 2,001 shown items", dirRefresh, plain, dirStatements);
-    dirWindow->close();
-    zq::frames::SetFrameData(previous);
+    dir->window()->close();
     return 0;
 }

@@ -6,7 +6,11 @@
 #include "platform/fbcreate/FbSession.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "protocol/DynProtocol.h"
+#include "core/CIniFile.h"
+#include "tests/support/ModuleTestHost.h"
+#include "ui/frames/CDirFrame.h"
 #include "ui/frames/CExtSplitterWnd.h"
+#include "ui/frames/FrameData.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
@@ -217,3 +221,35 @@ zq::win::LRESULT TestStripForm::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
     }
     return CFrameView::windowProc(msg, wParam, lParam);
 }
+
+namespace zq::relviews {
+
+FacadeFrameData::FacadeFrameData(zq::test::ModuleTestHost& host)
+    : m_data(std::make_unique<zq::frames::SqlFrameData>(&host.Database(), &host.Facade()))
+    , m_previous(zq::frames::FrameData())
+{
+    m_data->SetThisDatabase(static_cast<int>(host.Facade().m_localBaseID));
+    m_data->SetCurrentUser(host.Facade().GetCurrentUserID());
+    zq::frames::SetFrameData(m_data.get());
+}
+
+FacadeFrameData::~FacadeFrameData()
+{
+    zq::frames::SetFrameData(m_previous);
+}
+
+CDirFrame* OpenHostDirectory(zq::test::ModuleTestHost& host, int viewID, std::int64_t root)
+{
+    s_DynView view {};
+    view.id = viewID;
+    zq::dyn::CopyText(view.name, 128, QStringLiteral("Groups"));
+    view.viewClass = &TestMemberList::staticMetaObject;
+    view.flags = DYNVIEW_WINDOW | DYNVIEW_DIRFRAME;
+    host.Services()->AddView(&view);
+    CIniFile(host.GuiIni()).WriteString(QStringLiteral("ROOTELEMENTS"), RidOf(root) + ";",
+                                        QStringLiteral("VIEW-%1").arg(viewID));
+    QWidget* window = host.OpenView(viewID);
+    return window ? window->findChild<CDirFrame*>() : nullptr;
+}
+
+} // namespace zq::relviews

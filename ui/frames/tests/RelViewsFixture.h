@@ -15,11 +15,21 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CDirFrame;
 class CRelListCtrl;
 class QPushButton;
+
+namespace zq::frames {
+class IFrameData;
+class SqlFrameData;
+}
+namespace zq::test {
+class ModuleTestHost;
+}
 
 namespace zq::fb {
 class FbSession;
@@ -46,6 +56,24 @@ void AddLinks(zq::fb::FbSession& s, std::int64_t firstLink, std::int64_t parent,
 
 // Registers the test views with the host (through its AddView slot).
 void RegisterViews(s_DynServices* services);
+
+// While it lives, the frames read records through the facade's caches and
+// table objects, as the program has them do.
+class FacadeFrameData {
+public:
+    explicit FacadeFrameData(zq::test::ModuleTestHost& host);
+    ~FacadeFrameData();
+    FacadeFrameData(const FacadeFrameData&) = delete;
+    FacadeFrameData& operator=(const FacadeFrameData&) = delete;
+
+private:
+    std::unique_ptr<zq::frames::SqlFrameData> m_data;
+    zq::frames::IFrameData* m_previous;
+};
+
+// Registers the host's directory view `viewID` (its tree beside a member
+// list) with the one root record, and opens it; null when it does not open.
+CDirFrame* OpenHostDirectory(zq::test::ModuleTestHost& host, int viewID, std::int64_t root);
 
 // Replaces a services slot while it lives (the host's function goes on
 // being called by the replacement when it wants).

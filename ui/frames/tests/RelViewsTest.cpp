@@ -829,25 +829,8 @@ TEST_F(RelTree, DropsMoveOrCopyLinksAndDeleteRemovesThroughTheHost)
 TEST_F(RelViews, HostDirectoryTreeRefreshesInConstantStatements)
 {
     // Record facts through the facade's caches and table objects, as the program gives them.
-    zq::frames::SqlFrameData data(&host->Database(), &Db());
-    data.SetThisDatabase(static_cast<int>(Db().m_localBaseID));
-    data.SetCurrentUser(Db().GetCurrentUserID());
-    struct Restore {
-        IFrameData* previous = zq::frames::FrameData();
-        ~Restore() { zq::frames::SetFrameData(previous); }
-    } restore;
-    zq::frames::SetFrameData(&data);
-    s_DynView view {};
-    view.id = DirViewID;
-    zq::dyn::CopyText(view.name, 128, QStringLiteral("Groups"));
-    view.viewClass = &TestMemberList::staticMetaObject;
-    view.flags = DYNVIEW_WINDOW | DYNVIEW_DIRFRAME;
-    host->Services()->AddView(&view);
-    CIniFile(host->GuiIni()).WriteString(QStringLiteral("ROOTELEMENTS"), RidOf(GroupA) + ";",
-                                         QStringLiteral("VIEW-%1").arg(DirViewID));
-    QWidget* window = host->OpenView(DirViewID);
-    ASSERT_NE(window, nullptr);
-    auto* dir = window->findChild<CDirFrame*>();
+    FacadeFrameData data(*host);
+    CDirFrame* dir = OpenHostDirectory(*host, DirViewID, GroupA);
     ASSERT_NE(dir, nullptr);
     const ZqIDList tables {AccountTable};
     ASSERT_EQ(host->Services()->InitDirView(AccountTable, &tables, static_cast<int>(MemberIndex), 0, 0, dir->RightPane()), 1);
