@@ -427,20 +427,10 @@ void CTabDir3View::SetDefaultRoot()
 
 bool CTabDir3View::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    switch (id) {
-    case CmdOpen:
-    case CmdShares:
-    case CmdTranslations:
-    case CmdDetails:
-    case CmdChangeOwner:
-    case CmdSetLanguage:
-    case CmdRefresh:
-    case CmdDirReload:
-        state.enabled = true;
-        return true;
-    default:
+    if (!IsRecordCommand(id) && id != CmdRefresh && id != CmdDirReload)
         return false;
-    }
+    state.enabled = true;
+    return true;
 }
 
 bool CTabDir3View::onCommand(UINT id)

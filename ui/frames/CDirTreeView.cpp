@@ -261,7 +261,7 @@ QTreeWidgetItem* CDirTreeView::DefaultRootCandidate()
 
 // ---------------------------------------------------------------- record commands
 
-bool CDirTreeView::RunOnRecord(UINT id, std::int64_t rID)
+bool CDirTreeView::IsRecordCommand(UINT id)
 {
     switch (id) {
     case CmdOpen:
@@ -270,10 +270,16 @@ bool CDirTreeView::RunOnRecord(UINT id, std::int64_t rID)
     case CmdDetails:
     case CmdChangeOwner:
     case CmdSetLanguage:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+bool CDirTreeView::RunOnRecord(UINT id, std::int64_t rID)
+{
+    if (!IsRecordCommand(id))
+        return false;
     s_DynServices* s = Services();
     if (rID <= 0 || !s)
         return true;

@@ -98,6 +98,8 @@ protected:
     // Open, shares, translations, details, permissions (then announced) and
     // language (announced) on the one record; false for other commands.
     bool RunOnRecord(zq::win::UINT id, std::int64_t rID);
+    // The commands RunOnRecord runs.
+    static bool IsRecordCommand(zq::win::UINT id);
 
     // Drags over the tree: whether the drag is taken at all, the effect of
     // dropping on `target` (DROPEFFECT_*; 0 refuses), and the drop itself.
