@@ -40,12 +40,14 @@ public:
     // The text of the last search.
     QString FindText() const { return findText.Get(); }
 
-private:
+protected:
     void FindTextCommand();
-    void FindRidCommand();
 
     CTextEnter findText;  // keeps the text last entered
     CRIDEnter findRid;    // keeps the RID last entered
+
+private:
+    void FindRidCommand();
 };
 
 // "%c %s : %s : %s": 'w' or '-', the owner user, group and database.

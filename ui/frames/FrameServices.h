@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CDynDatabase;
 class QMenu;
 class QMetaObject;
 class QWidget;
@@ -22,6 +23,9 @@ namespace zq::frames {
 void SetServices(s_DynServices* services);
 s_DynServices* Services();
 
+// The database facade (slot 10); null without a connection.
+CDynDatabase* FacadeDatabase();
+
 QString OptionString(const QString& name);
 int OptionInt(const QString& name);
 // The layout file (option "guipath").
@@ -31,6 +35,7 @@ s_DynView* FindViewInfo(int viewID);
 QString ViewName(int viewID);
 // A new widget of a registered view class: made with `parent`, or with no
 // arguments when the class has no such constructor; null when neither works.
+// A directory frame (CDir4Frame) is created with its panes; null when it fails.
 QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent);
 std::int64_t ActualLanguage();
 QString ObjectTypeKey(std::int64_t rID);

@@ -150,10 +150,15 @@ QByteArray BuildRidInfo(const QString& sourceRid, const QString& singleRid, std:
     return QByteArray(reinterpret_cast<const char*>(&info), sizeof info);
 }
 
+bool IsRidBlock(const QByteArray& block)
+{
+    return !block.isEmpty() && block.size() <= RidBlockBytes && block.size() % RidSlotBytes == 0;
+}
+
 std::vector<QString> ParseRidBlock(const QByteArray& block)
 {
     std::vector<QString> rids;
-    if (block.isEmpty() || block.size() > RidBlockBytes || block.size() % RidSlotBytes != 0) {
+    if (!IsRidBlock(block)) {
         zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), 2, u"Drag data of %i bytes refused", int(block.size()));
         return rids;
     }

@@ -71,6 +71,8 @@ QByteArray BuildRidInfo(const QString& sourceRid, const QString& singleRid, std:
 // nothing, each slot is read within its 32 characters and only 1-19 digit
 // RIDs are taken.
 std::vector<QString> ParseRidBlock(const QByteArray& block);
+// True when the block has a length ParseRidBlock reads (whole slots, at most 1000).
+bool IsRidBlock(const QByteArray& block);
 bool ParseRidInfo(const QByteArray& block, s_DDRidInfo& out);
 // The text of a fixed field, up to its first zero (digits only for RID fields).
 QString FixedFieldText(const char16_t (&field)[32]);

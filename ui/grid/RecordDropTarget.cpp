@@ -20,7 +20,9 @@ bool ReadRecordDrop(const QMimeData* data, s_RecordDrop& out)
     out = s_RecordDrop();
     if (!HasRecordData(data))
         return false;
-    out.rids = ParseRidBlock(data->data(zq::win::ClipFormats::mimeType(DragFormatRid())));
+    const QByteArray block = data->data(zq::win::ClipFormats::mimeType(DragFormatRid()));
+    out.blockRead = IsRidBlock(block);
+    out.rids = ParseRidBlock(block);
     const QString infoType = zq::win::ClipFormats::mimeType(DragFormatRidInfo());
     if (data->hasFormat(infoType))
         out.hasInfo = ParseRidInfo(data->data(infoType), out.info);
@@ -55,7 +57,7 @@ bool CRecordDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         s_RecordDrop records;
-        if (!ReadRecordDrop(drop->mimeData(), records)) {
+        if (!ReadRecordDrop(drop->mimeData(), records) && !(m_takeEmpty && records.blockRead)) {
             drop->ignore();
             return true;
         }

@@ -29,6 +29,7 @@ struct s_RecordDrop {
     std::vector<QString> rids;  // the RID texts of "ZQRID", in order
     s_DDRidInfo info {};        // "RIDINFO", zero when not offered
     bool hasInfo = false;
+    bool blockRead = false;     // "ZQRID" had a readable length (its slots may still hold no RID)
     int effect = DROPEFFECT_COPY;
     QPoint position;            // where it was dropped, in the target's coordinates
 };
@@ -46,6 +47,9 @@ public:
     CRecordDropTarget(QWidget* widget, zq::win::MsgTarget* owner);
 
     int Drops() const { return m_drops; }
+    // Also hands on a readable "ZQRID" block whose slots hold no RID (the
+    // owner then decides, e.g. offers a picker); off by default.
+    void SetTakeEmptyBlocks(bool take) { m_takeEmpty = take; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +58,7 @@ private:
     QPointer<QWidget> m_widget;
     zq::win::MsgTarget* m_owner;
     int m_drops = 0;
+    bool m_takeEmpty = false;
 };
 
 } // namespace zq::grid
