@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 class CDAODynamicTableList;
@@ -168,6 +169,18 @@ public:
     int Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out);
     // As CDAOTabAUserGroup::Add.
     int Add(CExtDatabase& db, s_AUserObject* row);
+
+    // Grows with every row the object takes in or drops and every cache type
+    // set: readers that keep a Find answer ask again once it has moved.
+    unsigned Changes() const { return m_changes.load(); }
+    const void* DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
+    std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
+    using CDAODynamicTable<s_AUserObject>::RemoveFromCache;
+    void RemoveFromCache(std::int64_t id) override;
+    void SetCacheType(int type, int buckets) override;
+
+private:
+    std::atomic<unsigned> m_changes {0};
 };
 
 class CDAOTabABase : public CDAODynamicTable<s_ABase>
@@ -215,4 +228,17 @@ public:
     virtual bool SetValue(CExtDatabase& db, const QString& name, const QString& value);
     int Add(CExtDatabase& db, s_AOption* row);
     int Find(CExtDatabase& db, const QString& name, bool exact, s_AOption* out);
+
+    // Grows with every write through Add, every row the object takes in or
+    // drops and every cache type set: readers that keep an option's value
+    // read it again once it has moved.
+    unsigned Changes() const { return m_changes.load(); }
+    const void* DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
+    std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
+    using CDAODynamicTable<s_AOption>::RemoveFromCache;
+    void RemoveFromCache(std::int64_t id) override;
+    void SetCacheType(int type, int buckets) override;
+
+private:
+    std::atomic<unsigned> m_changes {0};
 };

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -83,6 +84,9 @@ public:
     // or the write fails, the error is logged ("CDAOTabRegistration::
     // GenerateRegID: "); in a transaction of its own it is rolled back and
     // shown and -1 is returned, inside the caller's it is thrown on.
+    // Inside one transaction of the caller's the login, DBID and defaults are
+    // read once and again only after AOPTION's or AUSER_OBJECT's table object
+    // changed; a change made past them counts from the next transaction.
     std::int64_t GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype, std::int64_t defaultLanguage);
     // DBID * 10^9 + (G mod 10^9) for the next value G of GLOBAL, in decimal;
     // empty when G is not positive or DBID cannot be read.
@@ -95,6 +99,17 @@ public:
     int GetIDMapCount() const;
 
 private:
+    struct s_Context;
+    // The RID text of the next value of GLOBAL under database number `dbid`.
+    QString MakeRID(CExtDatabase& db, std::int32_t dbid);
+    // What the registrations of the caller's open transaction share (see
+    // s_Context); a fresh one when the transaction or connection is another.
+    std::shared_ptr<s_Context> Context(CExtDatabase& db);
+    // Writes the new registration `row` (its ID given) with one prepared
+    // insert, and takes it in as Add's reload would. Errors are thrown.
+    void InsertNew(CExtDatabase& db, const s_Registration& row);
+
+    std::shared_ptr<s_Context> m_context;
     std::unordered_map<std::int64_t, std::int64_t> m_ridMap; // numeric RID -> rID
     std::unordered_map<std::int64_t, std::int64_t> m_idMap;  // rID -> ID in the data table
     // The few distinct table names, shared by every cached row that names them.

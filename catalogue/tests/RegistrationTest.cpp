@@ -248,3 +248,49 @@ TEST_F(Registration, UserDefaultsAreFoundFromTheCacheOrTheDatabase)
         }
     }
 }
+
+TEST_F(Registration, InsideOneTransactionWhatChangesThroughTheTableObjectsIsReadAgain)
+{
+    SetDBID(QStringLiteral("2"));
+    const std::int64_t user = LoginUser(2);
+    NextGlobal(12);
+    auto ridOf = [&](std::int64_t rID) { return Stored(rID).REG_ID; };
+
+    ASSERT_TRUE(db->BeginTrans());
+    const std::int64_t first = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
+    EXPECT_EQ(ridOf(first), QStringLiteral("2000000012"));
+    EXPECT_EQ(Stored(first).OWNERG, 0);
+
+    // Defaults written and taken in by their table object.
+    db->ExecuteSQL(QStringLiteral("INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (88300, %1, %2, 555)")
+                       .arg(user)
+                       .arg(Account));
+    tabs->m_tabAUserObject.DBLoad(*db, 88300);
+    const std::int64_t second = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
+    EXPECT_EQ(ridOf(second), QStringLiteral("2000000014"));
+    EXPECT_EQ(Stored(second).OWNERG, 555);
+
+    // The option written through its table object.
+    ASSERT_TRUE(tabs->m_tabAOption.SetValue(*db, QStringLiteral("DBID"), QStringLiteral("7")));
+    const std::int64_t third = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
+    EXPECT_EQ(ridOf(third), QStringLiteral("7000000016"));
+    db->Rollback();
+
+    // A change made past the table objects counts from the next transaction.
+    Exec(QStringLiteral("INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (88301, %1, %2, 556)")
+             .arg(user)
+             .arg(Account));
+    SetDBID(QStringLiteral("2"));
+    NextGlobal(40);
+    ASSERT_TRUE(db->BeginTrans());
+    const std::int64_t fourth = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
+    const std::int64_t fifth = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
+    ASSERT_TRUE(db->CommitTrans());
+    EXPECT_EQ(ridOf(fourth), QStringLiteral("2000000040"));
+    EXPECT_EQ(ridOf(fifth), QStringLiteral("2000000042"));
+    for (const std::int64_t rID : {fourth, fifth}) {
+        EXPECT_EQ(Stored(rID).OWNERG, 556);
+        EXPECT_EQ(Stored(rID).CREATOR, user);
+        EXPECT_EQ(tabs->m_tabRegistration.RID2rID(*db, ridOf(rID)), rID) << "its RID leads to it";
+    }
+}

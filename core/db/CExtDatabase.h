@@ -18,6 +18,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 // One statement parameter. Kinds: 1 long binary, 2 text in the stored text
@@ -86,6 +89,13 @@ public:
     bool SQL(CExtStringArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
     bool SQL(CIDPairArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
 
+    // Runs a statement of the program's own text that a caller runs many
+    // times: prepared on the first call and kept on this connection until
+    // Close, so that later calls only bind and execute. `bind` binds the
+    // statement's parameters (its buffers alive until the call returns).
+    // Returns the rows the statement changed; errors are thrown.
+    SQLLEN ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind);
+
     QString GetConnProperty(const QString& name, const QString& connection = QString());
     QString GetDBProperty(const QString& name);
     CTimestamp Now();
@@ -128,7 +138,12 @@ private:
     bool ReadRows(const char* operation, const QString& sql, bool throwOnError, const zq::db::QueryParams& params,
                   SQLULEN rowsetSize, ReadRow&& readRow);
     void RollbackAfterError();
+    // The statement of `sql` prepared on this connection (prepared now when new).
+    SQLHSTMT PreparedStatement(const QString& sql);
+    void FreePreparedStatements();
     bool m_readingCustomError = false;
+    std::mutex m_preparedMutex;
+    std::unordered_map<QString, SQLHSTMT> m_prepared;
     zq::db::TransactionWork m_afterTransaction;
 };
 
