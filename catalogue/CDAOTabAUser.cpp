@@ -371,30 +371,6 @@ int CDAOTabAUserObject::Add(CExtDatabase& db, s_AUserObject* row)
     });
 }
 
-const void* CDAOTabAUserObject::DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn)
-{
-    ++m_changes;
-    return CDAODynamicTable<s_AUserObject>::DB2Cache(id, rs, firstColumn);
-}
-
-std::shared_ptr<const void> CDAOTabAUserObject::DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn)
-{
-    ++m_changes;
-    return CDAODynamicTable<s_AUserObject>::DB2CacheCopy(id, rs, firstColumn);
-}
-
-void CDAOTabAUserObject::RemoveFromCache(std::int64_t id)
-{
-    ++m_changes;
-    CDAODynamicTable<s_AUserObject>::RemoveFromCache(id);
-}
-
-void CDAOTabAUserObject::SetCacheType(int type, int buckets)
-{
-    ++m_changes;
-    CDAODynamicTable<s_AUserObject>::SetCacheType(type, buckets);
-}
-
 // ---- ABASE -------------------------------------------------------------------
 
 QString CDAOTabABase::GetColumns() const
@@ -569,33 +545,9 @@ bool CDAOTabAOption::SetValue(CExtDatabase& db, const QString& name, const QStri
     return Add(db, &row) == 0;
 }
 
-const void* CDAOTabAOption::DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn)
-{
-    ++m_changes;
-    return CDAODynamicTable<s_AOption>::DB2Cache(id, rs, firstColumn);
-}
-
-std::shared_ptr<const void> CDAOTabAOption::DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn)
-{
-    ++m_changes;
-    return CDAODynamicTable<s_AOption>::DB2CacheCopy(id, rs, firstColumn);
-}
-
-void CDAOTabAOption::RemoveFromCache(std::int64_t id)
-{
-    ++m_changes;
-    CDAODynamicTable<s_AOption>::RemoveFromCache(id);
-}
-
-void CDAOTabAOption::SetCacheType(int type, int buckets)
-{
-    ++m_changes;
-    CDAODynamicTable<s_AOption>::SetCacheType(type, buckets);
-}
-
 int CDAOTabAOption::Add(CExtDatabase& db, s_AOption* row)
 {
-    ++m_changes;
+    CountChange();
     return WriteRow<CRecordsetAOption>(*this, db, QStringLiteral("CDAOTabAOption::Add: "), row->ID,
                                        [row](CRecordsetAOption& rs) {
         rs.m_ID.SetInt64(row->ID);

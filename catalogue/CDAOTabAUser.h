@@ -2,6 +2,7 @@
 // (113), AUSER_OBJECT (119), ABASE (112), ATABLE (115) and AOPTION (114).
 #pragma once
 
+#include "catalogue/CCountedDynamicTable.h"
 #include "catalogue/CDAODynamicTable.h"
 
 #include "core/CTimestamp.h"
@@ -148,7 +149,7 @@ public:
     int Add(CExtDatabase& db, s_AUserGroup* row);
 };
 
-class CDAOTabAUserObject : public CDAODynamicTable<s_AUserObject>
+class CDAOTabAUserObject : public CCountedDynamicTable<s_AUserObject>
 {
 public:
     QString GetColumns() const override;
@@ -169,18 +170,6 @@ public:
     int Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out);
     // As CDAOTabAUserGroup::Add.
     int Add(CExtDatabase& db, s_AUserObject* row);
-
-    // Grows with every row the object takes in or drops and every cache type
-    // set: readers that keep a Find answer ask again once it has moved.
-    unsigned Changes() const { return m_changes.load(); }
-    const void* DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
-    std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
-    using CDAODynamicTable<s_AUserObject>::RemoveFromCache;
-    void RemoveFromCache(std::int64_t id) override;
-    void SetCacheType(int type, int buckets) override;
-
-private:
-    std::atomic<unsigned> m_changes {0};
 };
 
 class CDAOTabABase : public CDAODynamicTable<s_ABase>
@@ -215,7 +204,7 @@ public:
     virtual std::int64_t FindByName(CExtDatabase& db, const QString& name);
 };
 
-class CDAOTabAOption : public CDAODynamicTable<s_AOption>
+class CDAOTabAOption : public CCountedDynamicTable<s_AOption>
 {
 public:
     QString GetColumns() const override;
@@ -228,17 +217,4 @@ public:
     virtual bool SetValue(CExtDatabase& db, const QString& name, const QString& value);
     int Add(CExtDatabase& db, s_AOption* row);
     int Find(CExtDatabase& db, const QString& name, bool exact, s_AOption* out);
-
-    // Grows with every write through Add, every row the object takes in or
-    // drops and every cache type set: readers that keep an option's value
-    // read it again once it has moved.
-    unsigned Changes() const { return m_changes.load(); }
-    const void* DB2Cache(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
-    std::shared_ptr<const void> DB2CacheCopy(std::int64_t id, CRecordsetU& rs, int firstColumn) override;
-    using CDAODynamicTable<s_AOption>::RemoveFromCache;
-    void RemoveFromCache(std::int64_t id) override;
-    void SetCacheType(int type, int buckets) override;
-
-private:
-    std::atomic<unsigned> m_changes {0};
 };
