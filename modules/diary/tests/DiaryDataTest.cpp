@@ -66,8 +66,9 @@ TEST_F(DiaryData, InitLoadsWhatConcernsThePersonInThePeriod)
     // Only the kinds the filter asks for.
     ASSERT_EQ(diary.Init(At(10), At(12), Filter(DIARY_NOTES_OPEN)), 1);
     for (const Case& c : cases)
-        if (diary.FindItem(c.rID))
+        if (diary.FindItem(c.rID)) {
             EXPECT_EQ(diary.FindItem(c.rID)->registration.OID, DiaryNoteTable) << c.what;
+        }
     EXPECT_EQ(diary.Items().size(), 1u);
 }
 
@@ -252,8 +253,9 @@ TEST_F(DiaryData, FilterTextsReadBackOrAreRefused)
         s_DiaryFilter f = Filter(7);
         f.name = QStringLiteral("kept");
         EXPECT_EQ(f.FromString(Facade(), c.text), c.accepted) << c.text.toStdString();
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(f.name, QStringLiteral("kept")) << "never half-read: " << c.text.toStdString();
+        }
     }
 }
 

@@ -35,7 +35,6 @@ TEST(DiaryEntry, RegistersViewsFunctionOptionsPageAndCommand)
     ASSERT_TRUE(layout.WriteInt(QStringLiteral("dayintfrom"), 7, QStringLiteral("ZQCALENDAR")));
     ASSERT_TRUE(host.Connect()) << host.Error().toStdString();
     EXPECT_FALSE(host.Logged(QStringLiteral("zqCalendar needs zqTodo")));
-    EXPECT_TRUE(host.Logged(QStringLiteral("ZQ Diary, version 1")) || Reg().modules.GetSize() > 0);
     bool named = false;
     for (int i = 0; i < Reg().modules.GetSize(); ++i)
         named = named || Reg().modules.GetAt(i).name == QStringLiteral("ZQ Diary, version 1");

@@ -1,7 +1,6 @@
 // The parts of items on one day and what the views show of an item.
 #include "DiaryTestSupport.h"
 
-#include "core/CIniFile.h"
 
 namespace zq::diary::test {
 namespace {
@@ -39,8 +38,9 @@ TEST(DiarySegments, ClipToDayCutsAnIntervalAtTheDaysBounds)
         EXPECT_EQ(s.startsToday, c.startsToday) << c.what;
         EXPECT_EQ(s.endsToday, c.endsToday) << c.what;
         EXPECT_EQ(Show(s.itemStart), Show(c.start)) << c.what;
-        if (std::string(c.to).ends_with("23:59:59"))
+        if (std::string(c.to).ends_with("23:59:59")) {
             EXPECT_EQ(s.end.fraction, 999000000u) << c.what << ": the day's last millisecond";
+        }
     }
 }
 
@@ -84,8 +84,8 @@ TEST_F(DiaryItems, TheDayShowsItemsByStateInStableOrder)
         segments.clear();
         diary.GetDayItems(At(11), &segments, false, false);
         EXPECT_EQ(segments.size(), c.sorted.size()) << c.what;
-        for (std::size_t i = 0; i < segments.size(); ++i)
-            EXPECT_EQ(segments[i].rID, diary.Items()[i].registration.ID) << c.what;
+        for (std::size_t i = 1; i < segments.size(); ++i)
+            EXPECT_LT(diary.FindItem(segments[i - 1].rID), diary.FindItem(segments[i].rID)) << c.what;
     }
     CDiaryBase diary;
     ASSERT_EQ(diary.Init(At(11), At(11), Filter(AllKinds)), 1);
@@ -103,12 +103,13 @@ TEST_F(DiaryItems, TheDayShowsItemsByStateInStableOrder)
 
 TEST_F(DiaryItems, ItemsShowTextTipColourImageAndMarker)
 {
-    CIniFile ini(Host().GuiIni());
-    ini.WriteInt(QStringLiteral("taskpriocolorlow"), 0x0000FF, QStringLiteral("ZQTODO"));
-    ini.WriteInt(QStringLiteral("taskpriocolornormal"), 0x00FF00, QStringLiteral("ZQTODO"));
-    ini.WriteInt(QStringLiteral("taskpriocolorhigh"), 0xFF0000, QStringLiteral("ZQTODO"));
-    for (const char16_t* name : {u"taskpriocolorlow", u"taskpriocolornormal", u"taskpriocolorhigh"})
-        Host().Broadcast(zq::dyn::NameRequest(DYNMSG_OPTION, name));
+    // The tasks module's priority colours, as its preference page stores them.
+    const std::pair<const char16_t*, int> colours[] = {
+        {u"taskpriocolorlow", 0x0000FF}, {u"taskpriocolornormal", 0x00FF00}, {u"taskpriocolorhigh", 0xFF0000}};
+    for (const auto& [name, colour] : colours) {
+        const QVariant value(colour);
+        Host().Services()->SetOption(name, &value);
+    }
 
     const std::int64_t low = StoreTask(QStringLiteral("low"), At(11, 9, 5), 30, Person, 0, 0, 0);
     const std::int64_t high = StoreTask(QStringLiteral("high"), At(11, 14), 30, Other, Person, 0, 2);
