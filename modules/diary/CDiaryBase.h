@@ -118,6 +118,7 @@ private:
     bool IsPerson(std::int64_t a, std::int64_t b, const s_ObjectRelation2& link) const;
     // The filter bit an item's state asks for.
     int StateBit(const s_DiaryItem& item) const;
+    int ItemSegment(const s_DiaryItem* item, const CTimestamp& day, s_DiarySegment* out, bool includeOverridden) const;
     // A task item as the tasks module's exports take it, DATE on `when`'s
     // day at the task's time of day.
     static s_TaskItem TaskItemOn(const s_DiaryItem& item, const CTimestamp& when);

@@ -46,8 +46,13 @@ int CDiaryBase::GetItemSegment(std::int64_t rID, const CTimestamp& day, s_DiaryS
                                bool includeOverridden) const
 {
     const s_DiaryItem* item = FindItem(rID);
-    if (!item)
-        return 0;
+    return item ? ItemSegment(item, day, out, includeOverridden) : 0;
+}
+
+int CDiaryBase::ItemSegment(const s_DiaryItem* item, const CTimestamp& day, s_DiarySegment* out,
+                            bool includeOverridden) const
+{
+    const std::int64_t rID = item->registration.ID;
     const bool shown = (m_filter.flags & StateBit(*item)) != 0;
     switch (item->registration.OID) {
     case DiaryNoteTable:
@@ -91,11 +96,21 @@ void CDiaryBase::GetDayItems(const CTimestamp& day, std::vector<s_DiarySegment>*
         if (item.registration.ID == 0)
             continue;
         s_DiarySegment segment;
-        if (GetItemSegment(item.registration.ID, day, &segment, includeOverridden))
+        if (ItemSegment(&item, day, &segment, includeOverridden))
             out->push_back(segment);
     }
-    // Equal starts keep their item order.
-    if (sort)
-        std::stable_sort(out->begin() + static_cast<std::ptrdiff_t>(first), out->end(),
-                         [](const s_DiarySegment& a, const s_DiarySegment& b) { return Ms(a.start) < Ms(b.start); });
+    if (!sort)
+        return;
+    // Equal starts keep their item order. The starts are turned into
+    // numbers once, not at every comparison.
+    const std::size_t count = out->size() - first;
+    std::vector<std::pair<std::int64_t, std::size_t>> keys(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = {Ms((*out)[first + i].start), first + i};
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<s_DiarySegment> sorted;
+    sorted.reserve(count);
+    for (const auto& key : keys)
+        sorted.push_back((*out)[key.second]);
+    std::copy(sorted.begin(), sorted.end(), out->begin() + static_cast<std::ptrdiff_t>(first));
 }
