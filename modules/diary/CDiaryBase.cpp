@@ -46,6 +46,20 @@ void ForEachRow(const QString& sql, F&& row)
     }
 }
 
+// Each row as the table's row followed by its registration.
+template <class Table, class F>
+void ForEachRecord(const QString& sql, Table& table, CDAOTabRegistration& registrations, F&& add)
+{
+    ForEachRow(sql, [&](CRecordsetU& rs) {
+        typename Table::Row row;
+        s_Registration reg;
+        int column = 0;
+        table.DB2Row(row, rs, column);
+        registrations.DB2Row(reg, rs, column);
+        add(reg, row);
+    });
+}
+
 } // namespace
 
 CDiaryBase::CDiaryBase() { m_index.rehash(1000); }
@@ -81,17 +95,9 @@ int CDiaryBase::Init(const CTimestamp& first, const CTimestamp& last, const s_Di
     CDAOTabObjectRelation2& relations = facade->m_tabObjectRelation2;
     const Statements sql = GetStatements();
     try {
-        if (m_showNotes) {
-            CDAOTabNote& notes = *State().notes;
-            ForEachRow(sql.notes, [&](CRecordsetU& rs) {
-                s_Note note;
-                s_Registration reg;
-                int column = 0;
-                notes.DB2Row(note, rs, column);
-                registrations.DB2Row(reg, rs, column);
-                AddNote(reg, note);
-            });
-        }
+        if (m_showNotes)
+            ForEachRecord(sql.notes, *State().notes, registrations,
+                          [&](const s_Registration& reg, const s_Note& note) { AddNote(reg, note); });
         if (m_showTasks) {
             CDAOTabTask& tasks = *State().tasks;
             for (const QString& statement : {sql.tasks, sql.recurrentTasks}) {
@@ -107,17 +113,9 @@ int CDiaryBase::Init(const CTimestamp& first, const CTimestamp& last, const s_Di
                 });
             }
         }
-        if (m_showOpportunities) {
-            CDAOTabOpportunity& deals = *State().opportunities;
-            ForEachRow(sql.opportunities, [&](CRecordsetU& rs) {
-                s_Opportunity deal;
-                s_Registration reg;
-                int column = 0;
-                deals.DB2Row(deal, rs, column);
-                registrations.DB2Row(reg, rs, column);
-                AddOpportunity(reg, deal);
-            });
-        }
+        if (m_showOpportunities)
+            ForEachRecord(sql.opportunities, *State().opportunities, registrations,
+                          [&](const s_Registration& reg, const s_Opportunity& deal) { AddOpportunity(reg, deal); });
     } catch (const CDBException& e) {
         ModuleLog().Log(2, u"CDiaryBase::Init: %s", e.m_strError);
         return 0;

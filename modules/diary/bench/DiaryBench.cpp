@@ -4,20 +4,21 @@
 // read with the recordset alone in the same run; GetDayItems (sorted) of a
 // day with 5,000 items against one with 500. Prints times and ratios;
 // asserts nothing.
+#include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "modules/diary/CDiaryBase.h"
 #include "modules/diary/DiaryModule.h"
 
-#include "core/db/CDBVariant.h"
 #include "facade/CDynDatabase.h"
 
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
+
+using zq::test::MeanMs;
 
 constexpr std::int64_t Person = 900001;
 constexpr std::int64_t PersonRID = 900002;
@@ -52,35 +53,6 @@ void Seed(zq::fb::FbSession& s)
                     "INSERT INTO OPPORTUNITY (ID, REG_ID, SET0, REMIND_DATE, SUBJECT, RESPONSIBLE) VALUES "
                     "(:R, :R, 0, DATEADD(MOD(:I, 31) DAY TO TIMESTAMP '2024-03-01 10:00:00'), 'Deal ' || :I, "
                         + person + ");"));
-}
-
-double MeanMs(const std::function<void()>& call, int runs = Runs)
-{
-    call();  // warm the caches and the server
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < runs; ++i)
-        call();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6 / runs;
-}
-
-int ReadAlone(CExtDatabase& db, const QString& sql)
-{
-    if (sql.isEmpty())
-        return 0;
-    CRecordsetU rs(&db);
-    rs.SetRowsetSize(25);
-    rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-    const short columns = rs.GetFieldCount();
-    int rows = 0;
-    CDBVariant value;
-    while (!rs.IsEOF()) {
-        for (short c = 0; c < columns; ++c)
-            rs.GetFieldValue(c, value);
-        ++rows;
-        rs.MoveNext();
-    }
-    return rows;
 }
 
 // A diary of a person without records, given `count` reminders on 11
@@ -128,16 +100,18 @@ int main()
         | DIARY_DEALS_DONE | DIARY_EVERY_OCCURRENCE;
     const CTimestamp first(2024, 3, 1), last(2024, 3, 31);
     CDiaryBase diary;
-    const double init = MeanMs([&] { diary.Init(first, last, filter); });
+    const double init = MeanMs([&] { diary.Init(first, last, filter); }, Runs);
     std::size_t occurrences = 0;
     for (const s_DiaryItem& item : diary.Items())
         occurrences += item.occurrences.size();
     const CDiaryBase::Statements sql = diary.GetStatements();
     int rows = 0;
+    const auto readAlone = [&](const QString& statement) {
+        return statement.isEmpty() ? 0 : zq::test::ReadAlone(host.Database(), statement);
+    };
     const double alone = MeanMs([&] {
-        rows = ReadAlone(host.Database(), sql.notes) + ReadAlone(host.Database(), sql.tasks)
-            + ReadAlone(host.Database(), sql.recurrentTasks) + ReadAlone(host.Database(), sql.opportunities);
-    });
+        rows = readAlone(sql.notes) + readAlone(sql.tasks) + readAlone(sql.recurrentTasks) + readAlone(sql.opportunities);
+    }, Runs);
     std::printf("%-40s %8.2f ms  recordset alone %8.2f ms  ratio %.2f  (%zu items, %d rows, %zu occurrences)\n",
                 "Init, one month", init, alone, init / alone, diary.Items().size(), rows, occurrences);
 

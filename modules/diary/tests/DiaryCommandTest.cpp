@@ -172,6 +172,19 @@ TEST_F(DiaryCommands, TasksAreCompletedByTheTasksModule)
     EXPECT_FALSE(view->shown.empty());
 }
 
+TEST_F(DiaryCommands, OpeningATaskGoesThroughTheTasksModule)
+{
+    const std::int64_t task = StoreTask(QStringLiteral("task"), At(11, 9), 30, Person);
+    CDiaryBase diary;
+    ASSERT_EQ(diary.Init(At(11), At(11), Filter(AllKinds)), 1);
+    EXPECT_EQ(Run(diary, task, CmdOpen), 1);
+    // The tasks module asks the host for the record window (it has no task
+    // form yet, which the host reports); nothing is shown for no item.
+    EXPECT_TRUE(Host().Logged(QStringLiteral("record %1 not opened").arg(task)));
+    EXPECT_EQ(diary.Open(424242, At(11), view), nullptr);
+    EXPECT_EQ(Host().Answers().Count(), 0);
+}
+
 class DiaryWithoutTasks : public DiaryHost
 {
 protected:
