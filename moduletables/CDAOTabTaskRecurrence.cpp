@@ -102,6 +102,21 @@ int CDAOTabTaskRecurrence::Find(CExtDatabase& db, std::int64_t taskID, std::int6
                      out);
 }
 
+int CDAOTabTaskRecurrence::Find(CExtDatabase& db, std::int64_t taskID, CTaskRecurrenceArray* out)
+{
+    out->clear();
+    try {
+        ReadWhere(db, QStringLiteral("TASK = ?"), [&](const s_TaskRecurrence& row) {
+            out->push_back(row);
+            return true;
+        }, {QueryParam::Int64(taskID)});
+    } catch (const CDBException& e) {
+        FindFailed(db, u"CDAOTabTaskRecurrence::Find: ", e);
+        return 0;
+    }
+    return static_cast<int>(out->size());
+}
+
 int CDAOTabTaskRecurrence::FindParent(CExtDatabase& db, std::int64_t overrideID, CTaskRecurrenceArray& out)
 {
     CTaskRecurrenceArray rows;

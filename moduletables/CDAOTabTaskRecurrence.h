@@ -53,6 +53,10 @@ public:
     // Appends the rows in which `overrideID` is the override task; 1 when
     // `out` holds a row afterwards, else 0.
     int FindParent(CExtDatabase& db, std::int64_t overrideID, CTaskRecurrenceArray& out);
+    // Every row of the recurrent task `taskID` (its overridden occurrences):
+    // `out` is emptied first; the number of rows read. After an error
+    // (logged, shown) `out` keeps the rows read so far and 0 is answered.
+    int Find(CExtDatabase& db, std::int64_t taskID, CTaskRecurrenceArray* out);
 
 private:
     int FindFirst(CExtDatabase& db, const QString& condition, const zq::db::QueryParams& params,

@@ -3,11 +3,11 @@
 // module calls it) and the note manager's search up to the row limit + 1,
 // each against the same statement read with the recordset alone in the same
 // run. Prints the times and their ratios; asserts nothing.
+#include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "modules/notes/NoteExports.h"
 
-#include "core/db/CDBVariant.h"
 #include "core/db/LikeAsTyped.h"
 #include "facade/CDynDatabase.h"
 #include "platform/dynload/ModuleExports.h"
@@ -15,7 +15,6 @@
 #include "ui/frames/CItemFormView.h"
 #include "ui/grid/CExtGrid.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,6 +22,8 @@
 #include <functional>
 
 namespace {
+
+using zq::test::ReadAlone;
 
 constexpr int Notes = 100000;
 constexpr int Owners = 50;
@@ -48,39 +49,6 @@ void Seed(zq::fb::FbSession& s)
               "(3000000 + :I, :R, TIMESTAMP '2024-01-01 08:00:00', IIF(MOD(:I, " + std::to_string(ReminderEvery)
               + ") = 0, 2, 0), DATEADD(MOD(:I, 400) DAY TO TIMESTAMP '2024-01-01 09:00:00'), "
               "'Subject number ' || :I, NULL); I = I + 1; END END");
-}
-
-// The mean time of one call in milliseconds.
-double MeanMs(const std::function<void()>& call)
-{
-    call();  // warm the caches and the server
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Runs; ++i)
-        call();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6 / Runs;
-}
-
-// Opens the statement and reads every column of every row as the recordset
-// gives it; stops after `limit` rows (0: all). Returns the rows read.
-int ReadAlone(CExtDatabase& db, const QString& sql, zq::db::QueryParams params, int limit)
-{
-    CRecordsetU rs(&db);
-    rs.SetQueryParams(std::move(params));
-    rs.SetRowsetSize(25);
-    rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-    const short columns = rs.GetFieldCount();
-    int rows = 0;
-    CDBVariant value;
-    while (!rs.IsEOF()) {
-        for (short c = 0; c < columns; ++c)
-            rs.GetFieldValue(c, value);
-        ++rows;
-        if (limit > 0 && rows >= limit)
-            break;
-        rs.MoveNext();
-    }
-    return rows;
 }
 
 void Report(const char* what, double module, double alone, int rows)
@@ -117,17 +85,17 @@ int main()
     const CExtStringArray owners {facade.ID2RID(QStringLiteral("AUSER"), FirstOwner + 10, true)};
     const CTimestamp from(2024, 3, 1), to(2024, 5, 31, 23, 59, 59, 999000000);
     int rows = 0;
-    const double module = MeanMs([&] {
+    const double module = zq::test::MeanMs([&] {
         CNoteArray found;
         overdue(&owners, from, to, &found);
         rows = static_cast<int>(found.size());
-    });
+    }, Runs);
     const QString sql = QStringLiteral("SELECT %1 FROM NOTE t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%2) "
                                        "AND BIN_AND(t.SET0, 2) > 0 AND t.REMIND_DATE >= '%3' AND t.REMIND_DATE <= '%4'")
                             .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("t."), QStringLiteral(",")))
                             .arg(FirstOwner + 10)
                             .arg(Timestamp2SQL(from), Timestamp2SQL(to));
-    const double alone = MeanMs([&] { ReadAlone(db, sql, {}, 0); });
+    const double alone = zq::test::MeanMs([&] { ReadAlone(db, sql, {}, 0); }, Runs);
     Report("GetOverdue, one owner, a quarter", module, alone, rows);
 
     // The note manager's search by subject, to the row limit + 1.
@@ -145,14 +113,14 @@ int main()
         return 1;
     }
     text->setText(QStringLiteral("number 1"));
-    const double search = MeanMs([&] { find->click(); });
+    const double search = zq::test::MeanMs([&] { find->click(); }, Runs);
     const QString searchSql =
         QStringLiteral("SELECT %1, %2 FROM NOTE n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"SUBJECT\" LIKE ?%3")
             .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("n."), QStringLiteral(",")),
                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(",")),
                  QLatin1String(zq::db::LikeEscape));
     const auto pattern = zq::db::LikeContainsAsTyped(QStringLiteral("number 1"), zq::db::LikeColumn::Plain);
-    const double searchAlone = MeanMs([&] { ReadAlone(db, searchSql, {*pattern}, gridmax + 1); });
+    const double searchAlone = zq::test::MeanMs([&] { ReadAlone(db, searchSql, {*pattern}, gridmax + 1); }, Runs);
     Report("Note manager search, subject, to gridmax + 1", search, searchAlone, grid->Data().RowCount());
     return 0;
 }
