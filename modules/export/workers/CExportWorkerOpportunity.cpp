@@ -1,0 +1,60 @@
+// The opportunity worker's method table and its column functions.
+#include "modules/export/workers/CExportWorkerOpportunity.h"
+
+#include "modules/export/workers/WorkerColumns.h"
+
+using namespace zq::xfer;
+
+namespace {
+
+using Row = s_Opportunity;
+
+inline constexpr std::int64_t AccountTable = 104;
+inline constexpr std::int32_t StatusList = 1;
+
+QString Start(const WorkerEnv&, const Parameters& p, const Row& r)
+{
+    return DateWithPattern(r.DATE, p);
+}
+
+QString RemindDate(const WorkerEnv&, const Parameters& p, const Row& r)
+{
+    return DateWithPattern(r.REMIND_DATE, p);
+}
+
+QString Subject(const WorkerEnv&, const Parameters&, const Row& r)
+{
+    return r.SUBJECT;
+}
+
+QString Text(const WorkerEnv&, const Parameters& p, const Row& r)
+{
+    return ShortenedText(r.TEXT, p);
+}
+
+QString Status(const WorkerEnv& env, const Parameters&, const Row& r)
+{
+    return env.memo->IndexListName(*env.facade, StatusList, r.STATUS);
+}
+
+// CLIENT and RESPONSIBLE hold ACCOUNT row IDs.
+QString Client(const WorkerEnv& env, const Parameters&, const Row& r)
+{
+    return env.memo->DisplayText(*env.facade, AccountTable, r.CLIENT, env.language);
+}
+
+QString Responsible(const WorkerEnv& env, const Parameters&, const Row& r)
+{
+    return env.memo->DisplayText(*env.facade, AccountTable, r.RESPONSIBLE, env.language);
+}
+
+} // namespace
+
+const CExportWorkerOpportunity::Method CExportWorkerOpportunity::Methods[] = {
+    {u"START", Start},   {u"REMIND_DATE", RemindDate}, {u"SUBJECT", Subject},         {u"TEXT", Text},
+    {u"STATUS", Status}, {u"CLIENT", Client},          {u"RESPONSIBLE", Responsible}, {u"", nullptr},
+};
+
+CExportWorkerOpportunity::CExportWorkerOpportunity(const WorkerServices& services)
+    : CExportWorker(services, u"OPPORTUNITY", 37, Methods, QStringLiteral("CExportWorkerOpportunity"))
+{}
