@@ -8,6 +8,7 @@
 #include "modules/export/workers/CExportWorkerTask.h"
 
 #include "core/CAppLog.h"
+#include "core/CException.h"
 
 namespace zq::xfer {
 
@@ -44,10 +45,15 @@ void OnDynMessage(const s_DynMessage* message)
     std::unique_ptr<CDynTranslator> worker = MakeWorker(message->key.id);
     if (!worker)
         return;
-    // The registry owns the worker once it took it; a refused one (a name
-    // already registered raises) is deleted here.
-    services->AddTranslator(worker.get());
-    worker.release();
+    // The registry owns the worker once it took it. A refused one (the
+    // registry logs and raises for a name already registered) is deleted
+    // here, and the broadcast goes on to the other modules.
+    try {
+        services->AddTranslator(worker.get());
+        worker.release();
+    } catch (const CException& e) {
+        ModuleLog().LogSource(QStringLiteral("zqAdminXfer::OnDynMessage"), 3, u"%s", e.GetMessage());
+    }
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
