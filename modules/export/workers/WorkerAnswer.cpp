@@ -17,6 +17,17 @@
 
 namespace zq::xfer {
 
+namespace {
+
+// A failure whose log line is written already.
+class CLoggedFailure : public CResourceException
+{
+public:
+    using CResourceException::CResourceException;
+};
+
+} // namespace
+
 void AnswerRequest(QDomDocument* request, QDomDocument* response, CAppLog* log, const QString& className,
                    const std::function<void(const CExportRequest&, CExportResponse&)>& answer)
 {
@@ -40,6 +51,9 @@ void AnswerRequest(QDomDocument* request, QDomDocument* response, CAppLog* log, 
     } catch (const CDBException& e) {
         message = e.m_strError;
         logged = true;  // with its statement, where it was read
+    } catch (const CLoggedFailure& e) {
+        message = e.GetMessage();
+        logged = true;
     } catch (const CException& e) {
         message = e.GetMessage();
     } catch (const std::exception& e) {
@@ -61,7 +75,7 @@ void UnknownMethod(CAppLog* log, const QString& className, const QString& name)
 {
     if (log)
         log->LogSource(className + QStringLiteral("::CallMethod"), 3, u"Unknown server export operation called: %s", name);
-    throw CResourceException(QStringLiteral("Unknown server export operation called: %1").arg(name));
+    throw CLoggedFailure(QStringLiteral("Unknown server export operation called: %1").arg(name));
 }
 
 CDataAccessObjectBase* TableBase(CDynDatabase* facade, std::int64_t tableID)

@@ -30,7 +30,7 @@ void Seed(zq::fb::FbSession& s)
 {
     s.execute("INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (8005, 0, 5, 'Legal form', 1)");
     s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, NAME, \"VALUE\", LINDEX) VALUES (8051, 0, 'Ltd.', 1, 8005)");
-    s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8101, 0, 1021, 'Ruritania')");
+    s.execute(X);
     s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, REG_ID, NAME, CODE) VALUES (8201, 0, 8101, 'RU')");
     s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Accounts) + ") DO BEGIN "
               "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "

@@ -129,7 +129,7 @@ TEST_F(XferConnected, FailuresAnswerAnErrorThatTheRequesterReportsWordForWord)
     QString error;
     EXPECT_FALSE(Run(unknown, QStringLiteral("TASK"), {TaskRID + 1}, {{"START", {}}, {"NO_SUCH", {"1"}}}, error));
     EXPECT_EQ(error, QStringLiteral("<TASK> - Error: Unknown server export operation called: NO_SUCH"));
-    EXPECT_TRUE(host.Logged(QStringLiteral("Unknown server export operation called: NO_SUCH")));
+    EXPECT_EQ(host.CountLogged(QStringLiteral("Unknown server export operation called: NO_SUCH")), 1);
     EXPECT_EQ(unknown.GetRowCount(), 0);
 
     // A column the statement names no longer exists: the database's own text.
@@ -138,8 +138,9 @@ TEST_F(XferConnected, FailuresAnswerAnErrorThatTheRequesterReportsWordForWord)
     EXPECT_FALSE(Run(broken, QStringLiteral("OPPORTUNITY"), {OpportunityRID + 1}, {{"SUBJECT", {}}}, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("<OPPORTUNITY> - Error: "))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("REMIND_DATE"))) << error.toStdString();
-    EXPECT_TRUE(host.Logged(QStringLiteral("CExportWorkerOpportunity::Translate: ")));
-    EXPECT_TRUE(host.Logged(QStringLiteral("SELECT ")));
+    // One log line with the error and the statement.
+    EXPECT_EQ(host.CountLogged(QStringLiteral("Column unknown")), 1);
+    EXPECT_TRUE(host.Logged(QStringLiteral(")\r\nSELECT \"ID\", ")));
 
     // The other workers go on answering.
     EXPECT_EQ(Ask(QStringLiteral("FILE"), FileRID + 1, {"NAME", {}}), QStringLiteral("empty.txt"));

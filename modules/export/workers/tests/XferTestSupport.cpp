@@ -50,11 +50,11 @@ void SeedFixture(zq::fb::FbSession& s)
     s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, NAME, \"VALUE\", LINDEX) VALUES (8051, 0, 'Ltd.', 1, 8005)");
     s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, NAME, \"VALUE\", LINDEX) VALUES (8052, 0, 'Inc.', 2, 8005)");
     // Two countries (their names are strings) and a long string.
-    s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8101, 0, 1021, 'Ruritania')");
-    s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8102, 0, 1021, 'Freedonia')");
+    s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8101, 0, 1021, " + Stored("Ruritania") + ")");
+    s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8102, 0, 1021, " + Stored("Freedonia") + ")");
     s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, REG_ID, NAME, CODE) VALUES (8201, 0, 8101, 'RU')");
     s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, REG_ID, NAME, CODE) VALUES (8202, 0, 8102, 'FR')");
-    s.execute("INSERT INTO STRING2 (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8301, 0, 1021, 'Prefers mail.')");
+    s.execute("INSERT INTO STRING2 (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8301, 0, 1021, " + Stored("Prefers mail.") + ")");
 
     // Accounts, one per case of the account table.
     Account(s, 1, {{"NAME", "'Ann Smith'"}, {"RESIDENCE_STREET", "'Main'"}, {"RESIDENCE_NUMBER", "'5'"},
