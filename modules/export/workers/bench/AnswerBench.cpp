@@ -13,6 +13,8 @@
 
 #include "moduletables/CDAOTabAccount.h"
 
+#include "core/db/CoreBridge.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -30,7 +32,8 @@ void Seed(zq::fb::FbSession& s)
 {
     s.execute("INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (8005, 0, 5, 'Legal form', 1)");
     s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, NAME, \"VALUE\", LINDEX) VALUES (8051, 0, 'Ltd.', 1, 8005)");
-    s.execute(X);
+    s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8101, 0, 1021, x'" +
+              zq::db::bridge::EncodeStored(QStringLiteral("Ruritania")).toHex().toStdString() + "')");
     s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, REG_ID, NAME, CODE) VALUES (8201, 0, 8101, 'RU')");
     s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Accounts) + ") DO BEGIN "
               "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
@@ -43,10 +46,10 @@ void Seed(zq::fb::FbSession& s)
 }
 
 template <class F>
-double Median(F&& run)
+double Median(F&& run, int rounds = Rounds)
 {
     std::vector<double> ms;
-    for (int i = 0; i < Rounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
         run();
@@ -85,28 +88,45 @@ int main(int argc, char** argv)
     CSoapDocument requestDocument;
     XmlWriteBody(requestDocument.GetSoapBody(), request);
 
-    // The worker: the registry's call with the request document, the answer
-    // written into the response document.
-    int rows = 0;
-    const double worker = Median([&] {
-        CSoapDocument response;
-        host.Services()->Translate(requestDocument.GetDocument(), response.GetDocument(), 0);
-        rows = response.GetSoapBody().firstChildElement().firstChildElement(QStringLiteral("ROWS")).childNodes().count();
-    });
-
-    // The bare read: the same statements, every row read into s_Account.
+    // The worker (the registry's call with the request document, the answer
+    // written into the response document) and the bare read (the same
+    // statements, every row read into s_Account), in alternating rounds so
+    // that both see the same load of the machine.
     auto* accounts = host.Table<CDAOTabAccount>(104);
+    int rows = 0;
     int bareRows = 0;
-    const double bare = Median([&] {
-        bareRows = 0;
-        zq::xfer::ReadRows(host.Database(), *accounts, ids, QString(), nullptr, QStringLiteral("bench"),
-                           [&](CRecordsetU& rs) {
-                               s_Account row;
-                               int column = 0;
-                               accounts->DB2Row(row, rs, column);
-                               ++bareRows;
-                           });
-    });
+    std::vector<double> workerMs;
+    std::vector<double> bareMs;
+    // The first rounds warm the caches and the allocator and are not counted.
+    constexpr int WarmUp = 3;
+    for (int round = 0; round < WarmUp + Rounds; ++round) {
+        if (round == WarmUp) {
+            workerMs.clear();
+            bareMs.clear();
+        }
+        workerMs.push_back(Median([&] {
+            CSoapDocument response;
+            host.Services()->Translate(requestDocument.GetDocument(), response.GetDocument(), 0);
+            rows = 0;
+            const QDomElement list = response.GetSoapBody().firstChildElement().firstChildElement(QStringLiteral("ROWS"));
+            for (QDomElement row = list.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
+                ++rows;
+        }, 1));
+        bareMs.push_back(Median([&] {
+            bareRows = 0;
+            zq::xfer::ReadRows(host.Database(), *accounts, ids, QString(), nullptr, QStringLiteral("bench"),
+                               [&](CRecordsetU& rs) {
+                                   s_Account row;
+                                   int column = 0;
+                                   accounts->DB2Row(row, rs, column);
+                                   ++bareRows;
+                               });
+        }, 1));
+    }
+    std::sort(workerMs.begin(), workerMs.end());
+    std::sort(bareMs.begin(), bareMs.end());
+    const double worker = workerMs[workerMs.size() / 2];
+    const double bare = bareMs[bareMs.size() / 2];
 
     // The answer document alone: written from the answer, read back.
     CExportResponse answer;
@@ -130,6 +150,7 @@ int main(int argc, char** argv)
     zq::test::PeakMemory peak;
     QString error;
     const double exchange = Median([&] { request.Execute(error, false); });
+
 
     std::printf("Export worker ACCOUNT, %d accounts x 10 methods, median of %d runs\n", Accounts, Rounds);
     std::printf("worker (slot 83, answer written)  %9.1f ms  %d rows\n", worker, rows);
