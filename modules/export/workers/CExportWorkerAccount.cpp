@@ -118,39 +118,32 @@ QString Notice(const WorkerEnv& env, const Parameters&, const Row& r)
     return env.memo->DisplayText(*env.facade, LongStringTable, r.OTHER, env.language);
 }
 
-// A column that is the text as stored.
-template <QString Row::*Field>
-QString Stored(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return r.*Field;
-}
-
 } // namespace
 
 const CExportWorkerAccount::Method CExportWorkerAccount::Methods[] = {
-    {u"FULL_NAME", Stored<&Row::NAME>},
+    {u"FULL_NAME", TextColumn<&Row::NAME>},
     {u"ADDRESS", Address},
-    {u"NEXT_ADDRESS", Stored<&Row::RESIDENCE_OTHER>},
-    {u"PHONE", Stored<&Row::CONTACT_TEL>},
-    {u"MOBILE", Stored<&Row::CONTACT_MOBILE>},
-    {u"PHONE_ALTERNATIVE", Stored<&Row::CONTACT_PHONE3>},
-    {u"FAX", Stored<&Row::CONTACT_FAX>},
+    {u"NEXT_ADDRESS", TextColumn<&Row::RESIDENCE_OTHER>},
+    {u"PHONE", TextColumn<&Row::CONTACT_TEL>},
+    {u"MOBILE", TextColumn<&Row::CONTACT_MOBILE>},
+    {u"PHONE_ALTERNATIVE", TextColumn<&Row::CONTACT_PHONE3>},
+    {u"FAX", TextColumn<&Row::CONTACT_FAX>},
     {u"PHONES", Phones},
     {u"EMAILS", Emails},
     {u"WWW", Www},
-    {u"CONTACT_OTHER", Stored<&Row::CONTACT_OTHER>},
-    {u"TITLE_BEFORE", Stored<&Row::TITLE_BEFORE>},
-    {u"TITLE_AFTER", Stored<&Row::TITLE_AFTER>},
-    {u"FIRST_NAME", Stored<&Row::PRENAME>},
-    {u"LAST_NAME", Stored<&Row::LASTNAME>},
-    {u"BIRTH_NAME", Stored<&Row::BIRTHNAME>},
+    {u"CONTACT_OTHER", TextColumn<&Row::CONTACT_OTHER>},
+    {u"TITLE_BEFORE", TextColumn<&Row::TITLE_BEFORE>},
+    {u"TITLE_AFTER", TextColumn<&Row::TITLE_AFTER>},
+    {u"FIRST_NAME", TextColumn<&Row::PRENAME>},
+    {u"LAST_NAME", TextColumn<&Row::LASTNAME>},
+    {u"BIRTH_NAME", TextColumn<&Row::BIRTHNAME>},
     {u"BIRTH_DATE", BirthDate},
     {u"CITIZENSHIP", Citizenship},
     {u"SEX", Sex},
     {u"MARITAL_STATUS", MaritalStatus},
-    {u"COMPANY_ADDNAME", Stored<&Row::NAME_DETAIL>},
-    {u"COMPANY_ID", Stored<&Row::COMPANY_ID>},
-    {u"TAX_ID", Stored<&Row::COMPANY_VATNO>},
+    {u"COMPANY_ADDNAME", TextColumn<&Row::NAME_DETAIL>},
+    {u"COMPANY_ID", TextColumn<&Row::COMPANY_ID>},
+    {u"TAX_ID", TextColumn<&Row::COMPANY_VATNO>},
     {u"LEGAL_FORM", LegalForm},
     {u"NOTICE", Notice},
     {u"", nullptr},

@@ -2,22 +2,13 @@
 #include "modules/export/workers/CExportWorkerFile.h"
 
 #include "modules/export/workers/ObjectTypeName.h"
+#include "modules/export/workers/WorkerColumns.h"
 
 using namespace zq::xfer;
 
 namespace {
 
 using Row = s_File3;
-
-QString Name(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return r.NAME;
-}
-
-QString Size(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return QString::number(r.SIZE);
-}
 
 QString Type(const WorkerEnv& env, const Parameters&, const Row& r)
 {
@@ -27,8 +18,8 @@ QString Type(const WorkerEnv& env, const Parameters&, const Row& r)
 } // namespace
 
 const CExportWorkerFile::Method CExportWorkerFile::Methods[] = {
-    {u"NAME", Name},
-    {u"SIZE", Size},
+    {u"NAME", TextColumn<&Row::NAME>},
+    {u"SIZE", NumberColumn<&Row::SIZE>},
     {u"TYPE", Type},
     {u"", nullptr},
 };

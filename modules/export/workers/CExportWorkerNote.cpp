@@ -10,34 +10,9 @@ namespace {
 
 using Row = s_Note;
 
-QString DateTime(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return DateWithPattern(r.DATE, p);
-}
-
-QString Subject(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return r.SUBJECT;
-}
-
 QString Type(const WorkerEnv& env, const Parameters&, const Row& r)
 {
     return ObjectTypeName(env, r.REG_ID);
-}
-
-QString Text(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return ShortenedText(r.TEXT, p);
-}
-
-QString RemindDate(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return DateWithPattern(r.REMIND_DATE, p);
-}
-
-QString RemindText(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return r.REMIND_TEXT;
 }
 
 // A reminder set (bit 1): the first parameter; failed (bit 3): the second;
@@ -54,9 +29,14 @@ QString RemindStatus(const WorkerEnv&, const Parameters& p, const Row& r)
 } // namespace
 
 const CExportWorkerNote::Method CExportWorkerNote::Methods[] = {
-    {u"DATETIME", DateTime},       {u"SUBJECT", Subject},         {u"TYPE", Type},
-    {u"TEXT", Text},               {u"REMIND_DATE", RemindDate},  {u"REMIND_TEXT", RemindText},
-    {u"REMIND_STATUS", RemindStatus}, {u"", nullptr},
+    {u"DATETIME", DateColumn<&Row::DATE>},
+    {u"SUBJECT", TextColumn<&Row::SUBJECT>},
+    {u"TYPE", Type},
+    {u"TEXT", ShortTextColumn<&Row::TEXT>},
+    {u"REMIND_DATE", DateColumn<&Row::REMIND_DATE>},
+    {u"REMIND_TEXT", TextColumn<&Row::REMIND_TEXT>},
+    {u"REMIND_STATUS", RemindStatus},
+    {u"", nullptr},
 };
 
 CExportWorkerNote::CExportWorkerNote(const WorkerServices& services)

@@ -12,26 +12,6 @@ using Row = s_Opportunity;
 inline constexpr std::int64_t AccountTable = 104;
 inline constexpr std::int32_t StatusList = 1;
 
-QString Start(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return DateWithPattern(r.DATE, p);
-}
-
-QString RemindDate(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return DateWithPattern(r.REMIND_DATE, p);
-}
-
-QString Subject(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return r.SUBJECT;
-}
-
-QString Text(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return ShortenedText(r.TEXT, p);
-}
-
 QString Status(const WorkerEnv& env, const Parameters&, const Row& r)
 {
     return env.memo->IndexListName(*env.facade, StatusList, r.STATUS);
@@ -51,8 +31,14 @@ QString Responsible(const WorkerEnv& env, const Parameters&, const Row& r)
 } // namespace
 
 const CExportWorkerOpportunity::Method CExportWorkerOpportunity::Methods[] = {
-    {u"START", Start},   {u"REMIND_DATE", RemindDate}, {u"SUBJECT", Subject},         {u"TEXT", Text},
-    {u"STATUS", Status}, {u"CLIENT", Client},          {u"RESPONSIBLE", Responsible}, {u"", nullptr},
+    {u"START", DateColumn<&Row::DATE>},
+    {u"REMIND_DATE", DateColumn<&Row::REMIND_DATE>},
+    {u"SUBJECT", TextColumn<&Row::SUBJECT>},
+    {u"TEXT", ShortTextColumn<&Row::TEXT>},
+    {u"STATUS", Status},
+    {u"CLIENT", Client},
+    {u"RESPONSIBLE", Responsible},
+    {u"", nullptr},
 };
 
 CExportWorkerOpportunity::CExportWorkerOpportunity(const WorkerServices& services)

@@ -11,32 +11,12 @@ namespace {
 
 using Row = s_Task;
 
-QString Start(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return DateWithPattern(r.DATE, p);
-}
-
-QString Duration(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return QString::number(r.DURATION);
-}
-
 // The task's end: its date plus its duration in minutes.
 QString End(const WorkerEnv&, const Parameters& p, const Row& r)
 {
     if (r.DATE.IsNull())
         return {};
     return DateWithPattern(r.DATE.AddMs(static_cast<std::int64_t>(r.DURATION) * 60000), p);
-}
-
-QString Subject(const WorkerEnv&, const Parameters&, const Row& r)
-{
-    return r.SUBJECT;
-}
-
-QString Text(const WorkerEnv&, const Parameters& p, const Row& r)
-{
-    return ShortenedText(r.TEXT, p);
 }
 
 QString Status(const WorkerEnv&, const Parameters&, const Row& r)
@@ -52,8 +32,14 @@ QString Priority(const WorkerEnv&, const Parameters&, const Row& r)
 } // namespace
 
 const CExportWorkerTask::Method CExportWorkerTask::Methods[] = {
-    {u"START", Start},     {u"DURATION", Duration}, {u"END", End},           {u"SUBJECT", Subject},
-    {u"TEXT", Text},       {u"STATUS", Status},     {u"PRIORITY", Priority}, {u"", nullptr},
+    {u"START", DateColumn<&Row::DATE>},
+    {u"DURATION", NumberColumn<&Row::DURATION>},
+    {u"END", End},
+    {u"SUBJECT", TextColumn<&Row::SUBJECT>},
+    {u"TEXT", ShortTextColumn<&Row::TEXT>},
+    {u"STATUS", Status},
+    {u"PRIORITY", Priority},
+    {u"", nullptr},
 };
 
 CExportWorkerTask::CExportWorkerTask(const WorkerServices& services)

@@ -29,4 +29,37 @@ QString ValueList(std::initializer_list<const QString*> values, const QString& s
 // The separator of the list methods: the first parameter, default "\r\n".
 QString ListSeparator(const Parameters& parameters);
 
+// Column functions that give one field of the row, for the method tables:
+// the text as stored, a number as decimal text, a date with the pattern of
+// the first parameter, a text shortened by the first parameter.
+template <class M>
+struct MemberOwner;
+template <class C, class T>
+struct MemberOwner<T C::*> {
+    using type = C;
+};
+template <auto Field>
+using OwnerOf = typename MemberOwner<decltype(Field)>::type;
+
+template <auto Field>
+QString TextColumn(const WorkerEnv&, const Parameters&, const OwnerOf<Field>& row)
+{
+    return row.*Field;
+}
+template <auto Field>
+QString NumberColumn(const WorkerEnv&, const Parameters&, const OwnerOf<Field>& row)
+{
+    return QString::number(row.*Field);
+}
+template <auto Field>
+QString DateColumn(const WorkerEnv&, const Parameters& parameters, const OwnerOf<Field>& row)
+{
+    return DateWithPattern(row.*Field, parameters);
+}
+template <auto Field>
+QString ShortTextColumn(const WorkerEnv&, const Parameters& parameters, const OwnerOf<Field>& row)
+{
+    return ShortenedText(row.*Field, parameters);
+}
+
 } // namespace zq::xfer
