@@ -150,6 +150,12 @@ int main(int argc, char** argv)
     zq::test::PeakMemory peak;
     QString error;
     const double exchange = Median([&] { request.Execute(error, false); });
+    // The worker once more, in consecutive runs: the rounds above alternate
+    // with reads that leave the allocator in another state.
+    const double workerAlone = Median([&] {
+        CSoapDocument response;
+        host.Services()->Translate(requestDocument.GetDocument(), response.GetDocument(), 0);
+    });
 
 
     std::printf("Export worker ACCOUNT, %d accounts x 10 methods, median of %d runs\n", Accounts, Rounds);
@@ -160,6 +166,8 @@ int main(int argc, char** argv)
     std::printf("answer document read              %9.1f ms\n", read);
     std::printf("whole exchange (Execute)          %9.1f ms  %d rows  %s\n", exchange, request.GetRowCount(),
                 error.isEmpty() ? "ok" : qPrintable(error));
+    std::printf("worker, consecutive runs           %9.1f ms  ratio to the bare read %.2f\n", workerAlone,
+                workerAlone / bare);
     if (peak.measured())
         std::printf("peak memory growth of the exchange %8lld MB\n", peak.growthMb());
     return 0;
