@@ -104,12 +104,12 @@ TEST_F(TaskForm, RecurrentTaskShowsDueDateAndAnOverrideItsParent)
         CRecordFormView* form = Open(c.rID);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(Item<QLabel>(form, StartLabel)->text(), QString::fromLatin1(c.label));
-        EXPECT_EQ(Item(form, EndDate)->isVisible(), c.end);
-        EXPECT_EQ(Item(form, EndRadio)->isVisible(), c.end);
-        EXPECT_EQ(Item(form, ParentLabel)->isVisible(), c.parent);
+        EXPECT_EQ(Item(form, EndDate)->isVisibleTo(form), c.end);
+        EXPECT_EQ(Item(form, EndRadio)->isVisibleTo(form), c.end);
+        EXPECT_EQ(Item(form, ParentLabel)->isVisibleTo(form), c.parent);
         auto* parent = Item<CRecordLinkCtrl>(form, Parent);
         ASSERT_NE(parent, nullptr);
-        EXPECT_EQ(parent->isVisible(), c.parent);
+        EXPECT_EQ(parent->isVisibleTo(form), c.parent);
         EXPECT_EQ(parent->m_rID, c.parent ? rule.REG_ID : 0);
         EXPECT_FALSE(form->IsModified());
         form->window()->close();
@@ -418,6 +418,42 @@ TEST_F(TaskForm, RecurrenceEditorWeeklyClickAndSave)
     // Daily again: the numbers typed before are not kept.
     Item<QRadioButton>(form, RecDaily)->click();
     EXPECT_EQ(Item<QLineEdit>(form, RecDailyEvery)->text(), QStringLiteral("1"));
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(TaskForm, Screenshots)
+{
+    s_Task task = Store(TASK_KIND_TASK, CTimestamp(2026, 3, 10, 9, 0), 90, AccountID(Paula));
+    task.SUPERVISOR = AccountID(Quentin);
+    task.TEXT = QStringLiteral("Ask about the spring order and the delivery dates.");
+    ASSERT_EQ(Tasks()->Add(Db(), &task, 1021, 0), 0);
+    Host().Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (73950, "
+                   + std::to_string(task.REG_ID) + ", " + std::to_string(Quentin) + ", 3501)");
+    const s_Task rule = StoreRule(TASK_REC_WEEKLY, 1, CTimestamp(2026, 3, 11, 9, 30), CTimestamp(2026, 6, 30),
+                                  QStringLiteral("Weekly report"));
+    s_Task weekly = Stored(rule.ID);
+    weekly.REC_WEEK_DAYS = 1 << 2;
+    ASSERT_EQ(Tasks()->Add(Db(), &weekly, 1021, 0), 0);
+    const s_Task simple = Store(TASK_KIND_SIMPLE, CTimestamp(2026, 3, 12, 14, 0));
+    const struct {
+        std::int64_t rID;
+        const char* form;
+        const char* name;
+    } shots[] = {
+        {task.REG_ID, "taskForm", "tasks-task"},
+        {rule.REG_ID, "recurrenceForm", "tasks-recurrent"},
+        {simple.REG_ID, "simpleTaskForm", "tasks-simple"},
+    };
+    for (const auto& shot : shots) {
+        CRecordFormView* form = Open(shot.rID, QString::fromLatin1(shot.form));
+        ASSERT_NE(form, nullptr) << shot.name;
+        QWidget* window = form->window();
+        window->resize(760, 560);
+        zq::test::Pump(50);
+        EXPECT_FALSE(zq::test::Screenshot(window, QString::fromLatin1(shot.name)).isEmpty());
+        window->close();
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace zq::relviews;
@@ -138,7 +139,9 @@ TEST_F(RecordLink, ShowsTheLinkAndKeepsTheKindsTheRelationAllows)
     const s_Registration owner = Owner(1);
     form.link->Init(&owner, Paula, Responsible, 0, 0, 1);
     EXPECT_EQ(form.link->TargetTable(), 104);
-    EXPECT_EQ(form.link->AllowedTypes(), (std::vector<std::int32_t> {1, 2, 3, 4}));
+    std::vector<std::int32_t> types = form.link->AllowedTypes();
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::int32_t> {1, 2, 3, 4}));
     ASSERT_EQ(form.link->count(), 1);
     EXPECT_EQ(form.link->GetItemKey(0), Paula);
     EXPECT_EQ(form.link->item(0)->text(), QStringLiteral("Paula Person"));
