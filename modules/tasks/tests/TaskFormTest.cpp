@@ -9,6 +9,7 @@
 #include "ui/CExtCombo.h"
 #include "ui/CExtDateTimeCtrl.h"
 #include "ui/CTimeEdit.h"
+#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRecordLinkCtrl.h"
 #include "ui/frames/FrameIds.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int StartLabel = 10131, StartDate = 10053, StartTime = 1755, DurationRadio = 10123, Duration = 1756,
               EndRadio = 10124, EndDate = 10054, EndTime = 1757, Status = 1013, Subject = 10119,
               Responsible = 11042, ResponsibleOwner = 10139, Supervisor = 11043, Parent = 11045, ParentLabel = 10126;
+constexpr int RecurrenceView = 37013;
 constexpr std::int64_t Paula = 73001, Quentin = 73002, PaulasUser = 73050;
 
 std::string Rid(std::int64_t rID) { return "9" + std::to_string(rID); }
@@ -50,6 +52,8 @@ protected:
         Host().Execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK, ACCOUNT_RID) SELECT "
                        + std::to_string(PaulasUser) + ", 0, 'PAULA', 'second user', 0, DB_ID, 1, '" + Rid(Paula)
                        + "' FROM ABASE WHERE ID = 1010");
+        // The rows written beside the program reach its caches.
+        UpdateCacheNow(Facade());
     }
 
     // A task of the kind stored through the table object.
@@ -70,6 +74,11 @@ protected:
         QWidget* window = Host().OpenRecord(rID);
         if (!window)
             return nullptr;
+        // The recurrence editor is the second page of the recurrent task's upper pane.
+        if (name == QStringLiteral("recurrenceForm"))
+            for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
+                if (folder->viewIDs.contains(RecurrenceView))
+                    folder->ShowPage(RecurrenceView, true);
         CRecordFormView* form = nullptr;
         zq::test::WaitFor([&] {
             form = window->findChild<CRecordFormView*>(name);
