@@ -28,13 +28,6 @@ namespace {
 
 constexpr int TimeStep = 10;
 
-template <class W>
-W* Control(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 } // namespace
 
 CTaskSimpleView::CTaskSimpleView(QWidget* parent)
@@ -42,34 +35,34 @@ CTaskSimpleView::CTaskSimpleView(QWidget* parent)
 {
     setObjectName(QStringLiteral("simpleTaskForm"));
     auto* grid = new QGridLayout(this);
-    m_date = Control(new CExtDateTimeCtrl(this), IdStartDate);
-    m_time = Control(new CTimeEdit(this), IdTime);
-    grid->addWidget(Control(new QLabel(QStringLiteral("Start"), this), IdStartLabel), 0, 0);
+    m_date = WithId(new CExtDateTimeCtrl(this), IdStartDate);
+    m_time = WithId(new CTimeEdit(this), IdTime);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Start"), this), IdStartLabel), 0, 0);
     grid->addWidget(m_date, 0, 1);
-    grid->addWidget(Control(new QLabel(QStringLiteral("Time"), this), IdTimeLabel), 0, 2);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Time"), this), IdTimeLabel), 0, 2);
     grid->addWidget(m_time, 0, 3);
-    m_duration = Control(new CExtCombo(this), IdDuration);
+    m_duration = WithId(new CExtCombo(this), IdDuration);
     m_duration->setEditable(true);
-    grid->addWidget(Control(new QLabel(QStringLiteral("Duration"), this), IdDurationLabel), 1, 0);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Duration"), this), IdDurationLabel), 1, 0);
     grid->addWidget(m_duration, 1, 1);
-    m_bellBox = Control(new QCheckBox(QStringLiteral("Bell"), this), IdBell);
-    m_remind = Control(new CExtCombo(this), IdRemind);
+    m_bellBox = WithId(new QCheckBox(QStringLiteral("Bell"), this), IdBell);
+    m_remind = WithId(new CExtCombo(this), IdRemind);
     m_remind->setEditable(true);
-    m_remindAfter = Control(new QLabel(QStringLiteral("before"), this), IdRemindAfter);
+    m_remindAfter = WithId(new QLabel(QStringLiteral("before"), this), IdRemindAfter);
     grid->addWidget(m_bellBox, 2, 0);
     grid->addWidget(m_remind, 2, 1);
     grid->addWidget(m_remindAfter, 2, 2);
-    m_status = Control(new CExtCombo(this), IdStatus);
-    m_priority = Control(new CExtCombo(this), IdPriority);
-    grid->addWidget(Control(new QLabel(QStringLiteral("Status"), this), IdStatusLabel), 3, 0);
+    m_status = WithId(new CExtCombo(this), IdStatus);
+    m_priority = WithId(new CExtCombo(this), IdPriority);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Status"), this), IdStatusLabel), 3, 0);
     grid->addWidget(m_status, 3, 1);
-    grid->addWidget(Control(new QLabel(QStringLiteral("Priority"), this), IdPriorityLabel), 3, 2);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Priority"), this), IdPriorityLabel), 3, 2);
     grid->addWidget(m_priority, 3, 3);
-    m_subject = Control(new QPlainTextEdit(this), IdSubject);
+    m_subject = WithId(new QPlainTextEdit(this), IdSubject);
     grid->addWidget(m_subject, 4, 0, 1, 4);
     grid->setRowStretch(4, 1);
-    m_creator = Control(new QLabel(this), IdCreator);
-    grid->addWidget(Control(new QLabel(QStringLiteral("Creator:"), this), IdCreatorLabel), 5, 0);
+    m_creator = WithId(new QLabel(this), IdCreator);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Creator:"), this), IdCreatorLabel), 5, 0);
     grid->addWidget(m_creator, 5, 1, 1, 3);
 
     const auto changed = [this] { MarkChanged(); };

@@ -6,12 +6,21 @@
 #include "moduletables/CDAOTabTask.h"
 
 #include "core/CDBTimestamp.h"
+#include "platform/qtlayer/ControlIds.h"
 
 class CRecordFormView;
 class CRelListCtrl;
 class QPlainTextEdit;
 
 namespace zq::tasks {
+
+// The widget with its control ID (the forms' controls are found by it).
+template <class W>
+W* WithId(W* widget, int id)
+{
+    zq::win::setCtrlId(widget, id);
+    return widget;
+}
 
 // The day of `t` at 00:00.
 CDBTimestamp DayOf(const CTimestamp& t);

@@ -32,10 +32,7 @@ CRecordLinkCtrl::CRecordLinkCtrl(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
-    QSize icon(16, 16);
-    if (const zq::win::ImageList* images = SmallIcons(); images && images->count() > 0)
-        icon = images->imageSize();
-    setIconSize(icon);
+    setIconSize(SmallIconSize());
     setSpacing(1);
     m_dropTarget.Register(viewport(), this);
 }
