@@ -1,6 +1,10 @@
 // The tasks module's functions, views and options.
 #include "modules/tasks/TaskTables.h"
 
+#include "modules/tasks/CTaskRecurrenceView.h"
+#include "modules/tasks/CTaskSimpleView.h"
+#include "modules/tasks/CTaskTaskView.h"
+
 namespace zq::tasks {
 
 // No callback: a command goes to the active view.
@@ -19,9 +23,9 @@ namespace {
 // The window classes of the record forms, the lists and the task manager.
 // A view whose class is not in this library yet registers with none: the
 // host then opens no window for it.
-const QMetaObject* const SimpleTaskForm = nullptr;
-const QMetaObject* const TaskForm = nullptr;  // tasks and recurrent tasks alike
-const QMetaObject* const RecurrenceEditor = nullptr;
+const QMetaObject* const SimpleTaskForm = &CTaskSimpleView::staticMetaObject;
+const QMetaObject* const TaskForm = &CTaskTaskView::staticMetaObject;  // tasks and recurrent tasks alike
+const QMetaObject* const RecurrenceEditor = &CTaskRecurrenceView::staticMetaObject;
 const QMetaObject* const TasksOfRecord = nullptr;
 const QMetaObject* const OccurrencesList = nullptr;
 const QMetaObject* const TaskManager = nullptr;

@@ -145,9 +145,7 @@ void CRelListCtrl::Attach()
     setDragDropMode(QAbstractItemView::DragOnly);
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
-    QSize icon(16, 16);
-    if (const zq::win::ImageList* images = SmallIcons(); images && images->count() > 0)
-        icon = images->imageSize();
+    const QSize icon = SmallIconSize();
     setIconSize(icon);
     m_iconRect = QRect(QPoint(0, 0), icon);
     setItemDelegate(new RelItemDelegate(this, ArrangePad));

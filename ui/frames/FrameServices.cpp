@@ -6,6 +6,7 @@
 
 #include "core/CResourceException.h"
 #include "core/CAppLog.h"
+#include "platform/qtlayer/ImageList.h"
 
 #include <QMetaObject>
 #include <QWidget>
@@ -162,6 +163,12 @@ const zq::win::ImageList* SmallIcons()
     if (!g_services || !g_services->GetOptionHandle)
         return nullptr;
     return reinterpret_cast<const zq::win::ImageList*>(g_services->GetOptionHandle(u"ismall"));
+}
+
+QSize SmallIconSize()
+{
+    const zq::win::ImageList* images = SmallIcons();
+    return images && images->count() > 0 ? images->imageSize() : QSize(16, 16);
 }
 
 void SetMenuFiller(MenuFiller filler) { Filler() = std::move(filler); }

@@ -5,6 +5,7 @@
 
 #include "protocol/DynProtocol.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,8 @@ void NotifyRecordsChanged(ZqIDList& rIDs);
 bool RunRecordCommand(unsigned int id, ZqIDList& list, std::int64_t currentRID);
 // The host's small icon list (option "ismall"); null when there is none.
 const zq::win::ImageList* SmallIcons();
+// The size of its pictures; 16 x 16 without a list.
+QSize SmallIconSize();
 
 // The host's function registry fills the menus of a frame's menu bar that
 // it knows (its dynamic submenus) for the view; true when it filled `menu`.

@@ -65,4 +65,36 @@ TEST(TaskProgram, AnotherModuleAddsAndCompletesATask)
                    QStringLiteral(", 1 override(s), 1 completed")});
 }
 
+TEST(TaskProgram, TaskRecordsOpenInTheirForms)
+{
+    zq::test::ScratchDatabase db;
+    {
+        auto s = db.attach();
+        // A simple task, a task and a recurrent task (kinds 1, 2, 3).
+        for (int kind = 1; kind <= 3; ++kind) {
+            const std::string reg = std::to_string(96000 + kind);
+            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, "
+                      "OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (" + reg + ", '10000" + reg + "', 'TASK', 1021, 1, "
+                      + std::to_string(kind) + ", 35, 0, 0, 0, 1, 0)");
+            s.execute("INSERT INTO TASK (ID, REG_ID, SUBJECT, \"DATE\", DURATION, REMIND, \"TYPE\", PRIORITY, SET0, "
+                      "REC_TYPE, REC_EVERY, REC_START, REC_END) VALUES (" + std::to_string(96100 + kind) + ", " + reg
+                      + ", 'Program task', '2026-03-10 09:00:00', 30, 15, 0, 1, 0, " + (kind == 3 ? "1" : "0")
+                      + ", 1, '2026-03-10 09:00:00', '2026-04-10 00:00:00')");
+        }
+    }
+    Workspace ws(db);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {QStringLiteral("dload libzqTodo.so"), QStringLiteral("dload libzqAdmin.so")});
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"),
+                                        {QStringLiteral("ropen 1000096001"), QStringLiteral("ropen 1000096002"),
+                                         QStringLiteral("ropen 1000096003"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    for (const char* absent : {"has no window in this program", "Cannot open", "RID error",
+                               "This record no longer exists"})
+        EXPECT_FALSE(r.log.contains(QString::fromUtf8(absent))) << absent << "\n" << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Connected to database")));
+}
+
 } // namespace
