@@ -86,7 +86,6 @@ void CHierarchyStatView::BuildControls()
     auto* edit = WithId(new QPushButton(QStringLiteral("&Edit"), this), IdEdit);
     auto* del = WithId(new QPushButton(QStringLiteral("&Del"), this), IdDelete);
     m_list = WithId(new CExtList(this), IdFilters);
-    m_list->setSortingEnabled(true);
     m_list->setMaximumHeight(110);
     auto* search = WithId(new QPushButton(QStringLiteral("&Search"), this), IdSearch);
     auto* hide = WithId(new QPushButton(QStringLiteral("&Hide selection"), this), IdHide);

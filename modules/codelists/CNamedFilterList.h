@@ -134,6 +134,7 @@ public:
         return it == m_filters.end() ? QString() : GetFilterName(it->second);
     }
 
+    // The list box shows the filters sorted by their text.
     void FillList(CExtList& list, bool markDefault, bool selectDefault) const
     {
         list.ResetContent();
@@ -141,7 +142,7 @@ public:
             QString text = GetFilterName(filter);
             if (markDefault && id == m_default)
                 text += QStringLiteral(" *");
-            list.AddItem(text, id);
+            list.AddItem(text, id, SortedIndex(list, text));
         }
         if (selectDefault)
             list.SelectKey(m_default);
@@ -154,7 +155,8 @@ public:
         if (it != m_filters.end()) {
             if (index >= 0)
                 list.DeleteKey(id);
-            list.AddItem(GetFilterName(it->second), id, index);
+            const QString text = GetFilterName(it->second);
+            list.AddItem(text, id, SortedIndex(list, text));
             if (select)
                 list.SelectKey(id);
         } else if (index >= 0) {
@@ -166,6 +168,16 @@ public:
     }
 
 protected:
+    // Where the text goes in the list's order (case-insensitive, after equal texts).
+    // The list box's own sorting would move an item away from its key.
+    static int SortedIndex(const CExtList& list, const QString& text)
+    {
+        int at = 0;
+        while (at < list.count() && QString::compare(list.item(at)->text(), text, Qt::CaseInsensitive) <= 0)
+            ++at;
+        return at;
+    }
+
     std::map<std::int64_t, FILTER> m_filters;
     CExtStringArray m_kept;
     std::int64_t m_default = 0;

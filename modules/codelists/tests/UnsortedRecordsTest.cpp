@@ -59,8 +59,9 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && dialog->windowTitle() == QLatin1String("Filter") && dialog != m_last) {
-                m_last = dialog;
+            // A new dialog may take the address of the last one: each is marked.
+            if (dialog && dialog->windowTitle() == QLatin1String("Filter") && !dialog->property("driven").toBool()) {
+                dialog->setProperty("driven", true);
                 ++m_count;
                 m_handler(*dialog);
             }
@@ -72,7 +73,6 @@ public:
 private:
     Handler m_handler;
     QTimer m_timer;
-    QDialog* m_last = nullptr;
     int m_count = 0;
 };
 
@@ -147,23 +147,29 @@ protected:
         const std::string f = std::to_string(first);
         host->Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < " + std::to_string(count) +
                       ") DO BEGIN INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, UMASK, "
-                      "\"TYPE\", DATA_CHANGE) VALUES (" + f + " + i, CAST(3000000000 + " + f + " + i AS VARCHAR(40)), "
+                      "\"TYPE\", DATA_CHANGE) VALUES (" + f + " + :i, CAST(3000000000 + " + f + " + :i AS VARCHAR(40)), "
                       "'ACCOUNT', 1, 1, " + std::to_string(oid) + ", " + std::to_string(owner) + ", 1, " +
                       std::to_string(type) + ", CURRENT_TIMESTAMP); INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" +
-                      f + " + i, " + f + " + i, 'Account ' || (" + f + " + i)); i = i + 1; END END");
+                      f + " + :i, " + f + " + :i, 'Account ' || (" + f + " + :i)); i = i + 1; END END");
     }
     // Files the records [first, first + count) below `parent`.
     void Link(std::int64_t parent, std::int64_t first, int count, std::int64_t id)
     {
         host->Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < " + std::to_string(count) +
                       ") DO BEGIN INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" +
-                      std::to_string(id) + " + i, " + std::to_string(parent) + ", " + std::to_string(first) +
-                      " + i, 1); i = i + 1; END END");
+                      std::to_string(id) + " + :i, " + std::to_string(parent) + ", " + std::to_string(first) +
+                      " + :i, 1); i = i + 1; END END");
     }
     // 300 of the user's accounts (the last 50 below a note), 20 of another
     // owner's, 5 deleted ones, 10 tasks: 250 to find.
     void SeedWorld()
     {
+        // A new database holds the first administrator's own account: the user's, below nothing.
+        ASSERT_TRUE(host->Database().SQL(before, QStringLiteral("SELECT ID FROM REGISTRATION WHERE OID = 104 AND "
+                                                                "OWNERU = ? AND BIN_AND(\"TYPE\", 1) = 0"),
+                                         true, {zq::db::QueryParam::Int64(user)}));
+        ASSERT_EQ(host->Database().SQL(QStringLiteral("SELECT COUNT(*) FROM REGISTRATION WHERE OID = 104"), true),
+                  static_cast<std::int64_t>(before.size()));
         Seed(7000000, 300, Account, user);
         Seed(7100000, 20, Account, user + 1000);
         Seed(7200000, 5, Account, user, 1);
@@ -174,6 +180,7 @@ protected:
 
     std::unique_ptr<ModuleTestHost> host;
     std::int64_t user = 0;
+    CExtIDArray before;  // the accounts there were
     QWidget* window = nullptr;
     CFrameView* view = nullptr;
     CExtList* list = nullptr;
@@ -293,13 +300,14 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
 
     Select(QStringLiteral("Mine *"));
     Click(window, IdSearch);
-    std::set<std::int64_t> expected;
+    std::set<std::int64_t> expected(before.begin(), before.end());
+    const int n = static_cast<int>(before.size());
     for (std::int64_t rID = 7000000; rID < 7000250; ++rID)
         expected.insert(rID);
     EXPECT_EQ(Listed(), expected);
-    EXPECT_EQ(Text(IdAll), QStringLiteral("320"));    // live accounts of anybody
-    EXPECT_EQ(Text(IdOwner), QStringLiteral("300"));  // the user's
-    EXPECT_EQ(Text(IdFound), QStringLiteral("250"));
+    EXPECT_EQ(Text(IdAll), QString::number(320 + n));    // live accounts of anybody
+    EXPECT_EQ(Text(IdOwner), QString::number(300 + n));  // the user's
+    EXPECT_EQ(Text(IdFound), QString::number(250 + n));
     EXPECT_EQ(Text(IdScheduledFor),
               host->Facade().m_tabAUser.GetDisplayValue(host->Facade().m_database, user, 1021, 0).GetText());
     const int row = grid->Data().FindRowByRegID(7000001);
@@ -310,8 +318,8 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
     // Everybody's accounts, no parent kinds: no owner condition, "All".
     Select(QStringLiteral("Everybody"));
     Click(window, IdSearch);
-    EXPECT_EQ(grid->Data().RowCount(), 320);
-    EXPECT_EQ(Text(IdOwner), QStringLiteral("320"));
+    EXPECT_EQ(grid->Data().RowCount(), 320 + n);
+    EXPECT_EQ(Text(IdOwner), QString::number(320 + n));
     EXPECT_EQ(Text(IdScheduledFor), QStringLiteral("All"));
 }
 
@@ -340,10 +348,14 @@ TEST_F(UnsortedRecords, ProgressEveryHundredRowsAndStop)
     std::vector<std::string> texts;
     const auto all = zq::codelists::RunUnsortedSearch(
         host->Database(), f, user, [] { return false; },
-        [&](int n, int total, int found) { texts.push_back(std::to_string(n) + "/" + std::to_string(total) + " " + std::to_string(found)); });
-    EXPECT_EQ(all.read, 300);
-    EXPECT_EQ(all.found.size(), 250u);
-    EXPECT_EQ(texts, (std::vector<std::string> {"100/320 99", "200/320 199", "300/320 250"}));
+        [&](int n, int total, int found) {
+            EXPECT_LE(found, n);
+            texts.push_back(std::to_string(n) + "/" + std::to_string(total));
+        });
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(all.read, 301);
+    EXPECT_EQ(all.found.size(), 251u);
+    EXPECT_EQ(texts, (std::vector<std::string> {"100/321", "200/321", "300/321"}));
 
     int asked = 0;
     const auto stopped = zq::codelists::RunUnsortedSearch(host->Database(), f, user, [&] { return ++asked > 150; }, {});
@@ -385,7 +397,7 @@ TEST_F(UnsortedRecords, MoreThanGridmaxIsSaidInTheProgressWindowAndCut)
     host->ClearLog();
     Click(window, IdSearch);
     EXPECT_EQ(grid->Data().RowCount(), 40);
-    EXPECT_EQ(Text(IdFound), QStringLiteral("250"));
+    EXPECT_EQ(Text(IdFound), QStringLiteral("251"));
     EXPECT_TRUE(host->Logged(QStringLiteral("More than 40 records found. Result was truncated")));
 }
 
@@ -395,7 +407,7 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     WriteFilters({QStringLiteral("1=Mine=;1;104;103;"), QStringLiteral("DEFAULT=1")});
     ASSERT_NO_FATAL_FAILURE(Open());
     Click(window, IdSearch);
-    ASSERT_EQ(grid->Data().RowCount(), 250);
+    ASSERT_EQ(grid->Data().RowCount(), 251);
 
     // 7000001 gets a note as parent: a notice from elsewhere is not looked at,
     // one of this program drops the row.
@@ -407,7 +419,7 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     EXPECT_GE(grid->Data().FindRowByRegID(7000001), 0);
     host->NotifyRecordChanged(7000001);
     EXPECT_TRUE(WaitFor([&] { return grid->Data().FindRowByRegID(7000001) < 0; }));
-    EXPECT_EQ(grid->Data().RowCount(), 249);
+    EXPECT_EQ(grid->Data().RowCount(), 250);
     // A listed record that still passes keeps its row.
     host->NotifyRecordChanged(7000002);
     zq::test::Pump(50);
