@@ -34,7 +34,7 @@ QString LiveOfKinds(const s_RecordFilter& filter, QueryParams& params)
 // "o.LINK_REG_ID = <record>" rows whose holder is of a parent kind.
 QString ParentLinks(const QString& record, const s_RecordFilter& filter, QueryParams& params)
 {
-    return QStringLiteral("SELECT 1 FROM OBJECT_RELATION2 o JOIN REGISTRATION p ON p.ID = o.REG_ID "
+    return QStringLiteral("SELECT o.ID FROM OBJECT_RELATION2 o JOIN REGISTRATION p ON p.ID = o.REG_ID "
                           "WHERE o.LINK_REG_ID = %1 AND p.OID IN (%2)")
         .arg(record, BoundList(filter.parentTypes, params));
 }
