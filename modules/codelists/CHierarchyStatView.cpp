@@ -94,6 +94,9 @@ void CHierarchyStatView::BuildControls()
     m_owner = WithId(new QLabel(this), IdOwner);
     m_found = WithId(new QLabel(this), IdFound);
     m_grid = WithId(new CExtGrid(this), IdGrid);
+    m_scheduledFor->setMinimumWidth(140);
+    for (QLabel* count : {m_all, m_owner, m_found})
+        count->setMinimumWidth(90);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("Filter"), this));

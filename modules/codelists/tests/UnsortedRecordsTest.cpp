@@ -313,6 +313,8 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
     const int row = grid->Data().FindRowByRegID(7000001);
     ASSERT_GE(row, 0);
     EXPECT_EQ(grid->TextMatrix(row + 1, grid->Column(5).position + 1), QStringLiteral("Account 7000001"));
+    window->resize(820, 520);
+    zq::test::Pump(50);
     zq::test::Screenshot(window, QStringLiteral("codelists-unsorted-search"));
 
     // Everybody's accounts, no parent kinds: no owner condition, "All".
