@@ -456,6 +456,14 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     EXPECT_EQ(zq::win::sendMsg(view, zq::win::WM_GRID_BEGINDRAG, reinterpret_cast<zq::win::WPARAM>(grid), 0), 1);
     zq::grid::SetDragRunner({});
     EXPECT_EQ(zq::grid::ParseRidBlock(block), (std::vector<QString> {host->Facade().rID2RID(7000004, true)}));
+
+    // "&Hide selection" takes the row and its entry away: Refresh does not bring it back.
+    grid->SetCurRow(grid->Data().FindRowByRegID(7000005));
+    Click(window, 33074);
+    EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
+    zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0);
+    EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
+    EXPECT_EQ(grid->Data().RowCount(), 249);
 }
 
 TEST_F(UnsortedRecords, FilterDialogScreenshot)
