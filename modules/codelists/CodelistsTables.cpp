@@ -1,6 +1,8 @@
 // The code-lists module's views, functions and view menus.
 #include "modules/codelists/CodelistsTables.h"
 
+#include "modules/codelists/CHierarchyStatView.h"
+
 #include "protocol/DynMessageTables.h"
 
 namespace zq::codelists {
@@ -25,7 +27,7 @@ const s_DynView CodelistsViews[] = {
     ViewRow(39008, u"Shares && translations", 0, nullptr, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
     ViewRow(39009, u"Shares & translations", 0, nullptr, nullptr, WindowList),
     ViewRow(39011, u"Special strings", 0, nullptr, nullptr, WindowList),
-    ViewRow(39013, u"Unsorted records", 0, nullptr, nullptr, WindowList),
+    ViewRow(39013, u"Unsorted records", 0, &CHierarchyStatView::staticMetaObject, nullptr, WindowList),
     ViewRow(39014, u"Index list", 0, nullptr, nullptr, WindowList),
     ViewRow(39015, u"Index element", 0, nullptr, nullptr, DYNVIEW_RECORD | DYNVIEW_WINDOW),
     s_DynView {},
