@@ -3,6 +3,7 @@
 #include "modules/access/CTabAUserView.h"
 
 #include "modules/access/AdminRule.h"
+#include "modules/access/GridSetup.h"
 #include "modules/access/GuardModule.h"
 #include "modules/access/GuardTables.h"
 #include "modules/access/UserListTexts.h"
@@ -51,19 +52,6 @@ std::int64_t Language()
     return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
 }
 
-zq::grid::s_GridColumn Column(const char16_t* title, int domain, int width, bool editable, int flags = 0)
-{
-    zq::grid::s_GridColumn c;
-    c.SetTitle(QString::fromUtf16(title));
-    c.domain = domain;
-    c.width = width;
-    c.editable = editable ? 1 : 0;
-    c.flags = flags;
-    // Check boxes ask before they change; the list decides.
-    c.askToggle = domain == zq::grid::GD_CHECK ? 1 : 0;
-    return c;
-}
-
 // The host's look-up of one login, for what the server's list does not answer.
 CLocalLogins::ExistsFn HostLoginLookup()
 {
@@ -78,15 +66,15 @@ std::vector<zq::grid::s_GridColumn> Columns(int checkMark)
 {
     using namespace zq::grid;
     return {
-        Column(u"Check", GD_CHECK, 400, true, checkMark << 16),
-        Column(u"Local access allowed", GD_CHECK, 400, true),
-        Column(u"Security", GD_EDITTEXT, 2000, false),
-        Column(u"Name", GD_ACTION, 5000, true, EditByDblClick),
-        Column(u"Note", GD_EDITTEXT, 2000, false),
-        Column(u"Home DB", GD_EDITTEXT, 2000, false),
-        Column(u"New records mask", GD_EDITTEXT, 2000, false),
-        Column(u"Account", GD_EDITTEXT, 1000, false),
-        Column(u"Member of groups", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Check", GD_CHECK, 400, true, checkMark << 16),
+        GridColumn(u"Local access allowed", GD_CHECK, 400, true),
+        GridColumn(u"Security", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Name", GD_ACTION, 5000, true, EditByDblClick),
+        GridColumn(u"Note", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Home DB", GD_EDITTEXT, 2000, false),
+        GridColumn(u"New records mask", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Account", GD_EDITTEXT, 1000, false),
+        GridColumn(u"Member of groups", GD_EDITTEXT, 2000, false),
         s_GridColumn {},
     };
 }
@@ -108,40 +96,16 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
-    // A right click anywhere in the grid (cells, headers, the corner).
-    m_grid->viewport()->installEventFilter(this);
-    m_grid->horizontalHeader()->installEventFilter(this);
-    m_grid->verticalHeader()->installEventFilter(this);
-    if (auto* corner = m_grid->findChild<QAbstractButton*>())
-        corner->installEventFilter(this);
-}
-
-QString CTabAUserView::LayoutName() const
-{
-    s_DynServices* s = Services();
-    QString section;
-    if (s)
-        s->GetViewSection(&section, s->GetViewID(const_cast<CTabAUserView*>(this)));
-    return section;
+    ShowMenusOnRightClick(*m_grid, this, true);
 }
 
 void CTabAUserView::OnInitialUpdate()
 {
     CItemFormView::OnInitialUpdate();
-    s_DynServices* s = Services();
-    const int checkMark = s ? s->GetOptionInt(u"grid_true_check") : 0;
-    const std::vector<zq::grid::s_GridColumn> columns = Columns(checkMark);
-    if (s)
-        m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    m_grid->SetToolTips(true, 5000);
     // The empty last line makes a new user (33050, as New).
-    m_grid->Init(columns.data(), true, 700, true);
-    QString guiPath;
-    if (s)
-        s->GetOptionString(&guiPath, u"guipath");
-    m_grid->LoadLayout(CIniFile(guiPath), LayoutName());
+    SetUpGrid(*m_grid, this, Columns(CheckMarkOption()), 700, true);
     Refresh();
-    if (s)
+    if (s_DynServices* s = Services())
         s->RegisterChangeWindow(this);
 }
 
@@ -314,27 +278,6 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
         FillRow(row);
 }
 
-bool CTabAUserView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ContextMenu) {
-        const auto* menu = static_cast<QContextMenuEvent*>(event);
-        ShowContextMenu(m_grid->mapFromGlobal(menu->globalPos()));
-        return true;
-    }
-    return CItemFormView::eventFilter(watched, event);
-}
-
-void CTabAUserView::ShowContextMenu(const QPoint& gridPos)
-{
-    if (zq::grid::ExtGridContextMenu(*m_grid, gridPos.x(), gridPos.y(), this))
-        return;
-    int row = -1, column = -1;
-    m_grid->HitTest(gridPos, row, column);
-    s_DynServices* s = Services();
-    if (row > 0 && column > 0 && s)
-        s->ShowFunctionMenu(this, -1, -1, PopupPlace, 0, 0);
-}
-
 // ---- commands -------------------------------------------------------------------
 
 bool CTabAUserView::onCommandState(UINT id, zq::win::CmdState& state)
@@ -376,7 +319,7 @@ bool CTabAUserView::onCommand(UINT id)
         HideSelection();
         return true;
     case CmdSaveInterface:
-        SaveLayout();
+        SaveGridLayout(*m_grid, this);
         return true;
     case CmdUpdatePermissions:
         UpdatePermissions();
@@ -391,15 +334,6 @@ bool CTabAUserView::onCommand(UINT id)
     if (s_DynServices* s = Services(); s && s->ExecuteFunction && s->ExecuteFunction(this, static_cast<int>(id), PopupPlace, 0))
         return true;
     return CItemFormView::onCommand(id);
-}
-
-void CTabAUserView::SaveLayout()
-{
-    QString guiPath;
-    if (s_DynServices* s = Services())
-        s->GetOptionString(&guiPath, u"guipath");
-    CIniFile ini(guiPath);
-    m_grid->SaveLayout(ini, LayoutName());
 }
 
 void CTabAUserView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
