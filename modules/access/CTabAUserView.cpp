@@ -11,6 +11,7 @@
 #include "catalogue/CZQDynDBUserManager.h"
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CException.h"
 #include "core/CIniFile.h"
 #include "dialogs/CTextEnter.h"
 #include "facade/CDynDatabase.h"
@@ -274,8 +275,21 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
     if (!change || (change->objectType.OID != 110 && change->registration.OID != 110))
         return;
     const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
-    if (row >= 0)
-        FillRow(row);
+    if (row < 0)
+        return;
+    // The user's record window may have made or dropped the login: asked
+    // again for this user only.
+    CDynDatabase* facade = Facade();
+    s_AUser user;
+    if (facade && m_logins.GetSource() != CLocalLogins::Source::NoServer &&
+        facade->m_tabAUser.GetElement(facade->m_database, m_grid->Data().GetRow(row).key, user)) {
+        try {
+            m_logins.SetExists(user.NAME, HostLoginLookup()(user.NAME));
+        } catch (const CException& e) {
+            ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), 2, u"%s", e.GetMessage());
+        }
+    }
+    FillRow(row);
 }
 
 // ---- commands -------------------------------------------------------------------

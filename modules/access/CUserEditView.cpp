@@ -7,10 +7,12 @@
 #include "modules/access/CTabAUserView.h"
 #include "modules/access/GridSetup.h"
 #include "modules/access/GuardModule.h"
+#include "modules/access/LocalLogins.h"
 #include "modules/access/UserListTexts.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CException.h"
 #include "core/CSortedTextList.h"
 #include "core/SelectRow.h"
 #include "core/db/CDBException.h"
@@ -32,6 +34,7 @@
 
 using zq::win::UINT;
 using namespace zq::guard;
+using zq::guard::CLocalLogins;
 
 namespace {
 
@@ -157,9 +160,7 @@ void CUserEditView::Reload()
     f.rID2RElem(m_user.REG_ID, HeldRegistration(), true);
 
     m_name->setText(m_user.NAME);
-    s_DynServices* s = Services();
-    const std::u16string login = m_user.NAME.toStdU16String();
-    m_localAccess->setChecked(s && s->DBUserExists && s->DBUserExists(login.c_str()) != 0);
+    m_localAccess->setChecked(LoginExists());
     m_homeNumber->setText(QString::number(m_user.ABASE));
     // A number no database has shows itself here ("7 ???").
     m_homeText->setText(HomeDatabaseText(f, m_user.ABASE, Language()));
@@ -354,14 +355,29 @@ void CUserEditView::ChooseAccount()
     SetModified(1, true, false);
 }
 
+bool CUserEditView::LoginExists() const
+{
+    // An embedded database has no server and so no logins to ask about.
+    CDynDatabase* facade = Facade();
+    s_DynServices* s = Services();
+    if (!facade || !s || !s->DBUserExists || !CLocalLogins::HasServer(facade->m_database))
+        return false;
+    const std::u16string login = m_user.NAME.toStdU16String();
+    try {
+        return s->DBUserExists(login.c_str()) != 0;
+    } catch (const CException& e) {
+        ModuleLog().LogSource(QStringLiteral("CUserEditView::LoginExists"), 2, u"%s", e.GetMessage());
+        return false;
+    }
+}
+
 void CUserEditView::OnLocalAccess()
 {
     s_DynServices* s = Services();
     if (!s || !m_mayChange)
         return;
     const bool wanted = m_localAccess->isChecked();
-    const std::u16string login = m_user.NAME.toStdU16String();
-    const bool exists = s->DBUserExists && s->DBUserExists(login.c_str()) != 0;
+    const bool exists = LoginExists();
     int done = 0;
     if (wanted && !exists)
         done = CTabAUserView::LocalUserCreate(m_user.ID);

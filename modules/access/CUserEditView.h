@@ -67,6 +67,8 @@ private:
     void ChooseGroups();
     void ChooseAccount();
     void OnLocalAccess();
+    // Whether a login of the user's name exists (never on an embedded database).
+    bool LoginExists() const;
     // Marks the form changed unless it is being filled.
     void Changed();
     std::vector<s_AUserObject>::iterator Permission(std::int64_t oid);

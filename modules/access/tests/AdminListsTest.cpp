@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -207,16 +209,20 @@ TEST_F(AdminLists, DatabaseCellsTypesAndRefusals)
         zq::test::whenModal([ticks, ok](QDialog* dialog) {
             auto* tree = qobject_cast<QTreeWidget*>(zq::win::dlgItem(dialog, 1591));
             ASSERT_NE(tree, nullptr);
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                tree->topLevelItem(i)->setCheckState(0, ticks.contains(tree->topLevelItem(i)->text(0)) ? Qt::Checked
-                                                                                                        : Qt::Unchecked);
+            // The dialog takes each tick from its event queue: clear first, then tick.
+            for (const bool tick : {false, true}) {
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    if (ticks.contains(tree->topLevelItem(i)->text(0)) == tick)
+                        tree->topLevelItem(i)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
+                zq::test::pumpEvents(30);
+            }
             if (ok)
                 qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, IDOK))->click();
             else
                 dialog->reject();
         });
-        bases.grid->BeginEdit(bases.Row(Remote) + 1, bases.grid->Column(Type).position + 1, true, 10001,
-                              zq::grid::EditByDblClick);
+        bases.grid->BeginEdit(bases.Row(Remote) + 1, bases.grid->Column(Type).position + 1, false, 10001,
+                              zq::grid::EditByEnter);
     };
     chooseType({QStringLiteral("Active"), QStringLiteral("Share all")}, true);
     EXPECT_EQ(Number(QStringLiteral("SELECT \"TYPE\" FROM ABASE WHERE ID = %1").arg(Remote)), 5);
