@@ -49,22 +49,8 @@ void CAdminTableView::Refresh()
     CDynDatabase* facade = zq::guard::Facade();
     if (!facade)
         return;
-    CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    {
-        CExtGridRedrawLock lock(*m_grid);
-        const std::vector<std::int64_t> keys = m_keys;
-        m_grid->SetRowCount(static_cast<int>(keys.size()));
-        int row = 0;
-        for (const std::int64_t key : keys) {
-            m_grid->Data().GetRow(row).key = key;
-            if (FillRowOrDrop(*facade, row))
-                ++row;
-        }
-    }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
+    const std::vector<std::int64_t> keys = m_keys;
+    zq::guard::RefillGrid(*m_grid, keys, [this, facade](int row) { return FillRowOrDrop(*facade, row); });
 }
 
 bool CAdminTableView::FillRowOrDrop(CDynDatabase& facade, int row)
@@ -85,12 +71,7 @@ void CAdminTableView::AppendRow(std::int64_t key)
         return;
     if (std::find(m_keys.begin(), m_keys.end(), key) == m_keys.end())
         m_keys.push_back(key);
-    const int row = m_grid->AddRow();
-    m_grid->Data().GetRow(row).key = key;
-    if (!FillRowOrDrop(*facade, row))
-        return;
-    m_grid->SetCurRow(row);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    zq::guard::AppendGridRow(*m_grid, key, [this, facade](int row) { return FillRowOrDrop(*facade, row); });
 }
 
 bool CAdminTableView::RequireAdministrator(CDynDatabase& facade, const char* operation)

@@ -66,29 +66,15 @@ void CTabAGroupView::Refresh()
     CDynDatabase* facade = Facade();
     if (!facade)
         return;
-    CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    {
-        CExtGridRedrawLock lock(*m_grid);
-        CExtIDArray ids;
-        facade->m_tabAGroup.GetIDs(facade->m_database, ids);
-        m_rows.clear();
-        for (const std::int64_t id : ids)
-            m_rows.emplace(id, 0);  // a refresh clears every mark
-        std::vector<std::int64_t> keys;
-        for (const auto& entry : m_rows)
-            keys.push_back(entry.first);
-        m_grid->SetRowCount(static_cast<int>(keys.size()));
-        int row = 0;
-        for (const std::int64_t key : keys) {
-            m_grid->Data().GetRow(row).key = key;
-            if (FillRow(row))
-                ++row;
-        }
-    }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
+    CExtIDArray ids;
+    facade->m_tabAGroup.GetIDs(facade->m_database, ids);
+    m_rows.clear();
+    for (const std::int64_t id : ids)
+        m_rows.emplace(id, 0);  // a refresh clears every mark
+    std::vector<std::int64_t> keys;
+    for (const auto& entry : m_rows)
+        keys.push_back(entry.first);
+    RefillGrid(*m_grid, keys, [this](int row) { return FillRow(row); });
 }
 
 bool CTabAGroupView::FillRow(int row)
@@ -162,12 +148,7 @@ void CTabAGroupView::NewGroup()
         return;
     facade->m_updater.RefreshBlocking(facade->m_database);
     m_rows[group.ID] = 0;
-    const int row = m_grid->AddRow();
-    m_grid->Data().GetRow(row).key = group.ID;
-    if (!FillRow(row))
-        return;
-    m_grid->SetCurRow(row);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    AppendGridRow(*m_grid, group.ID, [this](int row) { return FillRow(row); });
 }
 
 void CTabAGroupView::HideSelection()
@@ -175,13 +156,7 @@ void CTabAGroupView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    CExtGridRedrawLock lock(*m_grid);
-    for (const zq::grid::s_GridSelItem& item : items) {
-        m_rows.erase(item.rowKey);
-        const int row = m_grid->Data().FindRow(item.rowKey);
-        if (row >= 0)
-            m_grid->RemoveRow(row);
-    }
+    RemoveGridRows(*m_grid, items, [this](std::int64_t key) { m_rows.erase(key); });
 }
 
 void CTabAGroupView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)

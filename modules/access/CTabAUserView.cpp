@@ -117,44 +117,29 @@ void CTabAUserView::Refresh()
     CDynDatabase* facade = Facade();
     if (!facade)
         return;
-    CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    {
-        CExtGridRedrawLock lock(*m_grid);
-        CExtIDArray ids;
-        facade->m_tabAUser.GetIDs(facade->m_database, ids);
-        m_rows.clear();
-        for (const std::int64_t id : ids)
-            m_rows.emplace(id, 0);  // a refresh clears every mark
-        m_logins.Load(facade->m_database, HostLoginLookup());
-        // The users' registrations in one read when the list first fills,
-        // instead of one read per row; the cache keeps them current after.
-        if (!m_registrationsRead) {
-            facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
-            m_registrationsRead = true;
-        }
-        std::vector<std::int64_t> keys;
-        keys.reserve(m_rows.size());
-        for (const auto& entry : m_rows)
-            keys.push_back(entry.first);
-        const GroupsByUser groups = MembershipsByUser(*facade);
-        m_groups = &groups;
-        struct Forget {
-            const GroupsByUser*& groups;
-            ~Forget() { groups = nullptr; }
-        } forget {m_groups};
-        m_grid->SetRowCount(static_cast<int>(keys.size()));
-        int row = 0;
-        for (const std::int64_t key : keys) {
-            m_grid->Data().GetRow(row).key = key;
-            // A user that is gone leaves its row to the next one.
-            if (FillRow(row))
-                ++row;
-        }
+    CExtIDArray ids;
+    facade->m_tabAUser.GetIDs(facade->m_database, ids);
+    m_rows.clear();
+    for (const std::int64_t id : ids)
+        m_rows.emplace(id, 0);  // a refresh clears every mark
+    m_logins.Load(facade->m_database, HostLoginLookup());
+    // The users' registrations in one read when the list first fills,
+    // instead of one read per row; the cache keeps them current after.
+    if (!m_registrationsRead) {
+        facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
+        m_registrationsRead = true;
     }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
+    std::vector<std::int64_t> keys;
+    keys.reserve(m_rows.size());
+    for (const auto& entry : m_rows)
+        keys.push_back(entry.first);
+    const GroupsByUser groups = MembershipsByUser(*facade);
+    m_groups = &groups;
+    struct Forget {
+        const GroupsByUser*& groups;
+        ~Forget() { groups = nullptr; }
+    } forget {m_groups};
+    RefillGrid(*m_grid, keys, [this](int row) { return FillRow(row); });
 }
 
 bool CTabAUserView::FillRow(int row)
@@ -201,12 +186,7 @@ bool CTabAUserView::FillRow(int row)
 void CTabAUserView::InsertRow(std::int64_t userID)
 {
     m_rows[userID] = 0;
-    const int row = m_grid->AddRow();
-    m_grid->Data().GetRow(row).key = userID;
-    if (!FillRow(row))
-        return;
-    m_grid->SetCurRow(row);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    AppendGridRow(*m_grid, userID, [this](int row) { return FillRow(row); });
 }
 
 // ---- messages -------------------------------------------------------------------
@@ -366,13 +346,7 @@ void CTabAUserView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    CExtGridRedrawLock lock(*m_grid);
-    for (const zq::grid::s_GridSelItem& item : items) {
-        m_rows.erase(item.rowKey);
-        const int row = m_grid->Data().FindRow(item.rowKey);
-        if (row >= 0)
-            m_grid->RemoveRow(row);
-    }
+    RemoveGridRows(*m_grid, items, [this](std::int64_t key) { m_rows.erase(key); });
 }
 
 void CTabAUserView::NewUser()

@@ -5,6 +5,7 @@
 
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ImageList.h"
+#include "ui/WindowHelpers.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
 
@@ -109,6 +110,48 @@ void SaveGridLayout(const CExtGrid& grid, QWidget* view)
 {
     CIniFile ini = LayoutFile();
     grid.SaveLayout(ini, GridLayoutName(view));
+}
+
+void RefillGrid(CExtGrid& grid, const std::vector<std::int64_t>& keys, const FillGridRow& fill)
+{
+    CExtWaitCursor wait;
+    grid.SaveViewState();
+    {
+        CExtGridRedrawLock lock(grid);
+        grid.SetRowCount(static_cast<int>(keys.size()));
+        int row = 0;
+        for (const std::int64_t key : keys) {
+            grid.Data().GetRow(row).key = key;
+            // A record that is gone leaves its row to the next one.
+            if (fill(row))
+                ++row;
+        }
+    }
+    grid.RestoreViewState();
+    if (grid.GetCurRow() < 0 && grid.Data().RowCount() > 0)
+        grid.SetCurRow(0);
+}
+
+void AppendGridRow(CExtGrid& grid, std::int64_t key, const FillGridRow& fill)
+{
+    const int row = grid.AddRow();
+    grid.Data().GetRow(row).key = key;
+    if (!fill(row))
+        return;
+    grid.SetCurRow(row);
+    grid.setFocus(Qt::OtherFocusReason);
+}
+
+void RemoveGridRows(CExtGrid& grid, const std::vector<zq::grid::s_GridSelItem>& items,
+                    const std::function<void(std::int64_t key)>& forget)
+{
+    CExtGridRedrawLock lock(grid);
+    for (const zq::grid::s_GridSelItem& item : items) {
+        forget(item.rowKey);
+        const int row = grid.Data().FindRow(item.rowKey);
+        if (row >= 0)
+            grid.RemoveRow(row);
+    }
 }
 
 } // namespace zq::guard

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 class CExtGrid;
@@ -29,5 +31,18 @@ QString GridLayoutName(QWidget* view);
 // own menu first (column choice, check columns), else the functions placed
 // for the view (place 8) - over a data cell only when `dataCellOnly`.
 void ShowMenusOnRightClick(CExtGrid& grid, QWidget* view, bool dataCellOnly);
+
+// Fills a grid row from the row's key; FALSE when the record is gone (the
+// callback has then removed the row).
+using FillGridRow = std::function<bool(int row)>;
+// One row per key in order, under the wait cursor and a redraw lock, the
+// view state kept; the first row becomes current when none is.
+void RefillGrid(CExtGrid& grid, const std::vector<std::int64_t>& keys, const FillGridRow& fill);
+// A new last row for the key, filled, then current and focused.
+void AppendGridRow(CExtGrid& grid, std::int64_t key, const FillGridRow& fill);
+// The rows of these keys leave the grid (nothing is written); each key is
+// handed to `forget`.
+void RemoveGridRows(CExtGrid& grid, const std::vector<zq::grid::s_GridSelItem>& items,
+                    const std::function<void(std::int64_t key)>& forget);
 
 } // namespace zq::guard
