@@ -133,8 +133,14 @@ void CTabAGroupView::OnRecordChanged(const s_RecordChange* change)
     if (!change || (change->objectType.OID != GroupTable && change->registration.OID != GroupTable))
         return;
     const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
-    if (row >= 0)
-        FillRow(row);
+    if (row < 0)
+        return;
+    // Another client's change: the group itself is read again, whatever the
+    // cache refresh has reached so far.
+    CDynDatabase* facade = Facade();
+    if (facade && !change->local)
+        facade->m_tabAGroup.DBLoad(facade->m_database, m_grid->Data().GetRow(row).key);
+    FillRow(row);
 }
 
 void CTabAGroupView::NewGroup()

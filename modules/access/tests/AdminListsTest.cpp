@@ -5,6 +5,9 @@
 // refused delete, and the option list's find with a bound text.
 #include "AccessTestSupport.h"
 
+#include "facade/CDBThread.h"
+#include "host/HostContext.h"
+
 #include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -399,9 +402,13 @@ TEST(AdminListsServer, AnotherClientsGroupChangeIsRedrawn)
     ListWindow groups;
     ASSERT_TRUE(groups.Open(host, GroupList));
     ASSERT_GE(groups.Row(Sales), 0);
+    // The watchdog has read the journal once: what follows is news to it.
+    ASSERT_NE(zq::host::Context().watchdog, nullptr);
+    ASSERT_TRUE(zq::test::WaitFor([] { return zq::host::Context().watchdog->RefreshCount() >= 1; }, 20000));
     auto other = host.Scratch().attach();
-    other.execute("UPDATE AGROUP SET NAME = 'Sales team' WHERE ID = " + std::to_string(Sales));
-    other.execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(Sales + 5000000));
+    // The other client changes the group with its registration, as its writers do: one transaction.
+    other.execute("EXECUTE BLOCK AS BEGIN UPDATE AGROUP SET NAME = 'Sales team' WHERE ID = " + std::to_string(Sales) +
+                  "; UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(Sales + 5000000) + "; END");
     EXPECT_TRUE(zq::test::WaitFor([&] { return groups.grid->Data().GetRow(groups.Row(Sales)).backColor == 0x8080FFu; }, 20000));
     EXPECT_TRUE(zq::test::WaitFor([&] { return groups.Text(Sales, 2) == QStringLiteral("Sales team"); }, 20000));
 }
