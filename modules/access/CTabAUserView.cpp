@@ -3,6 +3,7 @@
 #include "modules/access/CTabAUserView.h"
 
 #include "modules/access/AdminRule.h"
+#include "modules/access/GridSetup.h"
 #include "modules/access/GuardModule.h"
 #include "modules/access/GuardTables.h"
 #include "modules/access/UserListTexts.h"
@@ -10,6 +11,7 @@
 #include "catalogue/CZQDynDBUserManager.h"
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CException.h"
 #include "core/CIniFile.h"
 #include "dialogs/CTextEnter.h"
 #include "facade/CDynDatabase.h"
@@ -51,19 +53,6 @@ std::int64_t Language()
     return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
 }
 
-zq::grid::s_GridColumn Column(const char16_t* title, int domain, int width, bool editable, int flags = 0)
-{
-    zq::grid::s_GridColumn c;
-    c.SetTitle(QString::fromUtf16(title));
-    c.domain = domain;
-    c.width = width;
-    c.editable = editable ? 1 : 0;
-    c.flags = flags;
-    // Check boxes ask before they change; the list decides.
-    c.askToggle = domain == zq::grid::GD_CHECK ? 1 : 0;
-    return c;
-}
-
 // The host's look-up of one login, for what the server's list does not answer.
 CLocalLogins::ExistsFn HostLoginLookup()
 {
@@ -78,15 +67,15 @@ std::vector<zq::grid::s_GridColumn> Columns(int checkMark)
 {
     using namespace zq::grid;
     return {
-        Column(u"Check", GD_CHECK, 400, true, checkMark << 16),
-        Column(u"Local access allowed", GD_CHECK, 400, true),
-        Column(u"Security", GD_EDITTEXT, 2000, false),
-        Column(u"Name", GD_ACTION, 5000, true, EditByDblClick),
-        Column(u"Note", GD_EDITTEXT, 2000, false),
-        Column(u"Home DB", GD_EDITTEXT, 2000, false),
-        Column(u"New records mask", GD_EDITTEXT, 2000, false),
-        Column(u"Account", GD_EDITTEXT, 1000, false),
-        Column(u"Member of groups", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Check", GD_CHECK, 400, true, checkMark << 16),
+        GridColumn(u"Local access allowed", GD_CHECK, 400, true),
+        GridColumn(u"Security", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Name", GD_ACTION, 5000, true, EditByDblClick),
+        GridColumn(u"Note", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Home DB", GD_EDITTEXT, 2000, false),
+        GridColumn(u"New records mask", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Account", GD_EDITTEXT, 1000, false),
+        GridColumn(u"Member of groups", GD_EDITTEXT, 2000, false),
         s_GridColumn {},
     };
 }
@@ -108,40 +97,16 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
-    // A right click anywhere in the grid (cells, headers, the corner).
-    m_grid->viewport()->installEventFilter(this);
-    m_grid->horizontalHeader()->installEventFilter(this);
-    m_grid->verticalHeader()->installEventFilter(this);
-    if (auto* corner = m_grid->findChild<QAbstractButton*>())
-        corner->installEventFilter(this);
-}
-
-QString CTabAUserView::LayoutName() const
-{
-    s_DynServices* s = Services();
-    QString section;
-    if (s)
-        s->GetViewSection(&section, s->GetViewID(const_cast<CTabAUserView*>(this)));
-    return section;
+    ShowMenusOnRightClick(*m_grid, this, true);
 }
 
 void CTabAUserView::OnInitialUpdate()
 {
     CItemFormView::OnInitialUpdate();
-    s_DynServices* s = Services();
-    const int checkMark = s ? s->GetOptionInt(u"grid_true_check") : 0;
-    const std::vector<zq::grid::s_GridColumn> columns = Columns(checkMark);
-    if (s)
-        m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    m_grid->SetToolTips(true, 5000);
     // The empty last line makes a new user (33050, as New).
-    m_grid->Init(columns.data(), true, 700, true);
-    QString guiPath;
-    if (s)
-        s->GetOptionString(&guiPath, u"guipath");
-    m_grid->LoadLayout(CIniFile(guiPath), LayoutName());
+    SetUpGrid(*m_grid, this, Columns(CheckMarkOption()), 700, true);
     Refresh();
-    if (s)
+    if (s_DynServices* s = Services())
         s->RegisterChangeWindow(this);
 }
 
@@ -152,44 +117,29 @@ void CTabAUserView::Refresh()
     CDynDatabase* facade = Facade();
     if (!facade)
         return;
-    CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    {
-        CExtGridRedrawLock lock(*m_grid);
-        CExtIDArray ids;
-        facade->m_tabAUser.GetIDs(facade->m_database, ids);
-        m_rows.clear();
-        for (const std::int64_t id : ids)
-            m_rows.emplace(id, 0);  // a refresh clears every mark
-        m_logins.Load(facade->m_database, HostLoginLookup());
-        // The users' registrations in one read when the list first fills,
-        // instead of one read per row; the cache keeps them current after.
-        if (!m_registrationsRead) {
-            facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
-            m_registrationsRead = true;
-        }
-        std::vector<std::int64_t> keys;
-        keys.reserve(m_rows.size());
-        for (const auto& entry : m_rows)
-            keys.push_back(entry.first);
-        const GroupsByUser groups = MembershipsByUser(*facade);
-        m_groups = &groups;
-        struct Forget {
-            const GroupsByUser*& groups;
-            ~Forget() { groups = nullptr; }
-        } forget {m_groups};
-        m_grid->SetRowCount(static_cast<int>(keys.size()));
-        int row = 0;
-        for (const std::int64_t key : keys) {
-            m_grid->Data().GetRow(row).key = key;
-            // A user that is gone leaves its row to the next one.
-            if (FillRow(row))
-                ++row;
-        }
+    CExtIDArray ids;
+    facade->m_tabAUser.GetIDs(facade->m_database, ids);
+    m_rows.clear();
+    for (const std::int64_t id : ids)
+        m_rows.emplace(id, 0);  // a refresh clears every mark
+    m_logins.Load(facade->m_database, HostLoginLookup());
+    // The users' registrations in one read when the list first fills,
+    // instead of one read per row; the cache keeps them current after.
+    if (!m_registrationsRead) {
+        facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
+        m_registrationsRead = true;
     }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
+    std::vector<std::int64_t> keys;
+    keys.reserve(m_rows.size());
+    for (const auto& entry : m_rows)
+        keys.push_back(entry.first);
+    const GroupsByUser groups = MembershipsByUser(*facade);
+    m_groups = &groups;
+    struct Forget {
+        const GroupsByUser*& groups;
+        ~Forget() { groups = nullptr; }
+    } forget {m_groups};
+    RefillGrid(*m_grid, keys, [this](int row) { return FillRow(row); });
 }
 
 bool CTabAUserView::FillRow(int row)
@@ -236,12 +186,7 @@ bool CTabAUserView::FillRow(int row)
 void CTabAUserView::InsertRow(std::int64_t userID)
 {
     m_rows[userID] = 0;
-    const int row = m_grid->AddRow();
-    m_grid->Data().GetRow(row).key = userID;
-    if (!FillRow(row))
-        return;
-    m_grid->SetCurRow(row);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    AppendGridRow(*m_grid, userID, [this](int row) { return FillRow(row); });
 }
 
 // ---- messages -------------------------------------------------------------------
@@ -310,29 +255,21 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
     if (!change || (change->objectType.OID != 110 && change->registration.OID != 110))
         return;
     const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
-    if (row >= 0)
-        FillRow(row);
-}
-
-bool CTabAUserView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ContextMenu) {
-        const auto* menu = static_cast<QContextMenuEvent*>(event);
-        ShowContextMenu(m_grid->mapFromGlobal(menu->globalPos()));
-        return true;
-    }
-    return CItemFormView::eventFilter(watched, event);
-}
-
-void CTabAUserView::ShowContextMenu(const QPoint& gridPos)
-{
-    if (zq::grid::ExtGridContextMenu(*m_grid, gridPos.x(), gridPos.y(), this))
+    if (row < 0)
         return;
-    int row = -1, column = -1;
-    m_grid->HitTest(gridPos, row, column);
-    s_DynServices* s = Services();
-    if (row > 0 && column > 0 && s)
-        s->ShowFunctionMenu(this, -1, -1, PopupPlace, 0, 0);
+    // The user's record window may have made or dropped the login: asked
+    // again for this user only.
+    CDynDatabase* facade = Facade();
+    s_AUser user;
+    if (facade && m_logins.GetSource() != CLocalLogins::Source::NoServer &&
+        facade->m_tabAUser.GetElement(facade->m_database, m_grid->Data().GetRow(row).key, user)) {
+        try {
+            m_logins.SetExists(user.NAME, HostLoginLookup()(user.NAME));
+        } catch (const CException& e) {
+            ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), 2, u"%s", e.GetMessage());
+        }
+    }
+    FillRow(row);
 }
 
 // ---- commands -------------------------------------------------------------------
@@ -376,7 +313,7 @@ bool CTabAUserView::onCommand(UINT id)
         HideSelection();
         return true;
     case CmdSaveInterface:
-        SaveLayout();
+        SaveGridLayout(*m_grid, this);
         return true;
     case CmdUpdatePermissions:
         UpdatePermissions();
@@ -391,15 +328,6 @@ bool CTabAUserView::onCommand(UINT id)
     if (s_DynServices* s = Services(); s && s->ExecuteFunction && s->ExecuteFunction(this, static_cast<int>(id), PopupPlace, 0))
         return true;
     return CItemFormView::onCommand(id);
-}
-
-void CTabAUserView::SaveLayout()
-{
-    QString guiPath;
-    if (s_DynServices* s = Services())
-        s->GetOptionString(&guiPath, u"guipath");
-    CIniFile ini(guiPath);
-    m_grid->SaveLayout(ini, LayoutName());
 }
 
 void CTabAUserView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
@@ -418,13 +346,7 @@ void CTabAUserView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    CExtGridRedrawLock lock(*m_grid);
-    for (const zq::grid::s_GridSelItem& item : items) {
-        m_rows.erase(item.rowKey);
-        const int row = m_grid->Data().FindRow(item.rowKey);
-        if (row >= 0)
-            m_grid->RemoveRow(row);
-    }
+    RemoveGridRows(*m_grid, items, [this](std::int64_t key) { m_rows.erase(key); });
 }
 
 void CTabAUserView::NewUser()

@@ -49,7 +49,6 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Refresh();
@@ -65,9 +64,6 @@ private:
     void HideSelection();
     // The host's delete of the selected users, unless one has a local database user.
     void DeleteSelected();
-    void SaveLayout();
-    void ShowContextMenu(const QPoint& gridPos);
-    QString LayoutName() const;
 
     CExtGrid* m_grid = nullptr;
     QPushButton* m_updatePermissions = nullptr;

@@ -1,6 +1,7 @@
 // The whole program, unattended, with the shipped start-up script: zqGuard
 // loads, the user list opens and fills on an embedded database (whose users
-// have no logins: one line says why), and a user's record window opens.
+// have no logins: one line says why), a user's record window opens with its
+// form, and the group, database and option lists open.
 #include "tests/support/ProgramRun.h"
 
 #include <QFile>
@@ -27,6 +28,8 @@ TEST(AccessProgram, TheUserListOpensInTheProgram)
     Workspace ws(db);
     const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("vopen 43500"),
                                                                QStringLiteral("ropen %1").arg(QString::fromStdString(rid)),
+                                                               QStringLiteral("vopen 43501"), QStringLiteral("vopen 43502"),
+                                                               QStringLiteral("vopen 43503"), QStringLiteral("vopen 43504"),
                                                                QStringLiteral("vlist"), QStringLiteral("quit")});
     const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"),
                                    ws.Profile().name, QStringLiteral("-dbconnect"), script});
@@ -37,6 +40,9 @@ TEST(AccessProgram, TheUserListOpensInTheProgram)
     EXPECT_TRUE(r.log.contains(QStringLiteral("Local database users need the database server"))) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QStringLiteral("does not exist as"))) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QStringLiteral("Services slot"))) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QStringLiteral("is not a view number"))) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QStringLiteral("RID error"))) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QStringLiteral("no longer exists"))) << r.log.toStdString();
 }
 
 } // namespace

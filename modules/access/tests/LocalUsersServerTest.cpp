@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -204,6 +205,54 @@ TEST_F(LocalUsers, CancelledPasswordAndOpenRecordChangeNothing)
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Record is opened"));
     EXPECT_EQ(list.Check(Zed, ColLocalAccess), 1);
     EXPECT_TRUE(Exists(login));
+    ExpectNoPasswordLogged();
+}
+
+TEST_F(LocalUsers, TheRecordFormsBoxMakesAndDropsTheLogin)
+{
+    QWidget* window = host.OpenRecord(SeededRID(Zed));
+    ASSERT_NE(window, nullptr);
+    auto* box = qobject_cast<QCheckBox*>(zq::win::dlgItem(window, 10064));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+
+    // A cancelled password: the box is cleared again and nothing is announced.
+    int notices = 0;
+    auto* services = host.Services();
+    static int* s_notices = nullptr;
+    static void (*s_notify)(std::int64_t, QWidget*) = nullptr;
+    s_notices = &notices;
+    s_notify = services->NotifyRecordChanged;
+    services->NotifyRecordChanged = [](std::int64_t rID, QWidget* sender) {
+        ++*s_notices;
+        s_notify(rID, sender);
+    };
+    zq::test::whenModal([](QDialog* dlg) { qobject_cast<QPushButton*>(zq::win::dlgItem(dlg, IDCANCEL))->click(); });
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(Exists(login));
+    EXPECT_EQ(notices, 0);
+
+    // The password typed twice: the login exists and the user list shows it.
+    zq::test::whenModal([this](QDialog* dlg) {
+        zq::test::typeInto(zq::win::dlgItem(dlg, 10010), password);
+        zq::test::typeInto(zq::win::dlgItem(dlg, 10009), password);
+        qobject_cast<QPushButton*>(zq::win::dlgItem(dlg, IDOK))->click();
+    });
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(Exists(login));
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return list.Check(Zed, ColLocalAccess) == 1; }));
+
+    // Cleared and confirmed: the login is dropped, the list follows.
+    host.Answers().SetAnswer(IDOK);
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(Exists(login));
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return list.Check(Zed, ColLocalAccess) == 0; }));
+    services->NotifyRecordChanged = s_notify;
     ExpectNoPasswordLogged();
 }
 
