@@ -10,7 +10,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 
 class CDAODynamicTableList;

@@ -7,8 +7,11 @@
 
 #include "protocol/DynProtocol.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <span>
+#include <string>
 
 namespace zq::dyn {
 
@@ -46,6 +49,49 @@ inline int AnswerTableRequest(s_DynServices* services, const s_DynMessage* messa
         break;
     }
     return registered;
+}
+
+// The GUI settings file the host names in its option "guipath".
+inline QString GuiIniPath(s_DynServices* services)
+{
+    QString path;
+    if (services && services->GetOptionString)
+        services->GetOptionString(&path, u"guipath");
+    return path;
+}
+
+// Asks the host to initialise, from `iniFile` in `section` (null: the file's
+// default section), every name of `names` equal to `requested`. Every listed
+// name is compared: a match does not end the walk. Returns the number of
+// options handed over.
+inline int InitListedOptions(s_DynServices* services, const QString& requested,
+                             std::span<const char16_t* const> names, const QString& iniFile, const char16_t* section)
+{
+    if (!services || !services->InitOption)
+        return 0;
+    const std::u16string file = iniFile.toStdU16String();
+    int initialised = 0;
+    for (const char16_t* name : names) {
+        if (!name || requested != QStringView(name))
+            continue;
+        services->InitOption(name, file.c_str(), section);
+        ++initialised;
+    }
+    return initialised;
+}
+
+// The common answer to an option request (type 2): every name of `names`
+// equal to the requested one is initialised from the GUI settings file
+// (GuiIniPath) in `section`. Any other request registers nothing.
+inline int AnswerOptionRequest(s_DynServices* services, const s_DynMessage* message,
+                               std::span<const char16_t* const> names, const char16_t* section)
+{
+    if (!services || !message || message->type != DYNMSG_OPTION)
+        return 0;
+    const QString requested = Text(message->key.name);
+    const bool listed = std::any_of(names.begin(), names.end(),
+                                    [&](const char16_t* n) { return n && requested == QStringView(n); });
+    return listed ? InitListedOptions(services, requested, names, GuiIniPath(services), section) : 0;
 }
 
 // A view row for a static table: `viewClass` is the window class, or null for

@@ -131,7 +131,10 @@ void CTabNoteView::SearchFilterName()
     if (column.isEmpty())
         return;
     CExtDatabase& db = facade->m_database;
-    const bool stored = zq::frames::IsStoredTextColumn(&db, notes->GetTableName(), column);
+    // The frame data of the connection keeps the column's kind.
+    zq::frames::IFrameData* data = zq::frames::FrameData();
+    const bool stored = data ? data->StoredTextColumn(notes->GetTableName(), column)
+                             : zq::frames::IsStoredTextColumn(&db, notes->GetTableName(), column);
     const auto pattern = zq::db::LikeContainsAsTyped(m_text->text(), stored ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain);
 
     std::vector<s_NoteRow> found;
@@ -186,7 +189,6 @@ void CTabNoteView::RebuildGrid()
 {
     m_index.clear();
     m_index.reserve(m_rows.size() + 3);
-    const CNoteTextsBatch batch;
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     m_grid->SetRowCount(static_cast<int>(m_rows.size()));
@@ -261,7 +263,6 @@ void CTabNoteView::OnRefresh()
     for (const s_NoteRow& row : m_rows)
         if (row.note.ID != 0)
             listed.push_back(row.registration.ID);
-    const CNoteTextsBatch batch;
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     for (const std::int64_t rID : listed)

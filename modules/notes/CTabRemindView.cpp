@@ -229,7 +229,6 @@ void CTabRemindView::OnRefresh()
         SearchInterval();
 
     CExtWaitCursor wait;
-    const CNoteTextsBatch batch;
     m_grid->SaveViewState();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SetRowCount(static_cast<int>(m_found.size()));

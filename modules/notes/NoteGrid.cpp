@@ -6,12 +6,10 @@
 
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ImageList.h"
-#include "ui/frames/CItemFormView.h"
+#include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <array>
-#include <map>
-#include <tuple>
 
 using zq::grid::s_GridColumn;
 
@@ -31,65 +29,13 @@ s_GridColumn Column(const char16_t* title, int image, int domain, int width, boo
     return c;
 }
 
-std::int64_t Language()
-{
-    s_DynServices* s = State().services;
-    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
-}
-
 // The column's display position, -1 when it is hidden.
 int Position(const CExtGrid& grid, int column)
 {
     return column < grid.ColumnCount() ? grid.Column(column).position : -1;
 }
 
-// The texts of a registration that depend on its owner data only.
-struct s_RegistrationTexts {
-    QString rights;
-    QString state;
-    QString language;
-    QString owner;
-};
-
-using RegistrationKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
-// The memo of the living CNoteTextsBatch, null when none lives.
-std::map<RegistrationKey, s_RegistrationTexts>* g_batch = nullptr;
-
-s_RegistrationTexts MakeTexts(CDynDatabase& facade, const s_Registration& reg)
-{
-    return {FormatRecordRights(reg), GetRecordStateChar(reg), RegDefaultLanguageText(reg),
-            facade.m_tabAUser.GetDisplayValue(facade.m_database, reg.OWNERU, Language(), 0).GetText()};
-}
-
-s_RegistrationTexts TextsOf(CDynDatabase& facade, const s_Registration& reg)
-{
-    if (!g_batch)
-        return MakeTexts(facade, reg);
-    const RegistrationKey key {reg.OWNER, reg.OWNERU, reg.OWNERG, reg.UMASK, reg.DEFAULT_LANGUAGE};
-    const auto it = g_batch->find(key);
-    if (it != g_batch->end())
-        return it->second;
-    return g_batch->emplace(key, MakeTexts(facade, reg)).first->second;
-}
-
 } // namespace
-
-CNoteTextsBatch::CNoteTextsBatch()
-{
-    // An outer batch keeps its memo.
-    if (!g_batch)
-        g_batch = new std::map<RegistrationKey, s_RegistrationTexts>;
-    else
-        m_nested = true;
-}
-
-CNoteTextsBatch::~CNoteTextsBatch()
-{
-    if (!m_nested) {
-        delete g_batch;
-        g_batch = nullptr;
-    }
-}
 
 void InitNoteGrid(CExtGrid& grid)
 {
@@ -150,7 +96,7 @@ void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, 
     grid.SetRowBackColor(gridRow, markColour && row.marked ? ColorNoteMarked : reg.IsDeleted() ? ColorNoteDeleted : ColorNotePlain);
     const int marked = row.marked;
     grid.SetCell(gridRow, ColCheck, &marked);
-    const s_RegistrationTexts texts = TextsOf(*facade, reg);
+    const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
     grid.SetCell(gridRow, ColSecurity, texts.rights);
     grid.SetCell(gridRow, ColWritePermission, texts.state);
     grid.SetCell(gridRow, ColText, row.note.TEXT);

@@ -55,25 +55,9 @@ void InitNoteGrid(CExtGrid& grid);
 // note has no row in NOTE.
 bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row);
 
-// While one lives, FillNoteCells builds the registration's texts (rights,
-// state, language, owner) once per owner, group, lock and language: each of
-// them asks the database, and a list holds many notes of few owners. One
-// lives for the filling of a whole list only, so a change of rights shows at
-// the next fill.
-class CNoteTextsBatch
-{
-public:
-    CNoteTextsBatch();
-    ~CNoteTextsBatch();
-    CNoteTextsBatch(const CNoteTextsBatch&) = delete;
-    CNoteTextsBatch& operator=(const CNoteTextsBatch&) = delete;
-
-private:
-    bool m_nested = false;
-};
-
 // Writes cells 0 to 12 of a grid row (row key the note ID, second key its
-// rID); the reminder cells are struck through once it is completed or
+// rID); the registration's texts (rights, state, language, owner) come from
+// the frame data's memo (ui/frames/RecordTexts.h); the reminder cells are struck through once it is completed or
 // failed. `icon` is shown in the Icon column; with `markColour` a marked row
 // is coloured.
 void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, bool markColour);

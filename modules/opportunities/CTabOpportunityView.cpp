@@ -10,7 +10,7 @@
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
-#include "core/db/LikeWildcards.h"
+#include "core/db/LikeAsTyped.h"
 #include "facade/CDynDatabase.h"
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"
@@ -102,12 +102,10 @@ void CTabOpportunityView::OnInitialUpdate()
 
 bool CTabOpportunityView::IsStoredColumn(const QString& column)
 {
-    const auto known = m_storedColumns.find(column);
-    if (known != m_storedColumns.end())
-        return known->second;
-    const bool stored = IsStoredTextColumn(&Db(), State().opportunities->GetTableName(), column);
-    m_storedColumns.emplace(column, stored);
-    return stored;
+    // The frame data of the connection keeps the answer.
+    zq::frames::IFrameData* data = zq::frames::FrameData();
+    const QString table = State().opportunities->GetTableName();
+    return data ? data->StoredTextColumn(table, column) : IsStoredTextColumn(&Db(), table, column);
 }
 
 void CTabOpportunityView::SearchFilterName()
@@ -132,25 +130,29 @@ void CTabOpportunityView::SearchFilterName()
                                  CExtDatabase::PrefixColumns(Facade().m_tabRegistration.GetColumns(), QStringLiteral("r."),
                                                              QStringLiteral(",")),
                                  State().opportunities->GetTableName(), column, QLatin1String(zq::db::LikeEscape));
+    // A character a plain column cannot hold matches no row: nothing is asked.
+    const auto pattern = zq::db::LikeContainsAsTyped(text, kind);
     std::vector<s_OpportunityItem> found;
     try {
-        CRecordsetU rs(&Db());
-        rs.SetRowsetSize(25);
-        rs.SetQueryParams({zq::db::LikeContainsWildcards(text, kind)});
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-        while (!rs.IsEOF()) {
-            s_OpportunityItem item;
-            ReadOpportunityItem(rs, item);
-            const auto listed = m_index.find(item.registration.ID);
-            item.check = listed == m_index.end() ? 0 : m_items[static_cast<std::size_t>(listed->second)].check;
-            UpdateItemState(item);
-            found.push_back(std::move(item));
-            // One row more than the limit is shown, with the message.
-            if (m_gridMax > 0 && static_cast<int>(found.size()) > m_gridMax) {
-                AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
-                break;
+        if (pattern) {
+            CRecordsetU rs(&Db());
+            rs.SetRowsetSize(25);
+            rs.SetQueryParams({*pattern});
+            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+            while (!rs.IsEOF()) {
+                s_OpportunityItem item;
+                ReadOpportunityItem(rs, item);
+                const auto listed = m_index.find(item.registration.ID);
+                item.check = listed == m_index.end() ? 0 : m_items[static_cast<std::size_t>(listed->second)].check;
+                UpdateItemState(item);
+                found.push_back(std::move(item));
+                // One row more than the limit is shown, with the message.
+                if (m_gridMax > 0 && static_cast<int>(found.size()) > m_gridMax) {
+                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
+                    break;
+                }
+                rs.MoveNext();
             }
-            rs.MoveNext();
         }
     } catch (const CDBException& e) {
         ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::SearchFilterName"), 2, u"%s\r\n%s", e.m_strError, sql);

@@ -86,6 +86,5 @@ private:
     // an item whose row is gone is left empty (opportunity ID 0).
     std::vector<zq::deals::s_OpportunityItem> m_items;
     std::unordered_map<std::int64_t, int> m_index;  // rID -> index in m_items
-    std::unordered_map<QString, bool> m_storedColumns;
     int m_gridMax = 0;
 };

@@ -14,6 +14,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
@@ -120,9 +121,10 @@ bool CTabProductClsView::SetGridRow(int row)
         color = RowChecked;
     m_grid->SetRowBackColor(row, color);
     m_grid->SetCell(row, PcCheck, &check);
-    m_grid->SetCell(row, PcSecurity, FormatRecordRights(reg));
-    m_grid->SetCell(row, PcWritePermission, GetRecordStateChar(reg));
-    m_grid->SetCell(row, PcLanguage, RegDefaultLanguageText(reg));
+    const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
+    m_grid->SetCell(row, PcSecurity, texts.rights);
+    m_grid->SetCell(row, PcWritePermission, texts.state);
+    m_grid->SetCell(row, PcLanguage, texts.language);
     m_grid->SetCell(row, PcName, cls.NAME);
     m_grid->SetCell(row, PcDescription, cls.DESCRIPTION);
     m_grid->SetCell(row, PcCode, cls.CODE);

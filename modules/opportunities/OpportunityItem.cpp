@@ -8,7 +8,7 @@
 #include "moduletables/CDAOTabAccount.h"
 
 #include "facade/CDynDatabase.h"
-#include "ui/frames/CItemFormView.h"
+#include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 
 using namespace zq::grid;
@@ -87,15 +87,6 @@ QString OpportunityCellTexts::Account(std::int64_t accountID)
     return text;
 }
 
-const std::pair<QString, QString>& OpportunityCellTexts::Rights(const s_Registration& registration)
-{
-    const RightsKey key {registration.OWNER, registration.OWNERU, registration.OWNERG, (registration.UMASK & 1) != 0};
-    auto known = m_rights.find(key);
-    if (known == m_rights.end())
-        known = m_rights.emplace(key, std::pair {FormatRecordRights(registration), GetRecordStateChar(registration)}).first;
-    return known->second;
-}
-
 void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item, OpportunityCellTexts& texts)
 {
     s_GridRow& keys = grid.Data().GetRow(row);
@@ -106,13 +97,13 @@ void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item,
 
     const s_Opportunity& o = item.opportunity;
     grid.SetCell(row, ColCheck, &item.check);
-    const auto& [rights, state] = texts.Rights(item.registration);
-    grid.SetCell(row, ColSecurity, rights);
-    grid.SetCell(row, ColWritePermission, state);
+    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration);
+    grid.SetCell(row, ColSecurity, registrationTexts.rights);
+    grid.SetCell(row, ColWritePermission, registrationTexts.state);
     grid.SetCell(row, ColText, o.TEXT);
     grid.SetCell(row, ColLastChanged, item.registration.DATA_CHANGE);
     grid.SetCell(row, ColIcon, &item.objectType.ICON);
-    grid.SetCell(row, ColLanguage, RegDefaultLanguageText(item.registration));
+    grid.SetCell(row, ColLanguage, registrationTexts.language);
     grid.SetCell(row, ColSubject, o.SUBJECT);
     grid.SetCell(row, ColStatus, texts.Status(o.STATUS));
     grid.SetCell(row, ColStartDate, o.DATE);

@@ -68,31 +68,16 @@ void UpdateItemState(s_OpportunityItem& item);
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item);
 
 // The texts of the cells that come from other records (status, client,
-// responsible), looked up once per value while a list is filled.
+// responsible), looked up once per value while a list is filled. The
+// registration's texts ("Security", "Write permission", "Language") come
+// from the frame data's memo of the connection (ui/frames/RecordTexts.h).
 class OpportunityCellTexts
 {
 public:
     QString Status(std::int32_t value);
     QString Account(std::int64_t accountID);
-    // "Security" and "Write permission" of a registration; most rows of a
-    // list share their owners, so each combination is formatted once.
-    const std::pair<QString, QString>& Rights(const s_Registration& registration);
 
 private:
-    struct RightsKey {
-        std::int64_t owner, ownerUser, ownerGroup;
-        bool writable;
-        bool operator==(const RightsKey&) const = default;
-    };
-    struct RightsKeyHash {
-        std::size_t operator()(const RightsKey& k) const noexcept
-        {
-            const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
-            return std::hash<std::uint64_t>()(u(k.owner) * 1000003u ^ u(k.ownerUser) * 10007u ^ u(k.ownerGroup) * 2u
-                                              ^ (k.writable ? 1u : 0u));
-        }
-    };
-    std::unordered_map<RightsKey, std::pair<QString, QString>, RightsKeyHash> m_rights;
     bool m_statusListKnown = false;
     std::int64_t m_statusList = 0;
     std::unordered_map<std::int32_t, QString> m_status;

@@ -32,23 +32,6 @@ CAppLog& ModuleLog()
     return log;
 }
 
-namespace {
-
-void AnswerOption(const QString& name)
-{
-    s_DynServices* s = State().services;
-    for (const char16_t* option : TaskOptions) {
-        if (name != QStringView(option))
-            continue;
-        QString guiPath;
-        s->GetOptionString(&guiPath, u"guipath");
-        const std::u16string file = guiPath.toStdU16String();
-        s->InitOption(option, file.c_str(), TaskOptionSection);
-    }
-}
-
-} // namespace
-
 void OnDynMessage(const s_DynMessage* message)
 {
     s_DynServices* s = State().services;
@@ -56,7 +39,7 @@ void OnDynMessage(const s_DynMessage* message)
         return;
     switch (message->type) {
     case DYNMSG_OPTION:
-        AnswerOption(zq::dyn::Text(message->key.name));
+        zq::dyn::AnswerOptionRequest(s, message, TaskOptions, TaskOptionSection);
         break;
     case DYNMSG_PREFPAGE:
         if (message->key.id == TaskOptionsPageID)

@@ -9,6 +9,7 @@
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/FrameData.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -295,6 +297,59 @@ TEST_F(NoteManager, ANoteTheUserMayNotChangeIsReportedAndLeftAlone)
     EXPECT_TRUE(host.Answers().LastText().startsWith(QStringLiteral("You may not change these notes")));
     EXPECT_TRUE(host.Answers().LastText().contains(QStringLiteral("locked")));
     EXPECT_TRUE(host.Answers().LastText().contains(QStringLiteral("others")));
+}
+
+// The rights, state and owner texts are kept per connection: a change of a
+// user's or group's name, of the database's name or of a membership shows
+// once the cache refresh has reported it.
+TEST_F(NoteManager, OwnerTextsFollowTheReportedChangesOfUsersGroupsAndMemberships)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string me = std::to_string(host.Facade().GetCurrentUserID());
+    host.Execute("INSERT INTO AGROUP (ID, NAME) VALUES (880101, 'Planners')");
+    host.Execute("INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (880102, 880101, " + me + ")");
+    host.Execute("UPDATE REGISTRATION SET OWNERU = " + std::to_string(OtherUser)
+                 + ", OWNERG = 880101, UMASK = 1 WHERE ID = " + std::to_string(RID("Report sent")));
+    UpdateCacheNow(host.Facade());
+    const auto texts = [&] {
+        Search(QStringLiteral("Report sent"), 1);
+        EXPECT_EQ(grid->Data().RowCount(), 1);
+        return std::array<QString, 3> {CellText(*grid, 0, 1), CellText(*grid, 0, 2), CellText(*grid, 0, 9)};
+    };
+    const auto before = texts();
+    EXPECT_EQ(before[0], QStringLiteral("w OTHER : Planners : Local database"));
+    EXPECT_EQ(before[1], QString()) << "the user shares the owner group";
+    EXPECT_EQ(before[2], QStringLiteral("OTHER"));
+    // The program's frame data keeps them.
+    auto* data = dynamic_cast<zq::frames::SqlFrameData*>(zq::frames::FrameData());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->TextsMemo(), nullptr);
+    EXPECT_GT(data->TextsMemo()->Size(), 0u);
+
+    struct Case {
+        const char* what;
+        std::string sql;
+        QString security, state, owner;
+    };
+    const Case cases[] = {
+        {"the owner renamed", "UPDATE AUSER SET NAME = 'Colleague' WHERE ID = " + std::to_string(OtherUser),
+         QStringLiteral("w Colleague : Planners : Local database"), QString(), QStringLiteral("Colleague")},
+        {"the group renamed", "UPDATE AGROUP SET NAME = 'Planning' WHERE ID = 880101",
+         QStringLiteral("w Colleague : Planning : Local database"), QString(), QStringLiteral("Colleague")},
+        {"the database renamed", "UPDATE ABASE SET NAME = 'Head office' WHERE ID = 1010",
+         QStringLiteral("w Colleague : Planning : Head office"), QString(), QStringLiteral("Colleague")},
+        {"the user left the group", "DELETE FROM AUSER_GROUP WHERE ID = 880102",
+         QStringLiteral("w Colleague : Planning : Head office"), QStringLiteral("#"), QStringLiteral("Colleague")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Execute(c.sql);
+        UpdateCacheNow(host.Facade());
+        const auto after = texts();
+        EXPECT_EQ(after[0], c.security);
+        EXPECT_EQ(after[1], c.state);
+        EXPECT_EQ(after[2], c.owner);
+    }
 }
 
 TEST_F(NoteManager, HiddenRowsComeBackOnlyBySearchShowOrFind)

@@ -5,7 +5,7 @@
 #include "tests/support/ModuleTestHost.h"
 
 #include "core/db/CRecordsetU.h"
-#include "core/db/LikeWildcards.h"
+#include "core/db/LikeAsTyped.h"
 #include "facade/CDynDatabase.h"
 #include "moduletables/CDAOTabOpportunity.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -62,7 +62,7 @@ int ReadBare(CDynDatabase& facade, const QString& sql, const QString& typed, int
 {
     CRecordsetU rs(&facade.m_database);
     rs.SetRowsetSize(25);
-    rs.SetQueryParams({zq::db::LikeContainsWildcards(typed, zq::db::LikeColumn::Plain)});
+    rs.SetQueryParams({*zq::db::LikeContainsAsTyped(typed, zq::db::LikeColumn::Plain)});
     rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
     const short columns = rs.GetODBCFieldCount();
     int rows = 0;
