@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace zq::catalogue {
 
@@ -71,10 +72,13 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
 // transaction the error is thrown on. Either way the caller's `id` and
 // `regID` are given back as they were (0 for a new row), so that nothing
 // refers to a registration that is gone and a second try works.
-template <class RS, class Fill>
-int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
-                       const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
-                       std::int64_t language, Fill&& fill)
+// `before` runs between the registration and the row's write, in the same
+// transaction (a write the row depends on, such as its name string); a
+// CDBException it throws undoes everything like a failed write.
+template <class RS, class Before, class Fill>
+int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
+                            const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                            std::int64_t language, Before&& before, Fill&& fill)
 {
     const bool own = db.NoTransPending();
     const std::int64_t givenID = id, givenRegID = regID;
@@ -87,6 +91,7 @@ int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& regist
         }
         if (regID == 0)
             regID = registration.GenerateRegID(db, oid, otype, language);  // throws inside this transaction
+        before();
         writing = true;
         WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill));
         writing = false;
@@ -107,6 +112,15 @@ int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& regist
         return -1;
     }
     return 0;
+}
+
+template <class RS, class Fill>
+int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
+                       const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                       std::int64_t language, Fill&& fill)
+{
+    return WriteRegisteredRowAfter<RS>(table, registration, db, prefix, id, regID, oid, otype, language, [] {},
+                                       std::forward<Fill>(fill));
 }
 
 } // namespace zq::catalogue
