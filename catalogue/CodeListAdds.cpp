@@ -103,22 +103,6 @@ public:
     QString m_NAME, m_NOTE;
 };
 
-// The REGISTRATION object of the table list; without one nothing can be
-// registered: logged and shown (own transaction) or thrown on (caller's).
-CDAOTabRegistration* Registrations(CDAODynamicTableList* list, CExtDatabase& db, const QString& prefix)
-{
-    auto* registration = list ? list->Get<CDAOTabRegistration>(63) : nullptr;
-    if (registration)
-        return registration;
-    CDBException e(SQL_ERROR);
-    e.m_strError = QStringLiteral("Database table with ID 63 does not exist");
-    zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
-    if (!db.NoTransPending())
-        throw e;
-    e.ReportError();
-    return nullptr;
-}
-
 // A value written as it is, never as NULL (an empty text, a 0).
 template <class RS, class V>
 void NotNull(RS& rs, V* field)
@@ -133,12 +117,8 @@ void NotNull(RS& rs, V* field)
 
 int CDAOTabLanguageDomain::Add(CExtDatabase& db, s_LanguageDomain* row)
 {
-    const QString prefix = QStringLiteral("CDAOTabLanguageDomain::Add: ");
-    CDAOTabRegistration* registration = Registrations(m_tableList, db, prefix);
-    if (!registration)
-        return -1;
-    return WriteRegisteredRow<CRecordsetLanguageDomain>(
-        *this, *registration, db, prefix, row->ID, row->REG_ID, GetTableID(), 1, 0,
+    return WriteListedRow<CRecordsetLanguageDomain>(
+        *this, m_tableList, db, QStringLiteral("CDAOTabLanguageDomain::Add: "), row->ID, row->REG_ID, 1, 0, [] {},
         [row](CRecordsetLanguageDomain& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -173,14 +153,10 @@ std::int64_t CDAOTabLanguageDomain::FindByDomain(CExtDatabase& db, const QString
 
 int CTabSpecials::Add(CExtDatabase& db, s_Specials* row, std::int64_t language, const CMultiString* name)
 {
-    const QString prefix = QStringLiteral("CTabSpecials::Add: ");
-    CDAOTabRegistration* registration = Registrations(m_tableList, db, prefix);
-    if (!registration)
-        return -1;
-    auto* strings = m_tableList->Get<CDAOTabString>(39);
+    auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(39) : nullptr;
     const std::int64_t givenName = row->NAME;
-    const int result = WriteRegisteredRowAfter<CRecordsetSpecials>(
-        *this, *registration, db, prefix, row->ID, row->REG_ID, GetTableID(), 1, language,
+    const int result = WriteListedRow<CRecordsetSpecials>(
+        *this, m_tableList, db, QStringLiteral("CTabSpecials::Add: "), row->ID, row->REG_ID, 1, language,
         [&] {
             if (!name)
                 return;
@@ -206,12 +182,8 @@ int CTabSpecials::Add(CExtDatabase& db, s_Specials* row, std::int64_t language, 
 
 int CDAOTabCurrency::Add(CExtDatabase& db, s_Currency* row, std::int64_t language)
 {
-    const QString prefix = QStringLiteral("CDAOTabCurrency::Add: ");
-    CDAOTabRegistration* registration = Registrations(m_tableList, db, prefix);
-    if (!registration)
-        return -1;
-    return WriteRegisteredRow<CRecordsetCurrency>(
-        *this, *registration, db, prefix, row->ID, row->REG_ID, GetTableID(), 1, language,
+    return WriteListedRow<CRecordsetCurrency>(
+        *this, m_tableList, db, QStringLiteral("CDAOTabCurrency::Add: "), row->ID, row->REG_ID, 1, language, [] {},
         [row](CRecordsetCurrency& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -224,12 +196,8 @@ int CDAOTabCurrency::Add(CExtDatabase& db, s_Currency* row, std::int64_t languag
 
 int CDAOTabLindex::Add(CExtDatabase& db, s_Lindex* row, std::int64_t language)
 {
-    const QString prefix = QStringLiteral("CDAOTabLindex::Add: ");
-    CDAOTabRegistration* registration = Registrations(m_tableList, db, prefix);
-    if (!registration)
-        return -1;
-    return WriteRegisteredRow<CRecordsetLindex>(
-        *this, *registration, db, prefix, row->ID, row->REG_ID, GetTableID(), 1, language,
+    return WriteListedRow<CRecordsetLindex>(
+        *this, m_tableList, db, QStringLiteral("CDAOTabLindex::Add: "), row->ID, row->REG_ID, 1, language, [] {},
         [row](CRecordsetLindex& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);

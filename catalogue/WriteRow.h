@@ -8,6 +8,7 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDataAccessObject.h"
 
@@ -112,6 +113,29 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
         return -1;
     }
     return 0;
+}
+
+// WriteRegisteredRowAfter with the REGISTRATION object of `tableList` and the
+// table's own ID. Without a list or a REGISTRATION object nothing is written:
+// the error is logged and shown and -1 returned in a transaction of its own,
+// thrown on inside the caller's.
+template <class RS, class Before, class Fill>
+int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
+                   const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
+                   Before&& before, Fill&& fill)
+{
+    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    if (!registration) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("No table list to register the record in");
+        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        if (!db.NoTransPending())
+            throw e;
+        e.ReportError();
+        return -1;
+    }
+    return WriteRegisteredRowAfter<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
+                                       language, std::forward<Before>(before), std::forward<Fill>(fill));
 }
 
 template <class RS, class Fill>
