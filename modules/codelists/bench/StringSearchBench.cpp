@@ -40,7 +40,7 @@ std::string Stored(const std::string& ascii)
 
 void Fill(zq::fb::FbSession& s)
 {
-    const int perBlock = 500;
+    const int perBlock = 200;  // 220 inserts: below the limit of 256 contexts per statement
     for (int first = 0; first < kRows; first += perBlock) {
         std::string block = "EXECUTE BLOCK AS BEGIN\n";
         for (int i = first; i < first + perBlock; ++i) {
