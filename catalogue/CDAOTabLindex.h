@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CDAODynamicTableList;
+class CMultiString;
 
 struct s_Specials {
     std::int64_t ID = 0;
@@ -78,6 +79,11 @@ public:
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Specials& row, CRecordsetU& rs, int& column) override;
 
+    // Inserts or updates the row (a new one registered first in `language`);
+    // a given `name` is saved first as the STRING under the record and its ID
+    // goes into NAME. 0, or -1 (CodeListAdds.cpp).
+    virtual int Add(CExtDatabase& db, s_Specials* row, std::int64_t language, const CMultiString* name = nullptr);
+
 private:
     CDAODynamicTableList* m_tableList;
 };
@@ -95,6 +101,8 @@ public:
     virtual void FillSelectRows(CExtDatabase& db, std::int32_t number, QList<s_SelectRow>& out);
     virtual std::int32_t GetCoding(CExtDatabase& db, std::int32_t number);
     virtual std::int64_t FindByNumber(CExtDatabase& db, std::int32_t number);
+    // Inserts or updates; an empty NAME is stored as an empty text (CodeListAdds.cpp).
+    virtual int Add(CExtDatabase& db, s_Lindex* row, std::int64_t language);
 
 private:
     CDAODynamicTableList* m_tableList;
@@ -112,6 +120,8 @@ public:
     virtual int Find(CExtDatabase& db, std::int64_t lindex, std::int32_t value, s_LindexElem* out);
     virtual bool FindByLindex(CExtDatabase& db, std::int64_t lindex, CLindexElemArray& out);
     virtual CSegmentedText GetName(CExtDatabase& db, std::int64_t lindex, std::int32_t value);
+    // Inserts or updates; elements are not registered, VALUE 0 is stored as 0.
+    virtual int Add(CExtDatabase& db, s_LindexElem* row);
 };
 
 class CDAOTabCommon : public CDAODynamicTable<s_Common>

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -138,4 +139,6 @@ public:
 
     // The cached row of (OID, OTYPE); reads the cache only.
     int Find(CExtDatabase& db, std::int64_t oid, std::int64_t otype, s_ObjectType* out);
+    // Appends a copy of every cached row of table `oid`; the array's new size.
+    int FindByOID(std::int64_t oid, std::vector<s_ObjectType>& out);
 };

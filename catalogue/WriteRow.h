@@ -8,12 +8,14 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDataAccessObject.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace zq::catalogue {
 
@@ -71,10 +73,13 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
 // transaction the error is thrown on. Either way the caller's `id` and
 // `regID` are given back as they were (0 for a new row), so that nothing
 // refers to a registration that is gone and a second try works.
-template <class RS, class Fill>
-int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
-                       const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
-                       std::int64_t language, Fill&& fill)
+// `before` runs between the registration and the row's write, in the same
+// transaction (a write the row depends on, such as its name string); a
+// CDBException it throws undoes everything like a failed write.
+template <class RS, class Before, class Fill>
+int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
+                            const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                            std::int64_t language, Before&& before, Fill&& fill)
 {
     const bool own = db.NoTransPending();
     const std::int64_t givenID = id, givenRegID = regID;
@@ -87,6 +92,7 @@ int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& regist
         }
         if (regID == 0)
             regID = registration.GenerateRegID(db, oid, otype, language);  // throws inside this transaction
+        before();
         writing = true;
         WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill));
         writing = false;
@@ -107,6 +113,38 @@ int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& regist
         return -1;
     }
     return 0;
+}
+
+// WriteRegisteredRowAfter with the REGISTRATION object of `tableList` and the
+// table's own ID. Without a list or a REGISTRATION object nothing is written:
+// the error is logged and shown and -1 returned in a transaction of its own,
+// thrown on inside the caller's.
+template <class RS, class Before, class Fill>
+int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
+                   const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
+                   Before&& before, Fill&& fill)
+{
+    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    if (!registration) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("No table list to register the record in");
+        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        if (!db.NoTransPending())
+            throw e;
+        e.ReportError();
+        return -1;
+    }
+    return WriteRegisteredRowAfter<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
+                                       language, std::forward<Before>(before), std::forward<Fill>(fill));
+}
+
+template <class RS, class Fill>
+int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
+                       const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                       std::int64_t language, Fill&& fill)
+{
+    return WriteRegisteredRowAfter<RS>(table, registration, db, prefix, id, regID, oid, otype, language, [] {},
+                                       std::forward<Fill>(fill));
 }
 
 } // namespace zq::catalogue

@@ -27,18 +27,8 @@ int WriteRegisteredRow(CDataAccessObjectBase& table, CDAODynamicTableList* table
                        const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
                        Fill&& fill)
 {
-    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
-    if (!registration) {
-        CDBException e(SQL_ERROR);
-        e.m_strError = QStringLiteral("No table list to register the record in");
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
-        if (!db.NoTransPending())
-            throw e;
-        e.ReportError();
-        return -1;
-    }
-    return zq::catalogue::WriteRegisteredRow<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
-                                                 language, std::forward<Fill>(fill));
+    return zq::catalogue::WriteListedRow<RS>(table, tableList, db, prefix, id, regID, otype, language, [] {},
+                                             std::forward<Fill>(fill));
 }
 
 } // namespace zq::moduletables

@@ -468,6 +468,19 @@ bool CExtDatabase::SQL(CIDPairArray& out, const QString& sql, bool throwOnError,
     });
 }
 
+bool CExtDatabase::SQL(const QString& sql, std::int64_t* first, std::int64_t* second, bool throwOnError,
+                       const zq::db::QueryParams& params)
+{
+    CDBVariant a, b;
+    return ReadRows("CExtDatabase::SQL", sql, throwOnError, params, 1, [&](CRecordsetU& rs) {
+        rs.GetFieldValue(0, a);
+        rs.GetFieldValue(1, b);
+        *first = VariantToInt64(a);
+        *second = VariantToInt64(b);
+        return false;
+    });
+}
+
 // ---- dialect operations ----------------------------------------------------
 
 QString CExtDatabase::GetConnProperty(const QString& name, const QString& connection)

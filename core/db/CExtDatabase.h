@@ -88,6 +88,16 @@ public:
     bool SQL(CExtIDArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
     bool SQL(CExtStringArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
     bool SQL(CIDPairArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
+    // The first row's first two columns as 64-bit numbers. No row leaves both
+    // as they were and still answers TRUE: callers that need the row test it.
+    bool SQL(const QString& sql, std::int64_t* first, std::int64_t* second, bool throwOnError,
+             const zq::db::QueryParams& params = {});
+
+    // The comments the database keeps for a table and for a column of it,
+    // read with the names bound; empty when there is none. A database error
+    // is logged and thrown on (TableComments.cpp).
+    QString GetTableComment(const QString& table);
+    QString GetTableColumnComment(const QString& table, const QString& column);
 
     // Runs a statement of the program's own text that a caller runs many
     // times: prepared on the first call and kept on this connection until

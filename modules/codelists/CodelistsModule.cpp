@@ -7,6 +7,10 @@
 
 #include "facade/CDynDatabase.h"
 
+#include "catalogue/CDAOTabCurrency.h"
+
+#include <memory>
+
 namespace zq::codelists {
 
 CodelistsState& State()
@@ -19,6 +23,17 @@ CAppLog& ModuleLog()
 {
     static CAppLog log;
     return log;
+}
+
+void RegisterCurrencyTable(CDynDatabase& facade)
+{
+    // Nothing else makes the CURRENCY object: the list owns one of ours,
+    // holding every row (cache type 1); one already there stays.
+    if (facade.m_tableList.Exists(CurrencyTableID))
+        return;
+    auto table = std::make_unique<CDAOTabCurrency>(&facade.m_tableList);
+    table->SetCacheType(1, 17);
+    facade.m_tableList.Add(std::move(table));
 }
 
 void OnDynMessage(const s_DynMessage* message)
@@ -35,6 +50,8 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
     ModuleLog().SetOutput(services->GetLog ? services->GetLog() : nullptr, nullptr, 100000);
     module->name = QString::fromUtf16(ModuleTitle);
     module->onMessage = OnDynMessage;
+    if (State().facade)
+        RegisterCurrencyTable(*State().facade);
     return 0;
 }
 
@@ -45,6 +62,8 @@ int InitPhase3()
         ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), 2, u"No database facade");
         return 0;
     }
+    // A reconnect emptied the table list: the object comes back.
+    RegisterCurrencyTable(*facade);
     if (facade->m_tableList.Exists(CurrencyTableID)) {
         State().currency = facade->m_tableList.GetBase(CurrencyTableID);
     } else {

@@ -13,13 +13,17 @@ namespace zq::codelists {
 struct CodelistsState {
     s_DynServices* services = nullptr;
     CDynDatabase* facade = nullptr;
-    // The CURRENCY table object, when the table list holds one (phase 3).
+    // The CURRENCY table object of the table list (phase 3).
     CDataAccessObjectBase* currency = nullptr;
 };
 
 CodelistsState& State();
 // The module's own log, its output the host's log.
 CAppLog& ModuleLog();
+
+// Registers the module's CURRENCY table object when the facade's table list
+// has none (phases 1 and 3).
+void RegisterCurrencyTable(CDynDatabase& facade);
 
 // The host's requests for the module's views and functions.
 void OnDynMessage(const s_DynMessage* message);

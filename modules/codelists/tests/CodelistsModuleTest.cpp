@@ -2,6 +2,7 @@
 // answers to requests (what the edition asks for, and a table of requests it
 // must leave alone), phase 3 with and without the CURRENCY table object,
 // reconnects, and views whose windows this program does not have yet.
+#include "modules/codelists/CodelistsModule.h"
 #include "modules/codelists/CodelistsTables.h"
 
 #include "tests/support/ModuleTestHost.h"
@@ -176,17 +177,20 @@ TEST(CodelistsModule, RequestsItDoesNotOwnRegisterNothing)
     EXPECT_EQ(ViewIDs(), (std::vector<int> {39015, 39013, 39008}));
 }
 
-TEST(CodelistsModule, PhaseThreeKeepsTheCurrencyTableWhenThereIsOne)
+TEST(CodelistsModule, TheModuleRegistersTheCurrencyTableWhenThereIsNone)
 {
-    for (const bool withTable : {false, true}) {
-        SCOPED_TRACE(withTable);
-        ModuleTestHost host(WithEdition());
-        ASSERT_TRUE(host.Load()) << host.Error().toStdString();
-        if (withTable)
-            host.Facade().m_tableList.Add(std::make_unique<CDAOTabCurrency>());
-        ASSERT_TRUE(host.Connect()) << host.Error().toStdString();
-        EXPECT_EQ(host.Logged(QStringLiteral("No table object of CURRENCY (72)")), !withTable);
-    }
+    ModuleTestHost host(WithEdition());
+    ASSERT_TRUE(host.Load()) << host.Error().toStdString();
+    auto* early = host.Table<CDAOTabCurrency>(72);
+    ASSERT_NE(early, nullptr) << "registered in phase 1";
+    ASSERT_TRUE(host.Connect()) << host.Error().toStdString();
+    EXPECT_FALSE(host.Logged(QStringLiteral("No table object of CURRENCY (72)")));
+    auto* currency = host.Table<CDAOTabCurrency>(72);
+    ASSERT_NE(currency, nullptr) << "kept in phase 3";
+    EXPECT_EQ(currency->GetCacheType(), 1);
+    // One that is there stays.
+    zq::codelists::RegisterCurrencyTable(host.Facade());
+    EXPECT_EQ(host.Table<CDAOTabCurrency>(72), currency);
 }
 
 TEST(CodelistsModule, ReconnectsRegisterEverythingOnce)

@@ -1,6 +1,7 @@
 // The whole program, unattended, with the code-lists module loaded before
 // the edition: the console lists show the module, its views and functions;
-// a view whose window the module does not have yet is refused and logged.
+// a view whose window the module does not have yet is refused and logged;
+// the module's CURRENCY table object is in the facade's table list.
 #include "tests/support/ProgramRun.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ TEST(CodelistsProgram, LoadedBeforeTheEditionItsViewsAndFunctionsAreListed)
                                        {QStringLiteral("dload libzqCodebook.so"), QStringLiteral("dload libzqAdmin.so")});
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("vlist"),
                                                                   QStringLiteral("flist"), QStringLiteral("vopen 39014"),
-                                                                  QStringLiteral("quit")});
+                                                                  QStringLiteral("dbusage"), QStringLiteral("quit")});
     const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -40,7 +41,8 @@ TEST(CodelistsProgram, LoadedBeforeTheEditionItsViewsAndFunctionsAreListed)
         {QStringLiteral("\t39014\t&Index list\t"), true},
         {QStringLiteral("Function with ID 39000 does not exist"), false},    // the edition's menu rows are placed
         {QStringLiteral("View with ID 39015 does not exist"), false},
-        {QStringLiteral("No table object of CURRENCY (72)"), true},          // phase 3
+        {QStringLiteral("No table object of CURRENCY (72)"), false},         // the module registered it
+        {QStringLiteral("(CURRENCY, cache type 1)"), true},                  // dbusage
         {QStringLiteral("View 39014 (Index list) has no window in this program: not opened"), true},
         {QStringLiteral("Connected to database"), true},
         {QStringLiteral("Shutting down"), true},

@@ -1,0 +1,150 @@
+// The server routines as the module searches call them: STRINGLIKE and
+// STRING2LIKE with an escaped pattern (function form in WHERE, procedure form
+// in the FROM list with sl.RET), HASCHILD alone and in a select list,
+// URELTMPFILL with members of members and a circle, NONULL of NULL.
+#include "tests/support/ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using zq::fb::FbSession;
+using zq::test::ScratchDatabase;
+
+namespace {
+
+// A text in the stored text encoding: every UTF-16 unit as two bytes (E1 lo
+// for a unit below 0x100 with a non-zero low byte, E0 hi when the low byte is
+// 0, else hi lo).
+std::string Stored(const std::u16string& text)
+{
+    std::string out;
+    for (const char16_t c : text) {
+        const unsigned hi = c >> 8, lo = c & 0xFF;
+        if (lo == 0) {
+            out += '\xE0';
+            out += static_cast<char>(hi);
+        } else if (hi == 0) {
+            out += '\xE1';
+            out += static_cast<char>(lo);
+        } else {
+            out += static_cast<char>(hi);
+            out += static_cast<char>(lo);
+        }
+    }
+    return out;
+}
+
+// "Contains text": its %, _ and \ bytes escaped with \, wrapped in %, as a
+// SQL literal (quotes doubled).
+std::string Contains(const std::u16string& text)
+{
+    std::string pattern = "%";
+    for (const char b : Stored(text)) {
+        if (b == '%' || b == '_' || b == '\\')
+            pattern += '\\';
+        pattern += b == '\'' ? std::string("''") : std::string(1, b);
+    }
+    return "'" + pattern + "%'";
+}
+
+class SearchRoutines : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_db = std::make_unique<ScratchDatabase>(); }
+    static void TearDownTestSuite() { s_db.reset(); }
+    static std::unique_ptr<ScratchDatabase> s_db;
+
+    static void AddString(FbSession& s, const char* table, long long id, const std::u16string& text)
+    {
+        std::string literal;
+        for (const char b : Stored(text))
+            literal += b == '\'' ? std::string("''") : std::string(1, b);
+        s.execute(std::string("INSERT INTO ") + table + " (ID, \"LANGUAGE\", NAME) VALUES (" + std::to_string(id) +
+                  ", 1021, '" + literal + "')");
+    }
+};
+std::unique_ptr<ScratchDatabase> SearchRoutines::s_db;
+
+TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
+{
+    auto s = s_db->attach();
+    AddString(s, "STRING", 61001, u"Łódź");
+    AddString(s, "STRING", 61002, u"šuma");
+    AddString(s, "STRING", 61003, u"50% off");
+    AddString(s, "STRING", 61004, u"500 off");
+    AddString(s, "STRING", 61005, u"a_b");
+    AddString(s, "STRING", 61006, u"axb");
+    AddString(s, "STRING", 61007, u"Berlin");
+    AddString(s, "STRING2", 61008, u"a_b long");
+    AddString(s, "STRING2", 61009, u"axb long");
+
+    struct Case {
+        const char16_t* text;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {u"š", {"61002"}},          // not Ł (U+0141), whose bytes UPPER would make of it
+        {u"Ł", {"61001"}},
+        {u"50%", {"61003"}},        // % is a character, not a wildcard
+        {u"a_b", {"61005"}},        // so is _
+        {u"BERLIN", {"61007"}},     // Latin letters without regard to case
+        {u"erl", {"61007"}},
+        {u"off", {"61003", "61004"}},
+        {u"\\", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Stored(c.text)));
+        const std::string pattern = Contains(c.text);
+        // The text strings view: the function form in WHERE.
+        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, " + pattern +
+                                ") > 0 AND ID BETWEEN 61001 AND 61007 ORDER BY ID"),
+                  c.found);
+        // The geographic search on Firebird: the procedure in the FROM list.
+        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, 1021, " + pattern +
+                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN 61001 AND 61007 ORDER BY t.ID"),
+                  c.found);
+    }
+    EXPECT_EQ(s.queryColumn("SELECT ID FROM STRING2 WHERE STRING2LIKE(ID, 1021, " + Contains(u"a_b") +
+                            ") > 0 AND ID BETWEEN 61008 AND 61009"),
+              std::vector<std::string>{"61008"});
+    EXPECT_EQ(s.queryColumn("SELECT t.ID FROM STRING2 t, STRING2LIKE(t.ID, 1021, " + Contains(u"A_B") +
+                            ") sl WHERE sl.RET > 0 AND t.ID BETWEEN 61008 AND 61009"),
+              std::vector<std::string>{"61008"});
+    s.execute("DELETE FROM STRING WHERE ID BETWEEN 61001 AND 61007");
+    s.execute("DELETE FROM STRING2 WHERE ID BETWEEN 61008 AND 61009");
+}
+
+TEST_F(SearchRoutines, HasChildAndTheMemberListAnswerTheTreeAndTheAccountSearch)
+{
+    auto s = s_db->attach();
+    // Group 71 holds 72 and 73; 72 holds 74; 74 holds 71 again (a circle).
+    for (const char* link : {"71, 72", "71, 73", "72, 74", "74, 71"})
+        s.execute(std::string("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (") + link +
+                  ", 10405)");
+    struct HasChild {
+        const char* args;
+        const char* expected;
+    };
+    for (const auto& c : {HasChild{"73, 10405, 0", "0"}, HasChild{"73, 10405, 1", "1"}, HasChild{"71, 10405, 0", "1"},
+                          HasChild{"71, 99, 0", "0"}}) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(s.queryValue(std::string("SELECT RET FROM HASCHILD(") + c.args + ")"), c.expected);
+    }
+    // The tree's children statement: HASCHILD as a subselect per row.
+    EXPECT_EQ(s.queryColumn("SELECT rel.LINK_REG_ID || ':' || (SELECT RET FROM HASCHILD(rel.LINK_REG_ID, 10405, 0)) "
+                            "FROM OBJECT_RELATION2 rel WHERE rel.REG_ID = 71 AND rel.REL_INDEX = 10405 ORDER BY 1"),
+              (std::vector<std::string>{"72:1", "73:0"}));
+
+    s.execute("EXECUTE PROCEDURE URELTMPFILL(71, 10405, 0)");
+    EXPECT_EQ(s.queryColumn("SELECT ID FROM CONNTMP ORDER BY ID"), (std::vector<std::string>{"72", "73", "74"}))
+        << "members of members, each once, the circle ended";
+    s.execute("DELETE FROM OBJECT_RELATION2 WHERE REG_ID IN (71, 72, 74) AND REL_INDEX = 10405");
+
+    EXPECT_EQ(s.queryValue("SELECT CASE WHEN NONULL(NULL) = '' THEN 'empty' ELSE 'other' END FROM RDB$DATABASE"),
+              "empty");
+    EXPECT_EQ(s.queryValue("SELECT NONULL('x') FROM RDB$DATABASE"), "x");
+}
+
+} // namespace
