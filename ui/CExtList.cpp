@@ -5,6 +5,8 @@
 
 #include <QMouseEvent>
 
+#include <memory>
+
 CExtList::CExtList(QWidget* parent)
     : QListWidget(parent)
 {
@@ -13,10 +15,14 @@ CExtList::CExtList(QWidget* parent)
 
 int CExtList::AddItem(const QString& text, std::int64_t key, int index)
 {
+    // The key goes on the item before it is inserted: a sorted list places
+    // the item elsewhere than at the index asked for.
     const int at = (index < 0 || index > count()) ? count() : index;
-    insertItem(at, text);
-    SetItemKey(at, key);
-    return at;
+    auto item = std::make_unique<QListWidgetItem>(text);
+    item->setData(Qt::UserRole, m_keys.set(0, key));
+    QListWidgetItem* placed = item.release();
+    insertItem(at, placed);
+    return row(placed);
 }
 
 bool CExtList::SetItemKey(int index, std::int64_t key)

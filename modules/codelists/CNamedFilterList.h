@@ -169,7 +169,7 @@ public:
 
 protected:
     // Where the text goes in the list's order (case-insensitive, after equal texts).
-    // The list box's own sorting would move an item away from its key.
+    // The list keeps this order itself, so it needs no sorting of its own.
     static int SortedIndex(const CExtList& list, const QString& text)
     {
         int at = 0;
