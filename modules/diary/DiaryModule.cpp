@@ -30,20 +30,6 @@ CAppLog& ModuleLog()
 
 namespace {
 
-void AnswerOption(const QString& name)
-{
-    s_DynServices* s = State().services;
-    for (const char16_t* option : DiaryOptions) {
-        if (name != QStringView(option))
-            continue;
-        QString guiPath;
-        s->GetOptionString(&guiPath, u"guipath");
-        const std::u16string file = guiPath.toStdU16String();
-        s->InitOption(option, file.c_str(), DiarySection);
-        return;
-    }
-}
-
 void AnswerCommand(const QString& name)
 {
     s_DynServices* s = State().services;
@@ -68,7 +54,7 @@ void OnDynMessage(const s_DynMessage* message)
         return;
     switch (message->type) {
     case DYNMSG_OPTION:
-        AnswerOption(zq::dyn::Text(message->key.name));
+        zq::dyn::AnswerOptionRequest(s, message, DiaryOptions, DiarySection);
         break;
     case DYNMSG_PREFPAGE:
         if (message->key.id == DiaryOptionsPageID)
