@@ -4,7 +4,7 @@
 // (CDBBinary::SaveBinary with restoring), against the same work done by
 // hand in one run: zlib alone (deflate file to file, inflate file to file)
 // plus the raw blob write and read of the compressed bytes. Prints times,
-// the ratio and the peak memory growth of each side. ZQ_BENCH_SIZES (MB,
+// the ratio of the medians and the peak memory growth of each side. ZQ_BENCH_SIZES (MB,
 // comma-separated) narrows the sizes.
 #include "moduletables/CDAOTabFile3.h"
 
@@ -130,6 +130,19 @@ bool Inflate(const QString& from, const QString& to)
     return std::fclose(out) == 0 && rc == Z_STREAM_END;
 }
 
+// Medians of several rounds for the small sizes; the large ones are long
+// enough to measure once.
+int Rounds(int megabytes)
+{
+    return megabytes <= 1 ? 9 : megabytes <= 50 ? 3 : 1;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 std::vector<int> Sizes()
 {
     std::vector<int> sizes;
@@ -163,38 +176,59 @@ int main(int argc, char** argv)
     const QString source = dir.filePath(QStringLiteral("source"));
     const QString packed = dir.filePath(QStringLiteral("packed"));
     const QString back = dir.filePath(QStringLiteral("back"));
-    std::printf("%-16s %9s %9s %9s %7s %11s %11s %10s\n", "file", "ours s", "store s", "extract", "ratio",
-                "ours peak", "base peak", "packed MB");
+    std::printf("%-16s %9s %9s %9s %7s %11s %11s %10s %6s\n", "file", "ours s", "store s", "extract", "ratio",
+                "ours peak", "base peak", "packed MB", "rounds");
     bool allGood = true;
     for (const int mb : Sizes()) {
         for (const bool textLike : {true, false}) {
             MakeFile(source, static_cast<std::size_t>(mb), textLike);
-            // Ours: the writer, then the extraction.
-            s_File3 row;
-            row.NAME = QStringLiteral("bench.bin");
-            long long storePeak = 0, extractPeak = 0;
-            int stored = -1, extracted = -1;
-            const double store = Seconds([&] { stored = files->Add(db, row, 1021, 1, source, dir.path()); }, storePeak);
-            CDBBinary transfer(&db, QStringLiteral("JFILE3"), QStringLiteral("DATA"), 6, dir.path());
-            const double extract = Seconds([&] { extracted = transfer.SaveBinary(row.ID, back, true); }, extractPeak);
-            const bool same = stored == 0 && extracted == 0 && QFileInfo(back).size() == QFileInfo(source).size();
-            QFile::remove(back);
-            // The same by hand: zlib alone and the raw blob of its output.
-            long long basePeak = 0;
-            bool baseGood = false;
-            const double base = Seconds([&] {
-                baseGood = Deflate(source, packed, 6) && transfer.LoadBinary(row.ID, packed, false) == 0
+            // Small files take milliseconds, so one pass is mostly noise of
+            // the machine: both sides run several times, alternately, and
+            // the medians are compared.
+            const int rounds = Rounds(mb);
+            std::vector<double> ours, stores, extracts, bases;
+            long long oursPeak = 0, basePeak = 0;
+            bool same = true, baseGood = true;
+            double packedMb = 0;
+            for (int round = 0; round < rounds; ++round) {
+                // Ours: the writer, then the extraction.
+                s_File3 row;
+                row.NAME = QStringLiteral("bench.bin");
+                long long storePeak = 0, extractPeak = 0;
+                int stored = -1, extracted = -1;
+                const double store
+                    = Seconds([&] { stored = files->Add(db, row, 1021, 1, source, dir.path()); }, storePeak);
+                CDBBinary transfer(&db, QStringLiteral("JFILE3"), QStringLiteral("DATA"), 6, dir.path());
+                const double extract
+                    = Seconds([&] { extracted = transfer.SaveBinary(row.ID, back, true); }, extractPeak);
+                same = same && stored == 0 && extracted == 0 && QFileInfo(back).size() == QFileInfo(source).size();
+                QFile::remove(back);
+                // The same by hand: zlib alone and the raw blob of its output.
+                long long peak = 0;
+                bool good = false;
+                const double base = Seconds([&] {
+                    good = Deflate(source, packed, 6) && transfer.LoadBinary(row.ID, packed, false) == 0
                            && transfer.SaveBinary(row.ID, packed, false) == 0 && Inflate(packed, back);
-            }, basePeak);
-            const double packedMb = QFileInfo(packed).size() / 1048576.0;
+                }, peak);
+                baseGood = baseGood && good;
+                packedMb = QFileInfo(packed).size() / 1048576.0;
+                stores.push_back(store);
+                extracts.push_back(extract);
+                ours.push_back(store + extract);
+                bases.push_back(base);
+                oursPeak = std::max({oursPeak, storePeak, extractPeak});
+                basePeak = std::max(basePeak, peak);
+                host.Execute("DELETE FROM JFILE3");
+                QFile::remove(back);
+                QFile::remove(packed);
+            }
             allGood = allGood && same && baseGood;
-            std::printf("%4d MB %-8s %9.3f %9.3f %9.3f %7.2f %8lld MB %8lld MB %10.1f%s\n", mb,
-                        textLike ? "text" : "random", store + extract, store, extract, (store + extract) / base,
-                        std::max(storePeak, extractPeak), basePeak, packedMb, same && baseGood ? "" : "  FAILED");
+            const double oursMedian = Median(ours);
+            std::printf("%4d MB %-8s %9.3f %9.3f %9.3f %7.2f %8lld MB %8lld MB %10.1f %6d%s\n", mb,
+                        textLike ? "text" : "random", oursMedian, Median(stores), Median(extracts),
+                        oursMedian / Median(bases), oursPeak, basePeak, packedMb, rounds,
+                        same && baseGood ? "" : "  FAILED");
             std::fflush(stdout);
-            host.Execute("DELETE FROM JFILE3");
-            QFile::remove(back);
-            QFile::remove(packed);
         }
     }
     return allGood ? 0 : 1;
