@@ -17,7 +17,7 @@ using zq::db::QueryParam;
 
 namespace {
 
-void Show(const QString& text) { AppMessageBox(text, MB_OK); }
+void ShowColumnMessage(const QString& text) { AppMessageBox(text, MB_OK); }
 
 } // namespace
 
@@ -50,7 +50,7 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
     const QString prefix = QStringLiteral("SaveMultiStringExt: ");
     CDAOTabString* strings = maxLength == 1025 ? &m_tabString : maxLength == 10025 ? &m_tabString2 : nullptr;
     if (!strings) {
-        Show(FormatString(u"SaveMultiStringExt: No string table holds texts of %i characters", maxLength));
+        ShowColumnMessage(FormatString(u"SaveMultiStringExt: No string table holds texts of %i characters", maxLength));
         return -1;
     }
     std::int64_t rID = 0, stringID = 0;
@@ -58,7 +58,7 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
     try {
         quotedColumn = CheckedColumnName(table, column, u"SaveMultiStringExt");
         if (quotedColumn.isEmpty()) {
-            Show(QStringLiteral("SaveMultiStringExt: Table or column is not known: %1.%2").arg(table, column));
+            ShowColumnMessage(QStringLiteral("SaveMultiStringExt: Table or column is not known: %1.%2").arg(table, column));
             return -1;
         }
         quotedTable = QStringLiteral("\"%1\"").arg(table);
@@ -66,24 +66,24 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
         m_database.SQL(QStringLiteral("SELECT REG_ID, %1 FROM %2 WHERE ID = ?").arg(quotedColumn, quotedTable), &rID,
                        &stringID, true, {QueryParam::Int64(rowID)});
     } catch (const CDBException& e) {
-        Show(prefix + e.m_strError);
+        ShowColumnMessage(prefix + e.m_strError);
         return -1;
     }
     if (rID == -1) {
-        Show(QStringLiteral("SaveMultiStringExt: Updated record does not exist."));
+        ShowColumnMessage(QStringLiteral("SaveMultiStringExt: Updated record does not exist."));
         return -1;
     }
     if (text.IsEmpty() && stringID == 0)
         return 0;  // nothing to write
     if (!text.IsEmpty() && !text.HasLanguage(text.GetLanguage())) {
-        Show(QStringLiteral("SaveMultiStringExt: String without original"));
+        ShowColumnMessage(QStringLiteral("SaveMultiStringExt: String without original"));
         return -1;
     }
 
     const bool own = m_database.NoTransPending();
     try {
         if (own && !m_database.BeginTrans()) {
-            Show(prefix + QStringLiteral("no transaction could be begun"));
+            ShowColumnMessage(prefix + QStringLiteral("no transaction could be begun"));
             return -1;
         }
         std::int64_t result = 0;
@@ -123,7 +123,7 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
         zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
         if (own && m_database.InTransaction())
             m_database.Rollback();
-        Show(prefix + e.m_strError);
+        ShowColumnMessage(prefix + e.m_strError);
         return -1;
     }
 }
@@ -135,7 +135,7 @@ bool CDynDatabase::GetRecordReferences(const QString& table, std::int64_t rowID,
         const QString quoted = CheckedTableName(table, u"GetRecordReferences");
         if (quoted.isEmpty()) {
             if (!quiet)
-                Show(QStringLiteral("GetRecordReferences: table %1 is not known").arg(table));
+                ShowColumnMessage(QStringLiteral("GetRecordReferences: table %1 is not known").arg(table));
             return false;
         }
         try {
@@ -143,7 +143,7 @@ bool CDynDatabase::GetRecordReferences(const QString& table, std::int64_t rowID,
                                  {QueryParam::Int64(rowID)});
         } catch (const CDBException& e) {
             if (!quiet)
-                Show(QStringLiteral("GetRecordReferences: ") + e.m_strError);
+                ShowColumnMessage(QStringLiteral("GetRecordReferences: ") + e.m_strError);
             return false;
         }
     }
@@ -155,7 +155,7 @@ bool CDynDatabase::GetRecordReferences(const QString& table, std::int64_t rowID,
     const int found = graph.FindRecord(table, rowID);
     if (found < 0) {
         if (!quiet)
-            Show(FormatString(u"GetRecordReferences: CDBObject error, table %s, row %I64i not found in RID %s", table,
+            ShowColumnMessage(FormatString(u"GetRecordReferences: CDBObject error, table %s, row %I64i not found in RID %s", table,
                               rowID, rID2RID(rID, true)));
         return false;
     }

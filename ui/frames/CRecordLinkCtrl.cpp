@@ -16,8 +16,8 @@
 using namespace zq::frames;
 
 namespace {
-constexpr int RoleKey = Qt::UserRole;
-constexpr int TitleLength = 32;
+constexpr int LinkRoleKey = Qt::UserRole;
+constexpr int LinkTitleLength = 32;
 } // namespace
 
 CRecordLinkCtrl::CRecordLinkCtrl(QWidget* parent)
@@ -75,7 +75,7 @@ void CRecordLinkCtrl::Refresh()
         m_linked = db->m_tabRegistration.Get(db->m_database, m_rID);
         if (!db->m_tabObjectType.Find(db->m_database, m_linked.OID, m_linked.OTYPE, &m_linkedType))
             m_linkedType = s_ObjectType();
-        m_title = db->rID2Title(m_rID, ActualLanguage(), 0, TitleLength);
+        m_title = db->rID2Title(m_rID, ActualLanguage(), 0, LinkTitleLength);
         if (m_title.isEmpty())
             m_title = m_linked.REG_ID;
     }
@@ -85,7 +85,7 @@ void CRecordLinkCtrl::Refresh()
     auto* entry = new QListWidgetItem(m_title);
     if (const zq::win::ImageList* images = SmallIcons())
         entry->setIcon(images->icon(m_linkedType.ICON));
-    entry->setData(RoleKey, QVariant::fromValue<qint64>(m_rID));
+    entry->setData(LinkRoleKey, QVariant::fromValue<qint64>(m_rID));
     addItem(entry);
     scrollToTop();
 }
@@ -93,7 +93,7 @@ void CRecordLinkCtrl::Refresh()
 std::int64_t CRecordLinkCtrl::GetItemKey(int index) const
 {
     const QListWidgetItem* entry = item(index);
-    return entry ? entry->data(RoleKey).toLongLong() : -1;
+    return entry ? entry->data(LinkRoleKey).toLongLong() : -1;
 }
 
 bool CRecordLinkCtrl::Allowed(const s_Registration& record) const
