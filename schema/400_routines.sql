@@ -83,7 +83,8 @@ END^
 -- The function form serves WHERE conditions, the procedure form (result
 -- column RET) the FROM list.
 -- A search runs the function once per row, so the row's cost is kept low:
--- each text is read with FIRST 1 (no second fetch to prove a single row),
+-- each text is read by a loop left at its first row (no second fetch to
+-- prove a single row, which SELECT INTO makes; cheaper than FIRST 1 here),
 -- and the 26 replacements of FOLDLATIN run only for the texts that pass a
 -- cheap test first. UPPER on these bytes changes exactly the bytes a-z into
 -- A-Z, wherever they stand, and FOLDLATIN changes a subset of those: so
@@ -98,9 +99,9 @@ AS
 DECLARE VARIABLE T VARCHAR(2050) CHARACTER SET NONE;
 BEGIN
   T = NULL;
-  SELECT FIRST 1 NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG INTO :T;
+  FOR SELECT NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :T DO LEAVE;
   IF (T IS NULL) THEN
-    SELECT FIRST 1 NAME FROM STRING WHERE ID = :STR INTO :T;
+    FOR SELECT NAME FROM STRING WHERE ID = :STR INTO :T DO LEAVE;
   IF (UPPER(T) LIKE UPPER(PATTERN) ESCAPE '\') THEN
     IF (FOLDLATIN(T) LIKE FOLDLATIN(PATTERN) ESCAPE '\') THEN RETURN 1;
   RETURN 0;
@@ -112,9 +113,9 @@ AS
 DECLARE VARIABLE T VARCHAR(20050) CHARACTER SET NONE;
 BEGIN
   T = NULL;
-  SELECT FIRST 1 NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG INTO :T;
+  FOR SELECT NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :T DO LEAVE;
   IF (T IS NULL) THEN
-    SELECT FIRST 1 NAME FROM STRING2 WHERE ID = :STR INTO :T;
+    FOR SELECT NAME FROM STRING2 WHERE ID = :STR INTO :T DO LEAVE;
   IF (UPPER(T) LIKE UPPER(PATTERN) ESCAPE '\') THEN
     IF (FOLDLATIN(T) LIKE FOLDLATIN(PATTERN) ESCAPE '\') THEN RETURN 1;
   RETURN 0;

@@ -77,6 +77,21 @@ protected:
         s.execute(std::string("INSERT INTO ") + table + " (ID, \"LANGUAGE\", NAME) VALUES (" + std::to_string(id) +
                   ", 1021, '" + literal + "')");
     }
+
+    // The STRING rows with IDs in `range` that STRINGLIKE(ID, `langAndPattern`)
+    // finds, asked as the text strings view does (the function in WHERE) and
+    // as the geographic search on Firebird does (the procedure in the FROM
+    // list with sl.RET).
+    static void ExpectFoundInBothForms(FbSession& s, const std::string& langAndPattern, const std::string& range,
+                                       const std::vector<std::string>& found)
+    {
+        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, " + langAndPattern +
+                                ") > 0 AND ID BETWEEN " + range + " ORDER BY ID"),
+                  found);
+        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, " + langAndPattern +
+                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN " + range + " ORDER BY t.ID"),
+                  found);
+    }
 };
 std::unique_ptr<ScratchDatabase> SearchRoutines::s_db;
 
@@ -109,15 +124,7 @@ TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Stored(c.text)));
-        const std::string pattern = Contains(c.text);
-        // The text strings view: the function form in WHERE.
-        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, " + pattern +
-                                ") > 0 AND ID BETWEEN 61001 AND 61007 ORDER BY ID"),
-                  c.found);
-        // The geographic search on Firebird: the procedure in the FROM list.
-        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, 1021, " + pattern +
-                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN 61001 AND 61007 ORDER BY t.ID"),
-                  c.found);
+        ExpectFoundInBothForms(s, "1021, " + Contains(c.text), "61001 AND 61007", c.found);
     }
     EXPECT_EQ(s.queryColumn("SELECT ID FROM STRING2 WHERE STRING2LIKE(ID, 1021, " + Contains(u"a_b") +
                             ") > 0 AND ID BETWEEN 61008 AND 61009"),
@@ -137,11 +144,9 @@ TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
 TEST_F(SearchRoutines, StringLikeQuickTestKeepsEveryMatchOfTheFoldedPattern)
 {
     auto s = s_db->attach();
-    AddString(s, "STRING", 62001, u"Berlin");
-    AddString(s, "STRING", 62002, u"šuma");
-    AddString(s, "STRING", 62003, u"Łódź");
-    AddString(s, "STRING", 62004, u"ab%cd");
-    AddString(s, "STRING", 62005, u"Paris");
+    long long id = 62001;
+    for (const char16_t* text : {u"Berlin", u"šuma", u"Łódź", u"ab%cd", u"Paris"})
+        AddString(s, "STRING", id++, text);
     AddString(s, "STRING2", 62006, u"Long text");
     // 62001 has a version in 1022; 62005's version in 1022 has no text, so
     // the original stands; 62006 (STRING2) has one in 1022.
@@ -174,13 +179,7 @@ TEST_F(SearchRoutines, StringLikeQuickTestKeepsEveryMatchOfTheFoldedPattern)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + Stored(c.pattern));
-        const std::string args = std::string(c.lang) + ", " + Wild(c.pattern);
-        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, " + args +
-                                ") > 0 AND ID BETWEEN 62001 AND 62005 ORDER BY ID"),
-                  c.found);
-        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, " + args +
-                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN 62001 AND 62005 ORDER BY t.ID"),
-                  c.found);
+        ExpectFoundInBothForms(s, std::string(c.lang) + ", " + Wild(c.pattern), "62001 AND 62005", c.found);
     }
     struct Long {
         const char* lang;
