@@ -37,17 +37,30 @@ std::string Stored(const std::u16string& text)
     return out;
 }
 
-// "Contains text": its %, _ and \ bytes escaped with \, wrapped in %, as a
-// SQL literal (quotes doubled).
-std::string Contains(const std::u16string& text)
+// A text in the stored text encoding with its %, _ and \ bytes escaped with
+// \ and its quotes doubled, for a pattern in a SQL literal.
+std::string Escaped(const std::u16string& text)
 {
-    std::string pattern = "%";
+    std::string out;
     for (const char b : Stored(text)) {
         if (b == '%' || b == '_' || b == '\\')
-            pattern += '\\';
-        pattern += b == '\'' ? std::string("''") : std::string(1, b);
+            out += '\\';
+        out += b == '\'' ? std::string("''") : std::string(1, b);
     }
-    return "'" + pattern + "%'";
+    return out;
+}
+
+// "Contains text": the escaped text wrapped in %, as a SQL literal.
+std::string Contains(const std::u16string& text) { return "'%" + Escaped(text) + "%'"; }
+
+// A pattern with wildcards, as a SQL literal: * stands for %, ? for _ _ (one
+// two-byte character), every other character for itself.
+std::string Wild(const std::u16string& pattern)
+{
+    std::string out;
+    for (const char16_t c : pattern)
+        out += c == u'*' ? std::string("%") : c == u'?' ? std::string("__") : Escaped(std::u16string(1, c));
+    return "'" + out + "'";
 }
 
 class SearchRoutines : public ::testing::Test {
@@ -63,6 +76,21 @@ protected:
             literal += b == '\'' ? std::string("''") : std::string(1, b);
         s.execute(std::string("INSERT INTO ") + table + " (ID, \"LANGUAGE\", NAME) VALUES (" + std::to_string(id) +
                   ", 1021, '" + literal + "')");
+    }
+
+    // The STRING rows with IDs in `range` that STRINGLIKE(ID, `langAndPattern`)
+    // finds, asked as the text strings view does (the function in WHERE) and
+    // as the geographic search on Firebird does (the procedure in the FROM
+    // list with sl.RET).
+    static void ExpectFoundInBothForms(FbSession& s, const std::string& langAndPattern, const std::string& range,
+                                       const std::vector<std::string>& found)
+    {
+        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, " + langAndPattern +
+                                ") > 0 AND ID BETWEEN " + range + " ORDER BY ID"),
+                  found);
+        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, " + langAndPattern +
+                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN " + range + " ORDER BY t.ID"),
+                  found);
     }
 };
 std::unique_ptr<ScratchDatabase> SearchRoutines::s_db;
@@ -96,15 +124,7 @@ TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Stored(c.text)));
-        const std::string pattern = Contains(c.text);
-        // The text strings view: the function form in WHERE.
-        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, " + pattern +
-                                ") > 0 AND ID BETWEEN 61001 AND 61007 ORDER BY ID"),
-                  c.found);
-        // The geographic search on Firebird: the procedure in the FROM list.
-        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, 1021, " + pattern +
-                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN 61001 AND 61007 ORDER BY t.ID"),
-                  c.found);
+        ExpectFoundInBothForms(s, "1021, " + Contains(c.text), "61001 AND 61007", c.found);
     }
     EXPECT_EQ(s.queryColumn("SELECT ID FROM STRING2 WHERE STRING2LIKE(ID, 1021, " + Contains(u"a_b") +
                             ") > 0 AND ID BETWEEN 61008 AND 61009"),
@@ -114,6 +134,69 @@ TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
               std::vector<std::string>{"61008"});
     s.execute("DELETE FROM STRING WHERE ID BETWEEN 61001 AND 61007");
     s.execute("DELETE FROM STRING2 WHERE ID BETWEEN 61008 AND 61009");
+}
+
+// The routines test UPPER(text) LIKE UPPER(pattern) before they fold: a
+// text that test rejects must be one the folded pattern rejects too. Raw
+// patterns with wildcards anywhere, a fixed start, escapes, the language's
+// version and its fallback show that the quick test keeps every match and
+// that the fold still decides (UPPER alone would let "š" match "Ł").
+TEST_F(SearchRoutines, StringLikeQuickTestKeepsEveryMatchOfTheFoldedPattern)
+{
+    auto s = s_db->attach();
+    long long id = 62001;
+    for (const char16_t* text : {u"Berlin", u"šuma", u"Łódź", u"ab%cd", u"Paris"})
+        AddString(s, "STRING", id++, text);
+    AddString(s, "STRING2", 62006, u"Long text");
+    // 62001 has a version in 1022; 62005's version in 1022 has no text, so
+    // the original stands; 62006 (STRING2) has one in 1022.
+    s.execute("INSERT INTO STRING_LOCAL (ID, STRING, \"LANGUAGE\", NAME) VALUES (62101, 62001, 1022, " +
+              Wild(u"Berlino") + ")");
+    s.execute("INSERT INTO STRING_LOCAL (ID, STRING, \"LANGUAGE\", NAME) VALUES (62102, 62005, 1022, NULL)");
+    s.execute("INSERT INTO STRING_LOCAL2 (ID, STRING, \"LANGUAGE\", NAME) VALUES (62103, 62006, 1022, " +
+              Wild(u"Langer Text") + ")");
+
+    struct Case {
+        const char* lang;
+        const char16_t* pattern;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"1021", u"*", {"62001", "62002", "62003", "62004", "62005"}}, // no fixed part at all
+        {"1021", u"berl*", {"62001"}},                                  // a fixed start, no leading %
+        {"1022", u"berl*", {"62001"}},
+        {"1021", u"*?IN", {"62001"}},                                   // a fixed end after a wildcard
+        {"1022", u"*?IN", {}},                                          // the version "Berlino" stands
+        {"1022", u"*L?NO", {"62001"}},
+        {"1021", u"B*L*N", {"62001"}},
+        {"1022", u"PAR*", {"62005"}},                                   // a version without text: the original
+        {"1021", u"*š*", {"62002"}},                                    // the fold decides, not UPPER
+        {"1021", u"*Ł*", {"62003"}},
+        {"1021", u"*Š*", {}},                                           // only a-z are folded
+        {"1021", u"*B%C*", {"62004"}},                                  // an escaped % among letters
+        {"1021", u"?B%CD", {"62004"}},
+        {"1021", u"*b_c*", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + Stored(c.pattern));
+        ExpectFoundInBothForms(s, std::string(c.lang) + ", " + Wild(c.pattern), "62001 AND 62005", c.found);
+    }
+    struct Long {
+        const char* lang;
+        const char16_t* pattern;
+        const char* expected;
+    };
+    for (const Long& c : {Long{"1022", u"*TEXT", "1"}, Long{"1021", u"*TEXT", "1"}, Long{"1022", u"LONG*", "0"},
+                          Long{"1021", u"LONG*", "1"}}) {
+        SCOPED_TRACE(std::string(c.lang) + " " + Stored(c.pattern));
+        EXPECT_EQ(s.queryValue("SELECT STRING2LIKE(62006, " + std::string(c.lang) + ", " + Wild(c.pattern) +
+                               ") FROM RDB$DATABASE"),
+                  c.expected);
+    }
+    s.execute("DELETE FROM STRING_LOCAL WHERE ID IN (62101, 62102)");
+    s.execute("DELETE FROM STRING_LOCAL2 WHERE ID = 62103");
+    s.execute("DELETE FROM STRING WHERE ID BETWEEN 62001 AND 62005");
+    s.execute("DELETE FROM STRING2 WHERE ID = 62006");
 }
 
 TEST_F(SearchRoutines, HasChildAndTheMemberListAnswerTheTreeAndTheAccountSearch)
