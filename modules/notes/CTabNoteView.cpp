@@ -180,22 +180,20 @@ void CTabNoteView::SearchFilterName()
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    m_rows = std::move(found);
+    const std::size_t expected = found.size() + 3;
+    m_listed.Assign(std::move(found), expected, [](const s_NoteRow& row) { return row.registration.ID; });
     RebuildGrid();
     m_grid->setFocus();
 }
 
 void CTabNoteView::RebuildGrid()
 {
-    m_index.clear();
-    m_index.reserve(m_rows.size() + 3);
+    const std::vector<s_NoteRow>& rows = m_listed.Rows();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_index[m_rows[i].registration.ID] = i;
-        FillRow(static_cast<int>(i), m_rows[i]);
-    }
+    m_grid->SetRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FillRow(static_cast<int>(i), rows[i]);
     m_grid->RestoreViewState();
 }
 
@@ -208,17 +206,13 @@ void CTabNoteView::FillRow(int gridRow, const s_NoteRow& row)
 
 s_NoteRow* CTabNoteView::Listed(std::int64_t rID)
 {
-    const auto it = m_index.find(rID);
-    return it == m_index.end() ? nullptr : &m_rows[it->second];
+    return m_listed.Find(rID);
 }
 
 void CTabNoteView::RemoveListed(std::int64_t rID)
 {
-    const auto it = m_index.find(rID);
-    if (it == m_index.end())
+    if (!m_listed.Forget(rID))
         return;
-    m_rows[it->second] = s_NoteRow {};
-    m_index.erase(it);
     const int gridRow = m_grid->Data().FindRowByRegID(rID);
     if (gridRow >= 0)
         m_grid->RemoveRow(gridRow);
@@ -245,8 +239,7 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
     } else {
         if (!add)
             return;
-        m_rows.push_back(fresh);
-        m_index[rID] = m_rows.size() - 1;
+        m_listed.Append(rID, fresh);
         gridRow = m_grid->AddRow();
     }
     if (gridRow < 0)
@@ -259,10 +252,7 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
 void CTabNoteView::OnRefresh()
 {
     CExtWaitCursor wait;
-    std::vector<std::int64_t> listed;
-    for (const s_NoteRow& row : m_rows)
-        if (row.note.ID != 0)
-            listed.push_back(row.registration.ID);
+    const std::vector<std::int64_t> listed = m_listed.ListedRIDs();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     for (const std::int64_t rID : listed)

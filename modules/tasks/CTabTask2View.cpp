@@ -172,7 +172,7 @@ void CTabTask2View::SearchFilterName()
             while (!rs.IsEOF()) {
                 s_TaskRow row;
                 ReadTaskRow(rs, row);
-                if (const s_TaskRow* listed = Listed(row.registration.ID))
+                if (const s_TaskRow* listed = m_listed.Find(row.registration.ID))
                     row.marked = listed->marked;
                 SetTaskRowColours(row);
                 found.push_back(std::move(row));
@@ -193,41 +193,30 @@ void CTabTask2View::SearchFilterName()
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    m_rows = std::move(found);
+    m_listed.Assign(std::move(found), static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3,
+                    [](const s_TaskRow& row) { return row.registration.ID; });
     RebuildGrid();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void CTabTask2View::RebuildGrid()
 {
-    m_index.clear();
-    m_index.reserve(static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3);
+    const std::vector<s_TaskRow>& rows = m_listed.Rows();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_rows.size()));
+    m_grid->SetRowCount(static_cast<int>(rows.size()));
     TaskCellTexts texts;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_index[m_rows[i].registration.ID] = i;
-        WriteTaskRow(*m_grid, static_cast<int>(i), m_rows[i], texts);
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        WriteTaskRow(*m_grid, static_cast<int>(i), rows[i], texts);
     m_grid->RestoreViewState();
 }
 
 // ---- rows ----------------------------------------------------------------------------
 
-s_TaskRow* CTabTask2View::Listed(std::int64_t rID)
-{
-    const auto it = m_index.find(rID);
-    return it == m_index.end() ? nullptr : &m_rows[it->second];
-}
-
 void CTabTask2View::RemoveListed(std::int64_t rID)
 {
-    const auto it = m_index.find(rID);
-    if (it == m_index.end())
+    if (!m_listed.Forget(rID))
         return;
-    m_rows[it->second] = s_TaskRow {};
-    m_index.erase(it);
     const int gridRow = m_grid->Data().FindRowByRegID(rID);
     if (gridRow >= 0)
         m_grid->RemoveRow(gridRow);
@@ -251,7 +240,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
     }
     facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
     int gridRow = -1;
-    s_TaskRow* listed = Listed(rID);
+    s_TaskRow* listed = m_listed.Find(rID);
     if (listed) {
         fresh.marked = listed->marked;
         SetTaskRowColours(fresh);
@@ -261,8 +250,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
         if (!add)
             return;
         SetTaskRowColours(fresh);
-        m_rows.push_back(fresh);
-        m_index[rID] = m_rows.size() - 1;
+        m_listed.Append(rID, fresh);
         gridRow = m_grid->AddRow();
     }
     if (gridRow < 0)
@@ -276,10 +264,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
 void CTabTask2View::OnRefresh()
 {
     CExtWaitCursor wait;
-    std::vector<std::int64_t> listed;
-    for (const s_TaskRow& row : m_rows)
-        if (row.task.ID != 0)
-            listed.push_back(row.registration.ID);
+    const std::vector<std::int64_t> listed = m_listed.ListedRIDs();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     for (const std::int64_t rID : listed)
@@ -318,7 +303,7 @@ int CTabTask2View::Find(int mode, const QString& text)
     if (facade->rID2RElem(rID, reg, true) != 1 || reg.OID != TaskTable)
         return 0;
     UpdateTaskRow(rID, true, true);
-    return Listed(rID) ? 1 : 0;
+    return m_listed.Find(rID) ? 1 : 0;
 }
 
 void CTabTask2View::SelectedItems(CTaskItemArray& items)
@@ -326,7 +311,7 @@ void CTabTask2View::SelectedItems(CTaskItemArray& items)
     std::vector<std::int64_t> rIDs;
     GetSelectedRIDs(rIDs);
     for (const std::int64_t rID : rIDs)
-        if (const s_TaskRow* row = Listed(rID)) {
+        if (const s_TaskRow* row = m_listed.Find(rID)) {
             s_TaskItem item;
             item.reg = row->registration;
             item.task = row->task;
@@ -442,7 +427,7 @@ LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
     const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
-    s_TaskRow* row = Listed(rID);
+    s_TaskRow* row = m_listed.Find(rID);
     switch (change.column) {
     case TmCheck:
         if (row) {
@@ -481,7 +466,7 @@ LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
         const std::int64_t rID = change.registration.ID;
         // A task that is gone has no table any more: a listed one is looked at too.
-        if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || Listed(rID))
+        if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || m_listed.Find(rID))
             UpdateTaskRow(rID, false, false);
         return 0;
     }

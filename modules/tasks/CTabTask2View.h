@@ -9,11 +9,11 @@
 #include "modules/tasks/TaskManagerRow.h"
 
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/ListedRows.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class CExtCombo;
@@ -70,15 +70,12 @@ private:
     QString LayoutFile() const;
     QString LayoutSection() const;
     zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
-    // The listed row of an rID; null when the task is not listed.
-    zq::tasks::s_TaskRow* Listed(std::int64_t rID);
 
     QLineEdit* m_text = nullptr;
     CExtCombo* m_column = nullptr;
     QCheckBox* m_hideFinished = nullptr;
     CExtGrid* m_grid = nullptr;
     // The listed tasks; a row whose task ID is 0 is a hidden one.
-    std::vector<zq::tasks::s_TaskRow> m_rows;
-    std::unordered_map<std::int64_t, std::size_t> m_index;  // rID -> index in m_rows
+    zq::frames::CListedRows<zq::tasks::s_TaskRow> m_listed;
     int m_gridMax = 0;
 };

@@ -10,26 +10,12 @@
 #include "facade/CDynDatabase.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridColumn.h"
 
+using zq::grid::MakeGridColumn;
 using zq::grid::s_GridColumn;
 
 namespace zq::tasks {
-
-namespace {
-
-s_GridColumn Column(const char16_t* title, int image, int domain, int width, bool editable, int flags = 0)
-{
-    s_GridColumn c;
-    c.SetTitle(QString::fromUtf16(title));
-    c.image = image;
-    c.domain = domain;
-    c.width = width;
-    c.editable = editable ? 1 : 0;
-    c.flags = flags;
-    return c;
-}
-
-} // namespace
 
 void SetTaskRowColours(s_TaskRow& row)
 {
@@ -49,18 +35,18 @@ std::vector<s_GridColumn> TaskManagerColumns(int trueCheck)
 {
     using namespace zq::grid;
     std::vector<s_GridColumn> columns = {
-        Column(u"Check", 18, GD_CHECK, 400, true, static_cast<int>(static_cast<std::uint32_t>(trueCheck & 0xFFFF) << 16)),
-        Column(u"Security", -1, GD_EDITTEXT, 400, false),
-        Column(u"Write permission", 19, GD_EDITTEXT, 400, false),
-        Column(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
-        Column(u"Last changed", -1, GD_DATE, 1500, false, 4),
-        Column(u"Due to", -1, GD_DATE, 1500, false, 4),
-        Column(u"Duration", -1, GD_EDITTEXT, 1500, false),
-        Column(u"Icon", 67, GD_PICTURE, 400, false, 1),
-        Column(u"Language", 9, GD_EDITTEXT, 400, false),
-        Column(u"Responsible", -1, GD_EDITTEXT, 2000, false),
-        Column(u"Creator", -1, GD_EDITTEXT, 2000, false),
-        Column(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, static_cast<int>(static_cast<std::uint32_t>(trueCheck & 0xFFFF) << 16)),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Due to", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
+        MakeGridColumn(u"Icon", 67, GD_PICTURE, 400, false, 1),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Responsible", -1, GD_EDITTEXT, 2000, false),
+        MakeGridColumn(u"Creator", -1, GD_EDITTEXT, 2000, false),
+        MakeGridColumn(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
         s_GridColumn {},
     };
     // The view hears of a toggled check before it is shown.

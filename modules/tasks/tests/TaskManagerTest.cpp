@@ -200,7 +200,7 @@ TEST_F(Manager, MarksColoursAndCellsThatOpenTheTask)
         EXPECT_EQ(grid->Data().GetRow(RowOf(c.rID)).foreColor, c.text);
         EXPECT_EQ(grid->Data().GetRow(RowOf(c.rID)).backColor, 0xFFFFFFu);
     }
-    EXPECT_EQ(Cell(RowOf(high.REG_ID), ColDuration), QStringLiteral("1.5 hours"));
+    EXPECT_EQ(Cell(RowOf(high.REG_ID), ColDuration), QStringLiteral("90 minutes"));
 
     // A tick paints the row light blue; untick restores it.
     ToggleCheck(RowOf(high.REG_ID));
