@@ -211,11 +211,7 @@ s_NoteRow* CTabNoteView::Listed(std::int64_t rID)
 
 void CTabNoteView::RemoveListed(std::int64_t rID)
 {
-    if (!m_listed.Forget(rID))
-        return;
-    const int gridRow = m_grid->Data().FindRowByRegID(rID);
-    if (gridRow >= 0)
-        m_grid->RemoveRow(gridRow);
+    m_listed.Remove(*m_grid, rID);
 }
 
 void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
@@ -251,13 +247,7 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
 
 void CTabNoteView::OnRefresh()
 {
-    CExtWaitCursor wait;
-    const std::vector<std::int64_t> listed = m_listed.ListedRIDs();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    for (const std::int64_t rID : listed)
-        UpdateRow(rID, false, false);
-    m_grid->RestoreViewState();
+    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateRow(rID, false, false); });
 }
 
 void CTabNoteView::HideSelection()
@@ -265,9 +255,8 @@ void CTabNoteView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    // Nothing is deleted: the next search may list the notes again.
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        RemoveListed(it->rowRID);
+    // Nothing is deleted: the next search may list them again.
+    m_listed.Hide(*m_grid, items);
 }
 
 void CTabNoteView::OnRecordChanged(const s_RecordChange& change)

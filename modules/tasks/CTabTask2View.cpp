@@ -213,15 +213,6 @@ void CTabTask2View::RebuildGrid()
 
 // ---- rows ----------------------------------------------------------------------------
 
-void CTabTask2View::RemoveListed(std::int64_t rID)
-{
-    if (!m_listed.Forget(rID))
-        return;
-    const int gridRow = m_grid->Data().FindRowByRegID(rID);
-    if (gridRow >= 0)
-        m_grid->RemoveRow(gridRow);
-}
-
 void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
 {
     CDynDatabase* facade = Facade();
@@ -235,7 +226,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
         ? facade->RElem2ID(fresh.registration, true)
         : 0;
     if (taskID <= 0 || !State().tasks->GetElement(db, taskID, fresh.task)) {
-        RemoveListed(rID);
+        m_listed.Remove(*m_grid, rID);
         return;
     }
     facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
@@ -263,23 +254,16 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
 
 void CTabTask2View::OnRefresh()
 {
-    CExtWaitCursor wait;
-    const std::vector<std::int64_t> listed = m_listed.ListedRIDs();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    for (const std::int64_t rID : listed)
-        UpdateTaskRow(rID, false, false);
-    m_grid->RestoreViewState();
+    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateTaskRow(rID, false, false); });
 }
 
 void CTabTask2View::HideSelection()
 {
-    std::vector<s_GridSelItem> items;
+    std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    // Nothing is deleted: the next search may list the tasks again.
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        RemoveListed(it->rowRID);
+    // Nothing is deleted: the next search may list them again.
+    m_listed.Hide(*m_grid, items);
 }
 
 // ---- selection, find, commands -----------------------------------------------------

@@ -60,7 +60,6 @@ protected:
 private:
     void OnRefresh();
     void HideSelection();
-    void RemoveListed(std::int64_t rID);
     void RebuildGrid();
     void NewTask(int kind);
     void OpenSelected();

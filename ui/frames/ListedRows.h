@@ -4,6 +4,10 @@
 // record gone) becomes an empty slot, so the other rows keep their places.
 #pragma once
 
+#include "ui/WindowHelpers.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridTypes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +74,37 @@ public:
     }
 
     const std::vector<Row>& Rows() const { return m_rows; }
+
+    // The record leaves the list and its grid row (found by the row's rID) goes.
+    void Remove(CExtGrid& grid, std::int64_t rID)
+    {
+        if (!Forget(rID))
+            return;
+        const int gridRow = grid.Data().FindRowByRegID(rID);
+        if (gridRow >= 0)
+            grid.RemoveRow(gridRow);
+    }
+
+    // The selected rows leave the list, from the last; nothing is deleted.
+    void Hide(CExtGrid& grid, const std::vector<zq::grid::s_GridSelItem>& selected)
+    {
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+            Remove(grid, it->rowRID);
+    }
+
+    // Reads every listed record again through update(rID), with the grid's
+    // redraw off and its scroll position and current cell kept.
+    template <class Update>
+    void Refresh(CExtGrid& grid, Update update)
+    {
+        CExtWaitCursor wait;
+        const std::vector<std::int64_t> listed = ListedRIDs();
+        CExtGridRedrawLock lock(grid);
+        grid.SaveViewState();
+        for (const std::int64_t rID : listed)
+            update(rID);
+        grid.RestoreViewState();
+    }
 
 private:
     std::vector<Row> m_rows;

@@ -4,6 +4,8 @@
 // notices, Find by RID, new tasks, completing the selection, the view query.
 #include "TaskTestSupport.h"
 
+#include "moduletables/CDAOTabNote.h"
+
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -251,9 +253,16 @@ TEST_F(Manager, FollowsChangesAndFindsTasksByRid)
     Host().NotifyRecordChanged(b.REG_ID);
     EXPECT_EQ(grid->Data().RowCount(), 1);
 
-    // Find: a RID of a record of another table does nothing; a task's RID lists and selects it.
-    const std::int64_t account = Count(QStringLiteral("SELECT MIN(REG_ID) FROM ACCOUNT"));
-    EXPECT_EQ(items->Find(1, RidOf(account)), 0);
+    // Find: a RID of a note or an account does nothing; a task's RID lists and selects it.
+    CDAOTabNote* notes = Host().Table<CDAOTabNote>(103);
+    ASSERT_NE(notes, nullptr);
+    s_Note note;
+    note.SUBJECT = QStringLiteral("Alpha note");
+    note.DATE = TimestampNow();
+    ASSERT_EQ(notes->Add(Db(), &note, 1021, 1), 0);
+    UpdateCacheNow(Facade());
+    EXPECT_EQ(items->Find(1, RidOf(note.REG_ID)), 0);
+    EXPECT_EQ(items->Find(1, RidOf(Count(QStringLiteral("SELECT MIN(REG_ID) FROM ACCOUNT")))), 0);
     EXPECT_EQ(items->Find(1, QStringLiteral("not a rid")), 0);
     EXPECT_EQ(grid->Data().RowCount(), 1);
     EXPECT_EQ(items->Find(1, RidOf(other.REG_ID)), 1);
