@@ -1,5 +1,6 @@
-// The task manager (view 37027) in a window of the host with zqTodo and
-// zqAdmin on a scratch database: the bound search and the hidden finished
+// The task manager (view 37027), opened by the edition's menu function, in a
+// window of the host with zqTodo and zqAdmin on a scratch database: the bound
+// search and the hidden finished
 // tasks, the row limit, marks and colours, cells that open the task, change
 // notices, Find by RID, new tasks, completing the selection, the view query.
 #include "TaskTestSupport.h"
@@ -7,6 +8,7 @@
 #include "moduletables/CDAOTabNote.h"
 
 #include "core/AppMessageBox.h"
+#include "host/HostContext.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
@@ -57,9 +59,13 @@ protected:
         return t;
     }
 
+    // Opens the manager as the user does: the edition's menu function 37027.
     void Open()
     {
-        QWidget* window = Host().OpenView(ManagerView);
+        ASSERT_EQ(Host().Services()->ExecuteFunction(nullptr, ManagerView, DYNPLACE_MENU, 0), 1);
+        const int open = zq::host::Reg().views.FindOpenView(ManagerView);
+        ASSERT_GE(open, 0);
+        QWidget* window = zq::host::Reg().views.GetAt(open).hWnd;
         ASSERT_NE(window, nullptr);
         view = window->objectName() == QLatin1String("taskManager") ? window
                                                                      : window->findChild<QWidget*>(QStringLiteral("taskManager"));
