@@ -15,6 +15,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordOfTable.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
@@ -276,12 +277,8 @@ int CTabNoteView::Find(int mode, const QString& text)
     CDynDatabase* facade = Facade();
     if (mode != 1 || !facade)
         return 0;
-    // Only 1 to 19 digits name a record.
-    const std::int64_t rID = facade->RID2rID(text, true);
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, NoteTable);
     if (rID <= 0)
-        return 0;
-    s_Registration reg;
-    if (facade->rID2RElem(rID, reg, true) != 1 || reg.OID != NoteTable)
         return 0;
     UpdateRow(rID, true, true);
     return Listed(rID) ? 1 : 0;

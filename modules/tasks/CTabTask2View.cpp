@@ -17,6 +17,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordOfTable.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
@@ -280,11 +281,8 @@ int CTabTask2View::Find(int mode, const QString& text)
     CDynDatabase* facade = Facade();
     if (mode != 1 || !facade)
         return 0;
-    const std::int64_t rID = facade->RID2rID(text.trimmed(), true);
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, TaskTable);
     if (rID <= 0)
-        return 0;
-    s_Registration reg;
-    if (facade->rID2RElem(rID, reg, true) != 1 || reg.OID != TaskTable)
         return 0;
     UpdateTaskRow(rID, true, true);
     return m_listed.Find(rID) ? 1 : 0;

@@ -1,8 +1,8 @@
 // The task manager (view 37027), opened by the edition's menu function, in a
 // window of the host with zqTodo and zqAdmin on a scratch database: the bound
-// search and the hidden finished
-// tasks, the row limit, marks and colours, cells that open the task, change
-// notices, Find by RID, new tasks, completing the selection, the view query.
+// search and the hidden finished tasks, the row limit, marks and colours,
+// cells that open the task, change notices, Find by RID, new tasks,
+// completing the selection, the view query.
 #include "TaskTestSupport.h"
 
 #include "moduletables/CDAOTabNote.h"
