@@ -15,6 +15,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordOfTable.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
@@ -180,22 +181,20 @@ void CTabNoteView::SearchFilterName()
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    m_rows = std::move(found);
+    const std::size_t expected = found.size() + 3;
+    m_listed.Assign(std::move(found), expected, [](const s_NoteRow& row) { return row.registration.ID; });
     RebuildGrid();
     m_grid->setFocus();
 }
 
 void CTabNoteView::RebuildGrid()
 {
-    m_index.clear();
-    m_index.reserve(m_rows.size() + 3);
+    const std::vector<s_NoteRow>& rows = m_listed.Rows();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_index[m_rows[i].registration.ID] = i;
-        FillRow(static_cast<int>(i), m_rows[i]);
-    }
+    m_grid->SetRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FillRow(static_cast<int>(i), rows[i]);
     m_grid->RestoreViewState();
 }
 
@@ -208,20 +207,12 @@ void CTabNoteView::FillRow(int gridRow, const s_NoteRow& row)
 
 s_NoteRow* CTabNoteView::Listed(std::int64_t rID)
 {
-    const auto it = m_index.find(rID);
-    return it == m_index.end() ? nullptr : &m_rows[it->second];
+    return m_listed.Find(rID);
 }
 
 void CTabNoteView::RemoveListed(std::int64_t rID)
 {
-    const auto it = m_index.find(rID);
-    if (it == m_index.end())
-        return;
-    m_rows[it->second] = s_NoteRow {};
-    m_index.erase(it);
-    const int gridRow = m_grid->Data().FindRowByRegID(rID);
-    if (gridRow >= 0)
-        m_grid->RemoveRow(gridRow);
+    m_listed.Remove(*m_grid, rID);
 }
 
 void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
@@ -245,8 +236,7 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
     } else {
         if (!add)
             return;
-        m_rows.push_back(fresh);
-        m_index[rID] = m_rows.size() - 1;
+        m_listed.Append(rID, fresh);
         gridRow = m_grid->AddRow();
     }
     if (gridRow < 0)
@@ -258,16 +248,7 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
 
 void CTabNoteView::OnRefresh()
 {
-    CExtWaitCursor wait;
-    std::vector<std::int64_t> listed;
-    for (const s_NoteRow& row : m_rows)
-        if (row.note.ID != 0)
-            listed.push_back(row.registration.ID);
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    for (const std::int64_t rID : listed)
-        UpdateRow(rID, false, false);
-    m_grid->RestoreViewState();
+    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateRow(rID, false, false); });
 }
 
 void CTabNoteView::HideSelection()
@@ -275,9 +256,8 @@ void CTabNoteView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    // Nothing is deleted: the next search may list the notes again.
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        RemoveListed(it->rowRID);
+    // Nothing is deleted: the next search may list them again.
+    m_listed.Hide(*m_grid, items);
 }
 
 void CTabNoteView::OnRecordChanged(const s_RecordChange& change)
@@ -297,12 +277,8 @@ int CTabNoteView::Find(int mode, const QString& text)
     CDynDatabase* facade = Facade();
     if (mode != 1 || !facade)
         return 0;
-    // Only 1 to 19 digits name a record.
-    const std::int64_t rID = facade->RID2rID(text, true);
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, NoteTable);
     if (rID <= 0)
-        return 0;
-    s_Registration reg;
-    if (facade->rID2RElem(rID, reg, true) != 1 || reg.OID != NoteTable)
         return 0;
     UpdateRow(rID, true, true);
     return Listed(rID) ? 1 : 0;

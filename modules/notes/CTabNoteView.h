@@ -10,11 +10,11 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "modules/notes/CNoteListView.h"
+#include "ui/frames/ListedRows.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class CExtCombo;
@@ -74,8 +74,6 @@ private:
     QCheckBox* m_ofType = nullptr;
     CExtCombo* m_type = nullptr;
     // The listed notes; a row whose note ID is 0 is the slot of a removed one.
-    std::vector<zq::notes::s_NoteRow> m_rows;
-    // rID -> index in m_rows.
-    std::unordered_map<std::int64_t, std::size_t> m_index;
+    zq::frames::CListedRows<zq::notes::s_NoteRow> m_listed;
     int m_rowLimit = 0;
 };

@@ -8,26 +8,16 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridColumn.h"
 
 #include <array>
 
+using zq::grid::MakeGridColumn;
 using zq::grid::s_GridColumn;
 
 namespace zq::notes {
 
 namespace {
-
-s_GridColumn Column(const char16_t* title, int image, int domain, int width, bool editable, int flags = 0)
-{
-    s_GridColumn c;
-    c.SetTitle(QString::fromUtf16(title));
-    c.image = image;
-    c.domain = domain;
-    c.width = width;
-    c.editable = editable ? 1 : 0;
-    c.flags = flags;
-    return c;
-}
 
 // The column's display position, -1 when it is hidden.
 int Position(const CExtGrid& grid, int column)
@@ -43,19 +33,19 @@ void InitNoteGrid(CExtGrid& grid)
     s_DynServices* s = State().services;
     const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     std::array<s_GridColumn, NoteColumnCount + 1> columns = {
-        Column(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
-        Column(u"Security", -1, GD_EDITTEXT, 400, false),
-        Column(u"Write permission", 19, GD_EDITTEXT, 400, false),
-        Column(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
-        Column(u"Last changed", -1, GD_DATE, 1500, false, 4),
-        Column(u"Date", -1, GD_DATE, 1500, false, 4),
-        Column(u"Type", -1, GD_EDITTEXT, 2000, false),
-        Column(u"Icon", 44, GD_PICTURE, 400, false, 1),
-        Column(u"Language", 9, GD_EDITTEXT, 400, false),
-        Column(u"Owner", -1, GD_EDITTEXT, 2000, false),
-        Column(u"Remind date", -1, GD_DATE, 1500, false, 4),
-        Column(u"Remind text", -1, GD_EDITTEXT, 1500, false),
-        Column(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Date", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Type", -1, GD_EDITTEXT, 2000, false),
+        MakeGridColumn(u"Icon", 44, GD_PICTURE, 400, false, 1),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Owner", -1, GD_EDITTEXT, 2000, false),
+        MakeGridColumn(u"Remind date", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Remind text", -1, GD_EDITTEXT, 1500, false),
+        MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
         s_GridColumn {},
     };
     // The owner hears of a toggled check before it is shown.

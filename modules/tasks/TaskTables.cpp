@@ -1,6 +1,7 @@
 // The tasks module's functions, views and options.
 #include "modules/tasks/TaskTables.h"
 
+#include "modules/tasks/CTabTask2View.h"
 #include "modules/tasks/CTaskRecurrenceView.h"
 #include "modules/tasks/CTaskSimpleView.h"
 #include "modules/tasks/CTaskTaskView.h"
@@ -28,7 +29,7 @@ const QMetaObject* const TaskForm = &CTaskTaskView::staticMetaObject;  // tasks 
 const QMetaObject* const RecurrenceEditor = &CTaskRecurrenceView::staticMetaObject;
 const QMetaObject* const TasksOfRecord = nullptr;
 const QMetaObject* const OccurrencesList = nullptr;
-const QMetaObject* const TaskManager = nullptr;
+const QMetaObject* const TaskManager = &CTabTask2View::staticMetaObject;
 
 constexpr int RecordWindow = DYNVIEW_RECORD | DYNVIEW_WINDOW;
 constexpr int ChildWindow = DYNVIEW_CHILD | DYNVIEW_WINDOW;

@@ -5,7 +5,6 @@
 
 #include "modules/diary/DiaryCommand.h"
 
-#include "host/views/CDynViewWindows.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QWidget>
@@ -107,8 +106,8 @@ TEST_F(DiaryCommands, TaskFromACellIsTheUsersAtTheCellTimeAndOpens)
     EXPECT_EQ(task.RESPONSIBLE, accountID);
     EXPECT_EQ(Show(task.DATE), "11.03.2024 14:30:00");
     EXPECT_EQ(Reg(rID).OTYPE, TASK_KIND_TASK);
-    // It opens in its record window.
-    EXPECT_TRUE(zq::host::views::ViewWindows().IsRecordOpen(rID, 0));
+    // Its record window opens (the tasks module's task form).
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Host().Services()->GetRecordWindow(rID) != nullptr; }));
     EXPECT_FALSE(Host().Logged(QStringLiteral("record %1 not opened").arg(rID)));
     // The view hears of the new task and shows it.
     EXPECT_EQ(diary.OnRecordChanged(Reg(rID)), 1);
@@ -179,9 +178,8 @@ TEST_F(DiaryCommands, OpeningATaskGoesThroughTheTasksModule)
     CDiaryBase diary;
     ASSERT_EQ(diary.Init(At(11), At(11), Filter(AllKinds)), 1);
     EXPECT_EQ(Run(diary, task, CmdOpen), 1);
-    // The tasks module opens the task's record window; nothing is shown for
-    // no item.
-    EXPECT_TRUE(zq::host::views::ViewWindows().IsRecordOpen(task, 0));
+    // The tasks module opens the task's record window; nothing is shown for no item.
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Host().Services()->GetRecordWindow(task) != nullptr; }));
     EXPECT_FALSE(Host().Logged(QStringLiteral("record %1 not opened").arg(task)));
     EXPECT_EQ(diary.Open(424242, At(11), view), nullptr);
     EXPECT_EQ(Host().Answers().Count(), 0);

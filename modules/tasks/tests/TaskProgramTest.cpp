@@ -65,7 +65,8 @@ TEST(TaskProgram, AnotherModuleAddsAndCompletesATask)
                    QStringLiteral(", 1 override(s), 1 completed")});
 }
 
-TEST(TaskProgram, TaskRecordsOpenInTheirForms)
+// The three kinds open in their forms, and the task manager in its window.
+TEST(TaskProgram, TaskRecordsOpenInTheirFormsAndTheManagerOpens)
 {
     zq::test::ScratchDatabase db;
     {
@@ -87,12 +88,13 @@ TEST(TaskProgram, TaskRecordsOpenInTheirForms)
                                        {QStringLiteral("dload libzqTodo.so"), QStringLiteral("dload libzqAdmin.so")});
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"),
                                         {QStringLiteral("ropen 1000096001"), QStringLiteral("ropen 1000096002"),
-                                         QStringLiteral("ropen 1000096003"), QStringLiteral("quit")});
+                                         QStringLiteral("ropen 1000096003"), QStringLiteral("vopen 37027"),
+                                         QStringLiteral("quit")});
     const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     for (const char* absent : {"has no window in this program", "Cannot open", "RID error",
-                               "This record no longer exists"})
+                               "This record no longer exists", "View with ID 37027 does not exist", "Not connected"})
         EXPECT_FALSE(r.log.contains(QString::fromUtf8(absent))) << absent << "\n" << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QStringLiteral("Connected to database")));
 }
