@@ -96,8 +96,12 @@ struct HeaderInfo {
     int width = 0, height = 0, components = 0;
 };
 
-// Reads the header only. false for bytes that are no JPEG picture.
-bool ReadHeader(const std::uint8_t* bytes, std::size_t size, HeaderInfo& out)
+// Reads the header into `header` and, with `pixels`, decodes the picture
+// into 24-bit rows (rowBytes each, bottom-up or top-down) of a buffer sized
+// for header.height rows. false for bytes that are no JPEG picture, and for
+// pixels of a picture that is neither grey nor three-channel.
+bool DecodeJpeg(const std::uint8_t* bytes, std::size_t size, HeaderInfo& header, std::uint8_t* pixels, int rowBytes,
+            bool bottomUp)
 {
     jpeg_decompress_struct info;
     ErrorManager err;
@@ -109,34 +113,20 @@ bool ReadHeader(const std::uint8_t* bytes, std::size_t size, HeaderInfo& out)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    out.width = static_cast<int>(info.image_width);
-    out.height = static_cast<int>(info.image_height);
-    out.components = info.num_components;
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
-// Decodes into the bottom-up 24-bit rows of `pixels` (rowBytes each, height
-// rows). Grey and three-channel pictures only.
-bool DecodeInto(const std::uint8_t* bytes, std::size_t size, std::uint8_t* pixels, int rowBytes, int height,
-                bool bottomUp)
-{
-    jpeg_decompress_struct info;
-    ErrorManager err;
-    UseErrorManager(info, err);
-    if (setjmp(err.jump)) {
+    header.width = static_cast<int>(info.image_width);
+    header.height = static_cast<int>(info.image_height);
+    header.components = info.num_components;
+    if (!pixels) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return true;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
     if (info.num_components != 1 && info.num_components != 3) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
+    const int height = header.height;
     if (static_cast<int>(info.output_height) != height || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -149,6 +139,18 @@ bool DecodeInto(const std::uint8_t* bytes, std::size_t size, std::uint8_t* pixel
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+bool ReadHeader(const std::uint8_t* bytes, std::size_t size, HeaderInfo& out)
+{
+    return DecodeJpeg(bytes, size, out, nullptr, 0, false);
+}
+
+bool DecodeInto(const std::uint8_t* bytes, std::size_t size, std::uint8_t* pixels, int rowBytes, int height,
+                bool bottomUp)
+{
+    HeaderInfo header;
+    return DecodeJpeg(bytes, size, header, pixels, rowBytes, bottomUp) && header.height == height;
 }
 
 // Encodes 24-bit blue-green-red rows; `rowAt(y)` gives row y from the top.

@@ -4,10 +4,16 @@
 #include "AccountsTestSupport.h"
 
 #include "moduletables/CDAOTabAccount.h"
+#include "modules/accounts/CJpegImage.h"
+
+#include "core/CGlobalMem.h"
+#include "core/db/CDBBinary.h"
 
 #include "core/db/CExtDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 namespace {
 
@@ -177,6 +183,59 @@ TEST_F(AccountWriter, PrefixedColumnsKeepThePictureTestWhole)
     EXPECT_EQ(Value(Host(), picture, "RDB$DATABASE"), "=0");
     EXPECT_EQ(Host().Database().SQL(QStringLiteral("SELECT %1 FROM ACCOUNT n WHERE n.ID = %2").arg(columns).arg(row.ID), true),
               row.ID);
+}
+
+} // namespace
+
+namespace {
+
+using namespace zq::accountstest;
+
+class AccountPictureStore : public HostSuite
+{
+};
+
+// A picture written into ACCOUNT.PICTURE inside the form's transaction and
+// read back: bytes, size and quality kept, the stored first byte the quality,
+// the row's picture flag set; an empty picture stores NULL.
+TEST_F(AccountPictureStore, APictureRoundTripsThroughTheAccountRow)
+{
+    auto* accounts = Host().Table<CDAOTabAccount>(104);
+    ASSERT_NE(accounts, nullptr);
+    s_Account row;
+    row.NAME = QStringLiteral("Pictured");
+    ASSERT_EQ(accounts->Add(Host().Database(), &row, Language, 2), 0);
+
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    CJpegImage picture;
+    QString message;
+    ASSERT_TRUE(picture.PasteImage(image, message));
+    CLongBinary blob;
+    ASSERT_EQ(picture.SaveToBlob(blob), 0);
+    CDBBinary pictures(&Host().Database(), QStringLiteral("ACCOUNT"), QStringLiteral("PICTURE"));
+    ASSERT_TRUE(Host().Database().BeginTrans());
+    EXPECT_EQ(pictures.SaveBinaryData(row.ID, blob), 1);
+    ASSERT_TRUE(Host().Database().CommitTrans());
+    const std::string where = "ACCOUNT WHERE ID = " + std::to_string(row.ID);
+    EXPECT_EQ(Value(Host(), "IFNULL(PICTURE,0,1)", where), "=1");
+    EXPECT_EQ(Value(Host(), "OCTET_LENGTH(PICTURE)", where), "=" + std::to_string(picture.Size()));
+
+    CLongBinary loaded;
+    ASSERT_EQ(pictures.LoadBinaryData(row.ID, loaded), 1);
+    ASSERT_EQ(loaded.m_dwDataLength, static_cast<std::size_t>(picture.Size()));
+    EXPECT_EQ(static_cast<const std::uint8_t*>(zq::GlobalLock(loaded.m_hData))[0], 60);  // the quality
+    zq::GlobalUnlock(loaded.m_hData);
+    CJpegImage reloaded;
+    ASSERT_EQ(reloaded.LoadFromBlob(loaded), 0);
+    EXPECT_EQ(reloaded.Bytes(), picture.Bytes());
+    EXPECT_EQ(reloaded.Quality(), 60);
+    EXPECT_EQ(reloaded.Width(), 120);
+
+    CLongBinary none;
+    ASSERT_EQ(CJpegImage().SaveToBlob(none), 0);
+    EXPECT_EQ(pictures.SaveBinaryData(row.ID, none), 1);
+    EXPECT_EQ(Value(Host(), "IFNULL(PICTURE,0,1)", where), "=0");
 }
 
 } // namespace
