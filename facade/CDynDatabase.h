@@ -140,6 +140,15 @@ public:
     CSegmentedText GetTableComment(const QString& table);
     // Appends the RID of each rID that has one; always TRUE.
     bool rIDs2RIDs(const CExtIDArray& rIDs, CExtStringArray& out);
+    // RID texts into rIDs, in order, appended to `out`; FALSE at the first
+    // RID that cannot be converted (`out` keeps those converted before it).
+    bool RIDs2rIDs(const CExtStringArray& RIDs, CExtIDArray& out);
+    // Saves `text` as the only version, in the record's default language, of
+    // the multi-language column `column` of row `rowID` of `table`
+    // (SaveMultiStringExt). -1 without a message when the row has no record
+    // or the record no default language.
+    std::int64_t SaveDefaultLanguageText(const QString& table, std::int64_t rowID, const QString& column,
+                                         int maxLength, const QString& text);
     // The OID of the record's REGISTRATION row, 0 when there is none.
     std::int64_t rID2OID(std::int64_t rID, bool useCache);
 

@@ -182,6 +182,31 @@ bool CDynDatabase::rIDs2RIDs(const CExtIDArray& rIDs, CExtStringArray& out)
     return true;
 }
 
+bool CDynDatabase::RIDs2rIDs(const CExtStringArray& RIDs, CExtIDArray& out)
+{
+    for (const QString& rid : RIDs) {
+        const std::int64_t rID = RID2rID(rid, true);
+        if (rID < 0)
+            return false;
+        out.push_back(rID);
+    }
+    return true;
+}
+
+std::int64_t CDynDatabase::SaveDefaultLanguageText(const QString& table, std::int64_t rowID, const QString& column,
+                                                   int maxLength, const QString& text)
+{
+    const std::int64_t rID = ID2rID(table, rowID);
+    if (rID <= 0)
+        return -1;
+    const std::int64_t language = GetDefaultLanguage(rID, true);
+    if (language <= 0)
+        return -1;
+    CMultiString versions(language, maxLength);
+    versions.Set(language, text);
+    return SaveMultiStringExt(table, rowID, column, maxLength, versions);
+}
+
 std::int64_t CDynDatabase::rID2OID(std::int64_t rID, bool useCache)
 {
     s_Registration reg;

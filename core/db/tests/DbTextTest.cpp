@@ -165,6 +165,13 @@ TEST(PrefixColumns, EveryItemGetsThePrefixAndLosesItsLeadingBlanks)
         {QStringLiteral("ID"), QStringLiteral("rel."), QStringLiteral(","), QStringLiteral("rel.ID")},
         {QString(), QStringLiteral("n."), QStringLiteral(","), QString()},
         {QStringLiteral("A; B"), QStringLiteral("x."), QStringLiteral(";"), QStringLiteral("x.A;x.B")},
+        // No delimiter in the list: the prefix and the whole list.
+        {QStringLiteral("ID NAME"), QStringLiteral("n."), QStringLiteral(","), QStringLiteral("n.ID NAME")},
+        // A trailing delimiter gives a last item that is the bare prefix.
+        {QStringLiteral("ID, NAME,"), QStringLiteral("n."), QStringLiteral(","), QStringLiteral("n.ID,n.NAME,n.")},
+        // Expressions are not looked into: IFNULL's arguments are prefixed too.
+        {QStringLiteral("ID,IFNULL(PICTURE,0,1)"), QStringLiteral("n."), QStringLiteral(","),
+         QStringLiteral("n.ID,n.IFNULL(PICTURE,n.0,n.1)")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CExtDatabase::PrefixColumns(c.columns, c.prefix, c.separator), c.result) << c.columns.toStdString();
