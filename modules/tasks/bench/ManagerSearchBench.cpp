@@ -2,6 +2,7 @@
 // rows, against the same statement read with CRecordsetU alone (every column
 // of the same rows, the same rowsets), in one run. Prints the times and their
 // ratio; the target is a ratio of at most 1.5.
+#include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "core/db/CRecordsetU.h"
@@ -53,24 +54,12 @@ double Median(F&& run)
     return ms[ms.size() / 2];
 }
 
-// The statement of the search, read bare: every column, the rows up to the limit.
+// The statement of the search, read bare: every column, the rows up to the
+// limit and one more (as the search reads them).
 int ReadBare(CDynDatabase& facade, const QString& sql, const QString& typed, int limit)
 {
-    CRecordsetU rs(&facade.m_database);
-    rs.SetRowsetSize(25);
-    rs.SetQueryParams({*zq::db::LikeContainsAsTyped(typed, zq::db::LikeColumn::Plain)});
-    rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-    const short columns = rs.GetODBCFieldCount();
-    int rows = 0;
-    CDBVariant value;
-    while (!rs.IsEOF()) {
-        for (short c = 0; c < columns; ++c)
-            rs.GetFieldValue(c, value);
-        if (++rows > limit)
-            break;
-        rs.MoveNext();
-    }
-    return rows;
+    return zq::test::ReadAlone(facade.m_database, sql, {*zq::db::LikeContainsAsTyped(typed, zq::db::LikeColumn::Plain)},
+                               limit + 1);
 }
 
 } // namespace
