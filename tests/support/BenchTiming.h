@@ -9,7 +9,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace zq::test {
 
@@ -23,6 +25,21 @@ inline double MeanMs(const std::function<void()>& call, int runs)
     for (int i = 0; i < runs; ++i)
         call();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6 / runs;
+}
+
+// The median time of `runs` calls in milliseconds (noise of a busy machine
+// moves a median less than a mean).
+inline double MedianMs(const std::function<void()>& call, int runs)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
 }
 
 // Opens the statement and reads every column of every row as the recordset

@@ -43,16 +43,9 @@ void Seed(zq::fb::FbSession& s)
 template <class F>
 double Median(F&& run)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return zq::test::MedianMs(run, Rounds);
 }
+
 
 // The statement of the search, read bare: every column, the rows up to the
 // limit and one more (as the search reads them).
