@@ -9,22 +9,46 @@
 
 #include "tests/support/ScratchDatabase.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kFirstID = 1000000;
+constexpr int kRounds = 7;
 
-double Seconds(const std::function<void()>& run)
+double Median(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Took {
+    double wall = 0; // seconds
+    double cpu = 0;  // seconds of the process (the embedded engine runs in it)
+};
+
+double CpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+Took Seconds(const std::function<void()>& run)
+{
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     run();
     const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    return d.count();
+    return {d.count(), CpuSeconds() - c0};
 }
 
 // ASCII text in the stored text encoding (E1 before each byte).
@@ -79,18 +103,35 @@ int main()
     db.SQL(plain, QStringLiteral("SELECT ID FROM STRING WHERE NAME LIKE ? ESCAPE '\\'"), true,
            {zq::db::LikeContains(typed, zq::db::LikeColumn::Stored)});
     plain.RemoveAll();
-    const double tRoutine = Seconds([&] {
-        db.SQL(routine, QStringLiteral("SELECT ID FROM STRING WHERE STRINGLIKE(ID, 1022, ?) > 0"), true,
-               {zq::db::StringLikePattern(typed)});
-    });
-    const double tPlain = Seconds([&] {
-        db.SQL(plain, QStringLiteral("SELECT ID FROM STRING WHERE NAME LIKE ? ESCAPE '\\'"), true,
-               {zq::db::LikeContains(typed, zq::db::LikeColumn::Stored)});
-    });
-    std::printf("STRINGLIKE over %d STRING rows (10%% with a version in the language): %.3f s, %d found\n", kRows,
-                tRoutine, int(routine.GetSize()));
+    // Both statements run alternately, several times; the medians are
+    // compared (a busy machine moves a single run a lot).
+    std::vector<double> routineRuns, plainRuns, routineCpu, plainCpu;
+    for (int round = 0; round < kRounds; ++round) {
+        routine.RemoveAll();
+        plain.RemoveAll();
+        const Took r = Seconds([&] {
+            db.SQL(routine, QStringLiteral("SELECT ID FROM STRING WHERE STRINGLIKE(ID, 1022, ?) > 0"), true,
+                   {zq::db::StringLikePattern(typed)});
+        });
+        const Took p = Seconds([&] {
+            db.SQL(plain, QStringLiteral("SELECT ID FROM STRING WHERE NAME LIKE ? ESCAPE '\\'"), true,
+                   {zq::db::LikeContains(typed, zq::db::LikeColumn::Stored)});
+        });
+        routineRuns.push_back(r.wall);
+        routineCpu.push_back(r.cpu);
+        plainRuns.push_back(p.wall);
+        plainCpu.push_back(p.cpu);
+    }
+    const double tRoutine = Median(routineRuns);
+    const double tPlain = Median(plainRuns);
+    std::printf("STRINGLIKE over %d STRING rows (10%% with a version in the language): %.3f s (median of %d), %d found\n", kRows,
+                tRoutine, kRounds, int(routine.GetSize()));
     std::printf("plain NAME LIKE ? over STRING:                                   %.3f s, %d found\n", tPlain,
                 int(plain.GetSize()));
     std::printf("ratio %.2f (target: at most 5)\n", tPlain > 0 ? tRoutine / tPlain : 0.0);
+    // Processor time is moved less by other work on the machine.
+    const double cRoutine = Median(routineCpu), cPlain = Median(plainCpu);
+    std::printf("processor time: %.3f s against %.3f s, ratio %.2f\n", cRoutine, cPlain,
+                cPlain > 0 ? cRoutine / cPlain : 0.0);
     return 0;
 }
