@@ -15,6 +15,13 @@
 #include "ui/CExtCombo.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CRecordSelectDlg2.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "platform/qtlayer/ClipFormats.h"
+#include "ui/grid/DragRecords.h"
+#include "core/AppMessageBox.h"
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include "ui/frames/CRelFormView.h"
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameIds.h"
@@ -450,6 +457,146 @@ TEST_F(AccountManager, RelationNotesAddExistingAndDelete)
     EXPECT_TRUE(list->onCommand(zq::frames::CmdDelete));
     EXPECT_EQ(LinkCount(club, pick), 0);
     EXPECT_EQ(Count(host, "ACCOUNT WHERE REG_ID = " + std::to_string(pick)), 1);
+}
+
+// ---------------------------------------------------------------- the accounts page of a record
+
+// A record window of the record with the "Accounts" page below a stand-in
+// upper view (the account forms are not part of this test).
+class AccountsPage : public AccountManager
+{
+protected:
+    static constexpr int StandInView = 49911;
+    void SetUp() override
+    {
+        AccountManager::SetUp();
+        static const s_DynView standIn =
+            zq::dyn::ViewOfClass(StandInView, u"Stand-in", &CRelFormView::staticMetaObject, DYNVIEW_RECORD);
+        host.Services()->AddView(&standIn);
+        const QVariant limit(100);
+        host.Services()->SetOption(u"gridmax", &limit);
+        ASSERT_NO_FATAL_FAILURE(Seed());
+    }
+    // The page of the record's window; null when it does not show.
+    CRelFormView* Page(std::int64_t rID)
+    {
+        auto frame = std::make_unique<CRecordSplitFrame>(rID);
+        frame->SetViews({StandInView}, {41507});
+        if (!frame->Create())
+            return nullptr;
+        frame->resize(800, 600);
+        frame->show();
+        frame->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with its page
+        windows.push_back(std::move(frame));
+        CRelFormView* page = nullptr;
+        zq::test::WaitFor([&] {
+            for (CRelFormView* v : windows.back()->findChildren<CRelFormView*>())
+                if (zq::win::dlgItem(v, 10000) && !zq::win::dlgItem(v, 10706))
+                    page = v;
+            return page != nullptr;
+        });
+        if (page)
+            grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(page, 10000));
+        list = page;
+        return page;
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        AccountManager::TearDown();
+    }
+    QMimeData* Drag(std::int64_t record, std::int64_t from, std::int64_t table = 104)
+    {
+        auto* data = new QMimeData;
+        data->setData(zq::win::ClipFormats::mimeType(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({RidText(record)}));
+        data->setData(zq::win::ClipFormats::mimeType(zq::grid::DragFormatRidInfo()),
+                      zq::grid::BuildRidInfo(from ? RidText(from) : QString(), RidText(record), table, Members, 0, 1, 1));
+        return data;
+    }
+    // Drags the data over the page's grid and drops it; the action taken.
+    Qt::DropAction DropOn(QMimeData* data, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* target = grid->viewport();
+        const QPoint at(10, 10);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        Qt::DropAction action = Qt::IgnoreAction;
+        QDragEnterEvent enter(at, offered, data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &enter);
+        if (enter.isAccepted()) {
+            QDropEvent drop(at, offered, data, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(target, &drop);
+            action = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        }
+        delete data;
+        return action;
+    }
+
+    std::vector<std::unique_ptr<CRecordSplitFrame>> windows;
+};
+
+TEST_F(AccountsPage, MembersNotesAndNewAccountCommands)
+{
+    const std::int64_t club = ids[QStringLiteral("Club")];
+    ASSERT_NE(Page(club), nullptr);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Ann Archer", "Bob Baker", "Sub-club"}));
+    EXPECT_EQ(CellText(*grid, RowOf(QStringLiteral("Bob Baker")), 9), QStringLiteral("Baker"));
+    for (const unsigned command : {NewSimple, NewCompany, NewPerson, NewGroup})
+        EXPECT_TRUE(Enabled(command)) << command;
+
+    // A row above goes with a change notice; the note of a later row still
+    // goes to its own link.
+    const std::int64_t ann = ids[QStringLiteral("Ann Archer")];
+    host.Execute("DELETE FROM OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(club) + " AND LINK_REG_ID = "
+                 + std::to_string(ann));
+    UpdateCacheNow(host.Facade());
+    host.NotifyRecordChanged(ann);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return RowOf(QStringLiteral("Ann Archer")) < 0; }));
+    EXPECT_EQ(EditCell(RowOf(QStringLiteral("Sub-club")), 8, QStringLiteral("juniors")), 1);
+    EXPECT_EQ(NoteOf(club, ids[QStringLiteral("Sub-club")]), QStringLiteral("juniors"));
+    EXPECT_EQ(NoteOf(club, ids[QStringLiteral("Bob Baker")]), QString());
+
+    // The name columns open the account and keep the cell.
+    host.ClearLog();
+    EXPECT_EQ(EditCell(RowOf(QStringLiteral("Bob Baker")), 3, QStringLiteral("typed")), 0);
+    EXPECT_EQ(EditCell(RowOf(QStringLiteral("Bob Baker")), 9, QStringLiteral("typed")), 0);
+    EXPECT_EQ(host.CountLogged(QStringLiteral("record %1 not opened").arg(ids[QStringLiteral("Bob Baker")])), 2);
+    EXPECT_EQ(CellText(*grid, RowOf(QStringLiteral("Bob Baker")), 3), QStringLiteral("Bob Baker"));
+
+    // A new member from the page.
+    const int before = Count(host, "OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(club));
+    EXPECT_TRUE(list->onCommand(NewPerson));
+    EXPECT_EQ(Count(host, "OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(club)), before + 1);
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+
+    // On a record that is not an account the commands are disabled.
+    const std::string other = host.Scratch().attach().queryValue("SELECT FIRST 1 ID FROM REGISTRATION WHERE OID <> 104");
+    ASSERT_NE(Page(std::stoll(other)), nullptr);
+    for (const unsigned command : {NewSimple, NewCompany, NewPerson, NewGroup})
+        EXPECT_FALSE(Enabled(command)) << command;
+    EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(AccountsPage, DropsCopyOrMoveMembershipsAndRefuseTheRecordItself)
+{
+    const std::int64_t club = ids[QStringLiteral("Club")];
+    const std::int64_t sub = ids[QStringLiteral("Sub-club")];
+    const std::int64_t acme = ids[QStringLiteral("Acme")];
+    const std::int64_t carl = ids[QStringLiteral("Carl Cook")];
+    const std::int64_t dora = ids[QStringLiteral("Dora Dyer")];
+    ASSERT_NE(Page(club), nullptr);
+    host.Answers().SetAnswer(IDYES);
+    EXPECT_EQ(DropOn(Drag(club, 0), Qt::NoModifier), Qt::IgnoreAction) << "the group onto its own list";
+    EXPECT_EQ(DropOn(Drag(carl, sub, 35), Qt::ShiftModifier), Qt::IgnoreAction) << "from a list of another table";
+    EXPECT_EQ(LinkCount(club, carl), 0);
+
+    EXPECT_EQ(DropOn(Drag(carl, sub), Qt::NoModifier), Qt::CopyAction);
+    EXPECT_EQ(LinkCount(club, carl), 1);
+    EXPECT_EQ(LinkCount(sub, carl), 1);
+    EXPECT_EQ(DropOn(Drag(dora, acme), Qt::ShiftModifier), Qt::MoveAction);
+    EXPECT_EQ(LinkCount(club, dora), 1);
+    EXPECT_EQ(LinkCount(acme, dora), 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return RowOf(QStringLiteral("Dora Dyer")) >= 0 && RowOf(QStringLiteral("Carl Cook")) >= 0; }));
+    EXPECT_FALSE(zq::test::Screenshot(windows.back().get(), QStringLiteral("accounts-manager-group-page")).isEmpty());
 }
 
 } // namespace
