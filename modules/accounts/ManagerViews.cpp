@@ -5,6 +5,7 @@
 #include "modules/accounts/CAccountChildView.h"
 #include "modules/accounts/CTabAccountFrame.h"
 #include "modules/accounts/CTabAccountView.h"
+#include "modules/accounts/CTabGeographicClsLView.h"
 
 #include "protocol/DynMessageTables.h"
 
@@ -21,6 +22,8 @@ const s_DynView* ManagerViews()
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
         zq::dyn::ViewRow(LinkedAccountsViewID, u"Accounts", 0, &CAccountChildView::staticMetaObject, nullptr,
                          DYNVIEW_CHILD | DYNVIEW_WINDOW),
+        zq::dyn::ViewRow(GeographySearchViewID, u"Geographic cls.", 6533, &CTabGeographicClsLView::staticMetaObject, nullptr,
+                         DYNVIEW_MANAGER | DYNVIEW_WINDOW),
         s_DynView {},
     };
     return views;

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include "ui/frames/CDir4Frame.h"
+#include "ui/frames/CExtSplitterWnd.h"
 #include "ui/frames/CRelFormView.h"
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameIds.h"
@@ -280,6 +282,8 @@ TEST_F(AccountManager, TreeNodesAndMembersOfTheSelectedNode)
     EXPECT_EQ(state.selCount, 1);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected.front(), ids[QStringLiteral("Bob Baker")]);
+    if (auto* frame = window->findChild<CDir4Frame*>())
+        frame->Splitter()->setSizes({220, 680});
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("accounts-manager-tree")).isEmpty());
 }
 
