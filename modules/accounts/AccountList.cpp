@@ -3,6 +3,7 @@
 
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
@@ -22,10 +23,8 @@ namespace zq::accounts {
 void InitAccountGrid(CExtGrid& grid)
 {
     using namespace zq::grid;
-    s_DynServices* s = State().services;
-    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     std::array<s_GridColumn, AccountColumnCount + 1> columns = {
-        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
         MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Full name", -1, GD_ACTION, 2000, true, EditByDblClick),
@@ -37,11 +36,7 @@ void InitAccountGrid(CExtGrid& grid)
         MakeGridColumn(u"Custom name", -1, GD_ACTION, 2000, true, EditByDblClick),
         s_GridColumn {},
     };
-    columns[AccColCheck].askToggle = 1;
-    if (s && s->GetOptionHandle)
-        grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    grid.SetToolTips(true, 5000);
-    grid.Init(columns.data(), true, 700, true);
+    InitListGrid(grid, columns.data());
 }
 
 QString CustomName(const s_Account& account, int otype)

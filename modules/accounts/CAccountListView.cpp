@@ -3,13 +3,12 @@
 
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
 
 #include "core/AppMessageBox.h"
-#include "core/CIniFile.h"
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
-#include "protocol/DynMessageTables.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
@@ -58,22 +57,9 @@ void CAccountListView::InitList()
     InitAccountGrid(*m_grid);
     s_DynServices* s = AccListServices();
     m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
-    const CIniFile ini(zq::dyn::GuiIniPath(s));
-    m_grid->LoadLayout(ini, LayoutSection());
+    LoadListLayout(*m_grid, this, m_viewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);
-}
-
-QString CAccountListView::LayoutSection()
-{
-    s_DynServices* s = AccListServices();
-    int id = s && s->GetViewID ? s->GetViewID(this) : 0;
-    if (id == 0)
-        id = m_viewID;
-    QString section;
-    if (s && s->GetViewSection)
-        s->GetViewSection(&section, id);
-    return section;
 }
 
 // ---- rows ----------------------------------------------------------------------------
@@ -230,7 +216,7 @@ bool CAccountListView::onCommand(UINT id)
     }
     switch (id) {
     case zq::frames::CmdNew:
-        ShowContextMenu(QPoint(-1, -1), FnAccListNewMenu);
+        ShowListMenu(*m_grid, this, QPoint(-1, -1), m_viewID, FnAccListNewMenu);
         return true;
     case zq::frames::CmdDelete:
         DeleteSelected();
@@ -239,11 +225,9 @@ bool CAccountListView::onCommand(UINT id)
         if (AddExistingEnabled())
             AddExisting();
         return true;
-    case zq::frames::CmdSaveLayout: {
-        CIniFile ini(zq::dyn::GuiIniPath(AccListServices()));
-        m_grid->SaveLayout(ini, LayoutSection());
+    case zq::frames::CmdSaveLayout:
+        SaveListLayout(*m_grid, this, m_viewID);
         return false;  // the frame saves its own layout too
-    }
     default:
         return CRelFormView::onCommand(id);
     }
@@ -375,27 +359,10 @@ LRESULT CAccountListView::OnCellChanged(zq::grid::s_GridCellChange& change)
 bool CAccountListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu) {
-        ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos(), 0);
+        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), m_viewID, 0);
         return true;
     }
     return CRelFormView::eventFilter(watched, event);
-}
-
-void CAccountListView::ShowContextMenu(const QPoint& globalPos, int parentFunction)
-{
-    s_DynServices* s = AccListServices();
-    if (!s || !s->ShowFunctionMenu)
-        return;
-    if (globalPos.x() >= 0 || globalPos.y() >= 0) {
-        const QPoint at = m_grid->mapFromGlobal(globalPos);
-        if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-            return;
-        int row = -1, column = -1;
-        m_grid->HitTest(at, row, column);
-        if (row < 1 || column < 1)
-            return;
-    }
-    s->ShowFunctionMenu(this, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, m_viewID, parentFunction);
 }
 
 LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)

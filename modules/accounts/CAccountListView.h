@@ -79,8 +79,6 @@ protected:
 private:
     void DeleteSelected();
     void AddExisting();
-    void ShowContextMenu(const QPoint& globalPos, int parentFunction);
-    QString LayoutSection();
     void OnRecordChanged(const s_RecordChange& change);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
     static void RemoveMembership(const s_Registration* parent, const s_Registration* record, void* context);

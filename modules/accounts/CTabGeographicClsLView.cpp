@@ -4,6 +4,7 @@
 #include "modules/accounts/AccountList.h"
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
 #include "modules/accounts/GeographySearch.h"
 
 #include "core/AppMessageBox.h"
@@ -92,9 +93,8 @@ void CTabGeographicClsLView::OnInitialUpdate()
 {
     using namespace zq::grid;
     s_DynServices* s = State().services;
-    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     std::array<s_GridColumn, GeoColumnCount + 1> columns = {
-        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
         MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
@@ -104,11 +104,7 @@ void CTabGeographicClsLView::OnInitialUpdate()
         MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, true),
         s_GridColumn {},
     };
-    columns[GeoColCheck].askToggle = 1;
-    if (s && s->GetOptionHandle)
-        m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    m_grid->SetToolTips(true, 5000);
-    m_grid->Init(columns.data(), true, 700, true);
+    InitListGrid(*m_grid, columns.data());
     if (CDAOTabGeographicClassification* geo = State().geography) {
         for (const s_SearchColumn* c = geo->GetSearchColumns(); c && c->id != 0; ++c)
             m_column->AddItem(QString::fromUtf16(c->label), c->id);
@@ -116,22 +112,9 @@ void CTabGeographicClsLView::OnInitialUpdate()
     }
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
     m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
-    const CIniFile ini(zq::dyn::GuiIniPath(s));
-    m_grid->LoadLayout(ini, LayoutSection());
+    LoadListLayout(*m_grid, this, GeographySearchViewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);
-}
-
-QString CTabGeographicClsLView::LayoutSection()
-{
-    s_DynServices* s = State().services;
-    int id = s && s->GetViewID ? s->GetViewID(this) : 0;
-    if (id == 0)
-        id = GeographySearchViewID;
-    QString section;
-    if (s && s->GetViewSection)
-        s->GetViewSection(&section, id);
-    return section;
 }
 
 void CTabGeographicClsLView::OnBtnSearch()
@@ -397,11 +380,9 @@ bool CTabGeographicClsLView::onCommand(UINT id)
     case zq::frames::CmdHideSelection:
         HideSelection();
         return true;
-    case zq::frames::CmdSaveLayout: {
-        CIniFile ini(zq::dyn::GuiIniPath(State().services));
-        m_grid->SaveLayout(ini, LayoutSection());
+    case zq::frames::CmdSaveLayout:
+        SaveListLayout(*m_grid, this, GeographySearchViewID);
         return false;
-    }
     default:
         return CItemFormView::onCommand(id);
     }
@@ -410,15 +391,7 @@ bool CTabGeographicClsLView::onCommand(UINT id)
 bool CTabGeographicClsLView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu) {
-        s_DynServices* s = State().services;
-        const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
-        const QPoint at = m_grid->mapFromGlobal(global);
-        if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-            return true;
-        int row = -1, column = -1;
-        m_grid->HitTest(at, row, column);
-        if (s && s->ShowFunctionMenu && row >= 1 && column >= 1)
-            s->ShowFunctionMenu(this, global.x(), global.y(), DYNPLACE_POPUP, GeographySearchViewID, 0);
+        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), GeographySearchViewID, 0);
         return true;
     }
     return CItemFormView::eventFilter(watched, event);

@@ -54,7 +54,6 @@ private:
     void NewClassification();
     void Refresh();
     void HideSelection();
-    QString LayoutSection();
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
     bool SaveCell(s_GeoListItem& item, int column, const QString& text);
 

@@ -6,6 +6,7 @@
 #include "modules/accounts/CTabAccountFrame.h"
 #include "modules/accounts/CTabAccountView.h"
 #include "modules/accounts/CTabGeographicClsLView.h"
+#include "modules/accounts/CTabGeographicClsView.h"
 
 #include "protocol/DynMessageTables.h"
 
@@ -23,6 +24,8 @@ const s_DynView* ManagerViews()
         zq::dyn::ViewRow(LinkedAccountsViewID, u"Accounts", 0, &CAccountChildView::staticMetaObject, nullptr,
                          DYNVIEW_CHILD | DYNVIEW_WINDOW),
         zq::dyn::ViewRow(GeographySearchViewID, u"Geographic cls.", 6533, &CTabGeographicClsLView::staticMetaObject, nullptr,
+                         DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+        zq::dyn::ViewRow(GeographyListViewID, u"Geographic cls.", 6533, &CTabGeographicClsView::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
         s_DynView {},
     };

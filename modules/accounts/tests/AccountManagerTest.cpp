@@ -7,6 +7,7 @@
 #include "moduletables/CDAOTabAccount.h"
 
 #include "core/CIniFile.h"
+#include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
 #include "host/recordops/CConfirmDeleteDlg.h"
 #include "host/views/DialogRunner.h"
@@ -263,6 +264,27 @@ TEST_F(AccountManager, TreeNodesAndMembersOfTheSelectedNode)
         children << club->child(i)->text(0);
     children.sort();
     EXPECT_EQ(children, (QStringList {QStringLiteral("Ann Archer"), QStringLiteral("Bob Baker"), QStringLiteral("Sub-club")}));
+
+    // The tree's child query reads the picture as a flag, never its bytes.
+    host.Execute("UPDATE ACCOUNT SET PICTURE = x'FFD8FFE000104A464946' WHERE REG_ID = " + std::to_string(ids[QStringLiteral("Ann Archer")]));
+    {
+        CRecordsetU rs(&host.Database());
+        rs.Open(CRecordset::forwardOnly,
+                QStringLiteral("SELECT %1 FROM ACCOUNT t WHERE t.REG_ID IN (%2, %3) ORDER BY t.NAME")
+                    .arg(Accounts().PrefixedColumns(QStringLiteral("t.")))
+                    .arg(ids[QStringLiteral("Ann Archer")])
+                    .arg(ids[QStringLiteral("Bob Baker")]),
+                CRecordset::readOnly);
+        std::vector<int> flags;
+        while (!rs.IsEOF()) {
+            s_Account row;
+            int column = 0;
+            Accounts().DB2Row(row, rs, column);
+            flags.push_back(row.PICTURE);
+            rs.MoveNext();
+        }
+        EXPECT_EQ(flags, (std::vector<int> {1, 0}));
+    }
 
     // Custom name: "Last, First"; without a first name the last name alone.
     EXPECT_EQ(CellText(*grid, RowOf(QStringLiteral("Ann Archer")), 9), QStringLiteral("Archer, Ann"));

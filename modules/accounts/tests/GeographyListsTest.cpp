@@ -15,11 +15,15 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
+#include "host/views/CNewRecordDlg.h"
+#include "host/views/DialogRunner.h"
+#include <QDialog>
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridTypes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -185,6 +189,7 @@ TEST_F(GeographyList, SearchesByNameDescriptionAndDialPrefix)
     EXPECT_EQ(Cell(RowOf(QStringLiteral("Abbey road")), 5), QString());
     EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 5), QStringLiteral("cabaret land"));
     EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 7), QStringLiteral("+381"));
+    window->resize(1000, 300);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("accounts-manager-geographic-search")).isEmpty());
 }
 
@@ -214,6 +219,71 @@ TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)
     EXPECT_EQ(EditCell(RowOf(QStringLiteral("Borduria")), 7, QStringLiteral("+38\u4E00")), 0);
     EXPECT_EQ(Stored(QStringLiteral("Borduria")).INTERNATIONAL_TEL_PREFIX, QStringLiteral("+382"));
     EXPECT_GE(host.Answers().Count(), 1);
+}
+
+TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
+{
+    // The edition does not ask for the code list: ask for it as a module would.
+    s_DynMessage request {};
+    request.type = DYNMSG_VIEW;
+    request.key.id = 41508;
+    host.Broadcast(request);
+    QWidget* codeWindow = host.OpenView(41508);
+    ASSERT_NE(codeWindow, nullptr);
+    QLineEdit* code = nullptr;
+    for (QLineEdit* e : codeWindow->findChildren<QLineEdit*>())
+        if (zq::win::ctrlId(e) == 10415)
+            code = e;
+    ASSERT_NE(code, nullptr);
+    auto* codeView = qobject_cast<CItemFormView*>(code->parentWidget());
+    auto* codeGrid = qobject_cast<CExtGrid*>(zq::win::dlgItem(codeView, 10000));
+    ASSERT_TRUE(codeView && codeGrid);
+    EXPECT_EQ(qobject_cast<QLabel*>(zq::win::dlgItem(codeView, 10728))->text(), QStringLiteral("Coding: 1122334444"));
+    EXPECT_FALSE(zq::win::dlgItem(codeView, 11016)->isEnabled());
+    auto codes = [&] {
+        std::set<std::string> out;
+        const int p = codeGrid->Column(9).position;
+        for (int r = 0; r < codeGrid->Data().RowCount(); ++r)
+            out.insert(codeGrid->GetCellText(r + 1, p + 1).toStdString());
+        return out;
+    };
+    struct Case {
+        QString prefix;
+        std::set<std::string> expected;
+    };
+    for (const Case& c : {Case {QStringLiteral("01"), {"01", "0101"}}, Case {QStringLiteral("02"), {"02"}},
+                          Case {QString(), {"01", "0101", "02", "03"}}, Case {QStringLiteral("0'"), {}}}) {
+        SCOPED_TRACE(c.prefix.toStdString());
+        code->setText(c.prefix);
+        QMetaObject::invokeMethod(code, "returnPressed");
+        EXPECT_EQ(codes(), c.expected);
+    }
+    // New under the typed code, named in the host's dialog.
+    zq::host::views::SetDialogRunner([](QDialog& dialog) {
+        if (auto* named = qobject_cast<CNewRecordDlg*>(&dialog)) {
+            named->TextEdit()->setText(QStringLiteral("Newland"));
+            named->accept();
+            return named->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    code->setText(QStringLiteral("0102"));
+    EXPECT_TRUE(codeView->onCommand(zq::frames::CmdNew));
+    zq::host::views::SetDialogRunner(nullptr);
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION WHERE CODE = '0102'"), 1);
+    ASSERT_GE(codeGrid->GetCurRow(), 0);
+    EXPECT_EQ(codeGrid->GetCellText(codeGrid->GetCurRow() + 1, codeGrid->Column(5).position + 1), QStringLiteral("Newland"));
+
+    // A code typed in the grid is written.
+    code->setText(QStringLiteral("02"));
+    QMetaObject::invokeMethod(code, "returnPressed");
+    zq::grid::s_GridCellChange change;
+    change.row = 0;
+    change.column = 9;
+    change.newText = QStringLiteral("04");
+    EXPECT_EQ(zq::win::sendMsg(codeView, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0), 1);
+    EXPECT_EQ(Stored(QStringLiteral("Borduria")).CODE, QStringLiteral("04"));
+    EXPECT_FALSE(zq::test::Screenshot(codeWindow, QStringLiteral("accounts-manager-geographic-codes")).isEmpty());
 }
 
 } // namespace
