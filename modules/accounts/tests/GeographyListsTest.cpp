@@ -283,6 +283,9 @@ TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
     change.newText = QStringLiteral("04");
     EXPECT_EQ(zq::win::sendMsg(codeView, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0), 1);
     EXPECT_EQ(Stored(QStringLiteral("Borduria")).CODE, QStringLiteral("04"));
+    code->setText(QStringLiteral("01"));
+    QMetaObject::invokeMethod(code, "returnPressed");
+    codeWindow->resize(1000, 300);
     EXPECT_FALSE(zq::test::Screenshot(codeWindow, QStringLiteral("accounts-manager-geographic-codes")).isEmpty());
 }
 
