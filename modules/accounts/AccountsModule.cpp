@@ -2,6 +2,7 @@
 #include "modules/accounts/AccountsModule.h"
 
 #include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ManagerViews.h"
 
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabGeographicClassification.h"
@@ -25,6 +26,9 @@ CAppLog& ModuleLog()
 
 void OnDynMessage(const s_DynMessage* message)
 {
+    // The manager, the accounts page and the geographic lists with their window classes.
+    if (AnswerManagerViewRequest(State().services, message))
+        return;
     zq::dyn::AnswerTableRequest(State().services, message, AccountsFunctions, AccountsViews);
 }
 

@@ -123,8 +123,9 @@ TEST(AccountsModule, ConnectsWithTheEditionsTablesAndRefusesViewsWithoutWindows)
         EXPECT_GE(Reg().views.Find(view), 0) << view;
     for (const int function : {41514, 41515, 41510, 41511, 41512, 41513})
         EXPECT_GE(Reg().functions.Find(function), 0) << function;
-    EXPECT_EQ(host.OpenView(41514), nullptr);
-    EXPECT_TRUE(host.Logged(QStringLiteral("View 41514 (Account manager) has no window in this program")));
+    // The manager has its window.
+    EXPECT_NE(host.OpenView(41514), nullptr);
+    EXPECT_FALSE(host.Logged(QStringLiteral("View 41514 (Account manager) has no window in this program")));
 }
 
 } // namespace

@@ -54,7 +54,8 @@ TEST(AccountsProgram, TheModuleRegistersAndConnectsInTheProgram)
         {"Function with ID 41514 does not exist", false},  // the edition's menu rows are placed
         {"View with ID 41503 does not exist", false},
         {"Database table with ID", false},               // phase 3 found both tables
-        {"View 41514 (Account manager) has no window in this program", true},
+        {"View 41514 (Account manager) has no window in this program", false},  // the manager opens
+        {"CTabAccountView::", false},
         {"View 41503 (Company account) has no window in this program: record", true},
         {"Connected to database", true},
         {"Shutting down", true},
