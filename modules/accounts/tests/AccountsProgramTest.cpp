@@ -55,7 +55,10 @@ TEST(AccountsProgram, TheModuleRegistersAndConnectsInTheProgram)
         {"View with ID 41503 does not exist", false},
         {"Database table with ID", false},               // phase 3 found both tables
         {"View 41514 (Account manager) has no window in this program", true},
-        {"View 41503 (Company account) has no window in this program: record", true},
+        // ropen: the company's record window opens with its form and "More" page.
+        {"View 41503 (Company account) has no window in this program: record", false},
+        {"Cannot open. Record does not exist", false},
+        {"CAccountCompanyView", false},
         {"Connected to database", true},
         {"Shutting down", true},
     };
