@@ -8,23 +8,26 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 using namespace zq::accounts;
+
+namespace {
+
+const CAccountFormView::AccountTextColumn CompanyTexts[] = {
+    {CAccountCompanyView::IdFullName, &s_Account::NAME},
+    {CAccountCompanyView::IdNameDetail, &s_Account::NAME_DETAIL},
+    {CAccountCompanyView::IdCompanyID, &s_Account::COMPANY_ID},
+    {CAccountCompanyView::IdTaxID, &s_Account::COMPANY_VATNO},
+};
+
+} // namespace
 
 CAccountCompanyView::CAccountCompanyView(QWidget* parent)
     : CAccountFormView(parent, u"CAccountCompanyView::Save")
 {
     setObjectName(QStringLiteral("companyAccountForm"));
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(BuildGroupLine());
-    auto* columns = new QHBoxLayout;
-    top->addLayout(columns, 1);
-    auto* about = new QGroupBox(QStringLiteral("About"), this);
-    auto* grid = new QGridLayout(about);
+    QGridLayout* grid = BuildKindForm(QStringLiteral("About"));
     AddLine(grid, 0, 0, QStringLiteral("Full name"), IdFullName);
     AddLine(grid, 1, 0, QStringLiteral("Additional name"), IdNameDetail);
     AddLine(grid, 2, 0, QStringLiteral("Company ID"), IdCompanyID);
@@ -35,12 +38,6 @@ CAccountCompanyView::CAccountCompanyView(QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Logo"), this), 6, 0, Qt::AlignTop);
     AddPicture(grid, 6, 1, 1, IdLogo);
     grid->setRowStretch(7, 1);
-    columns->addWidget(about, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(BuildResidence());
-    right->addWidget(BuildContact());
-    right->addStretch(1);
-    columns->addLayout(right, 1);
     TrackChanges();
     connect(m_vatPayer, &QCheckBox::clicked, this, &CAccountCompanyView::MarkChanged);
 }
@@ -51,22 +48,15 @@ QWidget* CAccountCompanyView::FirstControl() const { return zq::win::dlgItem(thi
 
 void CAccountCompanyView::ShowAccount(const s_Account& row)
 {
-    SetLine(IdFullName, row.NAME);
-    SetLine(IdNameDetail, row.NAME_DETAIL);
-    SetLine(IdCompanyID, row.COMPANY_ID);
-    SetLine(IdTaxID, row.COMPANY_VATNO);
+    ShowTexts(row, CompanyTexts);
     ShowAddress(row);
     m_vatPayer->setChecked((row.SET0 & VatPayerBit) != 0);
-    if (!m_legalForm->SelectItem(row.COMPANY_FORM))
-        m_legalForm->setCurrentIndex(-1);
+    SelectKey(m_legalForm, row.COMPANY_FORM);
 }
 
 bool CAccountCompanyView::ReadControls(s_Account& row)
 {
-    row.NAME = Line(IdFullName);
-    row.NAME_DETAIL = Line(IdNameDetail);
-    row.COMPANY_ID = Line(IdCompanyID);
-    row.COMPANY_VATNO = Line(IdTaxID);
+    ReadTexts(row, CompanyTexts);
     ReadAddress(row);
     row.SET0 = m_vatPayer->isChecked() ? (row.SET0 | VatPayerBit) : (row.SET0 & ~VatPayerBit);
     row.COMPANY_FORM = static_cast<std::int32_t>(m_legalForm->GetSelKey());

@@ -41,13 +41,6 @@ constexpr unsigned AccountFormEnChange = 0x300;
     throw failed;
 }
 
-// Selects the item of the key; a key the list does not hold leaves nothing chosen.
-void SelectAccountKey(CExtCombo* combo, std::int64_t key)
-{
-    if (!combo->SelectItem(key))
-        combo->setCurrentIndex(-1);
-}
-
 // Clears the flag when the scope ends, also when a reload is cut short.
 class AccountLoadingScope
 {
@@ -70,24 +63,24 @@ CAccountFormView::CAccountFormView(QWidget* parent, const char16_t* source)
 
 // ---- building ------------------------------------------------------------
 
-QLineEdit* CAccountFormView::AddLine(QGridLayout* grid, int row, int column, const QString& label, int id)
+QLineEdit* CAccountFormView::AddLine(QGridLayout* grid, int row, int column, const QString& label, int id, int span)
 {
     auto* edit = AccountControl(new QLineEdit(this), id);
     edit->setMaxLength(TextLength);
     grid->addWidget(new QLabel(label, this), row, column);
-    grid->addWidget(edit, row, column + 1);
+    grid->addWidget(edit, row, column + 1, 1, span);
     return edit;
 }
 
 CLimitedTextEdit* CAccountFormView::AddText(QGridLayout* grid, int row, int column, const QString& label, int id,
-                                            int limit)
+                                            int limit, int span)
 {
     auto* edit = AccountControl(new CLimitedTextEdit(limit, this), id);
     edit->setMinimumHeight(44);
     auto* caption = new QLabel(label, this);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(caption, row, column);
-    grid->addWidget(edit, row, column + 1);
+    grid->addWidget(edit, row, column + 1, 1, span);
     return edit;
 }
 
@@ -114,41 +107,46 @@ QLayout* CAccountFormView::BuildGroupLine()
     return line;
 }
 
+QGridLayout* CAccountFormView::BuildKindForm(const QString& about)
+{
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(BuildGroupLine());
+    auto* columns = new QHBoxLayout;
+    top->addLayout(columns, 1);
+    auto* box = new QGroupBox(about, this);
+    auto* grid = new QGridLayout(box);
+    columns->addWidget(box, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildResidence());
+    right->addWidget(BuildContact());
+    right->addStretch(1);
+    columns->addLayout(right, 1);
+    return grid;
+}
+
 QGroupBox* CAccountFormView::BuildResidence()
 {
     auto* box = new QGroupBox(QStringLiteral("Residence"), this);
     auto* grid = new QGridLayout(box);
-    const struct {
-        int id;
-        const char* label;
-        int row, column, span;
-    } lines[] = {
-        {IdStreet, "Street", 0, 0, 1},          {IdNumber, "Number", 0, 2, 1}, {IdApp, "App.", 0, 4, 1},
-        {IdStreetDetail, "Street detail", 1, 0, 5}, {IdCity, "City", 2, 0, 1},    {IdZip, "ZIP Code", 2, 2, 3},
-        {IdState, "State / county", 3, 0, 5},
-    };
-    for (const auto& l : lines) {
-        auto* edit = AccountControl(new QLineEdit(box), l.id);
-        edit->setMaxLength(TextLength);
-        grid->addWidget(new QLabel(QString::fromLatin1(l.label), box), l.row, l.column);
-        grid->addWidget(edit, l.row, l.column + 1, 1, l.span);
-    }
-    m_country = AccountControl(new CExtCombo(box), IdCountry);
-    grid->addWidget(new QLabel(QStringLiteral("Country"), box), 4, 0);
-    grid->addWidget(m_country, 4, 1, 1, 5);
-    auto* next = AccountControl(new CLimitedTextEdit(TextLength, box), IdNextAddress);
-    next->setMinimumHeight(44);
-    auto* nextLabel = new QLabel(QStringLiteral("Next address"), box);
-    nextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(nextLabel, 5, 0);
-    grid->addWidget(next, 5, 1, 1, 5);
+    AddLine(grid, 0, 0, QStringLiteral("Street"), IdStreet);
+    // The number and the flat are short; the street takes the room.
+    AddLine(grid, 0, 2, QStringLiteral("Number"), IdNumber)->setMaximumWidth(72);
+    AddLine(grid, 0, 4, QStringLiteral("App."), IdApp)->setMaximumWidth(72);
+    AddLine(grid, 1, 0, QStringLiteral("Street detail"), IdStreetDetail, 5);
+    AddLine(grid, 2, 0, QStringLiteral("City"), IdCity);
+    AddLine(grid, 2, 2, QStringLiteral("ZIP Code"), IdZip, 3);
+    AddLine(grid, 3, 0, QStringLiteral("State / county"), IdState, 5);
+    AddCountry(grid, 4, 0, 5);
+    AddText(grid, 5, 0, QStringLiteral("Next address"), IdNextAddress, TextLength, 5);
     grid->setColumnStretch(1, 3);
     return box;
 }
 
-CExtCombo* CAccountFormView::AddCountry(QGridLayout* grid, int row, int column)
+CExtCombo* CAccountFormView::AddCountry(QGridLayout* grid, int row, int column, int span)
 {
-    m_country = AddCombo(grid, row, column, QStringLiteral("Country"), IdCountry);
+    m_country = AccountControl(new CExtCombo(this), IdCountry);
+    grid->addWidget(new QLabel(QStringLiteral("Country"), this), row, column);
+    grid->addWidget(m_country, row, column + 1, 1, span);
     return m_country;
 }
 
@@ -156,17 +154,11 @@ QGroupBox* CAccountFormView::BuildContact()
 {
     auto* box = new QGroupBox(QStringLiteral("Contact"), this);
     auto* grid = new QGridLayout(box);
-    const struct {
-        int id;
-        const char* label;
-    } lines[] = {{IdPhone, "Phone"}, {IdMobile, "Mobile"}, {IdFax, "Fax"}, {IdMail, "E-Mail"}, {IdWww, "Www"}};
-    int row = 0;
-    for (const auto& l : lines) {
-        auto* edit = AccountControl(new QLineEdit(box), l.id);
-        edit->setMaxLength(TextLength);
-        grid->addWidget(new QLabel(QString::fromLatin1(l.label), box), row, 0);
-        grid->addWidget(edit, row++, 1);
-    }
+    AddLine(grid, 0, 0, QStringLiteral("Phone"), IdPhone);
+    AddLine(grid, 1, 0, QStringLiteral("Mobile"), IdMobile);
+    AddLine(grid, 2, 0, QStringLiteral("Fax"), IdFax);
+    AddLine(grid, 3, 0, QStringLiteral("E-Mail"), IdMail);
+    AddLine(grid, 4, 0, QStringLiteral("Www"), IdWww);
     return box;
 }
 
@@ -202,6 +194,12 @@ void CAccountFormView::FillIndexList(CExtCombo* combo, int list)
         FillComboFromIndexList(facade->m_tabLindex, facade->m_database, list, *combo, -1, false);
 }
 
+void CAccountFormView::SelectKey(CExtCombo* combo, std::int64_t key)
+{
+    if (!combo->SelectItem(key))
+        combo->setCurrentIndex(-1);
+}
+
 std::int64_t CAccountFormView::ChosenReference(const CExtCombo* combo)
 {
     const std::int64_t key = combo->GetSelKey();
@@ -235,43 +233,49 @@ QString CAccountFormView::Line(int id) const
     return {};
 }
 
+void CAccountFormView::ShowTexts(const s_Account& row, std::span<const AccountTextColumn> columns)
+{
+    for (const AccountTextColumn& c : columns)
+        SetLine(c.id, row.*c.column);
+}
+
+void CAccountFormView::ReadTexts(s_Account& row, std::span<const AccountTextColumn> columns) const
+{
+    for (const AccountTextColumn& c : columns)
+        if (zq::win::dlgItem(this, c.id))  // a form without the control leaves the column as stored
+            row.*c.column = Line(c.id);
+}
+
+namespace {
+
+const CAccountFormView::AccountTextColumn AccountAddressTexts[] = {
+    {CAccountFormView::IdStreet, &s_Account::RESIDENCE_STREET},
+    {CAccountFormView::IdNumber, &s_Account::RESIDENCE_NUMBER},
+    {CAccountFormView::IdApp, &s_Account::RESIDENCE_APP},
+    {CAccountFormView::IdStreetDetail, &s_Account::RESIDENCE_STREET_DETAIL},
+    {CAccountFormView::IdCity, &s_Account::RESIDENCE_CITY},
+    {CAccountFormView::IdZip, &s_Account::RESIDENCE_ZIP},
+    {CAccountFormView::IdState, &s_Account::RESIDENCE_STATE},
+    {CAccountFormView::IdNextAddress, &s_Account::RESIDENCE_OTHER},
+    {CAccountFormView::IdPhone, &s_Account::CONTACT_TEL},
+    {CAccountFormView::IdMobile, &s_Account::CONTACT_MOBILE},
+    {CAccountFormView::IdFax, &s_Account::CONTACT_FAX},
+    {CAccountFormView::IdMail, &s_Account::CONTACT_MAIL},
+    {CAccountFormView::IdWww, &s_Account::CONTACT_URL},
+};
+
+} // namespace
+
 void CAccountFormView::ShowAddress(const s_Account& row)
 {
-    const struct {
-        int id;
-        const QString* text;
-    } texts[] = {
-        {IdStreet, &row.RESIDENCE_STREET}, {IdNumber, &row.RESIDENCE_NUMBER},
-        {IdApp, &row.RESIDENCE_APP},       {IdStreetDetail, &row.RESIDENCE_STREET_DETAIL},
-        {IdCity, &row.RESIDENCE_CITY},     {IdZip, &row.RESIDENCE_ZIP},
-        {IdState, &row.RESIDENCE_STATE},   {IdNextAddress, &row.RESIDENCE_OTHER},
-        {IdPhone, &row.CONTACT_TEL},       {IdMobile, &row.CONTACT_MOBILE},
-        {IdFax, &row.CONTACT_FAX},         {IdMail, &row.CONTACT_MAIL},
-        {IdWww, &row.CONTACT_URL},
-    };
-    for (const auto& t : texts)
-        SetLine(t.id, *t.text);
+    ShowTexts(row, AccountAddressTexts);
     if (m_country)
-        SelectAccountKey(m_country, row.RESIDENCE_COUNTRY);
+        SelectKey(m_country, row.RESIDENCE_COUNTRY);
 }
 
 void CAccountFormView::ReadAddress(s_Account& row) const
 {
-    const struct {
-        int id;
-        QString* text;
-    } texts[] = {
-        {IdStreet, &row.RESIDENCE_STREET}, {IdNumber, &row.RESIDENCE_NUMBER},
-        {IdApp, &row.RESIDENCE_APP},       {IdStreetDetail, &row.RESIDENCE_STREET_DETAIL},
-        {IdCity, &row.RESIDENCE_CITY},     {IdZip, &row.RESIDENCE_ZIP},
-        {IdState, &row.RESIDENCE_STATE},   {IdNextAddress, &row.RESIDENCE_OTHER},
-        {IdPhone, &row.CONTACT_TEL},       {IdMobile, &row.CONTACT_MOBILE},
-        {IdFax, &row.CONTACT_FAX},         {IdMail, &row.CONTACT_MAIL},
-        {IdWww, &row.CONTACT_URL},
-    };
-    for (const auto& t : texts)
-        if (zq::win::dlgItem(this, t.id))  // a form without the control leaves the column as stored
-            *t.text = Line(t.id);
+    ReadTexts(row, AccountAddressTexts);
     if (m_country)
         row.RESIDENCE_COUNTRY = ChosenReference(m_country);
 }

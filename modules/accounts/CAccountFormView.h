@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class CExtCombo;
 class CLimitedTextEdit;
@@ -53,6 +54,12 @@ public:
     // The notice is a STRING2 text.
     static constexpr int NoticeLength = 10025;
 
+    // A text column of ACCOUNT and the edit that shows it.
+    struct AccountTextColumn {
+        int id;
+        QString s_Account::*column;
+    };
+
     void Reload() override;
     void Save() override;
     const s_Account& Account() const { return m_account; }
@@ -77,16 +84,20 @@ protected:
     // Builders: a labelled one-line edit, a several-line edit, a keyed
     // drop-down list; each is placed in `grid` at (row, column) with its label
     // before it and gets its control ID.
-    QLineEdit* AddLine(QGridLayout* grid, int row, int column, const QString& label, int id);
+    QLineEdit* AddLine(QGridLayout* grid, int row, int column, const QString& label, int id, int span = 1);
     CLimitedTextEdit* AddText(QGridLayout* grid, int row, int column, const QString& label, int id,
-                              int limit = TextLength);
+                              int limit = TextLength, int span = 1);
     CExtCombo* AddCombo(QGridLayout* grid, int row, int column, const QString& label, int id);
     // The "&Group..." button and the group list on one line.
     QLayout* BuildGroupLine();
+    // The layout of the simple, person and company forms: the group line,
+    // then the box `about` (whose grid is returned, for the form's own
+    // controls) beside the "Residence" and "Contact" boxes.
+    QGridLayout* BuildKindForm(const QString& about);
     // The "Residence" box: street to state, country and next address.
     QGroupBox* BuildResidence();
-    // The country list alone (a form without the "Residence" box).
-    CExtCombo* AddCountry(QGridLayout* grid, int row, int column);
+    // The country list (in the "Residence" box, or alone).
+    CExtCombo* AddCountry(QGridLayout* grid, int row, int column, int span = 1);
     // The "Contact" box: phone, mobile, fax, e-mail and www.
     QGroupBox* BuildContact();
     // The picture button of a person or the logo of a company.
@@ -102,6 +113,11 @@ protected:
     // A reference chosen in a list: 0 (stored as NULL) when nothing or the
     // empty item is chosen.
     static std::int64_t ChosenReference(const CExtCombo* combo);
+    // Selects the item of the key; a key the list does not hold leaves
+    // nothing chosen (and a save stores -1 or NULL for it).
+    static void SelectKey(CExtCombo* combo, std::int64_t key);
+    void ShowTexts(const s_Account& row, std::span<const AccountTextColumn> columns);
+    void ReadTexts(s_Account& row, std::span<const AccountTextColumn> columns) const;
     // The text of a STRING2 string in the actual language; empty for 0.
     static QString NoticeText(std::int64_t stringID);
     // The residence and contact columns (those of the built boxes).

@@ -14,20 +14,13 @@ using namespace zq::accounts;
 
 namespace {
 
-// The page's text columns and their controls.
-template <class Row, class Text>
-void ForEachMoreText(Row& row, const std::function<void(int, Text&)>& f)
-{
-    f(CAccountMoreView::IdPhone3, row.CONTACT_PHONE3);
-    f(CAccountMoreView::IdMail2, row.CONTACT_MAIL2);
-    f(CAccountMoreView::IdMail3, row.CONTACT_MAIL3);
-    f(CAccountMoreView::IdUrl2, row.CONTACT_URL2);
-    f(CAccountMoreView::IdUrl3, row.CONTACT_URL3);
-    f(CAccountMoreView::IdOther, row.CONTACT_OTHER);
-    f(CAccountMoreView::IdCompanyID, row.COMPANY_ID);
-    f(CAccountMoreView::IdTaxID, row.COMPANY_VATNO);
-    f(CAccountMoreView::IdBankAccounts, row.BANK_ACCOUNTS);
-}
+const CAccountFormView::AccountTextColumn MoreTexts[] = {
+    {CAccountMoreView::IdPhone3, &s_Account::CONTACT_PHONE3},   {CAccountMoreView::IdMail2, &s_Account::CONTACT_MAIL2},
+    {CAccountMoreView::IdMail3, &s_Account::CONTACT_MAIL3},     {CAccountMoreView::IdUrl2, &s_Account::CONTACT_URL2},
+    {CAccountMoreView::IdUrl3, &s_Account::CONTACT_URL3},       {CAccountMoreView::IdOther, &s_Account::CONTACT_OTHER},
+    {CAccountMoreView::IdCompanyID, &s_Account::COMPANY_ID},    {CAccountMoreView::IdTaxID, &s_Account::COMPANY_VATNO},
+    {CAccountMoreView::IdBankAccounts, &s_Account::BANK_ACCOUNTS},
+};
 
 } // namespace
 
@@ -66,14 +59,13 @@ void CAccountMoreView::FillLists() { FillIndexList(m_legalForm, LegalFormList); 
 
 void CAccountMoreView::ShowAccount(const s_Account& row)
 {
-    ForEachMoreText<const s_Account, const QString>(row, [this](int id, const QString& text) { SetLine(id, text); });
-    if (!m_legalForm->SelectItem(row.COMPANY_FORM))
-        m_legalForm->setCurrentIndex(-1);
+    ShowTexts(row, MoreTexts);
+    SelectKey(m_legalForm, row.COMPANY_FORM);
 }
 
 bool CAccountMoreView::ReadControls(s_Account& row)
 {
-    ForEachMoreText<s_Account, QString>(row, [this](int id, QString& text) { text = Line(id); });
+    ReadTexts(row, MoreTexts);
     row.COMPANY_FORM = static_cast<std::int32_t>(m_legalForm->GetSelKey());
     return true;
 }

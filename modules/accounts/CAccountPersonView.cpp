@@ -4,7 +4,6 @@
 
 #include "modules/accounts/AccountFormSupport.h"
 #include "modules/accounts/AccountsTables.h"
-#include "modules/accounts/CLimitedTextEdit.h"
 
 #include "ui/CDateEdit.h"
 #include "ui/CExtCombo.h"
@@ -12,28 +11,27 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 using namespace zq::accounts;
+
+namespace {
+
+const CAccountFormView::AccountTextColumn PersonTexts[] = {
+    {CAccountPersonView::IdFullName, &s_Account::NAME},     {CAccountPersonView::IdTitleBefore, &s_Account::TITLE_BEFORE},
+    {CAccountPersonView::IdTitleAfter, &s_Account::TITLE_AFTER}, {CAccountPersonView::IdPrename, &s_Account::PRENAME},
+    {CAccountPersonView::IdLastname, &s_Account::LASTNAME}, {CAccountPersonView::IdBirthname, &s_Account::BIRTHNAME},
+};
+
+} // namespace
 
 CAccountPersonView::CAccountPersonView(QWidget* parent)
     : CAccountFormView(parent, u"CAccountPersonView::Save")
 {
     setObjectName(QStringLiteral("personAccountForm"));
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(BuildGroupLine());
-    auto* columns = new QHBoxLayout;
-    top->addLayout(columns, 1);
-
-    auto* personal = new QGroupBox(QStringLiteral("Personal informations"), this);
-    auto* grid = new QGridLayout(personal);
-    // Built on the form, placed in the box: the IDs are looked up on the form.
-    QGridLayout* g = grid;
+    QGridLayout* g = BuildKindForm(QStringLiteral("Personal informations"));
     m_fullName = AddLine(g, 0, 0, QStringLiteral("Full name"), IdFullName);
     m_compose = AccountControl(new QCheckBox(QStringLiteral("="), this), IdCompose);
     g->addWidget(m_compose, 0, 2);
@@ -59,13 +57,6 @@ CAccountPersonView::CAccountPersonView(QWidget* parent)
     g->addWidget(new QLabel(QStringLiteral("Picture"), this), 10, 0, Qt::AlignTop);
     AddPicture(g, 10, 1, 1, IdPicture);
     g->setRowStretch(11, 1);
-    columns->addWidget(personal, 1);
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(BuildResidence());
-    right->addWidget(BuildContact());
-    right->addStretch(1);
-    columns->addLayout(right, 1);
 
     TrackChanges();
     for (const int id : {IdTitleBefore, IdTitleAfter, IdPrename, IdLastname})
@@ -101,21 +92,11 @@ void CAccountPersonView::ComposeFullName()
 void CAccountPersonView::ShowAccount(const s_Account& row)
 {
     m_birthDate->SetDate(row.DATEOFBIRTH, TS_DATE);
-    const struct {
-        int id;
-        const QString* text;
-    } texts[] = {
-        {IdFullName, &row.NAME},   {IdTitleBefore, &row.TITLE_BEFORE}, {IdTitleAfter, &row.TITLE_AFTER},
-        {IdPrename, &row.PRENAME}, {IdLastname, &row.LASTNAME},        {IdBirthname, &row.BIRTHNAME},
-    };
-    for (const auto& t : texts)
-        SetLine(t.id, *t.text);
+    ShowTexts(row, PersonTexts);
     ShowAddress(row);
     (row.SET0 & FemaleBit ? m_female : m_male)->setChecked(true);
-    if (!m_citizenship->SelectItem(row.CITIZENSHIP))
-        m_citizenship->setCurrentIndex(-1);
-    if (!m_marital->SelectItem(row.MARITAL_STATUS))
-        m_marital->setCurrentIndex(-1);
+    SelectKey(m_citizenship, row.CITIZENSHIP);
+    SelectKey(m_marital, row.MARITAL_STATUS);
     m_compose->setChecked((row.SET0 & ComposedBit) != 0);
     ComposeFullName();
 }
@@ -129,15 +110,7 @@ bool CAccountPersonView::ReadControls(s_Account& row)
         return false;
     }
     row.DATEOFBIRTH = birth;
-    const struct {
-        int id;
-        QString* text;
-    } texts[] = {
-        {IdFullName, &row.NAME},   {IdTitleBefore, &row.TITLE_BEFORE}, {IdTitleAfter, &row.TITLE_AFTER},
-        {IdPrename, &row.PRENAME}, {IdLastname, &row.LASTNAME},        {IdBirthname, &row.BIRTHNAME},
-    };
-    for (const auto& t : texts)
-        *t.text = Line(t.id);
+    ReadTexts(row, PersonTexts);
     ReadAddress(row);
     if (m_male->isChecked())
         row.SET0 &= ~FemaleBit;

@@ -4,11 +4,8 @@
 #include "modules/accounts/AccountFormSupport.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace zq::accounts;
 
@@ -16,12 +13,7 @@ CAccountSimpleView::CAccountSimpleView(QWidget* parent)
     : CAccountFormView(parent, u"CAccountSimpleView::Save")
 {
     setObjectName(QStringLiteral("simpleAccountForm"));
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(BuildGroupLine());
-    auto* columns = new QHBoxLayout;
-    top->addLayout(columns, 1);
-    auto* about = new QGroupBox(QStringLiteral("About"), this);
-    auto* grid = new QGridLayout(about);
+    QGridLayout* grid = BuildKindForm(QStringLiteral("About"));
     m_fullName = AddLine(grid, 0, 0, QStringLiteral("Full name"), IdFullName);
     grid->addWidget(new QLabel(QStringLiteral("Notice"), this), 1, 0, Qt::AlignTop);
     m_notice = AccountControl(new QLabel(this), IdNotice);
@@ -29,12 +21,6 @@ CAccountSimpleView::CAccountSimpleView(QWidget* parent)
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(m_notice, 1, 1);
     grid->setRowStretch(2, 1);
-    columns->addWidget(about, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(BuildResidence());
-    right->addWidget(BuildContact());
-    right->addStretch(1);
-    columns->addLayout(right, 1);
     TrackChanges();
 }
 

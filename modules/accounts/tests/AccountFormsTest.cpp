@@ -368,6 +368,8 @@ TEST_F(AccountForms, ACompanyKeepsOtherBitsAndStoresItsLogo)
     ASSERT_TRUE(Save(form));
     EXPECT_EQ(Column(company, "NAME"), "=Acme Two");
     EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=0");  // not written again
+    form->window()->resize(1000, 600);
+    zq::test::Pump(50);
     zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-company"));
 }
 
@@ -495,6 +497,26 @@ TEST_F(AccountForms, AFailedSaveWritesNothingAndTheWindowStaysChanged)
     ASSERT_TRUE(Save(form));
     EXPECT_EQ(Column(person, "NAME"), "=Fay Fox");
     EXPECT_EQ(Column(person, "IFNULL(PICTURE,0,1)"), "=1");
+}
+
+TEST_F(AccountForms, ASaveTheRightsRuleRefusesWritesNothing)
+{
+    const s_Account person = Make(2, QStringLiteral("Ida"), [](s_Account& r) { r.SET0 = 0; });
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    Item<QLineEdit>(form, FullName)->setText(QStringLiteral("Ida Ink"));
+    // Locked meanwhile: nobody may change its data.
+    Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(person.REG_ID));
+    UpdateCacheNow(Facade());
+    Host().Answers().Clear();
+    EXPECT_FALSE(Save(form));
+    EXPECT_EQ(Host().Answers().Count(), 1);
+    EXPECT_TRUE(Host().Answers().LastText().endsWith(QStringLiteral("The changes are not saved.")))
+        << Host().Answers().LastText().toStdString();
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "NAME"), "=Ida");
+    Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(person.REG_ID));
+    UpdateCacheNow(Facade());
 }
 
 TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
