@@ -196,6 +196,10 @@ protected:
     static std::int64_t s_albion, s_gallia;
 };
 
+// What the answered picker chooses, and how often it was asked.
+std::int64_t s_picked = 0;
+int s_pickerCalls = 0;
+
 zq::test::ModuleTestHost* AccountForms::s_host = nullptr;
 std::int64_t AccountForms::s_albion = 0;
 std::int64_t AccountForms::s_gallia = 0;
@@ -391,12 +395,24 @@ TEST_F(AccountForms, AGroupStoresItsNoticeInItsLanguageAndJoinsGroups)
     EXPECT_EQ(Column(group, "RESIDENCE_OTHER"), "=PO Box 7");
     EXPECT_EQ(Item<QPlainTextEdit>(form, GroupNotice)->toPlainText(), QStringLiteral("Visit twice a year"));
 
-    // The group joins another group through its list, written at once.
+    // The group joins another group through "&Group...": the host's picker
+    // (answered here) offers groups and the choice is written at once.
     auto* groups = Item<CRelListCtrl>(form, Groups);
     ASSERT_NE(groups, nullptr);
-    ZqIDList chosen;
-    chosen.Add(parent.REG_ID);
-    groups->AddLinks(chosen);
+    s_picked = parent.REG_ID;
+    s_pickerCalls = 0;
+    s_DynServices* services = Host().Services();
+    const auto hostPicker = services->SelectRecords;
+    services->SelectRecords = [](ZqIDList* rIDs, CArrayEx<s_TypeFilter>*, int, const char16_t*, int) {
+        if (s_pickerCalls++ > 0)
+            return 0;  // asked again: cancelled
+        rIDs->RemoveAll();
+        rIDs->Add(s_picked);
+        return 1;
+    };
+    QTest::mouseClick(Item(form, 11013), Qt::LeftButton);
+    services->SelectRecords = hostPicker;
+    EXPECT_EQ(s_pickerCalls, 1);
     EXPECT_EQ(groups->count(), 1);
     EXPECT_EQ(Count(Host(), "OBJECT_RELATION2 WHERE REL_INDEX = 10405 AND REG_ID = " + std::to_string(parent.REG_ID)
                                 + " AND LINK_REG_ID = " + std::to_string(group.REG_ID)),
@@ -542,8 +558,14 @@ TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
     zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-person"));
 
     const s_Account simple = Make(1, QStringLiteral("Help desk"));
+    ASSERT_GT(Facade().SaveDefaultLanguageText(QStringLiteral("ACCOUNT"), simple.ID, QStringLiteral("OTHER"), 10025,
+                                               QStringLiteral("Mornings only")),
+              0);
+    UpdateCacheNow(Facade());
     CRecordFormView* simpleForm = Open(simple.REG_ID, QStringLiteral("simpleAccountForm"));
     ASSERT_NE(simpleForm, nullptr);
+    // The notice is shown, not edited, on the simple form.
+    EXPECT_EQ(Item<QLabel>(simpleForm, 11000)->text(), QStringLiteral("Mornings only"));
     Item<QLineEdit>(simpleForm, FullName)->setText(QStringLiteral("Service desk"));
     ASSERT_TRUE(Save(simpleForm));
     EXPECT_EQ(Column(simple, "NAME"), "=Service desk");
