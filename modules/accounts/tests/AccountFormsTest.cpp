@@ -329,9 +329,20 @@ TEST_F(AccountForms, PersonDetailsAreStoredAndBadInputIsRefused)
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
 
-    // Texts stop at their columns; a character the plain column cannot hold is refused naming it.
+    // A character the plain column cannot hold is refused naming the column;
+    // nothing is written and the edits stay.
     Item<QLineEdit>(form, BirthDate)->clear();
     auto* street = Item<QLineEdit>(form, Street);
+    street->setText(QStringLiteral("\u6771\u4eac Road"));
+    Host().Answers().Clear();
+    EXPECT_FALSE(Save(form));
+    EXPECT_TRUE(Host().Answers().LastText().contains(QStringLiteral("RESIDENCE_STREET")))
+        << Host().Answers().LastText().toStdString();
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
+    EXPECT_EQ(Column(person, "RESIDENCE_STREET"), "=");
+
+    // Texts stop at their columns.
     street->setText(QString(300, QLatin1Char('s')));
     EXPECT_EQ(street->text().size(), 255);
     ASSERT_TRUE(Save(form));
