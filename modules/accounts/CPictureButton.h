@@ -35,7 +35,7 @@ public:
     // The menu's last line: "W x H (S kB), Q q", or empty without a picture.
     QString InfoText() const;
     // A command of the context menu; false for one that does nothing here.
-    bool OnCommand(unsigned id);
+    Q_INVOKABLE bool OnCommand(unsigned id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -30,13 +30,17 @@ TEST(AccountsProgram, TheModuleRegistersAndConnectsInTheProgram)
         s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
                   "OWNERG, UMASK, \"TYPE\") VALUES (96001, '1000096001', 'ACCOUNT', 1021, 1, 3, 104, 0, 0, 0, 1, 0)");
         s.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, NAME_DETAIL) VALUES (96002, 96001, 'Acme', 'Ltd.')");
+        // A person, opened in its form as well.
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
+                  "OWNERG, UMASK, \"TYPE\") VALUES (96003, '1000096003', 'ACCOUNT', 1021, 1, 2, 104, 0, 0, 0, 1, 0)");
+        s.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, PRENAME, SET0) VALUES (96004, 96003, 'Ann Lee', 'Ann', 16)");
     }
     Workspace ws(db);
     const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
                                        {QStringLiteral("dload libzqContacts.so"), QStringLiteral("dload libzqAdmin.so")});
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"),
                                         {QStringLiteral("dlist"), QStringLiteral("flist"), QStringLiteral("vlist"),
-                                         QStringLiteral("vopen 41514"), QStringLiteral("ropen 1000096001"),
+                                         QStringLiteral("vopen 41514"), QStringLiteral("ropen 1000096001"), QStringLiteral("ropen 1000096003"),
                                          QStringLiteral("quit")});
     const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
                                    QStringLiteral("-dbconnect"), dbconnect, QStringLiteral("-autoexec"), autoexec});
@@ -56,7 +60,13 @@ TEST(AccountsProgram, TheModuleRegistersAndConnectsInTheProgram)
         {"Database table with ID", false},               // phase 3 found both tables
         {"View 41514 (Account manager) has no window in this program", false},  // the manager opens
         {"CTabAccountView::", false},
-        {"View 41503 (Company account) has no window in this program: record", true},
+        // ropen: the company's record window opens with its form and "More" page.
+        {"View 41503 (Company account) has no window in this program: record", false},
+        {"Cannot open. Record does not exist", false},
+        {"View 41502 (Person account) has no window in this program: record", false},
+        {"no longer exists", false},
+        {"CAccountCompanyView", false},
+        {"CAccountPersonView", false},
         {"Connected to database", true},
         {"Shutting down", true},
     };
