@@ -17,13 +17,17 @@ using zq::grid::s_GridColumn;
 
 namespace zq::tasks {
 
-void SetTaskRowColours(s_TaskRow& row)
+zq::win::COLORREF PriorityTextColour(int priority)
 {
     s_DynServices* s = State().services;
-    const int priority = row.task.PRIORITY;
-    row.text = priority >= 0 && priority <= 2 && s && s->GetOptionInt
+    return priority >= 0 && priority <= 2 && s && s->GetOptionInt
         ? static_cast<zq::win::COLORREF>(s->GetOptionInt(TaskOptions[priority]))
         : TaskTextUnknownPriority;
+}
+
+void SetTaskRowColours(s_TaskRow& row)
+{
+    row.text = PriorityTextColour(row.task.PRIORITY);
     // Only bit 1 of the registration's TYPE paints the row (bit 0 does not).
     row.background = (row.registration.TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
     if (row.marked)

@@ -53,6 +53,9 @@ struct s_TaskRow {
     int finished = 0;
 };
 
+// The text colour of a priority: its option colour for 0-2, else grey.
+zq::win::COLORREF PriorityTextColour(int priority);
+
 // The text colour (the priority's option colour), the background (white;
 // 0x8080FF for REGISTRATION.TYPE bit 1; 0xFFA0A0 when marked, which wins)
 // and finished (status completed or failed).
