@@ -13,6 +13,7 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/CRecordSelectDlg2.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -173,6 +174,17 @@ protected:
         });
     }
 
+    // The host's record picker answers with `rID`.
+    void PickerChooses(std::int64_t rID)
+    {
+        zq::host::views::SetDialogRunner([rID](QDialog& d) {
+            auto& picker = dynamic_cast<CRecordSelectDlg2&>(d);
+            picker.selection = {rID};
+            picker.accept();
+            return picker.result();
+        });
+    }
+
     CExtGrid* grid = nullptr;
 };
 
@@ -204,9 +216,6 @@ TEST_F(Pages, TasksPageListsEveryTaskOfTheRecordOnceWithItsRelationPicture)
         ASSERT_GE(RowOf(c.rID), 0);
         EXPECT_EQ(CellOf(RowOf(c.rID), TcRelation)->image, c.picture);
     }
-    // A page of a record that is no account shows 77 for every task.
-    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 1, 1), CTimestamp(2026, 1, 5));
-    (void)rule;
 }
 
 TEST_F(Pages, HiddenFinishedTasksAndATaskCompletedWhileListedStays)
@@ -345,6 +354,34 @@ TEST_F(Pages, DropsOfTasksCopyTheirLinksAndOthersAreRefused)
     zq::test::Screenshot(page->window(), QStringLiteral("tasks-pages-account"));
 }
 
+TEST_F(Pages, AddExistingLinksTheChosenTaskUnlessItMayNotChange)
+{
+    const s_Task free = Store(QStringLiteral("free"));
+    const s_Task gone = Store(QStringLiteral("gone"));
+    Host().Execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(gone.REG_ID));
+    UpdateCacheNow(Facade());
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* name;
+        std::int64_t rID;
+        std::int64_t links;
+        QString message;
+    } cases[] = {
+        {"a plain task", free.REG_ID, 1, QString()},
+        {"a task marked deleted", gone.REG_ID, 0, QStringLiteral("Record is marked deleted")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host().Answers().Clear();
+        PickerChooses(c.rID);
+        ASSERT_TRUE(page->onCommand(33062));
+        EXPECT_EQ(Links(c.rID, Paula), c.links);
+        EXPECT_EQ(RowOf(c.rID) >= 0, c.links == 1);
+        EXPECT_EQ(Host().Answers().LastText(), c.message);
+    }
+}
+
 // ---- the Subtasks page --------------------------------------------------------------------
 
 class Occurrences : public Pages
@@ -478,6 +515,24 @@ TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(tied.ID)), 1);
     EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("02.03.2026")), OcSubject).isEmpty(); }));
+}
+
+TEST_F(Occurrences, TyingATaskToTheDueOccurrenceAdvancesTheRule)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    const s_Task chosen = Store(QStringLiteral("chosen"));
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    grid->SetCurRow(RowOfDay(QStringLiteral("01.03.2026")));
+    PickerChooses(chosen.REG_ID);
+    ASSERT_TRUE(page->onCommand(33062));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1 AND TASK_OVERRIDE = %2 "
+                                   "AND \"DATE\" = '2026-03-01 09:00:00'")
+                        .arg(rule.ID)
+                        .arg(chosen.ID)),
+              1);
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(CTimestamp(2026, 3, 2, 9, 0)));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("01.03.2026")), OcSubject) == QStringLiteral("chosen"); }));
 }
 
 } // namespace
