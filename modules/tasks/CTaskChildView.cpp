@@ -172,7 +172,7 @@ void CTaskChildView::Search()
             DecorateLinkedTask(row, m_parent, parentAccount);
             found.push_back(std::move(row));
             rs.MoveNext();
-            if (m_gridMax >= 0 && static_cast<int>(found.size()) >= m_gridMax) {
+            if (m_gridMax > 0 && static_cast<int>(found.size()) >= m_gridMax) {
                 if (!rs.IsEOF())
                     AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
                 break;

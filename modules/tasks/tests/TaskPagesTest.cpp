@@ -68,7 +68,10 @@ protected:
     }
 
     // The accounts module opens the accounts' record windows.
-    QStringList Modules() const override { return {QStringLiteral("zqTodo"), QStringLiteral("zqContacts")}; }
+    QStringList Modules() const override
+    {
+        return {QStringLiteral("zqTodo"), QStringLiteral("zqContacts"), QStringLiteral("zqDeals")};
+    }
 
     static std::int64_t AccountID(std::int64_t rID) { return rID + 500000; }
 
@@ -190,6 +193,23 @@ protected:
 
 // ---- the Tasks page ---------------------------------------------------------------------
 
+TEST_F(Pages, OnAnotherRecordsPageEveryTaskShowsTheLinkPicture)
+{
+    constexpr std::int64_t Deal = 73100;
+    Host().Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+                   "UMASK, \"TYPE\") SELECT " + std::to_string(Deal) + ", '" + Rid(Deal)
+                   + "', 'OPPORTUNITY', 1021, DB_ID, 1, 37, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
+    Host().Execute("INSERT INTO OPPORTUNITY (ID, REG_ID, SUBJECT, SET0) VALUES (" + std::to_string(Deal + 500000) + ", "
+                   + std::to_string(Deal) + ", 'Deal', 0)");
+    UpdateCacheNow(Facade());
+    const s_Task task = Store(QStringLiteral("for the deal"), AccountID(Paula), AccountID(Paula));
+    Link(task.REG_ID, Deal);
+    CFrameView* page = OpenTasks(Deal);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(grid->Data().RowCount(), 1);
+    EXPECT_EQ(CellOf(0, TcRelation)->image, 77);
+}
+
 TEST_F(Pages, TasksPageListsEveryTaskOfTheRecordOnceWithItsRelationPicture)
 {
     const s_Task linked = Store(QStringLiteral("linked"));
@@ -216,6 +236,7 @@ TEST_F(Pages, TasksPageListsEveryTaskOfTheRecordOnceWithItsRelationPicture)
         ASSERT_GE(RowOf(c.rID), 0);
         EXPECT_EQ(CellOf(RowOf(c.rID), TcRelation)->image, c.picture);
     }
+    zq::test::Screenshot(page->window(), QStringLiteral("tasks-pages-account"));
 }
 
 TEST_F(Pages, HiddenFinishedTasksAndATaskCompletedWhileListedStays)
@@ -351,7 +372,6 @@ TEST_F(Pages, DropsOfTasksCopyTheirLinksAndOthersAreRefused)
     EXPECT_EQ(Links(task.REG_ID, Paula), 1);
     EXPECT_EQ(Links(task.REG_ID, Quentin), 1);
     EXPECT_TRUE(zq::test::WaitFor([&] { return RowOf(task.REG_ID) >= 0; }));
-    zq::test::Screenshot(page->window(), QStringLiteral("tasks-pages-account"));
 }
 
 TEST_F(Pages, AddExistingLinksTheChosenTaskUnlessItMayNotChange)
