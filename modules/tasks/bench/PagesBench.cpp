@@ -8,6 +8,7 @@
 
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
+#include "modules/tasks/OccurrenceRows.h"
 #include "moduletables/CDAOTabTask.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/CFolderFrame.h"
@@ -146,5 +147,25 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.1f %10.1f %8.2f %7d\n", "Subtasks: daily to 2100, 1,000 overrides", occurrences, walk,
                 occurrences / walk, occurrenceGrid->Data().RowCount());
     std::printf("  (the walk met %d occurrences)\n", walked);
+    // The merge alone: the walk with the overrides found by day.
+    std::vector<zq::tasks::s_OccurrenceRow> read;
+    CTaskRecurrenceArray ties;
+    host.Table<CDAOTabTaskRecurrence>(117)->Find(facade.m_database, RuleTask, &ties);
+    for (const s_TaskRecurrence& tie : ties) {
+        zq::tasks::s_OccurrenceRow row;
+        row.recurrence = tie;
+        row.task.ID = tie.TASK_OVERRIDE;
+        read.push_back(row);
+    }
+    std::size_t merged = 0;
+    const double merge = zq::test::MedianMs(
+        [&] {
+            std::vector<zq::tasks::s_OccurrenceRow> rows = read;
+            zq::tasks::AddOccurrences(rule, 0, true, rows, {});
+            merged = rows.size();
+        },
+        Rounds);
+    std::printf("%-44s %10.1f %10.1f %8.2f %7zu\n", "  of which the merge with 1,000 overrides", merge, walk, merge / walk,
+                merged);
     return 0;
 }
