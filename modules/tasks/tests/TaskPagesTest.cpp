@@ -537,6 +537,28 @@ TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
     EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("02.03.2026")), OcSubject).isEmpty(); }));
 }
 
+TEST_F(Occurrences, ARuleOfAnotherDatabaseKeepsItsDueDateAndOverrides)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    // The rule now belongs to another database: this user may not change it.
+    Host().Execute("UPDATE REGISTRATION SET OWNER = OWNER + 1 WHERE ID = " + std::to_string(rule.REG_ID));
+    UpdateCacheNow(Facade());
+    ASSERT_TRUE(page->onCommand(33051));
+    const s_Task chosen = Store(QStringLiteral("chosen"));
+    for (const int command : {37030, 33062}) {
+        SCOPED_TRACE(command);
+        Host().Answers().Clear();
+        grid->SetCurRow(RowOfDay(QStringLiteral("03.03.2026")));
+        PickerChooses(chosen.REG_ID);
+        ASSERT_TRUE(page->onCommand(command));
+        EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Access denied"));
+    }
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(rule.DATE));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 0);
+}
+
 TEST_F(Occurrences, TyingATaskToTheDueOccurrenceAdvancesTheRule)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
