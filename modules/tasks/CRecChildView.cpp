@@ -129,9 +129,7 @@ void CRecChildView::OnInitialUpdate()
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OccurrenceColumns(s->GetOptionInt(u"grid_true_check"));
-    m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    m_grid->SetToolTips(true, 5000);
-    m_grid->Init(columns.data(), true, 700, true);
+    InitTaskGrid(*m_grid, columns);
     ReadParent();
     m_gridMax = s->GetOptionInt(u"gridmax");
     m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
@@ -608,13 +606,9 @@ LRESULT CRecChildView::OnCellChanged(const s_GridCellChange& change)
             RecServices()->OpenRecord(row->registration.ID);
         } else if (!row->occurrence.IsNull()) {
             // The occurrence gets its override task, which opens.
-            CTaskItemArray items;
-            s_TaskItem item;
-            item.reg = m_parent;
-            item.task = m_task;
-            item.task.DATE = row->occurrence;
-            items.push_back(item);
-            OpenTasks(&items, this, 1);
+            s_Task occurrence = m_task;
+            occurrence.DATE = row->occurrence;
+            OpenTask(m_parent, occurrence, this, 1);
         }
         return 0;
     default:

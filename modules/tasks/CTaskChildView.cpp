@@ -77,9 +77,7 @@ void CTaskChildView::OnInitialUpdate()
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = TaskChildColumns(s->GetOptionInt(u"grid_true_check"));
-    m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    m_grid->SetToolTips(true, 5000);
-    m_grid->Init(columns.data(), true, 700, true);
+    InitTaskGrid(*m_grid, columns);
     const std::int64_t rID = s->GetWindowRecordID ? s->GetWindowRecordID(this) : 0;
     if (rID > 0)
         facade->rID2RElem(rID, m_parent, true);
@@ -494,14 +492,8 @@ LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
         return 1;
     case TcSubject:
         // Tasks are edited in their record window, never in the list.
-        if (row) {
-            CTaskItemArray items;
-            s_TaskItem item;
-            item.reg = row->registration;
-            item.task = row->task;
-            items.push_back(item);
-            OpenTasks(&items, this, 0);
-        }
+        if (row)
+            OpenTask(row->registration, row->task, this, 0);
         return 0;
     default:
         return 0;

@@ -9,6 +9,7 @@
 #include "core/Duration.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/RecordTexts.h"
+#include "platform/qtlayer/ImageList.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
 
@@ -56,6 +57,14 @@ std::vector<s_GridColumn> TaskManagerColumns(int trueCheck)
     // The view hears of a toggled check before it is shown.
     columns[TmCheck].askToggle = 1;
     return columns;
+}
+
+void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
+{
+    s_DynServices* s = State().services;
+    grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
+    grid.SetToolTips(true, 5000);
+    grid.Init(columns.data(), true, 700, true);
 }
 
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)

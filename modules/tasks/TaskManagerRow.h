@@ -65,6 +65,10 @@ void SetTaskRowColours(s_TaskRow& row);
 // check column shows (the option grid_true_check).
 std::vector<zq::grid::s_GridColumn> TaskManagerColumns(int trueCheck);
 
+// The set-up the task lists share: the shared picture list igrid, tool tips,
+// the columns with row selection, the row-number column and the empty last line.
+void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& columns);
+
 // Reads the TASK part (from column 0) and the REGISTRATION part of a row of
 // "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row);
