@@ -96,9 +96,7 @@ void CTabTask2View::OnInitialUpdate()
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = TaskManagerColumns(s->GetOptionInt(u"grid_true_check"));
-    m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    m_grid->SetToolTips(true, 5000);
-    m_grid->Init(columns.data(), true, 700, true);
+    InitTaskGrid(*m_grid, columns);
     for (const s_SearchColumn* c = State().tasks->GetSearchColumns(); c && c->id != 0; ++c)
         m_column->AddItem(QString::fromUtf16(c->label), c->id);
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
@@ -423,14 +421,8 @@ LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
     case TmSubject:
     case TmText:
         // Tasks are edited in their record window, never in the list.
-        if (row) {
-            CTaskItemArray items;
-            s_TaskItem item;
-            item.reg = row->registration;
-            item.task = row->task;
-            items.push_back(item);
-            OpenTasks(&items, this, 0);
-        }
+        if (row)
+            OpenTask(row->registration, row->task, this, 0);
         return 0;
     default:
         return 0;

@@ -267,4 +267,14 @@ void CompleteTasks(CTaskItemArray* items, QWidget* caller)
     RunItems(items, u"CompleteRecord", [&](s_TaskItem& item, CPendingDlgThr*) { CompleteItem(item, caller); });
 }
 
+void OpenTask(const s_Registration& reg, const s_Task& task, QWidget* caller, int noAsk)
+{
+    CTaskItemArray items;
+    s_TaskItem item;
+    item.reg = reg;
+    item.task = task;
+    items.push_back(item);
+    OpenTasks(&items, caller, noAsk);
+}
+
 } // namespace zq::tasks

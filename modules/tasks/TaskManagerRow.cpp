@@ -9,6 +9,7 @@
 #include "core/Duration.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/RecordTexts.h"
+#include "platform/qtlayer/ImageList.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
 
@@ -17,13 +18,17 @@ using zq::grid::s_GridColumn;
 
 namespace zq::tasks {
 
-void SetTaskRowColours(s_TaskRow& row)
+zq::win::COLORREF PriorityTextColour(int priority)
 {
     s_DynServices* s = State().services;
-    const int priority = row.task.PRIORITY;
-    row.text = priority >= 0 && priority <= 2 && s && s->GetOptionInt
+    return priority >= 0 && priority <= 2 && s && s->GetOptionInt
         ? static_cast<zq::win::COLORREF>(s->GetOptionInt(TaskOptions[priority]))
         : TaskTextUnknownPriority;
+}
+
+void SetTaskRowColours(s_TaskRow& row)
+{
+    row.text = PriorityTextColour(row.task.PRIORITY);
     // Only bit 1 of the registration's TYPE paints the row (bit 0 does not).
     row.background = (row.registration.TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
     if (row.marked)
@@ -52,6 +57,14 @@ std::vector<s_GridColumn> TaskManagerColumns(int trueCheck)
     // The view hears of a toggled check before it is shown.
     columns[TmCheck].askToggle = 1;
     return columns;
+}
+
+void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
+{
+    s_DynServices* s = State().services;
+    grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
+    grid.SetToolTips(true, 5000);
+    grid.Init(columns.data(), true, 700, true);
 }
 
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)

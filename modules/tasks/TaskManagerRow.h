@@ -53,6 +53,9 @@ struct s_TaskRow {
     int finished = 0;
 };
 
+// The text colour of a priority: its option colour for 0-2, else grey.
+zq::win::COLORREF PriorityTextColour(int priority);
+
 // The text colour (the priority's option colour), the background (white;
 // 0x8080FF for REGISTRATION.TYPE bit 1; 0xFFA0A0 when marked, which wins)
 // and finished (status completed or failed).
@@ -61,6 +64,10 @@ void SetTaskRowColours(s_TaskRow& row);
 // The twelve columns, ended by an empty one; `trueCheck` is the mark the
 // check column shows (the option grid_true_check).
 std::vector<zq::grid::s_GridColumn> TaskManagerColumns(int trueCheck);
+
+// The set-up the task lists share: the shared picture list igrid, tool tips,
+// the columns with row selection, the row-number column and the empty last line.
+void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& columns);
 
 // Reads the TASK part (from column 0) and the REGISTRATION part of a row of
 // "SELECT <n. columns>, <r. columns>", and the object type.

@@ -2,6 +2,8 @@
 #include "modules/tasks/TaskTables.h"
 
 #include "modules/tasks/CTabTask2View.h"
+#include "modules/tasks/CTaskChildView.h"
+#include "modules/tasks/CRecChildView.h"
 #include "modules/tasks/CTaskRecurrenceView.h"
 #include "modules/tasks/CTaskSimpleView.h"
 #include "modules/tasks/CTaskTaskView.h"
@@ -27,8 +29,8 @@ namespace {
 const QMetaObject* const SimpleTaskForm = &CTaskSimpleView::staticMetaObject;
 const QMetaObject* const TaskForm = &CTaskTaskView::staticMetaObject;  // tasks and recurrent tasks alike
 const QMetaObject* const RecurrenceEditor = &CTaskRecurrenceView::staticMetaObject;
-const QMetaObject* const TasksOfRecord = nullptr;
-const QMetaObject* const OccurrencesList = nullptr;
+const QMetaObject* const TasksOfRecord = &CTaskChildView::staticMetaObject;
+const QMetaObject* const OccurrencesList = &CRecChildView::staticMetaObject;
 const QMetaObject* const TaskManager = &CTabTask2View::staticMetaObject;
 
 constexpr int RecordWindow = DYNVIEW_RECORD | DYNVIEW_WINDOW;

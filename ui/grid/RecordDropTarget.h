@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -50,6 +52,11 @@ public:
     // Also hands on a readable "ZQRID" block whose slots hold no RID (the
     // owner then decides, e.g. offers a picker); off by default.
     void SetTakeEmptyBlocks(bool take) { m_takeEmpty = take; }
+    // Decides, while records are dragged over the widget, whether they may
+    // be dropped (the no-drop cursor otherwise); drops it refuses are not
+    // handed on. Without one every readable block is offered.
+    using AcceptFn = std::function<bool(const s_RecordDrop& records)>;
+    void SetAcceptFilter(AcceptFn accept) { m_accept = std::move(accept); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +66,7 @@ private:
     zq::win::MsgTarget* m_owner;
     int m_drops = 0;
     bool m_takeEmpty = false;
+    AcceptFn m_accept;
 };
 
 } // namespace zq::grid

@@ -4,6 +4,7 @@
 // exports.
 #include "tests/support/ProgramRun.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,37 @@ TEST(TaskProgram, TaskRecordsOpenInTheirFormsAndTheManagerOpens)
                                "This record no longer exists", "View with ID 37027 does not exist", "Not connected"})
         EXPECT_FALSE(r.log.contains(QString::fromUtf8(absent))) << absent << "\n" << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QStringLiteral("Connected to database")));
+}
+
+// A recurrent task's window opens with its lower area (as the user left it):
+// the Subtasks page reads the task's overrides and lists its occurrences.
+TEST(TaskProgram, ARecurrentTaskOpensWithItsSubtasksPage)
+{
+    zq::test::ScratchDatabase db;
+    {
+        auto s = db.attach();
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, "
+                  "OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (96003, '1000096003', 'TASK', 1021, 1, 3, 35, 0, 0, 0, 1, 0)");
+        s.execute("INSERT INTO TASK (ID, REG_ID, SUBJECT, \"DATE\", DURATION, REMIND, \"TYPE\", PRIORITY, SET0, "
+                  "REC_TYPE, REC_EVERY, REC_START, REC_END) VALUES (96103, 96003, 'Program rule', '2026-03-10 09:00:00', "
+                  "30, 15, 0, 1, 0, 1, 1, '2026-03-10 09:00:00', '2026-04-10 00:00:00')");
+    }
+    Workspace ws(db);
+    ASSERT_TRUE(QDir().mkpath(ws.Profile().configDir));
+    QFile gui(ws.Profile().configDir + QStringLiteral("/gui.ini"));
+    ASSERT_TRUE(gui.open(QIODevice::WriteOnly));
+    gui.write("[35:3]\nRECORD_FLAGS=2\nRECORD_TOPHEIGHT=250\n");
+    gui.close();
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {QStringLiteral("dload libzqTodo.so"), QStringLiteral("dload libzqAdmin.so")});
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dblog 0 1"), QStringLiteral("ropen 1000096003"),
+                                                                  QStringLiteral("quit")});
+    const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("TASK_RECURRENCE rel WHERE"))) << r.log.toStdString();
+    for (const char* absent : {"has no window in this program", "CRecChildView::Search", "Not connected"})
+        EXPECT_FALSE(r.log.contains(QString::fromUtf8(absent))) << absent;
 }
 
 } // namespace

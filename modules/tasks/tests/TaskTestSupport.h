@@ -22,13 +22,15 @@ protected:
     void SetUp() override
     {
         zq::test::ModuleHostOptions options;
-        options.modules = {QStringLiteral("zqTodo")};
+        options.modules = Modules();
         m_host = std::make_unique<zq::test::ModuleTestHost>(options);
         ASSERT_TRUE(m_host->Start()) << m_host->Error().toStdString();
         ASSERT_NE(Tasks(), nullptr);
         ASSERT_NE(Recurrences(), nullptr);
     }
     void TearDown() override { m_host.reset(); }
+    // The modules loaded before zqAdmin.
+    virtual QStringList Modules() const { return {QStringLiteral("zqTodo")}; }
 
     zq::test::ModuleTestHost& Host() { return *m_host; }
     CExtDatabase& Db() { return m_host->Database(); }
