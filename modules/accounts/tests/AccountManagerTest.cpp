@@ -10,6 +10,7 @@
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
 #include "host/recordops/CConfirmDeleteDlg.h"
+#include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -585,7 +586,8 @@ TEST_F(AccountsPage, MembersNotesAndNewAccountCommands)
     host.ClearLog();
     EXPECT_EQ(EditCell(RowOf(QStringLiteral("Bob Baker")), 3, QStringLiteral("typed")), 0);
     EXPECT_EQ(EditCell(RowOf(QStringLiteral("Bob Baker")), 9, QStringLiteral("typed")), 0);
-    EXPECT_EQ(host.CountLogged(QStringLiteral("record %1 not opened").arg(ids[QStringLiteral("Bob Baker")])), 2);
+    EXPECT_EQ(host.CountLogged(QStringLiteral("record %1 not opened").arg(ids[QStringLiteral("Bob Baker")])), 0);
+    EXPECT_TRUE(zq::host::views::ViewWindows().IsRecordOpen(ids[QStringLiteral("Bob Baker")], 0));
     EXPECT_EQ(CellText(*grid, RowOf(QStringLiteral("Bob Baker")), 3), QStringLiteral("Bob Baker"));
 
     // A new member from the page.
