@@ -15,6 +15,9 @@ inline constexpr std::int64_t UserTable = 110;
 // Views.
 inline constexpr int NoteManagerView = 37501;
 inline constexpr int RemindersView = 37518;
+inline constexpr int RelatedNotesView = 37516;
+inline constexpr int MailFormView = 37515;
+inline constexpr int NoteFormView = 37517;
 
 // Functions.
 enum : int {
