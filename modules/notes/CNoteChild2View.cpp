@@ -3,6 +3,7 @@
 #include "modules/notes/CNoteChild2View.h"
 
 #include "modules/notes/CTabNoteView.h"
+#include "modules/notes/NoteGrid.h"
 #include "modules/notes/NoteUnlink.h"
 #include "modules/notes/NoteViewSupport.h"
 #include "modules/notes/NotesModule.h"
@@ -65,15 +66,11 @@ constexpr zq::win::COLORREF RelatedDeleted = 0x8080FF;
 constexpr zq::win::COLORREF RelatedPlain = 0xFFFFFF;
 constexpr int RelationSymbolPicture = 33;
 
-bool IsRelatedReminderCommand(UINT id) { return id == FnClear || id == FnComplete || id == FnFail; }
-
 void InitRelatedNoteGrid(CExtGrid& grid)
 {
     using namespace zq::grid;
-    s_DynServices* s = State().services;
-    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     std::array<s_GridColumn, RelColumnCount + 1> columns = {
-        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, NoteCheckFormat()),
         MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
@@ -88,11 +85,7 @@ void InitRelatedNoteGrid(CExtGrid& grid)
         MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
         s_GridColumn {},
     };
-    columns[RelCheck].askToggle = 1;
-    if (s && s->GetOptionHandle)
-        grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    grid.SetToolTips(true, 5000);
-    grid.Init(columns.data(), true, 700, true);
+    InitNoteGridColumns(grid, columns.data());
 }
 
 } // namespace
@@ -423,7 +416,7 @@ bool CNoteChild2View::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = MayAddNote(kind);
         return true;
     }
-    if (IsRelatedReminderCommand(id)) {
+    if (IsReminderCommand(static_cast<int>(id))) {
         state.enabled = m_grid->GetCurRow() >= 0;
         return true;
     }
@@ -447,7 +440,7 @@ bool CNoteChild2View::onCommand(UINT id)
         NewNote(kind);
         return true;
     }
-    if (IsRelatedReminderCommand(id)) {
+    if (IsReminderCommand(static_cast<int>(id))) {
         ZqIDList rIDs;
         if (GetSelectedRIDs(rIDs))
             CTabNoteView::CloseReminder(rIDs, static_cast<int>(id));

@@ -2,6 +2,7 @@
 // toggle and the one-transaction save.
 #include "modules/notes/CNoteFormView.h"
 
+#include "modules/notes/NoteFormSupport.h"
 #include "modules/notes/NotesModule.h"
 #include "modules/notes/NotesTables.h"
 
@@ -22,6 +23,7 @@
 #include "ui/frames/UserOfAccount.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,30 +39,8 @@ using zq::win::UINT;
 namespace {
 
 constexpr std::int64_t RelSender = 10391, RelResponsible = 10392;
-constexpr int NoteTimeStep = 10;
 constexpr int NoteOwnerIcon = 79;
 constexpr unsigned NoteEnChange = 0x300;
-
-template <class W>
-W* NoteControl(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
-CDBTimestamp NoteDay(const CTimestamp& t)
-{
-    CDBTimestamp day;
-    static_cast<CTimestamp&>(day) = CTimestamp(t.year, t.month, t.day);
-    return day;
-}
-
-CDBException NoteWriteError(const QString& text)
-{
-    CDBException e;
-    e.m_strError = text;
-    return e;
-}
 
 // The current user's own account, 0 when the user has none.
 std::int64_t CurrentUserAccount(CDynDatabase& facade)
@@ -208,20 +188,13 @@ void CNoteFormView::MarkChanged()
 void CNoteFormView::Reload()
 {
     m_loading = true;
-    struct LoadingEnd {
-        bool& flag;
-        ~LoadingEnd() { flag = false; }
-    } end {m_loading};
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     CRecordFormView::Reload();
     CDynDatabase* facade = State().facade;
-    CDAOTabNote* notes = State().notes;
-    m_note = s_Note();
-    if (!facade || !notes)
+    if (!facade)
         return;
     const s_Registration& reg = Registration();
-    const std::int64_t id = facade->RElem2ID(reg, true);
-    if (id > 0)
-        notes->GetElement(facade->m_database, id, m_note);
+    m_note = LoadNoteOf(reg);
     m_prevOwnerU = reg.OWNERU;
     m_prevOwner = reg.OWNER;
 
@@ -326,21 +299,14 @@ void CNoteFormView::Save()
         return;
     CExtWaitCursor wait;
     s_Note note = m_note;
-    CDBTimestamp date = NoteDay(m_date->GetTimestamp());
-    if (!date.SetDayMinutes(m_time->GetTime())) {
-        m_time->setFocus();
+    if (!ReadNoteDate(*m_date, *m_time, note.DATE))
         return;
-    }
-    note.DATE = date;
     constexpr std::int32_t reminderBits = NoteReminder | NoteCompleted | NoteFailed;
     if (m_remind->isChecked()) {
         note.SET0 |= NoteReminder;
-        const CDBTimestamp remindDay = NoteDay(m_remindDate->GetTimestamp());
-        if (remindDay.IsEarlierDay(note.DATE)) {
-            AppMessageBox(QStringLiteral("Reminder before date !"), MB_OK);
+        note.REMIND_DATE = NoteDay(m_remindDate->GetTimestamp());
+        if (!ReminderDayAllowed(note.REMIND_DATE, note.DATE))
             return;
-        }
-        note.REMIND_DATE = remindDay;
         note.REMIND_TEXT = m_reason->text();
         note.SET0 = (note.SET0 & ~(NoteCompleted | NoteFailed)) | (m_completed->isChecked() ? NoteCompleted : 0)
             | (m_failed->isChecked() ? NoteFailed : 0);
@@ -370,17 +336,12 @@ void CNoteFormView::Save()
         }
         db.CommitTrans();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().Log(2, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
         // The user hears of it: the window stays open with the input.
-        e.ReportError();
+        ReportNoteSaveError(db, e);
         return;
     }
     m_note = note;
-    UpdateCacheNow(*facade);
-    if (s_DynServices* s = State().services; s && s->NotifyRecordChanged)
-        s->NotifyRecordChanged(GetRegID(), nullptr);
+    AnnounceSavedNote(GetRegID());
     Reload();
 }
 

@@ -18,12 +18,6 @@
 using namespace zq::notes;
 using zq::win::UINT;
 
-namespace {
-
-bool IsReminderCommand(UINT id) { return id == FnClear || id == FnComplete || id == FnFail; }
-
-} // namespace
-
 CNoteListView::CNoteListView(int viewID, QWidget* parent)
     : CItemFormView(parent)
     , m_grid(new CExtGrid(this))
@@ -44,7 +38,7 @@ bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
         return true;
-    if (IsReminderCommand(id)) {
+    if (IsReminderCommand(static_cast<int>(id))) {
         state.enabled = m_grid->GetCurRow() >= 0;
         return true;
     }
@@ -59,7 +53,7 @@ bool CNoteListView::onCommand(UINT id)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
         return true;
-    if (IsReminderCommand(id)) {
+    if (IsReminderCommand(static_cast<int>(id))) {
         CExtIDArray rIDs;
         if (GetSelectedRIDs(rIDs))
             CTabNoteView::CloseReminder(rIDs, static_cast<int>(id));

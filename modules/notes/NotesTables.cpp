@@ -3,6 +3,8 @@
 
 #include "modules/notes/CNoteChild2View.h"
 #include "modules/notes/CNoteMail2View.h"
+#include "modules/notes/CNoteMailView.h"
+#include "modules/notes/CNoteMainView.h"
 #include "modules/notes/CNoteNote2View.h"
 #include "modules/notes/CTabNoteView.h"
 #include "modules/notes/CTabRemindView.h"
@@ -36,6 +38,12 @@ const s_DynView* NotesViews()
                              DYNVIEW_CHILD | DYNVIEW_WINDOW),
         zq::dyn::ViewOfClass(NoteFormView, u"Note", &CNoteNote2View::staticMetaObject, DYNVIEW_RECORD),
         zq::dyn::ViewOfClass(MailFormView, u"Mail", &CNoteMail2View::staticMetaObject, DYNVIEW_RECORD),
+        // The plain editor and the mail text view: registered when asked for
+        // by ID, placed for no kind of note.
+        zq::dyn::ViewOfClass(NoteTextView, u"Note text", &CNoteMainView::staticMetaObject,
+                             DYNVIEW_RECORD | DYNVIEW_WINDOW),
+        zq::dyn::ViewOfClass(MailTextView, u"Mail text", &CNoteMailView::staticMetaObject,
+                             DYNVIEW_RECORD | DYNVIEW_WINDOW),
         s_DynView {},
     };
     return views;

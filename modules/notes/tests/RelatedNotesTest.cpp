@@ -48,8 +48,8 @@ public:
     void Save() override {}
 };
 
-std::string Rid(std::int64_t rID) { return "9" + std::to_string(rID); }
-std::int64_t AccountID(std::int64_t rID) { return rID + 500000; }
+std::string Rid(std::int64_t rID) { return PersonAccountRid(rID); }
+std::int64_t AccountID(std::int64_t rID) { return PersonAccountID(rID); }
 
 class RelatedNotesPane : public ::testing::Test
 {
@@ -64,15 +64,8 @@ protected:
         host.Services()->AddView(&form);
         const s_DynViewPlace place {104, 2, AccountStandIn};
         host.Services()->AddViewPlace(&place);
-        for (const auto& [rID, name] : {std::pair {Anna, "Anna Account"}, std::pair {Bert, "Bert Account"}}) {
-            host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, "
-                         "OWNERU, OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '" + Rid(rID)
-                         + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE "
-                           "WHERE ID = 1010");
-            host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(AccountID(rID)) + ", "
-                         + std::to_string(rID) + ", '" + name + "')");
-        }
-        UpdateCacheNow(host.Facade());
+        AddPersonAccount(host, Anna, "Anna Account");
+        AddPersonAccount(host, Bert, "Bert Account");
         zq::host::views::SetDialogRunner([this](QDialog& dialog) {
             if (auto* picker = qobject_cast<CRecordSelectDlg2*>(&dialog)) {
                 if (pick == 0)
@@ -163,18 +156,8 @@ protected:
     {
         return grid->Data().GetCell(RowOf(subject), grid->Column(RelSymbol).position).image;
     }
-    int Links(std::int64_t note, std::int64_t to, std::int64_t index)
-    {
-        return std::stoi(Query(host, "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(note)
-                                         + " AND LINK_REG_ID = " + std::to_string(to)
-                                         + " AND REL_INDEX = " + std::to_string(index)));
-    }
-    std::int64_t UserAccount()
-    {
-        CDynDatabase& f = host.Facade();
-        const s_AUser user = f.m_tabAUser.Get(f.m_database, f.GetCurrentUserID());
-        return user.ACCOUNT_RID.isEmpty() ? 0 : f.RID2rID(user.ACCOUNT_RID, true);
-    }
+    int Links(std::int64_t note, std::int64_t to, std::int64_t index) { return LinkCount(host, note, to, index); }
+    std::int64_t UserAccount() { return CurrentUserAccount(host); }
 
     ModuleTestHost host;
     std::map<std::string, s_Note> notes;
@@ -219,6 +202,8 @@ TEST_F(RelatedNotesPane, ListsEveryNoteOnceWithItsIconAndSymbol)
         EXPECT_EQ(grid->Data().GetRow(RowOf(c.subject)).key, notes[c.subject].ID);
     }
     EXPECT_TRUE(host.Answers().Count() == 0) << host.Answers().LastText().toStdString();
+    view->window()->resize(1000, 640);
+    EXPECT_FALSE(zq::test::Screenshot(view->window(), QStringLiteral("notes-account-window")).isEmpty());
 }
 
 TEST_F(RelatedNotesPane, CheckedRowsSurviveRefreshAndDeletedRowsAreRed)
