@@ -416,10 +416,8 @@ bool CNoteChild2View::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = MayAddNote(kind);
         return true;
     }
-    if (IsReminderCommand(static_cast<int>(id))) {
-        state.enabled = m_grid->GetCurRow() >= 0;
+    if (NoteReminderCommandState(*m_grid, id, state))
         return true;
-    }
     switch (id) {
     case zq::frames::CmdDelete:
     case CmdAddExisting:
@@ -440,12 +438,8 @@ bool CNoteChild2View::onCommand(UINT id)
         NewNote(kind);
         return true;
     }
-    if (IsReminderCommand(static_cast<int>(id))) {
-        ZqIDList rIDs;
-        if (GetSelectedRIDs(rIDs))
-            CTabNoteView::CloseReminder(rIDs, static_cast<int>(id));
+    if (RunNoteReminderCommand(*this, id))
         return true;
-    }
     switch (id) {
     case zq::frames::CmdRefresh:
         OnRefresh();

@@ -38,10 +38,8 @@ bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
         return true;
-    if (IsReminderCommand(static_cast<int>(id))) {
-        state.enabled = m_grid->GetCurRow() >= 0;
+    if (NoteReminderCommandState(*m_grid, id, state))
         return true;
-    }
     if (id == zq::frames::CmdRefresh) {
         state.enabled = true;
         return true;
@@ -53,12 +51,8 @@ bool CNoteListView::onCommand(UINT id)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
         return true;
-    if (IsReminderCommand(static_cast<int>(id))) {
-        CExtIDArray rIDs;
-        if (GetSelectedRIDs(rIDs))
-            CTabNoteView::CloseReminder(rIDs, static_cast<int>(id));
+    if (RunNoteReminderCommand(*this, id))
         return true;
-    }
     switch (id) {
     case zq::frames::CmdRefresh:
         OnRefresh();

@@ -1,9 +1,13 @@
 // The grid layout and context menu of the note lists.
 #include "modules/notes/NoteViewSupport.h"
 
+#include "modules/notes/CTabNoteView.h"
 #include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
 
 #include "core/CIniFile.h"
+#include "platform/qtlayer/CommandRouting.h"
+#include "ui/frames/CItemFormView.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
 
@@ -61,6 +65,26 @@ void ShowNoteFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos
             return;
     }
     s->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, 0, parentID);
+}
+
+bool NoteReminderCommandState(const CExtGrid& grid, unsigned id, zq::win::CmdState& state)
+{
+    if (!IsReminderCommand(static_cast<int>(id)))
+        return false;
+    state.enabled = grid.GetCurRow() >= 0;
+    return true;
+}
+
+bool RunNoteReminderCommand(CItemFormView& view, unsigned id)
+{
+    if (!IsReminderCommand(static_cast<int>(id)))
+        return false;
+    std::vector<std::int64_t> selected;
+    if (view.GetSelectedRIDs(selected) > 0) {
+        CExtIDArray rIDs(selected.begin(), selected.end());
+        CTabNoteView::CloseReminder(rIDs, static_cast<int>(id));
+    }
+    return true;
 }
 
 } // namespace zq::notes

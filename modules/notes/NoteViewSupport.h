@@ -7,7 +7,11 @@
 #include <QPoint>
 
 class CExtGrid;
+class CItemFormView;
 class QWidget;
+namespace zq::win {
+struct CmdState;
+}
 
 namespace zq::notes {
 
@@ -20,5 +24,10 @@ void SaveNoteGridLayout(CExtGrid& grid, QWidget* view, int viewID);
 // where the view's functions are offered at once. `parentID` restricts the
 // menu to the functions under that popup (0: all).
 void ShowNoteFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos, int parentID = 0);
+
+// Clear, Complete and Fail act on the view's selected notes and are enabled
+// while the grid has a current row. False for any other command.
+bool NoteReminderCommandState(const CExtGrid& grid, unsigned id, zq::win::CmdState& state);
+bool RunNoteReminderCommand(CItemFormView& view, unsigned id);
 
 } // namespace zq::notes

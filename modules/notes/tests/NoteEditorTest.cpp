@@ -327,7 +327,9 @@ TEST_F(PlainNoteForms, PlainEditorRefusesAReminderBothCompletedAndFailed)
     }
     failed->click();  // unchecking leaves Completed
     EXPECT_TRUE(completed->isChecked());
-    host.Answers().Clear();
+    // The note editor's page, switched away from but not yet destroyed, also
+    // hears the save's change notice and reloads outside its window: its
+    // message is the record window's business, not this form's.
     Save(form);
     const s_Note stored = Stored(note);
     EXPECT_EQ(stored.TEXT, QStringLiteral("edited"));

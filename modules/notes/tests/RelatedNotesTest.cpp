@@ -225,6 +225,23 @@ TEST_F(RelatedNotesPane, CheckedRowsSurviveRefreshAndDeletedRowsAreRed)
     }
 }
 
+TEST_F(RelatedNotesPane, ReminderCommandsCloseTheSelectedNotesReminders)
+{
+    Note("due", 1, 0, 0, {{Anna, Plain}}, 2);
+    Note("other", 1, 0, 0, {{Anna, Plain}}, 2);
+    ASSERT_TRUE(Open());
+    SelectRIDs(*grid, {notes["due"].REG_ID});
+    EXPECT_TRUE(CommandState(view, 37507).enabled);
+    ASSERT_TRUE(Command(view, 37507));
+    UpdateCacheNow(host.Facade());
+    auto* table = host.Table<CDAOTabNote>(NoteTable);
+    EXPECT_EQ(table->Get(host.Database(), notes["due"].ID).SET0 & (2 | 4 | 8), 2 | 4);
+    EXPECT_EQ(table->Get(host.Database(), notes["other"].ID).SET0 & (2 | 4 | 8), 2);
+    EXPECT_TRUE(zq::test::WaitFor([&] {
+        return (grid->Data().GetCell(RowOf("due"), grid->Column(RelRemindDate).position).flags & zq::grid::CellStrike) != 0;
+    }));
+}
+
 TEST_F(RelatedNotesPane, NewNotesAreLinkedByTheParentsKindAndTheUsersAccount)
 {
     ASSERT_TRUE(Open());
