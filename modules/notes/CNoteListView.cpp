@@ -4,8 +4,8 @@
 #include "modules/notes/CTabNoteView.h"
 #include "modules/notes/NotesModule.h"
 #include "modules/notes/NotesTables.h"
+#include "modules/notes/NoteViewSupport.h"
 
-#include "core/CIniFile.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
@@ -17,20 +17,6 @@
 
 using namespace zq::notes;
 using zq::win::UINT;
-
-namespace {
-
-bool IsReminderCommand(UINT id) { return id == FnClear || id == FnComplete || id == FnFail; }
-
-QString LayoutFile()
-{
-    QString path;
-    if (s_DynServices* s = State().services)
-        s->GetOptionString(&path, u"guipath");
-    return path;
-}
-
-} // namespace
 
 CNoteListView::CNoteListView(int viewID, QWidget* parent)
     : CItemFormView(parent)
@@ -52,10 +38,8 @@ bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
         return true;
-    if (IsReminderCommand(id)) {
-        state.enabled = m_grid->GetCurRow() >= 0;
+    if (NoteReminderCommandState(*m_grid, id, state))
         return true;
-    }
     if (id == zq::frames::CmdRefresh) {
         state.enabled = true;
         return true;
@@ -67,12 +51,8 @@ bool CNoteListView::onCommand(UINT id)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
         return true;
-    if (IsReminderCommand(id)) {
-        CExtIDArray rIDs;
-        if (GetSelectedRIDs(rIDs))
-            CTabNoteView::CloseReminder(rIDs, static_cast<int>(id));
+    if (RunNoteReminderCommand(*this, id))
         return true;
-    }
     switch (id) {
     case zq::frames::CmdRefresh:
         OnRefresh();
@@ -117,42 +97,15 @@ bool CNoteListView::eventFilter(QObject* watched, QEvent* event)
 
 void CNoteListView::ShowContextMenu(const QPoint& globalPos)
 {
-    s_DynServices* s = State().services;
-    if (!s || !s->ShowFunctionMenu)
-        return;
-    if (globalPos.x() >= 0 || globalPos.y() >= 0) {
-        const QPoint at = m_grid->mapFromGlobal(globalPos);
-        if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-            return;
-        int row = -1, column = -1;
-        m_grid->HitTest(at, row, column);
-        // Not over the header row or the row numbers.
-        if (row < 1 || column < 1)
-            return;
-    }
-    s->ShowFunctionMenu(this, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, 0, 0);
-}
-
-QString CNoteListView::LayoutName()
-{
-    s_DynServices* s = State().services;
-    int id = s && s->GetViewID ? s->GetViewID(this) : 0;
-    if (id == 0)
-        id = m_viewID;
-    QString section;
-    if (s && s->GetViewSection)
-        s->GetViewSection(&section, id);
-    return section;
+    ShowNoteFunctionMenu(this, *m_grid, globalPos);
 }
 
 void CNoteListView::LoadGridLayout()
 {
-    const CIniFile ini(LayoutFile());
-    m_grid->LoadLayout(ini, LayoutName());
+    LoadNoteGridLayout(*m_grid, this, m_viewID);
 }
 
 void CNoteListView::SaveGridLayout()
 {
-    CIniFile ini(LayoutFile());
-    m_grid->SaveLayout(ini, LayoutName());
+    SaveNoteGridLayout(*m_grid, this, m_viewID);
 }

@@ -36,7 +36,5 @@ protected:
     CExtGrid* m_grid = nullptr;
 
 private:
-    QString LayoutName();
-
     int m_viewID;
 };

@@ -27,13 +27,29 @@ int Position(const CExtGrid& grid, int column)
 
 } // namespace
 
+int NoteCheckFormat()
+{
+    s_DynServices* s = State().services;
+    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
+    return (mark & 0xFFFF) << 16;
+}
+
+void InitNoteGridColumns(CExtGrid& grid, s_GridColumn* columns)
+{
+    // The owner hears of a toggled check before it is shown.
+    columns[0].askToggle = 1;
+    s_DynServices* s = State().services;
+    if (s && s->GetOptionHandle)
+        grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
+    grid.SetToolTips(true, 5000);
+    grid.Init(columns, true, 700, true);
+}
+
 void InitNoteGrid(CExtGrid& grid)
 {
     using namespace zq::grid;
-    s_DynServices* s = State().services;
-    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     std::array<s_GridColumn, NoteColumnCount + 1> columns = {
-        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, NoteCheckFormat()),
         MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
@@ -48,12 +64,7 @@ void InitNoteGrid(CExtGrid& grid)
         MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
         s_GridColumn {},
     };
-    // The owner hears of a toggled check before it is shown.
-    columns[ColCheck].askToggle = 1;
-    if (s && s->GetOptionHandle)
-        grid.SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
-    grid.SetToolTips(true, 5000);
-    grid.Init(columns.data(), true, 700, true);
+    InitNoteGridColumns(grid, columns.data());
 }
 
 bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row)

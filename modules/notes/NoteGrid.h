@@ -12,6 +12,9 @@
 #include <cstdint>
 
 class CExtGrid;
+namespace zq::grid {
+struct s_GridColumn;
+}
 
 namespace zq::notes {
 
@@ -50,6 +53,14 @@ inline constexpr zq::win::COLORREF ColorNotePlain = 0xFFFFFF;
 // row selection, a fixed first column of 700 twips and the empty last line
 // that asks for a new note.
 void InitNoteGrid(CExtGrid& grid);
+
+// The Check column's format: the mark "grid_true_check" in the high 16 bits.
+int NoteCheckFormat();
+// Hands a note list's column table (ended by an empty column) to the grid:
+// the Check column (0) asks before it toggles; the shared image list
+// "igrid", tooltips, row selection, a fixed first column of 700 twips and
+// the empty last line.
+void InitNoteGridColumns(CExtGrid& grid, zq::grid::s_GridColumn* columns);
 
 // Reads the note's registration (from the cache) and kind; false when the
 // note has no row in NOTE.

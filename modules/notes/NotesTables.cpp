@@ -1,6 +1,11 @@
 // The view and function tables of the notes module.
 #include "modules/notes/NotesTables.h"
 
+#include "modules/notes/CNoteChild2View.h"
+#include "modules/notes/CNoteMail2View.h"
+#include "modules/notes/CNoteMailView.h"
+#include "modules/notes/CNoteMainView.h"
+#include "modules/notes/CNoteNote2View.h"
 #include "modules/notes/CTabNoteView.h"
 #include "modules/notes/CTabRemindView.h"
 
@@ -22,7 +27,6 @@ s_DynFunction Function(std::int32_t id, std::int32_t flags, QStringView name, st
 
 const s_DynView* NotesViews()
 {
-    // The related-notes view and the note editors join this table with their classes.
     static const s_DynView views[] = {
         zq::dyn::ViewOfClass(NoteManagerView, u"Note manager", &CTabNoteView::staticMetaObject,
                              DYNVIEW_MANAGER | DYNVIEW_WINDOW),
@@ -30,6 +34,16 @@ const s_DynView* NotesViews()
         // view of its own beside the note manager.
         zq::dyn::ViewOfClass(RemindersView, u"Reminders", &CTabRemindView::staticMetaObject,
                              DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+        zq::dyn::ViewOfClass(RelatedNotesView, u"Notes", &CNoteChild2View::staticMetaObject,
+                             DYNVIEW_CHILD | DYNVIEW_WINDOW),
+        zq::dyn::ViewOfClass(NoteFormView, u"Note", &CNoteNote2View::staticMetaObject, DYNVIEW_RECORD),
+        zq::dyn::ViewOfClass(MailFormView, u"Mail", &CNoteMail2View::staticMetaObject, DYNVIEW_RECORD),
+        // The plain editor and the mail text view: registered when asked for
+        // by ID, placed for no kind of note.
+        zq::dyn::ViewOfClass(NoteTextView, u"Note text", &CNoteMainView::staticMetaObject,
+                             DYNVIEW_RECORD | DYNVIEW_WINDOW),
+        zq::dyn::ViewOfClass(MailTextView, u"Mail text", &CNoteMailView::staticMetaObject,
+                             DYNVIEW_RECORD | DYNVIEW_WINDOW),
         s_DynView {},
     };
     return views;

@@ -15,6 +15,11 @@ inline constexpr std::int64_t UserTable = 110;
 // Views.
 inline constexpr int NoteManagerView = 37501;
 inline constexpr int RemindersView = 37518;
+inline constexpr int RelatedNotesView = 37516;
+inline constexpr int MailFormView = 37515;
+inline constexpr int NoteFormView = 37517;
+inline constexpr int NoteTextView = 37519;
+inline constexpr int MailTextView = 37520;
 
 // Functions.
 enum : int {
@@ -60,5 +65,8 @@ const s_DynFunction* NotesFunctions();
 
 // The kind of note a new-note command makes, 0 for any other command.
 int KindOfNewNoteCommand(int command);
+
+// Clear, Complete or Fail.
+inline bool IsReminderCommand(int command) { return command == FnClear || command == FnComplete || command == FnFail; }
 
 } // namespace zq::notes

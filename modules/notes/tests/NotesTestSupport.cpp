@@ -1,6 +1,7 @@
 // What the notes module's tests share.
 #include "NotesTestSupport.h"
 
+#include "catalogue/CDAOTabAUser.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/CItemFormView.h"
@@ -59,6 +60,29 @@ void SetOwner(zq::test::ModuleTestHost& host, std::int64_t rID, std::int64_t use
     host.Execute("UPDATE REGISTRATION SET OWNERU = " + std::to_string(user) + ", OWNERG = 0, UMASK = "
                  + std::to_string(umask) + " WHERE ID = " + std::to_string(rID));
     UpdateCacheNow(host.Facade());
+}
+
+void AddPersonAccount(zq::test::ModuleTestHost& host, std::int64_t rID, const std::string& name)
+{
+    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+                 "UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '" + PersonAccountRid(rID)
+                 + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
+    host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(PersonAccountID(rID)) + ", "
+                 + std::to_string(rID) + ", '" + name + "')");
+    UpdateCacheNow(host.Facade());
+}
+
+int LinkCount(zq::test::ModuleTestHost& host, std::int64_t note, std::int64_t to, std::int64_t index)
+{
+    return std::stoi(Query(host, "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(note)
+                                     + " AND LINK_REG_ID = " + std::to_string(to) + " AND REL_INDEX = " + std::to_string(index)));
+}
+
+std::int64_t CurrentUserAccount(zq::test::ModuleTestHost& host)
+{
+    CDynDatabase& f = host.Facade();
+    const s_AUser user = f.m_tabAUser.Get(f.m_database, f.GetCurrentUserID());
+    return user.ACCOUNT_RID.isEmpty() ? 0 : f.RID2rID(user.ACCOUNT_RID, true);
 }
 
 CItemFormView* ViewIn(QWidget* window)

@@ -46,6 +46,16 @@ s_Note AddNote(zq::test::ModuleTestHost& host, const NoteFields& fields);
 // The registration's owner user, group and lock, changed in the database and the cache.
 void SetOwner(zq::test::ModuleTestHost& host, std::int64_t rID, std::int64_t user, int umask = 1);
 
+// A person account (kind 2) with registration rID, ACCOUNT ID rID + 500000
+// and RID "9<rID>", owned by the first user; the caches are refreshed.
+void AddPersonAccount(zq::test::ModuleTestHost& host, std::int64_t rID, const std::string& name);
+inline std::int64_t PersonAccountID(std::int64_t rID) { return rID + 500000; }
+inline std::string PersonAccountRid(std::int64_t rID) { return "9" + std::to_string(rID); }
+// The number of links from the note to the record under the index.
+int LinkCount(zq::test::ModuleTestHost& host, std::int64_t note, std::int64_t to, std::int64_t index);
+// The current user's own account (its rID), 0 when he has none.
+std::int64_t CurrentUserAccount(zq::test::ModuleTestHost& host);
+
 // The view of an open view window (the window itself or inside it).
 CItemFormView* ViewIn(QWidget* window);
 CExtGrid* GridOf(QWidget* view);
