@@ -222,6 +222,8 @@ bool CCodeListView::onCommand(UINT id)
         return true;
     switch (id) {
     case zq::frames::CmdNew:
+        if (!HasNew())
+            break;
         if (State().facade)
             New();
         return true;
@@ -247,7 +249,7 @@ bool CCodeListView::onCommand(UINT id)
 
 bool CCodeListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (id == zq::frames::CmdNew || id == zq::frames::CmdRefresh || (id == zq::frames::CmdHideSelection && HasHide())
+    if ((id == zq::frames::CmdNew && HasNew()) || id == zq::frames::CmdRefresh || (id == zq::frames::CmdHideSelection && HasHide())
         || ExtGridOnCommand(*m_grid, id, true)) {
         state.enabled = true;
         return true;

@@ -64,6 +64,7 @@ protected:
     virtual zq::win::LRESULT EditCell(zq::grid::s_GridCellChange& change, std::int64_t id) = 0;
     virtual void New() = 0;
     virtual bool HasHide() const { return true; }
+    virtual bool HasNew() const { return true; }
     // Refresh: IDs read again, or (special strings) the grid refilled.
     virtual void OnRefresh() { ReadAndFill(); }
 

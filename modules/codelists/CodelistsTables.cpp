@@ -8,6 +8,7 @@
 #include "modules/codelists/CTabLanguageDomainView.h"
 #include "modules/codelists/CTabLindexView.h"
 #include "modules/codelists/CTabSpecialsView.h"
+#include "modules/codelists/CTabStringView.h"
 
 #include "protocol/DynMessageTables.h"
 
@@ -25,7 +26,7 @@ constexpr int WindowList = DYNVIEW_MANAGER | DYNVIEW_WINDOW;  // 0xC: a list in 
 // host refuses to open it.
 const s_DynView CodelistsViews[] = {
     ViewRow(39005, u"Translations", MenuTranslations, nullptr, nullptr, WindowList),
-    ViewRow(39002, u"Text strings", MenuTextStrings, nullptr, nullptr, WindowList),
+    ViewRow(39002, u"Text strings", MenuTextStrings, &CTabStringView::staticMetaObject, nullptr, WindowList),
     ViewRow(39004, u"Currency list", 0, &CTabCurrencyView::staticMetaObject, nullptr, WindowList),
     ViewRow(39000, u"Supported languages", 0, &CTabLanguageDomainView::staticMetaObject, nullptr, WindowList),
     ViewRow(39006, u"Translation", 0, nullptr, nullptr, DYNVIEW_RECORD),  // opened by a function: the translation dialog

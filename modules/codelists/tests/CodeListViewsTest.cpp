@@ -6,6 +6,7 @@
 #include "tests/support/ModuleTestHost.h"
 
 #include "catalogue/CDAOTabCurrency.h"
+#include "core/CMultiString.h"
 #include "facade/CDynDatabase.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -566,3 +568,122 @@ TEST_F(IndexLists, ActivatingTheNameOpensTheList)
 }
 
 } // namespace
+
+// ---- text strings ------------------------------------------------------------
+
+namespace {
+
+enum { TsRowID = 1, TsLength = 2, TsLanguage = 3, TsName = 4, TsObject = 6 };
+
+class TextStrings : public CodeListViews {
+protected:
+    void SetUp() override
+    {
+        CodeListViews::SetUp();
+        host->Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, 39002));
+        // The strings belong to an index list.
+        s_Lindex list;
+        list.NAME = QStringLiteral("Owner");
+        ASSERT_EQ(F().m_tabLindex.Add(Db(), &list, 1021), 0);
+        owner = list.REG_ID;
+    }
+    std::int64_t AddString(CDAOTabString& table, const QString& text, int maxLength)
+    {
+        CMultiString s(1021, maxLength);
+        s.Set(1021, text);
+        std::int64_t id = 0;
+        EXPECT_GE(table.SaveMultiString(Db(), &id, owner, &s), 0);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    void SearchFor(bool shortStrings, const QString& text)
+    {
+        Item<QRadioButton>(window, shortStrings ? 10344 : 10345)->setChecked(true);
+        auto* search = Item<QLineEdit>(window, 10706);
+        search->setText(text);
+        emit search->returnPressed();
+    }
+
+    std::int64_t owner = 0;
+};
+
+} // namespace
+
+TEST_F(TextStrings, ShortAndLongSearchesNothingFoundAndGridmax)
+{
+    std::vector<std::int64_t> shortIds;
+    for (int i = 0; i < 5; ++i)
+        shortIds.push_back(AddString(F().m_tabString, QStringLiteral("apple %1%").arg(i), 1025));
+    const std::int64_t longId = AddString(F().m_tabString2, QStringLiteral("a long apple text"), 10025);
+    Open(39002);
+    EXPECT_EQ(grid->Data().RowCount(), 0);
+
+    SearchFor(true, QStringLiteral("APPLE"));
+    EXPECT_EQ(grid->Data().RowCount(), 5);
+    EXPECT_EQ(Cell(shortIds[0], TsRowID), QString::number(shortIds[0]));
+    EXPECT_EQ(Cell(shortIds[0], TsLength), QStringLiteral("Short"));
+    EXPECT_EQ(Cell(shortIds[0], TsName), QStringLiteral("apple 0%"));
+    EXPECT_FALSE(Cell(shortIds[0], TsLanguage).isEmpty());
+    EXPECT_FALSE(Cell(shortIds[0], TsObject).isEmpty()) << "the owner's kind of record";
+
+    SearchFor(false, QStringLiteral("apple"));
+    ASSERT_EQ(grid->Data().RowCount(), 1);
+    EXPECT_EQ(Cell(longId, TsLength), QStringLiteral("Long"));
+
+    // The radio button alone changes nothing.
+    Item<QRadioButton>(window, 10344)->setChecked(true);
+    EXPECT_EQ(Cell(longId, TsLength), QStringLiteral("Long"));
+
+    // Nothing found: said, and the list stays.
+    host->Answers().Clear();
+    SearchFor(true, QStringLiteral("1%%"));
+    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("No records found"));
+    EXPECT_EQ(grid->Data().RowCount(), 1);
+    // A literal percent sign.
+    SearchFor(true, QStringLiteral("3%"));
+    EXPECT_EQ(grid->Data().RowCount(), 1);
+
+    // More than gridmax: said, and exactly gridmax rows.
+    const QVariant limit(3);
+    host->Services()->SetOption(u"gridmax", &limit);
+    host->Answers().Clear();
+    SearchFor(true, QStringLiteral("apple"));
+    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("More than 3 records found. Result was truncated"));
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+}
+
+TEST_F(TextStrings, NameShowsTheVersionsReadOnlyAndOpenOpensTheOwner)
+{
+    const std::int64_t id = AddString(F().m_tabString, QStringLiteral("pear"), 1025);
+    Open(39002);
+    SearchFor(true, QStringLiteral("pear"));
+    ASSERT_EQ(grid->Data().RowCount(), 1);
+    const QString before = Text(QStringLiteral("SELECT NAME FROM STRING WHERE ID = %1").arg(id));
+    int shown = 0;
+    bool readOnly = false;
+    zq::host::views::SetDialogRunner([&](QDialog& d) {
+        ++shown;
+        // Shown view-only: its OK cannot be pressed.
+        auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(&d, 1));
+        readOnly = ok && !ok->isEnabled();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(zq::win::dlgItem(&d, 1294)))
+            plain->setPlainText(QStringLiteral("changed"));
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    Activate(id, TsName);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(Text(QStringLiteral("SELECT NAME FROM STRING WHERE ID = %1").arg(id)), before) << "never written";
+    EXPECT_EQ(Cell(id, TsName), QStringLiteral("pear"));
+
+    // Open opens the owning record.
+    grid->SelectRowByKey(id);
+    Command(33055);
+    EXPECT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<CRecordFormView*>(w); f && f->GetRegID() == owner)
+                return true;
+        return false;
+    }));
+}
