@@ -7,6 +7,8 @@
 
 #include "catalogue/CDAOTabCurrency.h"
 #include "core/CMultiString.h"
+#include "core/TextUtil.h"
+#include "ui/frames/CItemFormView.h"
 #include "facade/CDynDatabase.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -24,6 +26,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
