@@ -19,6 +19,10 @@
 #include "ui/grid/GridSelection.h"
 
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,6 +58,22 @@ s_GridColumn CCodeListView::Column(const char16_t* title, int domain, int width,
 {
     // Cells the view edits itself open on a double click (and Enter).
     return MakeGridColumn(title, -1, domain, width, editable, domain == GD_ACTION ? EditByDblClick : 0);
+}
+
+QLineEdit* CCodeListView::AddSearchRow(QHBoxLayout* row, int searchId, int hideId,
+                                       std::function<void(const QString&)> search)
+{
+    row->addWidget(new QLabel(QStringLiteral("Search"), this));
+    auto* edit = new QLineEdit(this);
+    zq::win::setCtrlId(edit, searchId);
+    row->addWidget(edit, 1);
+    auto* hide = new QPushButton(QStringLiteral("&Hide selection"), this);
+    zq::win::setCtrlId(hide, hideId);
+    row->addWidget(hide);
+    m_layout->insertLayout(0, row);
+    connect(edit, &QLineEdit::returnPressed, this, [edit, search = std::move(search)] { search(edit->text()); });
+    connect(hide, &QPushButton::clicked, this, [this] { onCommand(zq::frames::CmdHideSelection); });
+    return edit;
 }
 
 CDynDatabase& CCodeListView::Facade() { return *State().facade; }

@@ -12,6 +12,7 @@
 #include "ui/grid/GridTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -20,6 +21,8 @@ class CExtDatabase;
 class CExtGrid;
 class QContextMenuEvent;
 class QVBoxLayout;
+class QHBoxLayout;
+class QLineEdit;
 
 struct s_Registration;
 
@@ -86,6 +89,11 @@ protected:
     // to the view), and any other.
     static zq::grid::s_GridColumn CheckColumn(const char16_t* title, int picture, int width, bool editable);
     static zq::grid::s_GridColumn Column(const char16_t* title, int domain, int width, bool editable);
+
+    // Puts the row above the grid after adding a "Search" label, the search
+    // edit `searchId` (Enter runs `search` with its text) and the button
+    // `hideId` "&Hide selection"; the search edit.
+    QLineEdit* AddSearchRow(QHBoxLayout* row, int searchId, int hideId, std::function<void(const QString&)> search);
 
     CDynDatabase& Facade();
     CExtDatabase& Db();

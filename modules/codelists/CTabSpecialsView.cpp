@@ -30,17 +30,7 @@ constexpr std::int64_t String2TableID = 69;
 CTabSpecialsView::CTabSpecialsView(QWidget* parent)
     : CCodeListView(parent, 39011, SpecialsTableID, "specialStrings")
 {
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Search"), this));
-    m_search = new QLineEdit(this);
-    zq::win::setCtrlId(m_search, IdSearch);
-    top->addWidget(m_search, 1);
-    auto* hide = new QPushButton(QStringLiteral("&Hide selection"), this);
-    zq::win::setCtrlId(hide, IdHide);
-    top->addWidget(hide);
-    m_layout->insertLayout(0, top);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { Search(m_search->text()); });
-    connect(hide, &QPushButton::clicked, this, [this] { onCommand(zq::frames::CmdHideSelection); });
+    m_search = AddSearchRow(new QHBoxLayout, IdSearch, IdHide, [this](const QString& text) { Search(text); });
 }
 
 std::vector<s_GridColumn> CTabSpecialsView::Columns(int check, int) const

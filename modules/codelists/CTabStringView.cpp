@@ -38,16 +38,7 @@ CTabStringView::CTabStringView(QWidget* parent)
     m_short->setChecked(true);
     top->addWidget(m_short);
     top->addWidget(longStrings);
-    top->addWidget(new QLabel(QStringLiteral("Search"), this));
-    m_search = new QLineEdit(this);
-    zq::win::setCtrlId(m_search, IdSearch);
-    top->addWidget(m_search, 1);
-    auto* hide = new QPushButton(QStringLiteral("&Hide selection"), this);
-    zq::win::setCtrlId(hide, IdHide);
-    top->addWidget(hide);
-    m_layout->insertLayout(0, top);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { Search(m_search->text()); });
-    connect(hide, &QPushButton::clicked, this, [this] { onCommand(zq::frames::CmdHideSelection); });
+    m_search = AddSearchRow(top, IdSearch, IdHide, [this](const QString& text) { Search(text); });
     m_search->setFocus(Qt::OtherFocusReason);
 }
 
