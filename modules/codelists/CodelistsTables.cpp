@@ -2,6 +2,13 @@
 #include "modules/codelists/CodelistsTables.h"
 
 #include "modules/codelists/CHierarchyStatView.h"
+// Code-list views and the index-list form.
+#include "modules/codelists/CLindexElemView.h"
+#include "modules/codelists/CTabCurrencyView.h"
+#include "modules/codelists/CTabLanguageDomainView.h"
+#include "modules/codelists/CTabLindexView.h"
+#include "modules/codelists/CTabSpecialsView.h"
+#include "modules/codelists/CTabStringView.h"
 
 #include "protocol/DynMessageTables.h"
 
@@ -19,17 +26,17 @@ constexpr int WindowList = DYNVIEW_MANAGER | DYNVIEW_WINDOW;  // 0xC: a list in 
 // host refuses to open it.
 const s_DynView CodelistsViews[] = {
     ViewRow(39005, u"Translations", MenuTranslations, nullptr, nullptr, WindowList),
-    ViewRow(39002, u"Text strings", MenuTextStrings, nullptr, nullptr, WindowList),
-    ViewRow(39004, u"Currency list", 0, nullptr, nullptr, WindowList),
-    ViewRow(39000, u"Supported languages", 0, nullptr, nullptr, WindowList),
+    ViewRow(39002, u"Text strings", MenuTextStrings, &CTabStringView::staticMetaObject, nullptr, WindowList),
+    ViewRow(39004, u"Currency list", 0, &CTabCurrencyView::staticMetaObject, nullptr, WindowList),
+    ViewRow(39000, u"Supported languages", 0, &CTabLanguageDomainView::staticMetaObject, nullptr, WindowList),
     ViewRow(39006, u"Translation", 0, nullptr, nullptr, DYNVIEW_RECORD),  // opened by a function: the translation dialog
     ViewRow(39007, u"Share", 0, nullptr, nullptr, DYNVIEW_RECORD),        // opened by a function: the share dialog
     ViewRow(39008, u"Shares && translations", 0, nullptr, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
     ViewRow(39009, u"Shares & translations", 0, nullptr, nullptr, WindowList),
-    ViewRow(39011, u"Special strings", 0, nullptr, nullptr, WindowList),
+    ViewRow(39011, u"Special strings", 0, &CTabSpecialsView::staticMetaObject, nullptr, WindowList),
     ViewRow(39013, u"Unsorted records", 0, &CHierarchyStatView::staticMetaObject, nullptr, WindowList),
-    ViewRow(39014, u"Index list", 0, nullptr, nullptr, WindowList),
-    ViewRow(39015, u"Index element", 0, nullptr, nullptr, DYNVIEW_RECORD | DYNVIEW_WINDOW),
+    ViewRow(39014, u"Index list", 0, &CTabLindexView::staticMetaObject, nullptr, WindowList),
+    ViewRow(39015, u"Index element", 0, &CLindexElemView::staticMetaObject, nullptr, DYNVIEW_RECORD | DYNVIEW_WINDOW),
     s_DynView {},
 };
 

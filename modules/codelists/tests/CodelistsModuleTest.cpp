@@ -215,8 +215,14 @@ TEST(CodelistsModule, ViewsWithoutAWindowAreRefusedAndLogged)
 {
     ModuleTestHost host(WithEdition());
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-    for (const int id : {39000, 39014}) {
+    // The views whose window the module does not have yet, asked for as an edition would.
+    for (int i = 0; zq::codelists::CodelistsViews[i].name[0] != 0; ++i) {
+        const s_DynView& v = zq::codelists::CodelistsViews[i];
+        if (v.viewClass || v.open || v.flags != (DYNVIEW_MANAGER | DYNVIEW_WINDOW))
+            continue;
+        const int id = v.id;
         SCOPED_TRACE(id);
+        host.Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, id));
         host.ClearLog();
         EXPECT_EQ(host.OpenView(id), nullptr);
         EXPECT_TRUE(host.Logged(QStringLiteral("View %1 (").arg(id)));

@@ -1,7 +1,7 @@
 // The whole program, unattended, with the code-lists module loaded before
 // the edition: the console lists show the module, its views and functions;
-// a view whose window the module does not have yet is refused and logged;
-// the module's CURRENCY table object is in the facade's table list.
+// the index list opens, and an index list's record opens in its form; the
+// module's CURRENCY table object is in the facade's table list.
 #include "tests/support/ProgramRun.h"
 
 #include <QFile>
@@ -23,12 +23,20 @@ void Expect(const QString& log, const std::vector<std::pair<QString, bool>>& lin
 TEST(CodelistsProgram, LoadedBeforeTheEditionItsViewsAndFunctionsAreListed)
 {
     zq::test::ScratchDatabase db;
+    {
+        auto s = db.attach();
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
+                  "OWNERG, UMASK, \"TYPE\") VALUES (95001, '1000095001', 'LINDEX', 0, 1, 1, 67, 0, 0, 0, 1, 0)");
+        s.execute("INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (95002, 95001, 17, 'Program list', 1)");
+        s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, LINDEX, \"VALUE\", NAME) VALUES (95003, 95001, 95002, 1, 'one')");
+    }
     Workspace ws(db);
     const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
                                        {QStringLiteral("dload libzqCodebook.so"), QStringLiteral("dload libzqAdmin.so")});
-    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("vlist"),
-                                                                  QStringLiteral("flist"), QStringLiteral("vopen 39014"),
-                                                                  QStringLiteral("dbusage"), QStringLiteral("quit")});
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"),
+                                        {QStringLiteral("dlist"), QStringLiteral("vlist"), QStringLiteral("flist"),
+                                         QStringLiteral("vopen 39014"), QStringLiteral("ropen 1000095001"),
+                                         QStringLiteral("vopen 39000"), QStringLiteral("dbusage"), QStringLiteral("quit")});
     const auto r = RunProgram(ws, ProgramArgs(ws, dbconnect, autoexec));
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
@@ -43,7 +51,9 @@ TEST(CodelistsProgram, LoadedBeforeTheEditionItsViewsAndFunctionsAreListed)
         {QStringLiteral("View with ID 39015 does not exist"), false},
         {QStringLiteral("No table object of CURRENCY (72)"), false},         // the module registered it
         {QStringLiteral("(CURRENCY, cache type 1)"), true},                  // dbusage
-        {QStringLiteral("View 39014 (Index list) has no window in this program: not opened"), true},
+        {QStringLiteral("has no window in this program"), false},          // the lists and the form open
+        {QStringLiteral("Cannot open"), false},
+        {QStringLiteral("This record no longer exists"), false},
         {QStringLiteral("Connected to database"), true},
         {QStringLiteral("Shutting down"), true},
     });
