@@ -8,9 +8,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
-#include "ui/grid/GridCommands.h"
 
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <array>
@@ -31,7 +29,6 @@ CCommonChildView::CCommonChildView(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
-    m_grid->viewport()->installEventFilter(this);
     SetColumns({ColCheck, ColActive, ColText});
 }
 
@@ -118,17 +115,6 @@ void CCommonChildView::WriteRow(int gridRow, int mark, const s_Common& entry, co
     m_grid->SetCell(gridRow, ColText, known ? entry.TEXT : QString());
     m_grid->SetCell(gridRow, ColActive, &active);
     m_grid->SetCell(gridRow, ColLastChanged, reg.DATA_CHANGE);
-}
-
-bool CCommonChildView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        const QPoint at = m_grid->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this);
-        return true;
-    }
-    return CCommonEntriesView::eventFilter(watched, event);
 }
 
 } // namespace zq::codelists

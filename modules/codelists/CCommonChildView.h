@@ -20,7 +20,6 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     CExtIDArray Roots() const override;
     bool MayAdd(int type) const override;
     void LoadEntries() override;

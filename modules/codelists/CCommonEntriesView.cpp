@@ -19,6 +19,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -48,6 +49,23 @@ CCommonEntriesView::CCommonEntriesView(int viewID, QWidget* parent)
 {
     m_grid = new CExtGrid(this);
     zq::win::setCtrlId(m_grid, IdGrid);
+    m_grid->viewport()->installEventFilter(this);
+}
+
+void CCommonEntriesView::ContextMenu(const QPoint& global)
+{
+    const QPoint at = m_grid->mapFromGlobal(global);
+    zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this);
+}
+
+bool CCommonEntriesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ContextMenu(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return CItemFormView::eventFilter(watched, event);
 }
 
 void CCommonEntriesView::InitGridWith(const zq::grid::s_GridColumn* columns)

@@ -55,6 +55,9 @@ protected:
                           const s_ObjectType& type) = 0;
     // Before a refresh fills the grid from the map.
     virtual void LoadEntries() {}
+    // The right button released over the grid (global position): the grid's menu.
+    virtual void ContextMenu(const QPoint& global);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A change the grid proposes in a column other than check, Active and open.
     virtual zq::win::LRESULT OnOtherCellChange(const zq::grid::s_GridCellChange&) { return 0; }
 

@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,7 +54,6 @@ CTabCommonView::CTabCommonView(QWidget* parent)
     layout->addWidget(m_grid, 1);
     connect(hide, &QPushButton::clicked, this, [this] { HideSelection(); });
     m_search->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
     SetColumns({ColCheck, ColActive, ColName});
 }
 
@@ -186,11 +184,6 @@ bool CTabCommonView::eventFilter(QObject* watched, QEvent* event)
             Search();
             return true;
         }
-    }
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        ContextMenu(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        return true;
     }
     return CCommonEntriesView::eventFilter(watched, event);
 }

@@ -31,10 +31,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void WriteRow(int gridRow, int mark, const s_Common& entry, const s_Registration& reg,
                   const s_ObjectType& type) override;
+    // The grid's menu; when it shows nothing, the functions placed on the view's pop-up.
+    void ContextMenu(const QPoint& global) override;
 
 private:
     bool BeginDrag(zq::win::WPARAM grid);
-    void ContextMenu(const QPoint& global);
 
     QLineEdit* m_search = nullptr;
 };

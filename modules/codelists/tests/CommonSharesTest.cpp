@@ -515,6 +515,30 @@ TEST_F(CommonShares, OpenCommonRecordShowsTheDialogOfItsType)
     EXPECT_EQ(shown, 0);
 }
 
+// The dialog saves only what the write-rights rule allows: a locked entry
+// is not changed, and the dialog stays open.
+TEST_F(CommonShares, ADialogSaveOfALockedEntryIsRefused)
+{
+    s_Common share;
+    share.TEXT = QStringLiteral("locked share");
+    ASSERT_EQ(F().m_tabCommon.Add(Db(), &share, COMMON_TYPE_SHARE), 0);
+    host->Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(share.REG_ID));
+    Refresh();
+    bool ran = false;
+    whenModal([&](QDialog* d) {
+        ran = true;
+        Item<QPlainTextEdit>(d, IdDescription)->setPlainText(QStringLiteral("changed"));
+        host->Answers().Clear();
+        PressOk(d);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(host->Answers().LastText(), QStringLiteral("The record is locked. The entry is not saved."));
+        d->reject();
+    });
+    EXPECT_EQ(host->OpenRecord(share.REG_ID), nullptr);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Column(share.ID, "TEXT"), QStringLiteral("locked share"));
+}
+
 // A save the database refuses keeps the dialog open with its edits (the
 // kinds included); nothing is stored, and the next OK saves.
 TEST_F(CommonShares, AFailingSaveKeepsTheDialogAndItsEdits)
@@ -600,6 +624,8 @@ TEST_F(CommonShares, ListSearchesBoundTextsAndKeepsRowsWhenNothingIsFound)
     }
     // Row values: the description, the type's name, Active.
     Search(window, QString());
+    window->resize(820, 260);
+    zq::test::Screenshot(window, QStringLiteral("codelists-shares-list"));
     EXPECT_EQ(CellText(RowOf(alpha), ColName), QStringLiteral("Alpha share"));
     EXPECT_EQ(CellText(RowOf(alpha), 4), QStringLiteral("Share"));
     EXPECT_EQ(CellText(RowOf(beta), 4), QStringLiteral("Translation"));
@@ -620,7 +646,6 @@ TEST_F(CommonShares, ListSearchesBoundTextsAndKeepsRowsWhenNothingIsFound)
     Search(window, QString());
     EXPECT_EQ(host->Answers().LastText(), QStringLiteral("More than 2 records found. Result was truncated"));
     EXPECT_EQ(grid->Data().RowCount(), 2);
-    zq::test::Screenshot(window, QStringLiteral("codelists-shares-list"));
 }
 
 TEST_F(CommonShares, ListSwitchesActiveChecksRightsAndDragsRids)
