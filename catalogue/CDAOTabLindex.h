@@ -67,6 +67,15 @@ struct s_Common {
     std::int32_t SET0 = 0;
 };
 
+// Object types of COMMON entries (REGISTRATION.OTYPE), RECURSIVE bits (how far
+// an entry reaches from its roots) and SET0 bits.
+inline constexpr int COMMON_TYPE_SHARE = 1;
+inline constexpr int COMMON_TYPE_TRANSLATION = 2;
+inline constexpr std::int32_t COMMON_MAIN_OBJECT = 0x1;
+inline constexpr std::int32_t COMMON_DIRECT_CHILDS = 0x2;
+inline constexpr std::int32_t COMMON_RECURSIVE = 0x4;
+inline constexpr std::int32_t COMMON_ACTIVE = 0x1;
+
 using CLindexElemArray = CArrayEx<s_LindexElem>;
 
 class CTabSpecials : public CDAODynamicTable<s_Specials>
@@ -136,6 +145,14 @@ public:
 
     // direction 1: text into the array; 0: the array into the text.
     static void ConvertWhat(QString& text, CCommonWhatArray& what, int direction);
+
+    // Inserts (ID 0) or updates the row; a row without REG_ID is registered
+    // first with object type `otype` (COMMON_TYPE_*; unused otherwise), in the
+    // same transaction. Empty NAME, TEXT, DATABASES and LANGUAGES are stored
+    // as NULL, an empty WHAT as ''. 0, or -1 after a database error in its own
+    // transaction (rolled back, logged, ID and REG_ID given back); inside the
+    // caller's transaction the error is logged and thrown on (CommonAdd.cpp).
+    virtual int Add(CExtDatabase& db, s_Common* row, int otype);
 
 private:
     CDAODynamicTableList* m_tableList;

@@ -9,6 +9,10 @@
 #include "modules/codelists/CTabLindexView.h"
 #include "modules/codelists/CTabSpecialsView.h"
 #include "modules/codelists/CTabStringView.h"
+// Shares and translations.
+#include "modules/codelists/CCommonChildView.h"
+#include "modules/codelists/CCommonEntryDlg.h"
+#include "modules/codelists/CTabCommonView.h"
 
 #include "protocol/DynMessageTables.h"
 
@@ -30,9 +34,10 @@ const s_DynView CodelistsViews[] = {
     ViewRow(39004, u"Currency list", 0, &CTabCurrencyView::staticMetaObject, nullptr, WindowList),
     ViewRow(39000, u"Supported languages", 0, &CTabLanguageDomainView::staticMetaObject, nullptr, WindowList),
     ViewRow(39006, u"Translation", 0, nullptr, nullptr, DYNVIEW_RECORD),  // opened by a function: the translation dialog
-    ViewRow(39007, u"Share", 0, nullptr, nullptr, DYNVIEW_RECORD),        // opened by a function: the share dialog
-    ViewRow(39008, u"Shares && translations", 0, nullptr, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
-    ViewRow(39009, u"Shares & translations", 0, nullptr, nullptr, WindowList),
+    // Shares and translations: the edit dialogs (by the record's object type), a record's entries, all entries.
+    ViewRow(39007, u"Share", 0, nullptr, &OpenCommonRecord, DYNVIEW_RECORD),
+    ViewRow(39008, u"Shares && translations", 0, &CCommonChildView::staticMetaObject, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
+    ViewRow(39009, u"Shares & translations", 0, &CTabCommonView::staticMetaObject, nullptr, WindowList),
     ViewRow(39011, u"Special strings", 0, &CTabSpecialsView::staticMetaObject, nullptr, WindowList),
     ViewRow(39013, u"Unsorted records", 0, &CHierarchyStatView::staticMetaObject, nullptr, WindowList),
     ViewRow(39014, u"Index list", 0, &CTabLindexView::staticMetaObject, nullptr, WindowList),

@@ -48,21 +48,6 @@ CDynDatabase* Facade()
     return s && s->GetDatabase ? s->GetDatabase() : nullptr;
 }
 
-// Why a change of the record is refused, for the user.
-QString RefusalText(zq::facade::RecordRight right)
-{
-    switch (right) {
-    case zq::facade::RecordRight::Deleted:
-        return QStringLiteral("The record is marked deleted.");
-    case zq::facade::RecordRight::OtherDatabase:
-        return QStringLiteral("The record belongs to another database.");
-    case zq::facade::RecordRight::Locked:
-        return QStringLiteral("The record is locked.");
-    default:
-        return QStringLiteral("You may not change this record.");
-    }
-}
-
 // The rights rule of the facade on the record's REGISTRATION row (without a
 // facade, the frames' own reading of it).
 zq::facade::RecordRight RightTo(zq::facade::RecordChange change, const s_Registration& row)
@@ -143,7 +128,7 @@ bool CRecordFormView::MaySave()
         right = RightTo(zq::facade::RecordChange::Access, stored);
     if (right == zq::facade::RecordRight::Allowed)
         return true;
-    AppMessageBox(RefusalText(right) + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
+    AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
     return false;
 }
 
