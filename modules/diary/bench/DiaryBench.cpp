@@ -2,12 +2,14 @@
 // recurrent tasks that began five years back, 5,000 note reminders and
 // 1,000 opportunities. CDiaryBase::Init against the same four statements
 // read with the recordset alone in the same run; GetDayItems (sorted) of a
-// day with 5,000 items against one with 500. Prints times and ratios;
+// day with 5,000 items against one with 500, and the day timetable's layout
+// of the same two days. Prints times and ratios;
 // asserts nothing.
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "modules/diary/CDiaryBase.h"
+#include "modules/diary/DayLayout.h"
 #include "modules/diary/DiaryModule.h"
 
 #include "facade/CDynDatabase.h"
@@ -131,6 +133,22 @@ int main()
     }, 50);
     std::printf("%-40s %8.3f ms (%zu segments) against %8.3f ms (%zu segments)  ratio %.2f\n", "GetDayItems, sorted",
                 fiveThousand, out.size(), fiveHundred, smallCount, fiveThousand / fiveHundred);
+
+    // The day timetable's layout of the same two days.
+    const auto spansOf = [&](const CDiaryBase& diary) {
+        std::vector<s_DiarySegment> segments;
+        diary.GetDayItems(day, &segments, true, false);
+        std::vector<zq::diary::s_DaySpan> spans;
+        for (const s_DiarySegment& s : segments)
+            spans.push_back({s.rID, s.start.hour * 60 + s.start.minute, s.end.hour * 60 + s.end.minute});
+        return spans;
+    };
+    const auto smallSpans = spansOf(small);
+    const auto largeSpans = spansOf(large);
+    const double layoutSmall = MeanMs([&] { zq::diary::LayoutDay(smallSpans, 60); }, 50);
+    const double layoutLarge = MeanMs([&] { zq::diary::LayoutDay(largeSpans, 60); }, 50);
+    std::printf("%-40s %8.3f ms (%zu segments) against %8.3f ms (%zu segments)  ratio %.2f\n", "LayoutDay",
+                layoutLarge, largeSpans.size(), layoutSmall, smallSpans.size(), layoutLarge / layoutSmall);
     zq::diary::Unload();
     return 0;
 }
