@@ -7,6 +7,7 @@
 #include "modules/diary/DiaryTables.h"
 
 #include "core/CIniFile.h"
+#include "protocol/DynMessageTables.h"
 #include "ui/frames/CExtSplitterWnd.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/FrameIds.h"
@@ -22,14 +23,6 @@ namespace zq::diary {
 namespace {
 
 constexpr int DiaryFirstPaneID = 0xE900;
-
-QString DiaryFrameLayoutFile()
-{
-    QString path;
-    if (s_DynServices* s = State().services; s && s->GetOptionString)
-        s->GetOptionString(&path, u"guipath");
-    return path;
-}
 
 } // namespace
 
@@ -66,22 +59,13 @@ QString CDiaryDayFrame::Section() const
 
 void CDiaryDayFrame::OnInitialUpdate()
 {
-    m_rightWidth = CIniFile(DiaryFrameLayoutFile()).GetInt(QStringLiteral("DIARY_SPLIT_WIDTH"), Section());
+    const CIniFile ini(zq::dyn::GuiIniPath(State().services));
+    m_rightWidth = ini.GetInt(QStringLiteral("DIARY_SPLIT_WIDTH"), Section());
     if (!m_splitter->CreateStatic(50, DiaryFirstPaneID))
         return;
     // The grid first: the pages read its day and filter.
     m_grid->InitialUpdate();
     m_folder->CreateFolder(true);
-}
-
-void CDiaryDayFrame::resizeEvent(QResizeEvent* event)
-{
-    CFrameView::resizeEvent(event);
-    // The right column's width applies once the window has its size.
-    if (!m_sized && m_splitter->count() == 2 && m_splitter->width() > 0) {
-        m_sized = true;
-        zq::frames::SetFirstColumnWidth(m_splitter, 1, m_rightWidth);
-    }
 }
 
 CFrameView* CDiaryDayFrame::Page() const
@@ -95,7 +79,8 @@ bool CDiaryDayFrame::onCommand(UINT id)
     case zq::frames::CmdSaveLayout:
         if (m_splitter->count() == 2) {
             m_rightWidth = m_splitter->GetColumnWidth(1);
-            CIniFile(DiaryFrameLayoutFile()).WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), m_rightWidth, Section());
+            CIniFile ini(zq::dyn::GuiIniPath(State().services));
+            ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), m_rightWidth, Section());
         }
         return false;  // the grid saves its own part
     case CmdDayChanged:
@@ -127,6 +112,13 @@ CFrameView* CDiaryDayFrame::CommandView() const
 
 bool CDiaryDayFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The right column's width applies once the splitter is shown with its size.
+    if (watched == m_splitter && event->type() == QEvent::Resize && !m_sized && m_splitter->count() == 2
+        && m_splitter->isVisible()) {
+        m_sized = true;
+        zq::frames::SetFirstColumnWidth(m_splitter, 1, m_rightWidth);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !m_folder)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -11,6 +11,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
 #include "facade/CDynDatabase.h"
+#include "protocol/DynMessageTables.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/WindowHelpers.h"
@@ -37,14 +38,6 @@ namespace zq::diary {
 namespace {
 
 enum : int { ColSubject = 0, ColTime, ColSymbol, ColRelation, ColStatus, DayGridColumns };
-
-QString DiaryLayoutFile()
-{
-    QString path;
-    if (s_DynServices* s = State().services; s && s->GetOptionString)
-        s->GetOptionString(&path, u"guipath");
-    return path;
-}
 
 QDate ToDate(const CTimestamp& t) { return QDate(t.year, t.month, t.day); }
 
@@ -124,7 +117,7 @@ void CDiaryDayOverView::OnInitialUpdate()
     };
     m_grid->Init(columns.data(), true, 300, true);
     m_grid->SetOption(0);
-    m_filters.SetFile(DiaryLayoutFile());
+    m_filters.SetFile(zq::dyn::GuiIniPath(State().services));
     m_grid->LoadLayout(CIniFile(m_filters.File()), LayoutSection());
     if (CDynDatabase* facade = State().facade)
         m_filters.Read(*facade);

@@ -2,24 +2,22 @@
 #include "modules/diary/CDiaryDayView.h"
 
 #include "modules/diary/DiaryCommand.h"
-#include "modules/diary/DiaryModule.h"
 #include "modules/diary/DiaryNavigator.h"
 #include "modules/diary/DiaryTables.h"
 #include "modules/diary/DiaryViewSupport.h"
+#include "modules/diary/MonthLayout.h"
 
 #include "ui/WindowHelpers.h"
-#include "platform/qtlayer/WindowMessages.h"
-#include "ui/frames/FrameIds.h"
 
-#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
-
-using zq::win::UINT;
 
 namespace zq::diary {
 namespace {
@@ -46,28 +44,16 @@ bool IsToday(const CTimestamp& day)
 } // namespace
 
 CDiaryDayView::CDiaryDayView(QWidget* parent)
-    : CFrameView(parent)
+    : CDiaryPageView(DiaryDayView, parent)
     , m_font(DiaryFont(16))
     , m_headerFont(DiaryFont(20))
 {
     setObjectName(QStringLiteral("DiaryDayView"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-}
-
-void CDiaryDayView::OnInitialUpdate()
-{
-    m_grid = FindDiaryNavigator(this);
-    if (m_grid && !m_grid->GetCurrentDay().IsNull())
-        OnRefresh();
-    if (s_DynServices* s = State().services; s && s->RegisterChangeWindow)
-        s->RegisterChangeWindow(this);
 }
 
 CTimestamp CDiaryDayView::Day() const
 {
-    const CTimestamp day = m_grid ? m_grid->GetCurrentDay() : CTimestamp();
+    const CTimestamp day = GridDay();
     return day.IsNull() ? TimestampNow() : day;
 }
 
@@ -104,9 +90,9 @@ s_DayClient CDiaryDayView::Client() const { return {0, 0, width(), height()}; }
 
 CTimestamp CDiaryDayView::GetSelectedTime() const
 {
-    if (!m_grid || m_grid->GetCurrentDay().IsNull())
+    if (GridDay().IsNull())
         return CTimestamp();
-    return DayStart(m_grid->GetCurrentDay()).AddMs(static_cast<std::int64_t>(m_row) * m_layout.slotMinutes * 60000);
+    return DayStart(GridDay()).AddMs(static_cast<std::int64_t>(m_row) * m_layout.slotMinutes * 60000);
 }
 
 bool CDiaryDayView::GetSelectedSegment(s_DiarySegment* out) const
@@ -117,18 +103,6 @@ bool CDiaryDayView::GetSelectedSegment(s_DiarySegment* out) const
 }
 
 // ---- painting ------------------------------------------------------------------------
-
-void CDiaryDayView::paintEvent(QPaintEvent*)
-{
-    // Drawn off-screen and copied in one go, so nothing flickers.
-    QPixmap buffer(size());
-    buffer.fill(palette().color(QPalette::Window));
-    {
-        QPainter p(&buffer);
-        Draw(p);
-    }
-    QPainter(this).drawPixmap(0, 0, buffer);
-}
 
 void CDiaryDayView::Draw(QPainter& p)
 {
@@ -171,7 +145,7 @@ void CDiaryDayView::Draw(QPainter& p)
             break;
         }
     const bool focused = hasFocus();
-    QPen pen(palette().color(focused ? QPalette::Highlight : QPalette::Inactive, QPalette::Highlight), focused ? 2 : 1);
+    QPen pen(palette().color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight), focused ? 2 : 1);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRect(selection);
@@ -200,7 +174,7 @@ void CDiaryDayView::DrawItem(QPainter& p, const s_DayPlacement& placement, int a
 void CDiaryDayView::resizeEvent(QResizeEvent* event)
 {
     ComputeDayBoxes(&m_layout, Client());
-    CFrameView::resizeEvent(event);
+    CDiaryPageView::resizeEvent(event);
     update();
 }
 
@@ -215,7 +189,7 @@ void CDiaryDayView::mousePressEvent(QMouseEvent* event)
         m_column = column;
         update();
     }
-    CFrameView::mousePressEvent(event);
+    CDiaryPageView::mousePressEvent(event);
 }
 
 void CDiaryDayView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -228,11 +202,11 @@ void CDiaryDayView::Open() { RunDiaryCommand(CmdOpen, nullptr); }
 
 void CDiaryDayView::MoveDay(int days, int row)
 {
-    if (!m_grid || m_grid->GetCurrentDay().IsNull())
+    if (GridDay().IsNull())
         return;
     if (row >= 0)
         m_row = row;
-    m_grid->SetCurrentDay(m_grid->GetCurrentDay().AddDays(days), true);
+    m_grid->SetCurrentDay(GridDay().AddDays(days), true);
 }
 
 void CDiaryDayView::keyPressEvent(QKeyEvent* event)
@@ -266,7 +240,7 @@ void CDiaryDayView::keyPressEvent(QKeyEvent* event)
         return;
     }
     default:
-        CFrameView::keyPressEvent(event);
+        CDiaryPageView::keyPressEvent(event);
     }
 }
 
@@ -276,20 +250,6 @@ void CDiaryDayView::wheelEvent(QWheelEvent* event)
     if (event->angleDelta().y() != 0)
         MoveDay(event->angleDelta().y() > 0 ? -1 : 1, -1);
     event->accept();
-}
-
-void CDiaryDayView::contextMenuEvent(QContextMenuEvent* event) { ShowDiaryFunctionMenu(this, event->globalPos()); }
-
-void CDiaryDayView::focusInEvent(QFocusEvent* event)
-{
-    CFrameView::focusInEvent(event);
-    update();
-}
-
-void CDiaryDayView::focusOutEvent(QFocusEvent* event)
-{
-    CFrameView::focusOutEvent(event);
-    update();
 }
 
 bool CDiaryDayView::event(QEvent* event)
@@ -303,54 +263,7 @@ bool CDiaryDayView::event(QEvent* event)
             QToolTip::hideText();
         return true;
     }
-    return CFrameView::event(event);
-}
-
-// ---- commands and notices --------------------------------------------------------------
-
-int CDiaryDayView::RunDiaryCommand(UINT id, zq::win::CmdState* state)
-{
-    if (!m_grid || !m_data.IsInPeriod(Day()))
-        return 0;
-    s_DiarySegment segment;
-    GetSelectedSegment(&segment);
-    const CTimestamp cellTime = GetSelectedTime();
-    return OnDiaryCommand(&m_data, &segment, &cellTime, DiaryDayView, this, id, state);
-}
-
-bool CDiaryDayView::onCommand(UINT id)
-{
-    switch (id) {
-    case zq::frames::CmdRefresh:
-    case CmdDayChanged:
-    case CmdFilterChanged:
-        OnRefresh();
-        return true;
-    default:
-        break;
-    }
-    if (RunDiaryCommand(id, nullptr))
-        return true;
-    return RunDiaryFunction(this, id) || CFrameView::onCommand(id);
-}
-
-bool CDiaryDayView::onCommandState(UINT id, zq::win::CmdState& state)
-{
-    if (id == zq::frames::CmdRefresh) {
-        state.enabled = true;
-        return true;
-    }
-    return RunDiaryCommand(id, &state) != 0 || CFrameView::onCommandState(id, state);
-}
-
-zq::win::LRESULT CDiaryDayView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
-{
-    const int changed = DiaryRecordMessage(m_data, msg, wParam);
-    if (changed < 0)
-        return CFrameView::windowProc(msg, wParam, lParam);
-    if (changed == 1)
-        LayoutDayItems();
-    return 0;
+    return CDiaryPageView::event(event);
 }
 
 } // namespace zq::diary

@@ -6,18 +6,14 @@
 // from DayLayout.h; this class only paints it and takes input.
 #pragma once
 
-#include "modules/diary/CDiaryBase.h"
+#include "modules/diary/CDiaryPageView.h"
 #include "modules/diary/DayLayout.h"
-
-#include "ui/frames/CFrameView.h"
 
 #include <QFont>
 
 namespace zq::diary {
 
-class IDiaryNavigator;
-
-class CDiaryDayView : public CFrameView
+class CDiaryDayView : public CDiaryPageView
 {
     Q_OBJECT
     Q_PROPERTY(int currentRow READ CurrentRow)
@@ -27,13 +23,8 @@ class CDiaryDayView : public CFrameView
 public:
     Q_INVOKABLE explicit CDiaryDayView(QWidget* parent = nullptr);
 
-    void OnRefresh();
+    void OnRefresh() override;
     void LayoutDayItems();
-
-    bool onCommand(zq::win::UINT id) override;
-    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
-    zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
 
     const s_DayLayout& Layout() const { return m_layout; }
     int CurrentRow() const { return m_row; }
@@ -42,36 +33,29 @@ public:
     int Columns() const { return m_layout.columns; }
     // "rID:column:first-last" per placement, joined by ";".
     Q_INVOKABLE QString LayoutText() const;
-    const CDiaryBase& Data() const { return m_data; }
     // The grid's day at the selected row's time; null without a grid.
     CTimestamp GetSelectedTime() const;
     // The segment under the selection (rID 0: none).
-    bool GetSelectedSegment(s_DiarySegment* out) const;
+    bool GetSelectedSegment(s_DiarySegment* out) const override;
 
 protected:
-    void OnInitialUpdate() override;
-    void paintEvent(QPaintEvent* event) override;
+    void Draw(QPainter& p) override;
+    CTimestamp CellTime() const override { return GetSelectedTime(); }
+    void OnItemsChanged() override { LayoutDayItems(); }
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     s_DayClient Client() const;
     CTimestamp Day() const;
-    void Draw(QPainter& p);
     void DrawItem(QPainter& p, const s_DayPlacement& placement, int lineHeight);
     void MoveDay(int days, int row);
     void Open();
-    int RunDiaryCommand(zq::win::UINT id, zq::win::CmdState* state);
 
-    CDiaryBase m_data;
-    IDiaryNavigator* m_grid = nullptr;
     s_DayLayout m_layout;
     int m_row = 0;
     int m_column = 0;

@@ -2,20 +2,19 @@
 #include "modules/diary/CDiaryMonthView.h"
 
 #include "modules/diary/DiaryCommand.h"
-#include "modules/diary/DiaryModule.h"
 #include "modules/diary/DiaryNavigator.h"
 #include "modules/diary/DiaryTables.h"
 #include "modules/diary/DiaryViewSupport.h"
 
-#include "platform/qtlayer/WindowMessages.h"
 #include "ui/WindowHelpers.h"
-#include "ui/frames/FrameIds.h"
 
-#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -29,29 +28,17 @@ bool SameDay(const CTimestamp& a, const CTimestamp& b) { return a.year == b.year
 } // namespace
 
 CDiaryMonthView::CDiaryMonthView(QWidget* parent)
-    : CFrameView(parent)
+    : CDiaryPageView(DiaryMonthView, parent)
     , m_font(DiaryFont(16))
 {
     setObjectName(QStringLiteral("DiaryMonthView"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-}
-
-void CDiaryMonthView::OnInitialUpdate()
-{
-    m_grid = FindDiaryNavigator(this);
-    if (m_grid && !m_grid->GetCurrentDay().IsNull())
-        OnRefresh();
-    if (s_DynServices* s = State().services; s && s->RegisterChangeWindow)
-        s->RegisterChangeWindow(this);
 }
 
 void CDiaryMonthView::OnRefresh()
 {
     CExtWaitCursor wait;
     m_background = DiaryBackground();
-    const CTimestamp day = m_grid && !m_grid->GetCurrentDay().IsNull() ? m_grid->GetCurrentDay() : TimestampNow();
+    const CTimestamp day = GridDay().IsNull() ? TimestampNow() : GridDay();
     m_current = DayStart(day);
     m_line = 0;
     const auto dates = MonthCellDates(day);
@@ -94,17 +81,6 @@ bool CDiaryMonthView::GetSelectedSegment(s_DiarySegment* out) const
 }
 
 // ---- painting ------------------------------------------------------------------------
-
-void CDiaryMonthView::paintEvent(QPaintEvent*)
-{
-    QPixmap buffer(size());
-    buffer.fill(palette().color(QPalette::Window));
-    {
-        QPainter p(&buffer);
-        Draw(p);
-    }
-    QPainter(this).drawPixmap(0, 0, buffer);
-}
 
 void CDiaryMonthView::Draw(QPainter& p)
 {
@@ -183,7 +159,7 @@ void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, int a)
 void CDiaryMonthView::SelectDate(const CTimestamp& day, int line)
 {
     m_line = line;
-    if (m_grid && !m_grid->GetCurrentDay().IsNull()) {
+    if (!GridDay().IsNull()) {
         // The grid posts 43006 to the frame, which moves this view.
         m_grid->SetCurrentDay(DayStart(day), true);
         return;
@@ -212,7 +188,7 @@ void CDiaryMonthView::mousePressEvent(QMouseEvent* event)
             }
         }
     }
-    CFrameView::mousePressEvent(event);
+    CDiaryPageView::mousePressEvent(event);
 }
 
 void CDiaryMonthView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -267,7 +243,7 @@ void CDiaryMonthView::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    CFrameView::keyPressEvent(event);
+    CDiaryPageView::keyPressEvent(event);
 }
 
 void CDiaryMonthView::wheelEvent(QWheelEvent* event)
@@ -276,20 +252,6 @@ void CDiaryMonthView::wheelEvent(QWheelEvent* event)
     if (event->angleDelta().y() != 0)
         SelectDate(AddMonthsClamped(m_current, event->angleDelta().y() < 0 ? 1 : -1), 0);
     event->accept();
-}
-
-void CDiaryMonthView::contextMenuEvent(QContextMenuEvent* event) { ShowDiaryFunctionMenu(this, event->globalPos()); }
-
-void CDiaryMonthView::focusInEvent(QFocusEvent* event)
-{
-    CFrameView::focusInEvent(event);
-    update();
-}
-
-void CDiaryMonthView::focusOutEvent(QFocusEvent* event)
-{
-    CFrameView::focusOutEvent(event);
-    update();
 }
 
 bool CDiaryMonthView::event(QEvent* event)
@@ -305,67 +267,32 @@ bool CDiaryMonthView::event(QEvent* event)
         QToolTip::hideText();
         return true;
     }
-    return CFrameView::event(event);
+    return CDiaryPageView::event(event);
 }
 
-// ---- commands and notices --------------------------------------------------------------
+// ---- commands ------------------------------------------------------------------------------
 
-int CDiaryMonthView::RunDiaryCommand(UINT id, zq::win::CmdState* state)
+CTimestamp CDiaryMonthView::CellTime() const
 {
-    if (!m_grid)
-        return 0;
-    const CTimestamp day = m_grid->GetCurrentDay();
-    if (day.IsNull() || !m_data.IsInPeriod(day))
-        return 0;
-    s_DiarySegment segment;
-    GetSelectedSegment(&segment);
+    // The grid's day at the current time of day.
+    const CTimestamp day = GridDay();
     const CTimestamp now = TimestampNow();
-    const CTimestamp cellTime(day.year, day.month, day.day, now.hour, now.minute);
-    return OnDiaryCommand(&m_data, &segment, &cellTime, DiaryMonthView, this, id, state);
+    return CTimestamp(day.year, day.month, day.day, now.hour, now.minute);
 }
 
-bool CDiaryMonthView::onCommand(UINT id)
+bool CDiaryMonthView::OnPageCommand(UINT id)
 {
-    switch (id) {
-    case zq::frames::CmdRefresh:
-    case CmdFilterChanged:
-        OnRefresh();
-        return true;
-    case CmdDayChanged: {
-        const CTimestamp day = m_grid ? m_grid->GetCurrentDay() : CTimestamp();
-        if (!day.IsNull() && day.year == m_current.year && day.month == m_current.month) {
-            m_current = DayStart(day);
-            update();
-        } else {
-            OnRefresh();
-        }
-        return true;
-    }
-    default:
-        break;
-    }
-    if (RunDiaryCommand(id, nullptr))
-        return true;
-    return RunDiaryFunction(this, id) || CFrameView::onCommand(id);
-}
-
-bool CDiaryMonthView::onCommandState(UINT id, zq::win::CmdState& state)
-{
-    if (id == zq::frames::CmdRefresh) {
-        state.enabled = true;
-        return true;
-    }
-    return RunDiaryCommand(id, &state) != 0 || CFrameView::onCommandState(id, state);
-}
-
-zq::win::LRESULT CDiaryMonthView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
-{
-    const int changed = DiaryRecordMessage(m_data, msg, wParam);
-    if (changed < 0)
-        return CFrameView::windowProc(msg, wParam, lParam);
-    if (changed == 1)
+    if (id != CmdDayChanged)
+        return false;
+    // Within the shown month only the selection moves.
+    const CTimestamp day = GridDay();
+    if (!day.IsNull() && day.year == m_current.year && day.month == m_current.month) {
+        m_current = DayStart(day);
         update();
-    return 0;
+    } else {
+        OnRefresh();
+    }
+    return true;
 }
 
 } // namespace zq::diary

@@ -6,10 +6,8 @@
 // MonthLayout.h.
 #pragma once
 
-#include "modules/diary/CDiaryBase.h"
+#include "modules/diary/CDiaryPageView.h"
 #include "modules/diary/MonthLayout.h"
-
-#include "ui/frames/CFrameView.h"
 
 #include <QDate>
 #include <QFont>
@@ -18,8 +16,6 @@
 #include <vector>
 
 namespace zq::diary {
-
-class IDiaryNavigator;
 
 struct s_MonthEntry {
     std::int64_t rID = 0;
@@ -34,7 +30,7 @@ struct s_MonthCell {
     int hidden = 0;
 };
 
-class CDiaryMonthView : public CFrameView
+class CDiaryMonthView : public CDiaryPageView
 {
     Q_OBJECT
     Q_PROPERTY(QDate currentDate READ CurrentQDate)
@@ -42,12 +38,7 @@ class CDiaryMonthView : public CFrameView
 public:
     Q_INVOKABLE explicit CDiaryMonthView(QWidget* parent = nullptr);
 
-    void OnRefresh();
-
-    bool onCommand(zq::win::UINT id) override;
-    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
-    zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
+    void OnRefresh() override;
 
     const std::array<s_MonthCell, MonthCells>& Cells() const { return m_cells; }
     const CTimestamp& CurrentDate() const { return m_current; }
@@ -57,29 +48,23 @@ public:
     Q_INVOKABLE int HiddenOn(QDate day) const;
     // Lines drawn in the cell of that day; -1 when not shown.
     Q_INVOKABLE int LinesOn(QDate day) const;
-    const CDiaryBase& Data() const { return m_data; }
-    bool GetSelectedSegment(s_DiarySegment* out) const;
+    bool GetSelectedSegment(s_DiarySegment* out) const override;
 
 protected:
-    void OnInitialUpdate() override;
-    void paintEvent(QPaintEvent* event) override;
+    void Draw(QPainter& p) override;
+    CTimestamp CellTime() const override;
+    void OnItemsChanged() override { update(); }
+    bool OnPageCommand(zq::win::UINT id) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    void Draw(QPainter& p);
     void DrawCell(QPainter& p, int row, int column, int a);
     void SelectDate(const CTimestamp& day, int line);
-    int RunDiaryCommand(zq::win::UINT id, zq::win::CmdState* state);
 
-    CDiaryBase m_data;
-    IDiaryNavigator* m_grid = nullptr;
     std::array<s_MonthCell, MonthCells> m_cells;
     CTimestamp m_current;
     int m_line = 0;

@@ -3,11 +3,13 @@
 // of its right column, driven with keys and clicks.
 #include "DiaryTestSupport.h"
 
+#include "modules/diary/CDiaryFilterDlg.h"
 #include "modules/diary/CDiaryFilterList.h"
 #include "modules/diary/MonthLayout.h"
 
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 
@@ -15,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -37,15 +40,12 @@ protected:
         CurrentUserAccount(&m_me, &m_meRID);
         ASSERT_GT(m_me, 0);
     }
-    void CloseWindow()
-    {
-        if (qobject_cast<CSplitFrame*>(m_window.data()))
-            delete m_window.data();
-    }
+    void CloseWindow() { delete m_window.data(); }
 
     // The layout file: the named filters (of the logged-in user) and the
     // right column's width.
-    void WriteLayout(const QStringList& filterLines, int splitWidth = -1)
+    static constexpr int NoWidth = -100000;
+    void WriteLayout(const QStringList& filterLines, int splitWidth = NoWidth)
     {
         CIniFile ini(Host().GuiIni());
         if (!filterLines.isEmpty()) {
@@ -54,8 +54,9 @@ protected:
                 lines.push_back(l);
             ASSERT_TRUE(ini.WriteSection(QStringLiteral("DIARY_FILTER"), lines));
         }
-        if (splitWidth >= 0)
+        if (splitWidth != NoWidth) {
             ASSERT_TRUE(ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), splitWidth, QStringLiteral("VIEW-43000")));
+        }
     }
     static QString Mine() { return QStringLiteral("Mine=;%1").arg(AllKinds | DIARY_ME); }
 
@@ -63,9 +64,14 @@ protected:
     {
         QWidget* opened = Host().OpenView(FrameView);
         ASSERT_TRUE(opened) << "the diary window opens";
-        m_window = opened->window();
+        // The window the host opened (a frame of its own, or its MDI child).
+        m_window = opened;
         m_window->resize(1100, 760);
         m_window->show();
+        QWidget* top = m_window->window();
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        ASSERT_TRUE(zq::test::WaitFor([&] { return top->isActiveWindow(); }));
         m_frame = m_window->findChild<QWidget*>(QStringLiteral("DiaryDayFrame"));
         ASSERT_TRUE(m_frame);
         m_calendar = m_window->findChild<QCalendarWidget*>();
@@ -89,9 +95,9 @@ protected:
     }
     bool RouteCommand(unsigned id)
     {
-        auto* frame = m_window->findChild<CSplitFrame*>();
+        auto* frame = qobject_cast<CSplitFrame*>(m_window.data());
         if (!frame)
-            frame = qobject_cast<CSplitFrame*>(m_window);
+            frame = m_window->findChild<CSplitFrame*>();
         return frame && frame->RouteCommand(id);
     }
     static void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -138,6 +144,18 @@ TEST_F(DiaryWindow, TheDayTimetablePlacesOverlapsAndMovesWithTheKeys)
     EXPECT_EQ(day->property("currentRow").toInt(), 9);
     Key(day, Qt::Key_Down);
     EXPECT_EQ(day->property("currentRow").toInt(), 11);
+    // Enter opens the item under the selection (row 9 holds A): its record window.
+    Key(day, Qt::Key_Up);
+    ASSERT_EQ(day->property("currentRow").toInt(), 10);
+    const auto recordWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<CRecordSplitFrame*>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    };
+    const int before = recordWindows();
+    Key(day, Qt::Key_Return);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return recordWindows() == before + 1; }));
     // Right and Left stay within the columns.
     for (int i = 0; i < 3; ++i)
         Key(day, Qt::Key_Right);
@@ -153,6 +171,14 @@ TEST_F(DiaryWindow, TheDayTimetablePlacesOverlapsAndMovesWithTheKeys)
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(day, &back);
     EXPECT_TRUE(zq::test::WaitFor([&] { return m_calendar->selectedDate() == Day.addDays(1); }));
+
+    // The background option as the preference page stores it: used at the next refresh.
+    const QVariant green(0x00FF00);
+    Host().Services()->SetOption(u"diarycolorbkg", &green);
+    const QPoint empty(day->width() - 10, day->height() - 6);
+    EXPECT_NE(day->grab().toImage().pixelColor(empty), QColor(0, 255, 0));
+    ASSERT_TRUE(RouteCommand(zq::frames::CmdRefresh));
+    EXPECT_EQ(day->grab().toImage().pixelColor(empty), QColor(0, 255, 0));
 }
 
 TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)
@@ -318,6 +344,60 @@ TEST_F(DiaryWindow, FiltersTooLongForTheLayoutFileStayInMemoryAndLeaveTheFileAsI
     CIniFile(Host().GuiIni()).ReadSection(QStringLiteral("DIARY_FILTER"), lines);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], QStringLiteral("1=") + Mine());
+}
+
+} // namespace
+} // namespace zq::diary::test
+
+namespace zq::diary::test {
+namespace {
+
+TEST_F(DiaryWindow, TheFilterDialogShowsAndReturnsEveryBit)
+{
+    const int every = (1 << 12) - 1;
+    for (const int flags : {0, DIARY_ME | DIARY_NOTES_OPEN, every, every & ~DIARY_ME, DIARY_PROJECTS_DONE | DIARY_TASKS_BOUNDS}) {
+        s_DiaryFilter filter;
+        filter.name = QStringLiteral("Team");
+        filter.flags = flags;
+        CDiaryFilterDlg dialog(filter);
+        auto* other = zq::win::dlgItem(&dialog, CDiaryFilterDlg::IdOther);
+        auto* select = zq::win::dlgItem(&dialog, CDiaryFilterDlg::IdSelect);
+        ASSERT_TRUE(other && select);
+        // "&Select" only while "Other" is chosen.
+        EXPECT_EQ(select->isEnabled(), (flags & DIARY_ME) == 0) << flags;
+        dialog.accept();
+        EXPECT_EQ(dialog.Filter().flags, flags);
+        EXPECT_EQ(dialog.Filter().name, QStringLiteral("Team"));
+    }
+}
+
+} // namespace
+} // namespace zq::diary::test
+
+namespace zq::diary::test {
+namespace {
+
+TEST_F(DiaryWindow, ABusyDayWithRemindersRecurrencesAndDoneItems)
+{
+    StoreTask(QStringLiteral("Budget review"), At(Day, 9), 60, m_me);
+    StoreTask(QStringLiteral("Supplier call"), At(Day, 9, 30), 90, m_me);
+    StoreTask(QStringLiteral("Contract signed"), At(Day, 13), 60, m_me, 0, TASK_STATUS_COMPLETED);
+    StoreTask(QStringLiteral("Night shift handover"), At(Day.addDays(-1), 22), 240, m_me);
+    StoreRule(QStringLiteral("Daily stand-up"), At(Day.addDays(-30), 8), At(Day.addDays(30), 8), At(Day, 8), m_me, 15);
+    const std::int64_t reminder = StoreNote(QStringLiteral("Call the bank"), At(Day, 10, 15), m_me);
+    WriteLayout({QStringLiteral("1=Busy=;%1").arg(AllKinds | DIARY_ME | DIARY_EVERY_OCCURRENCE), QStringLiteral("DEFAULT=1")});
+    Open();
+    SelectDay(Day);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return LayoutText().count(QLatin1Char(';')) == 5; })) << LayoutText().toStdString();
+    // The reminder at 10:15 holds row 10 only.
+    EXPECT_TRUE(LayoutText().contains(QStringLiteral("%1:").arg(reminder))) << LayoutText().toStdString();
+    const QStringList parts = LayoutText().split(QLatin1Char(';'));
+    for (const QString& part : parts) {
+        if (part.startsWith(QStringLiteral("%1:").arg(reminder))) {
+            EXPECT_TRUE(part.endsWith(QStringLiteral(":10-10"))) << part.toStdString();
+        }
+    }
+    zq::test::Screenshot(m_window, QStringLiteral("diary-busy-day"));
 }
 
 } // namespace
