@@ -58,6 +58,11 @@ protected:
             ASSERT_TRUE(ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), splitWidth, QStringLiteral("VIEW-43000")));
         }
     }
+    void LightBackground()
+    {
+        const QVariant light(0xE8FFFF);
+        Host().Services()->SetOption(u"diarycolorbkg", &light);
+    }
     static QString Mine() { return QStringLiteral("Mine=;%1").arg(AllKinds | DIARY_ME); }
 
     void Open()
@@ -186,7 +191,8 @@ TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)
     for (int i = 0; i < 12; ++i)
         StoreNote(QStringLiteral("reminder %1").arg(i), At(Day, 8 + i % 10, i), m_me);
     StoreTask(QStringLiteral("done"), At(Day, 7), 30, m_me, 0, TASK_STATUS_COMPLETED);
-    WriteLayout({QStringLiteral("1=") + Mine(), QStringLiteral("DEFAULT=1")});
+    WriteLayout({QStringLiteral("1=") + Mine(), QStringLiteral("DEFAULT=1")}, 330);
+    LightBackground();
     Open();
     SelectDay(Day);
     // Ctrl+Page Down in the grid does not switch pages; in the day view it does.
@@ -205,6 +211,8 @@ TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)
     int lines = -1;
     QMetaObject::invokeMethod(month, "LinesOn", Q_RETURN_ARG(int, lines), Q_ARG(QDate, Day));
     EXPECT_EQ(lines + hidden, 13);
+    month->setFocus();
+    QCoreApplication::processEvents();
     zq::test::Screenshot(m_window, QStringLiteral("diary-month"));
     // A cell of another month is filled with the button-face colour.
     const QImage image = month->grab().toImage();
@@ -385,7 +393,9 @@ TEST_F(DiaryWindow, ABusyDayWithRemindersRecurrencesAndDoneItems)
     StoreTask(QStringLiteral("Night shift handover"), At(Day.addDays(-1), 22), 240, m_me);
     StoreRule(QStringLiteral("Daily stand-up"), At(Day.addDays(-30), 8), At(Day.addDays(30), 8), At(Day, 8), m_me, 15);
     const std::int64_t reminder = StoreNote(QStringLiteral("Call the bank"), At(Day, 10, 15), m_me);
-    WriteLayout({QStringLiteral("1=Busy=;%1").arg(AllKinds | DIARY_ME | DIARY_EVERY_OCCURRENCE), QStringLiteral("DEFAULT=1")});
+    WriteLayout({QStringLiteral("1=Busy=;%1").arg(AllKinds | DIARY_ME | DIARY_EVERY_OCCURRENCE), QStringLiteral("DEFAULT=1")},
+                330);
+    LightBackground();
     Open();
     SelectDay(Day);
     ASSERT_TRUE(zq::test::WaitFor([&] { return LayoutText().count(QLatin1Char(';')) == 5; })) << LayoutText().toStdString();
@@ -397,6 +407,8 @@ TEST_F(DiaryWindow, ABusyDayWithRemindersRecurrencesAndDoneItems)
             EXPECT_TRUE(part.endsWith(QStringLiteral(":10-10"))) << part.toStdString();
         }
     }
+    DayView()->setFocus();
+    QCoreApplication::processEvents();
     zq::test::Screenshot(m_window, QStringLiteral("diary-busy-day"));
 }
 
