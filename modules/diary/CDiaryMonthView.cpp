@@ -47,6 +47,13 @@ void CDiaryMonthView::OnRefresh()
         m_cells[static_cast<std::size_t>(i)].lines.clear();
     }
     m_data.Init(dates.front(), dates.back(), m_grid ? m_grid->GetCurrentFilter() : s_DiaryFilter {});
+    m_segmentsValid = false;
+    update();
+}
+
+void CDiaryMonthView::OnItemsChanged()
+{
+    m_segmentsValid = false;
     update();
 }
 
@@ -94,6 +101,7 @@ void CDiaryMonthView::Draw(QPainter& p)
     for (int r = 0; r < MonthRows; ++r)
         for (int c = 0; c < MonthColumns; ++c)
             DrawCell(p, r, c, a);
+    m_segmentsValid = true;
 }
 
 void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, int a)
@@ -115,8 +123,11 @@ void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, int a)
         ? QStringLiteral("%1 1").arg(QLocale::c().standaloneMonthName(cell.date.month, QLocale::LongFormat))
         : QString::number(cell.date.day);
     p.drawText(label, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, dayText);
-    std::vector<s_DiarySegment> segments;
-    m_data.GetDayItems(cell.date, &segments, true, false);
+    std::vector<s_DiarySegment>& segments = m_segments[static_cast<std::size_t>(row * MonthColumns + column)];
+    if (!m_segmentsValid) {
+        segments.clear();
+        m_data.GetDayItems(cell.date, &segments, true, false);
+    }
     // The inner box's bottom as an exclusive edge.
     cell.hidden = MonthHiddenLines(static_cast<int>(segments.size()), inner.top(), inner.bottom() + 1, a);
     if (cell.hidden > 0)

@@ -53,7 +53,7 @@ public:
 protected:
     void Draw(QPainter& p) override;
     CTimestamp CellTime() const override;
-    void OnItemsChanged() override { update(); }
+    void OnItemsChanged() override;
     bool OnPageCommand(zq::win::UINT id) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -66,6 +66,9 @@ private:
     void SelectDate(const CTimestamp& day, int line);
 
     std::array<s_MonthCell, MonthCells> m_cells;
+    // Each cell's segments, taken from the data once per load or notice.
+    std::array<std::vector<s_DiarySegment>, MonthCells> m_segments;
+    bool m_segmentsValid = false;
     CTimestamp m_current;
     int m_line = 0;
     zq::win::COLORREF m_background = 0xFFFFFF;

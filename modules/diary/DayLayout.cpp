@@ -55,6 +55,8 @@ s_DayLayout LayoutDay(const std::vector<s_DaySpan>& spans, int slotMinutes)
     std::vector<std::array<std::int64_t, DayMaxColumns>> matrix(static_cast<std::size_t>(layout.rows));
     for (auto& row : matrix)
         row.fill(0);
+    // Cells taken per row: a row with all columns taken leaves no column to search.
+    std::vector<int> taken(static_cast<std::size_t>(layout.rows), 0);
     for (const s_DaySpan& span : spans) {
         s_DayPlacement p;
         p.rID = span.rID;
@@ -63,7 +65,10 @@ s_DayLayout LayoutDay(const std::vector<s_DaySpan>& spans, int slotMinutes)
         if (p.lastRow >= p.firstRow) {
             // Past the 32nd column every further overlapping item shares the last.
             p.column = DayMaxColumns - 1;
-            for (int j = 0; j < DayMaxColumns; ++j) {
+            bool full = false;
+            for (int r = p.firstRow; r <= p.lastRow && !full; ++r)
+                full = taken[static_cast<std::size_t>(r)] == DayMaxColumns;
+            for (int j = 0; j < DayMaxColumns && !full; ++j) {
                 bool free = true;
                 for (int r = p.firstRow; r <= p.lastRow && free; ++r)
                     free = matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] == 0;
@@ -72,8 +77,12 @@ s_DayLayout LayoutDay(const std::vector<s_DaySpan>& spans, int slotMinutes)
                     break;
                 }
             }
-            for (int r = p.firstRow; r <= p.lastRow; ++r)
-                matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(p.column)] = span.rID;
+            for (int r = p.firstRow; r <= p.lastRow; ++r) {
+                std::int64_t& cell = matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(p.column)];
+                if (cell == 0)
+                    ++taken[static_cast<std::size_t>(r)];
+                cell = span.rID;
+            }
         } else {
             p.column = 0;
         }
