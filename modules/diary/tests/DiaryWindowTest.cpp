@@ -12,6 +12,8 @@
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/SplitterColumns.h"
+#include "ui/grid/CExtGrid.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -410,6 +412,53 @@ TEST_F(DiaryWindow, ABusyDayWithRemindersRecurrencesAndDoneItems)
     DayView()->setFocus();
     QCoreApplication::processEvents();
     zq::test::Screenshot(m_window, QStringLiteral("diary-busy-day"));
+}
+
+} // namespace
+} // namespace zq::diary::test
+
+namespace zq::diary::test {
+namespace {
+
+TEST_F(DiaryWindow, SharedPiecesTimestampsGridOptionAndSplitterColumns)
+{
+    struct Stamp {
+        CTimestamp a, b;
+        bool equal, laterOrEqual;
+    };
+    const Stamp stamps[] = {
+        {CTimestamp(2024, 3, 12, 9), CTimestamp(2024, 3, 12, 9), true, true},
+        {CTimestamp(2024, 3, 12, 9, 0, 0, 999000000), CTimestamp(2024, 3, 12, 9, 0, 0, 999400000), true, true},
+        {CTimestamp(2024, 3, 12, 9, 1), CTimestamp(2024, 3, 12, 9), false, true},
+        {CTimestamp(2024, 3, 11, 23, 59), CTimestamp(2024, 3, 12), false, false},
+    };
+    for (const Stamp& s : stamps) {
+        EXPECT_EQ(s.a == s.b, s.equal) << Show(s.a) << " / " << Show(s.b);
+        EXPECT_EQ(s.a >= s.b, s.laterOrEqual) << Show(s.a) << " / " << Show(s.b);
+    }
+
+    CExtGrid grid;
+    EXPECT_EQ(grid.SetOption(0), 1);
+    EXPECT_EQ(grid.SetOption(5), 0);
+    grid.Reset();
+    EXPECT_EQ(grid.SetOption(0), 1) << "1 again after a reset";
+
+    QSplitter splitter(Qt::Horizontal);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(600, 100);
+    splitter.show();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return splitter.isVisible() && splitter.width() == 600; }));
+    const int total = 600 - splitter.handleWidth();
+    struct Split {
+        int fromRight, width, first;
+    };
+    for (const Split& c : {Split {1, 200, total - 200}, Split {0, 150, 150}, Split {1, -40, total}, Split {1, 5000, 0},
+                           Split {0, 5000, total}}) {
+        zq::frames::SetFirstColumnWidth(&splitter, c.fromRight, c.width);
+        EXPECT_EQ(splitter.sizes().value(0) + splitter.sizes().value(1), total);
+        EXPECT_EQ(splitter.sizes().value(0), c.first) << c.fromRight << "/" << c.width;
+    }
 }
 
 } // namespace
