@@ -1,6 +1,10 @@
 // The view, function and console command tables of the diary module.
 #include "modules/diary/DiaryTables.h"
 
+#include "modules/diary/CDiaryDayFrame.h"
+#include "modules/diary/CDiaryDayOverView.h"
+#include "modules/diary/CDiaryDayView.h"
+#include "modules/diary/CDiaryMonthView.h"
 #include "modules/diary/DiaryModule.h"
 
 #include "protocol/DynMessageTables.h"
@@ -9,13 +13,13 @@ namespace zq::diary {
 
 const s_DynView* DiaryViews()
 {
-    // The diary's windows join these rows with their classes; until then
-    // the host registers the views but has nothing to open for them.
     static const s_DynView views[] = {
-        zq::dyn::ViewRow(DiaryFrameView, u"Diary", 0, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(DiaryMonthView, u"Month", 0, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(DiaryDayView, u"Day", 0, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(DiaryDayGridView, u"Day grid", 0, nullptr, nullptr, 0),
+        zq::dyn::ViewRow(DiaryFrameView, u"Diary", 0, &CDiaryDayFrame::staticMetaObject, nullptr,
+                         DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+        zq::dyn::ViewRow(DiaryMonthView, u"Month", 0, &CDiaryMonthView::staticMetaObject, nullptr,
+                         DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+        zq::dyn::ViewRow(DiaryDayView, u"Day", 0, &CDiaryDayView::staticMetaObject, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
+        zq::dyn::ViewRow(DiaryDayGridView, u"Day grid", 0, &CDiaryDayOverView::staticMetaObject, nullptr, 0),
         s_DynView {},
     };
     return views;

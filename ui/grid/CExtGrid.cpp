@@ -235,9 +235,17 @@ void CExtGrid::SetRowCount(int n)
         SetCurRow(0);
 }
 
+int CExtGrid::SetOption(int value)
+{
+    const int previous = m_option;
+    m_option = value;
+    return previous;
+}
+
 void CExtGrid::Reset()
 {
     CancelEdit();
+    m_option = 1;
     m_columns.clear();
     m_visible = 0;
     m_data.Reset(0);

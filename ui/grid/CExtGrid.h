@@ -126,6 +126,8 @@ public:
     bool IsRowSelect() const { return m_rowSelect; }
     bool AllowNew() const { return m_allowNew; }
     void SetReadOnly(bool on) { m_readOnly = on; }
+    // Stores the grid's option flag (1 after Reset) and returns the previous value.
+    int SetOption(int value);
     bool IsReadOnly() const { return m_readOnly; }
     void SetKeysEdit(bool on) { m_keysEdit = on; }
     int MaxCellText() const { return m_maxCellText; }
@@ -182,6 +184,7 @@ private:
     bool m_allowNew = false;
     bool m_keysEdit = true;
     bool m_readOnly = false;
+    int m_option = 1;
     int m_maxCellText = 128;
     bool m_mouseMoveNotify = false;
     Qt::MouseButton m_lastButton = Qt::NoButton;

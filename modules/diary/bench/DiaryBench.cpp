@@ -2,15 +2,26 @@
 // recurrent tasks that began five years back, 5,000 note reminders and
 // 1,000 opportunities. CDiaryBase::Init against the same four statements
 // read with the recordset alone in the same run; GetDayItems (sorted) of a
-// day with 5,000 items against one with 500. Prints times and ratios;
+// day with 5,000 items against one with 500, and the day timetable's layout
+// of the same two days. Prints times and ratios;
 // asserts nothing.
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "modules/diary/CDiaryBase.h"
+#include "modules/diary/DayLayout.h"
 #include "modules/diary/DiaryModule.h"
 
+#include "core/CIniFile.h"
 #include "facade/CDynDatabase.h"
+#include "ui/frames/CFolderFrame.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 
 
 #include <cstdio>
@@ -131,6 +142,77 @@ int main()
     }, 50);
     std::printf("%-40s %8.3f ms (%zu segments) against %8.3f ms (%zu segments)  ratio %.2f\n", "GetDayItems, sorted",
                 fiveThousand, out.size(), fiveHundred, smallCount, fiveThousand / fiveHundred);
+
+    // The day timetable's layout of the same two days.
+    const auto spansOf = [&](const CDiaryBase& diary) {
+        std::vector<s_DiarySegment> segments;
+        diary.GetDayItems(day, &segments, true, false);
+        std::vector<zq::diary::s_DaySpan> spans;
+        for (const s_DiarySegment& s : segments)
+            spans.push_back({s.rID, s.start.hour * 60 + s.start.minute, s.end.hour * 60 + s.end.minute});
+        return spans;
+    };
+    const auto smallSpans = spansOf(small);
+    const auto largeSpans = spansOf(large);
+    const double layoutSmall = MeanMs([&] { zq::diary::LayoutDay(smallSpans, 60); }, 50);
+    const double layoutLarge = MeanMs([&] { zq::diary::LayoutDay(largeSpans, 60); }, 50);
+    std::printf("%-40s %8.3f ms (%zu segments) against %8.3f ms (%zu segments)  ratio %.2f\n", "LayoutDay",
+                layoutLarge, largeSpans.size(), layoutSmall, smallSpans.size(), layoutLarge / layoutSmall);
+
+    // Painting the month view of the real diary window with 5,000 items
+    // against drawing the lines it shows with QPainter alone.
+    std::int64_t me = 0, meRID = 0;
+    zq::diary::CurrentUserAccount(&me, &meRID);
+    host.Execute(Block(5000, 7000000, 103, 1, "NOTE",
+                       "INSERT INTO NOTE (ID, REG_ID, SET0, REMIND_DATE, SUBJECT, REMIND_RESPONSIBLE) VALUES "
+                       "(:R, :R, 2, DATEADD(MOD(:I, 30 * 24) HOUR TO TIMESTAMP '2024-04-01 00:00:00'), 'Reminder ' || :I, "
+                           + std::to_string(me) + ");"));
+    {
+        CIniFile ini(host.GuiIni());
+        CExtStringArray lines;
+        lines.push_back(QStringLiteral("1=Mine=;%1").arg(DIARY_NOTES_OPEN | DIARY_ME));
+        lines.push_back(QStringLiteral("DEFAULT=1"));
+        ini.WriteSection(QStringLiteral("DIARY_FILTER"), lines);
+    }
+    QWidget* window = host.OpenView(43000);
+    auto* folder = window ? window->findChild<CFolderFrame*>() : nullptr;
+    auto* calendar = window ? window->findChild<QCalendarWidget*>() : nullptr;
+    if (!folder || !calendar) {
+        std::printf("the diary window did not open\n");
+        return 1;
+    }
+    window->resize(1200, 800);
+    window->show();
+    folder->ShowNextPage(false);
+    calendar->setSelectedDate(QDate(2024, 4, 15));
+    QCoreApplication::processEvents();
+    QWidget* month = window->findChild<QWidget*>(QStringLiteral("DiaryMonthView"));
+    if (!month) {
+        std::printf("no month view\n");
+        return 1;
+    }
+    month->grab();
+    int shown = 0;
+    for (QDate d(2024, 3, 25); d <= QDate(2024, 5, 5); d = d.addDays(1)) {
+        int lines = 0;
+        QMetaObject::invokeMethod(month, "LinesOn", Q_RETURN_ARG(int, lines), Q_ARG(QDate, d));
+        shown += std::max(lines, 0);
+    }
+    const double painted = MeanMs([&] { month->grab(); }, Runs);
+    const QSize size = month->size();
+    const double plain = MeanMs([&] {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(month->font());
+        const int a = p.fontMetrics().height();
+        for (int i = 0; i < shown; ++i)
+            p.drawText(QRect((i % 7) * size.width() / 7, (i / 7 % 40) * a, size.width() / 7, a), Qt::AlignLeft,
+                       QStringLiteral("Reminder %1").arg(i));
+    }, Runs);
+    std::printf("%-40s %8.3f ms (%d lines shown of 5000 items)  QPainter alone %8.3f ms  ratio %.2f\n",
+                "Month view painted", painted, shown, plain, painted / plain);
+    delete window;
     zq::diary::Unload();
     return 0;
 }

@@ -58,4 +58,20 @@ TEST(DiaryProgram, TheProgramLoadsTheDiaryAfterTheTasksModule)
         EXPECT_EQ(r.log.contains(QString::fromUtf8(l.text)), l.present) << l.text;
 }
 
+TEST(DiaryProgram, TheDiaryWindowOpensInTheProgram)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("vopen 43000"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                                   QStringLiteral("-dbconnect"), script});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QStringLiteral("has no window in this program"))) << r.log.toStdString();
+    EXPECT_FALSE(r.log.contains(QStringLiteral("could not be created"))) << r.log.toStdString();
+    // The new layout file holds no filter yet: the diary says so and loads nothing.
+    EXPECT_TRUE(r.log.contains(QStringLiteral("No filter selected"))) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Shutting down")));
+}
+
 } // namespace
