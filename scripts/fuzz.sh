@@ -21,6 +21,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths relative to the checkout, so another clone of the tree reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ ! -f "$build/build.ninja" ]; then
   # Only what the targets need: the libraries they link and fuzz/ itself.
   # -O1: the usual level for fuzzing, and the quickest build with the sanitizers.

@@ -19,6 +19,8 @@ trap stop_server EXIT
 if [ "${CI:-}" = "true" ]; then export ZQ_REQUIRE_SERVER=1; fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths relative to the checkout, so another clone of the tree reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 "$root/scripts/build.sh"
 "$root/scripts/install-server-libs.sh" "$build/bin"
 
