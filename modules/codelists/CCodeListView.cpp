@@ -11,6 +11,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
@@ -197,21 +198,7 @@ void CCodeListView::InsertRow(std::int64_t id)
 
 bool CCodeListView::MayChange(std::int64_t rID)
 {
-    s_Registration reg;
-    if (Facade().rID2RElem(rID, reg, false) != 1 || reg.ID == 0) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
-        return false;
-    }
-    switch (Facade().CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-    case zq::facade::RecordRight::Allowed:
-        return true;
-    case zq::facade::RecordRight::Deleted:
-        AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
-        return false;
-    default:
-        AppMessageBox(QStringLiteral("Access denied"), MB_ICONERROR);
-        return false;
-    }
+    return MayChangeRecordNow(Facade(), rID);
 }
 
 void CCodeListView::HideSelection()

@@ -8,6 +8,7 @@
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 using zq::diary::ModuleLog;
 using zq::diary::State;
@@ -17,27 +18,6 @@ namespace {
 constexpr int NoteCompleted = 4;
 constexpr int NoteFailed = 8;
 constexpr int OpportunityCompleted = 1;
-
-// Whether the user may change the record, as its registration is now;
-// a refusal is shown.
-bool MayComplete(CDynDatabase& facade, std::int64_t rID)
-{
-    s_Registration reg;
-    if (facade.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
-        return false;
-    }
-    switch (facade.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-    case zq::facade::RecordRight::Allowed:
-        return true;
-    case zq::facade::RecordRight::Deleted:
-        AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
-        return false;
-    default:
-        AppMessageBox(QStringLiteral("Access denied"), MB_ICONERROR);
-        return false;
-    }
-}
 
 // SET0 with `set` added and `clear` removed; an empty SET0 counts as 0.
 QString Set0Expression(const CExtDatabase& db, int set, int clear)
@@ -82,7 +62,7 @@ void CDiaryBase::CompleteRow(const s_DiaryItem& item, const QString& table, std:
 {
     CDynDatabase& facade = *State().facade;
     const std::int64_t rID = item.registration.ID;
-    if (id <= 0 || !MayComplete(facade, rID))
+    if (id <= 0 || !MayChangeRecordNow(facade, rID))
         return;
     CExtDatabase& db = facade.m_database;
     {
