@@ -36,17 +36,14 @@ constexpr std::int64_t Anna = 74001, Bert = 74002;
 constexpr std::int64_t Plain = 10301, Participant = 10303, Addressee = 10304;
 enum RelColumn { RelCheck = 0, RelSubject = 3, RelType = 6, RelIcon = 8, RelRemindDate = 9, RelSymbol = 11 };
 
-constexpr int AccountStandIn = 37990;
-
-// The account forms belong to the accounts module: the window's upper area
-// gets this stand-in, which only loads the registration.
-class AccountForm : public CRecordFormView
+// The account's real record window: the accounts module's person form above,
+// this module's pane among the pages below.
+zq::test::ModuleHostOptions NotesWithAccountsHost()
 {
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit AccountForm(QWidget* parent = nullptr) : CRecordFormView(parent) {}
-    void Save() override {}
-};
+    zq::test::ModuleHostOptions o = NotesHost();
+    o.modules.prepend(QStringLiteral("zqContacts"));
+    return o;
+}
 
 std::string Rid(std::int64_t rID) { return PersonAccountRid(rID); }
 std::int64_t AccountID(std::int64_t rID) { return PersonAccountID(rID); }
@@ -54,16 +51,11 @@ std::int64_t AccountID(std::int64_t rID) { return PersonAccountID(rID); }
 class RelatedNotesPane : public ::testing::Test
 {
 protected:
-    RelatedNotesPane() : host(NotesHost()) {}
+    RelatedNotesPane() : host(NotesWithAccountsHost()) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        // The person account's window: a stand-in upper form, the real lower area.
-        s_DynView form = zq::dyn::ViewOfClass(AccountStandIn, u"Person", &AccountForm::staticMetaObject, DYNVIEW_RECORD);
-        host.Services()->AddView(&form);
-        const s_DynViewPlace place {104, 2, AccountStandIn};
-        host.Services()->AddViewPlace(&place);
         AddPersonAccount(host, Anna, "Anna Account");
         AddPersonAccount(host, Bert, "Bert Account");
         zq::host::views::SetDialogRunner([this](QDialog& dialog) {
@@ -119,6 +111,11 @@ protected:
                 ADD_FAILURE() << line.toStdString();
             return false;
         }
+        // The upper area is the accounts module's own person form.
+        bool realForm = false;
+        for (CRecordFormView* form : window->findChildren<CRecordFormView*>())
+            realForm = realForm || QByteArray(form->metaObject()->className()) == "CAccountPersonView";
+        EXPECT_TRUE(realForm) << "the account window has no person form of the accounts module";
         // The lower area opens on demand; the notes are one of its pages.
         if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
             frame->RouteCommand(zq::frames::CmdChildWindow);
