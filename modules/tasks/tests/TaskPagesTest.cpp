@@ -12,8 +12,8 @@
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFrameView.h"
-#include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordSelectDlg2.h"
+#include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -55,11 +55,6 @@ protected:
                            + std::to_string(rID) + ", '" + name + "')");
         }
         UpdateCacheNow(Facade());
-        // The accounts' own forms may not be in this build: a plain record
-        // form stands in for them above the pages.
-        for (const int form : {41501, 41502, 41503, 41505, 41506})
-            if (s_DynView* view = Host().Services()->FindView(form); view && !view->viewClass)
-                view->viewClass = &CItemFormView::staticMetaObject;
     }
     void TearDown() override
     {
@@ -120,6 +115,13 @@ protected:
             return nullptr;
         }
         frame->resize(1000, 700);
+        // The account's real window: the accounts module's person form above the pages.
+        if (rID == Paula || rID == Quentin) {
+            bool realForm = false;
+            for (CRecordFormView* form : frame->findChildren<CRecordFormView*>())
+                realForm = realForm || QByteArray(form->metaObject()->className()) == "CAccountPersonView";
+            EXPECT_TRUE(realForm) << "the account window has no person form of the accounts module";
+        }
         if (!frame->LowerFolder())
             frame->RouteCommand(33097);
         for (CFolderFrame* folder : frame->findChildren<CFolderFrame*>())
