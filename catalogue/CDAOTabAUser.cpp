@@ -3,10 +3,12 @@
 #include "catalogue/CDAOTabAUser.h"
 
 #include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/RowReader.h"
 #include "catalogue/WriteRow.h"
 
 #include "core/FormatString.h"
+#include "core/db/CDBException.h"
 
 using namespace zq::catalogue;
 
@@ -28,6 +30,114 @@ public:
     CIDString m_ID;
     QString m_NAME, m_VALUE, m_NOTE;
 };
+
+class CRecordsetABase : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("ABASE"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_Long(fx, "[DB_ID]", m_DB_ID);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
+        RFX_Long(fx, "[ROUTING_DB]", m_ROUTING_DB);
+        RFX_TextU(fx, "[PUBLIC_KEY]", m_PUBLIC_KEY, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+    }
+
+    CIDString m_ID;
+    QString m_NAME, m_PUBLIC_KEY, m_NOTE;
+    std::int32_t m_DB_ID = 0, m_TYPE = 0, m_ROUTING_DB = 0;
+};
+
+class CRecordsetAUserGroup : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AUSER_GROUP"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_IDString(fx, "[AGROUP]", m_AGROUP);
+        RFX_IDString(fx, "[AUSER]", m_AUSER);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+    }
+
+    CIDString m_ID, m_AGROUP, m_AUSER, m_REG_ID;
+};
+
+class CRecordsetAUserObject : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AUSER_OBJECT"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_IDString(fx, "[AUSER]", m_AUSER);
+        RFX_IDString(fx, "[OID]", m_OID);
+        RFX_IDString(fx, "[DEFAULT_GROUP]", m_DEFAULT_GROUP);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+    }
+
+    CIDString m_ID, m_AUSER, m_OID, m_DEFAULT_GROUP, m_REG_ID;
+};
+
+class CRecordsetAUser : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AUSER"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
+        RFX_Long(fx, "[ABASE]", m_ABASE);
+        RFX_Long(fx, "[UMASK]", m_UMASK);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+        RFX_TextU(fx, "[ACCOUNT_RID]", m_ACCOUNT_RID, 255);
+    }
+
+    CIDString m_ID, m_REG_ID;
+    QString m_NAME, m_NOTE, m_ACCOUNT_RID;
+    std::int32_t m_TYPE = 0, m_ABASE = 0, m_UMASK = 0;
+};
+
+class CRecordsetAGroup : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("AGROUP"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_TextU(fx, "[NAME]", m_NAME, 255);
+        RFX_TextU(fx, "[NOTE]", m_NOTE, 255);
+        RFX_Long(fx, "[TYPE]", m_TYPE);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+    }
+
+    CIDString m_ID, m_REG_ID;
+    QString m_NAME, m_NOTE;
+    std::int32_t m_TYPE = 0;
+};
+
+// The registration table of the facade's table list; a database error when
+// it is not there, so that an Add fails as its other errors do.
+CDAOTabRegistration& Registrations(CDAODynamicTableList* tableList)
+{
+    auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    if (!registrations) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("the registration table is not loaded");
+        throw e;
+    }
+    return *registrations;
+}
 
 const s_SearchColumn* NameSearchColumns()
 {
@@ -87,6 +197,22 @@ std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std
     });
 }
 
+int CDAOTabAUser::Add(CExtDatabase& db, s_AUser* row)
+{
+    // A new user is registered first (table 110, object type 1), in the same transaction.
+    return WriteRegisteredRow<CRecordsetAUser>(*this, Registrations(m_tableList), db, QStringLiteral("CDAOTabAUser::Add: "),
+                                               row->ID, row->REG_ID, 110, 1, 0, [row](CRecordsetAUser& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        rs.m_NOTE = row->NOTE;
+        rs.m_TYPE = row->TYPE;
+        rs.m_ABASE = row->ABASE;
+        rs.m_UMASK = row->UMASK;
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+        rs.m_ACCOUNT_RID = row->ACCOUNT_RID;
+    });
+}
+
 // ---- AGROUP ----------------------------------------------------------------
 
 QString CDAOTabAGroup::GetColumns() const
@@ -115,6 +241,22 @@ const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
     return NameSearchColumns();
 }
 
+int CDAOTabAGroup::Add(CExtDatabase& db, s_AGroup* row)
+{
+    return WriteRegisteredRow<CRecordsetAGroup>(*this, Registrations(m_tableList), db,
+                                                QStringLiteral("CDAOTabAGroup::Add: "), row->ID, row->REG_ID, 111, 1, 0,
+                                                [row](CRecordsetAGroup& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        // NAME is NOT NULL: an empty name is stored as the empty text.
+        rs.SetFieldNull(&rs.m_NAME, false);
+        rs.SetFieldDirty(&rs.m_NAME);
+        rs.m_NOTE = row->NOTE;
+        rs.m_TYPE = row->TYPE;
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+    });
+}
+
 // ---- AUSER_GROUP, AUSER_OBJECT -----------------------------------------------
 
 QString CDAOTabAUserGroup::GetColumns() const
@@ -137,6 +279,28 @@ int CDAOTabAUserGroup::Find(CExtDatabase& db, std::int64_t user, std::int64_t gr
     return FindFirstRow(db, [&](const s_AUserGroup& row) { return row.AUSER == user && row.AGROUP == group; }, out);
 }
 
+bool CDAOTabAUserGroup::FindByUser(CExtDatabase& db, std::int64_t user, CAUserGroupArray& out)
+{
+    out.RemoveAll();
+    WalkRows(db, [&](std::int64_t, const s_AUserGroup& row) {
+        if (row.AUSER == user)
+            out.Add(row);
+        return true;
+    });
+    return !out.IsEmpty();
+}
+
+int CDAOTabAUserGroup::Add(CExtDatabase& db, s_AUserGroup* row)
+{
+    return WriteRow<CRecordsetAUserGroup>(*this, db, QStringLiteral("CDAOTabAUserGroup::Add: "), row->ID,
+                                          [row](CRecordsetAUserGroup& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_AGROUP.SetInt64(row->AGROUP);
+        rs.m_AUSER.SetInt64(row->AUSER);
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+    });
+}
+
 QString CDAOTabAUserObject::GetColumns() const
 {
     return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"AUSER\", \"OID\", \"DEFAULT_GROUP\"");
@@ -151,6 +315,60 @@ void CDAOTabAUserObject::DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column
     row.AUSER = ReadNumber(rs, column);
     row.OID = ReadNumber(rs, column);
     row.DEFAULT_GROUP = ReadNumber(rs, column);
+}
+
+int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t oid, s_AUserObject* out)
+{
+    const auto match = [&](const s_AUserObject& row) { return row.AUSER == user && row.OID == oid; };
+    const int cacheType = GetCacheType();
+    if (cacheType == 1 || cacheType == 2)
+        return FindCachedRow(match, out);
+    try {
+        s_AUserObject row;
+        if (!ReadFirstWhere(db, QStringLiteral("AUSER = ? AND OID = ?"), row,
+                            {zq::db::QueryParam::Int64(user), zq::db::QueryParam::Int64(oid)}))
+            return 0;
+        *out = row;
+        return 1;
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        throw;
+    }
+}
+
+int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out)
+{
+    const int cacheType = GetCacheType();
+    if (cacheType == 1 || cacheType == 2) {
+        WalkRows(db, [&](std::int64_t, const s_AUserObject& row) {
+            if (row.AUSER == user)
+                out.Add(row);
+            return true;
+        });
+        return out.GetSize();
+    }
+    try {
+        ReadWhere(db, QStringLiteral("AUSER = ?"), [&](const s_AUserObject& row) {
+            out.Add(row);
+            return true;
+        }, {zq::db::QueryParam::Int64(user)});
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        throw;
+    }
+    return out.GetSize();
+}
+
+int CDAOTabAUserObject::Add(CExtDatabase& db, s_AUserObject* row)
+{
+    return WriteRow<CRecordsetAUserObject>(*this, db, QStringLiteral("CDAOTabAUserObject::Add: "), row->ID,
+                                           [row](CRecordsetAUserObject& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_AUSER.SetInt64(row->AUSER);
+        rs.m_OID.SetInt64(row->OID);
+        rs.m_DEFAULT_GROUP.SetInt64(row->DEFAULT_GROUP);
+        rs.m_REG_ID.SetInt64(row->REG_ID);
+    });
 }
 
 // ---- ABASE -------------------------------------------------------------------
@@ -242,6 +460,19 @@ void CDAOTabABase::GetRoutedDBs(CExtDatabase& db, std::int32_t dbID, CExtIDArray
     });
 }
 
+int CDAOTabABase::Add(CExtDatabase& db, s_ABase* row)
+{
+    return WriteRow<CRecordsetABase>(*this, db, QStringLiteral("CDAOTabABase::Add: "), row->ID, [row](CRecordsetABase& rs) {
+        rs.m_ID.SetInt64(row->ID);
+        rs.m_NAME = row->NAME;
+        rs.m_DB_ID = row->DB_ID;
+        rs.m_TYPE = row->TYPE;
+        rs.m_ROUTING_DB = row->ROUTING_DB;
+        rs.m_PUBLIC_KEY = row->PUBLIC_KEY;
+        rs.m_NOTE = row->NOTE;
+    });
+}
+
 // ---- ATABLE ------------------------------------------------------------------
 
 QString CDAOTabATable::GetColumns() const
@@ -316,6 +547,7 @@ bool CDAOTabAOption::SetValue(CExtDatabase& db, const QString& name, const QStri
 
 int CDAOTabAOption::Add(CExtDatabase& db, s_AOption* row)
 {
+    CountChange();
     return WriteRow<CRecordsetAOption>(*this, db, QStringLiteral("CDAOTabAOption::Add: "), row->ID,
                                        [row](CRecordsetAOption& rs) {
         rs.m_ID.SetInt64(row->ID);

@@ -2,6 +2,7 @@
 // (113), AUSER_OBJECT (119), ABASE (112), ATABLE (115) and AOPTION (114).
 #pragma once
 
+#include "catalogue/CCountedDynamicTable.h"
 #include "catalogue/CDAODynamicTable.h"
 
 #include "core/CTimestamp.h"
@@ -55,6 +56,9 @@ struct s_AUserObject {
     std::int64_t DEFAULT_GROUP = 0;
 };
 
+using CAUserGroupArray = CArrayEx<s_AUserGroup, const s_AUserGroup&>;
+using CAUserObjectArray = CArrayEx<s_AUserObject, const s_AUserObject&>;
+
 struct s_ABase {
     std::int64_t ID = 0;
     CTimestamp CREATE_TIME;
@@ -97,6 +101,10 @@ public:
     void DB2Row(s_AUser& row, CRecordsetU& rs, int& column) override;
 
     std::int64_t FindByName(CExtDatabase& db, const QString& name, std::int32_t dbID);
+    // Writes the row (ID 0 inserts, as CDAOTabAUserGroup::Add); a row without
+    // REG_ID is registered first (table 110, object type 1) in the same
+    // transaction. A failed write gives the row its ID and REG_ID back.
+    int Add(CExtDatabase& db, s_AUser* row);
 
 private:
     CDAODynamicTableList* m_tableList;
@@ -112,6 +120,9 @@ public:
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_AGroup& row, CRecordsetU& rs, int& column) override;
+    // As CDAOTabAUser::Add (registration of table 111); an empty NAME is
+    // stored as the empty text.
+    int Add(CExtDatabase& db, s_AGroup* row);
 
 private:
     CDAODynamicTableList* m_tableList;
@@ -127,9 +138,17 @@ public:
     void DB2Row(s_AUserGroup& row, CRecordsetU& rs, int& column) override;
 
     int Find(CExtDatabase& db, std::int64_t user, std::int64_t group, s_AUserGroup* out);
+    // Empties `out`, then appends every membership of the user (in the order
+    // of the table's IDs); TRUE when there is one.
+    bool FindByUser(CExtDatabase& db, std::int64_t user, CAUserGroupArray& out);
+    // Writes the row: ID 0 inserts and takes a new ID into the row, any other
+    // ID updates that row. 0, or -1 after a database error in a transaction
+    // of its own (rolled back, logged, shown, the row's ID given back);
+    // inside the caller's transaction the error is logged and thrown on.
+    int Add(CExtDatabase& db, s_AUserGroup* row);
 };
 
-class CDAOTabAUserObject : public CDAODynamicTable<s_AUserObject>
+class CDAOTabAUserObject : public CCountedDynamicTable<s_AUserObject>
 {
 public:
     QString GetColumns() const override;
@@ -137,6 +156,19 @@ public:
     std::int64_t GetTableID() const override { return 119; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column) override;
+
+    // The user's defaults for a table (AUSER = user, OID = table): from the
+    // cache when it holds every row (types 1 and 2), else read from the
+    // database. FALSE when there is none. A database error is logged
+    // ("CDAOTabAUserObject::Find: ") and thrown on.
+    int Find(CExtDatabase& db, std::int64_t user, std::int64_t oid, s_AUserObject* out);
+    // Appends every row of the user to `out` (which is not emptied first) and
+    // returns its count: from the cache when it holds every row (types 1 and
+    // 2), else read from the database. A database error is logged
+    // ("CDAOTabAUserObject::Find: ") and thrown on.
+    int Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out);
+    // As CDAOTabAUserGroup::Add.
+    int Add(CExtDatabase& db, s_AUserObject* row);
 };
 
 class CDAOTabABase : public CDAODynamicTable<s_ABase>
@@ -155,6 +187,8 @@ public:
     std::int32_t GetRoutingDB(CExtDatabase& db, std::int32_t dbID);
     std::int32_t GetRouteDistance(CExtDatabase& db, std::int32_t a, std::int32_t b);
     void GetRoutedDBs(CExtDatabase& db, std::int32_t dbID, CExtIDArray& out, bool activeOnly);
+    // As CDAOTabAUserGroup::Add.
+    int Add(CExtDatabase& db, s_ABase* row);
 };
 
 class CDAOTabATable : public CDAODynamicTable<s_ATable>
@@ -169,7 +203,7 @@ public:
     virtual std::int64_t FindByName(CExtDatabase& db, const QString& name);
 };
 
-class CDAOTabAOption : public CDAODynamicTable<s_AOption>
+class CDAOTabAOption : public CCountedDynamicTable<s_AOption>
 {
 public:
     QString GetColumns() const override;

@@ -89,6 +89,24 @@ int CDAOTabObjectRelationAllow::Find(CExtDatabase& db, std::int64_t relIndex, CO
     return out.GetSize();
 }
 
+bool CDAOTabObjectRelationAllow::Exists(CExtDatabase& db, std::int64_t oid, std::int32_t otype, std::int64_t relIndex,
+                                        std::int64_t linkOid, std::int32_t linkOtype)
+{
+    using zq::db::QueryParam;
+    try {
+        const QString id = db.SQL2String(
+            QStringLiteral("SELECT ID FROM %1 WHERE OID = ? AND OTYPE = ? AND REL_INDEX = ? AND LINK_OID = ? "
+                           "AND LINK_OTYPE = ?").arg(GetTableName()),
+            true,
+            {QueryParam::Int64(oid), QueryParam::Int64(otype), QueryParam::Int64(relIndex), QueryParam::Int64(linkOid),
+             QueryParam::Int64(linkOtype)});
+        return !id.trimmed().isEmpty();
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabObjectRelationAllow::Exists: %s", e.m_strError);
+        throw;
+    }
+}
+
 // ---- OBJECT_RELATION2 ------------------------------------------------------
 
 QString CDAOTabObjectRelation2::GetColumns() const

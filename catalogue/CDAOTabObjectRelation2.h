@@ -67,6 +67,10 @@ public:
     void DB2Row(s_ObjectRelationAllow& row, CRecordsetU& rs, int& column) override;
 
     int Find(CExtDatabase& db, std::int64_t relIndex, CObjectRelationAllowArray& out);
+    // Whether a link from (oid, otype) to (linkOid, linkOtype) is allowed
+    // under the index. A database error is logged and thrown on.
+    bool Exists(CExtDatabase& db, std::int64_t oid, std::int32_t otype, std::int64_t relIndex, std::int64_t linkOid,
+                std::int32_t linkOtype);
 };
 
 class CDAOTabObjectRelation2 : public CDAODynamicTable<s_ObjectRelation2>

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -74,6 +76,22 @@ public:
     void ForgetRow(std::int64_t id) override;
 
     int Add(CExtDatabase& db, s_Registration* row);
+    // Registers a new record of table `oid` (object type `otype`) and returns
+    // its rID. Owner data come from the login's AUSER row (NAME = login, ABASE
+    // = DBID) and its AUSER_OBJECT defaults when ATABLE.TYPE bit 6 marks the
+    // table as owned; otherwise the database owns it (UMASK 0, no language).
+    // The RID and the row's ID are two values of the sequence GLOBAL. Nothing
+    // is stored without a RID: when the sequence gives none, DBID is missing
+    // or the write fails, the error is logged ("CDAOTabRegistration::
+    // GenerateRegID: "); in a transaction of its own it is rolled back and
+    // shown and -1 is returned, inside the caller's it is thrown on.
+    // Inside one transaction of the caller's the login, DBID and defaults are
+    // read once and again only after AOPTION's or AUSER_OBJECT's table object
+    // changed; a change made past them counts from the next transaction.
+    std::int64_t GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype, std::int64_t defaultLanguage);
+    // DBID * 10^9 + (G mod 10^9) for the next value G of GLOBAL, in decimal;
+    // empty when G is not positive or DBID cannot be read.
+    QString GenerateRID(CExtDatabase& db);
     std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);
     std::int64_t RID2rID(CExtDatabase& db, const QString& rid);
 
@@ -82,6 +100,17 @@ public:
     int GetIDMapCount() const;
 
 private:
+    struct s_Context;
+    // The RID text of the next value of GLOBAL under database number `dbid`.
+    QString MakeRID(CExtDatabase& db, std::int32_t dbid);
+    // What the registrations of the caller's open transaction share (see
+    // s_Context); a fresh one when the transaction or connection is another.
+    std::shared_ptr<s_Context> Context(CExtDatabase& db);
+    // Writes the new registration `row` (its ID given) with one prepared
+    // insert, and takes it in as Add's reload would. Errors are thrown.
+    void InsertNew(CExtDatabase& db, const s_Registration& row);
+
+    std::shared_ptr<s_Context> m_context;
     std::unordered_map<std::int64_t, std::int64_t> m_ridMap; // numeric RID -> rID
     std::unordered_map<std::int64_t, std::int64_t> m_idMap;  // rID -> ID in the data table
     // The few distinct table names, shared by every cached row that names them.
@@ -110,4 +139,6 @@ public:
 
     // The cached row of (OID, OTYPE); reads the cache only.
     int Find(CExtDatabase& db, std::int64_t oid, std::int64_t otype, s_ObjectType* out);
+    // Appends a copy of every cached row of table `oid`; the array's new size.
+    int FindByOID(std::int64_t oid, std::vector<s_ObjectType>& out);
 };

@@ -81,7 +81,10 @@ int WriteString(CDataAccessObjectBase& table, CExtDatabase& db, const QString& p
         rs.SetFieldDirty(&rs.m_NAME);
         rs.m_FINGERPRINT_MD5 = row->FINGERPRINT_MD5;
         rs.m_LANGUAGE = QString::number(row->LANGUAGE);
+        // No other version: an empty list, not NULL.
         rs.m_LANGUAGE_LOCAL = row->LANGUAGE_LOCAL;
+        rs.SetFieldNull(&rs.m_LANGUAGE_LOCAL, false);
+        rs.SetFieldDirty(&rs.m_LANGUAGE_LOCAL);
     });
 }
 

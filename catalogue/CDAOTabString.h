@@ -9,10 +9,12 @@
 #include "core/ExtArrays.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
 class CDAODynamicTableList;
+class CMultiString;
 class IStringLocalLookup;
 
 struct s_LanguageDomain {
@@ -119,6 +121,12 @@ public:
     void GetIDs(CExtDatabase& db, CExtIDArray& out, bool activeOnly);
     QString GetDomain(CExtDatabase& db, std::int64_t id);
 
+    // Inserts (ID 0) or updates the row; a new language is registered first
+    // (object type 1, default language 0). 0, or -1 (CodeListAdds.cpp).
+    virtual int Add(CExtDatabase& db, s_LanguageDomain* row);
+    // The first language whose DOMAIN equals `domain` exactly; 0 when none.
+    std::int64_t FindByDomain(CExtDatabase& db, const QString& domain);
+
 private:
     CDAODynamicTableList* m_tableList;
 };
@@ -135,6 +143,15 @@ public:
     void DB2Row(s_String& row, CRecordsetU& rs, int& column) override;
 
     virtual int Add(CExtDatabase& db, s_String* row);
+    // All language versions of `text` under the record `rID` in one go: the
+    // row of the original (*stringID 0 inserts one and writes its ID back),
+    // one version row per other language (rows of dropped languages go) and
+    // the sorted language code list. 1 after saving, 0 after a database
+    // error in a transaction of its own (rolled back, logged as `prefix`,
+    // shown; *stringID unchanged); inside the caller's transaction the error
+    // is thrown on. The one writer of multi-language texts (StringSave.cpp).
+    int SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std::int64_t rID, const CMultiString* text,
+                        const QString& prefix = QStringLiteral("CDAOTabString::SaveMultiString: "));
 
 protected:
     // The table that holds the versions of this table's strings.
@@ -212,6 +229,9 @@ public:
     void DB2Row(s_Translation& row, CRecordsetU& rs, int& column) override;
 
     int Find(CExtDatabase& db, std::int64_t language, const QString& fingerprint, CTranslationArray& out);
+    // Inserts (ID 0, the new ID written back) or updates the row; 0, or -1
+    // after a reported database error (StringSave.cpp).
+    virtual int Add(CExtDatabase& db, s_Translation* row);
 
 private:
     CDAODynamicTableList* m_tableList;
@@ -227,4 +247,10 @@ public:
     void DB2Row(s_TranslationLocal& row, CRecordsetU& rs, int& column) override;
 
     int Find(CExtDatabase& db, std::int64_t translation, CTranslationLocalArray& out);
+    // Same contract as CDAOTabTranslation::Add (StringSave.cpp).
+    virtual int Add(CExtDatabase& db, s_TranslationLocal* row);
 };
+
+// A language code list as stored: the codes sorted by code unit (case
+// first: "EN" before "de"), each followed by ";".
+QString LanguageCodeList(QStringList codes);

@@ -8,11 +8,14 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDataAccessObject.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace zq::catalogue {
 
@@ -59,6 +62,89 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
     }
     table.DBLoad(db, id);
     return 0;
+}
+
+// The Add step of a row of a registered table (one with a REG_ID column): a
+// row whose `regID` is 0 first gets its REGISTRATION row (GenerateRegID of
+// table `oid`, object type `otype`, `language`), in the same transaction as
+// the row itself; then WriteRow writes it with `fill` (which reads `regID`).
+// Returns 0; after a failure in a transaction of its own both writes are
+// rolled back, the error shown and -1 returned; inside the caller's
+// transaction the error is thrown on. Either way the caller's `id` and
+// `regID` are given back as they were (0 for a new row), so that nothing
+// refers to a registration that is gone and a second try works.
+// `before` runs between the registration and the row's write, in the same
+// transaction (a write the row depends on, such as its name string); a
+// CDBException it throws undoes everything like a failed write.
+template <class RS, class Before, class Fill>
+int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
+                            const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                            std::int64_t language, Before&& before, Fill&& fill)
+{
+    const bool own = db.NoTransPending();
+    const std::int64_t givenID = id, givenRegID = regID;
+    bool writing = false;  // WriteRow logs its own errors
+    try {
+        if (own && !db.BeginTrans()) {
+            CDBException e(SQL_ERROR);
+            e.m_strError = QStringLiteral("no transaction could be begun");
+            throw e;
+        }
+        if (regID == 0)
+            regID = registration.GenerateRegID(db, oid, otype, language);  // throws inside this transaction
+        before();
+        writing = true;
+        WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill));
+        writing = false;
+        if (own && !db.CommitTrans()) {
+            CDBException e(SQL_ERROR);
+            e.m_strError = QStringLiteral("the row was not committed");
+            throw e;
+        }
+    } catch (const CDBException& e) {
+        id = givenID;
+        regID = givenRegID;
+        if (!own)
+            throw;
+        if (!writing)
+            zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        db.Rollback();
+        e.ReportError();
+        return -1;
+    }
+    return 0;
+}
+
+// WriteRegisteredRowAfter with the REGISTRATION object of `tableList` and the
+// table's own ID. Without a list or a REGISTRATION object nothing is written:
+// the error is logged and shown and -1 returned in a transaction of its own,
+// thrown on inside the caller's.
+template <class RS, class Before, class Fill>
+int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
+                   const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
+                   Before&& before, Fill&& fill)
+{
+    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    if (!registration) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("No table list to register the record in");
+        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        if (!db.NoTransPending())
+            throw e;
+        e.ReportError();
+        return -1;
+    }
+    return WriteRegisteredRowAfter<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
+                                       language, std::forward<Before>(before), std::forward<Fill>(fill));
+}
+
+template <class RS, class Fill>
+int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
+                       const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                       std::int64_t language, Fill&& fill)
+{
+    return WriteRegisteredRowAfter<RS>(table, registration, db, prefix, id, regID, oid, otype, language, [] {},
+                                       std::forward<Fill>(fill));
 }
 
 } // namespace zq::catalogue

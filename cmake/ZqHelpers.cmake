@@ -6,6 +6,17 @@ find_package(Threads REQUIRED)
 
 set(ZQ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The large shared libraries compile as unity batches (zq_unity(<target>) in
+# their CMakeLists): most of a translation unit's time goes into parsing the Qt
+# and project headers, which a batch parses once. Their files must not define
+# the same file-local name twice. -DZQ_UNITY_BUILD=OFF compiles file by file.
+option(ZQ_UNITY_BUILD "Compile the large libraries in unity batches" ON)
+function(zq_unity target)
+  if(ZQ_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # zq_add_library(<name> [STATIC|SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Shared by default; the folder is the public include root, so headers are
 # included as "core/CAppLog.h" style paths from the source tree root.

@@ -70,3 +70,21 @@ qsizetype FirstNonAnsi(QStringView text)
             return i;
     return -1;
 }
+
+QString ReplaceNonAnsi(QStringView text, QChar replacement)
+{
+    const auto& table = ReverseTable().byteOf;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (table[c] >= 0) {
+            out += QChar(c);
+            continue;
+        }
+        out += replacement;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return out;
+}

@@ -20,3 +20,6 @@ QString AnsiToWide(QByteArrayView bytes);
 QByteArray WideToAnsi(QStringView text);
 // The index of the first character the code page lacks, -1 when it has all.
 qsizetype FirstNonAnsi(QStringView text);
+// The text with every character the code page lacks replaced by
+// `replacement` (a pair of surrogates counts as one character).
+QString ReplaceNonAnsi(QStringView text, QChar replacement);

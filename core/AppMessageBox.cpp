@@ -24,13 +24,13 @@ struct MessageState {
 
     // Records the message when an answer mode is on; returns the answer, or 0.
     // A message answered by the process answer is logged when asked.
-    int Answer(const QString& text, unsigned style, bool worker, bool log = true)
+    int Answer(const QString& text, unsigned style, bool worker, bool log = true, const QString& caption = {})
     {
         int answer = 0;
         {
             std::lock_guard lock(mutex);
             if (answerer) {
-                answerer->m_messages.push_back({text, style, worker});
+                answerer->m_messages.push_back({text, style, worker, caption});
                 return worker ? DefaultAnswer(style) : answerer->m_answer;
             }
             answer = processAnswer;
@@ -56,14 +56,14 @@ MessageState& State()
 // waiting boxes the rest go to the log only.
 constexpr int kMaxPendingPosts = 5;
 
-int ShowBox(const QString& text, unsigned style)
+int ShowBox(const QString& text, unsigned style, const QString& caption)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         RootLog().LogSource(QStringLiteral("AppMessageBox"), 3, u"%s", text);
         return DefaultAnswer(style);
     }
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("zqDesk"));
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("zqDesk") : caption);
     box.setText(text);
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -95,14 +95,14 @@ int ShowBox(const QString& text, unsigned style)
     return DefaultAnswer(style);
 }
 
-int ShowOnMainThread(const QString& text, unsigned style)
+int ShowOnMainThread(const QString& text, unsigned style, const QString& caption)
 {
-    if (const int answer = State().Answer(text, style, false))
+    if (const int answer = State().Answer(text, style, false, true, caption))
         return answer;
-    return ShowBox(text, style);
+    return ShowBox(text, style, caption);
 }
 
-void PostToMainThread(const QString& text, unsigned style)
+void PostToMainThread(const QString& text, unsigned style, const QString& caption)
 {
     MessageState& state = State();
     auto* app = QCoreApplication::instance();
@@ -111,9 +111,9 @@ void PostToMainThread(const QString& text, unsigned style)
         return;
     }
     ++state.pendingPosts;
-    QMetaObject::invokeMethod(app, [text, style] {
+    QMetaObject::invokeMethod(app, [text, style, caption] {
         --State().pendingPosts;
-        ShowOnMainThread(text, style);
+        ShowOnMainThread(text, style, caption);
     }, Qt::QueuedConnection);
 }
 
@@ -236,7 +236,9 @@ int AppendText(QString* sink, const QString& text, bool newLine)
     return 0;
 }
 
-int AppMessageBox(const QString& text, unsigned style, unsigned flag)
+namespace {
+
+int ShowMessage(const QString& text, const QString& caption, unsigned style, unsigned flag)
 {
     zq::MessageState& state = zq::State();
     int mode;
@@ -251,10 +253,10 @@ int AppMessageBox(const QString& text, unsigned style, unsigned flag)
     switch (mode) {
     case zq::MessageShow: {
         if (zq::IsMainThread())
-            return zq::ShowOnMainThread(text, style);
-        if (const int answer = state.Answer(text, style, true))
+            return zq::ShowOnMainThread(text, style, caption);
+        if (const int answer = state.Answer(text, style, true, true, caption))
             return answer;
-        zq::PostToMainThread(text, style);
+        zq::PostToMainThread(text, style, caption);
         return zq::DefaultAnswer(style);
     }
     case zq::MessageDrop:
@@ -272,4 +274,16 @@ int AppMessageBox(const QString& text, unsigned style, unsigned flag)
     default:
         return -1;
     }
+}
+
+} // namespace
+
+int AppMessageBox(const QString& text, unsigned style, unsigned flag)
+{
+    return ShowMessage(text, QString(), style, flag);
+}
+
+int AppMessageBoxCaption(const QString& text, const QString& caption, unsigned style)
+{
+    return ShowMessage(text, caption, style, 0);
 }

@@ -38,6 +38,8 @@ inline constexpr int IDNO = 7;
 // Returns the chosen button in mode 0, 0 in modes 1 to 3, -1 for an unknown mode.
 // flag: in mode 2, non-zero appends "\r\n" behind the text.
 int AppMessageBox(const QString& text, unsigned style = MB_OK, unsigned flag = 0);
+// The same box with a caption of its own (the program's name otherwise).
+int AppMessageBoxCaption(const QString& text, const QString& caption, unsigned style = MB_OK);
 
 // The text sink of the collecting mode: appends the text and, with the flag, "\r\n".
 int AppendText(QString* sink, const QString& text, bool newLine);
@@ -61,6 +63,7 @@ struct RecordedMessage {
     QString text;
     unsigned style = 0;
     bool fromWorkerThread = false;
+    QString caption;  // empty: the program's name
 };
 
 // While one exists, messages of mode 0 are recorded and answered with the

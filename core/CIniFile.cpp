@@ -3,6 +3,7 @@
 
 #include "core/AnsiCodePage.h"
 #include "core/CAppLog.h"
+#include "core/CException.h"
 #include "core/RegularFile.h"
 
 #include <QFile>
@@ -184,4 +185,80 @@ bool CIniFile::GetKeys(const QString& prefix, CExtStringArray& keys) const
         keys.Add(key);
     }
     return true;
+}
+
+namespace {
+
+// The lines of the first section named `section`: [first, end) behind its header.
+struct SectionLines {
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionLines FindSection(const QStringList& lines, const QString& section)
+{
+    SectionLines at;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!IsSection(lines[i]))
+            continue;
+        if (at.header >= 0) {
+            at.end = i;
+            return at;
+        }
+        if (SectionName(lines[i]).compare(section, Qt::CaseInsensitive) == 0)
+            at.header = i;
+    }
+    if (at.header >= 0)
+        at.end = lines.size();
+    return at;
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+bool CIniFile::ReadSection(const QString& section, CExtStringArray& lines) const
+{
+    lines.RemoveAll();
+    QStringList all;
+    if (!ReadLines(all))
+        return false;
+    const SectionLines at = FindSection(all, section);
+    for (qsizetype i = at.header + 1; at.header >= 0 && i < at.end; ++i)
+        if (!all[i].trimmed().isEmpty())
+            lines.Add(all[i]);
+    return true;
+}
+
+bool CIniFile::WriteSection(const QString& section, const CExtStringArray& lines)
+{
+    qsizetype needed = 1;  // the terminator behind the last line
+    for (const QString& line : lines)
+        needed += line.size() + 1;
+    if (needed > SectionBufferChars)
+        throw CMemoryException();
+    bool refused = section.trimmed().isEmpty() || section.contains(QLatin1Char(']')) || HasLineBreak(section);
+    for (const QString& line : lines)
+        refused = refused || HasLineBreak(line);
+    if (refused) {
+        zq::RootLog().LogSource(QStringLiteral("CIniFile::WriteSection"), 2, u"Refused lines for section '%s' of %s",
+                                section, m_path);
+        return false;
+    }
+    QStringList all;
+    if (!ReadLines(all) && QFile::exists(m_path))
+        return false;
+    const SectionLines at = FindSection(all, section);
+    if (at.header < 0) {
+        all.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        all.append(QStringList(lines.begin(), lines.end()));
+    } else {
+        all.remove(at.header + 1, at.end - at.header - 1);
+        for (qsizetype i = 0; i < lines.GetSize(); ++i)
+            all.insert(at.header + 1 + i, lines[static_cast<std::size_t>(i)]);
+    }
+    return WriteLines(all);
 }

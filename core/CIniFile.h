@@ -34,6 +34,18 @@ public:
     bool WriteInt(const QString& key, int value, const QString& section = QStringLiteral("GLOBAL"));
     // Keys of any section whose line begins with prefix, prefix removed, in file order.
     bool GetKeys(const QString& prefix, CExtStringArray& keys) const;
+
+    // A section handed over whole holds at most this many characters: its
+    // lines, each with a terminator, and one terminator more.
+    static constexpr int SectionBufferChars = 33000;
+    // Replaces `lines` with the non-blank lines of the section as stored
+    // ("key=value"), in file order; the section is read whole, however long.
+    // An empty or missing section (or file) gives an empty array.
+    bool ReadSection(const QString& section, CExtStringArray& lines) const;
+    // Writes `lines` as the whole section, replacing what it held. Lines that
+    // need more than SectionBufferChars raise CMemoryException and nothing is
+    // written; a line break in a line is refused (logged, FALSE).
+    bool WriteSection(const QString& section, const CExtStringArray& lines);
     QString GetFileName() const { return m_path; }
 
     static constexpr int MaxValueLength = 32999;

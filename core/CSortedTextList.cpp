@@ -1,9 +1,15 @@
 // CSortedTextList: binary insertion in collation order.
 #include "core/CSortedTextList.h"
 
+#include <QCollator>
+
+#include <algorithm>
+
 void CSortedTextList::Add(std::int64_t key, const QString& text)
 {
-    s_SortedTextItem item {key, CSegmentedText(text)};
+    s_SortedTextItem item;
+    item.key = key;
+    item.text = CSegmentedText(text);
     const int n = GetSize();
     if (n == 0) {
         m_items.push_back(std::move(item));
@@ -40,4 +46,31 @@ CSegmentedText CSortedTextList::Join(const QString& separator) const
     }
     joined.TrimRight(separator);
     return joined;
+}
+
+int CSortedTextList::InsertSorted(std::int64_t key1, std::int64_t key2, std::int64_t key3, const QString& text, int value)
+{
+    s_SortedTextItem item;
+    item.key = key1;
+    item.key2 = key2;
+    item.key3 = key3;
+    item.text = CSegmentedText(text);
+    item.value = value;
+    const QCollator collator;  // the locale's collation
+    const auto at = std::upper_bound(m_items.begin(), m_items.end(), text, [&](const QString& t, const s_SortedTextItem& i) {
+        return collator.compare(t, i.text.GetText()) < 0;
+    });
+    const auto index = at - m_items.begin();
+    m_items.insert(at, std::move(item));
+    return static_cast<int>(index);
+}
+
+int CSortedTextList::FindKeys(std::int64_t key1, std::int64_t key2, std::int64_t key3) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const s_SortedTextItem& item = m_items[i];
+        if ((key1 != 0 && item.key == key1) || (key2 != 0 && item.key2 == key2) || (key3 != 0 && item.key3 == key3))
+            return static_cast<int>(i);
+    }
+    return -1;
 }

@@ -27,6 +27,9 @@ public:
     void SetOleDateTime(const QDateTime& value);
     bool operator>(const CTimestamp& other) const;
     bool operator<=(const CTimestamp& other) const;
+    // Same millisecond count (Timestamp2Ms); later than or equal to.
+    bool operator==(const CTimestamp& other) const;
+    bool operator>=(const CTimestamp& other) const;
     CTimestamp AddMs(std::int64_t ms) const;
     CTimestamp AddDays(std::int64_t days) const;
     QString Format(int type) const;

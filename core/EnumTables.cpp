@@ -19,6 +19,13 @@ const s_EnumItem EnumSize[] = {{0, u"Small"}, {1, u"Middle"}, {2, u"Large"}, {-1
 const s_EnumItem EnumRelationType[] = {{1, u"None"}, {2, u"M*"}, {4, u"M1"}, {16, u"N*"}, {8, u"N1"}, {-1, u""}};
 const s_EnumItem EnumTaskPriority[] = {{0, u"Low"}, {1, u"Normal"}, {2, u"High"}, {-1, u""}};
 const s_EnumItem EnumTaskStatus[] = {{0, u"0 %"}, {4, u"25 %"}, {5, u"50 %"}, {6, u"75 %"}, {1, u"Completed"}, {3, u"Failed"}, {-1, u""}};
+// The hour texts carry two blanks between number and word, as the lists show them.
+const s_EnumItem EnumRemindBefore[] = {{5, u"5 minutes"},   {15, u"15 minutes"}, {30, u"30 minutes"}, {60, u"1  hour"},
+                                       {120, u"2  hours"},  {240, u"4  hours"},  {480, u"8  hours"},  {-1, u""}};
+const s_EnumItem EnumTaskDuration[] = {{0, u""},           {5, u"5  minutes"},  {15, u"15 minutes"}, {30, u"30 minutes"},
+                                       {60, u"1  hour"},   {120, u"2  hours"},  {240, u"4  hours"},  {480, u"8  hours"},
+                                       {-1, u""}};
+const s_EnumItem EnumTaskActivity[] = {{0, u""}, {1, u"meeting"}, {2, u"phone call"}, {-1, u""}};
 const s_EnumItem EnumSeverity[] = {{1, u"CRITICAL"}, {2, u"MAJOR"}, {3, u"MINOR"}, {4, u"WARNING"}, {5, u"INFO"}, {-1, u""}};
 
 QString Enum2String(const s_EnumItem* table, int value, bool bits, const QString& separator)

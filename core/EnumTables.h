@@ -25,6 +25,9 @@ extern const s_EnumItem EnumSize[];
 extern const s_EnumItem EnumRelationType[];
 extern const s_EnumItem EnumTaskPriority[];
 extern const s_EnumItem EnumTaskStatus[];
+extern const s_EnumItem EnumRemindBefore[];  // TASK.REMIND: minutes before the task's date
+extern const s_EnumItem EnumTaskDuration[];  // the choices of the duration boxes, in minutes
+extern const s_EnumItem EnumTaskActivity[];  // the kind of a task's activity
 extern const s_EnumItem EnumSeverity[];
 
 // Without bits: the text of the (last) row with the value. With bits: the texts

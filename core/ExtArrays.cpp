@@ -191,6 +191,29 @@ void IDList2String(QString& out, const CArrayEx<std::int64_t, std::int64_t>& ids
         out += QString::number(id) + separator;
 }
 
+QString JoinIDs(const std::vector<std::int64_t>& ids, const QString& separator)
+{
+    QString out;
+    for (const auto id : ids)
+        out += QString::number(id) + separator;
+    while (!out.isEmpty() && !separator.isEmpty() && separator.contains(out.back()))
+        out.chop(1);
+    return out;
+}
+
+void JoinIntArray(QString& out, const CArrayEx<int, int>& values, const QString& separator)
+{
+    out.clear();
+    for (const int v : values)
+        out += QString::number(static_cast<std::int64_t>(v)) + separator;
+}
+
+void CExtStringArray::Sort(bool ignoreCase)
+{
+    const auto cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    std::stable_sort(begin(), end(), [cs](const QString& a, const QString& b) { return a.compare(b, cs) < 0; });
+}
+
 void StringList2String(QString& out, const CArrayEx<QString, const QString&>& strings, const QString& separator)
 {
     out.clear();

@@ -6,7 +6,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+// Each ID in decimal followed by the separator; then every trailing character
+// that occurs in the separator is cut off (1, 2, 3 with ", " gives "1, 2, 3").
+QString JoinIDs(const std::vector<std::int64_t>& ids, const QString& separator);
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArrayEx : public std::vector<TYPE>
@@ -27,6 +32,13 @@ public:
     void SetSize(int n) { this->resize(static_cast<std::size_t>(n)); }
     TYPE* GetData() { return this->data(); }
     const TYPE* GetData() const { return this->data(); }
+
+    // The IDs as one text (JoinIDs); an empty array gives an empty text.
+    QString Join(const QString& separator) const
+        requires std::is_same_v<TYPE, std::int64_t>
+    {
+        return JoinIDs(*this, separator);
+    }
 };
 
 class CExtIDArray : public CArrayEx<std::int64_t, std::int64_t>
@@ -58,6 +70,9 @@ public:
     int AddUnique(const QString& text, bool noCase = false);
     QString GetString(int index) const { return GetAt(index); }
     void FromString(const QString& text, const QString& separator);
+    // Ascending, in place; equal texts keep their order (neighbours are
+    // exchanged only when strictly out of order).
+    void Sort(bool ignoreCase);
 };
 
 // Splits text at separator; refused items are reported through AppMessageBox and skipped.
@@ -71,6 +86,9 @@ void String2StringList(const QString& text, const QString& separator, CExtString
 // Every item followed by the separator.
 void IDList2String(QString& out, const CArrayEx<std::int64_t, std::int64_t>& ids, const QString& separator);
 void StringList2String(QString& out, const CArrayEx<QString, const QString&>& strings, const QString& separator);
+// Every value, widened with its sign, followed by the separator; nothing is
+// cut off (1, 2 with ":" gives "1:2:").
+void JoinIntArray(QString& out, const CArrayEx<int, int>& values, const QString& separator);
 
 // The wide-text 64-bit conversion: leading blanks skipped, stops at the first
 // character that is not part of the number, no digits give 0.

@@ -38,11 +38,20 @@ void CDBThread::Stop(int waitMs)
     if (!isRunning())
         return;
     quit();
-    while (!wait(static_cast<unsigned long>(waitMs))) {
-        zq::RootLog().Log(2, u"CDBThread::Stop: the database thread did not stop in %i ms; cancelling its statement", waitMs);
+    // First the running statement is cancelled; a thread still waiting after
+    // that waits on a server that no longer answers, and its link is ended.
+    for (int attempt = 0; !wait(static_cast<unsigned long>(waitMs)); ++attempt) {
         std::lock_guard lock(m_dbMutex);
-        if (m_db)
-            m_db->CancelExecuting();
+        if (attempt == 0) {
+            zq::RootLog().Log(2, u"CDBThread::Stop: the database thread did not stop in %i ms; cancelling its statement",
+                              waitMs);
+            if (m_db)
+                m_db->CancelExecuting();
+        } else {
+            zq::RootLog().Log(2, u"CDBThread::Stop: the database server does not answer; ending the connection");
+            if (m_db)
+                m_db->AbortLink();
+        }
         quit();
     }
 }
@@ -82,9 +91,10 @@ void CDBThread::run()
     exec();
     timer.stop();
 
+    // Stop() may end the link while the close waits on the server.
+    db.Close();
     std::lock_guard lock(m_dbMutex);
     m_db = nullptr;
-    db.Close();
 }
 
 void CDBThread::Tick(CExtDatabase& db)

@@ -36,7 +36,8 @@ public:
     void SuspendRefresh(bool suspend) { m_suspended = suspend; }
     bool IsRefreshSuspended() const { return m_suspended.load(); }
     // Suspends, ends the message loop and waits; while the thread does not
-    // end in time its running statement is cancelled and the wait repeats.
+    // end in time its running statement is cancelled, then its connection's
+    // link to a server that no longer answers is ended, and the wait repeats.
     void Stop(int waitMs = 5000);
     // Statement logging of the watchdog's connection (console command dblog).
     void SetStatementLogging(bool on) { m_logStatements = on; }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace zq::facade {
 
@@ -37,6 +38,13 @@ struct CDynDatabaseBase {
 };
 
 } // namespace zq::facade
+
+// A row that refers to another through one of its columns.
+struct s_RecordReference {
+    QString table;
+    QString column;
+    std::int64_t ID = 0;
+};
 
 // The thirty table objects (m_tabRegistration, ...) come from CSystemTables.
 class CDynDatabase : public zq::facade::CDynDatabaseBase, public zq::catalogue::CSystemTables
@@ -87,6 +95,14 @@ public:
     std::int64_t ID2rID(const QString& table, std::int64_t id);
     int rID2RElem(std::int64_t rID, s_Registration& out, bool useCache);
     int RID2RElem(const QString& rid, s_Registration& out, bool useCache);
+    // By table ID and row ID (CDynDatabaseLookups.cpp): the rID of the row, 0
+    // when it does not exist, -1 after a database error or for a table ID the
+    // table list does not know (shown as "CDynDatabase::rID2ID: ...").
+    std::int64_t ID2rIDByTable(std::int64_t tableID, std::int64_t id, bool useCache);
+    // The REGISTRATION row of the record in row `id` of the named table: 1
+    // read into `out`, 0 no such row (`out` unchanged), -1 after a database
+    // error or for a table not listed in ATABLE (shown).
+    int ID2RElem(const QString& table, std::int64_t id, s_Registration* out);
 
     // Record texts.
     std::int64_t GetDefaultLanguage(std::int64_t rID, bool useCache);
@@ -105,6 +121,36 @@ public:
     // The quoted name of a table listed in ATABLE, or an empty text (logged
     // under `source`) for any other name.
     QString CheckedTableName(const QString& table, const char16_t* source);
+    // The quoted name of a real column of a table listed in ATABLE, or an
+    // empty text (logged under `source`) (CDynDatabaseColumns.cpp).
+    QString CheckedColumnName(const QString& table, const QString& column, const char16_t* source);
+
+    // Multi-language text columns (CDynDatabaseColumns.cpp): saves `text` as
+    // the value of `column` in row `rowID` of `table` (maximum length 1025:
+    // STRING, 10025: STRING2). The string's ID, 0 after removing the text
+    // (column NULL, string deleted), -1 after a shown failure (rolled back).
+    std::int64_t SaveMultiStringExt(const QString& table, std::int64_t rowID, const QString& column, int maxLength,
+                                    const CMultiString& text);
+    // The rows that refer to row `rowID` of `table` inside the graph of its
+    // record (`rID`, or read from the row when 0). TRUE with the list (empty
+    // when nothing refers to it); FALSE when the row is not in the graph
+    // (shown unless quiet) or the record cannot be read.
+    bool GetRecordReferences(const QString& table, std::int64_t rowID, std::vector<s_RecordReference>& out,
+                             bool quiet, std::int64_t rID);
+    CSegmentedText GetTableComment(const QString& table);
+    // Appends the RID of each rID that has one; always TRUE.
+    bool rIDs2RIDs(const CExtIDArray& rIDs, CExtStringArray& out);
+    // RID texts into rIDs, in order, appended to `out`; FALSE at the first
+    // RID that cannot be converted (`out` keeps those converted before it).
+    bool RIDs2rIDs(const CExtStringArray& RIDs, CExtIDArray& out);
+    // Saves `text` as the only version, in the record's default language, of
+    // the multi-language column `column` of row `rowID` of `table`
+    // (SaveMultiStringExt). -1 without a message when the row has no record
+    // or the record no default language.
+    std::int64_t SaveDefaultLanguageText(const QString& table, std::int64_t rowID, const QString& column,
+                                         int maxLength, const QString& text);
+    // The OID of the record's REGISTRATION row, 0 when there is none.
+    std::int64_t rID2OID(std::int64_t rID, bool useCache);
 
     CDAOCacheSL2S m_stringLocalCache;
     std::int64_t m_localBaseID = -1;

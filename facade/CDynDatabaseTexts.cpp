@@ -104,75 +104,17 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
                       MB_OK);
         return -1;
     }
-    QString languages;
-    for (int i = 0; i < text.GetCount(); ++i) {
-        const s_MultiStringItem* item = text.GetItem(i);
-        if (item->text.isEmpty())
+    for (int i = 0; i < text.GetCount(); ++i)
+        if (text.GetItem(i)->text.isEmpty())
             return -1;
-        if (item->language != original)
-            languages += m_tabLanguageDomain.GetDomain(m_database, item->language) + u';';
-    }
     const StringTables t = TablesForKind(*this, kind);
     if (!t.strings)
         return -1;
-
-    // Each Add loads its row into its cache; a rollback puts the caches
+    // The table object's save is the one writer; a rollback puts the caches
     // back to what is committed (CExtDatabase::Rollback).
-    const bool own = m_database.NoTransPending();
-    try {
-        if (own)
-            m_database.BeginTrans();
-        const s_MultiStringItem* main = text.Lookup(original);
-        s_String row;
-        row.ID = stringID;
-        row.REG_ID = rID;
-        row.NAME = main ? main->text : QString();
-        row.FINGERPRINT_MD5 = main ? main->fingerprint : FingerprintMD5(QString());
-        row.LANGUAGE = original;
-        row.LANGUAGE_LOCAL = languages;
-        if (t.strings->Add(m_database, &row) != 0)
-            throw CDBException(SQL_ERROR);
-        const std::int64_t given = stringID;
-        stringID = row.ID;
-
-        CStringLocalArray existing;
-        if (given != 0)
-            t.locals->Find(m_database, stringID, existing);
-        for (int i = 0; i < text.GetCount(); ++i) {
-            const s_MultiStringItem* item = text.GetItem(i);
-            if (item->language == original)
-                continue;
-            s_StringLocal local;
-            for (auto it = existing.begin(); it != existing.end(); ++it)
-                if (it->LANGUAGE == item->language) {
-                    local.ID = it->ID;
-                    existing.erase(it);
-                    break;
-                }
-            local.STRING = stringID;
-            local.REG_ID = rID;
-            local.LANGUAGE = item->language;
-            local.NAME = item->text;
-            local.FINGERPRINT_MD5 = item->fingerprint;
-            local.FINGERPRINT_MD5_SRC = item->sourceFingerprint;
-            local.CHECK = item->check != 0;
-            if (t.locals->Add(m_database, &local) != 0)
-                throw CDBException(SQL_ERROR);
-        }
-        for (const s_StringLocal& left : existing)
-            if (!t.locals->Delete(m_database, left.ID))
-                throw CDBException(SQL_ERROR);
-        if (own)
-            m_database.CommitTrans();
-        return stringID;
-    } catch (const CDBException& e) {
-        if (!own)
-            throw;
-        m_database.Rollback();
-        zq::RootLog().Log(2, u"SaveMultiString: %s", e.m_strError);
-        AppMessageBox(QStringLiteral("SaveMultiString: ") + e.m_strError, MB_OK);
+    if (t.strings->SaveMultiString(m_database, &stringID, rID, &text, QStringLiteral("SaveMultiString: ")) != 1)
         return -1;
-    }
+    return stringID;
 }
 
 int CDynDatabase::LoadMultiString(std::int64_t stringID, std::int64_t language, int kind, CMultiString& text)

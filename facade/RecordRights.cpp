@@ -41,4 +41,18 @@ RecordRight CheckRecordChange(RecordChange change, const s_Registration& reg, bo
     return OwnerMayWrite(reg, who) ? RecordRight::Allowed : RecordRight::NotOwner;
 }
 
+QString RefusalText(RecordRight right)
+{
+    switch (right) {
+    case RecordRight::Deleted:
+        return QStringLiteral("The record is marked deleted.");
+    case RecordRight::OtherDatabase:
+        return QStringLiteral("The record belongs to another database.");
+    case RecordRight::Locked:
+        return QStringLiteral("The record is locked.");
+    default:
+        return QStringLiteral("You may not change this record.");
+    }
+}
+
 } // namespace zq::facade

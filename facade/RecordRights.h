@@ -16,6 +16,8 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,5 +64,8 @@ inline bool MayChangeRecord(RecordChange change, const s_Registration& reg, bool
 {
     return CheckRecordChange(change, reg, ownedTable, who) == RecordRight::Allowed;
 }
+
+// Why a change of the record is refused, for the user ("The record is locked.").
+QString RefusalText(RecordRight right);
 
 } // namespace zq::facade

@@ -188,7 +188,11 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
     const QPoint at = x < 0 && y < 0 ? QCursor::pos() : QPoint(x, y);
     if (QAction* chosen = menu.exec(at)) {
         s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};
-        Reg().functions.Execute(run.functionID, &run);
+        // A function routed to the view (no view, callback or submenu of its
+        // own) reaches the window as its command, as the choice of a menu does.
+        if (!Reg().functions.Execute(run.functionID, &run))
+            zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(wnd), zq::win::WM_COMMAND_ID,
+                             static_cast<zq::win::WPARAM>(run.functionID), 0);
     }
     return 1;
 }

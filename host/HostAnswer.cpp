@@ -3,6 +3,7 @@
 // preference page comes with the program's user interface.)
 #include "host/BuiltinCommands.h"
 #include "host/HostContext.h"
+#include "protocol/DynMessageTables.h"
 #if ZQ_HOST_VIEWS
 #include "host/views/CUserJobDialogs.h"
 #endif
@@ -108,10 +109,9 @@ void AnswerOption(const QString& name)
 {
     if (AnswerSharedVariable(name))
         return;
-    if (name == u"deflang" || name == u"langdiffcolor_bkg" || name == u"noaccesscolor_bkg") {
-        const QString gui = zq::host::Context().guiIniPath;
-        zq::host::Reg().options.InitOption(name, &gui, nullptr);
-    }
+    // The host's own options live in the default section of its GUI settings file.
+    static const char16_t* const guiOptions[] = {u"deflang", u"langdiffcolor_bkg", u"noaccesscolor_bkg"};
+    zq::dyn::InitListedOptions(zq::host::Services(), name, guiOptions, zq::host::Context().guiIniPath, nullptr);
 }
 
 } // namespace

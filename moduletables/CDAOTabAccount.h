@@ -49,4 +49,20 @@ public:
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_Account& row, CRecordsetU& rs, int& column) override;
+
+    // The column list with every column taken from the table of alias
+    // `prefix` (such as "n."), the picture test included: for statements that
+    // join ACCOUNT to other tables.
+    QString PrefixedColumns(const QString& prefix) const;
+
+    // Inserts the account when its ID is 0 (the new ID written back), else
+    // rewrites that row; an account without REG_ID is registered first with
+    // `kind` (1 simple, 2 person, 3 company, 4 group) as its object type and
+    // `language` as its default language, in the same transaction. References
+    // of 0 and dates of year 0 are stored as NULL, texts as they are (an
+    // empty one as the empty text); CREATE_TIME, UPDATE_TIME and PICTURE are
+    // not written. 0, or -1 after a database error in its own transaction
+    // (rolled back, logged, shown; ID and REG_ID given back as they were).
+    // Inside the caller's transaction the error is logged and thrown on.
+    int Add(CExtDatabase& db, s_Account* row, std::int64_t language, int kind);
 };

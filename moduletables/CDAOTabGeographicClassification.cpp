@@ -7,9 +7,36 @@
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabString.h"
 #include "catalogue/RowReader.h"
+#include "catalogue/WriteRow.h"
+
+#include "core/db/CRecordsetU.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+
+namespace {
+
+// The columns Add writes (the table has no property columns).
+class CRecordsetGeographicClassification : public CRecordsetU
+{
+public:
+    using CRecordsetU::CRecordsetU;
+    QString GetTableName() override { return QStringLiteral("GEOGRAPHIC_CLASSIFICATION"); }
+    void DoFieldExchange(CFieldExchange* fx) override
+    {
+        RFX_IDString(fx, "[ID]", m_ID);
+        RFX_IDString(fx, "[REG_ID]", m_REG_ID);
+        RFX_IDString(fx, "[NAME]", m_NAME);
+        RFX_Text(fx, "[CODE]", m_CODE, 255);
+        RFX_IDString(fx, "[DESCRIPTION]", m_DESCRIPTION);
+        RFX_TextU(fx, "[INTERNATIONAL_TEL_PREFIX]", m_INTERNATIONAL_TEL_PREFIX, 255);
+    }
+
+    CIDString m_ID, m_REG_ID, m_NAME, m_DESCRIPTION;
+    QString m_CODE, m_INTERNATIONAL_TEL_PREFIX;
+};
+
+} // namespace
 
 using namespace zq::catalogue;
 using zq::moduletables::QuotedColumns;
@@ -143,4 +170,71 @@ void CDAOTabGeographicClassification::FindByPrefix(CExtDatabase& db, const QStri
     } catch (const CDBException& e) {
         ReportError(e.m_strError);
     }
+}
+
+int CDAOTabGeographicClassification::Add(CExtDatabase& db, s_GeographicClassification& row, std::int64_t language,
+                                         const CMultiString* name, const CMultiString* description)
+{
+    const QString prefix = QStringLiteral("CDAOTabGeographicClassification::Add: ");
+    const std::int64_t givenName = row.NAME, givenDescription = row.DESCRIPTION;
+    // The strings are written under the record, after its registration and
+    // before the row that refers to them.
+    const auto saveStrings = [&] {
+        auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(39) : nullptr;
+        auto* longStrings = m_tableList ? m_tableList->Get<CDAOTabString>(69) : nullptr;
+        if ((name && !strings) || (description && !longStrings)) {
+            CDBException e(SQL_ERROR);
+            e.m_strError = QStringLiteral("No string table to save the texts in");
+            throw e;
+        }
+        if (name)
+            strings->SaveMultiString(db, &row.NAME, row.REG_ID, name, prefix);
+        if (description)
+            longStrings->SaveMultiString(db, &row.DESCRIPTION, row.REG_ID, description, prefix);
+    };
+    const auto fill = [&row](CRecordsetGeographicClassification& rs) {
+        rs.m_ID.SetInt64(row.ID);
+        rs.m_REG_ID.SetInt64(row.REG_ID);
+        rs.m_NAME.SetInt64(row.NAME);
+        rs.m_CODE = row.CODE;
+        rs.SetFieldNull(&rs.m_CODE, false);  // an empty code, not NULL
+        rs.SetFieldDirty(&rs.m_CODE);
+        rs.m_DESCRIPTION.SetInt64(row.DESCRIPTION);  // 0: the empty text, NULL
+        rs.m_INTERNATIONAL_TEL_PREFIX = row.INTERNATIONAL_TEL_PREFIX;
+    };
+    int result = -1;
+    try {
+        result = WriteListedRow<CRecordsetGeographicClassification>(*this, m_tableList, db, prefix, row.ID, row.REG_ID,
+                                                                    1, language, saveStrings, fill);
+    } catch (const CDBException&) {
+        row.NAME = givenName;
+        row.DESCRIPTION = givenDescription;
+        throw;
+    }
+    if (result != 0) {
+        // Rolled back: the string rows written in it are gone too.
+        row.NAME = givenName;
+        row.DESCRIPTION = givenDescription;
+    }
+    return result;
+}
+
+CSegmentedText CDAOTabGeographicClassification::GetPropertiesText(CExtDatabase& db,
+                                                                  const s_GeographicClassification& row,
+                                                                  std::int64_t language, const QString& separator)
+{
+    s_GeographicClassification copy = row;
+    CExtIDArray references;
+    CopyProperties(copy, references, 1);
+    // No deliverable registers the property table (94): ask for it only when
+    // there is something to show.
+    if (references.empty() || !m_tableList)
+        return {};
+    auto* properties = m_tableList->GetBase(94);
+    QString text;
+    for (const std::int64_t reference : references)
+        text += properties->GetDisplayValue(db, reference, language, 0).GetText() + separator;
+    while (!text.isEmpty() && !separator.isEmpty() && separator.contains(text.back()))
+        text.chop(1);
+    return CSegmentedText(text);
 }

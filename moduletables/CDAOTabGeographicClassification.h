@@ -7,6 +7,8 @@
 #include "moduletables/CDAOTabHierarchic.h"
 #include "moduletables/CModuleTable.h"
 
+class CMultiString;
+
 // The GEOGRAPHIC_CLASSIFICATION row, written by the accounts module.
 struct s_GeographicClassification : s_Hierarchic {
     QString INTERNATIONAL_TEL_PREFIX;
@@ -32,6 +34,23 @@ public:
     void GetIDsByLevel(CExtDatabase& db, int levelMask, CExtIDArray& out) override;
     void FindByPrefix(CExtDatabase& db, const QString& prefix, CExtIDArray& out) override;
     int GetPropertyCount() const override { return 0; }
+
+    // Inserts the record when its ID is 0 (the new ID written back), else
+    // rewrites that row; a record without REG_ID is registered first (object
+    // type 1, `language` as its default language). A given `name` is saved
+    // into the STRING row NAME refers to (a new one when NAME is 0), a given
+    // `description` likewise into STRING2; all in one transaction. CODE is
+    // written as it is (an empty code as the empty text), DESCRIPTION 0 as
+    // NULL. 0, or -1 after a database error in its own transaction (rolled
+    // back, logged, shown; ID, REG_ID, NAME and DESCRIPTION given back as they
+    // were). Inside the caller's transaction the error is logged and thrown on.
+    int Add(CExtDatabase& db, s_GeographicClassification& row, std::int64_t language, const CMultiString* name,
+            const CMultiString* description);
+    // The display texts of the row's property references, separated by
+    // `separator`; empty without looking further when the table has no
+    // property columns (as this one) or the row sets none.
+    CSegmentedText GetPropertiesText(CExtDatabase& db, const s_GeographicClassification& row, std::int64_t language,
+                                     const QString& separator);
 
     // Empties the keyed control (CExtCombo, CExtList of the user-interface
     // layer, which sits above this library) and adds one item per record of

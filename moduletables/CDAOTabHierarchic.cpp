@@ -46,3 +46,12 @@ int CDAOTabHierarchic::CopyProperties(s_Hierarchic& row, CExtIDArray& values, in
     }
     return 1;
 }
+
+QString CDAOTabHierarchic::GetCodingLabel() const
+{
+    QString label = QStringLiteral("Coding: ");
+    const int* lengths = GetLevelLengths();
+    for (int level = 0; lengths[level] != 0; ++level)
+        label += QString(lengths[level], QChar(u'1' + level % 9));
+    return label;
+}

@@ -44,6 +44,9 @@ public:
     virtual void FindByPrefix(CExtDatabase& db, const QString& prefix, CExtIDArray& out) = 0;
 
     int GetLevelCount() const;
+    // "Coding: " and, for each level k from 1, the digit k once per character
+    // of that level (GEOGRAPHIC_CLASSIFICATION: "Coding: 1122334444").
+    QString GetCodingLabel() const;
     // 0 for codes up to the first length, ...; the level count past the last one.
     int GetLevel(const QString& code) const;
     // The code of the parent level; empty at level 0. Codes longer than all

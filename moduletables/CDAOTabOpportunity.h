@@ -1,8 +1,8 @@
 // CDAOTabOpportunity: the cached table object of OPPORTUNITY (table 37):
-// business opportunities; shown by their subject. The row record is written by
-// the opportunities module; the edition module creates this object and
-// registers it in the facade's table list, where every module finds it by table
-// ID.
+// business opportunities; shown by their subject. Its Add writes the row (the
+// opportunities module and whoever stores opportunities); the edition module
+// creates this object and registers it in the facade's table list, where every
+// module finds it by table ID.
 #pragma once
 
 #include "moduletables/CModuleTable.h"
@@ -35,4 +35,14 @@ public:
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_Opportunity& row, CRecordsetU& rs, int& column) override;
+
+    // Inserts the opportunity when its ID is 0 (writing the new ID back),
+    // else rewrites that row; a record without REG_ID is registered first
+    // (object type and default language as given). SUBJECT, SET0, STATUS,
+    // RESPONSIBLE, CLIENT and dates without a value are stored as NULL (an
+    // account ID of 0 or less is no account); an empty TEXT as an empty text.
+    // 0, or -1 after a database error in its own transaction (rolled back,
+    // logged, shown; ID and REG_ID as they were). Inside the caller's
+    // transaction the error is logged and thrown on.
+    int Add(CExtDatabase& db, s_Opportunity* row, std::int64_t language, int objectType);
 };

@@ -63,21 +63,47 @@ BEGIN
   END
 END^
 
+-- The stored text encoding keeps a Latin letter as the byte E1 followed by
+-- its ASCII byte; every other character is a pair of other bytes. FOLDLATIN
+-- turns the pairs of the small letters a-z into those of A-Z and leaves every
+-- other byte alone (UPPER on the bytes would also change the halves of
+-- two-byte characters: U+0161 into U+0141). Its result depends on T alone.
+CREATE FUNCTION FOLDLATIN (T VARCHAR(20050) CHARACTER SET NONE)
+RETURNS VARCHAR(20050) CHARACTER SET NONE DETERMINISTIC
+AS
+BEGIN
+  RETURN REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(T, x'E161', x'E141'), x'E162', x'E142'), x'E163', x'E143'), x'E164', x'E144'), x'E165', x'E145'), x'E166', x'E146'), x'E167', x'E147'), x'E168', x'E148'), x'E169', x'E149'), x'E16A', x'E14A'), x'E16B', x'E14B'), x'E16C', x'E14C'), x'E16D', x'E14D'), x'E16E', x'E14E'), x'E16F', x'E14F'), x'E170', x'E150'), x'E171', x'E151'), x'E172', x'E152'), x'E173', x'E153'), x'E174', x'E154'), x'E175', x'E155'), x'E176', x'E156'), x'E177', x'E157'), x'E178', x'E158'), x'E179', x'E159'), x'E17A', x'E15A');
+END^
+
 -- Text search in a multi-language text: the version in language LANG when
--- the text has one, else the original, is matched against PATTERN (a LIKE
--- pattern in the stored text encoding), ignoring the case of Latin letters.
--- Returns 1 on a match, else 0. The function form serves WHERE conditions,
--- the procedure form (result column RET) the FROM list.
+-- the text has one, else the original, is matched against PATTERN, a LIKE
+-- pattern in the stored text encoding whose %, _ and \ bytes that stand
+-- for themselves are escaped with \ (see core/db/LikePattern.h), without
+-- regard to the case of the Latin letters a-z. Returns 1 on a match, else 0.
+-- The function form serves WHERE conditions, the procedure form (result
+-- column RET) the FROM list.
+-- A search runs the function once per row, so the row's cost is kept low:
+-- each text is read by a loop left at its first row (no second fetch to
+-- prove a single row, which SELECT INTO makes; cheaper than FIRST 1 here),
+-- and the 26 replacements of FOLDLATIN run only for the texts that pass a
+-- cheap test first. UPPER on these bytes changes exactly the bytes a-z into
+-- A-Z, wherever they stand, and FOLDLATIN changes a subset of those: so
+-- UPPER(FOLDLATIN(x)) = UPPER(x), and UPPER never makes or removes a %, _ or
+-- \. A text whose folded form matches the folded pattern therefore matches
+-- UPPER(PATTERN) after UPPER too; a text that fails that test cannot match
+-- and is rejected without folding. The folded test still decides, so "š"
+-- (which UPPER would turn into "Ł") never matches "Ł".
 CREATE FUNCTION STRINGLIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
 RETURNS INTEGER
 AS
 DECLARE VARIABLE T VARCHAR(2050) CHARACTER SET NONE;
 BEGIN
   T = NULL;
-  SELECT FIRST 1 NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG INTO :T;
+  FOR SELECT NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :T DO LEAVE;
   IF (T IS NULL) THEN
-    SELECT NAME FROM STRING WHERE ID = :STR INTO :T;
-  IF (UPPER(T) LIKE UPPER(PATTERN)) THEN RETURN 1;
+    FOR SELECT NAME FROM STRING WHERE ID = :STR INTO :T DO LEAVE;
+  IF (UPPER(T) LIKE UPPER(PATTERN) ESCAPE '\') THEN
+    IF (FOLDLATIN(T) LIKE FOLDLATIN(PATTERN) ESCAPE '\') THEN RETURN 1;
   RETURN 0;
 END^
 
@@ -87,10 +113,11 @@ AS
 DECLARE VARIABLE T VARCHAR(20050) CHARACTER SET NONE;
 BEGIN
   T = NULL;
-  SELECT FIRST 1 NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG INTO :T;
+  FOR SELECT NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :T DO LEAVE;
   IF (T IS NULL) THEN
-    SELECT NAME FROM STRING2 WHERE ID = :STR INTO :T;
-  IF (UPPER(T) LIKE UPPER(PATTERN)) THEN RETURN 1;
+    FOR SELECT NAME FROM STRING2 WHERE ID = :STR INTO :T DO LEAVE;
+  IF (UPPER(T) LIKE UPPER(PATTERN) ESCAPE '\') THEN
+    IF (FOLDLATIN(T) LIKE FOLDLATIN(PATTERN) ESCAPE '\') THEN RETURN 1;
   RETURN 0;
 END^
 
@@ -121,6 +148,9 @@ GRANT SELECT ON STRING TO FUNCTION STRINGLIKE;
 GRANT SELECT ON STRING_LOCAL TO FUNCTION STRINGLIKE;
 GRANT SELECT ON STRING2 TO FUNCTION STRING2LIKE;
 GRANT SELECT ON STRING_LOCAL2 TO FUNCTION STRING2LIKE;
+GRANT EXECUTE ON FUNCTION FOLDLATIN TO FUNCTION STRINGLIKE;
+GRANT EXECUTE ON FUNCTION FOLDLATIN TO FUNCTION STRING2LIKE;
+GRANT EXECUTE ON FUNCTION FOLDLATIN TO PUBLIC;
 GRANT EXECUTE ON FUNCTION STRINGLIKE TO PROCEDURE STRINGLIKE;
 GRANT EXECUTE ON FUNCTION STRING2LIKE TO PROCEDURE STRING2LIKE;
 GRANT EXECUTE ON FUNCTION STRINGLIKE TO PUBLIC;

@@ -1,6 +1,8 @@
 // The coloured list box.
 #include "ui/CColorListBox.h"
 
+#include "ui/WindowHelpers.h"
+
 #include <QBrush>
 
 int CColorListBox::AddItem(const QString& text, std::int64_t key, zq::win::COLORREF textColour,
@@ -11,6 +13,29 @@ int CColorListBox::AddItem(const QString& text, std::int64_t key, zq::win::COLOR
     item->setData(Qt::UserRole, int(m_records.size()));
     apply(item, m_records.back());
     return row(item);
+}
+
+int CColorListBox::AddItem(const QString& text, std::int64_t key, int index)
+{
+    auto* item = new QListWidgetItem(text);
+    m_records.push_back(Record{0, zq::win::sysColor(zq::win::SysColor::WindowText),
+                               zq::win::sysColor(zq::win::SysColor::Window), 0, key});
+    item->setData(Qt::UserRole, int(m_records.size()));
+    apply(item, m_records.back());
+    const int at = (index < 0 || index > count()) ? count() : index;
+    insertItem(at, item);
+    return at;
+}
+
+bool CColorListBox::SelectKey(std::int64_t key)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (GetItemKey(i) != key)
+            continue;
+        SelectListRow(this, i);
+        return true;
+    }
+    return false;
 }
 
 CColorListBox::Record* CColorListBox::recordOf(int index)

@@ -15,6 +15,12 @@ public:
     using QListWidget::QListWidget;
 
     int AddItem(const QString& text, std::int64_t key, zq::win::COLORREF textColour, zq::win::COLORREF backColour);
+    // An item in the window's text colours: appended when index < 0, else
+    // inserted there; returns the item's index.
+    int AddItem(const QString& text, std::int64_t key, int index = -1);
+    // As CExtList::SelectKey: false when no item has the key; a multiple
+    // selection keeps what is selected and adds the item.
+    bool SelectKey(std::int64_t key);
     std::int64_t GetItemKey(int index) const;  // -1 when none
     std::int64_t GetSelKey() const;            // -1 when none is selected
     // An item without a record is left unchanged (false).

@@ -76,6 +76,15 @@ int CExtCombo::FindItem(std::int64_t key) const
     return -1;
 }
 
+bool CExtCombo::DeleteItem(std::int64_t key)
+{
+    const int index = FindItem(key);
+    if (index < 0)
+        return false;
+    removeItem(index);
+    return true;
+}
+
 bool CExtCombo::SelectItem(std::int64_t key)
 {
     const int i = FindItem(key);

@@ -19,6 +19,8 @@ public:
     std::int64_t GetSelKey() const;            // -1 when none
     int FindItem(std::int64_t key) const;      // -1 when none
     bool SelectItem(std::int64_t key);
+    // Removes the item that carries `key`; false when none does.
+    bool DeleteItem(std::int64_t key);
     void ResetContent();
     // Puts the items in text order (the locale's, ignoring case), as a
     // sorted list shows them; keys and the selected item stay.

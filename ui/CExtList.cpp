@@ -1,7 +1,11 @@
 // The keyed list box.
 #include "ui/CExtList.h"
 
+#include "ui/WindowHelpers.h"
+
 #include <QMouseEvent>
+
+#include <memory>
 
 CExtList::CExtList(QWidget* parent)
     : QListWidget(parent)
@@ -11,10 +15,14 @@ CExtList::CExtList(QWidget* parent)
 
 int CExtList::AddItem(const QString& text, std::int64_t key, int index)
 {
+    // The key goes on the item before it is inserted: a sorted list places
+    // the item elsewhere than at the index asked for.
     const int at = (index < 0 || index > count()) ? count() : index;
-    insertItem(at, text);
-    SetItemKey(at, key);
-    return at;
+    auto item = std::make_unique<QListWidgetItem>(text);
+    item->setData(Qt::UserRole, m_keys.set(0, key));
+    QListWidgetItem* placed = item.release();
+    insertItem(at, placed);
+    return row(placed);
 }
 
 bool CExtList::SetItemKey(int index, std::int64_t key)
@@ -48,6 +56,29 @@ void CExtList::ResetContent()
 std::int64_t CExtList::GetCaretKey() const
 {
     return GetItemKey(currentRow());
+}
+
+int CExtList::FindKey(std::int64_t key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_keys.get(item(i)->data(Qt::UserRole).toInt()) == key)
+            return i;
+    return -1;
+}
+
+bool CExtList::SelectKey(std::int64_t key)
+{
+    const int index = FindKey(key);
+    if (index < 0)
+        return false;
+    SelectListRow(this, index);
+    return true;
+}
+
+void CExtList::DeleteKey(std::int64_t key)
+{
+    if (const int index = FindKey(key); index >= 0)
+        DeleteItem(index);
 }
 
 void CExtList::mousePressEvent(QMouseEvent* event)

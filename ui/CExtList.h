@@ -22,6 +22,13 @@ public:
     std::int64_t GetItemKey(int index) const;  // -1 when none
     void ResetContent();
     std::int64_t GetCaretKey() const;  // key of the item with the caret, -1 when none
+    // The index of the first item (in list order) with the key; -1 when none.
+    int FindKey(std::int64_t key) const;
+    // False when no item has the key. A list with a multiple selection adds
+    // the item to the selection; a single-selection list makes it current.
+    bool SelectKey(std::int64_t key);
+    // Deletes the first item with the key (its key stays behind); nothing when none.
+    void DeleteKey(std::int64_t key);
 
     void SetLocked(bool locked) { m_locked = locked; }
     bool IsLocked() const { return m_locked; }

@@ -54,3 +54,17 @@ bool CTreeEdit::DeleteAllItems()
     m_keys.clear();
     return true;
 }
+
+int TreeGetCheck(const QTreeWidget* tree, const QTreeWidgetItem* item)
+{
+    if (!tree || !item)
+        return -1;
+    const QVariant state = item->data(0, Qt::CheckStateRole);
+    if (!state.isValid())
+        return -1;
+    switch (static_cast<Qt::CheckState>(state.toInt())) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}

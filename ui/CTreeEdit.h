@@ -24,3 +24,7 @@ public:
 private:
     zq::ui::ItemKeys m_keys;
 };
+
+// The check state of a tree item: 0 unchecked, 1 checked, 2 partly checked,
+// -1 for an item (or tree) without a check box.
+int TreeGetCheck(const QTreeWidget* tree, const QTreeWidgetItem* item);

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -187,4 +188,16 @@ bool GetDlgCheck(int id, int& state, QWidget* dialog)
     else
         state = button->isChecked() ? 1 : 0;
     return true;
+}
+
+void SelectListRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list ? list->item(row) : nullptr;
+    if (!item)
+        return;
+    const auto mode = list->selectionMode();
+    if (mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection)
+        item->setSelected(true);
+    else
+        list->setCurrentRow(row);
 }

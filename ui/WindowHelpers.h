@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class QDialogButtonBox;
+class QListWidget;
 class QMetaObject;
 class QPushButton;
 class QTreeWidget;
@@ -35,6 +36,10 @@ bool CopyToClipboard(const QString& text);
 // Depth-first from `start` (null: the root, which never matches): the start
 // itself, its subtree, then its following siblings and theirs. Item data is
 // the value of Qt::UserRole in column 0 (0 when unset). Null when none.
+// Selects a row of a list box the way a list box does by key: a list with a
+// multiple selection adds it to the selection, any other makes it current.
+void SelectListRow(QListWidget* list, int row);
+
 QTreeWidgetItem* FindTreeItemByData(QTreeWidget* tree, std::int64_t data, QTreeWidgetItem* start = nullptr);
 
 // The window itself when it is of the class (or derived), else depth-first

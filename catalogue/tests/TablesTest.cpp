@@ -275,6 +275,25 @@ TEST_F(CatalogueTest, LinksAreWrittenAndFoundFromBothEnds)
     CObjectRelationAllowArray allowed;
     EXPECT_EQ(tabs->m_tabObjectRelationAllow.Find(*db, 93501, allowed), 1);
     EXPECT_EQ(allowed[0].LINK_OTYPE, -2);
+    // Exists asks for the one pair, in its direction.
+    const struct {
+        std::int64_t oid;
+        int otype;
+        std::int64_t relIndex;
+        std::int64_t linkOid;
+        int linkOtype;
+        bool exists;
+    } pairs[] = {
+        {35, 0, 93501, 37, -2, true},
+        {37, -2, 93501, 35, 0, false},  // the reverse direction
+        {35, 1, 93501, 37, -2, false},
+        {35, 0, 93502, 37, -2, false},
+        {35, 0, 93501, 37, 2, false},
+    };
+    for (const auto& p : pairs) {
+        EXPECT_EQ(tabs->m_tabObjectRelationAllow.Exists(*db, p.oid, p.otype, p.relIndex, p.linkOid, p.linkOtype),
+                  p.exists) << p.oid << " " << p.otype << " " << p.linkOid << " " << p.linkOtype;
+    }
 }
 
 TEST_F(CatalogueTest, RoutingDistances)

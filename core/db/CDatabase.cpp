@@ -5,6 +5,7 @@
 #include "core/db/CoreBridge.h"
 
 #include <algorithm>
+#include <utility>
 
 using zq::db::Succeeded;
 
@@ -72,8 +73,13 @@ void CDatabase::Close()
                 SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
             SQLDisconnect(m_hdbc);
         }
-        SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
-        m_hdbc = SQL_NULL_HDBC;
+        // AbortLink() of another thread uses the handle until it is gone.
+        SQLHDBC freed = SQL_NULL_HDBC;
+        {
+            std::lock_guard lock(m_listMutex);
+            std::swap(freed, m_hdbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, freed);
     }
     if (m_henv != SQL_NULL_HENV) {
         SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
@@ -190,6 +196,13 @@ int CDatabase::CancelExecuting()
     for (SQLHSTMT h : m_executing)
         SQLCancel(h);
     return int(m_executing.size());
+}
+
+void CDatabase::AbortLink()
+{
+    std::lock_guard lock(m_listMutex);
+    if (m_hdbc != SQL_NULL_HDBC)
+        SQLCancelHandle(SQL_HANDLE_DBC, m_hdbc);
 }
 
 void CDatabase::RegisterRecordset(CRecordset* rs)

@@ -56,6 +56,10 @@ public:
     void EndExecuting(SQLHSTMT hstmt);
     // Cancels every statement executing on this connection; any thread.
     int CancelExecuting();
+    // Any thread: ends the connection's link to the server, so that a call
+    // waiting on a server that no longer answers (even a Close) returns.
+    // The connection is lost afterwards and can only be closed.
+    void AbortLink();
 
     // Open recordsets, oldest first.
     void RegisterRecordset(CRecordset* rs);

@@ -161,6 +161,7 @@ void CExtDatabase::Reset()
 void CExtDatabase::Close()
 {
     Reset();
+    FreePreparedStatements();
     CDatabase::Close();
 }
 
@@ -276,6 +277,65 @@ void CExtDatabase::LogStatement(const QString& sql, bool sensitive)
         return;
     const QString number = dbType == SqlAnywhere ? GetConnProperty(QStringLiteral("Number")) : QString();
     zq::RootLog().Log(5, u"%s", zq::db::StatementLogLine(dbType, number, sql, sensitive));
+}
+
+SQLHSTMT CExtDatabase::PreparedStatement(const QString& sql)
+{
+    std::lock_guard lock(m_preparedMutex);
+    if (const auto it = m_prepared.find(sql); it != m_prepared.end())
+        return it->second;
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &h);
+    if (!Succeeded(rc))
+        ThrowDBException(rc);
+    QByteArray bytes = zq::db::StatementBytes(sql);
+    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
+    if (!Succeeded(rc)) {
+        try {
+            ThrowDBException(rc, h);
+        } catch (...) {
+            SQLFreeHandle(SQL_HANDLE_STMT, h);
+            throw;
+        }
+    }
+    m_prepared.emplace(sql, h);
+    return h;
+}
+
+void CExtDatabase::FreePreparedStatements()
+{
+    std::lock_guard lock(m_preparedMutex);
+    for (const auto& [sql, h] : m_prepared)
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+    m_prepared.clear();
+}
+
+SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind)
+{
+    LogStatement(sql);
+    const SQLHSTMT h = PreparedStatement(sql);
+    // The caller's buffers are bound for this run only.
+    struct Unbind {
+        SQLHSTMT h;
+        ~Unbind()
+        {
+            SQLFreeStmt(h, SQL_CLOSE);
+            SQLFreeStmt(h, SQL_RESET_PARAMS);
+        }
+    } unbind {h};
+    bind(h);
+    SQLRETURN rc;
+    {
+        zq::db::ExecutingScope executing(*this, h);
+        rc = SQLExecute(h);
+    }
+    if (rc == SQL_NO_DATA)
+        return 0;
+    if (!Succeeded(rc))
+        ThrowDBException(rc, h);
+    SQLLEN rows = -1;
+    SQLRowCount(h, &rows);
+    return rows;
 }
 
 bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensitive)
@@ -405,6 +465,19 @@ bool CExtDatabase::SQL(CIDPairArray& out, const QString& sql, bool throwOnError,
         rs.GetFieldValue(1, second);
         out.push_back(s_IDPair {VariantToInt64(first), VariantToInt64(second)});
         return true;
+    });
+}
+
+bool CExtDatabase::SQL(const QString& sql, std::int64_t* first, std::int64_t* second, bool throwOnError,
+                       const zq::db::QueryParams& params)
+{
+    CDBVariant a, b;
+    return ReadRows("CExtDatabase::SQL", sql, throwOnError, params, 1, [&](CRecordsetU& rs) {
+        rs.GetFieldValue(0, a);
+        rs.GetFieldValue(1, b);
+        *first = VariantToInt64(a);
+        *second = VariantToInt64(b);
+        return false;
     });
 }
 

@@ -18,6 +18,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 // One statement parameter. Kinds: 1 long binary, 2 text in the stored text
@@ -85,6 +88,23 @@ public:
     bool SQL(CExtIDArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
     bool SQL(CExtStringArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
     bool SQL(CIDPairArray& out, const QString& sql, bool throwOnError, const zq::db::QueryParams& params = {});
+    // The first row's first two columns as 64-bit numbers. No row leaves both
+    // as they were and still answers TRUE: callers that need the row test it.
+    bool SQL(const QString& sql, std::int64_t* first, std::int64_t* second, bool throwOnError,
+             const zq::db::QueryParams& params = {});
+
+    // The comments the database keeps for a table and for a column of it,
+    // read with the names bound; empty when there is none. A database error
+    // is logged and thrown on (TableComments.cpp).
+    QString GetTableComment(const QString& table);
+    QString GetTableColumnComment(const QString& table, const QString& column);
+
+    // Runs a statement of the program's own text that a caller runs many
+    // times: prepared on the first call and kept on this connection until
+    // Close, so that later calls only bind and execute. `bind` binds the
+    // statement's parameters (its buffers alive until the call returns).
+    // Returns the rows the statement changed; errors are thrown.
+    SQLLEN ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind);
 
     QString GetConnProperty(const QString& name, const QString& connection = QString());
     QString GetDBProperty(const QString& name);
@@ -93,6 +113,10 @@ public:
     QString GetUser();
     int GetRowCount(const QString& table);
     static QString Text2DB(const QString& text);
+    // The column list with every item (its leading blanks and tabs removed)
+    // preceded by the prefix ("n.", "r."), the separators kept:
+    // ("ID, \"DATE\"", "n.", ",") gives "n.ID,n.\"DATE\"".
+    static QString PrefixColumns(const QString& columns, const QString& prefix, const QString& separator);
 
     void AddParameter(const s_DBParam& param);
     void ClearParameters();
@@ -124,7 +148,12 @@ private:
     bool ReadRows(const char* operation, const QString& sql, bool throwOnError, const zq::db::QueryParams& params,
                   SQLULEN rowsetSize, ReadRow&& readRow);
     void RollbackAfterError();
+    // The statement of `sql` prepared on this connection (prepared now when new).
+    SQLHSTMT PreparedStatement(const QString& sql);
+    void FreePreparedStatements();
     bool m_readingCustomError = false;
+    std::mutex m_preparedMutex;
+    std::unordered_map<QString, SQLHSTMT> m_prepared;
     zq::db::TransactionWork m_afterTransaction;
 };
 

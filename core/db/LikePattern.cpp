@@ -25,4 +25,6 @@ QueryParam LikeContains(const QString& text, LikeColumn column)
     return QueryParam::Text(bridge::FromAnsi(pattern.constData(), pattern.size()));
 }
 
+QueryParam StringLikePattern(const QString& text) { return LikeContains(text, LikeColumn::Stored); }
+
 } // namespace zq::db

@@ -23,6 +23,12 @@ enum class LikeColumn {
 // byte of the encoding may be one of the three.
 QueryParam LikeContains(const QString& text, LikeColumn column);
 
+// The pattern argument of the server routines STRINGLIKE and STRING2LIKE
+// (string ID, language, pattern): "contains `text`" in the stored text
+// encoding, escaped as above; the routines match it with ESCAPE '\' and fold
+// only the Latin letters a-z. Bind it:  STRINGLIKE(ID, <language>, ?) > 0.
+QueryParam StringLikePattern(const QString& text);
+
 // The escaped bytes of a pattern part (no surrounding %).
 QByteArray LikeEscapedBytes(const QByteArray& bytes);
 

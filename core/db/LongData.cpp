@@ -11,7 +11,17 @@ using zq::db::Succeeded;
 
 namespace zq::db {
 
-void ExecuteWithLongData(CExtDatabase& db, const QString& sql, const LongDataWriter& writer)
+namespace {
+
+long long ChangedRows(SQLHSTMT h)
+{
+    SQLLEN rows = -1;
+    return Succeeded(SQLRowCount(h, &rows)) ? static_cast<long long>(rows) : -1;
+}
+
+} // namespace
+
+long long ExecuteWithLongData(CExtDatabase& db, const QString& sql, const LongDataWriter& writer)
 {
     db.LogStatement(sql);
     StatementHandle stmt(db);
@@ -31,7 +41,7 @@ void ExecuteWithLongData(CExtDatabase& db, const QString& sql, const LongDataWri
     if (rc != SQL_NEED_DATA) {
         if (!Succeeded(rc) && rc != SQL_NO_DATA)
             db.ThrowDBException(rc, h);
-        return;
+        return ChangedRows(h);
     }
     SQLPOINTER asked = nullptr;
     rc = SQLParamData(h, &asked);
@@ -66,6 +76,7 @@ void ExecuteWithLongData(CExtDatabase& db, const QString& sql, const LongDataWri
     rc = SQLParamData(h, &asked);
     if (!Succeeded(rc) && rc != SQL_NO_DATA)
         db.ThrowDBException(rc, h);
+    return ChangedRows(h);
 }
 
 bool ReadLongData(CExtDatabase& db, const QString& sql, const LongDataSink& sink, bool& isNull)

@@ -26,7 +26,9 @@ using LongDataSink = std::function<void(const char* data, std::size_t size)>;
 // long binary, produced by `writer`. A database failure throws CDBException;
 // an exception from the writer cancels the statement (nothing is written)
 // and passes on. Runs in the caller's transaction or in auto-commit.
-void ExecuteWithLongData(CExtDatabase& db, const QString& sql, const LongDataWriter& writer);
+// Answers the number of rows the statement changed (-1 when the driver
+// cannot tell).
+long long ExecuteWithLongData(CExtDatabase& db, const QString& sql, const LongDataWriter& writer);
 
 // Reads the first column of the first row of `sql` in pieces. Answers
 // false when there is no row; `isNull` tells a NULL value (no piece then).

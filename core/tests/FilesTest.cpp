@@ -1,10 +1,16 @@
-// Tests of CIniFile, CTextFile, regular files, paths, RunProcess and the
-// memory blocks.
+// Tests of CIniFile, CTextFile, regular files, paths, RunProcess, the
+// memory blocks, and the helpers for document files (scratch names created
+// exclusively, safe file names, names the ANSI code page holds, the byte
+// copy, the read-only state and the CRC of a file).
+#include "core/AnsiCodePage.h"
+#include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CExtArchive.h"
 #include "core/CException.h"
 #include "core/CGlobalMem.h"
 #include "core/CIniFile.h"
 #include "core/CTextFile.h"
+#include "core/FileHelpers.h"
 #include "core/FileUtil.h"
 #include "core/RegularFile.h"
 
@@ -16,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -306,3 +313,144 @@ TEST(CGlobalMem, BlocksAndDeepCopies)
 }
 
 } // namespace
+
+namespace {
+
+int ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+TEST_F(Files, TempNamesAreCreatedExclusivelyAndNeverDeleteWhatIsThere)
+{
+    zq::MessageAnswerer answers;
+    const QString first = CExtArchive::GenerateTempFile(dir.path(), QStringLiteral(".tmp"));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(QFileInfo(first).isFile()) << "the name is taken when it is handed out";
+    EXPECT_EQ(ModeOf(first), 0600);
+    EXPECT_TRUE(first.endsWith(QStringLiteral(".tmp")));
+    const int n = QFileInfo(first).completeBaseName().toInt();
+    // Files lying under the next numbers (stale or another's) are kept, and
+    // the name moves on past them.
+    for (int i = 1; i <= 3; ++i)
+        Write(QString::number(n + i) + QStringLiteral(".tmp"), "keep");
+    const QString next = CExtArchive::GenerateTempFile(dir.path(), QStringLiteral(".tmp"));
+    EXPECT_EQ(QFileInfo(next).fileName(), QString::number(n + 4) + QStringLiteral(".tmp"));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(Read(QString::number(n + i) + QStringLiteral(".tmp")), "keep");
+
+    // 32 taken names in a row: empty, with the reason.
+    const int base = QFileInfo(next).completeBaseName().toInt() + 1;
+    for (int i = 0; i < 32; ++i)
+        Write(QString::number(base + i) + QStringLiteral(".tmp"), "");
+    QString problem;
+    EXPECT_TRUE(CExtArchive::GenerateTempFile(dir.path(), QStringLiteral(".tmp"), &problem).isEmpty());
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("CExtArchive::GenerateTempFile failed"))) << problem.toStdString();
+    EXPECT_TRUE(answers.Messages().empty());
+    // A folder that does not exist: at once, and shown when no text is asked for.
+    EXPECT_TRUE(CExtArchive::GenerateTempFile(Path("missing"), QStringLiteral(".tmp")).isEmpty());
+    ASSERT_EQ(answers.Count(), 1);
+    EXPECT_TRUE(answers.LastText().startsWith(QStringLiteral("CExtArchive::GenerateTempFile failed ("))) << answers.LastText().toStdString();
+}
+
+TEST(FileNames, SafeNamesReplaceWhatFileNamesMayNotHold)
+{
+    const struct {
+        QString name;
+        bool ascii;
+        QString safe;
+    } cases[] = {
+        {QStringLiteral("a:b?c"), false, QStringLiteral("a_b_c")},
+        {QStringLiteral("x\\y/z*\"<>|.txt"), false, QStringLiteral("x_y_z_____.txt")},
+        {QStringLiteral("two\r\nlines"), false, QStringLiteral("two_lines")},
+        {QStringLiteral("cr\ronly\ttab\x01"), false, QStringLiteral("cr_only_tab_")},
+        {QString::fromUtf16(u"Ba\u0308r \u20AC.doc"), false, QString::fromUtf16(u"Ba\u0308r \u20AC.doc")},
+        {QString::fromUtf16(u"Ba\u0308r \u20AC.doc"), true, QStringLiteral("Ba_r _.doc")},
+        {QString::fromUtf16(u"\u0080\u0081x"), false, QStringLiteral("__x")},
+        {QString::fromUtf16(u"\U0001F600.png"), true, QStringLiteral("_.png")},
+        {QString::fromUtf16(u"\U0001F600.png"), false, QString::fromUtf16(u"\U0001F600.png")},
+        {QStringLiteral("."), false, QStringLiteral("_")},
+        {QStringLiteral(".."), true, QStringLiteral("__")},
+        {QString(), false, QStringLiteral("_")},
+        {QStringLiteral("...dots"), false, QStringLiteral("...dots")},
+        {QStringLiteral("../../etc/passwd"), false, QStringLiteral(".._.._etc_passwd")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeSafeFileName(c.name, QLatin1Char('_'), c.ascii), c.safe) << c.name.toStdString();
+}
+
+TEST(FileNames, NamesOutsideTheCodePageGetReplacements)
+{
+    EXPECT_EQ(ReplaceNonAnsi(QString::fromUtf16(u"Caf\u00E9 \u20AC.txt"), QLatin1Char('_')),
+              QString::fromUtf16(u"Caf\u00E9 \u20AC.txt"));
+    EXPECT_EQ(ReplaceNonAnsi(QString::fromUtf16(u"\u0160e\u010Dk\u016F \U0001F600"), QLatin1Char('_')),
+              QString::fromUtf16(u"\u0160e_k_ _"));
+}
+
+TEST(FileNames, NameFromPath)
+{
+    EXPECT_EQ(FileNameFromPath(QStringLiteral("/home/u/report.pdf")), QStringLiteral("report.pdf"));
+    EXPECT_EQ(FileNameFromPath(QStringLiteral("C:\\Temp\\a.txt")), QStringLiteral("a.txt"));
+    EXPECT_EQ(FileNameFromPath(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(FileNameFromPath(QStringLiteral("dir/")), QString());
+}
+
+TEST_F(Files, DuplicateCopiesRegularFilesAndSaysWhatFailed)
+{
+    zq::MessageAnswerer answers;
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.append(char(i * 31));
+    Write("source", bytes);
+    Write("target", "longer old content that must go away entirely........................");
+    EXPECT_EQ(Duplicate(Path("source"), Path("target")), 1);
+    EXPECT_EQ(Read("target"), bytes);
+    EXPECT_EQ(Duplicate(Path("missing"), Path("t2")), 0);
+    EXPECT_EQ(answers.LastText(), QStringLiteral("Duplicate: Cannot open input file ") + Path("missing"));
+    EXPECT_FALSE(QFileInfo::exists(Path("t2")));
+    EXPECT_EQ(Duplicate(Path("source"), Path("no/dir/t")), 0);
+    EXPECT_EQ(answers.LastText(), QStringLiteral("Duplicate: Cannot open output file ") + Path("no/dir/t"));
+    // A FIFO is not read (it would wait for a writer).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    EXPECT_EQ(Duplicate(Path("fifo"), Path("t3")), 0);
+    EXPECT_EQ(answers.LastText(), QStringLiteral("Duplicate: Cannot open input file ") + Path("fifo"));
+}
+
+TEST_F(Files, ReadOnlyIsTheWritePermissionAndRemoveTakesFilesOnly)
+{
+    Write("doc", "x");
+    ::chmod(QFile::encodeName(Path("doc")).constData(), 0664);
+    EXPECT_EQ(SetFileReadOnly(Path("doc"), true), 1);
+    EXPECT_EQ(ModeOf(Path("doc")), 0444);
+    EXPECT_TRUE(IsFileReadOnly(Path("doc")));
+    EXPECT_EQ(SetFileReadOnly(Path("doc"), false), 1);
+    EXPECT_EQ(ModeOf(Path("doc")), 0644);
+    EXPECT_FALSE(IsFileReadOnly(Path("doc")));
+    EXPECT_EQ(SetFileReadOnly(Path("missing"), true), 0);
+
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    EXPECT_EQ(RemoveFile(Path("folder")), 0);
+    EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
+    EXPECT_EQ(RemoveFile(Path("doc")), 1);
+    EXPECT_EQ(RemoveFile(Path("doc")), 0);
+}
+
+TEST_F(Files, CrcOfRegularFilesOnly)
+{
+    // The CRC32 of "123456789" is the check value 0xCBF43926 (above 2^31).
+    Write("check", "123456789");
+    bool ok = false;
+    EXPECT_EQ(GetFileCRC32(Path("check"), &ok), 0xCBF43926u);
+    EXPECT_TRUE(ok);
+    Write("empty", "");
+    EXPECT_EQ(GetFileCRC32(Path("empty"), &ok), 0u);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(GetFileCRC32(Path("missing"), &ok), 0u);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    EXPECT_EQ(GetFileCRC32(Path("fifo"), &ok), 0u);
+    EXPECT_FALSE(ok);
+}

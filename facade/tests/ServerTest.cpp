@@ -1,8 +1,11 @@
 // Two clients on the local server, each a host with its own facade,
 // connections and watchdog: a change by A reaches B within a tick with one
 // record-change notice; deletions; 10,000 rows written with commits out of
-// order; connections lost in the middle of refreshing.
+// order; connections lost in the middle of refreshing; a server that no
+// longer answers the watchdog.
 #include "FacadeFixture.h"
+
+#include "tests/support/TcpRelay.h"
 
 #include <unistd.h>
 
@@ -179,6 +182,30 @@ TEST_F(TwoClients, LostConnectionsAreLoggedAndTheHostStillShutsDown)
     a->Shutdown();
     b->Shutdown();
     SUCCEED();
+}
+
+TEST_F(TwoClients, AWatchdogWaitingOnAServerThatNoLongerAnswersStillStops)
+{
+    zq::test::TcpRelay relay;
+    const zq::fb::Target t = scratch->target();
+    CDBThread watchdog(&b->Facade(),
+                       QString::fromStdString(zq::test::odbcConnectString(relay.database(t.database), t.user, t.password)),
+                       Tick);
+    ASSERT_TRUE(watchdog.StartWatching());
+    watchdog.SuspendRefresh(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog.RefreshCount() > 0; }, 10 * Tick + 5000));
+    relay.freeze();
+    // A tick begun after the freeze waits on the server for good.
+    const int ticks = watchdog.TickCount();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog.TickCount() > ticks; }, 10 * Tick + 5000));
+    QElapsedTimer stopping;
+    stopping.start();
+    watchdog.Stop(1000);
+    EXPECT_TRUE(watchdog.isFinished());
+    // Not waiting for the client library to give up on the link (a minute or
+    // more, or never).
+    EXPECT_LT(stopping.elapsed(), 30000);
+    EXPECT_GT(watchdog.ErrorCount(), 0);
 }
 
 } // namespace

@@ -4,13 +4,20 @@
 #include "host/tests/fixtures/FixtureTables.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/WindowMessages.h"
 
 using namespace zq::host;
 using namespace zq::test;
@@ -289,6 +296,75 @@ TEST_F(FunctionsTest, PlainItemsAskTheTargetsCommandRouting)
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_TRUE(menu.actions()[0]->isEnabled());
     EXPECT_FALSE(menu.actions()[1]->isEnabled());
+}
+
+// A window that takes commands as window messages, as views do, and enables
+// the routed function.
+class CommandWindow : public QWidget, public zq::win::MsgTarget, public zq::win::CmdTarget
+{
+public:
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override
+    {
+        state.enabled = true;
+        return id == static_cast<zq::win::UINT>(FirstPlainFunction);
+    }
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
+    {
+        if (msg == zq::win::WM_COMMAND_ID)
+            commands.push_back(static_cast<int>(wParam));
+        return 1;
+    }
+    std::vector<int> commands;
+};
+
+// Chooses the item of that text in the context menu once it is open, as the
+// keyboard does; closes the menu when the item is missing or after a time limit.
+void ChooseInPopup(const QString& text)
+{
+    auto* timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, text] {
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* open = qobject_cast<QMenu*>(w); open && open->isVisible())
+                menu = open;
+        if (!menu) {
+            if (clock->elapsed() > 5000)
+                timer->deleteLater();
+            return;
+        }
+        timer->deleteLater();
+        // A disabled item cannot be chosen: the menu closes instead.
+        for (QAction* action : menu->actions())
+            if (action->text() == text && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+                return;
+            }
+        menu->close();
+    });
+    timer->start(10);
+}
+
+TEST_F(FunctionsTest, AChosenRoutedItemOfAContextMenuIsACommandOfItsWindow)
+{
+    const s_DynView v = View(600);
+    Services()->AddView(&v);
+    Add(Function(FirstPlainFunction, 0, u"Routed"));
+    Add(Function(FirstPlainFunction + 1, DYNFUNC_CALLBACK | DYNFUNC_QUERY, u"Call", Callback));
+    Place(FirstPlainFunction, DYNPLACE_POPUP, 0, 600);
+    Place(FirstPlainFunction + 1, DYNPLACE_POPUP, 0, 600);
+    CommandWindow window;
+    ChooseInPopup(QStringLiteral("Routed"));
+    EXPECT_EQ(Services()->ShowFunctionMenu(&window, 10, 10, DYNPLACE_POPUP, 600, 0), 1);
+    EXPECT_EQ(window.commands, std::vector<int> {FirstPlainFunction});
+    // A function the registry runs itself is not sent on.
+    ChooseInPopup(QStringLiteral("Call"));
+    Services()->ShowFunctionMenu(&window, 10, 10, DYNPLACE_POPUP, 600, 0);
+    EXPECT_EQ(g_runs, 1);
+    EXPECT_EQ(window.commands, std::vector<int> {FirstPlainFunction});
 }
 
 } // namespace

@@ -95,6 +95,12 @@ QWidget* CDynViewWindows::Activate(QWidget* window)
 
 QWidget* CDynViewWindows::OpenViewWindow(const s_DynView& view)
 {
+    // A view whose module registers no window class (yet) is not opened.
+    if (!view.viewClass) {
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LevelError,
+                                u"View %i (%s) has no window in this program: not opened", view.id, zq::dyn::Text(view.name));
+        return nullptr;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto frame = std::make_unique<CSplitFrame>(view.id);
     frame->setProperty("zqViewID", view.id);
@@ -206,8 +212,12 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     const s_DynView* first = m_views.FindView(recordViews.first());
 
     if (!first->viewClass) {
-        if (!first->open)
+        if (!first->open) {
+            zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LevelError,
+                                    u"View %i (%s) has no window in this program: record %I64i not opened", first->id,
+                                    zq::dyn::Text(first->name), rID);
             return nullptr;
+        }
         QWidget* w = first->open(static_cast<int>(rID & 0xFFFFFFFF), static_cast<int>(rID >> 32));
         if (!w)
             return nullptr;

@@ -9,6 +9,7 @@
 #include "moduletables/CDAOTabGeographicClassification.h"
 
 #include "facade/CDynDatabase.h"
+#include "protocol/DynMessageTables.h"
 
 namespace zq::edition {
 
@@ -25,21 +26,6 @@ CAppLog& ModuleLog()
 }
 
 namespace {
-
-void AnswerOption(const QString& name)
-{
-    s_DynServices* s = State().services;
-    // Every listed name is compared: the list has no duplicates, but a match
-    // does not end the search.
-    for (const char16_t* stored : EditionStoredOptions) {
-        if (name != QStringView(stored))
-            continue;
-        QString guiPath;
-        s->GetOptionString(&guiPath, u"guipath");
-        const std::u16string file = guiPath.toStdU16String();
-        s->InitOption(stored, file.c_str(), nullptr);
-    }
-}
 
 // Runs one declaration step; an exception from another module's answer is
 // logged and does not end phase 1.
@@ -64,7 +50,7 @@ void OnDynMessage(const s_DynMessage* message)
         return;
     switch (message->type) {
     case DYNMSG_OPTION:
-        AnswerOption(zq::dyn::Text(message->key.name));
+        zq::dyn::AnswerOptionRequest(s, message, EditionStoredOptions, nullptr);
         break;
     case DYNMSG_PREFPAGE:
         if (message->key.id == DefaultsPageID)

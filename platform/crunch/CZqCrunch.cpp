@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -215,6 +216,19 @@ int CZqCrunch::Unzip(const char* path)
     if (!scratch.Commit())
         return Fail("Unzip: " + scratch.error());
     return 0;
+}
+
+std::uint32_t CZqCrunch::UpdateCRC32(std::uint32_t crc, const void* data, std::size_t size)
+{
+    uLong c = crc;
+    const auto* p = static_cast<const Bytef*>(data);
+    while (size > 0) {
+        const auto n = static_cast<uInt>(std::min<std::size_t>(size, kChunk));
+        c = crc32(c, p, n);
+        p += n;
+        size -= n;
+    }
+    return static_cast<std::uint32_t>(c);
 }
 
 std::uint32_t CZqCrunch::CRC32(const char* path)

@@ -27,6 +27,9 @@ public:
     // CRC32 (zlib polynomial) of the file's bytes; 0 when it cannot be read
     // (the error text is set then).
     std::uint32_t CRC32(const char* path);
+    // The same CRC32 over bytes that arrive in pieces: start with 0 and hand
+    // each piece with the value so far.
+    static std::uint32_t UpdateCRC32(std::uint32_t crc, const void* data, std::size_t size);
 
     // MD5 (RFC 1321) of the bytes as 32 upper-case hex digits plus a zero into
     // out (at least 33 bytes). 0 = success.

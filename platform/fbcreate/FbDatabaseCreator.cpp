@@ -1,4 +1,5 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
+#include "platform/fbcreate/AsciiUpper.h"
 
 #include "platform/fbcreate/LoginName.h"
 
@@ -9,12 +10,6 @@
 
 namespace zq::fb {
 namespace {
-
-std::string upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
 
 // A text literal for SQL that takes no parameters (DDL): quotes doubled.
 std::string literal(const std::string& text)
@@ -50,8 +45,8 @@ std::string readFile(const std::filesystem::path& file)
         throw FbError("the database server " + host + " cannot be reached (" + msg + ")", e.sqlcode());
     }
     if (msg.find("no permission for CREATE access to DATABASE") != std::string::npos)
-        throw FbError("the login " + upper(target.user) + " may not create databases on this server (SYSDBA can allow "
-                      "it with GRANT CREATE DATABASE TO USER " + upper(target.user) + ")", e.sqlcode());
+        throw FbError("the login " + AsciiUpper(target.user) + " may not create databases on this server (SYSDBA can allow "
+                      "it with GRANT CREATE DATABASE TO USER " + AsciiUpper(target.user) + ")", e.sqlcode());
     throw;
 }
 
@@ -108,7 +103,7 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
                     + ") WHERE ID = " + userId);
 }
 
-bool sameLogin(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+bool sameLogin(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
 
 } // namespace
 
@@ -119,7 +114,7 @@ std::string normalizedLogin(const std::string& name)
     if (!isValidLoginName(name))
         throw FbError("the login name '" + name + "' is not valid: use a letter, then letters, digits, _ or $ "
                       "(at most 31 characters)");
-    return upper(name);
+    return AsciiUpper(name);
 }
 
 std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& schemaDir)

@@ -1,4 +1,5 @@
 #include "platform/fbcreate/FbScript.h"
+#include "platform/fbcreate/AsciiUpper.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,16 +15,10 @@ std::string trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
-std::string upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
 // "SET TERM ^ ;" (with the old terminator) gives the new terminator "^".
 bool parseSetTerm(const std::string& stmt, std::string& term)
 {
-    const std::string u = upper(stmt);
+    const std::string u = AsciiUpper(stmt);
     if (u.rfind("SET TERM", 0) != 0 || u.size() <= 8 || !std::isspace(static_cast<unsigned char>(u[8])))
         return false;
     std::string rest = trim(std::string_view(stmt).substr(8));

@@ -6,6 +6,7 @@
 #include "platform/odbc/CatalogTypes.h"
 #include "platform/odbc/Connection.h"
 #include "platform/odbc/Diagnostics.h"
+#include "platform/odbc/ResultValues.h"
 #include "platform/odbc/SystemQuery.h"
 
 #include <algorithm>
@@ -30,10 +31,6 @@ int asInt(const std::optional<std::string>& v, int fallback = 0)
 
 std::string asText(const std::optional<std::string>& v) { return v ? *v : std::string(); }
 
-ResultValue text(const std::optional<std::string>& v) { return v ? ResultValue(*v) : ResultValue(); }
-ResultValue text(const std::string& v) { return ResultValue(v); }
-ResultValue num(std::int64_t v) { return ResultValue(v); }
-ResultValue num(const std::optional<std::int64_t>& v) { return v ? ResultValue(*v) : ResultValue(); }
 const ResultValue null;
 
 // The text after the DEFAULT keyword of a stored default clause.

@@ -2,6 +2,7 @@
 #include "platform/odbc/CatalogTypes.h"
 
 #include "platform/odbc/FbApi.h"
+#include "platform/odbc/ResultValues.h"
 
 #include <algorithm>
 
@@ -107,9 +108,6 @@ SQLSMALLINT odbc2Type(SQLSMALLINT type)
     }
 }
 
-ResultValue text(const char* s) { return s ? ResultValue(std::string(s)) : ResultValue(); }
-ResultValue num(Opt v) { return v ? ResultValue(*v) : ResultValue(); }
-ResultValue num(std::int64_t v) { return ResultValue(v); }
 
 } // namespace
 

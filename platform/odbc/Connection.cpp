@@ -149,12 +149,20 @@ void Connection::disconnect()
     for (Statement* s : statements)
         delete s;
     ISC_STATUS_ARRAY st;
-    if (m_tr) {
+    if (m_lost) {
+        // A lost attachment has nothing more to say: the server ends its
+        // work itself, and a server that no longer answers must not keep
+        // the detach waiting.
+        std::lock_guard lock(m_cancelMutex);
+        fb_cancel_operation(st, &m_db, fb_cancel_abort);
+    } else if (m_tr) {
         // Work not committed by the application is rolled back.
         isc_rollback_transaction(st, &m_tr);
-        m_tr = 0;
     }
-    isc_detach_database(st, &m_db);
+    m_tr = 0;
+    // Detached through a copy: abortLink() may read m_db meanwhile.
+    isc_db_handle detached = m_db;
+    isc_detach_database(st, &detached);
     std::lock_guard lock(m_cancelMutex);
     m_db = 0;
     m_openCursors = 0;
@@ -252,6 +260,16 @@ void Connection::cancelRunning()
         return;
     ISC_STATUS_ARRAY st;
     fb_cancel_operation(st, &m_db, fb_cancel_raise);
+}
+
+void Connection::abortLink()
+{
+    std::lock_guard lock(m_cancelMutex);
+    if (!m_db)
+        return;
+    m_lost = true;
+    ISC_STATUS_ARRAY st;
+    fb_cancel_operation(st, &m_db, fb_cancel_abort);
 }
 
 SQLRETURN Connection::setAttr(SQLINTEGER attr, SQLPOINTER value, SQLINTEGER)

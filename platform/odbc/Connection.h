@@ -17,6 +17,7 @@
 
 #include "platform/odbc/FbApi.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -72,6 +73,10 @@ public:
     // Cancel: the running call is marked by the statement that makes it.
     std::mutex& cancelMutex() { return m_cancelMutex; }
     void cancelRunning(); // called with cancelMutex held
+    // Any thread: closes the link of the attachment at once, so that a call
+    // waiting on a server that no longer answers returns with an error and
+    // the connection is lost. Takes cancelMutex.
+    void abortLink();
 
     SQLRETURN setAttr(SQLINTEGER attr, SQLPOINTER value, SQLINTEGER length);
     SQLRETURN getAttr(SQLINTEGER attr, SQLPOINTER value, SQLINTEGER bufferLength, SQLINTEGER* length);
@@ -94,7 +99,7 @@ private:
     Environment* m_env;
     isc_db_handle m_db = 0;
     isc_tr_handle m_tr = 0;
-    bool m_lost = false;
+    std::atomic<bool> m_lost = false;
     bool m_autocommit = true;
     bool m_readOnly = false;
     SQLUINTEGER m_isolation = SQL_TXN_READ_COMMITTED;

@@ -635,6 +635,21 @@ SQLRETURN SQL_API SQLCancel(SQLHSTMT h)
     return SQL_SUCCESS;
 }
 
+// On a connection: ends its link to the server at once (any thread), for a
+// caller that must get free of a server that no longer answers.
+SQLRETURN SQL_API SQLCancelHandle(SQLSMALLINT type, SQLHANDLE h)
+{
+    if (type == SQL_HANDLE_STMT)
+        return SQLCancel(h);
+    if (type != SQL_HANDLE_DBC)
+        return SQL_INVALID_HANDLE;
+    Connection* c = handleOf<Connection>(h, HandleTag::Dbc);
+    if (!c)
+        return SQL_INVALID_HANDLE;
+    c->abortLink();
+    return SQL_SUCCESS;
+}
+
 SQLRETURN SQL_API SQLParamData(SQLHSTMT h, SQLPOINTER* token)
 {
     return onStmt(h, [&](Statement& s) { return s.paramData(token); });

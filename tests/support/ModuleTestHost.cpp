@@ -5,6 +5,7 @@
 #include "tests/support/BuildPaths.h"
 
 #include "host/HostContext.h"
+#include "host/recordops/RecordInfo.h"
 #include "host/views/CDynViewWindows.h"
 #include "host/views/CRecordNotifier.h"
 #include "host/views/ViewSlots.h"
@@ -235,8 +236,10 @@ bool ModuleTestHost::Connect()
     } catch (const CException& e) {
         return Fail(QStringLiteral("Cache: %1").arg(e.GetMessage()));
     }
-    s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database);
-    s.frameData->SetThisDatabase(static_cast<int>(s.facade->m_localBaseID));
+    // With the facade, as the program has it: record texts come from the table objects.
+    s.frameData = std::make_unique<zq::frames::SqlFrameData>(&s.facade->m_database, s.facade.get());
+    // The database number the records' OWNER holds, as the program sets it.
+    s.frameData->SetThisDatabase(s.facade->m_DBID);
     s.frameData->SetCurrentUser(s.facade->GetCurrentUserID());
     zq::frames::SetFrameData(s.frameData.get());
     zq::host::views::ConnectViews(s.facade.get());
@@ -250,14 +253,20 @@ void ModuleTestHost::CloseWindows()
 {
     // Forms with unsaved changes are not asked: the test is over.
     zq::host::views::ViewWindows().CloseAllRecords();
+    // The record information dialogs belong to the host, which keeps them
+    // for reuse: it lets them go (deleting them here would leave it a
+    // dangling one to delete again at the process end).
+    zq::host::recordops::ReleaseRecordInfoDialogs();
     // Preference pages belong to their registry, which deletes them while
     // their modules are loaded.
     std::set<QWidget*> kept = m_session->earlierWindows;
     for (int i = 0; i < Reg().preferences.GetSize(); ++i)
         kept.insert(Reg().preferences.GetPage(i));
     std::vector<QPointer<QWidget>> windows;
+    // A window with a parent (a combo box's list, a menu) goes with it: its
+    // owner still points to it.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!kept.count(w))
+        if (!kept.count(w) && !w->parentWidget())
             windows.emplace_back(w);
     for (const QPointer<QWidget>& w : windows)
         delete w.data();

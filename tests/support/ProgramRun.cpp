@@ -49,11 +49,19 @@ QString Workspace::ReadLog() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer, bool withPasswordFile,
-                     int timeoutMs)
+QStringList ProgramArgs(const Workspace& ws, const QString& dbconnect, const QString& autoexec)
 {
-    QFile::remove(ws.LogFile());
-    QProcess p;
+    QStringList args {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                      QStringLiteral("-dbconnect"), dbconnect};
+    if (!autoexec.isEmpty())
+        args << QStringLiteral("-autoexec") << autoexec;
+    return args;
+}
+
+namespace {
+
+QProcessEnvironment ProgramEnvironment(const Workspace& ws, const QString& answer, bool withPasswordFile)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZQDESK_LOG"), ws.LogFile());
@@ -65,7 +73,17 @@ RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QS
         env.remove(QStringLiteral("ZQDESK_ANSWER"));
     else
         env.insert(QStringLiteral("ZQDESK_ANSWER"), answer);
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+} // namespace
+
+RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer, bool withPasswordFile,
+                     int timeoutMs)
+{
+    QFile::remove(ws.LogFile());
+    QProcess p;
+    p.setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
     RunResult r;
@@ -78,6 +96,21 @@ RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QS
     r.output = QString::fromUtf8(p.readAll());
     r.log = ws.ReadLog();
     return r;
+}
+
+std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& arguments, const QString& answer,
+                                       bool withPasswordFile)
+{
+    QFile::remove(ws.LogFile());
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
+    // Nobody reads while the caller waits: the output goes to a file, so the
+    // program never blocks on a full pipe.
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setStandardOutputFile(ws.Dir() + QStringLiteral("/output.txt"));
+    p->start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
+    p->waitForStarted(30000);
+    return p;
 }
 
 } // namespace zq::test

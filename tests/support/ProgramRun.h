@@ -19,6 +19,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class QProcess;
+
 namespace zq::test {
 
 // A folder with a profile file for a database, a 0600 password file and
@@ -53,9 +57,18 @@ struct RunResult {
     QString output;
 };
 
+// The arguments of a run in the workspace: its profile, the connect script
+// and, when given, a start-up script of its own.
+QStringList ProgramArgs(const Workspace& ws, const QString& dbconnect, const QString& autoexec = QString());
+
 // Runs zqDesk offscreen with ZQDESK_LOG, ZQDESK_PASSWORD_FILE and
 // ZQDESK_ANSWER set (unset when empty) and waits for it to end.
 RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer = QStringLiteral("ok"),
                      bool withPasswordFile = true, int timeoutMs = 60000);
+
+// Starts zqDesk the same way and returns at once (the caller waits); its
+// output goes to output.txt in the workspace.
+std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& arguments,
+                                       const QString& answer = QStringLiteral("ok"), bool withPasswordFile = true);
 
 } // namespace zq::test

@@ -1,36 +1,32 @@
-// CDirFrame and CTabDir3View: roots from the layout file, nodes built from
-// the record links, lazy expansion, change notices, context menu commands.
+// CDirFrame and CTabDir3View: roots from the layout file, items built from
+// the record links read for many items at once, lazy expansion, change
+// notices, context menu commands.
 #include "ui/frames/CDirFrame.h"
 
-#include "core/AppMessageBox.h"
+#include "catalogue/RowReader.h"
 #include "core/CIniFile.h"
-#include "platform/qtlayer/ControlIds.h"
-#include "platform/qtlayer/Fonts.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
 #include "ui/CTreeEdit.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/CExtSplitterWnd.h"
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/DirNodeReader.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/RecordChange.h"
-#include "ui/grid/RecordDropTarget.h"
 
-#include <QDropEvent>
-#include <QEvent>
 #include <QMenu>
-#include <QSplitter>
-#include <QVBoxLayout>
 
-#include <algorithm>
 #include <set>
 
 using namespace zq::frames;
 using zq::win::UINT;
 
 namespace {
-constexpr int RoleOverlay = Qt::UserRole + 10;
-constexpr int RoleIcon = Qt::UserRole + 11;
-constexpr int TreeMinWidth = 100;
+
+constexpr int TitleLength = 64;
 
 // The next item after the item's subtree, depth first; null at the end.
 QTreeWidgetItem* NextOutside(QTreeWidgetItem* item)
@@ -46,78 +42,55 @@ QTreeWidgetItem* NextOutside(QTreeWidgetItem* item)
     return nullptr;
 }
 
-bool Contains(const QTreeWidgetItem* outer, const QTreeWidgetItem* inner)
+// Marks of a record: a flagged COMMON entry of kind 1 linked to it with index
+// 4 gives overlay 1, one of kind 2 overlay 2 (overlay 1 wins).
+QString OverlayColumn(int dbType)
 {
-    for (const QTreeWidgetItem* i = inner; i; i = i->parent()) {
-        if (i == outer)
-            return true;
-    }
-    return false;
+    const QString flagged = dbType == CExtDatabase::SqlAnywhere ? QStringLiteral("(c.SET0 & 1) = 1")
+                                                                : QStringLiteral("BIN_AND(c.SET0, 1) = 1");
+    return QStringLiteral("(SELECT MAX(CASE WHEN m.OTYPE = 1 THEN 2 WHEN m.OTYPE = 2 THEN 1 ELSE 0 END) "
+                          "FROM OBJECT_RELATION2 mk, REGISTRATION m, COMMON c WHERE mk.LINK_REG_ID = r.ID "
+                          "AND mk.REL_INDEX = 4 AND m.ID = mk.REG_ID AND c.REG_ID = m.ID AND %1)").arg(flagged);
 }
+
+// The icon of the record's object type.
+QString IconColumn()
+{
+    return QStringLiteral("(SELECT MAX(ot.ICON) FROM OBJECT_TYPE ot WHERE ot.OID = r.OID AND ot.OTYPE = r.OTYPE)");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- frame
 
 CDirFrame::CDirFrame(int id, QWidget* parent)
-    : QWidget(parent)
-    , viewID(id)
+    : CDir4Frame(parent)
 {
-    splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setChildrenCollapsible(false);
-    zq::win::setCtrlId(splitter, IdFirstPane);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    SetViewID(id);
 }
 
-bool CDirFrame::Create()
+bool CDirFrame::OnCreateClient()
 {
-    if (viewID == 0) {
+    if (ViewID() == 0) {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
             if (w->property("zqViewID").isValid()) {
-                viewID = w->property("zqViewID").toInt();
+                SetViewID(w->property("zqViewID").toInt());
                 break;
             }
         }
     }
-    const s_DynView* view = viewID ? FindViewInfo(viewID) : nullptr;
+    const s_DynView* view = ViewID() ? FindViewInfo(ViewID()) : nullptr;
     if (!view || !view->viewClass)
         return false;
-    auto* tree = new CTabDir3View(splitter);
-    QWidget* right = NewViewWidget(view->viewClass, nullptr);
-    if (!right)
-        return false;
-    tree->setMinimumWidth(TreeMinWidth);
-    splitter->addWidget(tree);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({TreeMinWidth, std::max(TreeMinWidth, width() - TreeMinWidth)});
-    tree->InitialUpdate();
-    if (CFrameView* v = FirstViewIn(right)) {
-        v->InitialUpdate();
-        SetActiveView(v, false);
-    }
-    return true;
+    const QMetaObject* cls = view->viewClass;
+    Splitter()->SetPanes([](QWidget* parent) -> QWidget* { return new CTabDir3View(parent); },
+                         [cls](QWidget* parent) { return NewViewWidget(cls, parent); }, false, false);
+    return CDir4Frame::OnCreateClient();
 }
 
 CTabDir3View* CDirFrame::Tree() const
 {
-    return qobject_cast<CTabDir3View*>(splitter->widget(0));
-}
-
-QWidget* CDirFrame::RightPane() const
-{
-    return splitter->widget(1);
-}
-
-void CDirFrame::SetActiveView(CFrameView* view, bool notify)
-{
-    m_activeView = view;
-    if (CFrameHost* parent = ParentFrame(this))
-        parent->SetActiveView(view, false);
-    if (view && notify)
-        view->setFocus(Qt::OtherFocusReason);
+    return qobject_cast<CTabDir3View*>(TreePane());
 }
 
 // ---------------------------------------------------------------- tree
@@ -139,25 +112,8 @@ CTabDir3View* CTabDir3View::FromWindow(QWidget* window)
 }
 
 CTabDir3View::CTabDir3View(QWidget* parent)
-    : CFrameView(parent)
+    : CDirTreeView(parent)
 {
-    tree = new CTreeEdit(this);
-    zq::win::setCtrlId(tree, 10072);
-    tree->setHeaderHidden(true);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Dragged records are taken in only to show where they are (TVN_BEGINDRAG starts nothing).
-    tree->setDragDropMode(QAbstractItemView::NoDragDrop);
-    tree->viewport()->setAcceptDrops(true);
-    tree->viewport()->installEventFilter(this);
-    tree->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tree);
-    connect(tree, &QTreeWidget::itemExpanded, this, &CTabDir3View::OnExpanded);
-    connect(tree, &QTreeWidget::itemCollapsed, this, &CTabDir3View::OnCollapsed);
-    connect(tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelectionChanged(current); });
-    connect(tree, &QWidget::customContextMenuRequested, this, &CTabDir3View::ShowContextMenu);
 }
 
 int CTabDir3View::ViewIDOfFrame() const
@@ -169,15 +125,14 @@ int CTabDir3View::ViewIDOfFrame() const
     return 0;
 }
 
+QString CTabDir3View::SettingsSection() const
+{
+    return QStringLiteral("VIEW-%1").arg(ViewIDOfFrame());
+}
+
 void CTabDir3View::OnInitialUpdate()
 {
-    if (const zq::win::ImageList* host = SmallIcons()) {
-        images = host->duplicate();
-        images.setOverlay(14, 1);
-        images.setOverlay(32, 2);
-    }
-    tree->setFont(zq::win::GetControlFont());
-    dropFormat = OptionInt(QStringLiteral("ddrid"));
+    SetupImages();
     LoadLayout();
     RegisterChangeWindow(this);
 }
@@ -189,52 +144,28 @@ int CTabDir3View::Setup(std::int64_t tableID, const QList<int>& tableList, std::
     tables = tableList;
     relIndex = relation;
     childrenLinkTo = linkTo;
-    partner = partnerWindow;
+    SetPartner(partnerWindow);
     RefreshAll();
     return 1;
 }
 
 void CTabDir3View::LoadLayout()
 {
-    const CIniFile ini(GuiPath());
-    const QString section = QStringLiteral("VIEW-%1").arg(ViewIDOfFrame());
-    if (const int width = ini.GetInt(QStringLiteral("WIDTH"), section); width != 0) {
-        if (auto* splitter = qobject_cast<QSplitter*>(parentWidget())) {
-            const int w = std::max(TreeMinWidth, width);
-            splitter->setSizes({w, std::max(TreeMinWidth, splitter->width() - w)});
-        }
-    }
-    QString roots;
-    if (!ini.GetString(QStringLiteral("ROOTELEMENTS"), roots, section))
-        roots.clear();
-    rootRIDs = roots.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    ReadSettings();
     InsertRoots();
-    QString def;
-    if (!ini.GetString(QStringLiteral("DEFROOT"), def, section))
-        def.clear();
-    IFrameData* data = FrameData();
-    defaultRoot = data && !def.isEmpty() ? data->RID2rID(def) : 0;
-    if (defaultRoot > 0) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            if (tree->GetItemKey(tree->topLevelItem(i)) == defaultRoot) {
-                BuildNode(tree->topLevelItem(i), false);
-                tree->setCurrentItem(tree->topLevelItem(i));
-                break;
-            }
+    if (defaultRoot <= 0)
+        return;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->GetItemKey(tree->topLevelItem(i)) == defaultRoot) {
+            tree->setCurrentItem(tree->topLevelItem(i));
+            break;
         }
     }
 }
 
 void CTabDir3View::SaveLayout()
 {
-    CIniFile ini(GuiPath());
-    const QString section = QStringLiteral("VIEW-%1").arg(ViewIDOfFrame());
-    if (auto* splitter = qobject_cast<QSplitter*>(parentWidget()))
-        ini.WriteString(QStringLiteral("WIDTH"), QString::number(splitter->sizes().value(0)), section);
-    QString roots;
-    for (const QString& rid : rootRIDs)
-        roots += rid + QLatin1Char(';');
-    ini.WriteString(QStringLiteral("ROOTELEMENTS"), roots, section);
+    WriteSettings(true, false);
 }
 
 void CTabDir3View::InsertRoots()
@@ -248,84 +179,163 @@ void CTabDir3View::InsertRoots()
         auto* item = new QTreeWidgetItem(tree);
         tree->SetItemKey(item, rID);
     }
-    tree->sortItems(0, Qt::AscendingOrder);
     RefreshAll();
     tree->sortItems(0, Qt::AscendingOrder);
     tree->setUpdatesEnabled(true);
 }
 
+namespace {
+
+// The facts' columns after the REGISTRATION row: HASCHILD, the overlay mark, the icon.
+template <class Facts>
+void ReadFacts(CRecordsetU& rs, int column, Facts& f)
+{
+    ReadRegistrationColumns(rs, column, f.row);
+    f.hasChildren = ReadHasChildColumn(rs, column);
+    const auto mark = zq::catalogue::ReadNumber(rs, column);
+    f.overlay = mark == 2 ? 1 : (mark == 1 ? 2 : 0);
+    f.icon = static_cast<int>(zq::catalogue::ReadNumber(rs, column));
+}
+
+} // namespace
+
+bool CTabDir3View::ReadRecords(const std::vector<std::int64_t>& rIDs, FactsMap& out)
+{
+    IFrameData* data = FrameData();
+    CExtDatabase* db = data ? data->Database() : nullptr;
+    if (!db)
+        return false;
+    if (rIDs.empty())
+        return true;
+    DirNodeQuery query;
+    query.relIndex = relIndex;
+    query.direction = childrenLinkTo ? 1 : 0;
+    query.extra = {OverlayColumn(db->GetDbType()), IconColumn()};
+    return ReadDirRecords(*db, query, rIDs, [&](std::int64_t key, std::int64_t, CRecordsetU& rs, int column) {
+        ReadFacts(rs, column, out[key]);
+    }, QStringLiteral("CTabDir3View::ReadRecords"));
+}
+
+bool CTabDir3View::ReadChildren(const std::vector<std::int64_t>& parents,
+                                std::unordered_map<std::int64_t, FactsMap>& out)
+{
+    IFrameData* data = FrameData();
+    CExtDatabase* db = data ? data->Database() : nullptr;
+    if (!db)
+        return false;
+    // Parents without children have an empty list, not none.
+    for (const std::int64_t parent : parents)
+        out[parent];
+    if (parents.empty())
+        return true;
+    DirNodeQuery query;
+    query.relIndex = relIndex;
+    query.direction = childrenLinkTo ? 1 : 0;
+    query.extra = {OverlayColumn(db->GetDbType()), IconColumn()};
+    return ReadDirChildren(*db, query, parents, [&](std::int64_t parent, std::int64_t, CRecordsetU& rs, int column) {
+        Facts f;
+        ReadFacts(rs, column, f);
+        out[parent][f.row.ID] = f;
+    }, QStringLiteral("CTabDir3View::ReadChildren"));
+}
+
+void CTabDir3View::Apply(QTreeWidgetItem* item, const Facts& facts, const FactsMap* children, bool expand)
+{
+    IFrameData* data = FrameData();
+    const std::int64_t rID = tree->GetItemKey(item);
+    QString text = GetRecordStateChar(facts.row) + QLatin1Char(' ')
+                   + (data ? data->Title(rID, ActualLanguage(), TitleLength) : facts.row.REG_ID);
+    if (!item->parent() && rID == defaultRoot)
+        text += QStringLiteral(" *");
+    ShowItem(item, text, facts.icon, facts.overlay, children ? !children->empty() : facts.hasChildren);
+    if (!children)
+        return;
+    const bool hadChildren = item->childCount() > 0;
+    std::set<std::int64_t> shown;
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = item->child(i);
+        const std::int64_t key = tree->GetItemKey(child);
+        const auto listed = children->find(key);
+        if (listed == children->end() || (listed->second.row.TYPE & 1) || !shown.insert(key).second)
+            DeleteItem(child);
+    }
+    if (!hadChildren && !expand)
+        return;
+    for (const auto& [child, childFacts] : *children) {
+        if (shown.count(child) != 0 || (childFacts.row.TYPE & 1))
+            continue;
+        auto* childItem = new QTreeWidgetItem(item);
+        tree->SetItemKey(childItem, child);
+        Apply(childItem, childFacts, nullptr, false);
+    }
+    item->sortChildren(0, Qt::AscendingOrder);
+}
+
+bool CTabDir3View::BuildNode(QTreeWidgetItem* item, bool expand)
+{
+    const std::int64_t rID = tree->GetItemKey(item);
+    FactsMap records;
+    if (!ReadRecords({rID}, records))
+        return true;  // not read: the item stays as it is
+    const auto it = records.find(rID);
+    if (it == records.end() || (it->second.row.TYPE & 1)) {
+        DeleteItem(item);
+        return false;
+    }
+    std::unordered_map<std::int64_t, FactsMap> children;
+    const bool listed = (item->childCount() > 0 || expand) && ReadChildren({rID}, children);
+    Apply(item, it->second, listed ? &children.at(rID) : nullptr, expand);
+    return true;
+}
+
 void CTabDir3View::RefreshAll()
 {
     CExtWaitCursor wait;
+    // Two reads for the whole tree: the root records, and the children of
+    // every item that shows children (the records of all other items).
+    std::vector<std::int64_t> roots;
+    std::vector<std::int64_t> parents;
+    std::set<std::int64_t> seen;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const std::int64_t key = tree->GetItemKey(*it);
+        if (!(*it)->parent())
+            roots.push_back(key);
+        if ((*it)->childCount() > 0 && seen.insert(key).second)
+            parents.push_back(key);
+    }
+    FactsMap rootFacts;
+    std::unordered_map<std::int64_t, FactsMap> childFacts;
+    if (!ReadRecords(roots, rootFacts) || !ReadChildren(parents, childFacts))
+        return;  // not read: the tree stays as it is
     QTreeWidgetItem* item = tree->topLevelItemCount() ? tree->topLevelItem(0) : nullptr;
     while (item) {
         // The successor outside the item's subtree is taken before the item
         // may be deleted; its children are visited only while it lives.
         QTreeWidgetItem* outside = NextOutside(item);
-        const bool alive = BuildNode(item, false);
-        item = alive && item->childCount() > 0 ? item->child(0) : outside;
-    }
-}
-
-int CTabDir3View::Overlay(const QTreeWidgetItem* item) const
-{
-    return item ? item->data(0, RoleOverlay).toInt() : 0;
-}
-
-bool CTabDir3View::BuildNode(QTreeWidgetItem* item, bool expand)
-{
-    IFrameData* data = FrameData();
-    const std::int64_t rID = tree->GetItemKey(item);
-    s_Registration row;
-    if (!data || !data->GetRegistration(rID, row) || (row.TYPE & 1)) {
-        DeleteItem(item);
-        return false;
-    }
-    int overlay = 0;
-    for (const std::int64_t mark : data->LinksTo(rID, 4)) {
-        s_Registration markRow;
-        if (!(data->CommonSet0(mark) & 1) || !data->GetRegistration(mark, markRow))
-            continue;
-        if (markRow.OTYPE == 1)
-            overlay = 1;
-        else if (markRow.OTYPE == 2 && overlay == 0)
-            overlay = 2;
-    }
-    CExtIDArray children = childrenLinkTo ? data->LinksTo(rID, relIndex) : data->LinksFrom(rID, relIndex);
-    QString text = GetRecordStateChar(row) + QLatin1Char(' ') + data->Title(rID, ActualLanguage(), 64);
-    if (!item->parent() && rID == defaultRoot)
-        text += QStringLiteral(" *");
-    item->setText(0, text);
-    const int icon = data->ObjectTypeIcon(row.OID, row.OTYPE);
-    item->setData(0, RoleIcon, icon);
-    item->setData(0, RoleOverlay, overlay);
-    if (images.count() > 0)
-        item->setIcon(0, images.icon(icon, overlay));
-    item->setChildIndicatorPolicy(children.empty() ? QTreeWidgetItem::DontShowIndicator
-                                                   : QTreeWidgetItem::ShowIndicator);
-    const bool hadChildren = item->childCount() > 0;
-    for (int i = item->childCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* child = item->child(i);
-        const auto it = std::find(children.begin(), children.end(), tree->GetItemKey(child));
-        if (it == children.end())
-            DeleteItem(child);
-        else
-            children.erase(it);
-    }
-    if (hadChildren || expand) {
-        for (const std::int64_t child : children) {
-            auto* childItem = new QTreeWidgetItem(item);
-            tree->SetItemKey(childItem, child);
-            BuildNode(childItem, false);
+        const FactsMap* siblings = &rootFacts;
+        if (item->parent()) {
+            const auto p = childFacts.find(tree->GetItemKey(item->parent()));
+            siblings = p == childFacts.end() ? nullptr : &p->second;
         }
-        SortChildren(item);
+        const auto f = siblings ? siblings->find(tree->GetItemKey(item)) : FactsMap::const_iterator();
+        if (!siblings || f == siblings->end() || (f->second.row.TYPE & 1)) {
+            DeleteItem(item);
+            item = outside;
+            continue;
+        }
+        const auto children = childFacts.find(tree->GetItemKey(item));
+        const bool listed = item->childCount() > 0 && children != childFacts.end();
+        Apply(item, f->second, listed ? &children->second : nullptr, false);
+        item = item->childCount() > 0 ? item->child(0) : outside;
     }
-    return true;
 }
 
-void CTabDir3View::SortChildren(QTreeWidgetItem* item)
+QList<std::int64_t> CTabDir3View::RootRIDs() const
 {
-    item->sortChildren(0, Qt::AscendingOrder);
+    QList<std::int64_t> out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out.append(tree->GetItemKey(tree->topLevelItem(i)));
+    return out;
 }
 
 void CTabDir3View::OnExpanded(QTreeWidgetItem* item)
@@ -338,85 +348,10 @@ void CTabDir3View::OnCollapsed(QTreeWidgetItem* item)
 {
     CExtWaitCursor wait;
     deleting = true;
-    while (item->childCount() > 0)
-        DeleteItem(item->child(0));
-    PostToPartner();
+    DeleteChildren(item);
+    PostSelectionChanged();
     deleting = false;
     BuildNode(item, false);
-}
-
-void CTabDir3View::DeleteItem(QTreeWidgetItem* item)
-{
-    if (Contains(item, clickedItem))
-        clickedItem = nullptr;
-    if (Contains(item, markedItem))
-        markedItem = nullptr;
-    if (Contains(item, dropItem))
-        dropItem = nullptr;
-    delete item;
-}
-
-void CTabDir3View::ClearBoldItem()
-{
-    if (!markedItem)
-        return;
-    QFont f = markedItem->font(0);
-    f.setBold(false);
-    markedItem->setFont(0, f);
-    markedItem = nullptr;
-}
-
-void CTabDir3View::OnSelectionChanged(QTreeWidgetItem* current)
-{
-    if (markedItem != current)
-        ClearBoldItem();
-    if (!deleting)
-        PostToPartner();
-}
-
-void CTabDir3View::PostToPartner()
-{
-    if (partner)
-        zq::win::postMsg(partner, zq::win::WM_COMMAND_ID, CmdSelectionChanged, 0);
-}
-
-std::int64_t CTabDir3View::GetSelKey() const
-{
-    return tree->GetItemKey(tree->currentItem());
-}
-
-QTreeWidgetItem* CTabDir3View::FindItem(std::int64_t rID) const
-{
-    return tree->FindItem(rID);
-}
-
-void CTabDir3View::SetBoldItem(std::int64_t rID)
-{
-    ClearBoldItem();
-    if (rID <= 0)
-        return;
-    if (QTreeWidgetItem* item = FindItem(rID)) {
-        QFont f = item->font(0);
-        f.setBold(true);
-        item->setFont(0, f);
-        markedItem = item;
-    }
-}
-
-void CTabDir3View::MarkItem(std::int64_t rID)
-{
-    const bool wasBusy = busy;
-    busy = true;
-    SetBoldItem(rID);
-    busy = wasBusy;
-}
-
-QList<std::int64_t> CTabDir3View::RootRIDs() const
-{
-    QList<std::int64_t> out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out.append(tree->GetItemKey(tree->topLevelItem(i)));
-    return out;
 }
 
 zq::win::LRESULT CTabDir3View::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
@@ -471,21 +406,16 @@ void CTabDir3View::ShowContextMenu(const QPoint& pos)
 
 void CTabDir3View::SetDefaultRoot()
 {
-    if (!clickedItem) {
-        AppMessageBox(QStringLiteral("No item selected"));
+    QTreeWidgetItem* root = DefaultRootCandidate();
+    if (!root)
         return;
-    }
-    if (clickedItem->parent()) {
-        AppMessageBox(QStringLiteral("Selected item is not a root item"));
-        return;
-    }
     const std::int64_t old = defaultRoot;
-    defaultRoot = tree->GetItemKey(clickedItem);
+    defaultRoot = tree->GetItemKey(root);
     s_Registration row;
     IFrameData* data = FrameData();
     if (data && data->GetRegistration(defaultRoot, row)) {
         CIniFile ini(GuiPath());
-        ini.WriteString(QStringLiteral("DEFROOT"), row.REG_ID, QStringLiteral("VIEW-%1").arg(ViewIDOfFrame()));
+        ini.WriteString(QStringLiteral("DEFROOT"), row.REG_ID, SettingsSection());
     }
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -497,20 +427,10 @@ void CTabDir3View::SetDefaultRoot()
 
 bool CTabDir3View::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    switch (id) {
-    case CmdOpen:
-    case CmdShares:
-    case CmdTranslations:
-    case CmdDetails:
-    case CmdChangeOwner:
-    case CmdSetLanguage:
-    case CmdRefresh:
-    case CmdDirReload:
-        state.enabled = true;
-        return true;
-    default:
+    if (!IsRecordCommand(id) && id != CmdRefresh && id != CmdDirReload)
         return false;
-    }
+    state.enabled = true;
+    return true;
 }
 
 bool CTabDir3View::onCommand(UINT id)
@@ -532,14 +452,7 @@ bool CTabDir3View::onCommand(UINT id)
             tree->setCurrentItem(clickedItem);
         return onCommand(CmdDelete);
     case CmdDirReset:
-        busy = true;
-        deleting = true;
-        tree->setCurrentItem(nullptr);
-        tree->clearSelection();
-        SetBoldItem(0);
-        onCommand(CmdSelectionChanged);
-        busy = false;
-        deleting = false;
+        ClearSelection([this] { onCommand(CmdSelectionChanged); });
         return true;
     case CmdDirChangeRoot:
         return true;
@@ -547,76 +460,6 @@ bool CTabDir3View::onCommand(UINT id)
         SetDefaultRoot();
         return true;
     default:
-        break;
+        return RunOnRecord(id, GetSelKey());
     }
-    const std::int64_t rID = GetSelKey();
-    s_DynServices* s = Services();
-    const bool recordCommand = id == CmdOpen || id == CmdShares || id == CmdTranslations || id == CmdDetails
-                               || id == CmdChangeOwner || id == CmdSetLanguage;
-    if (!recordCommand)
-        return false;
-    if (rID <= 0 || !s)
-        return true;
-    ZqIDList list;
-    list.Add(rID);
-    if (id == CmdChangeOwner) {
-        if (s->RID_Chown)
-            s->RID_Chown(&list, 1);
-        NotifyRecordsChanged(list);
-        return true;
-    }
-    RunRecordCommand(id, list, rID);
-    return true;
-}
-
-void CTabDir3View::SetDropHighlight(QTreeWidgetItem* item)
-{
-    if (item == dropItem)
-        return;
-    if (dropItem)
-        dropItem->setData(0, Qt::BackgroundRole, QVariant());
-    dropItem = item;
-    if (dropItem)
-        dropItem->setBackground(0, tree->palette().brush(QPalette::Highlight));
-}
-
-bool CTabDir3View::HandleDrag(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        // Records dragged over the tree: their target is shown, nothing is dropped.
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (zq::grid::HasRecordData(enter->mimeData()))
-            enter->accept();
-        else
-            enter->ignore();
-        return true;
-    }
-    case QEvent::DragMove: {
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        SetDropHighlight(tree->itemAt(move->position().toPoint()));
-        move->ignore();  // no drop effect
-        return true;
-    }
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-        SetDropHighlight(nullptr);
-        event->ignore();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CTabDir3View::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tree->viewport() && HandleDrag(event))
-        return true;
-    // Focus without a selection selects the bold item.
-    if (watched == tree && event->type() == QEvent::FocusIn && !tree->currentItem() && markedItem) {
-        QTreeWidgetItem* bold = markedItem;
-        tree->setCurrentItem(bold);
-        SetBoldItem(0);
-    }
-    return CFrameView::eventFilter(watched, event);
 }

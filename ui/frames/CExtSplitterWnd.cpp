@@ -63,6 +63,35 @@ bool CExtSplitterWnd::CreatePane(int index, QWidget* window)
     return true;
 }
 
+bool CExtSplitterWnd::CreateStatic(int minWidth, int id)
+{
+    setOrientation(Qt::Horizontal);
+    m_max = 2;
+    m_minPane = std::max(1, minWidth);
+    zq::win::setCtrlId(this, id);
+    for (int index = 0; index < 2; ++index) {
+        QWidget* pane = CreateView(index);
+        if (!pane)
+            return false;
+        pane->setMinimumWidth(m_minPane);
+        insertWidget(index, pane);
+        pane->show();
+    }
+    RenumberPanes();
+    ApplyStretch();
+    return true;
+}
+
+void CExtSplitterWnd::SetFirstPaneSize(int size)
+{
+    if (count() == 2 && isVisible()) {
+        ApplySplit(size, false);
+        return;
+    }
+    m_pendingSize = size;
+    m_pendingSecond = false;
+}
+
 bool CExtSplitterWnd::SplitRow(int height)
 {
     return orientation() == Qt::Vertical && Split(height, false);

@@ -22,6 +22,13 @@ public:
     bool CreateDynamic(int maxRows, int maxColumns, int minWidth, int minHeight, int id);
     // Puts an existing window into a pane (0 or 1).
     bool CreatePane(int index, QWidget* window);
+    // Both panes side by side at once (one row, two columns, each at least
+    // `minWidth` wide). Their views get no initial update here: the frame
+    // sends it once its client is complete. False when a pane cannot be made.
+    bool CreateStatic(int minWidth, int id);
+    // The first pane's width (height) in pixels; laid out once the window
+    // has its size when it has none yet.
+    void SetFirstPaneSize(int size);
 
     // Adds the second row (column) with the first one `size` pixels high
     // (wide); a size that does not fit splits at half. False at the maximum.

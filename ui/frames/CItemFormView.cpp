@@ -119,29 +119,20 @@ void CItemFormView::FindRidCommand()
 QString FormatRecordRights(const s_Registration& row)
 {
     IFrameData* data = FrameData();
-    if (!data)
-        return {};
-    const std::int64_t language = ActualLanguage();
-    QString database;
-    if (!data->DatabaseName(row.OWNER, language, database))
-        database = QStringLiteral("%1(unknown)").arg(row.OWNER);
-    const QString group = data->GroupName(row.OWNERG, language);
-    const QString user = data->UserName(row.OWNERU, language);
-    return QStringLiteral("%1 %2 : %3 : %4").arg(QChar((row.UMASK & 1) ? u'w' : u'-'), user, group, database);
+    return data ? RecordRightsText(*data, row, ActualLanguage()) : QString();
 }
 
 QString GetRecordStateChar(const s_Registration& row)
 {
     IFrameData* data = FrameData();
-    if (!data)
+    return data ? RecordStateText(*data, row) : QString();
+}
+
+QString RegDefaultLanguageText(const s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    const std::int64_t actual = ActualLanguage();
+    if (!data || row.DEFAULT_LANGUAGE == actual)
         return {};
-    const int distance = data->RouteDistance(data->ThisDatabase(), row.OWNER);
-    if (distance < 0)
-        return QString(QChar(0x21E7));
-    if (distance > 0)
-        return QString(QChar(0x21E9));
-    const std::int64_t user = data->CurrentUser();
-    if (user != row.OWNERU && !data->UserInGroup(user, row.OWNERG))
-        return QStringLiteral("#");
-    return (row.UMASK & 1) ? QString() : QStringLiteral("!");
+    return data->LanguageName(row.DEFAULT_LANGUAGE, actual);
 }

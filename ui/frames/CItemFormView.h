@@ -11,8 +11,11 @@
 #include "catalogue/CDAOTabRegistration.h"
 #include "ui/grid/GridTypes.h"
 
+#include "core/ExtArrays.h"
+
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class CItemFormView : public CFrameView {
@@ -26,6 +29,9 @@ public:
     // Non-zero when a match was found and shown.
     virtual int Find(int mode, const QString& text);
     int GetSelectedCount();
+    // Appends the rIDs of the selected records (through GetSelection); 1 when
+    // there are any.
+    int GetSelectedRIDs(std::vector<std::int64_t>& rIDs);
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
@@ -34,12 +40,14 @@ public:
     // The text of the last search.
     QString FindText() const { return findText.Get(); }
 
-private:
+protected:
     void FindTextCommand();
-    void FindRidCommand();
 
     CTextEnter findText;  // keeps the text last entered
     CRIDEnter findRid;    // keeps the RID last entered
+
+private:
+    void FindRidCommand();
 };
 
 // "%c %s : %s : %s": 'w' or '-', the owner user, group and database.
@@ -47,3 +55,6 @@ QString FormatRecordRights(const s_Registration& row);
 // U+21E7 / U+21E9 for records of other databases, "#" for records of this one
 // that the user neither owns nor shares a group with, "!" when locked, else empty.
 QString GetRecordStateChar(const s_Registration& row);
+// The name of the record's default language (in the actual language); empty
+// when it is the actual language.
+QString RegDefaultLanguageText(const s_Registration& row);

@@ -4,6 +4,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CException.h"
+#include "facade/CDynDatabase.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
@@ -38,6 +39,23 @@ bool IsFormCommand(UINT id)
     default:
         return false;
     }
+}
+
+// The database facade of the program (null in frames without one).
+CDynDatabase* Facade()
+{
+    s_DynServices* s = Services();
+    return s && s->GetDatabase ? s->GetDatabase() : nullptr;
+}
+
+// The rights rule of the facade on the record's REGISTRATION row (without a
+// facade, the frames' own reading of it).
+zq::facade::RecordRight RightTo(zq::facade::RecordChange change, const s_Registration& row)
+{
+    if (CDynDatabase* db = Facade())
+        return db->CheckRecordChange(change, row);
+    IFrameData* data = FrameData();
+    return data && data->HasAccess(row) ? zq::facade::RecordRight::Allowed : zq::facade::RecordRight::NotOwner;
 }
 
 // The record exists and is not marked deleted.
@@ -91,8 +109,33 @@ void CRecordFormView::OnInitialUpdate()
     Reload();
 }
 
+bool CRecordFormView::MaySave()
+{
+    // The stored row decides, not the one held (its owner may have been
+    // changed in the form, or the record elsewhere).
+    s_Registration stored;
+    CDynDatabase* db = Facade();
+    const bool found = db ? db->rID2RElem(GetRegID(), stored, false) == 1 && stored.ID == GetRegID()
+                          : FrameData() && FrameData()->GetRegistration(GetRegID(), stored);
+    if (!found) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        return false;
+    }
+    zq::facade::RecordRight right = zq::facade::RecordRight::Allowed;
+    if (m_dataChanged)
+        right = RightTo(zq::facade::RecordChange::Data, stored);
+    if (right == zq::facade::RecordRight::Allowed && m_registrationChanged)
+        right = RightTo(zq::facade::RecordChange::Access, stored);
+    if (right == zq::facade::RecordRight::Allowed)
+        return true;
+    AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
+    return false;
+}
+
 bool CRecordFormView::SaveSucceeded()
 {
+    if (!MaySave())
+        return false;
     Save();
     return !IsModified();
 }
@@ -114,7 +157,8 @@ CloseAnswer CRecordFormView::QueryClose()
 {
     if (!IsModified())
         return CloseAnswer::Allow;
-    switch (AppMessageBox(QStringLiteral("Do you want to save changes ?"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AppMessageBoxCaption(QStringLiteral("Do you want to save changes ?"), QStringLiteral("Data changed"),
+                                 MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         return SaveSucceeded() ? CloseAnswer::Allow : CloseAnswer::Refuse;
     case IDNO:
@@ -134,9 +178,11 @@ bool CRecordFormView::onCommandState(UINT id, CmdState& state)
     if (id == CmdSave || id == CmdSaveClose)
         state.enabled = IsModified();
     if (id == CmdLock) {
+        // Checked when the user may not change the record's data: the rule a save meets.
         IFrameData* data = FrameData();
         s_Registration row;
-        state.checked = !(data && data->GetRegistration(GetRegID(), row) && data->HasAccess(row));
+        state.checked = !(data && data->GetRegistration(GetRegID(), row)
+                          && RightTo(zq::facade::RecordChange::Data, row) == zq::facade::RecordRight::Allowed);
     }
     return true;
 }
@@ -152,7 +198,9 @@ bool CRecordFormView::onCommand(UINT id)
         switch (id) {
         case CmdRefresh:
             if (IsModified()
-                && AppMessageBox(QStringLiteral("Changes will be lost. Do you want to continue ?"), MB_OKCANCEL) != IDOK)
+                && AppMessageBoxCaption(QStringLiteral("Changes will be lost. Do you want to continue ?"),
+                                        QStringLiteral("Record reloading"), MB_OKCANCEL)
+                       != IDOK)
                 return false;
             Reload();
             return true;

@@ -26,7 +26,8 @@ public:
     virtual std::int64_t GetRegID() const { return m_registration.ID; }
     std::int64_t GetRID() const { return GetRegID(); }
     // Writes the form's row (and the held REGISTRATION row when it was
-    // changed here) and clears both flags on success; a failure leaves them set.
+    // changed here) and clears both flags on success; a failure leaves them
+    // set. The base calls it only when the user may change the record.
     virtual void Save() = 0;
 
     // Stores `value` in the data-changed flag (data) and in the
@@ -54,7 +55,11 @@ protected:
     std::int64_t WindowRecordID();
 
 private:
-    // Save, then the flags tell: true when nothing is left unsaved.
+    // The facade's rights rule on the stored record: its data when the
+    // fields changed, its lock and owner when the permissions changed. A
+    // refusal is told to the user and the edits stay.
+    bool MaySave();
+    // The rights, then Save; the flags tell: true when nothing is left unsaved.
     bool SaveSucceeded();
     // A command that must not run on unsaved changes: "Save record first".
     bool RefuseWhileModified();

@@ -4,12 +4,17 @@
 // SqlFrameData reads everything from a connection with bound parameters.
 #pragma once
 
+#include "ui/frames/RecordTexts.h"
+
 #include "catalogue/CDAOTabRegistration.h"
 #include "core/ExtArrays.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class CDynDatabase;
@@ -72,6 +77,17 @@ public:
     virtual int ThisDatabase() = 0;
     virtual std::int64_t CurrentUser() = 0;
     virtual bool UserInGroup(std::int64_t user, std::int64_t group) = 0;
+
+    // The rights, state, default-language and owner texts of a registration
+    // in `language`; built each time unless the source keeps them.
+    virtual s_RecordTexts RecordTexts(const s_Registration& row, std::int64_t language)
+    {
+        return BuildRecordTexts(*this, row, language);
+    }
+    // Whether a column holds its text in the stored encoding
+    // (IsStoredTextColumn on Database()); a column keeps its type while
+    // connected, so a source may keep the answer.
+    virtual bool StoredTextColumn(const QString& tableName, const QString& column);
 };
 
 void SetFrameData(IFrameData* data);
@@ -85,10 +101,13 @@ IFrameData* FrameData();
 // distance follows ABASE.ROUTING_DB. Without a facade (frames on their own)
 // titles are the NAME of the record's data row when it has one, else its RID,
 // and only the own database is known. Search columns given with
-// SetSearchColumns replace those of the table object.
+// SetSearchColumns replace those of the table object. With the facade the
+// texts of registrations are kept (CRecordTextsMemo) until its cache refresh
+// reports a change of what they are read from.
 class SqlFrameData : public IFrameData {
 public:
     explicit SqlFrameData(CExtDatabase* db, CDynDatabase* facade = nullptr);
+    ~SqlFrameData() override;
 
     void SetSearchColumns(std::int64_t table, std::vector<SearchColumn> columns);
     void SetCurrentUser(std::int64_t user) { m_user = user; }
@@ -116,8 +135,12 @@ public:
     int ThisDatabase() override { return m_database; }
     std::int64_t CurrentUser() override { return m_user; }
     bool UserInGroup(std::int64_t user, std::int64_t group) override;
+    s_RecordTexts RecordTexts(const s_Registration& row, std::int64_t language) override;
+    bool StoredTextColumn(const QString& tableName, const QString& column) override;
 
     CDynDatabase* Facade() const { return m_facade; }
+    // The memo of registration texts, null without the facade.
+    CRecordTextsMemo* TextsMemo() const { return m_texts.get(); }
 
 private:
     QString Name(const QString& sql, std::int64_t id);
@@ -129,6 +152,8 @@ private:
     std::vector<std::pair<std::int64_t, std::vector<SearchColumn>>> m_searchColumns;
     std::int64_t m_user = 0;
     int m_database = 0;
+    std::unique_ptr<CRecordTextsMemo> m_texts;
+    std::map<std::pair<QString, QString>, bool> m_storedColumns;
 };
 
 // True for a plain SQL name (letters, digits, '_', '$'; a letter first).

@@ -1,10 +1,12 @@
 // The services table of the frames and the wrappers over its slots.
 #include "ui/frames/FrameServices.h"
 
+#include "ui/frames/CDir4Frame.h"
 #include "ui/frames/FrameIds.h"
 
 #include "core/CResourceException.h"
 #include "core/CAppLog.h"
+#include "platform/qtlayer/ImageList.h"
 
 #include <QMetaObject>
 #include <QWidget>
@@ -28,6 +30,11 @@ const char16_t* Utf16(const QString& text)
 
 void SetServices(s_DynServices* services) { g_services = services; }
 s_DynServices* Services() { return g_services; }
+
+CDynDatabase* FacadeDatabase()
+{
+    return g_services && g_services->GetDatabase ? g_services->GetDatabase() : nullptr;
+}
 
 QString OptionString(const QString& name)
 {
@@ -69,8 +76,15 @@ QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent)
     if (!object)
         object = viewClass->newInstance();
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
+    if (!widget) {
         delete object;
+        return nullptr;
+    }
+    // A directory frame made as a view builds its panes before it is placed.
+    if (auto* frame = qobject_cast<CDir4Frame*>(widget); frame && !frame->Create()) {
+        delete frame;
+        return nullptr;
+    }
     return widget;
 }
 
@@ -149,6 +163,12 @@ const zq::win::ImageList* SmallIcons()
     if (!g_services || !g_services->GetOptionHandle)
         return nullptr;
     return reinterpret_cast<const zq::win::ImageList*>(g_services->GetOptionHandle(u"ismall"));
+}
+
+QSize SmallIconSize()
+{
+    const zq::win::ImageList* images = SmallIcons();
+    return images && images->count() > 0 ? images->imageSize() : QSize(16, 16);
 }
 
 void SetMenuFiller(MenuFiller filler) { Filler() = std::move(filler); }

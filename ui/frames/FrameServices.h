@@ -5,10 +5,12 @@
 
 #include "protocol/DynProtocol.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
 
+class CDynDatabase;
 class QMenu;
 class QMetaObject;
 class QWidget;
@@ -22,6 +24,9 @@ namespace zq::frames {
 void SetServices(s_DynServices* services);
 s_DynServices* Services();
 
+// The database facade (slot 10); null without a connection.
+CDynDatabase* FacadeDatabase();
+
 QString OptionString(const QString& name);
 int OptionInt(const QString& name);
 // The layout file (option "guipath").
@@ -31,6 +36,7 @@ s_DynView* FindViewInfo(int viewID);
 QString ViewName(int viewID);
 // A new widget of a registered view class: made with `parent`, or with no
 // arguments when the class has no such constructor; null when neither works.
+// A directory frame (CDir4Frame) is created with its panes; null when it fails.
 QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent);
 std::int64_t ActualLanguage();
 QString ObjectTypeKey(std::int64_t rID);
@@ -44,6 +50,8 @@ void NotifyRecordsChanged(ZqIDList& rIDs);
 bool RunRecordCommand(unsigned int id, ZqIDList& list, std::int64_t currentRID);
 // The host's small icon list (option "ismall"); null when there is none.
 const zq::win::ImageList* SmallIcons();
+// The size of its pictures; 16 x 16 without a list.
+QSize SmallIconSize();
 
 // The host's function registry fills the menus of a frame's menu bar that
 // it knows (its dynamic submenus) for the view; true when it filled `menu`.

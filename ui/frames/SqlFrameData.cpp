@@ -68,7 +68,31 @@ bool IsStoredTextColumn(CExtDatabase* db, const QString& tableName, const QStrin
 SqlFrameData::SqlFrameData(CExtDatabase* db, CDynDatabase* facade)
     : m_db(db)
     , m_facade(facade)
+    , m_texts(facade ? std::make_unique<CRecordTextsMemo>(*facade) : nullptr)
 {
+}
+
+SqlFrameData::~SqlFrameData() = default;
+
+bool IFrameData::StoredTextColumn(const QString& tableName, const QString& column)
+{
+    return IsStoredTextColumn(Database(), tableName, column);
+}
+
+bool SqlFrameData::StoredTextColumn(const QString& tableName, const QString& column)
+{
+    const std::pair key {tableName, column};
+    const auto known = m_storedColumns.find(key);
+    if (known != m_storedColumns.end())
+        return known->second;
+    const bool stored = IsStoredTextColumn(m_db, tableName, column);
+    m_storedColumns.emplace(key, stored);
+    return stored;
+}
+
+s_RecordTexts SqlFrameData::RecordTexts(const s_Registration& row, std::int64_t language)
+{
+    return m_texts ? m_texts->Get(*this, row, language) : BuildRecordTexts(*this, row, language);
 }
 
 QString SqlFrameData::DisplayValue(std::int64_t table, std::int64_t id, std::int64_t language)

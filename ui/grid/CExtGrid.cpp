@@ -137,7 +137,7 @@ int CExtGrid::InitColumns(const s_GridColumn* columns, int count, bool rowSelect
     return 0;
 }
 
-void CExtGrid::ApplyColumns()
+void CExtGrid::ApplyColumns(bool keepOne)
 {
     SetRowCount(0);
     // The visible columns are the unbroken run of positions 0, 1, 2 ...
@@ -153,7 +153,7 @@ void CExtGrid::ApplyColumns()
     for (auto& c : m_columns)
         if (c.position >= int(byPosition.size()))
             c.position = -1;
-    if (byPosition.empty() && !m_columns.empty()) {
+    if (keepOne && byPosition.empty() && !m_columns.empty()) {
         m_columns[0].position = 0;
         byPosition.push_back(0);
     }
@@ -193,7 +193,7 @@ void CExtGrid::ReplaceColumns(const std::vector<s_GridColumn>& columns)
     if (columns.size() != m_columns.size())
         return;
     m_columns = columns;
-    ApplyColumns();
+    ApplyColumns(false);
 }
 
 int CExtGrid::PositionOf(int column) const
@@ -235,9 +235,17 @@ void CExtGrid::SetRowCount(int n)
         SetCurRow(0);
 }
 
+int CExtGrid::SetOption(int value)
+{
+    const int previous = m_option;
+    m_option = value;
+    return previous;
+}
+
 void CExtGrid::Reset()
 {
     CancelEdit();
+    m_option = 1;
     m_columns.clear();
     m_visible = 0;
     m_data.Reset(0);

@@ -36,8 +36,11 @@ public:
     // `columns` ends with an entry whose title is empty. 0, or -1 for more than 128.
     int Init(const zq::grid::s_GridColumn* columns, bool rowSelect, int col0Width, bool allowNew);
     int InitColumns(const zq::grid::s_GridColumn* columns, int count, bool rowSelect, int col0Width, bool allowNew);
-    void ApplyColumns();
-    // New definitions (same count and order, other positions) laid out again.
+    // Lays the columns out by their positions; with `keepOne` a layout that
+    // would show no column shows the first one.
+    void ApplyColumns(bool keepOne = true);
+    // New definitions (same count and order, other positions) laid out again;
+    // they may hide every column (the user's choice).
     void ReplaceColumns(const std::vector<zq::grid::s_GridColumn>& columns);
     void SetRowCount(int rows);
     void Reset();
@@ -123,6 +126,8 @@ public:
     bool IsRowSelect() const { return m_rowSelect; }
     bool AllowNew() const { return m_allowNew; }
     void SetReadOnly(bool on) { m_readOnly = on; }
+    // Stores the grid's option flag (1 after Reset) and returns the previous value.
+    int SetOption(int value);
     bool IsReadOnly() const { return m_readOnly; }
     void SetKeysEdit(bool on) { m_keysEdit = on; }
     int MaxCellText() const { return m_maxCellText; }
@@ -179,6 +184,7 @@ private:
     bool m_allowNew = false;
     bool m_keysEdit = true;
     bool m_readOnly = false;
+    int m_option = 1;
     int m_maxCellText = 128;
     bool m_mouseMoveNotify = false;
     Qt::MouseButton m_lastButton = Qt::NoButton;

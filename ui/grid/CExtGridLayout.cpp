@@ -2,9 +2,9 @@
 #include "ui/grid/CExtGrid.h"
 
 #include "core/CIniFile.h"
+#include "core/ExtArrays.h"
 
 #include <map>
-#include <optional>
 
 using namespace zq::grid;
 
@@ -15,15 +15,13 @@ QString sectionOf(const QString& gridName)
     return QStringLiteral("GRID-") + gridName;
 }
 
-// The stored number, or nothing for a missing key or a value that is no number.
-std::optional<int> readInt(const CIniFile& ini, const QString& key, const QString& section)
+// The stored number: a missing key reads as "ERROR" and a value that is no
+// number as 0 (leading digits count, as a C reader takes them).
+int readInt(const CIniFile& ini, const QString& key, const QString& section)
 {
     QString text;
-    if (!ini.GetString(key, text, section))
-        return std::nullopt;
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
+    ini.GetString(key, text, section);
+    return static_cast<int>(TextToInt64(text));
 }
 
 } // namespace
@@ -62,17 +60,23 @@ void CExtGrid::LoadLayout(const CIniFile& ini, const QString& gridName)
     m_layoutFile = ini.GetFileName();
     m_layoutName = gridName;
     const QString section = sectionOf(gridName);
+    // The saved display position + 1 per column (0 hidden), -1 when not taken over.
+    std::vector<int> saved(m_columns.size(), -1);
     for (int i = 0; i < int(m_columns.size()); ++i) {
         s_GridColumn& c = m_columns[std::size_t(i)];
         const QString prefix = QString::number(i);
         // Values of another column (the definitions changed) are not taken over.
         if (readInt(ini, prefix + QStringLiteral("-DOMAIN"), section) != c.domain)
             continue;
-        if (const auto index = readInt(ini, prefix + QStringLiteral("-COLINDEX"), section); index && *index >= 0)
-            c.position = *index - 1;
-        if (const auto width = readInt(ini, prefix + QStringLiteral("-WIDTH"), section); width && *width > 0)
-            c.width = *width;
+        saved[std::size_t(i)] = readInt(ini, prefix + QStringLiteral("-COLINDEX"), section);
+        if (const int width = readInt(ini, prefix + QStringLiteral("-WIDTH"), section); width > 0)
+            c.width = width;
     }
+    // A column the program shows takes its saved place (0 hides it); one the
+    // program hides stays hidden.
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].position >= 0 && saved[i] >= 0)
+            m_columns[i].position = saved[i] - 1;
     // Two definitions must never share a position (mixed matches, edited
     // files): the first keeps it, later ones go behind the others.
     std::map<int, int> taken;
@@ -87,17 +91,18 @@ void CExtGrid::LoadLayout(const CIniFile& ini, const QString& gridName)
         taken[c.position] = c.index;
     }
 
-    if (const auto w = readInt(ini, QStringLiteral("COL0-WIDTH"), section); w && *w > 0)
-        m_col0Width = *w;
-    std::optional<int> headerHeight = readInt(ini, QStringLiteral("ROW0-HEIGHT"), section);
-    if (const auto h = readInt(ini, QStringLiteral("ROWDATA-HEIGHT"), section); h && *h > 0)
-        m_dataRowHeight = *h;
-    const int sortCol = readInt(ini, QStringLiteral("SORTCOL"), section).value_or(0);
-    const bool sortUp = readInt(ini, QStringLiteral("SORTUP"), section).value_or(m_sortAscending ? 1 : 0) > 0;
+    if (const int w = readInt(ini, QStringLiteral("COL0-WIDTH"), section); w > 0)
+        m_col0Width = w;
+    const int headerHeight = readInt(ini, QStringLiteral("ROW0-HEIGHT"), section);
+    if (const int h = readInt(ini, QStringLiteral("ROWDATA-HEIGHT"), section); h > 0)
+        m_dataRowHeight = h;
+    // No sort column saved: none; no order saved: descending.
+    const int sortCol = readInt(ini, QStringLiteral("SORTCOL"), section);
+    const bool sortUp = readInt(ini, QStringLiteral("SORTUP"), section) > 0;
 
     ApplyColumns();
-    if (headerHeight && *headerHeight > 0)
-        CMSHFlexGrid::SetRowHeight(0, *headerHeight);
+    if (headerHeight > 0)
+        CMSHFlexGrid::SetRowHeight(0, headerHeight);
     if (sortCol > 0 && sortCol < Cols())
         SortByColumn(sortCol, sortUp);
     else

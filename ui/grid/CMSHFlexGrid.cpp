@@ -19,8 +19,7 @@ using zq::win::twipsToPx;
 
 namespace zq::grid {
 
-namespace {
-
+// One cell of the matrix (named, as the model that holds it is).
 struct FlexCell {
     QString text;
     COLORREF back = ColorWhite;
@@ -29,6 +28,8 @@ struct FlexCell {
     qint8 picAlign = -1;
     qint16 picture = -1;
 };
+
+namespace {
 
 // The check marks of the symbol font are shown as the box characters of the
 // desktop's fonts.

@@ -47,6 +47,18 @@ QString readSlot(const char16_t* slot)
     return QString::fromUtf16(slot, n);
 }
 
+// More records than the block holds: asks whether to go on with the first
+// RidSlots; false when the user cancels.
+bool ConfirmTruncation(std::size_t count)
+{
+    if (count <= std::size_t(RidSlots))
+        return true;
+    return AppMessageBox(
+               QStringLiteral("Too many records selected. Maximum is %1. Truncate selection and continue ?").arg(RidSlots),
+               MB_OKCANCEL)
+           == IDOK;
+}
+
 int toEffect(Qt::DropAction action)
 {
     switch (action) {
@@ -138,10 +150,15 @@ QByteArray BuildRidInfo(const QString& sourceRid, const QString& singleRid, std:
     return QByteArray(reinterpret_cast<const char*>(&info), sizeof info);
 }
 
+bool IsRidBlock(const QByteArray& block)
+{
+    return !block.isEmpty() && block.size() <= RidBlockBytes && block.size() % RidSlotBytes == 0;
+}
+
 std::vector<QString> ParseRidBlock(const QByteArray& block)
 {
     std::vector<QString> rids;
-    if (block.isEmpty() || block.size() > RidBlockBytes || block.size() % RidSlotBytes != 0) {
+    if (!IsRidBlock(block)) {
         zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), 2, u"Drag data of %i bytes refused", int(block.size()));
         return rids;
     }
@@ -181,14 +198,10 @@ int DragRecords(std::int64_t sourceRID, std::vector<std::int64_t>& rIDs, std::in
 {
     if (rIDs.empty())
         return 0;
-    if (rIDs.size() > std::size_t(RidSlots)) {
-        const int answer = AppMessageBox(
-            QStringLiteral("Too many records selected. Maximum is %1. Truncate selection and continue ?").arg(RidSlots),
-            MB_OKCANCEL);
-        if (answer != IDOK)
-            return 0;
+    if (!ConfirmTruncation(rIDs.size()))
+        return 0;
+    if (rIDs.size() > std::size_t(RidSlots))
         rIDs.resize(std::size_t(RidSlots));
-    }
     auto ridOf = [](std::int64_t rID) { return ridConverter() ? ridConverter()(rID) : QString(); };
 
     std::vector<QString> rids;
@@ -231,6 +244,25 @@ int DragListRecords(const std::vector<std::int64_t>& rIDs)
     int count = 0;
     const QByteArray block = BuildRidBlock(rids, &count);
     return count ? DoDragDropData(DragFormatRid(), block) : 0;
+}
+
+bool ExtGridSelectionToRIDs(CExtGrid& grid, QByteArray& block, int column)
+{
+    std::vector<s_GridSelItem> items;
+    int current = -1;
+    GetGridSelection(grid, items, current, 0, column);
+    if (items.empty())
+        return false;
+    if (!ConfirmTruncation(items.size()))
+        return false;
+    std::vector<QString> rids;
+    for (const s_GridSelItem& item : items) {
+        if (rids.size() == std::size_t(RidSlots))
+            break;
+        rids.push_back(ridConverter() ? ridConverter()(item.rowRID) : QString());
+    }
+    block = BuildRidBlock(rids);
+    return true;
 }
 
 } // namespace zq::grid

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class CExtGrid;
 class QMimeData;
 class QObject;
 
@@ -70,6 +71,8 @@ QByteArray BuildRidInfo(const QString& sourceRid, const QString& singleRid, std:
 // nothing, each slot is read within its 32 characters and only 1-19 digit
 // RIDs are taken.
 std::vector<QString> ParseRidBlock(const QByteArray& block);
+// True when the block has a length ParseRidBlock reads (whole slots, at most 1000).
+bool IsRidBlock(const QByteArray& block);
 bool ParseRidInfo(const QByteArray& block, s_DDRidInfo& out);
 // The text of a fixed field, up to its first zero (digits only for RID fields).
 QString FixedFieldText(const char16_t (&field)[32]);
@@ -86,5 +89,12 @@ int DoDragDropData(int format, const QByteArray& data);
 // Begin-drag of a record list control: the "ZQRID" block of the keys (rIDs)
 // in list order; past the 1000th the rest is left out without a message.
 int DragListRecords(const std::vector<std::int64_t>& rIDs);
+
+// Fills `block` (RidBlockBytes) with the RIDs of the grid's selected rows
+// (GetGridSelection with the check column `column`: its checked rows, else
+// the current row), in grid order. More than RidSlots rows ask whether to go
+// on with the first RidSlots. False when nothing is selected or the user
+// cancels (the block is then left alone).
+bool ExtGridSelectionToRIDs(CExtGrid& grid, QByteArray& block, int column = 0);
 
 } // namespace zq::grid

@@ -24,26 +24,58 @@ void selectColumns(CExtGrid& grid)
         return;
     }
     std::vector<s_GridColumnChoice> items;
+    ExtGridGetColumnList(grid, items);
+    if (selector()(items))
+        ExtGridApplyColumnList(grid, items);
+}
+
+void checkSelection(CExtGrid& grid, bool check)
+{
+    const s_GridColumn* col = grid.GetColumnAt(grid.Col() - 1);
+    if (!col || col->domain != GD_CHECK)
+        return;
+    const int first = std::min(grid.Row(), grid.RowSel()), last = std::max(grid.Row(), grid.RowSel());
+    const int position = col->position;
+    // Rows past the last data row (the empty last line) have no cell.
+    for (int r = std::max(first, 1); r <= last && grid.Data().IsValidCell(r - 1, position); ++r) {
+        if (grid.Data().GetCell(r - 1, position).value.Int() == (check ? 0 : 1))
+            grid.BeginEdit(r, position + 1, false, grid.CtrlId(), EditByPaste);  // the path of a click
+    }
+}
+
+} // namespace
+
+void SetColumnSelector(SelectColumnsFn fn)
+{
+    selector() = std::move(fn);
+}
+
+void ExtGridGetColumnList(CExtGrid& grid, std::vector<s_GridColumnChoice>& items)
+{
+    items.clear();
     for (int p = 0; p < grid.VisibleCount(); ++p)
         if (const s_GridColumn* c = grid.GetColumnAt(p))
             items.push_back({c->index, true, c->Title()});
     for (int i = 0; i < grid.ColumnCount(); ++i)
         if (grid.Column(i).position < 0)
             items.push_back({i, false, grid.Column(i).Title()});
-    if (!selector()(items))
-        return;
+}
 
+void ExtGridApplyColumnList(CExtGrid& grid, const std::vector<s_GridColumnChoice>& items)
+{
     std::vector<s_GridColumn> columns;
     for (int i = 0; i < grid.ColumnCount(); ++i) {
         columns.push_back(grid.Column(i));
         columns.back().position = -1;
     }
+    // The shown items come first; the first hidden one ends them.
     int next = 0;
-    for (const auto& item : items)
-        if (item.shown && item.index >= 0 && item.index < int(columns.size()))
+    for (const auto& item : items) {
+        if (!item.shown)
+            break;
+        if (item.index >= 0 && item.index < int(columns.size()) && columns[std::size_t(item.index)].position < 0)
             columns[std::size_t(item.index)].position = next++;
-    if (next == 0)
-        return;  // no column left: keep the layout
+    }
 
     // The rows keep their keys; the owner fills the cells again on Refresh.
     std::vector<std::pair<std::int64_t, std::int64_t>> keys;
@@ -58,27 +90,6 @@ void selectColumns(CExtGrid& grid)
     // The user's choice is kept in the layout file the grid came from.
     grid.SaveKnownLayout();
     grid.SendToOwner(zq::win::WM_COMMAND_ID, CmdRefresh, 0);
-}
-
-void checkSelection(CExtGrid& grid, bool check)
-{
-    const s_GridColumn* col = grid.GetColumnAt(grid.Col() - 1);
-    if (!col || col->domain != GD_CHECK)
-        return;
-    const int first = std::min(grid.Row(), grid.RowSel()), last = std::max(grid.Row(), grid.RowSel());
-    const int position = col->position;
-    for (int r = std::max(first, 1); r <= last && r - 1 < grid.Data().RowCount(); ++r) {
-        const bool set = grid.Data().GetCell(r - 1, position).value.Int() != 0;
-        if (set != check)
-            grid.BeginEdit(r, position + 1, false, grid.CtrlId(), EditByPaste);  // the path of a click
-    }
-}
-
-} // namespace
-
-void SetColumnSelector(SelectColumnsFn fn)
-{
-    selector() = std::move(fn);
 }
 
 std::vector<std::pair<unsigned, QString>> GridContextMenuItems(CExtGrid& grid, const QPoint& at)

@@ -32,6 +32,15 @@ struct s_GridColumnChoice {
 using SelectColumnsFn = std::function<bool(std::vector<s_GridColumnChoice>& items)>;
 void SetColumnSelector(SelectColumnsFn fn);
 
+// The two halves of "Select columns": the list offered (the shown columns in
+// display order, then the hidden ones in definition order) and the list
+// chosen applied (its items up to the first one not shown get the display
+// positions 0, 1, ... in that order, every other column is hidden, even all
+// of them). Applying keeps every row's keys, writes the layout file the grid
+// came from and asks the owner for a refresh (33051).
+void ExtGridGetColumnList(CExtGrid& grid, std::vector<s_GridColumnChoice>& items);
+void ExtGridApplyColumnList(CExtGrid& grid, const std::vector<s_GridColumnChoice>& items);
+
 // The commands of the menu for a point in the grid (grid coordinates): over
 // the top-left cell "Select columns", over a check column "Check selection"
 // and "Uncheck selection"; empty elsewhere.

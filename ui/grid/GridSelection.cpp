@@ -4,6 +4,8 @@
 #include "ui/grid/CExtGrid.h"
 #include "core/ExtArrays.h"
 
+#include <utility>
+
 namespace zq::grid {
 
 namespace {
@@ -59,6 +61,15 @@ void GetGridSelection(CExtGrid& grid, std::vector<s_GridSelItem>& items, int& cu
     const std::int64_t cellKey = data.IsValidColumn(p) ? row.cells[std::size_t(p)].key : 0;
     currentIndex = int(items.size());
     items.push_back({row.key, row.rID, cellKey, col ? col->reference : 0, cur, 0, 1, 0});
+}
+
+void GetGridSelectionKeyAsRID(CExtGrid& grid, std::vector<s_GridSelItem>& items, int& currentIndex, int unused,
+                              int column)
+{
+    const std::size_t first = items.size();
+    GetGridSelection(grid, items, currentIndex, unused, column);
+    for (std::size_t i = first; i < items.size(); ++i)
+        std::swap(items[i].rowKey, items[i].rowRID);
 }
 
 int FindInGrid(CExtGrid& grid, int mode, const QString& text)

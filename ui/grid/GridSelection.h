@@ -23,6 +23,11 @@ void SetRidToRIdConverter(RidToRIdFn fn);
 // that column's display position, so a reordered grid gives the right cells.
 void GetGridSelection(CExtGrid& grid, std::vector<s_GridSelItem>& items, int& currentIndex, int unused, int column);
 
+// The same for lists whose row key is the record's rID: each item gets the
+// row's key in its rID field and the row's second key in its key field.
+void GetGridSelectionKeyAsRID(CExtGrid& grid, std::vector<s_GridSelItem>& items, int& currentIndex, int unused,
+                              int column);
+
 // Mode 1: the row of the record with that RID becomes current; mode 2: the
 // next cell containing the text (case-insensitive), wrapping to the top.
 // 1 found, 0 not.

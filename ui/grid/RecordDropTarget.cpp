@@ -20,7 +20,9 @@ bool ReadRecordDrop(const QMimeData* data, s_RecordDrop& out)
     out = s_RecordDrop();
     if (!HasRecordData(data))
         return false;
-    out.rids = ParseRidBlock(data->data(zq::win::ClipFormats::mimeType(DragFormatRid())));
+    const QByteArray block = data->data(zq::win::ClipFormats::mimeType(DragFormatRid()));
+    out.blockRead = IsRidBlock(block);
+    out.rids = ParseRidBlock(block);
     const QString infoType = zq::win::ClipFormats::mimeType(DragFormatRidInfo());
     if (data->hasFormat(infoType))
         out.hasInfo = ParseRidInfo(data->data(infoType), out.info);
@@ -44,7 +46,9 @@ bool CRecordDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (HasRecordData(drag->mimeData())) {
+        s_RecordDrop offered;
+        if (HasRecordData(drag->mimeData())
+            && (!m_accept || (ReadRecordDrop(drag->mimeData(), offered) && m_accept(offered)))) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
         } else {
@@ -55,7 +59,8 @@ bool CRecordDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         s_RecordDrop records;
-        if (!ReadRecordDrop(drop->mimeData(), records)) {
+        const bool read = ReadRecordDrop(drop->mimeData(), records);
+        if ((!read && !(m_takeEmpty && records.blockRead)) || (m_accept && !m_accept(records))) {
             drop->ignore();
             return true;
         }

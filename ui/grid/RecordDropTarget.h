@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -29,6 +31,7 @@ struct s_RecordDrop {
     std::vector<QString> rids;  // the RID texts of "ZQRID", in order
     s_DDRidInfo info {};        // "RIDINFO", zero when not offered
     bool hasInfo = false;
+    bool blockRead = false;     // "ZQRID" had a readable length (its slots may still hold no RID)
     int effect = DROPEFFECT_COPY;
     QPoint position;            // where it was dropped, in the target's coordinates
 };
@@ -46,6 +49,14 @@ public:
     CRecordDropTarget(QWidget* widget, zq::win::MsgTarget* owner);
 
     int Drops() const { return m_drops; }
+    // Also hands on a readable "ZQRID" block whose slots hold no RID (the
+    // owner then decides, e.g. offers a picker); off by default.
+    void SetTakeEmptyBlocks(bool take) { m_takeEmpty = take; }
+    // Decides, while records are dragged over the widget, whether they may
+    // be dropped (the no-drop cursor otherwise); drops it refuses are not
+    // handed on. Without one every readable block is offered.
+    using AcceptFn = std::function<bool(const s_RecordDrop& records)>;
+    void SetAcceptFilter(AcceptFn accept) { m_accept = std::move(accept); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +65,8 @@ private:
     QPointer<QWidget> m_widget;
     zq::win::MsgTarget* m_owner;
     int m_drops = 0;
+    bool m_takeEmpty = false;
+    AcceptFn m_accept;
 };
 
 } // namespace zq::grid

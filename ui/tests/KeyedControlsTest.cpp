@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,20 @@ TEST_F(KeyedControls, ListKeepsKeysOfDeletedItemsUntilReset)
     for (int i = -1; i < 4; ++i)
         EXPECT_EQ(list.GetItemKey(i), -1);
     EXPECT_EQ(list.GetCaretKey(), -1);
+}
+
+TEST_F(KeyedControls, SortedListKeepsEachKeyOnItsOwnItem)
+{
+    CExtList list;
+    list.setSortingEnabled(true);
+    EXPECT_EQ(list.AddItem("pear", 3), 0);
+    EXPECT_EQ(list.AddItem("apple", 1), 0) << "the row the item was sorted to";
+    EXPECT_EQ(list.AddItem("melon", 2), 1);
+    const std::vector<std::pair<QString, std::int64_t>> expected {{"apple", 1}, {"melon", 2}, {"pear", 3}};
+    for (int row = 0; row < int(expected.size()); ++row) {
+        EXPECT_EQ(list.item(row)->text(), expected[size_t(row)].first);
+        EXPECT_EQ(list.GetItemKey(row), expected[size_t(row)].second) << row;
+    }
 }
 
 TEST_F(KeyedControls, LockedListIgnoresLeftClicks)

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 using namespace zq::dbtest;
@@ -38,6 +40,14 @@ void setBytes(CLongBinary& blob, const std::string& bytes)
     std::memcpy(zq::GlobalLock(blob.m_hData), bytes.data(), bytes.size());
     zq::GlobalUnlock(blob.m_hData);
     blob.m_dwDataLength = bytes.size();
+}
+
+std::set<std::string> FilesIn(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 std::string bytesOf(const CLongBinary& blob)
@@ -150,11 +160,18 @@ TEST_F(BinaryTransferTest, FilesStreamCompressedOrPlainAndComeBackWhole)
 TEST_F(BinaryTransferTest, MissingRowsEmptyFilesAndFailuresLoseNothing)
 {
     CDBBinary binary(db.get(), "T_KINDS", "DATA", 6, QString::fromStdString(dir));
-    // No row: 0, and the target is left alone.
+    // No row: "not found", and the target is left alone; storing into a
+    // missing row writes nothing and says so too.
     const std::string target = dir + "/target.txt";
     writeAll(target, "previous");
-    EXPECT_EQ(binary.SaveBinary(799, QString::fromStdString(target), true), 0);
+    EXPECT_EQ(binary.SaveBinary(799, QString::fromStdString(target), true), -1);
     EXPECT_EQ(readAll(target), "previous");
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages()[0].text, "CDBBinary::SaveBinary: row 799 of T_KINDS not found");
+    EXPECT_EQ(binary.LoadBinary(799, QString::fromStdString(target), true), -1);
+    ASSERT_EQ(answers.Messages().size(), 2u);
+    EXPECT_EQ(answers.Messages()[1].text, "CDBBinary::LoadBinary: row 799 of T_KINDS not found");
+    answers.Clear();
     // An empty file stores an empty value; NULL writes an empty file.
     const std::string empty = dir + "/empty";
     writeAll(empty, "");
@@ -177,8 +194,9 @@ TEST_F(BinaryTransferTest, MissingRowsEmptyFilesAndFailuresLoseNothing)
     ASSERT_EQ(answers.Messages().size(), 1u);
     EXPECT_EQ(answers.Messages()[0].text, QString::fromStdString("Cannot open file '" + dir + "/no/such/dir/x' for write"));
 
-    // A damaged compressed value: -1 with the library's text; the
-    // compressed bytes stay at the target.
+    // A damaged compressed value: -1 with the library's text; the target
+    // keeps what it held.
+    writeAll(target, "previous");
     const std::string source = dir + "/source";
     writeAll(source, std::string(50000, 'd'));
     ASSERT_EQ(binary.LoadBinary(701, QString::fromStdString(source), true), 0);
@@ -191,7 +209,7 @@ TEST_F(BinaryTransferTest, MissingRowsEmptyFilesAndFailuresLoseNothing)
     EXPECT_EQ(binary.SaveBinary(701, QString::fromStdString(target), true), -1);
     ASSERT_EQ(answers.Messages().size(), 2u);
     EXPECT_TRUE(answers.Messages()[1].text.startsWith("CDBBinary::SaveBinary: Unzip:")) << answers.Messages()[1].text.toStdString();
-    EXPECT_EQ(readAll(target), bytes);
+    EXPECT_EQ(readAll(target), "previous");
 
     // A database error: -1 and the message under the operation's name.
     CDBBinary broken(db.get(), "NO_SUCH_TABLE", "DATA", 6, QString::fromStdString(dir));
@@ -200,7 +218,96 @@ TEST_F(BinaryTransferTest, MissingRowsEmptyFilesAndFailuresLoseNothing)
     ASSERT_EQ(answers.Messages().size(), 4u);
     EXPECT_TRUE(answers.Messages()[2].text.startsWith("CDBBinary::LoadBinary: "));
     EXPECT_TRUE(answers.Messages()[3].text.startsWith("CDBBinary::SaveBinary: "));
-    EXPECT_EQ(readAll(target), bytes) << "a failed read leaves the target as it was";
+    EXPECT_EQ(readAll(target), "previous") << "a failed read leaves the target as it was";
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string> {"empty", "small", "source", "target.txt"}))
+        << "no scratch file stays behind";
+}
+
+TEST_F(BinaryTransferTest, DamagedValuesAreRefusedAndTheTargetKept)
+{
+    CDBBinary binary(db.get(), "T_KINDS", "DATA", 6, QString::fromStdString(dir));
+    const std::string source = dir + "/source";
+    std::string content;
+    for (int i = 0; i < 30000; ++i)
+        content += std::to_string(i * 7919 % 10007) + ",";
+    writeAll(source, content);
+    ASSERT_EQ(binary.LoadBinary(701, QString::fromStdString(source), true), 0);
+    CLongBinary stored;
+    ASSERT_EQ(binary.LoadBinaryData(701, stored), 1);
+    const std::string good = bytesOf(stored);
+    ASSERT_GT(good.size(), 100u);
+    // Header: magic (5 bytes), size (8), CRC (4), then the zlib stream.
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* text; // empty: comes back unchanged as plain bytes
+    } cases[] = {
+        {"size in the header", [](std::string& b) { b[6] ^= 0x01; }, "CDBBinary::SaveBinary: Unzip: damaged data"},
+        {"CRC in the header", [](std::string& b) { b[14] ^= 0x40; }, "CDBBinary::SaveBinary: Unzip: damaged data"},
+        {"data", [](std::string& b) { b[b.size() / 2] ^= 0x10; }, "CDBBinary::SaveBinary: Unzip: damaged data"},
+        {"cut short", [](std::string& b) { b.resize(b.size() - 40); }, "CDBBinary::SaveBinary: Unzip: damaged data"},
+        {"magic (not the compressed form)", [](std::string& b) { b[0] = 'X'; }, ""},
+        {"shorter than a header", [](std::string& b) { b.resize(9); }, ""},
+    };
+    const std::string target = dir + "/target";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.damage(bytes);
+        setBytes(stored, bytes);
+        ASSERT_EQ(binary.SaveBinaryData(701, stored), 1);
+        writeAll(target, "previous");
+        answers.Clear();
+        if (*c.text) {
+            EXPECT_EQ(binary.SaveBinary(701, QString::fromStdString(target), true), -1);
+            ASSERT_EQ(answers.Messages().size(), 1u);
+            EXPECT_TRUE(answers.Messages()[0].text.startsWith(c.text)) << answers.Messages()[0].text.toStdString();
+            EXPECT_EQ(readAll(target), "previous");
+        } else {
+            EXPECT_EQ(binary.SaveBinary(701, QString::fromStdString(target), true), 0);
+            EXPECT_TRUE(answers.Messages().empty());
+            EXPECT_EQ(readAll(target), bytes);
+        }
+        EXPECT_EQ(FilesIn(dir), (std::set<std::string> {"source", "target"}));
+    }
+    // Quiet: the text is kept, nothing is shown.
+    setBytes(stored, good.substr(0, good.size() - 10));
+    ASSERT_EQ(binary.SaveBinaryData(701, stored), 1);
+    answers.Clear();
+    binary.SetQuiet(true);
+    EXPECT_EQ(binary.SaveBinary(701, QString::fromStdString(target), true), -1);
+    EXPECT_TRUE(answers.Messages().empty());
+    EXPECT_TRUE(binary.GetErrorText().startsWith("CDBBinary::SaveBinary: Unzip: ")) << binary.GetErrorText().toStdString();
+}
+
+TEST_F(BinaryTransferTest, RecordedSizeAndCrcMustMatchTheBytesStored)
+{
+    CDBBinary binary(db.get(), "T_KINDS", "DATA", 6, QString::fromStdString(dir));
+    const std::string source = dir + "/source";
+    writeAll(source, "first content");
+    ASSERT_EQ(binary.LoadBinary(701, QString::fromStdString(source), true), 0);
+    const std::string before = Column(701);
+    CZqCrunch crunch;
+    const std::uint32_t crc = crunch.CRC32(source.c_str());
+    // The file changed after its size and CRC were recorded: refused in
+    // both forms, the column keeps its value.
+    writeAll(source, "other content");
+    for (bool compress : {true, false}) {
+        SCOPED_TRACE(compress);
+        answers.Clear();
+        EXPECT_EQ(binary.LoadBinary(701, QString::fromStdString(source), compress, 13, crc), -1);
+        ASSERT_EQ(answers.Messages().size(), 1u);
+        EXPECT_TRUE(answers.Messages()[0].text.startsWith("CDBBinary::LoadBinary: ")) << answers.Messages()[0].text.toStdString();
+        EXPECT_EQ(Column(701), before);
+    }
+    // Matching figures store as usual.
+    const std::uint32_t now = crunch.CRC32(source.c_str());
+    EXPECT_EQ(binary.LoadBinary(701, QString::fromStdString(source), false, 13, now), 0);
+    EXPECT_EQ(Column(701), "13");
+    EXPECT_EQ(binary.LoadBinary(701, QString::fromStdString(source), true, 13, now), 0);
+    const std::string target = dir + "/back";
+    ASSERT_EQ(binary.SaveBinary(701, QString::fromStdString(target), true), 0);
+    EXPECT_EQ(readAll(target), "other content");
 }
 
 TEST_F(BinaryTransferTest, TwoHundredMegabyteFileRoundTripsWithFlatMemory)

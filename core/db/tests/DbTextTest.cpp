@@ -132,4 +132,49 @@ TEST(CIDStringTest, ZeroIsTheEmptyText)
     EXPECT_EQ(s.SetInt(seven), "7");
 }
 
+TEST(PrefixColumnsTest, QualifiesEveryItemAndKeepsTheSeparators)
+{
+    struct Case { const char* columns; const char* prefix; const char* separator; const char* expected; };
+    const Case cases[] = {
+        {"\"ID\", \"CREATE_TIME\", \"FROM\"", "n.", ",", "n.\"ID\",n.\"CREATE_TIME\",n.\"FROM\""},
+        {"ID,\t REG_ID,  \"DATE\"", "r.", ",", "r.ID,r.REG_ID,r.\"DATE\""},
+        {"ID", "t.", ",", "t.ID"},
+        {"A;B", "x.", ";", "x.A;x.B"},
+        {"", "t.", ",", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(CExtDatabase::PrefixColumns(QString::fromLatin1(c.columns), QString::fromLatin1(c.prefix),
+                                              QString::fromLatin1(c.separator)),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrefixColumns, EveryItemGetsThePrefixAndLosesItsLeadingBlanks)
+{
+    const struct {
+        QString columns, prefix, separator, result;
+    } cases[] = {
+        {QStringLiteral("ID, CREATE_TIME,\t\"DATE\""), QStringLiteral("n."), QStringLiteral(","),
+         QStringLiteral("n.ID,n.CREATE_TIME,n.\"DATE\"")},
+        {QStringLiteral("\"ID\", \"TABLE\""), QStringLiteral("r."), QStringLiteral(","), QStringLiteral("r.\"ID\",r.\"TABLE\"")},
+        {QStringLiteral("ID"), QStringLiteral("rel."), QStringLiteral(","), QStringLiteral("rel.ID")},
+        {QString(), QStringLiteral("n."), QStringLiteral(","), QString()},
+        {QStringLiteral("A; B"), QStringLiteral("x."), QStringLiteral(";"), QStringLiteral("x.A;x.B")},
+        // No delimiter in the list: the prefix and the whole list.
+        {QStringLiteral("ID NAME"), QStringLiteral("n."), QStringLiteral(","), QStringLiteral("n.ID NAME")},
+        // A trailing delimiter gives a last item that is the bare prefix.
+        {QStringLiteral("ID, NAME,"), QStringLiteral("n."), QStringLiteral(","), QStringLiteral("n.ID,n.NAME,n.")},
+        // Expressions are not looked into: IFNULL's arguments are prefixed too.
+        {QStringLiteral("ID,IFNULL(PICTURE,0,1)"), QStringLiteral("n."), QStringLiteral(","),
+         QStringLiteral("n.ID,n.IFNULL(PICTURE,n.0,n.1)")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CExtDatabase::PrefixColumns(c.columns, c.prefix, c.separator), c.result) << c.columns.toStdString();
+}
+
 } // namespace

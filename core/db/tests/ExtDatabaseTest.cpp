@@ -4,6 +4,7 @@
 // parameters.
 #include "DbTestFixture.h"
 
+#include "core/db/LikeAsTyped.h"
 #include "core/db/LikePattern.h"
 
 #include <QDateTime>
@@ -388,6 +389,86 @@ TEST_F(ExtDatabase, LikeContainsFindsTheTypedTextLiterally)
     // Every byte the encoding may produce for the three special characters is escaped.
     EXPECT_EQ(zq::db::LikeEscapedBytes(QByteArray("a%b_c\\d")), QByteArray("a\\%b\\_c\\\\d"));
 }
+
+// Typed % and _ are wildcards (a stored character is two bytes, so _ is two
+// there); quotes, the escape character and every other character are found
+// as they stand, in plain and in encoded columns.
+TEST_F(ExtDatabase, LikeContainsAsTypedLetsTheTypedWildcardsWork)
+{
+    using zq::db::LikeColumn;
+    const QString rows[] = {QStringLiteral("50% off"), QStringLiteral("500 off"), QStringLiteral("a_b"), QStringLiteral("axb"),
+                            QStringLiteral("O'Brien"), QStringLiteral("back\\slash"), QString::fromUtf8("Stra\xC3\x9F" "e")};
+    std::int64_t id = 7300;
+    for (const QString& text : rows) {
+        s_DBParam plain;
+        plain.kind = 3;
+        plain.text = text;
+        s_DBParam encoded;
+        encoded.kind = 2;
+        encoded.text = text;
+        db->AddParameter(plain);
+        db->AddParameter(encoded);
+        ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("INSERT INTO T_KINDS (ID, NAME, E20050) VALUES (%1, ?, ?)").arg(++id), true));
+        db->ClearParameters();
+    }
+    struct Case { QString typed; CExtIDArray found; };
+    const Case cases[] = {
+        {QStringLiteral("50%"), {7301, 7302}},
+        {QStringLiteral("5_0"), {7302}},
+        {QStringLiteral("a_b"), {7303, 7304}},
+        {QStringLiteral("o%f"), {7301, 7302}},
+        {QStringLiteral("'Bri"), {7305}},
+        {QStringLiteral("k\\s"), {7306}},
+        {QString::fromUtf8("\xC3\x9F"), {7307}},
+        {QStringLiteral("%"), {7301, 7302, 7303, 7304, 7305, 7306, 7307}},
+        {QStringLiteral("x'; DROP TABLE T_KINDS; --"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        for (const LikeColumn kind : {LikeColumn::Plain, LikeColumn::Stored}) {
+            const auto pattern = zq::db::LikeContainsAsTyped(c.typed, kind);
+            ASSERT_TRUE(pattern.has_value()) << "every character fits both columns";
+            CExtIDArray found;
+            ASSERT_TRUE(db->SQL(found, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID > 7300 AND %1 LIKE ?%2 ORDER BY ID")
+                                           .arg(kind == LikeColumn::Plain ? QStringLiteral("NAME") : QStringLiteral("E20050"),
+                                                QLatin1String(zq::db::LikeEscape)),
+                                true, {*pattern}));
+            EXPECT_EQ(found, c.found) << (kind == LikeColumn::Plain ? "plain" : "stored");
+        }
+    }
+}
+
+// A character a plain column's code page cannot hold is in none of its rows:
+// the helper says so instead of giving a pattern. A stored column holds every
+// character, and its pattern finds the row that has it.
+TEST_F(ExtDatabase, LikeContainsAsTypedSaysWhenAPlainColumnCannotHoldTheText)
+{
+    using zq::db::LikeColumn;
+    const QString cyrillic = QString::fromUtf8("\xD0\x9C\xD0\xB8\xD1\x80");  // not in the plain code page
+    s_DBParam encoded;
+    encoded.kind = 2;
+    encoded.text = QStringLiteral("peace: ") + cyrillic;
+    db->AddParameter(encoded);
+    ASSERT_TRUE(db->ExecuteSQL(QStringLiteral("INSERT INTO T_KINDS (ID, NAME, E20050) VALUES (7400, 'peace', ?)"), true));
+    db->ClearParameters();
+    struct Case { QString typed; LikeColumn kind; bool pattern; };
+    const Case cases[] = {
+        {cyrillic, LikeColumn::Plain, false},
+        {QStringLiteral("a%") + cyrillic.left(1), LikeColumn::Plain, false},
+        {cyrillic, LikeColumn::Stored, true},
+        {QStringLiteral("peace"), LikeColumn::Plain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(zq::db::LikeContainsAsTyped(c.typed, c.kind).has_value(), c.pattern);
+    }
+    CExtIDArray found;
+    ASSERT_TRUE(db->SQL(found, QStringLiteral("SELECT ID FROM T_KINDS WHERE ID = 7400 AND E20050 LIKE ?%1")
+                                   .arg(QLatin1String(zq::db::LikeEscape)),
+                        true, {*zq::db::LikeContainsAsTyped(cyrillic.left(1) + QStringLiteral("_") + cyrillic.mid(2), LikeColumn::Stored)}));
+    EXPECT_EQ(found, CExtIDArray({7400}));
+}
+
 
 } // namespace
 } // namespace zq::dbtest

@@ -16,94 +16,6 @@
 
 namespace zq::apptest {
 
-QString ProgramDir()
-{
-    return BinaryDir() + QStringLiteral("/bin/");
-}
-
-QString BinaryDir()
-{
-    const QByteArray binary = qgetenv("ZQ_BINARY_DIR");
-    if (!binary.isEmpty())
-        return QString::fromLocal8Bit(binary);
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-}
-
-Workspace::Workspace(const zq::test::ScratchDatabase& db, const QString& profileName, const QString& password)
-    : m_password(password)
-{
-    const zq::fb::Target target = db.target();
-    m_profile.name = profileName;
-    m_profile.dbType = 3;
-    m_profile.driver = QStringLiteral("ZqFirebird");
-    m_profile.file = QString::fromStdString(db.connectName());
-    m_profile.user = QString::fromStdString(target.user);
-    m_profile.dbPassword = QString::fromStdString(target.password);
-    m_profile.configDir = m_dir.filePath(QStringLiteral("config"));
-    m_profile.tempDir = m_dir.filePath(QStringLiteral("temp"));
-    SaveProfile(ProfileFile(), profileName, password, m_profile);
-    WritePasswordFile(password);
-}
-
-QString Workspace::Script(const QString& name, const QStringList& lines) const
-{
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write((lines.join(u'\n') + u'\n').toUtf8());
-    return path;
-}
-
-void Workspace::WritePasswordFile(const QString& password, int mode) const
-{
-    QFile f(PasswordFile());
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(password.toUtf8() + "\n");
-    f.close();
-    ::chmod(QFile::encodeName(PasswordFile()).constData(), mode_t(mode));
-}
-
-QString Workspace::ReadLog() const
-{
-    QFile f(LogFile());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-namespace {
-
-QProcessEnvironment ProgramEnvironment(const Workspace& ws, const QString& answer, bool withPasswordFile)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ZQDESK_LOG"), ws.LogFile());
-    if (withPasswordFile)
-        env.insert(QStringLiteral("ZQDESK_PASSWORD_FILE"), ws.PasswordFile());
-    else
-        env.remove(QStringLiteral("ZQDESK_PASSWORD_FILE"));
-    if (answer.isEmpty())
-        env.remove(QStringLiteral("ZQDESK_ANSWER"));
-    else
-        env.insert(QStringLiteral("ZQDESK_ANSWER"), answer);
-    return env;
-}
-
-} // namespace
-
-std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& arguments, const QString& answer,
-                                       bool withPasswordFile)
-{
-    QFile::remove(ws.LogFile());
-    auto p = std::make_unique<QProcess>();
-    p->setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
-    // Nobody reads while the caller waits: the output goes to a file, so the
-    // program never blocks on a full pipe.
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->setStandardOutputFile(ws.Dir() + QStringLiteral("/output.txt"));
-    p->start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
-    p->waitForStarted(30000);
-    return p;
-}
-
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer clock;
@@ -161,26 +73,6 @@ QString ShotDir()
     const QString dir = BinaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir + u'/';
-}
-
-RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QString& answer, bool withPasswordFile,
-                     int timeoutMs)
-{
-    QFile::remove(ws.LogFile());
-    QProcess p;
-    p.setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
-    RunResult r;
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromUtf8(p.readAll());
-    r.log = ws.ReadLog();
-    return r;
 }
 
 } // namespace zq::apptest

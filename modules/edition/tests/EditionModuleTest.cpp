@@ -30,10 +30,10 @@ ModuleHostOptions Registration()
 
 TEST(EditionModule, TablesHaveTheirRowCounts)
 {
-    EXPECT_EQ(zq::edition::RequestCount(), 130);
+    EXPECT_EQ(zq::edition::RequestCount(), 132);
     EXPECT_EQ(zq::edition::FunctionCount(), 7);
     EXPECT_EQ(zq::edition::ViewPlaceCount(), 51);
-    EXPECT_EQ(zq::edition::MenuRowCount(), 118);
+    EXPECT_EQ(zq::edition::MenuRowCount(), 123);
 }
 
 TEST(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
@@ -65,7 +65,7 @@ TEST(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
     EXPECT_TRUE(Reg().functions.GetAt(admin).flags & DYNFUNC_SUBMENU);
 
     EXPECT_EQ(Reg().views.GetPlaceCount(), 51);
-    EXPECT_EQ(Reg().functions.GetPlaceCount(), 118);
+    EXPECT_EQ(Reg().functions.GetPlaceCount(), 123);
 
     // The top of "&Modules" in the order of the menu tree.
     std::vector<s_DynFunctionPlace> top;
@@ -73,7 +73,7 @@ TEST(EditionModule, RegistersEverythingInOrderAfterTheFeatureModules)
     std::vector<int> topIDs;
     for (const auto& p : top)
         topIDs.push_back(p.functionID);
-    EXPECT_EQ(topIDs, (std::vector<int> {41514, 43000, 38006, 37501, 37027, 39506, 33108, 39504, 33108, 39501}));
+    EXPECT_EQ(topIDs, (std::vector<int> {41514, 43000, 38006, 37501, 37518, 37027, 39506, 33108, 39504, 33108, 39501}));
 
     // Submenus and a view's popup menu.
     const auto ids = [](int parent, int mask, int view) {
@@ -158,7 +158,7 @@ TEST(EditionModule, EachRequestIsAnsweredOnceAndTheListsShowIt)
 
     host.ClearLog();
     ASSERT_TRUE(host.Command(QStringLiteral("flist")));
-    const QString importExport = QStringLiteral("010:\t39504\t&Import/Export\t%1\t \t\t");
+    const QString importExport = QStringLiteral("011:\t39504\t&Import/Export\t%1\t \t\t");
     EXPECT_EQ(host.CountLogged(importExport.arg(DYNFUNC_SUBMENU | DYNFUNC_QUERY)), 1);
     host.ClearLog();
     ASSERT_TRUE(host.Command(QStringLiteral("olist")));

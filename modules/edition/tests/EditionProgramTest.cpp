@@ -53,10 +53,10 @@ TEST(EditionProgram, TheShippedScriptStartsTheEditionAlone)
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     Expect(r.log, {
         {QStringLiteral("ZQ Manager, version 1 ("), true},                  // dlist
-        {QStringLiteral("Function with ID 41514 does not exist"), true},    // its menu row, skipped
+        {QStringLiteral("Function with ID 41514 does not exist"), false},   // the accounts module is shipped
         {QStringLiteral("\t39501\t&Administration\t40\t"), true},           // flist: the edition's submenus
         {QStringLiteral("\t33084\t&Modules\t"), true},                      // and the host's functions
-        {QStringLiteral("Account manager"), false},                         // nothing of a feature module
+        {QStringLiteral("\t41514\tAccount manager\t"), true},              // its menu row is placed
         {QStringLiteral("(ACCOUNT, cache type 3)"), true},                  // dbusage: the start cache
         {QStringLiteral("(GEOGRAPHIC_CLASSIFICATION, cache type 1)"), true},
         {QStringLiteral("Connected to database"), true},

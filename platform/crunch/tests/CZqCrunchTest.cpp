@@ -289,3 +289,14 @@ TEST(CZqCrunch, EncryptedTextRoundTripsAndFailsCleanly)
 }
 
 } // namespace
+
+TEST(CZqCrunch, CrcOfPiecesIsTheCrcOfTheFile)
+{
+    // The check value of CRC32: "123456789" gives 0xCBF43926.
+    std::uint32_t crc = 0;
+    crc = CZqCrunch::UpdateCRC32(crc, "1234", 4);
+    crc = CZqCrunch::UpdateCRC32(crc, "", 0);
+    crc = CZqCrunch::UpdateCRC32(crc, "56789", 5);
+    EXPECT_EQ(crc, 0xCBF43926u);
+    EXPECT_EQ(CZqCrunch::UpdateCRC32(0, "", 0), 0u);
+}

@@ -2,6 +2,7 @@
 // second thread, the lock timeout of write transactions, a connection lost
 // under a statement, and unixODBC's own isql tool on the driver.
 #include "platform/odbc/tests/OdbcTestKit.h"
+#include "tests/support/TcpRelay.h"
 
 #include <atomic>
 #include <chrono>
@@ -190,6 +191,42 @@ TEST_P(ConcurrencyTest, ConnectionLostUnderARunningStatement)
     EXPECT_EQ(SQLFreeStmt(s.get(), SQL_CLOSE), SQL_SUCCESS);
     EXPECT_EQ(s.release(), SQL_SUCCESS);
     EXPECT_EQ(SQLDisconnect(conn->get()), SQL_SUCCESS);
+}
+
+TEST_P(ConcurrencyTest, EndingTheLinkFreesCallsWaitingOnAServerThatNoLongerAnswers)
+{
+    if (GetParam() != zq::test::ScratchDatabase::Kind::Server)
+        GTEST_SKIP() << "a link to end exists only with the server";
+    zq::test::TcpRelay relay;
+    const auto t = db->target();
+    Conn through(env);
+    ASSERT_TRUE(SQL_SUCCEEDED(through.connect(zq::test::odbcConnectString(relay.database(t.database), t.user, t.password))))
+        << through.diag().text;
+    Stmt s(through);
+    EXPECT_EQ(s.scalar("SELECT 7 FROM RDB$DATABASE"), "7");
+    through.setAutocommit(false);
+    s.run("UPDATE RDB$DATABASE SET RDB$DESCRIPTION = NULL WHERE 1 = 0"); // a transaction to roll back
+
+    relay.freeze();
+    // A statement waits for an answer that never comes, until the link is ended.
+    bool ended = false;
+    const Outcome out = runAndStop(s, [&] {
+        if (!ended) {
+            EXPECT_EQ(SQLCancelHandle(SQL_HANDLE_DBC, through.get()), SQL_SUCCESS) << through.diag().state << through.diag().text;
+        }
+        ended = true;
+    });
+    EXPECT_EQ(out.rc, SQL_ERROR);
+    EXPECT_EQ(out.diag.state, "08S01") << out.diag.text;
+    EXPECT_LT(out.took, 15s);
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    ASSERT_EQ(SQLGetConnectAttr(through.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
+    // The disconnect with the transaction still open does not wait either.
+    EXPECT_EQ(s.release(), SQL_SUCCESS);
+    const auto start = std::chrono::steady_clock::now();
+    through.disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }
 
 ZQ_ODBC_KINDS(ConcurrencyTest);

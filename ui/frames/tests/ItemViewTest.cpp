@@ -43,6 +43,17 @@ protected:
     std::unique_ptr<FrameTestScope> scope;
 };
 
+TEST_F(ItemViewTest, SelectedRIDsAreAppendedInSelectionOrder)
+{
+    SelectionView view;
+    std::vector<std::int64_t> rIDs {7};
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 0);
+    EXPECT_EQ(rIDs, (std::vector<std::int64_t> {7})) << "nothing selected: nothing appended";
+    view.selected = {Acorn, Apple};
+    EXPECT_EQ(view.GetSelectedRIDs(rIDs), 1);
+    EXPECT_EQ(rIDs, (std::vector<std::int64_t> {7, Acorn, Apple}));
+}
+
 TEST_F(ItemViewTest, RecordCommandsHandTheSelectionToTheHost)
 {
     struct Case { UINT command; std::vector<std::string> expected; std::int64_t current; };
@@ -157,6 +168,17 @@ TEST_F(ItemViewTest, StateCharAndRightsText)
     row.OWNER = 5;
     row.UMASK = 0;
     EXPECT_EQ(FormatRecordRights(row), QStringLiteral("- ann :  : 5(unknown)"));
+}
+
+TEST_F(ItemViewTest, DefaultLanguageTextOnlyForAnotherLanguage)
+{
+    const std::int64_t actual = Host().actualLanguage;
+    struct Case { std::int64_t language; QString text; };
+    for (const Case& c : {Case {actual, QString()}, Case {1022, QStringLiteral("Deutsch")}, Case {1023, QStringLiteral("Francais")}}) {
+        s_Registration row;
+        row.DEFAULT_LANGUAGE = c.language;
+        EXPECT_EQ(RegDefaultLanguageText(row), c.text) << c.language;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // 1000 records, and readers of foreign drag data.
 #include "ui/grid/DragRecords.h"
 
+#include "ui/grid/tests/GridTestSupport.h"
+
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
@@ -191,6 +193,57 @@ TEST_F(DragRecordsTest, ListControlDragCutsAtAThousandWithoutAsking)
     drags = 0;
     EXPECT_EQ(DragListRecords({}), 0);
     EXPECT_EQ(drags, 0) << "a link control without a record starts no drag";
+}
+
+// The block a list view offers for a drag: the RIDs of its checked rows.
+TEST_F(DragRecordsTest, GridSelectionToTheRidBlock)
+{
+    struct Case {
+        int rows;
+        int checked;  // the first n rows checked
+        int answer;
+        bool result;
+        int used;
+        int messages;
+    };
+    const Case cases[] = {
+        {1000, 1000, IDOK, true, 1000, 0},
+        {1001, 1001, IDOK, true, 1000, 1},
+        {1001, 1001, IDCANCEL, false, 0, 1},
+        {5, 0, IDOK, true, 1, 0},  // nothing checked: the current row
+        {0, 0, IDOK, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.checked << " checked, answer " << c.answer);
+        zq::test::GridOwner owner;
+        auto cols = zq::test::columnTable({zq::test::gridColumn("Check", GD_CHECK, 400, true), zq::test::gridColumn("Name", GD_TEXT)});
+        owner.grid->Init(cols.data(), true, 700, true);
+        owner.grid->SetRowCount(c.rows);
+        const int on = 1;
+        for (int r = 0; r < c.rows; ++r) {
+            owner.grid->Data().GetRow(r).key = 5000 + r;
+            owner.grid->Data().GetRow(r).rID = r + 1;
+            if (r < c.checked)
+                owner.grid->SetCell(r, 0, &on);
+        }
+        if (c.rows)
+            owner.grid->SetCurRow(c.rows - 1);
+        zq::MessageAnswerer answer(c.answer);
+        QByteArray block("untouched");
+        EXPECT_EQ(ExtGridSelectionToRIDs(*owner.grid, block, 0), c.result);
+        EXPECT_EQ(answer.Count(), c.messages);
+        if (!c.result) {
+            EXPECT_EQ(block, QByteArray("untouched"));
+            continue;
+        }
+        ASSERT_EQ(block.size(), RidBlockBytes);
+        const auto rids = ParseRidBlock(block);
+        ASSERT_EQ(int(rids.size()), c.used);
+        EXPECT_EQ(rids.back(), c.checked ? QStringLiteral("9%1").arg(c.used) : QStringLiteral("9%1").arg(c.rows));
+        if (c.used == 1000) {
+            EXPECT_EQ(rids.front(), "91");
+        }
+    }
 }
 
 TEST(DragBlocks, ForeignBlocksAreReadDefensively)

@@ -133,3 +133,65 @@ TEST(GridCommands, ChosenColumnsAreKeptInTheLayoutFile)
     CommandsFixture other;
     EXPECT_FALSE(other.owner.grid->SaveKnownLayout());
 }
+
+// The two halves of "Select columns" as a view uses them, down to a grid
+// with no shown column.
+TEST(GridCommands, ColumnListHalves)
+{
+    CommandsFixture fx;
+    std::vector<s_GridColumnChoice> items;
+    ExtGridGetColumnList(*fx.owner.grid, items);
+    ASSERT_EQ(items.size(), 4u);
+    std::vector<int> order;
+    for (const auto& item : items)
+        order.push_back(item.index * (item.shown ? 1 : -1));
+    EXPECT_EQ(order, (std::vector<int> {0, 1, 2, -3})) << "shown in display order, then hidden";
+
+    struct Case {
+        const char* what;
+        std::vector<s_GridColumnChoice> chosen;
+        std::vector<QString> shown;
+    };
+    const std::vector<Case> cases = {
+        {"reordered", {{2, true, "City"}, {0, true, "Name"}, {1, false, "Mark"}, {3, false, "Hidden"}}, {"City", "Name"}},
+        {"the first hidden item ends the shown ones",
+         {{3, true, "Hidden"}, {1, false, "Mark"}, {0, true, "Name"}, {2, false, "City"}}, {"Hidden"}},
+        {"all hidden", {{0, false, "Name"}, {1, false, "Mark"}, {2, false, "City"}, {3, false, "Hidden"}}, {}},
+        {"everything again", {{0, true, "Name"}, {1, true, "Mark"}, {2, true, "City"}, {3, true, "Hidden"}},
+         {"Name", "Mark", "City", "Hidden"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx.owner.commands.clear();
+        ExtGridApplyColumnList(*fx.owner.grid, c.chosen);
+        std::vector<QString> shown;
+        for (int p = 0; p < fx.owner.grid->VisibleCount(); ++p)
+            shown.push_back(fx.owner.grid->GetColumnAt(p)->Title());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(fx.owner.grid->Data().RowCount(), 5);
+        EXPECT_EQ(fx.owner.grid->Data().GetRow(2).key, 12) << "rows keep their keys";
+        EXPECT_EQ(fx.owner.commands, std::vector<int> {int(CmdRefresh)});
+    }
+}
+
+TEST(GridCommands, UncheckPastTheLastRowSkipsWhatIsNotThere)
+{
+    GridOwner owner;
+    auto cols = columnTable({gridColumn("Mark", GD_CHECK, 600, true), gridColumn("Name", GD_TEXT)});
+    owner.grid->Init(cols.data(), true, 700, true);  // with the empty last line
+    owner.grid->SetRowCount(3);
+    const int on = 1;
+    for (int r = 0; r < 3; ++r)
+        owner.grid->SetCell(r, 0, &on);
+    owner.show();
+    zq::test::pumpEvents(5);
+    owner.grid->SetCurRow(1);
+    owner.grid->SetCol(1);
+    owner.grid->SetRowSel(owner.grid->Rows() - 1);  // down to the empty line and beyond the data
+    EXPECT_EQ(ExtGridOnCommand(*owner.grid, CmdUncheckSelection, false), 1);
+    std::vector<int> states;
+    for (int r = 0; r < owner.grid->Data().RowCount(); ++r)
+        states.push_back(owner.grid->Data().GetCell(r, 0).value.Int());
+    EXPECT_EQ(states, (std::vector<int> {1, 0, 0}));
+    EXPECT_EQ(owner.grid->Data().RowCount(), 3) << "no row was made";
+}

@@ -277,6 +277,41 @@ TEST(GridRows, SelectionOfCheckedCellsAndOfTheCurrentRow)
     EXPECT_EQ(current, -1) << "the current row has no set cell";
 }
 
+// Lists keyed by the rID: the same items with the two keys exchanged.
+TEST(GridRows, SelectionWithTheRowKeyAsTheRecordID)
+{
+    RowsFixture fx(8);
+    const int on = 1;
+    fx.owner.grid->SetCell(2, 1, &on);
+    fx.owner.grid->SetCell(5, 1, &on);
+    fx.owner.grid->SetCurRow(5);
+    std::vector<s_GridSelItem> plain, swapped;
+    int plainCurrent = -2, swappedCurrent = -2;
+    GetGridSelection(*fx.owner.grid, plain, plainCurrent, 0, -1);
+    swapped.push_back({});  // items already there stay as they are
+    GetGridSelectionKeyAsRID(*fx.owner.grid, swapped, swappedCurrent, 0, -1);
+    ASSERT_EQ(swapped.size(), plain.size() + 1);
+    EXPECT_EQ(swapped[0].rowKey, 0);
+    EXPECT_EQ(swappedCurrent, plainCurrent + 1);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(swapped[i + 1].rowRID, plain[i].rowKey);
+        EXPECT_EQ(swapped[i + 1].rowKey, plain[i].rowRID);
+        EXPECT_EQ(swapped[i + 1].row, plain[i].row);
+    }
+    EXPECT_EQ(swapped[1].rowRID, 1002);
+
+    // Nothing checked: the current row alone.
+    const int off = 0;
+    fx.owner.grid->SetCell(2, 1, &off);
+    fx.owner.grid->SetCell(5, 1, &off);
+    fx.owner.grid->SetCurRow(4);
+    swapped.clear();
+    GetGridSelectionKeyAsRID(*fx.owner.grid, swapped, swappedCurrent, 0, 0);
+    ASSERT_EQ(swapped.size(), 1u);
+    EXPECT_EQ(swapped[0].rowRID, 1004);
+    EXPECT_EQ(swapped[0].rowKey, 5004);
+}
+
 TEST(GridRows, SelectionFollowsTheDefinitionWhenColumnsAreReordered)
 {
     GridOwner owner;

@@ -294,3 +294,61 @@ TEST(GridLayout, TwoColumnsNeverShareAPosition)
     EXPECT_EQ(positions, (std::set<int>{0, 1, 2}));
     EXPECT_EQ(owner.grid->TextMatrix(0, 1), "A");
 }
+
+// What a saved layout does to the declared columns A (text), B (int), C
+// (date) and the declared-hidden D (int64), shown A, B, C.
+TEST(GridLayout, LoadingTakesOverOnlyWhatMatches)
+{
+    struct Case {
+        const char* what;
+        const char* section;  // nullptr: no file at all
+        std::vector<const char*> titles;  // header texts of the shown columns
+        std::vector<int> widths;          // twips of A, B, C
+        bool ascending;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, {"A", "B", "C"}, {1000, 1100, 1200}, false},
+        {"empty section", "", {"A", "B", "C"}, {1000, 1100, 1200}, false},
+        {"width 0 and a width that is no number leave the width",
+         "0-DOMAIN=7\r\n0-COLINDEX=1\r\n0-WIDTH=0\r\n1-DOMAIN=5\r\n1-COLINDEX=2\r\n1-WIDTH=wide\r\n"
+         "2-DOMAIN=3\r\n2-COLINDEX=3\r\n2-WIDTH=1500\r\nSORTUP=1\r\n",
+         {"A", "B", "C"}, {1000, 1100, 1500}, true},
+        {"a saved 0 hides, the order follows the saved positions",
+         "0-DOMAIN=7\r\n0-COLINDEX=2\r\n1-DOMAIN=5\r\n1-COLINDEX=0\r\n2-DOMAIN=3\r\n2-COLINDEX=1\r\n",
+         {"C", "A"}, {1000, 1100, 1200}, false},
+        {"a changed domain keeps the declared place and width",
+         "0-DOMAIN=7\r\n0-COLINDEX=3\r\n1-DOMAIN=8\r\n1-COLINDEX=0\r\n1-WIDTH=900\r\n2-DOMAIN=3\r\n2-COLINDEX=1\r\n",
+         {"C", "B", "A"}, {1000, 1100, 1200}, false},
+        {"a column the program hides stays hidden",
+         "0-DOMAIN=7\r\n0-COLINDEX=1\r\n1-DOMAIN=5\r\n1-COLINDEX=2\r\n2-DOMAIN=3\r\n2-COLINDEX=3\r\n"
+         "3-DOMAIN=4\r\n3-COLINDEX=4\r\n3-WIDTH=800\r\n",
+         {"A", "B", "C"}, {1000, 1100, 1200}, false},
+        {"a domain that is no number matches nothing", "0-DOMAIN=seven\r\n0-COLINDEX=0\r\n", {"A", "B", "C"},
+         {1000, 1100, 1200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gui.ini");
+        if (c.section) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[GRID-L]\r\n") + c.section);
+        }
+        auto cols = columnTable({gridColumn("A", GD_TEXT, 1000, false, 0, 0), gridColumn("B", GD_INT, 1100, false, 0, 1),
+                                 gridColumn("C", GD_DATE, 1200, false, 0, 2), gridColumn("D", GD_INT64, 1300, false, 0, 9)});
+        GridOwner owner;
+        owner.grid->Init(cols.data(), true, 700, true);
+        ASSERT_EQ(owner.grid->Column(3).position, -1) << "declared hidden";
+        owner.grid->LoadLayout(CIniFile(path), "L");
+        std::vector<QString> shown;
+        for (int p = 0; p < owner.grid->VisibleCount(); ++p)
+            shown.push_back(owner.grid->GetColumnAt(p)->Title());
+        std::vector<QString> expected(c.titles.begin(), c.titles.end());
+        EXPECT_EQ(shown, expected);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(owner.grid->Column(i).width, c.widths[std::size_t(i)]) << i;
+        EXPECT_EQ(owner.grid->SortAscendingFlag(), c.ascending) << "no order saved: descending";
+        EXPECT_EQ(owner.grid->SortColumn(), 0);
+    }
+}

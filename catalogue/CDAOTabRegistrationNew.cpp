@@ -1,0 +1,309 @@
+// REGISTRATION: the row of a new record (its rID, RID text and owner data).
+#include "catalogue/CDAOTabRegistration.h"
+
+#include "catalogue/CDAODynamicTableList.h"
+#include "catalogue/CDAOTabAUser.h"
+
+#include "core/CAppLog.h"
+#include "core/ExtArrays.h"
+#include "core/db/CoreBridge.h"
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t TableATable = 115;
+constexpr std::int64_t TableAOption = 114;
+constexpr std::int64_t TableAUser = 110;
+constexpr std::int64_t TableAUserObject = 119;
+constexpr std::int64_t RidRange = 1000000000;  // the sequence's share of a RID: its last nine digits
+constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an owner user, group and rights
+
+[[noreturn]] void Refuse(const QString& why)
+{
+    CDBException e(SQL_ERROR);
+    e.m_strError = why;
+    throw e;
+}
+
+// The database's own number (AOPTION "DBID"): a number of 0 or more; false
+// when the option is missing or holds no such number.
+bool ReadDBID(CDAODynamicTableList& tables, CExtDatabase& db, std::int32_t& dbid)
+{
+    QString text;
+    tables.Get<CDAOTabAOption>(TableAOption)->GetValue(text, db, QStringLiteral("DBID"), false);
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0)
+        return false;
+    dbid = value;
+    return true;
+}
+
+// The values of one insert, held where the driver reads them until it has
+// run. What a recordset's AddNew leaves out is bound as NULL here (the table
+// has no column defaults): a number 0, an empty text, an empty time.
+class InsertValues
+{
+public:
+    explicit InsertValues(std::size_t count) { m_values.reserve(count); }
+
+    void Number(std::int64_t v)
+    {
+        Value& x = Add(SQL_C_CHAR, SQL_NUMERIC, 18, 0);
+        if (v != 0)
+            x.Set(QByteArray::number(qlonglong(v)));
+    }
+    void Int(std::int32_t v, SQLSMALLINT sqlType = SQL_INTEGER, SQLULEN size = 10)
+    {
+        Value& x = Add(SQL_C_LONG, sqlType, size, 0);
+        x.Set(QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
+    }
+    // A plain text column of `width` characters; refused like a recordset's
+    // write when the text does not fit or holds what the code page cannot.
+    void Text(const char* column, const QString& v, int width)
+    {
+        if (zq::db::bridge::FirstNonAnsi(v) >= 0)
+            Refuse(QStringLiteral("The text for column %1 holds a character the column cannot store")
+                       .arg(QLatin1StringView(column)));
+        if (v.size() > width)
+            Refuse(QStringLiteral("The text for column %1 is too long: %2 characters, the column holds %3")
+                       .arg(QLatin1StringView(column))
+                       .arg(v.size())
+                       .arg(width));
+        Value& x = Add(SQL_C_CHAR, SQL_VARCHAR, SQLULEN(width), 0);
+        if (!v.isEmpty())
+            x.Set(zq::db::bridge::ToAnsi(v));
+    }
+    void Time(const CTimestamp& v)
+    {
+        Value& x = Add(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3);
+        if (!v.IsNull())
+            x.Set(QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
+    }
+
+    void Bind(SQLHSTMT h, CExtDatabase& db)
+    {
+        SQLUSMALLINT n = 0;
+        for (Value& x : m_values) {
+            const SQLRETURN rc = SQLBindParameter(h, ++n, SQL_PARAM_INPUT, x.cType, x.sqlType, x.size, x.scale,
+                                                  x.ind == SQL_NULL_DATA ? nullptr : x.bytes.data(),
+                                                  SQLLEN(x.bytes.size()), &x.ind);
+            if (!zq::db::Succeeded(rc))
+                db.ThrowDBException(rc, h);
+        }
+    }
+
+private:
+    struct Value {
+        SQLSMALLINT cType, sqlType;
+        SQLULEN size;
+        SQLSMALLINT scale;
+        QByteArray bytes;
+        SQLLEN ind = SQL_NULL_DATA;
+        void Set(QByteArray b)
+        {
+            bytes = std::move(b);
+            ind = SQLLEN(bytes.size());
+        }
+    };
+    Value& Add(SQLSMALLINT c, SQLSMALLINT s, SQLULEN size, SQLSMALLINT scale)
+    {
+        return m_values.emplace_back(Value {c, s, size, scale, {}, SQL_NULL_DATA});
+    }
+    std::vector<Value> m_values;
+};
+
+} // namespace
+
+// What the registrations inside one open transaction of the caller's read
+// once: the login (fixed for a connection), the database's number while
+// AOPTION's table object has written, taken in or dropped nothing, and the
+// user's defaults per table while AUSER_OBJECT's has taken in or dropped
+// nothing. It ends with the transaction, so another transaction reads anew.
+struct CDAOTabRegistration::s_Context {
+    CExtDatabase* db = nullptr;
+    std::atomic<bool> ended {false};
+    std::optional<QString> login;
+    std::optional<std::int32_t> dbid;
+    unsigned optionChanges = 0;
+    unsigned defaultsChanges = 0;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::optional<s_AUserObject>> defaults; // (user, table)
+};
+
+std::shared_ptr<CDAOTabRegistration::s_Context> CDAOTabRegistration::Context(CExtDatabase& db)
+{
+    std::lock_guard lock(m_lock);
+    if (m_context && !m_context->ended && m_context->db == &db)
+        return m_context;
+    m_context = std::make_shared<s_Context>();
+    m_context->db = &db;
+    static std::atomic<std::int64_t> serial {0};
+    db.AfterTransaction(this, ++serial, [context = std::weak_ptr<s_Context>(m_context)](CExtDatabase&, bool) {
+        if (const auto c = context.lock())
+            c->ended = true;
+    });
+    return m_context;
+}
+
+QString CDAOTabRegistration::MakeRID(CExtDatabase& db, std::int32_t dbid)
+{
+    const std::int64_t g = db.GenerateID(GetTableName());
+    if (g <= 0)
+        return {};
+    return QString::number(static_cast<std::int64_t>(dbid) * RidRange + g % RidRange);
+}
+
+QString CDAOTabRegistration::GenerateRID(CExtDatabase& db)
+{
+    const std::int64_t g = db.GenerateID(GetTableName());
+    std::int32_t dbid = 0;
+    if (g <= 0 || !m_tableList || !ReadDBID(*m_tableList, db, dbid))
+        return {};
+    return QString::number(static_cast<std::int64_t>(dbid) * RidRange + g % RidRange);
+}
+
+void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
+        "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    InsertValues values(15);
+    values.Number(row.ID);
+    values.Text("REG_ID", row.REG_ID, 40);
+    values.Text("LINK_REG_ID", row.LINK_REG_ID, 40);
+    values.Time(row.DATA_CHANGE);
+    values.Text("TABLE", row.TABLE, 63);
+    values.Number(row.DEFAULT_LANGUAGE);
+    values.Int(row.OWNER, SQL_NUMERIC, 18);
+    values.Time(row.OWNER_PENDING);
+    values.Int(row.OTYPE);
+    values.Number(row.OID);
+    values.Number(row.CREATOR);
+    values.Number(row.OWNERU);
+    values.Number(row.OWNERG);
+    values.Int(row.UMASK);
+    values.Int(row.TYPE);
+    try {
+        if (db.ExecutePrepared(sql, [&](SQLHSTMT h) { values.Bind(h, db); }) != 1)
+            Refuse(QStringLiteral("The registration was not written"));
+    } catch (CDBException& e) {
+        db.GetCustomError(&e);
+        throw;
+    }
+
+    // Taken in as a reload of the written row would: kept whole by a cache
+    // that holds every row; otherwise only its RID is mapped to it.
+    const int cacheType = GetCacheType();
+    if (cacheType == 1 || cacheType == 2) {
+        DBLoad(db, row.ID);
+        return;
+    }
+    RepairAtRollback(db, row.ID);
+    std::lock_guard lock(m_lock);
+    m_ridMap.insert_or_assign(TextToInt64(row.REG_ID), row.ID);
+}
+
+std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype,
+                                                std::int64_t defaultLanguage)
+{
+    const bool own = db.NoTransPending();
+    bool begun = false;
+    try {
+        if (!m_tableList)
+            Refuse(QStringLiteral("no table list"));
+        CDAODynamicTableList& tables = *m_tableList;
+        const s_ATable table = tables.Get<CDAOTabATable>(TableATable)->Get(db, oid);
+        // A row without its table's name could never be found again.
+        if (table.ID != oid || table.NAME.isEmpty())
+            Refuse(QStringLiteral("Table %1 is not listed in ATABLE").arg(oid));
+
+        // Inside the caller's transaction what earlier registrations read is
+        // used again; a registration of its own reads everything.
+        const std::shared_ptr<s_Context> shared = own ? std::make_shared<s_Context>() : Context(db);
+        s_Context& context = *shared;
+        auto* options = tables.Get<CDAOTabAOption>(TableAOption);
+        if (!context.dbid || context.optionChanges != options->Changes()) {
+            std::int32_t value = 0;
+            context.dbid.reset();
+            if (!ReadDBID(tables, db, value))
+                Refuse(QStringLiteral("The database has no number (AOPTION DBID)"));
+            context.dbid = value;
+            context.optionChanges = options->Changes();
+        }
+        const std::int32_t dbid = *context.dbid;
+
+        if (!context.login) {
+            const QString login = db.GetUser();
+            if (!login.isEmpty())
+                context.login = login;
+        }
+        auto* users = tables.Get<CDAOTabAUser>(TableAUser);
+        const std::int64_t userID = users->FindByName(db, context.login.value_or(QString()), dbid);
+        const s_AUser user = userID ? users->Get(db, userID) : s_AUser();
+        s_AUserObject defaults;
+        if (user.ID) {
+            auto* objects = tables.Get<CDAOTabAUserObject>(TableAUserObject);
+            if (context.defaultsChanges != objects->Changes()) {
+                context.defaults.clear();
+                context.defaultsChanges = objects->Changes();
+            }
+            auto& known = context.defaults[{user.ID, oid}];
+            if (!known) {
+                s_AUserObject found;
+                if (objects->Find(db, user.ID, oid, &found))
+                    known = found;
+                else
+                    known = s_AUserObject();
+            }
+            defaults = *known;
+        }
+
+        s_Registration row;
+        row.TABLE = table.NAME;
+        row.OTYPE = otype;
+        row.OID = oid;
+        row.TYPE = 0;
+        row.OWNER_PENDING = TimestampNow();
+        if (table.TYPE & OwnedTableBit) {
+            row.CREATOR = user.ID;
+            row.OWNERU = user.ID;
+            row.OWNER = user.ABASE;
+            row.OWNERG = defaults.DEFAULT_GROUP;
+            row.DEFAULT_LANGUAGE = defaultLanguage;
+            row.UMASK = 1;
+        } else {
+            row.OWNER = dbid;
+            row.UMASK = 0;
+        }
+
+        if (own) {
+            if (!db.BeginTrans())
+                Refuse(QStringLiteral("no transaction could be begun"));
+            begun = true;
+        }
+        row.REG_ID = MakeRID(db, dbid);
+        if (row.REG_ID.isEmpty())
+            Refuse(QStringLiteral("The sequence GLOBAL gave no value for the RID"));
+        row.ID = db.GenerateID(GetTableName());
+        if (row.ID <= 0)
+            Refuse(QStringLiteral("The registration was not written"));
+        InsertNew(db, row);
+        if (begun && !db.CommitTrans())
+            Refuse(QStringLiteral("The registration was not committed"));
+        return row.ID;
+    } catch (const CDBException& e) {
+        zq::RootLog().Log(2, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
+        if (!own)
+            throw;
+        if (begun)
+            db.Rollback();
+        e.ReportError();
+        return -1;
+    }
+}

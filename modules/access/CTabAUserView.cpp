@@ -1,0 +1,436 @@
+// CTabAUserView: the grid, its refresh and rows, cell edits, marks, new users
+// and the commands of the user list.
+#include "modules/access/CTabAUserView.h"
+
+#include "modules/access/AdminRule.h"
+#include "modules/access/GridSetup.h"
+#include "modules/access/GuardModule.h"
+#include "modules/access/GuardTables.h"
+#include "modules/access/UserListTexts.h"
+
+#include "catalogue/CZQDynDBUserManager.h"
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/CException.h"
+#include "core/CIniFile.h"
+#include "dialogs/CTextEnter.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/ImageList.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using zq::win::UINT;
+using namespace zq::guard;
+
+namespace {
+
+constexpr UINT CmdNew = 33050;
+constexpr UINT CmdRefresh = 33051;
+constexpr UINT CmdHideSelection = 33074;
+constexpr UINT CmdSaveInterface = 33083;
+constexpr UINT CmdUpdatePermissions = 10047;
+constexpr int PopupPlace = 8;
+constexpr int GridID = 10001;
+
+s_DynServices* Services() { return State().services; }
+
+std::int64_t Language()
+{
+    s_DynServices* s = Services();
+    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+}
+
+// The host's look-up of one login, for what the server's list does not answer.
+CLocalLogins::ExistsFn HostLoginLookup()
+{
+    return [](const QString& login) {
+        s_DynServices* s = Services();
+        const std::u16string name = login.toStdU16String();
+        return s && s->DBUserExists && s->DBUserExists(name.c_str()) != 0;
+    };
+}
+
+std::vector<zq::grid::s_GridColumn> Columns(int checkMark)
+{
+    using namespace zq::grid;
+    return {
+        GridColumn(u"Check", GD_CHECK, 400, true, checkMark << 16),
+        GridColumn(u"Local access allowed", GD_CHECK, 400, true),
+        GridColumn(u"Security", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Name", GD_ACTION, 5000, true, EditByDblClick),
+        GridColumn(u"Note", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Home DB", GD_EDITTEXT, 2000, false),
+        GridColumn(u"New records mask", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Account", GD_EDITTEXT, 1000, false),
+        GridColumn(u"Member of groups", GD_EDITTEXT, 2000, false),
+        s_GridColumn {},
+    };
+}
+
+} // namespace
+
+CTabAUserView::CTabAUserView(QWidget* parent)
+    : CItemFormView(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_updatePermissions = new QPushButton(QStringLiteral("&Update local DB permissions for selected users"), this);
+    zq::win::setCtrlId(m_updatePermissions, CmdUpdatePermissions);
+    top->addWidget(new QLabel(QStringLiteral("Global user list"), this));
+    top->addStretch();
+    top->addWidget(m_updatePermissions);
+    layout->addLayout(top);
+    m_grid = new CExtGrid(this);
+    zq::win::setCtrlId(m_grid, GridID);
+    layout->addWidget(m_grid, 1);
+    connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
+    ShowMenusOnRightClick(*m_grid, this, true);
+}
+
+void CTabAUserView::OnInitialUpdate()
+{
+    CItemFormView::OnInitialUpdate();
+    // The empty last line makes a new user (33050, as New).
+    SetUpGrid(*m_grid, this, Columns(CheckMarkOption()), 700, true);
+    Refresh();
+    if (s_DynServices* s = Services())
+        s->RegisterChangeWindow(this);
+}
+
+// ---- refresh and rows -----------------------------------------------------------
+
+void CTabAUserView::Refresh()
+{
+    CDynDatabase* facade = Facade();
+    if (!facade)
+        return;
+    CExtIDArray ids;
+    facade->m_tabAUser.GetIDs(facade->m_database, ids);
+    m_rows.clear();
+    for (const std::int64_t id : ids)
+        m_rows.emplace(id, 0);  // a refresh clears every mark
+    m_logins.Load(facade->m_database, HostLoginLookup());
+    // The users' registrations in one read when the list first fills,
+    // instead of one read per row; the cache keeps them current after.
+    if (!m_registrationsRead) {
+        facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
+        m_registrationsRead = true;
+    }
+    std::vector<std::int64_t> keys;
+    keys.reserve(m_rows.size());
+    for (const auto& entry : m_rows)
+        keys.push_back(entry.first);
+    const GroupsByUser groups = MembershipsByUser(*facade);
+    m_groups = &groups;
+    struct Forget {
+        const GroupsByUser*& groups;
+        ~Forget() { groups = nullptr; }
+    } forget {m_groups};
+    RefillGrid(*m_grid, keys, [this](int row) { return FillRow(row); });
+}
+
+bool CTabAUserView::FillRow(int row)
+{
+    CDynDatabase* facade = Facade();
+    if (!facade || !m_grid->Data().IsValidRow(row))
+        return false;
+    zq::grid::s_GridRow& gridRow = m_grid->Data().GetRow(row);
+    const std::int64_t id = gridRow.key;
+    const auto mark = m_rows.find(id);
+    const int checked = mark == m_rows.end() ? 0 : mark->second;
+    s_AUser user;
+    if (!facade->m_tabAUser.GetElement(facade->m_database, id, user)) {
+        m_rows.erase(id);
+        m_grid->RemoveRow(row);
+        return false;
+    }
+    gridRow.rID = user.REG_ID;
+    s_Registration registration;
+    facade->rID2RElem(user.REG_ID, registration, true);
+    m_grid->SetRowBackColor(row, UserRowColor(registration.IsDeleted(), checked != 0));
+    m_grid->SetRowFontStyle(row, id == facade->m_currentUserID ? zq::grid::CellBold : 0);
+
+    const std::int64_t language = Language();
+    const int local = m_logins.Exists(user.NAME) ? 1 : 0;
+    m_grid->SetCell(row, ColCheck, &checked);
+    m_grid->SetCell(row, ColLocalAccess, &local);
+    m_grid->SetCell(row, ColSecurity, FormatRecordRights(registration));
+    m_grid->SetCell(row, ColName, user.NAME);
+    m_grid->SetCell(row, ColNote, user.NOTE);
+    m_grid->SetCell(row, ColHomeDB, HomeDatabaseText(*facade, user.ABASE, language));
+    m_grid->SetCell(row, ColMask, NewRecordsMaskText(user.UMASK));
+    m_grid->SetCell(row, ColAccount, AccountText(*facade, user.ACCOUNT_RID, language));
+    if (m_groups) {
+        const auto groups = m_groups->find(id);
+        m_grid->SetCell(row, ColGroups,
+                        groups == m_groups->end() ? QString() : GroupNamesText(*facade, groups->second, language));
+    } else {
+        m_grid->SetCell(row, ColGroups, GroupsText(*facade, id, language));
+    }
+    return true;
+}
+
+void CTabAUserView::InsertRow(std::int64_t userID)
+{
+    m_rows[userID] = 0;
+    AppendGridRow(*m_grid, userID, [this](int row) { return FillRow(row); });
+}
+
+// ---- messages -------------------------------------------------------------------
+
+zq::win::LRESULT CTabAUserView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        OnRecordChanged(reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    default:
+        return CItemFormView::windowProc(msg, wParam, lParam);
+    }
+}
+
+int CTabAUserView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const int row = change.row;
+    switch (change.column) {
+    case ColCheck: {
+        m_rows[m_grid->Data().GetRow(row).key] = change.newValue.Int() != 0 ? 1 : 0;
+        CExtGridRedrawLock lock(*m_grid);
+        FillRow(row);
+        return 1;
+    }
+    case ColLocalAccess:
+        return OnLocalAccessChanged(row, change.newValue.Int() != 0);
+    case ColName:
+        // The name is changed in the user's record window.
+        if (s_DynServices* s = Services())
+            s->OpenRecord(m_grid->Data().GetRow(row).rID);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CTabAUserView::OnLocalAccessChanged(int row, bool allow)
+{
+    CDynDatabase* facade = Facade();
+    s_DynServices* s = Services();
+    if (!facade || !s || !RequireAdministrator(facade, QStringLiteral("CTabAUserView::OnCellChanged")))
+        return 0;
+    const std::int64_t id = m_grid->Data().GetRow(row).key;
+    s_AUser user;
+    if (!facade->m_tabAUser.GetElement(facade->m_database, id, user))
+        return 0;
+    // The record window may hold the same box: one place changes it at a time.
+    if (s->GetRecordWindow(user.REG_ID)) {
+        AppMessageBox(QStringLiteral("Record is opened"), MB_OK);
+        return 0;
+    }
+    if ((allow ? LocalUserCreate(id) : LocalUserDrop(id)) != 1)
+        return 0;
+    m_logins.SetExists(user.NAME, allow);
+    FillRow(row);
+    return 1;
+}
+
+void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
+{
+    if (!change || (change->objectType.OID != 110 && change->registration.OID != 110))
+        return;
+    const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
+    if (row < 0)
+        return;
+    // The user's record window may have made or dropped the login: asked
+    // again for this user only.
+    CDynDatabase* facade = Facade();
+    s_AUser user;
+    if (facade && m_logins.GetSource() != CLocalLogins::Source::NoServer &&
+        facade->m_tabAUser.GetElement(facade->m_database, m_grid->Data().GetRow(row).key, user)) {
+        try {
+            m_logins.SetExists(user.NAME, HostLoginLookup()(user.NAME));
+        } catch (const CException& e) {
+            ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), 2, u"%s", e.GetMessage());
+        }
+    }
+    FillRow(row);
+}
+
+// ---- commands -------------------------------------------------------------------
+
+bool CTabAUserView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    switch (id) {
+    case NewUserID:
+    case CmdNew:
+    case CmdRefresh:
+    case CmdHideSelection:
+    case CmdSaveInterface:
+    case CmdUpdatePermissions:
+        state.enabled = true;
+        return true;
+    default:
+        if (zq::grid::ExtGridOnCommand(*m_grid, id, true)) {
+            state.enabled = true;
+            return true;
+        }
+        return CItemFormView::onCommandState(id, state);
+    }
+}
+
+bool CTabAUserView::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    switch (id) {
+    case NewUserID:
+        NewUser();
+        return true;
+    case CmdNew:
+        if (s_DynServices* s = Services())
+            s->ShowFunctionMenu(this, -1, -1, PopupPlace, 0, 0);
+        return true;
+    case CmdRefresh:
+        Refresh();
+        return true;
+    case CmdHideSelection:
+        HideSelection();
+        return true;
+    case CmdSaveInterface:
+        SaveGridLayout(*m_grid, this);
+        return true;
+    case CmdUpdatePermissions:
+        UpdatePermissions();
+        return true;
+    case zq::frames::CmdDelete:
+        DeleteSelected();
+        return true;
+    default:
+        break;
+    }
+    // Functions placed for this view (callbacks, views).
+    if (s_DynServices* s = Services(); s && s->ExecuteFunction && s->ExecuteFunction(this, static_cast<int>(id), PopupPlace, 0))
+        return true;
+    return CItemFormView::onCommand(id);
+}
+
+void CTabAUserView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    // The marked rows when the current one is marked, else the current row.
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, ColCheck);
+}
+
+int CTabAUserView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text);
+}
+
+void CTabAUserView::HideSelection()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    RemoveGridRows(*m_grid, items, [this](std::int64_t key) { m_rows.erase(key); });
+}
+
+void CTabAUserView::NewUser()
+{
+    CDynDatabase* facade = Facade();
+    if (!facade || !RequireAdministrator(facade, QStringLiteral("CTabAUserView::NewUser")))
+        return;
+    s_AUser user;
+    CTextEnter2 enter;
+    QString proposal;
+    for (;;) {
+        if (!enter.Enter(proposal, QStringLiteral("Enter new unique user name"), 0))
+            return;
+        user.NAME = enter.Get();
+        user.ABASE = facade->GetDBID();
+        // A refused name (its message shown) is offered again; the failed
+        // insert gave the row its empty IDs back.
+        if (facade->m_tabAUser.Add(facade->m_database, &user) == 0)
+            break;
+        proposal = user.NAME;
+    }
+    facade->m_updater.RefreshBlocking(facade->m_database);
+    InsertRow(user.ID);
+    if (s_DynServices* s = Services())
+        s->OpenRecord(user.REG_ID);
+}
+
+void CTabAUserView::UpdatePermissions()
+{
+    CDynDatabase* facade = Facade();
+    s_DynServices* s = Services();
+    if (!facade || !s || !RequireAdministrator(facade, QStringLiteral("CTabAUserView::UpdatePermissions")))
+        return;
+    // Permissions follow logins, which only a database server keeps.
+    if (!CLocalLogins::HasServer(facade->m_database)) {
+        AppMessageBox(CZQDynDBUserManager::EmbeddedText(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ZqIDList rIDs;
+    GetSelectedRIDs(rIDs);
+    CExtWaitCursor wait;
+    QStringList noLogin;
+    for (const std::int64_t rID : rIDs) {
+        const std::int64_t id = facade->rID2ID(rID, true);
+        s_AUser user;
+        if (id <= 0 || !facade->m_tabAUser.GetElement(facade->m_database, id, user))
+            continue;
+        if (!CZQDynDBUserManager::IsValidLogin(user.NAME)) {
+            noLogin << user.NAME;
+            continue;
+        }
+        // A failing grant ends the command; the program reports it.
+        const std::u16string name = user.NAME.toStdU16String();
+        s->GrantPermissions(name.c_str());
+    }
+    if (!noLogin.isEmpty())
+        AppMessageBox(QStringLiteral("These users cannot have a local database user, their names are no login names: %1")
+                          .arg(noLogin.join(QStringLiteral(", "))),
+                      MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CTabAUserView::DeleteSelected()
+{
+    CDynDatabase* facade = Facade();
+    if (!facade || !RequireAdministrator(facade, QStringLiteral("CTabAUserView::Delete")))
+        return;
+    ZqIDList rIDs;
+    GetSelectedRIDs(rIDs);
+    // A user record that goes must not leave a login with rights behind.
+    CLocalLogins logins;
+    logins.Load(facade->m_database, HostLoginLookup());
+    QStringList withLogin;
+    for (const std::int64_t rID : rIDs) {
+        s_AUser user;
+        const std::int64_t id = facade->rID2ID(rID, true);
+        if (id > 0 && facade->m_tabAUser.GetElement(facade->m_database, id, user) && logins.Exists(user.NAME))
+            withLogin << user.NAME;
+    }
+    if (!withLogin.isEmpty()) {
+        AppMessageBox(QStringLiteral("Remove the local database user of %1 first (\"Local access allowed\"): a deleted "
+                                     "user must not leave a login behind")
+                          .arg(withLogin.join(QStringLiteral(", "))),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CItemFormView::onCommand(zq::frames::CmdDelete);
+}

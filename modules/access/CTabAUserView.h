@@ -1,0 +1,76 @@
+// CTabAUserView: the user list (view 43500). Every AUSER row with its rights,
+// local database user, home database, account and groups; marks, a new user
+// of a unique name, the user's record window, and the local database users
+// (logins of the same name on the database server) with their permissions.
+// Only the database administrator changes anything here (AdminRule.h).
+#pragma once
+
+#include "modules/access/LocalLogins.h"
+#include "modules/access/UserListTexts.h"
+
+#include "ui/frames/CItemFormView.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+
+class CExtGrid;
+class QPushButton;
+struct s_AUser;
+struct s_RecordChange;
+
+namespace zq::grid {
+struct s_GridCellChange;
+}
+
+class CTabAUserView : public CItemFormView
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTabAUserView(QWidget* parent = nullptr);
+
+    // Columns of the grid (definition indexes).
+    enum Column { ColCheck, ColLocalAccess, ColSecurity, ColName, ColNote, ColHomeDB, ColMask, ColAccount, ColGroups };
+
+    // Creates the login of the user's name with a password typed twice and
+    // gives it the installation's permissions. 1 when done, 0 otherwise
+    // (refused, cancelled, or a failure that was reported).
+    static int LocalUserCreate(std::int64_t userID);
+    // Takes the login's permissions in this database and drops the login,
+    // after asking. 1 when done, 0 otherwise.
+    static int LocalUserDrop(std::int64_t userID);
+
+    void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current) override;
+    int Find(int mode, const QString& text) override;
+    bool onCommand(zq::win::UINT id) override;
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
+
+protected:
+    void OnInitialUpdate() override;
+
+private:
+    void Refresh();
+    // Fills the grid row from its user; FALSE when the user is gone (the row
+    // and its mark are removed then).
+    bool FillRow(int row);
+    void InsertRow(std::int64_t userID);
+    int OnCellChanged(zq::grid::s_GridCellChange& change);
+    int OnLocalAccessChanged(int row, bool allow);
+    void OnRecordChanged(const s_RecordChange* change);
+    void NewUser();
+    void UpdatePermissions();
+    void HideSelection();
+    // The host's delete of the selected users, unless one has a local database user.
+    void DeleteSelected();
+
+    CExtGrid* m_grid = nullptr;
+    QPushButton* m_updatePermissions = nullptr;
+    // The users shown, with their marks (the row order of a refresh).
+    std::map<std::int64_t, int> m_rows;
+    zq::guard::CLocalLogins m_logins;
+    bool m_registrationsRead = false;
+    // During a refresh: every user's groups, read once for all rows.
+    const zq::guard::GroupsByUser* m_groups = nullptr;
+};

@@ -1,0 +1,45 @@
+// The access administration module's phase 1 and its answers to requests.
+#include "modules/access/GuardModule.h"
+
+#include "modules/access/GuardTables.h"
+
+#include "core/CAppLog.h"
+#include "protocol/DynMessageTables.h"
+
+namespace zq::guard {
+
+GuardState& State()
+{
+    static GuardState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+CDynDatabase* Facade()
+{
+    return State().facade;
+}
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    zq::dyn::AnswerTableRequest(State().services, message, GuardFunctions(), GuardViews());
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // The library may stay mapped between loads: start from a clean state.
+    State() = GuardState {};
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    module->name = QStringLiteral("ZQ Secure Base Small, version 1");
+    module->onMessage = OnDynMessage;
+    return 0;
+}
+
+} // namespace zq::guard

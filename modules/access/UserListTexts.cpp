@@ -1,0 +1,67 @@
+// Cell texts and colours of the user list.
+#include "modules/access/UserListTexts.h"
+
+#include "core/JoinStrings.h"
+#include "facade/CDynDatabase.h"
+
+namespace zq::guard {
+
+zq::win::COLORREF UserRowColor(bool deleted, bool checked)
+{
+    if (checked)
+        return RowChecked;
+    return deleted ? RowDeleted : RowWhite;
+}
+
+QString NewRecordsMaskText(std::int32_t umask)
+{
+    const auto bit = [umask](int n) { return QChar((umask >> n) & 1 ? u'w' : u'-'); };
+    return QString(bit(1)) + bit(4) + bit(7);
+}
+
+QString HomeDatabaseText(CDynDatabase& facade, std::int32_t dbID, std::int64_t language)
+{
+    const std::int64_t base = facade.m_tabABase.FindDB(facade.m_database, dbID);
+    if (base == 0)
+        return QStringLiteral("%1 ???").arg(dbID);
+    return facade.m_tabABase.GetDisplayValue(facade.m_database, base, language, 0).GetText();
+}
+
+QString AccountText(CDynDatabase& facade, const QString& accountRID, std::int64_t language)
+{
+    if (!facade.m_tableList.Exists(104) || accountRID.isEmpty())
+        return {};
+    return facade.RID2Text(accountRID, language, 0).GetText();
+}
+
+QString GroupsText(CDynDatabase& facade, std::int64_t userID, std::int64_t language)
+{
+    CAUserGroupArray memberships;
+    facade.m_tabAUserGroup.FindByUser(facade.m_database, userID, memberships);
+    std::vector<std::int64_t> groups;
+    groups.reserve(memberships.size());
+    for (const s_AUserGroup& m : memberships)
+        groups.push_back(m.AGROUP);
+    return GroupNamesText(facade, groups, language);
+}
+
+GroupsByUser MembershipsByUser(CDynDatabase& facade)
+{
+    GroupsByUser out;
+    facade.m_tabAUserGroup.WalkRows(facade.m_database, [&](std::int64_t, const s_AUserGroup& row) {
+        out[row.AUSER].push_back(row.AGROUP);
+        return true;
+    });
+    return out;
+}
+
+QString GroupNamesText(CDynDatabase& facade, const std::vector<std::int64_t>& groups, std::int64_t language)
+{
+    std::vector<QString> names;
+    names.reserve(groups.size());
+    for (const std::int64_t group : groups)
+        names.push_back(facade.m_tabAGroup.GetDisplayValue(facade.m_database, group, language, 0).GetText());
+    return JoinStrings(names, QStringLiteral("; "));
+}
+
+} // namespace zq::guard

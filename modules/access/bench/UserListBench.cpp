@@ -1,0 +1,165 @@
+// The user list's refresh over 500 users, 100 of them with logins, on the
+// Firebird server, against reading the same AUSER rows alone in one
+// statement; and the reads of the server's logins per refresh (target 1).
+// Prints its figures; asserts nothing.
+#include "tests/support/ModuleTestHost.h"
+
+#include "host/HostContext.h"
+
+#include "catalogue/CDAOTabAUser.h"
+#include "core/CAppLog.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/FrameData.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <map>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Users = 500;
+constexpr int WithLogin = 100;
+constexpr int Rounds = 10;
+
+int g_lookups = 0;
+int (*g_lookup)(const char16_t*) = nullptr;
+int CountedLookup(const char16_t* login)
+{
+    ++g_lookups;
+    return g_lookup(login);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    if (!zq::test::serverAvailable()) {
+        std::printf("UserListBench: no Firebird server, nothing measured\n");
+        return 0;
+    }
+    const std::string prefix = "ZQB" + std::to_string(QRandomGenerator::global()->bounded(1000, 9999)) + "_";
+    zq::test::ModuleHostOptions options;
+    options.modules = {QStringLiteral("zqGuard")};
+    options.database = zq::test::ModuleHostOptions::Database::Server;
+    options.seed = [&](zq::fb::FbSession& s) {
+        s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Users) +
+                  ") DO BEGIN "
+                  "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
+                  "(6000000 + :I, 1006000000 + :I, 'AUSER', 1, 1, 110, 1, 0); "
+                  "INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (7000000 + :I, 6000000 + :I, '" +
+                  prefix + "' || :I, 'note', 0, 1, 146); "
+                  "INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (8000000 + :I, 6000000 + :I, 1, 7000000 + :I); "
+                  "I = I + 1; END END");
+        for (int i = 0; i < WithLogin; ++i)
+            s.execute("CREATE USER " + prefix + std::to_string(i * (Users / WithLogin)) + " PASSWORD 'Bench_pw1'");
+    };
+    zq::test::ModuleTestHost host(options);
+    struct DropLogins {
+        zq::test::ModuleTestHost* host = nullptr;
+        std::string prefix;
+        ~DropLogins()
+        {
+            if (!host)
+                return;
+            for (int i = 0; i < WithLogin; ++i) {
+                try {
+                    host->Execute("DROP USER " + prefix + std::to_string(i * (Users / WithLogin)));
+                } catch (...) {
+                }
+            }
+        }
+    } drop {&host, prefix};
+    if (!host.Start()) {
+        std::printf("UserListBench: %s\n", qPrintable(host.Error()));
+        return 1;
+    }
+    const zq::fb::Target t = host.Scratch().target();
+    const QString user = QString::fromStdString(t.user), secret = QString::fromStdString(t.password);
+    const QString database = QString::fromStdString(host.Scratch().connectName());
+    zq::host::Context().profileSetting = [=](const QString& key) {
+        return key == QLatin1String("DBUSR") ? user : key == QLatin1String("DBPWD") ? secret
+                                                  : key == QLatin1String("DBFILE")  ? database
+                                                                                     : QString();
+    };
+    CDynDatabase& facade = host.Facade();
+    CExtDatabase& db = host.Database();
+    // The record texts through the facade's caches, as the program reads them.
+    zq::frames::SqlFrameData frameData(&db, &facade);
+    frameData.SetThisDatabase(facade.m_DBID);
+    frameData.SetCurrentUser(facade.GetCurrentUserID());
+    zq::frames::IFrameData* const hostFrameData = zq::frames::FrameData();
+    zq::frames::SetFrameData(&frameData);
+    struct RestoreFrameData {
+        zq::frames::IFrameData* data;
+        ~RestoreFrameData() { zq::frames::SetFrameData(data); }
+    } restore {hostFrameData};
+    QElapsedTimer opening;
+    opening.start();
+    QWidget* window = host.OpenView(43500);
+    const double opened = double(opening.nsecsElapsed()) / 1e6;
+    auto* view = zq::frames::FirstViewIn(window);
+    if (!view) {
+        std::printf("UserListBench: the user list did not open\n");
+        return 1;
+    }
+
+    // Reads of the logins: the host's look-ups of one login, and the
+    // statements on SEC$USERS (seen in the statement log).
+    s_DynServices* s = host.Services();
+    g_lookup = s->DBUserExists;
+    s->DBUserExists = CountedLookup;
+    db.logStatements = true;
+    host.ClearLog();
+    std::vector<double> refresh, rows;
+    int listings = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0);
+        refresh.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        timer.restart();
+        int read = 0;
+        facade.m_tabAUser.ReadWhere(db, QStringLiteral("1 = 1"), [&](const s_AUser&) {
+            ++read;
+            return true;
+        });
+        rows.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::map<QString, int> kinds;
+    for (const QString& text : host.LogTexts()) {
+        listings += text.contains(QStringLiteral("SEC$USERS")) ? 1 : 0;
+        ++kinds[text.left(90)];
+    }
+    if (qEnvironmentVariableIsSet("ZQ_BENCH_STATEMENTS"))
+        for (const auto& [text, n] : kinds)
+            if (n >= Rounds)
+                std::printf("  %6d  %s\n", n, qPrintable(text));
+    db.logStatements = false;
+    s->DBUserExists = g_lookup;
+    zq::host::Context().profileSetting = nullptr;
+
+    const double r = Median(refresh), a = Median(rows);
+    std::printf("UserListBench: %d users (%d with logins), median of %d rounds\n", Users + 1, WithLogin, Rounds);
+    std::printf("  opening the list (first fill) %8.2f ms\n", opened);
+    std::printf("  refresh of the user list      %8.2f ms\n", r);
+    std::printf("  the AUSER rows read alone     %8.2f ms\n", a);
+    std::printf("  ratio                         %8.2f (target <= 2)\n", r / a);
+    std::printf("  login listings per refresh    %8.2f (SEC$USERS %d, single look-ups %d; target 1)\n",
+                double(listings + g_lookups) / Rounds, listings, g_lookups);
+    return 0;
+}

@@ -1,0 +1,221 @@
+// The account list's columns, rows, statements and writes.
+#include "modules/accounts/AccountList.h"
+
+#include "modules/accounts/AccountsModule.h"
+#include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/RecordTexts.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridColumn.h"
+
+#include <array>
+
+using zq::grid::MakeGridColumn;
+using zq::grid::s_GridColumn;
+
+namespace zq::accounts {
+
+void InitAccountGrid(CExtGrid& grid)
+{
+    using namespace zq::grid;
+    std::array<s_GridColumn, AccountColumnCount + 1> columns = {
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Full name", -1, GD_ACTION, 2000, true, EditByDblClick),
+        MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Type", -1, GD_EDITTEXT, 2000, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Icon", 46, GD_PICTURE, 400, false, 1),
+        MakeGridColumn(u"Relation note", -1, GD_EDITTEXT, 2000, true),
+        MakeGridColumn(u"Custom name", -1, GD_ACTION, 2000, true, EditByDblClick),
+        s_GridColumn {},
+    };
+    InitListGrid(grid, columns.data());
+}
+
+QString CustomName(const s_Account& account, int otype)
+{
+    if (otype != PersonAccount)
+        return account.DisplayText();
+    QString text = account.LASTNAME + QStringLiteral(", ") + account.PRENAME;
+    while (!text.isEmpty() && (text.back() == u',' || text.back() == u' '))
+        text.chop(1);
+    return text;
+}
+
+void FillAccountRow(CExtGrid& grid, int gridRow, const s_AccountListItem& item)
+{
+    if (!grid.Data().IsValidRow(gridRow))
+        return;
+    zq::grid::s_GridRow& data = grid.Data().GetRow(gridRow);
+    data.key = item.account.ID;
+    data.rID = item.registration.ID != 0 ? item.registration.ID : item.account.REG_ID;
+
+    const s_Registration& reg = item.registration;
+    grid.SetRowBackColor(gridRow, item.checkState ? AccountRowChecked : reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
+    const int checked = item.checkState;
+    grid.SetCell(gridRow, AccColCheck, &checked);
+    const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
+    grid.SetCell(gridRow, AccColSecurity, texts.rights);
+    grid.SetCell(gridRow, AccColWritePermission, texts.state);
+    grid.SetCell(gridRow, AccColFullName, item.account.DisplayText());
+    grid.SetCell(gridRow, AccColLastChanged, reg.DATA_CHANGE);
+    grid.SetCell(gridRow, AccColType, item.objectType.NAME);
+    grid.SetCell(gridRow, AccColLanguage, texts.language);
+    const int icon = item.objectType.ICON;
+    grid.SetCell(gridRow, AccColIcon, &icon);
+    grid.SetCell(gridRow, AccColRelationNote, item.relation.TEXT);
+    grid.SetCell(gridRow, AccColCustomName, CustomName(item.account, reg.OTYPE));
+}
+
+QString AccountSelectList(CDynDatabase& facade, bool withLink)
+{
+    const QString comma = QStringLiteral(",");
+    QString list = State().accounts->PrefixedColumns(QStringLiteral("n.")) + comma
+        + CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), comma);
+    if (withLink)
+        list += comma + CExtDatabase::PrefixColumns(facade.m_tabObjectRelation2.GetColumns(), QStringLiteral("rel."), comma);
+    return list;
+}
+
+void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_AccountListItem& item)
+{
+    int index = 0;
+    State().accounts->DB2Row(item.account, rs, index);
+    facade.m_tabRegistration.DB2Row(item.registration, rs, index);
+    if (withLink)
+        facade.m_tabObjectRelation2.DB2Row(item.relation, rs, index);
+    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &item.objectType);
+}
+
+bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item)
+{
+    CDAOTabAccount* accounts = State().accounts;
+    if (!accounts || rID <= 0)
+        return false;
+    s_Registration reg;
+    if (facade.rID2RElem(rID, reg, true) != 1 || reg.ID == 0 || reg.OID != AccountTable)
+        return false;
+    const std::int64_t id = facade.RElem2ID(reg, true);
+    s_Account account;
+    if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
+        return false;
+    item.registration = reg;
+    item.account = account;
+    item.objectType = s_ObjectType {};
+    facade.m_tabObjectType.Find(facade.m_database, reg.OID, reg.OTYPE, &item.objectType);
+    return true;
+}
+
+QString RefusalOf(CDynDatabase& facade, std::int64_t rID)
+{
+    s_Registration reg;
+    if (rID <= 0 || facade.rID2RElem(rID, reg, true) != 1 || reg.ID == 0)
+        return QStringLiteral("The record does not exist.");
+    switch (facade.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
+    case zq::facade::RecordRight::Allowed:
+        return {};
+    case zq::facade::RecordRight::Deleted:
+        return QStringLiteral("The record is marked deleted.");
+    case zq::facade::RecordRight::OtherDatabase:
+        return QStringLiteral("The record belongs to another database.");
+    case zq::facade::RecordRight::Locked:
+        return QStringLiteral("The record is locked.");
+    default:
+        return QStringLiteral("You may not change this record.");
+    }
+}
+
+bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QString& text, QWidget* sender,
+                      const QString& source)
+{
+    if (item.relation.ID == 0) {
+        AppMessageBox(QStringLiteral("This row is not listed through a link: there is no relation note to write."));
+        return false;
+    }
+    if (const QString refusal = RefusalOf(facade, item.relation.REG_ID); !refusal.isEmpty()) {
+        AppMessageBox(refusal + QStringLiteral(" The relation note is not saved."));
+        return false;
+    }
+    CExtDatabase& db = facade.m_database;
+    s_ObjectRelation2 link = item.relation;
+    link.TEXT = text;
+    try {
+        db.BeginTrans();
+        facade.m_tabObjectRelation2.Add(db, &link);
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        ModuleLog().Log(2, u"%s: %s", source, e.m_strError);
+        e.ReportError();
+        return false;
+    }
+    UpdateCacheNow(facade);
+    if (s_DynServices* s = State().services; s && s->NotifyRecordChanged)
+        s->NotifyRecordChanged(link.REG_ID, sender);
+    item.relation = link;
+    return true;
+}
+
+bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, std::vector<s_ObjectRelation2>& links)
+{
+    CDAOTabAccount* accounts = State().accounts;
+    if (!accounts)
+        return false;
+    CExtWaitCursor wait;
+    CExtDatabase& db = facade.m_database;
+    const s_Account givenAccount = account;
+    const std::vector<s_ObjectRelation2> givenLinks = links;
+    s_DynServices* s = State().services;
+    const std::int64_t language = s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+    try {
+        db.BeginTrans();
+        if (accounts->Add(db, &account, language, otype) != 0) {
+            CDBException refused;
+            refused.m_strError = QStringLiteral("The account was not written");
+            throw refused;
+        }
+        for (s_ObjectRelation2& link : links) {
+            if (link.REG_ID == 0)
+                link.REG_ID = account.REG_ID;
+            if (link.LINK_REG_ID == 0)
+                link.LINK_REG_ID = account.REG_ID;
+            facade.m_tabObjectRelation2.Add(db, &link);
+        }
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        account = givenAccount;
+        links = givenLinks;
+        ModuleLog().Log(2, u"CTabAccountView::Add: %s", e.m_strError);
+        e.ReportError();
+        return false;
+    }
+    UpdateCacheNow(facade);
+    return true;
+}
+
+bool NewAccountAllowed(CDynDatabase& facade, std::int64_t parent, int otype)
+{
+    if (parent <= 0)
+        return true;
+    s_Registration reg;
+    if (facade.rID2RElem(parent, reg, true) != 1 || reg.ID == 0)
+        return false;
+    try {
+        return facade.m_tabObjectRelationAllow.Exists(facade.m_database, reg.OID, reg.OTYPE, GroupMemberRelation,
+                                                      AccountTable, otype);
+    } catch (const CDBException&) {
+        return false;  // logged by the table object
+    }
+}
+
+} // namespace zq::accounts

@@ -1,0 +1,405 @@
+// The account lists' shared grid, rows, edits, commands and messages.
+#include "modules/accounts/CAccountListView.h"
+
+#include "modules/accounts/AccountsModule.h"
+#include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QContextMenuEvent>
+
+#include <algorithm>
+
+using namespace zq::accounts;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+// The host's "&Add existing".
+constexpr UINT CmdAccListAddExisting = 33062;
+// The functions placed under it are the new-account commands.
+constexpr int FnAccListNewMenu = 33086;
+
+CDynDatabase* AccListFacade() { return State().facade; }
+
+s_DynServices* AccListServices() { return State().services; }
+
+} // namespace
+
+CAccountListView::CAccountListView(int viewID, QWidget* parent)
+    : CRelFormView(parent)
+    , m_grid(new CExtGrid(this))
+    , m_viewID(viewID)
+{
+    zq::win::setCtrlId(m_grid, 10000);
+    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
+        w->installEventFilter(this);
+}
+
+CAccountListView::~CAccountListView() = default;
+
+void CAccountListView::InitList()
+{
+    InitAccountGrid(*m_grid);
+    s_DynServices* s = AccListServices();
+    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    LoadListLayout(*m_grid, this, m_viewID);
+    if (s && s->RegisterChangeWindow)
+        s->RegisterChangeWindow(this);
+}
+
+// ---- rows ----------------------------------------------------------------------------
+
+bool CAccountListView::ReadRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
+                                const QString& source, std::vector<s_AccountListItem>& rows)
+{
+    CDynDatabase* facade = AccListFacade();
+    if (!facade || !State().accounts)
+        return false;
+    CExtWaitCursor wait;
+    try {
+        CRecordsetU rs(&facade->m_database);
+        rs.SetQueryParams(params);
+        rs.SetRowsetSize(25);
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+        while (!rs.IsEOF()) {
+            s_AccountListItem item;
+            ReadAccountItem(*facade, rs, withLink, item);
+            if (const s_AccountListItem* listed = m_listed.Find(item.registration.ID))
+                item.checkState = listed->checkState;
+            rows.push_back(std::move(item));
+            if (static_cast<int>(rows.size()) > m_rowLimit) {
+                AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
+                break;
+            }
+            rs.MoveNext();
+        }
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(source, 2, u"%s\r\n%s", e.m_strError, sql);
+        e.ReportError();
+        return false;
+    }
+    return true;
+}
+
+void CAccountListView::ShowRows(std::vector<s_AccountListItem> rows)
+{
+    const std::size_t buckets = static_cast<std::size_t>(std::max(m_rowLimit, 0)) + 3;
+    m_listed.Assign(std::move(rows), buckets, [](const s_AccountListItem& item) { return item.registration.ID; });
+    const std::vector<s_AccountListItem>& listed = m_listed.Rows();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    m_grid->SetRowCount(static_cast<int>(listed.size()));
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        FillRow(static_cast<int>(i), listed[i]);
+    m_grid->RestoreViewState();
+}
+
+bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
+{
+    CDynDatabase* facade = AccListFacade();
+    if (!facade || !State().accounts || parent == 0)
+        return false;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID "
+                                       "AND rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
+                            .arg(AccountSelectList(*facade, true), State().accounts->GetTableName());
+    std::vector<s_AccountListItem> rows;
+    if (!ReadRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, true, source,
+                  rows))
+        return false;
+    ShowRows(std::move(rows));
+    return true;
+}
+
+void CAccountListView::FillRow(int gridRow, const s_AccountListItem& item)
+{
+    FillAccountRow(*m_grid, gridRow, item);
+}
+
+void CAccountListView::ReloadRecord(std::int64_t rID, bool add, bool select)
+{
+    CDynDatabase* facade = AccListFacade();
+    if (!facade || rID <= 0)
+        return;
+    s_AccountListItem* listed = m_listed.Find(rID);
+    s_AccountListItem fresh;
+    if (!LoadAccountItem(*facade, rID, fresh) || !LinkOf(rID, listed, fresh.relation)) {
+        m_listed.Remove(*m_grid, rID);
+        return;
+    }
+    int gridRow = -1;
+    if (listed) {
+        fresh.checkState = listed->checkState;
+        *listed = fresh;
+        gridRow = m_grid->Data().FindRowByRegID(rID);
+    } else {
+        if (!add)
+            return;
+        m_listed.Append(rID, fresh);
+        gridRow = m_grid->AddRow();
+    }
+    if (gridRow < 0)
+        return;
+    FillRow(gridRow, fresh);
+    if (select)
+        m_grid->SetCurRow(gridRow);
+}
+
+void CAccountListView::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    if (change.objectType.OID != AccountTable && change.registration.OID != AccountTable && !m_listed.Find(rID))
+        return;
+    if (rID != 0 && rID == GetParentRecord())
+        ListAgain();
+    else
+        ReloadRecord(rID, false, false);
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+void CAccountListView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
+}
+
+int CAccountListView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text) ? 1 : 0;
+}
+
+bool CAccountListView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    if (const int otype = KindOfNewAccountCommand(static_cast<int>(id))) {
+        state.enabled = NewAccountEnabled(otype);
+        return true;
+    }
+    switch (id) {
+    case CmdAccListAddExisting:
+        state.enabled = AddExistingEnabled();
+        return true;
+    case zq::frames::CmdNew:
+    case zq::frames::CmdRefresh:
+    case zq::frames::CmdDelete:
+    case zq::frames::CmdSaveLayout:
+        state.enabled = true;
+        return true;
+    default:
+        return CRelFormView::onCommandState(id, state);
+    }
+}
+
+bool CAccountListView::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    if (const int otype = KindOfNewAccountCommand(static_cast<int>(id))) {
+        if (NewAccountEnabled(otype))
+            NewAccount(otype);
+        return true;
+    }
+    switch (id) {
+    case zq::frames::CmdNew:
+        ShowListMenu(*m_grid, this, QPoint(-1, -1), m_viewID, FnAccListNewMenu);
+        return true;
+    case zq::frames::CmdDelete:
+        DeleteSelected();
+        return true;
+    case CmdAccListAddExisting:
+        if (AddExistingEnabled())
+            AddExisting();
+        return true;
+    case zq::frames::CmdSaveLayout:
+        SaveListLayout(*m_grid, this, m_viewID);
+        return false;  // the frame saves its own layout too
+    default:
+        return CRelFormView::onCommand(id);
+    }
+}
+
+void CAccountListView::NewAccount(int otype)
+{
+    CDynDatabase* facade = AccListFacade();
+    s_DynServices* s = AccListServices();
+    if (!facade || !s)
+        return;
+    const std::int64_t parent = GetParentRecord();
+    std::vector<s_ObjectRelation2> links;
+    if (parent != 0) {
+        if (const QString refusal = RefusalOf(*facade, parent); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" No account is added to it."));
+            return;
+        }
+        s_ObjectRelation2 link;
+        link.REG_ID = parent;
+        link.REL_INDEX = GroupMemberRelation;
+        links.push_back(link);
+    }
+    s_Account account;
+    if (otype == PersonAccount)
+        account.SET0 |= 16;  // the full name is composed from its parts
+    if (!AddAccountWithLinks(*facade, account, otype, links))
+        return;
+    s->NotifyRecordChanged(account.REG_ID, NewAccountSender());
+    ReloadRecord(account.REG_ID, true, true);
+    if (!links.empty())
+        if (s_AccountListItem* item = m_listed.Find(account.REG_ID))
+            item->relation = links.front();
+    s->OpenRecord(account.REG_ID);
+}
+
+void CAccountListView::RemoveMembership(const s_Registration* parent, const s_Registration* record, void*)
+{
+    CDynDatabase* facade = AccListFacade();
+    if (!facade || !parent || !record || record->OID != AccountTable)
+        return;
+    s_ObjectRelation2 link;
+    if (facade->m_tabObjectRelation2.Find(facade->m_database, parent->ID, record->ID, GroupMemberRelation, &link)
+        && link.ID != 0)
+        facade->m_tabObjectRelation2.Delete(facade->m_database, link.ID);
+}
+
+void CAccountListView::DeleteSelected()
+{
+    s_DynServices* s = AccListServices();
+    ZqIDList rIDs;
+    if (!s || !s->RID_DeleteRel || !GetSelectedRIDs(rIDs))
+        return;
+    s->RID_DeleteRel(&rIDs, GetParentRecord(), 1, 1, reinterpret_cast<void*>(&CAccountListView::RemoveMembership),
+                     nullptr);
+    if (!rIDs.IsEmpty() && s->NotifyRecordsChanged)
+        s->NotifyRecordsChanged(&rIDs, 1);
+}
+
+void CAccountListView::AddExisting()
+{
+    CDynDatabase* facade = AccListFacade();
+    s_DynServices* s = AccListServices();
+    const std::int64_t parent = GetParentRecord();
+    if (!facade || !s || !s->SelectRelRecord || parent == 0)
+        return;
+    if (const QString refusal = RefusalOf(*facade, parent); !refusal.isEmpty()) {
+        AppMessageBox(refusal + QStringLiteral(" No record is added to it."));
+        return;
+    }
+    std::int64_t chosen = 0;
+    if (!s->SelectRelRecord(&chosen, GroupMemberRelation, parent, 0, 1, nullptr, 0) || chosen <= 0)
+        return;
+    CExtDatabase& db = facade->m_database;
+    try {
+        s_ObjectRelation2 link;
+        facade->m_tabObjectRelation2.Find(db, parent, chosen, GroupMemberRelation, &link);
+        link.REG_ID = parent;
+        link.LINK_REG_ID = chosen;
+        link.REL_INDEX = GroupMemberRelation;
+        db.BeginTrans();
+        facade->m_tabObjectRelation2.Add(db, &link);
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        ModuleLog().Log(2, u"CTabAccountView::AddExisting: %s", e.m_strError);
+        e.ReportError();
+        return;
+    }
+    UpdateCacheNow(*facade);
+    s->NotifyRecordChanged(parent, this);
+    ReloadRecord(chosen, true, true);
+}
+
+// ---- messages ----------------------------------------------------------------------------
+
+LRESULT CAccountListView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
+    s_AccountListItem* item = m_listed.Find(rID);
+    switch (change.column) {
+    case AccColCheck:
+        if (item) {
+            item->checkState = change.newValue.Int();
+            CExtGridRedrawLock lock(*m_grid);
+            FillRow(change.row, *item);
+        }
+        return 1;
+    case AccColFullName:
+    case AccColCustomName:
+        // Accounts are edited in their record window, never in the list.
+        AccListServices()->OpenRecord(rID);
+        return 0;
+    case AccColRelationNote: {
+        CDynDatabase* facade = AccListFacade();
+        if (!item || !facade)
+            return 0;
+        return SaveRelationNote(*facade, *item, change.newText, this, QStringLiteral("CAccountChildView::OnChange")) ? 1
+                                                                                                                     : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool CAccountListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), m_viewID, 0);
+        return true;
+    }
+    return CRelFormView::eventFilter(watched, event);
+}
+
+LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        if (wParam)
+            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    case zq::win::WM_GRID_BEGINDRAG: {
+        if (reinterpret_cast<QObject*>(wParam) != m_grid)
+            return 0;
+        ZqIDList selected;
+        GetSelectedRIDs(selected);
+        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
+        zq::grid::DragRecords(GetParentRecord(), rIDs, AccountTable, GroupMemberRelation, 0, 1);
+        return 1;
+    }
+    case zq::win::WM_VIEW_QUERY: {
+        ZqIDList selected;
+        GetSelectedRIDs(selected);
+        if (auto* state = reinterpret_cast<s_DynViewState*>(wParam)) {
+            state->parentRID = GetParentRecord();
+            state->reserved = 0;
+            state->relIndex = GroupMemberRelation;
+            state->table = AccountTable;
+            state->selCount = static_cast<std::int32_t>(selected.size());
+        }
+        if (auto* out = reinterpret_cast<ZqIDList*>(lParam))
+            out->insert(out->end(), selected.begin(), selected.end());
+        return 1;
+    }
+    case zq::win::WM_GRID_ROWCHANGE:
+        return 0;
+    default:
+        return CRelFormView::windowProc(msg, wParam, lParam);
+    }
+}

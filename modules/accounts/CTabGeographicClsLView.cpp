@@ -1,0 +1,415 @@
+// The geographic classification's search list.
+#include "modules/accounts/CTabGeographicClsLView.h"
+
+#include "modules/accounts/AccountList.h"
+#include "modules/accounts/AccountsModule.h"
+#include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
+#include "modules/accounts/GeographySearch.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
+#include "core/CMultiString.h"
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "protocol/DynMessageTables.h"
+#include "ui/CExtCombo.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordTexts.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridColumn.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+using namespace zq::accounts;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+enum GeoColumn : int {
+    GeoColCheck = 0,
+    GeoColSecurity,
+    GeoColWritePermission,
+    GeoColLanguage,
+    GeoColName,
+    GeoColDescription,
+    GeoColLastChanged,
+    GeoColDialPrefix,
+    GeoColumnCount,
+};
+
+std::int64_t GeoActualLanguage()
+{
+    s_DynServices* s = State().services;
+    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+}
+
+} // namespace
+
+CTabGeographicClsLView::CTabGeographicClsLView(QWidget* parent)
+    : CItemFormView(parent)
+    , m_grid(new CExtGrid(this))
+{
+    zq::win::setCtrlId(m_grid, 10000);
+    auto* find = new QPushButton(QStringLiteral("&Find"), this);
+    zq::win::setCtrlId(find, 11016);
+    m_text = new QLineEdit(this);
+    zq::win::setCtrlId(m_text, 10706);
+    m_column = new CExtCombo(this);
+    zq::win::setCtrlId(m_column, 11017);
+    auto* top = new QHBoxLayout;
+    top->addWidget(find);
+    top->addWidget(m_text, 1);
+    top->addWidget(new QLabel(QStringLiteral("in"), this));
+    top->addWidget(m_column);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
+        w->installEventFilter(this);
+    connect(find, &QPushButton::clicked, this, [this] { OnBtnSearch(); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { OnBtnSearch(); });
+}
+
+CTabGeographicClsLView::~CTabGeographicClsLView() = default;
+
+void CTabGeographicClsLView::OnInitialUpdate()
+{
+    using namespace zq::grid;
+    s_DynServices* s = State().services;
+    std::array<s_GridColumn, GeoColumnCount + 1> columns = {
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Name", -1, GD_EDITTEXT, 5000, true),
+        MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true),
+        MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, true),
+        s_GridColumn {},
+    };
+    InitListGrid(*m_grid, columns.data());
+    if (CDAOTabGeographicClassification* geo = State().geography) {
+        for (const s_SearchColumn* c = geo->GetSearchColumns(); c && c->id != 0; ++c)
+            m_column->AddItem(QString::fromUtf16(c->label), c->id);
+        m_column->DeleteItem(2);  // the code list searches by code
+    }
+    m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
+    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    LoadListLayout(*m_grid, this, GeographySearchViewID);
+    if (s && s->RegisterChangeWindow)
+        s->RegisterChangeWindow(this);
+}
+
+void CTabGeographicClsLView::OnBtnSearch()
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    if (!facade || !geo)
+        return;
+    CExtWaitCursor wait;
+    const s_SearchColumn* column = nullptr;
+    for (const s_SearchColumn* c = geo->GetSearchColumns(); c && c->id != 0; ++c)
+        if (c->id == m_column->GetSelKey())
+            column = c;
+    if (!column)
+        return;
+    const QString comma = QStringLiteral(",");
+    const QString select = CExtDatabase::PrefixColumns(geo->GetColumns(), QStringLiteral("t."), comma) + comma
+        + CExtDatabase::PrefixColumns(facade->m_tabRegistration.GetColumns(), QStringLiteral("r."), comma) + comma
+        + CExtDatabase::PrefixColumns(facade->m_tabString.GetColumns(), QStringLiteral("s."), comma) + comma
+        + CExtDatabase::PrefixColumns(facade->m_tabString2.GetColumns(), QStringLiteral("s2."), comma);
+    const GeographyQuery query =
+        GeographySearchStatement(select, geo->GetTableName(), *column, m_text->text(), GeoActualLanguage(), true);
+    std::vector<s_GeoListItem> found;
+    try {
+        CRecordsetU rs(&facade->m_database);
+        rs.SetQueryParams(query.params);
+        rs.SetRowsetSize(25);
+        rs.Open(CRecordset::forwardOnly, query.sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+        while (!rs.IsEOF()) {
+            s_GeoListItem item;
+            int index = 0;
+            geo->DB2Row(item.row, rs, index);
+            facade->m_tabRegistration.DB2Row(item.registration, rs, index);
+            facade->m_tabString.DB2Row(item.name, rs, index);
+            facade->m_tabString2.DB2Row(item.description, rs, index);
+            if (const s_GeoListItem* listed = m_listed.Find(item.registration.ID))
+                item.checkState = listed->checkState;
+            found.push_back(std::move(item));
+            if (static_cast<int>(found.size()) > m_rowLimit) {
+                AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
+                break;
+            }
+            rs.MoveNext();
+        }
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CTabGeographicClsLView::OnBtnSearch"), 2, u"%s\r\n%s", e.m_strError, query.sql);
+        e.ReportError();
+        return;
+    }
+    if (found.empty()) {
+        AppMessageBox(QStringLiteral("No records found"));
+        return;
+    }
+    m_listed.Assign(std::move(found), static_cast<std::size_t>(std::max(m_rowLimit, 0)) + 3,
+                    [](const s_GeoListItem& item) { return item.registration.ID; });
+    const std::vector<s_GeoListItem>& rows = m_listed.Rows();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    m_grid->SetRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FillRow(static_cast<int>(i), rows[i]);
+    m_grid->RestoreViewState();
+}
+
+void CTabGeographicClsLView::FillRow(int gridRow, const s_GeoListItem& item)
+{
+    if (!m_grid->Data().IsValidRow(gridRow))
+        return;
+    zq::grid::s_GridRow& data = m_grid->Data().GetRow(gridRow);
+    data.key = item.row.ID;
+    data.rID = item.registration.ID;
+    const s_Registration& reg = item.registration;
+    m_grid->SetRowBackColor(gridRow, item.checkState ? AccountRowChecked : reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
+    const int checked = item.checkState;
+    m_grid->SetCell(gridRow, GeoColCheck, &checked);
+    const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
+    m_grid->SetCell(gridRow, GeoColSecurity, texts.rights);
+    m_grid->SetCell(gridRow, GeoColWritePermission, texts.state);
+    m_grid->SetCell(gridRow, GeoColLanguage, texts.language);
+    m_grid->SetCell(gridRow, GeoColName, item.name.NAME);
+    m_grid->SetCell(gridRow, GeoColDescription, item.description.NAME);
+    m_grid->SetCell(gridRow, GeoColLastChanged, reg.DATA_CHANGE);
+    m_grid->SetCell(gridRow, GeoColDialPrefix, item.row.INTERNATIONAL_TEL_PREFIX);
+}
+
+void CTabGeographicClsLView::ReloadRecord(std::int64_t rID, bool add, bool select)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    if (!facade || !geo || rID <= 0)
+        return;
+    s_GeoListItem fresh;
+    CExtDatabase& db = facade->m_database;
+    const bool exists = facade->rID2RElem(rID, fresh.registration, true) == 1 && fresh.registration.ID != 0
+        && fresh.registration.OID == GeographyTable
+        && geo->GetElement(db, facade->RElem2ID(fresh.registration, true), fresh.row) && fresh.row.ID != 0;
+    if (!exists) {
+        m_listed.Remove(*m_grid, rID);
+        return;
+    }
+    if (fresh.row.NAME != 0)
+        facade->m_tabString.GetElement(db, fresh.row.NAME, fresh.name);
+    if (fresh.row.DESCRIPTION != 0)
+        facade->m_tabString2.GetElement(db, fresh.row.DESCRIPTION, fresh.description);
+    int gridRow = -1;
+    if (s_GeoListItem* listed = m_listed.Find(rID)) {
+        fresh.checkState = listed->checkState;
+        *listed = fresh;
+        gridRow = m_grid->Data().FindRowByRegID(rID);
+    } else {
+        if (!add)
+            return;
+        m_listed.Append(rID, fresh);
+        gridRow = m_grid->AddRow();
+    }
+    if (gridRow < 0)
+        return;
+    FillRow(gridRow, fresh);
+    if (select)
+        m_grid->SetCurRow(gridRow);
+}
+
+void CTabGeographicClsLView::Refresh()
+{
+    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { ReloadRecord(rID, false, false); });
+}
+
+void CTabGeographicClsLView::HideSelection()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    m_listed.Hide(*m_grid, items);
+}
+
+void CTabGeographicClsLView::NewClassification()
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    if (!facade || !geo)
+        return;
+    CExtWaitCursor wait;
+    const std::int64_t language = GeoActualLanguage();
+    CMultiString name(language, 1025);
+    name.Set(language, QStringLiteral(" "));
+    s_GeographicClassification row;
+    if (geo->Add(facade->m_database, row, language, &name, nullptr) != 0)
+        return;  // reported by the writer
+    UpdateCacheNow(*facade);
+    ReloadRecord(row.REG_ID, true, true);
+}
+
+bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QString& text)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    if (!facade || !geo)
+        return false;
+    if (const QString refusal = RefusalOf(*facade, item.registration.ID); !refusal.isEmpty()) {
+        AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
+        return false;
+    }
+    CExtDatabase& db = facade->m_database;
+    switch (column) {
+    case GeoColName: {
+        s_String name = item.name;
+        name.NAME = text;
+        try {
+            if (facade->m_tabString.Add(db, &name) != 0)
+                return false;
+        } catch (const CDBException& e) {
+            e.ReportError();
+            return false;
+        }
+        item.name = name;
+        break;
+    }
+    case GeoColDescription: {
+        // The only version, in the record's default language; records of this
+        // table have none (the database owns them), so the actual language.
+        const std::int64_t language =
+            item.registration.DEFAULT_LANGUAGE > 0 ? item.registration.DEFAULT_LANGUAGE : GeoActualLanguage();
+        CMultiString versions(language, 10025);
+        versions.Set(language, text);
+        s_GeographicClassification row = item.row;
+        if (geo->Add(db, row, language, nullptr, &versions) != 0)
+            return false;
+        item.row = row;
+        break;
+    }
+    case GeoColDialPrefix: {
+        s_GeographicClassification row = item.row;
+        row.INTERNATIONAL_TEL_PREFIX = text;
+        if (geo->Add(db, row, GeoActualLanguage(), nullptr, nullptr) != 0)
+            return false;
+        item.row = row;
+        break;
+    }
+    default:
+        return false;
+    }
+    UpdateCacheNow(*facade);
+    if (s_DynServices* s = State().services; s && s->NotifyRecordChanged)
+        s->NotifyRecordChanged(item.registration.ID, this);
+    if (column == GeoColDescription)
+        ReloadRecord(item.registration.ID, false, false);
+    return true;
+}
+
+LRESULT CTabGeographicClsLView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    s_GeoListItem* item = m_listed.Find(m_grid->Data().GetRow(change.row).rID);
+    if (!item)
+        return 0;
+    if (change.column == GeoColCheck) {
+        item->checkState = change.newValue.Int();
+        CExtGridRedrawLock lock(*m_grid);
+        FillRow(change.row, *item);
+        return 1;
+    }
+    return SaveCell(*item, change.column, change.newText) ? 1 : 0;
+}
+
+void CTabGeographicClsLView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
+}
+
+int CTabGeographicClsLView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text) ? 1 : 0;
+}
+
+bool CTabGeographicClsLView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    switch (id) {
+    case zq::frames::CmdNew:
+    case zq::frames::CmdRefresh:
+    case zq::frames::CmdHideSelection:
+    case zq::frames::CmdSaveLayout:
+        state.enabled = true;
+        return true;
+    default:
+        return CItemFormView::onCommandState(id, state);
+    }
+}
+
+bool CTabGeographicClsLView::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    switch (id) {
+    case zq::frames::CmdNew:
+        NewClassification();
+        return true;
+    case zq::frames::CmdRefresh:
+        Refresh();
+        return true;
+    case zq::frames::CmdHideSelection:
+        HideSelection();
+        return true;
+    case zq::frames::CmdSaveLayout:
+        SaveListLayout(*m_grid, this, GeographySearchViewID);
+        return false;
+    default:
+        return CItemFormView::onCommand(id);
+    }
+}
+
+bool CTabGeographicClsLView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), GeographySearchViewID, 0);
+        return true;
+    }
+    return CItemFormView::eventFilter(watched, event);
+}
+
+LRESULT CTabGeographicClsLView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        if (auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
+            change && (change->objectType.OID == GeographyTable || change->registration.OID == GeographyTable))
+            ReloadRecord(change->registration.ID, false, false);
+        return 0;
+    case zq::win::WM_GRID_ROWCHANGE:
+        return 0;
+    default:
+        return CItemFormView::windowProc(msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,365 @@
+// The geographic classification's code list.
+#include "modules/accounts/CTabGeographicClsView.h"
+
+#include "modules/accounts/AccountList.h"
+#include "modules/accounts/AccountsModule.h"
+#include "modules/accounts/AccountsTables.h"
+#include "modules/accounts/ListViewSupport.h"
+
+#include "moduletables/CDAOTabGeographicClassification.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
+#include "core/CMultiString.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "protocol/DynMessageTables.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/EditMultiStringColumn.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordTexts.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridColumn.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+using namespace zq::accounts;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+enum CodeListColumn : int {
+    CodeColCheck = 0,
+    CodeColSecurity,
+    CodeColLink,
+    CodeColWritePermission,
+    CodeColLanguage,
+    CodeColName,
+    CodeColDescription,
+    CodeColLastChanged,
+    CodeColProperties,
+    CodeColCode,
+    CodeColDialPrefix,
+    CodeColumnCount,
+};
+
+// "&Hide" of the code list's menu.
+constexpr UINT CmdCodeListHide = 38699;
+constexpr std::int64_t CodeListStringTable = 39;
+constexpr std::int64_t CodeListString2Table = 69;
+
+std::int64_t CodeListLanguage()
+{
+    s_DynServices* s = State().services;
+    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+}
+
+} // namespace
+
+CTabGeographicClsView::CTabGeographicClsView(QWidget* parent)
+    : CItemFormView(parent)
+    , m_grid(new CExtGrid(this))
+{
+    zq::win::setCtrlId(m_grid, 10000);
+    auto* find = new QPushButton(QStringLiteral("&Find"), this);
+    zq::win::setCtrlId(find, 11016);
+    find->setEnabled(false);  // Enter in the code field searches
+    m_code = new QLineEdit(this);
+    zq::win::setCtrlId(m_code, 10415);
+    m_coding = new QLabel(this);
+    zq::win::setCtrlId(m_coding, 10728);
+    auto* top = new QHBoxLayout;
+    top->addWidget(find);
+    top->addWidget(m_code, 1);
+    top->addWidget(m_coding);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
+        w->installEventFilter(this);
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { SearchByCode(); });
+}
+
+CTabGeographicClsView::~CTabGeographicClsView() = default;
+
+void CTabGeographicClsView::OnInitialUpdate()
+{
+    using namespace zq::grid;
+    s_DynServices* s = State().services;
+    const int link = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_link") : 0;
+    std::array<s_GridColumn, CodeColumnCount + 1> columns = {
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Link", 21, GD_CHECK, 400, false, (link & 0xFFFF) << 16),
+        MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Description", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        MakeGridColumn(u"Properties", -1, GD_EDITTEXT, 2000, false),
+        MakeGridColumn(u"Code", -1, GD_EDITTEXT, 2000, true),
+        MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, false),
+        s_GridColumn {},
+    };
+    InitListGrid(*m_grid, columns.data());
+    LoadListLayout(*m_grid, this, GeographyListViewID);
+    if (CDAOTabGeographicClassification* geo = State().geography)
+        m_coding->setText(geo->GetCodingLabel());
+    if (s && s->RegisterChangeWindow)
+        s->RegisterChangeWindow(this);
+}
+
+void CTabGeographicClsView::SearchByCode()
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    if (!facade || !geo)
+        return;
+    CExtIDArray found;
+    // The prefix is bound by the table object's find; its errors are its own to report.
+    geo->FindByPrefix(facade->m_database, m_code->text(), found);
+    m_ids.assign(found.begin(), found.end());
+    m_checks.clear();
+    m_checks.reserve(m_ids.size() + 111);
+    for (const std::int64_t id : m_ids)
+        m_checks[id] = 0;
+    Refresh();
+}
+
+void CTabGeographicClsView::Refresh()
+{
+    CExtWaitCursor wait;
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    m_grid->SetRowCount(static_cast<int>(m_ids.size()));
+    const std::vector<std::int64_t> ids = m_ids;
+    int row = 0;
+    for (const std::int64_t id : ids) {
+        m_grid->Data().GetRow(row).key = id;
+        if (FillRow(row))
+            ++row;
+    }
+    m_grid->RestoreViewState();
+    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
+        m_grid->SetCurRow(0);
+}
+
+bool CTabGeographicClsView::FillRow(int gridRow)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    if (!facade || !geo || !m_grid->Data().IsValidRow(gridRow))
+        return false;
+    CExtDatabase& db = facade->m_database;
+    zq::grid::s_GridRow& data = m_grid->Data().GetRow(gridRow);
+    const std::int64_t id = data.key;
+    s_GeographicClassification row;
+    s_Registration reg;
+    if (id <= 0 || !geo->GetElement(db, id, row) || row.ID == 0 || facade->rID2RElem(row.REG_ID, reg, true) != 1) {
+        m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
+        m_checks.erase(id);
+        m_grid->RemoveRow(gridRow);
+        return false;
+    }
+    data.rID = row.REG_ID;
+    const std::int64_t language = CodeListLanguage();
+    m_grid->SetRowBackColor(gridRow, reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
+    const int checked = m_checks.count(id) ? m_checks[id] : 0;
+    m_grid->SetCell(gridRow, CodeColCheck, &checked);
+    const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
+    m_grid->SetCell(gridRow, CodeColSecurity, texts.rights);
+    const int linked = reg.LINK_REG_ID.isEmpty() ? 0 : 1;
+    m_grid->SetCell(gridRow, CodeColLink, &linked);
+    m_grid->SetCell(gridRow, CodeColWritePermission, texts.state);
+    m_grid->SetCell(gridRow, CodeColLanguage, texts.language);
+    m_grid->SetCell(gridRow, CodeColName,
+                    row.NAME ? facade->m_tabString.GetDisplayValue(db, row.NAME, language, 0).GetText() : QString());
+    m_grid->SetCell(gridRow, CodeColDescription,
+                    row.DESCRIPTION ? facade->m_tabString2.GetDisplayValue(db, row.DESCRIPTION, language, 0).GetText()
+                                    : QString());
+    m_grid->SetCell(gridRow, CodeColLastChanged, reg.DATA_CHANGE);
+    m_grid->SetCell(gridRow, CodeColProperties, geo->GetPropertiesText(db, row, language, QStringLiteral(", ")).GetText());
+    m_grid->SetCell(gridRow, CodeColCode, row.CODE);
+    m_grid->SetCell(gridRow, CodeColDialPrefix, row.INTERNATIONAL_TEL_PREFIX);
+    return true;
+}
+
+void CTabGeographicClsView::NewClassification()
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    s_DynServices* s = State().services;
+    if (!facade || !geo || !s || !s->NewRecordDlg)
+        return;
+    QString text;
+    std::int64_t language = 0;
+    if (!s->NewRecordDlg(&text, &language, 1, u"Enter name of new record", 0))
+        return;
+    language = CodeListLanguage();
+    CMultiString name(language, 1025);
+    name.Set(language, text);
+    s_GeographicClassification row;
+    row.CODE = m_code->text();
+    if (geo->Add(facade->m_database, row, language, &name, nullptr) != 0)
+        return;  // reported by the writer
+    UpdateCacheNow(*facade);
+    const int gridRow = m_grid->AddRow();
+    m_grid->Data().GetRow(gridRow).key = row.ID;
+    m_ids.push_back(row.ID);
+    m_checks[row.ID] = 0;
+    if (FillRow(gridRow)) {
+        m_grid->SetCurRow(gridRow);
+        m_grid->setFocus();
+    }
+}
+
+void CTabGeographicClsView::Hide()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const int row = m_grid->Data().FindRowByRegID(it->rowRID);
+        if (row < 0)
+            continue;
+        const std::int64_t id = m_grid->Data().GetRow(row).key;
+        m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
+        m_checks.erase(id);
+        m_grid->RemoveRow(row);
+    }
+}
+
+LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabGeographicClassification* geo = State().geography;
+    s_DynServices* s = State().services;
+    if (!facade || !geo || !s || !m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const zq::grid::s_GridRow& data = m_grid->Data().GetRow(change.row);
+    const std::int64_t id = data.key, rID = data.rID;
+    switch (change.column) {
+    case CodeColCheck:
+        m_checks[id] = change.newValue.Int();
+        return 1;
+    case CodeColName:
+    case CodeColDescription: {
+        const bool name = change.column == CodeColName;
+        if (EditMultiStringColumn(geo->GetTableName(), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"), id,
+                                  name ? CodeListStringTable : CodeListString2Table, !name, true)
+            >= 0)
+            s->NotifyRecordChanged(rID, nullptr);  // the row is refilled through the notice
+        return 0;
+    }
+    case CodeColCode: {
+        if (const QString refusal = RefusalOf(*facade, rID); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
+            return 0;
+        }
+        s_GeographicClassification row;
+        if (!geo->GetElement(facade->m_database, id, row) || row.ID == 0)
+            return 0;
+        row.CODE = change.newText;
+        if (geo->Add(facade->m_database, row, CodeListLanguage(), nullptr, nullptr) != 0)
+            return 0;
+        UpdateCacheNow(*facade);
+        s->NotifyRecordChanged(rID, nullptr);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CTabGeographicClsView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
+}
+
+int CTabGeographicClsView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text) ? 1 : 0;
+}
+
+bool CTabGeographicClsView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    switch (id) {
+    case zq::frames::CmdNew:
+    case zq::frames::CmdRefresh:
+    case CmdCodeListHide:
+    case zq::frames::CmdSaveLayout:
+        state.enabled = true;
+        return true;
+    default:
+        return CItemFormView::onCommandState(id, state);
+    }
+}
+
+bool CTabGeographicClsView::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    switch (id) {
+    case zq::frames::CmdNew:
+        NewClassification();
+        return true;
+    case zq::frames::CmdRefresh:
+        Refresh();
+        return true;
+    case CmdCodeListHide:
+        Hide();
+        return true;
+    case zq::frames::CmdSaveLayout:
+        SaveListLayout(*m_grid, this, GeographyListViewID);
+        return false;
+    default:
+        return CItemFormView::onCommand(id);
+    }
+}
+
+bool CTabGeographicClsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), GeographyListViewID, 0);
+        return true;
+    }
+    return CItemFormView::eventFilter(watched, event);
+}
+
+LRESULT CTabGeographicClsView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        if (auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
+            change && (change->objectType.OID == GeographyTable || change->registration.OID == GeographyTable)) {
+            const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
+            if (row >= 0) {
+                CExtGridRedrawLock lock(*m_grid);
+                FillRow(row);
+            }
+        }
+        return 0;
+    case zq::win::WM_GRID_ROWCHANGE:
+        return 0;
+    default:
+        return CItemFormView::windowProc(msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,612 @@
+// The account forms and pages in their record windows on the module test
+// host: zqContacts and zqAdmin on a scratch database, accounts made by the
+// account writer, index lists 4 and 5 and two countries by the catalogue's
+// writers, records opened through the host, controls found by their IDs and
+// message boxes answered.
+#include "AccountsTestSupport.h"
+
+#include "modules/accounts/AccountFormSupport.h"
+
+#include "moduletables/CDAOTabAccount.h"
+#include "moduletables/CDAOTabGeographicClassification.h"
+
+#include "catalogue/CDAOTabLindex.h"
+#include "core/AppMessageBox.h"
+#include "core/CMultiString.h"
+#include "facade/CDynDatabase.h"
+#include "host/HostContext.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/CDateEdit.h"
+#include "ui/CExtCombo.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CRecordFormView.h"
+#include "ui/frames/CRelListCtrl.h"
+#include "ui/frames/FrameIds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq::accountstest;
+
+// Control IDs of the forms.
+constexpr int FullName = 10427, Compose = 11019, TitleBefore = 10013, TitleAfter = 10017, Prename = 10005,
+              Lastname = 10723, BirthDate = 10008, Citizenship = 10721, Male = 10428, Female = 10168,
+              Marital = 10722, Picture = 10160, Country = 10018, Street = 10010, Groups = 11044;
+constexpr int CompanyName = 10007, LegalForm = 10379, VatPayer = 10722, Logo = 10551;
+constexpr int GroupNotice = 11001, GroupAddress = 10014;
+constexpr int MoreOther = 10472, MoreBank = 10381;
+constexpr int MorePage = 41506;
+constexpr unsigned PasteCommand = 57637;
+
+class AccountForms : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_host = new zq::test::ModuleTestHost(AccountsOptions());
+        ASSERT_TRUE(s_host->Start()) << s_host->Error().toStdString();
+        SeedLists();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_host;
+        s_host = nullptr;
+    }
+    void TearDown() override
+    {
+        // Windows left with changes are closed without them.
+        Host().Answers().SetAnswer(IDNO);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->findChild<CRecordFormView*>())
+                w->close();
+        zq::test::Pump(50);
+        Host().Answers().SetAnswer(IDOK);
+        Host().Answers().Clear();
+        zq::host::Context().actualLanguage = [] { return Language; };
+    }
+
+    static zq::test::ModuleTestHost& Host() { return *s_host; }
+    static CDynDatabase& Facade() { return s_host->Facade(); }
+    static CExtDatabase& Db() { return s_host->Database(); }
+    static CDAOTabAccount& Accounts() { return *s_host->Table<CDAOTabAccount>(104); }
+
+    // Index lists 4 (marital status) and 5 (legal form), two countries.
+    static void SeedLists()
+    {
+        const struct {
+            int number;
+            const char* name;
+            std::vector<std::pair<int, const char*>> elements;
+        } lists[] = {
+            {4, "Marital status", {{0, "single"}, {1, "married"}, {2, "widowed"}}},
+            {5, "Legal form", {{1, "Ltd"}, {2, "Plc"}, {3, "Partnership"}}},
+        };
+        for (const auto& l : lists) {
+            s_Lindex list;
+            list.LINDEX = l.number;
+            list.NAME = QString::fromLatin1(l.name);
+            list.CODING = 1;
+            ASSERT_EQ(Facade().m_tabLindex.Add(Db(), &list, Language), 0);
+            for (const auto& [value, name] : l.elements) {
+                s_LindexElem e;
+                e.LINDEX = list.ID;
+                e.VALUE = value;
+                e.NAME = QString::fromLatin1(name);
+                ASSERT_EQ(Facade().m_tabLindexElem.Add(Db(), &e), 0);
+            }
+        }
+        auto* geography = s_host->Table<CDAOTabGeographicClassification>(81);
+        ASSERT_NE(geography, nullptr);
+        for (const auto& [code, name, id] : {std::tuple {"44", "Albion", &s_albion}, std::tuple {"33", "Gallia", &s_gallia}}) {
+            s_GeographicClassification row;
+            row.CODE = QString::fromLatin1(code);
+            CMultiString text;
+            text.SetMaxLength(1025);
+            text.SetLanguage(Language);
+            text.Set(Language, QString::fromLatin1(name));
+            ASSERT_EQ(geography->Add(Db(), row, Language, &text, nullptr), 0);
+            *id = row.ID;
+        }
+        UpdateCacheNow(Facade());
+    }
+
+    // An account as the account manager makes it (persons with "=" set).
+    static s_Account Make(int kind, const QString& name, const std::function<void(s_Account&)>& fill = {})
+    {
+        s_Account row;
+        row.NAME = name;
+        row.SET0 = kind == 2 ? 16 : 0;
+        if (fill)
+            fill(row);
+        EXPECT_EQ(Accounts().Add(Db(), &row, Language, kind), 0);
+        UpdateCacheNow(Facade());
+        return row;
+    }
+    // The kind's form, or the page `page` of the record window.
+    static CRecordFormView* Open(std::int64_t rID, const QString& name, int page = 0)
+    {
+        QWidget* window = Host().OpenRecord(rID);
+        if (!window)
+            return nullptr;
+        if (page)
+            for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
+                if (folder->viewIDs.contains(page))
+                    folder->ShowPage(page, true);
+        CRecordFormView* form = nullptr;
+        zq::test::WaitFor([&] {
+            form = window->findChild<CRecordFormView*>(name);
+            return form && form->isVisible();
+        });
+        return form;
+    }
+    template <class W = QWidget>
+    static W* Item(QWidget* form, int id)
+    {
+        return qobject_cast<W*>(zq::win::dlgItem(form, id));
+    }
+    static bool Save(CRecordFormView* form) { return form->onCommand(zq::frames::CmdSave); }
+    static std::string Column(const s_Account& row, const std::string& column)
+    {
+        return Value(Host(), column, "ACCOUNT WHERE ID = " + std::to_string(row.ID));
+    }
+    static void Type(QWidget* edit, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+    // A picture pasted into the button from the clipboard, as the user does.
+    static void PastePicture(QWidget* button, QColor colour)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        QPainter(&image).fillRect(8, 8, 20, 20, Qt::white);
+        QApplication::clipboard()->setImage(image);
+        bool pasted = false;
+        ASSERT_TRUE(QMetaObject::invokeMethod(button, "OnCommand", Q_RETURN_ARG(bool, pasted),
+                                              Q_ARG(unsigned, PasteCommand)));
+        ASSERT_TRUE(pasted);
+    }
+
+    // Some pixel of the widget as drawn passes the test.
+    static bool ShowsColour(QWidget* widget, const std::function<bool(QRgb)>& test)
+    {
+        const QImage shot = widget->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (test(shot.pixel(x, y)))
+                    return true;
+        return false;
+    }
+
+    static zq::test::ModuleTestHost* s_host;
+    static std::int64_t s_albion, s_gallia;
+};
+
+// What the answered picker chooses, and how often it was asked.
+std::int64_t s_picked = 0;
+int s_pickerCalls = 0;
+
+zq::test::ModuleTestHost* AccountForms::s_host = nullptr;
+std::int64_t AccountForms::s_albion = 0;
+std::int64_t AccountForms::s_gallia = 0;
+
+TEST_F(AccountForms, ANewPersonOpensMaleUndatedAndComposesItsName)
+{
+    const s_Account person = Make(2, QString());
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(Item<QRadioButton>(form, Male)->isChecked());
+    EXPECT_FALSE(Item<QRadioButton>(form, Female)->isChecked());
+    EXPECT_TRUE(Item<QLineEdit>(form, BirthDate)->text().isEmpty());
+    EXPECT_TRUE(Item<QCheckBox>(form, Compose)->isChecked());
+    EXPECT_EQ(Item<CExtCombo>(form, Country)->GetSelKey(), 0);  // the empty item
+    EXPECT_FALSE(form->IsModified());
+
+    auto* fullName = Item<QLineEdit>(form, FullName);
+    Type(Item(form, Prename), QStringLiteral("Ann"));
+    EXPECT_EQ(fullName->text(), QStringLiteral("Ann"));
+    EXPECT_TRUE(form->IsModified());
+    Type(Item(form, Lastname), QStringLiteral("Lee"));
+    EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
+    // The composed name cannot be typed into.
+    Type(fullName, QStringLiteral("X"));
+    EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
+
+    QTest::mouseClick(Item(form, Compose), Qt::LeftButton);
+    EXPECT_FALSE(Item<QCheckBox>(form, Compose)->isChecked());
+    EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
+    fullName->setCursorPosition(fullName->text().size());
+    Type(fullName, QStringLiteral(" Jr"));
+    EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee Jr"));
+
+    ASSERT_TRUE(Save(form));
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_EQ(Column(person, "NAME"), "=Ann Lee Jr");
+    EXPECT_EQ(Column(person, "PRENAME"), "=Ann");
+    EXPECT_EQ(Column(person, "SET0"), "=0");  // male, not composed
+    EXPECT_EQ(Column(person, "DATEOFBIRTH"), "<null>");
+    EXPECT_EQ(Column(person, "RESIDENCE_COUNTRY"), "<null>");
+}
+
+TEST_F(AccountForms, TheFullNameIsComposedFromItsParts)
+{
+    const s_Account person = Make(2, QStringLiteral("Someone"));
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    const struct {
+        const char* before;
+        const char* after;
+        const char* first;
+        const char* last;
+        const char* name;
+    } cases[] = {
+        {"Dr.", "PhD", "Ann", "Lee", "Dr. Ann Lee, PhD"},
+        {"", "", "Ann", "Lee", "Ann Lee"},
+        {"", "A", "", "", ", A"},
+        {"", "", "", "", ""},
+        {"  Prof.", "MBA  ", " Ann ", "Lee  ", "Prof.  Ann  Lee, MBA"},
+        {"", "", "", "Lee", "Lee"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Item<QLineEdit>(form, TitleBefore)->setText(QString::fromLatin1(c.before));
+        Item<QLineEdit>(form, TitleAfter)->setText(QString::fromLatin1(c.after));
+        Item<QLineEdit>(form, Prename)->setText(QString::fromLatin1(c.first));
+        Item<QLineEdit>(form, Lastname)->setText(QString::fromLatin1(c.last));
+        EXPECT_EQ(Item<QLineEdit>(form, FullName)->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(zq::accounts::ComposeFullName(QString::fromLatin1(c.before), QString::fromLatin1(c.after),
+                                                QString::fromLatin1(c.first), QString::fromLatin1(c.last)),
+                  QString::fromLatin1(c.name));
+    }
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(person, "NAME"), "=Lee");
+}
+
+TEST_F(AccountForms, CountryAndCitizenshipStoreTheirKeyOrNull)
+{
+    const s_Account person = Make(2, QStringLiteral("Bo"), [](s_Account& r) { r.RESIDENCE_COUNTRY = s_albion; });
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    auto* country = Item<CExtCombo>(form, Country);
+    auto* citizenship = Item<CExtCombo>(form, Citizenship);
+    ASSERT_EQ(country->count(), 3);
+    EXPECT_EQ(country->itemText(0), QString());  // the empty item first, the countries by name
+    EXPECT_EQ(country->itemText(1), QStringLiteral("Albion"));
+    EXPECT_EQ(country->GetSelKey(), s_albion);
+    EXPECT_EQ(citizenship->GetSelKey(), 0);
+
+    country->SelectItem(0);
+    citizenship->SelectItem(s_gallia);
+    EXPECT_TRUE(form->IsModified());
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(person, "RESIDENCE_COUNTRY"), "<null>");
+    EXPECT_EQ(Column(person, "CITIZENSHIP"), "=" + std::to_string(s_gallia));
+    // The reload after the save selects what is stored.
+    EXPECT_EQ(country->GetSelKey(), 0);
+    EXPECT_EQ(citizenship->GetSelKey(), s_gallia);
+
+    country->SelectItem(s_gallia);
+    citizenship->SelectItem(0);
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(person, "RESIDENCE_COUNTRY"), "=" + std::to_string(s_gallia));
+    EXPECT_EQ(Column(person, "CITIZENSHIP"), "<null>");
+}
+
+TEST_F(AccountForms, PersonDetailsAreStoredAndBadInputIsRefused)
+{
+    const s_Account person = Make(2, QStringLiteral("Cy"), [](s_Account& r) { r.MARITAL_STATUS = 9; });
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    // A marital status that is not in the list shows nothing chosen.
+    EXPECT_EQ(Item<CExtCombo>(form, Marital)->currentIndex(), -1);
+    Item<QRadioButton>(form, Female)->click();
+    Item<QLineEdit>(form, BirthDate)->setText(QStringLiteral("17.05.1980"));
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
+    EXPECT_EQ(Column(person, "SET0"), "=17");  // female, composed
+    EXPECT_EQ(Column(person, "CAST(DATEOFBIRTH AS DATE)"), "=1980-05-17");
+
+    // A date that does not parse stops the save: nothing written, the form keeps its edits.
+    Item<CExtCombo>(form, Marital)->SelectItem(1);
+    Item<QLineEdit>(form, BirthDate)->setText(QStringLiteral("31.02.19x"));
+    Host().Answers().Clear();
+    EXPECT_FALSE(Save(form));
+    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Not a valid date/time format."));
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
+
+    // A character the plain column cannot hold is refused naming the column;
+    // nothing is written and the edits stay.
+    Item<QLineEdit>(form, BirthDate)->clear();
+    auto* street = Item<QLineEdit>(form, Street);
+    street->setText(QStringLiteral("\u6771\u4eac Road"));
+    Host().Answers().Clear();
+    EXPECT_FALSE(Save(form));
+    EXPECT_TRUE(Host().Answers().LastText().contains(QStringLiteral("RESIDENCE_STREET")))
+        << Host().Answers().LastText().toStdString();
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
+    EXPECT_EQ(Column(person, "RESIDENCE_STREET"), "=");
+
+    // Texts stop at their columns.
+    street->setText(QString(300, QLatin1Char('s')));
+    EXPECT_EQ(street->text().size(), 255);
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(person, "CHAR_LENGTH(RESIDENCE_STREET)"), "=255");
+    EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=1");
+}
+
+TEST_F(AccountForms, ACompanyKeepsOtherBitsAndStoresItsLogo)
+{
+    const s_Account company = Make(3, QStringLiteral("Acme"), [](s_Account& r) {
+        r.SET0 = 2 | 8 | 64;
+        r.COMPANY_FORM = 2;
+    });
+    CRecordFormView* form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(Item<QCheckBox>(form, VatPayer)->isChecked());
+    EXPECT_EQ(Item<CExtCombo>(form, LegalForm)->GetSelKey(), 2);
+    EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=0");
+
+    Item<QCheckBox>(form, VatPayer)->click();
+    Item<CExtCombo>(form, LegalForm)->setCurrentIndex(-1);
+    PastePicture(Item(form, Logo), Qt::darkBlue);
+    EXPECT_TRUE(form->IsModified());
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(company, "SET0"), "=72");
+    EXPECT_EQ(Column(company, "COMPANY_FORM"), "=-1");
+    EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=1");
+
+    // Reopened: the logo comes back from the column; a save without a new
+    // logo leaves the column alone.
+    form->window()->close();
+    zq::test::Pump(50);
+    form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(ShowsColour(Item(form, Logo), [](QRgb p) { return qBlue(p) > 90 && qRed(p) < 50 && qGreen(p) < 50; }));
+    Item<QLineEdit>(form, CompanyName)->setText(QStringLiteral("Acme Two"));
+    Host().Execute("UPDATE ACCOUNT SET PICTURE = NULL WHERE ID = " + std::to_string(company.ID));
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(company, "NAME"), "=Acme Two");
+    EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=0");  // not written again
+    form->window()->resize(1000, 600);
+    zq::test::Pump(50);
+    zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-company"));
+}
+
+TEST_F(AccountForms, AGroupStoresItsNoticeInItsLanguageAndJoinsGroups)
+{
+    const s_Account parent = Make(4, QStringLiteral("Customers"));
+    const s_Account group = Make(4, QStringLiteral("Key customers"));
+    CRecordFormView* form = Open(group.REG_ID, QStringLiteral("groupAccountForm"));
+    ASSERT_NE(form, nullptr);
+    // The user works in another language than the group's own.
+    zq::host::Context().actualLanguage = [] { return std::int64_t {1031}; };
+    Type(Item(form, GroupNotice), QStringLiteral("Visit twice a year"));
+    Item<QPlainTextEdit>(form, GroupAddress)->setPlainText(QStringLiteral("PO Box 7"));
+    ASSERT_TRUE(Save(form));
+    const std::string other = Column(group, "OTHER");
+    ASSERT_NE(other, "<null>");
+    const std::string notice = "STRING2 WHERE ID = " + other.substr(1);
+    EXPECT_EQ(Value(Host(), "\"LANGUAGE\"", notice), "=1021");
+    EXPECT_EQ(Column(group, "RESIDENCE_OTHER"), "=PO Box 7");
+    EXPECT_EQ(Item<QPlainTextEdit>(form, GroupNotice)->toPlainText(), QStringLiteral("Visit twice a year"));
+
+    // The group joins another group through "&Group...": the host's picker
+    // (answered here) offers groups and the choice is written at once.
+    auto* groups = Item<CRelListCtrl>(form, Groups);
+    ASSERT_NE(groups, nullptr);
+    s_picked = parent.REG_ID;
+    s_pickerCalls = 0;
+    s_DynServices* services = Host().Services();
+    const auto hostPicker = services->SelectRecords;
+    services->SelectRecords = [](ZqIDList* rIDs, CArrayEx<s_TypeFilter>*, int, const char16_t*, int) {
+        if (s_pickerCalls++ > 0)
+            return 0;  // asked again: cancelled
+        rIDs->RemoveAll();
+        rIDs->Add(s_picked);
+        return 1;
+    };
+    QTest::mouseClick(Item(form, 11013), Qt::LeftButton);
+    services->SelectRecords = hostPicker;
+    EXPECT_EQ(s_pickerCalls, 1);
+    EXPECT_EQ(groups->count(), 1);
+    EXPECT_EQ(Count(Host(), "OBJECT_RELATION2 WHERE REL_INDEX = 10405 AND REG_ID = " + std::to_string(parent.REG_ID)
+                                + " AND LINK_REG_ID = " + std::to_string(group.REG_ID)),
+              1);
+
+    // The notice takes the room left below.
+    form->window()->resize(900, 700);
+    zq::test::Pump(50);
+    QWidget* edit = Item(form, GroupNotice);
+    const int bottomGap = form->height() - edit->mapTo(form, QPoint(0, edit->height())).y();
+    EXPECT_LT(bottomGap, 30);
+    EXPECT_GT(edit->height(), form->height() / 3);
+    zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-group"));
+}
+
+TEST_F(AccountForms, TheKindFormAndTheMorePageKeepEachOthersValues)
+{
+    for (const bool kindFirst : {true, false}) {
+        SCOPED_TRACE(kindFirst ? "kind form first" : "More page first");
+        const s_Account person = Make(2, QStringLiteral("Dee"), [](s_Account& r) { r.SET0 = 0; });
+        CRecordFormView* kind = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+        ASSERT_NE(kind, nullptr);
+        CRecordFormView* more = Open(person.REG_ID, QStringLiteral("moreAccountPage"), MorePage);
+        ASSERT_NE(more, nullptr);
+        Item<QLineEdit>(kind, FullName)->setText(QStringLiteral("Dee Dee"));
+        Item<QPlainTextEdit>(more, MoreOther)->setPlainText(QStringLiteral("ring after six"));
+        ASSERT_TRUE(kind->IsModified());
+        ASSERT_TRUE(more->IsModified());
+        ASSERT_TRUE(Save(kindFirst ? kind : more));
+        ASSERT_TRUE(Save(kindFirst ? more : kind));
+        EXPECT_EQ(Column(person, "NAME"), "=Dee Dee");
+        EXPECT_EQ(Column(person, "CONTACT_OTHER"), "=ring after six");
+        kind->window()->close();
+        zq::test::Pump(50);
+    }
+}
+
+TEST_F(AccountForms, TheMorePageStoresItsColumnsAndStretchesItsNotice)
+{
+    const s_Account person = Make(2, QStringLiteral("Eve"), [](s_Account& r) { r.COMPANY_FORM = 77; });
+    CRecordFormView* more = Open(person.REG_ID, QStringLiteral("moreAccountPage"), MorePage);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(Item<CExtCombo>(more, LegalForm)->currentIndex(), -1);  // 77 is no legal form
+    auto* bank = Item<QPlainTextEdit>(more, MoreBank);
+    bank->setPlainText(QString(2100, QLatin1Char('1')));
+    EXPECT_EQ(bank->toPlainText().size(), 1025);  // what the encoded column holds
+    Type(Item(more, GroupNotice), QStringLiteral("met at the fair"));
+    ASSERT_TRUE(Save(more)) << Host().Answers().LastText().toStdString();
+    s_Account stored;
+    ASSERT_TRUE(Accounts().DirectAccess(Db(), person.ID, stored));
+    EXPECT_EQ(stored.BANK_ACCOUNTS, QString(1025, QLatin1Char('1')));
+    EXPECT_EQ(Column(person, "COMPANY_FORM"), "=-1");
+    EXPECT_NE(Column(person, "OTHER"), "<null>");
+    EXPECT_EQ(Column(person, "NAME"), "=Eve");
+
+    more->window()->resize(1000, 760);
+    zq::test::Pump(50);
+    QWidget* notice = Item(more, GroupNotice);
+    const QPoint corner = notice->mapTo(more, QPoint(notice->width(), notice->height()));
+    EXPECT_LT(more->width() - corner.x(), 30);
+    EXPECT_LT(more->height() - corner.y(), 30);
+    zq::test::Screenshot(more->window(), QStringLiteral("accounts-forms-more"));
+}
+
+TEST_F(AccountForms, AFailedSaveWritesNothingAndTheWindowStaysChanged)
+{
+    Host().Execute("CREATE EXCEPTION ZQT_NO_ACCOUNT 'account refused'");
+    Host().Execute("CREATE TRIGGER ZQT_NO_ACCOUNT FOR ACCOUNT BEFORE UPDATE AS BEGIN "
+                   "IF (NEW.NAME = 'Refused') THEN EXCEPTION ZQT_NO_ACCOUNT; END");
+    const s_Account person = Make(2, QStringLiteral("Fay"), [](s_Account& r) { r.SET0 = 0; });
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    QPointer<QWidget> window = form->window();
+    PastePicture(Item(form, Picture), Qt::darkRed);
+    Item<QLineEdit>(form, FullName)->setText(QStringLiteral("Refused"));
+    Host().ClearLog();
+    Host().Answers().Clear();
+    EXPECT_FALSE(Save(form));
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "NAME"), "=Fay");
+    EXPECT_EQ(Column(person, "IFNULL(PICTURE,0,1)"), "=0");  // the picture went with the rolled-back save
+    EXPECT_TRUE(Host().Logged(QStringLiteral("account refused")));
+    EXPECT_GE(Host().Answers().Count(), 1);  // the failure is told
+
+    // Closing asks; cancelling keeps the window and its edits.
+    Host().Answers().Clear();
+    Host().Answers().SetAnswer(IDCANCEL);
+    window->close();
+    zq::test::Pump(50);
+    EXPECT_EQ(Host().Answers().Count(), 1);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    Host().Execute("DROP TRIGGER ZQT_NO_ACCOUNT");
+    Host().Execute("DROP EXCEPTION ZQT_NO_ACCOUNT");
+
+    // With the cause gone the same edits save, picture included.
+    Item<QLineEdit>(form, FullName)->setText(QStringLiteral("Fay Fox"));
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Column(person, "NAME"), "=Fay Fox");
+    EXPECT_EQ(Column(person, "IFNULL(PICTURE,0,1)"), "=1");
+}
+
+TEST_F(AccountForms, ASaveTheRightsRuleRefusesWritesNothing)
+{
+    const s_Account person = Make(2, QStringLiteral("Ida"), [](s_Account& r) { r.SET0 = 0; });
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    Item<QLineEdit>(form, FullName)->setText(QStringLiteral("Ida Ink"));
+    // Locked meanwhile: nobody may change its data.
+    Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(person.REG_ID));
+    UpdateCacheNow(Facade());
+    Host().Answers().Clear();
+    EXPECT_FALSE(Save(form));
+    EXPECT_EQ(Host().Answers().Count(), 1);
+    EXPECT_TRUE(Host().Answers().LastText().endsWith(QStringLiteral("The changes are not saved.")))
+        << Host().Answers().LastText().toStdString();
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "NAME"), "=Ida");
+    Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(person.REG_ID));
+    UpdateCacheNow(Facade());
+}
+
+TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
+{
+    const s_Account group = Make(4, QStringLiteral("Friends"));
+    const s_Account person = Make(2, QStringLiteral("Gil Grey"), [](s_Account& r) {
+        r.PRENAME = QStringLiteral("Gil");
+        r.LASTNAME = QStringLiteral("Grey");
+        r.RESIDENCE_STREET = QStringLiteral("High Street");
+        r.RESIDENCE_CITY = QStringLiteral("Oxford");
+        r.CONTACT_MAIL = QStringLiteral("gil@example.org");
+    });
+    Host().Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98001, "
+                   + std::to_string(group.REG_ID) + ", " + std::to_string(person.REG_ID) + ", 10405)");
+    CRecordFormView* form = Open(person.REG_ID, QStringLiteral("personAccountForm"));
+    ASSERT_NE(form, nullptr);
+    PastePicture(Item(form, Picture), Qt::darkGreen);
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(Item<CRelListCtrl>(form, Groups)->count(), 1);
+    EXPECT_EQ(Item<QLineEdit>(form, FullName)->text(), QStringLiteral("Gil Grey"));
+    form->window()->resize(1000, 640);
+    zq::test::Pump(50);
+    zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-person"));
+
+    const s_Account simple = Make(1, QStringLiteral("Help desk"));
+    ASSERT_GT(Facade().SaveDefaultLanguageText(QStringLiteral("ACCOUNT"), simple.ID, QStringLiteral("OTHER"), 10025,
+                                               QStringLiteral("Mornings only")),
+              0);
+    UpdateCacheNow(Facade());
+    CRecordFormView* simpleForm = Open(simple.REG_ID, QStringLiteral("simpleAccountForm"));
+    ASSERT_NE(simpleForm, nullptr);
+    // The notice is shown, not edited, on the simple form.
+    EXPECT_EQ(Item<QLabel>(simpleForm, 11000)->text(), QStringLiteral("Mornings only"));
+    Item<QLineEdit>(simpleForm, FullName)->setText(QStringLiteral("Service desk"));
+    ASSERT_TRUE(Save(simpleForm));
+    EXPECT_EQ(Column(simple, "NAME"), "=Service desk");
+}
+
+TEST_F(AccountForms, TheEmployeePageShowsItsControlsAndNeverChanges)
+{
+    const s_Account person = Make(2, QStringLiteral("Hal"));
+    QWidget* window = Host().OpenRecord(person.REG_ID);
+    ASSERT_NE(window, nullptr);
+    // No placement shows the page: it is made from its registered class.
+    s_DynMessage request {};
+    request.type = DYNMSG_VIEW;
+    request.key.id = 41509;
+    Host().Broadcast(request);
+    const int view = zq::host::Reg().views.Find(41509);
+    ASSERT_GE(view, 0);
+    const QMetaObject* cls = zq::host::Reg().views.GetAt(view).viewClass;
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<QObject> page(cls->newInstance(Q_ARG(QWidget*, nullptr)));
+    auto* form = qobject_cast<CRecordFormView*>(page.get());
+    ASSERT_NE(form, nullptr);
+    auto* user = Item<QPushButton>(form, 11003);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->text(), QStringLiteral("&User"));
+    EXPECT_EQ(Item<QLabel>(form, 11004)->text(), QStringLiteral("Static"));
+    user->click();
+    EXPECT_FALSE(form->IsModified());
+    form->Save();
+    EXPECT_FALSE(form->IsModified());
+}
+
+} // namespace

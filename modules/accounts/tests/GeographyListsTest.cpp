@@ -1,0 +1,292 @@
+// The geographic classification's search list (view 41515) in the real host:
+// searches by name in the actual language, by description and by dial
+// prefix, literal matching of typed text, new classifications and the
+// edits of name, description and dial prefix; and the statement's text for
+// both dialects.
+#include "AccountsTestSupport.h"
+
+#include "modules/accounts/GeographySearch.h"
+
+#include "moduletables/CDAOTabGeographicClassification.h"
+
+#include "catalogue/CDataAccessObject.h"
+#include "core/CMultiString.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/CExtCombo.h"
+#include "host/views/CNewRecordDlg.h"
+#include "host/views/DialogRunner.h"
+#include <QDialog>
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridTypes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace zq::accountstest;
+
+constexpr int SearchList = 41515;
+
+TEST(GeographyStatement, BothDialectsBindTheTextAndTheLanguage)
+{
+    const s_SearchColumn name {1, u"NAME", u"Name", 3};
+    const s_SearchColumn prefix {4, u"INTERNATIONAL_TEL_PREFIX", u"Tel. prefix", 1};
+    const QString head = QStringLiteral("SELECT x FROM GEOGRAPHIC_CLASSIFICATION t LEFT OUTER JOIN STRING2 s2 ON s2.ID = "
+                                        "t.DESCRIPTION, REGISTRATION r, STRING s");
+    const QString join = QStringLiteral(" WHERE t.REG_ID = r.ID AND s.ID = t.NAME");
+    struct Case {
+        const char* what;
+        const s_SearchColumn* column;
+        bool firebird;
+        QString sql;
+        std::size_t params;
+    };
+    const Case cases[] = {
+        {"name, SQL Anywhere", &name, false, head + join + QStringLiteral(" AND STRINGLIKE(t.\"NAME\", ?, ?) > 0"), 2},
+        {"name, Firebird", &name, true, head + QStringLiteral(", STRINGLIKE(t.\"NAME\", ?, ?) sl") + join + QStringLiteral(" AND sl.RET > 0"), 2},
+        {"prefix, SQL Anywhere", &prefix, false,
+         head + join + QStringLiteral(" AND ISNULL(t.\"INTERNATIONAL_TEL_PREFIX\", '') LIKE ? ESCAPE '\\'"), 1},
+        {"prefix, Firebird", &prefix, true,
+         head + join + QStringLiteral(" AND COALESCE(t.\"INTERNATIONAL_TEL_PREFIX\", '') LIKE ? ESCAPE '\\'"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zq::accounts::GeographyQuery q = zq::accounts::GeographySearchStatement(
+            QStringLiteral("x"), QStringLiteral("GEOGRAPHIC_CLASSIFICATION"), *c.column, QStringLiteral("a'b"), 1021, c.firebird);
+        EXPECT_EQ(q.sql, c.sql);
+        ASSERT_EQ(q.params.size(), c.params);
+        EXPECT_FALSE(q.sql.contains(QStringLiteral("a'b"))) << "the text is bound";
+    }
+}
+
+class GeographyList : public ::testing::Test
+{
+protected:
+    GeographyList() : host(AccountsOptions()) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+        const QVariant limit(100);
+        host.Services()->SetOption(u"gridmax", &limit);
+        language = host.Services()->GetActualLanguage();
+        Write(QStringLiteral("01"), QStringLiteral("Absurdistan"), QStringLiteral("far away"), QStringLiteral("+999"));
+        Write(QStringLiteral("0101"), QStringLiteral("Abbey road"), QString(), QStringLiteral("+44"));
+        Write(QStringLiteral("02"), QStringLiteral("Borduria"), QStringLiteral("cabaret land"), QStringLiteral("+381"));
+        Write(QStringLiteral("03"), QStringLiteral("100% _real_"), QString(), QString());
+        UpdateCacheNow(host.Facade());
+        window = host.OpenView(SearchList);
+        ASSERT_NE(window, nullptr);
+        text = window->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        view = qobject_cast<CItemFormView*>(text->parentWidget());
+        ASSERT_NE(view, nullptr);
+        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
+        column = qobject_cast<CExtCombo*>(zq::win::dlgItem(view, 11017));
+        find = qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016));
+        ASSERT_TRUE(grid && column && find);
+    }
+    CDAOTabGeographicClassification& Geo() { return *host.Table<CDAOTabGeographicClassification>(81); }
+    void Write(const QString& code, const QString& name, const QString& description, const QString& prefix)
+    {
+        s_GeographicClassification row;
+        row.CODE = code;
+        row.INTERNATIONAL_TEL_PREFIX = prefix;
+        CMultiString n(language, 1025), d(language, 10025);
+        n.Set(language, name);
+        d.Set(language, description);
+        ASSERT_EQ(Geo().Add(host.Database(), row, language, &n, description.isEmpty() ? nullptr : &d), 0);
+        rows[name] = row;
+    }
+    void Search(const QString& typed, int searchColumn)
+    {
+        text->setText(typed);
+        ASSERT_TRUE(column->SelectItem(searchColumn));
+        find->click();
+    }
+    QString Cell(int row, int col)
+    {
+        const int p = grid->Column(col).position;
+        return p < 0 ? QString() : grid->GetCellText(row + 1, p + 1);
+    }
+    std::set<std::string> Listed()
+    {
+        std::set<std::string> names;
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            names.insert(Cell(r, 4).toStdString());
+        return names;
+    }
+    int RowOf(const QString& name) { return grid->Data().FindRowByRegID(rows[name].REG_ID); }
+    zq::win::LRESULT EditCell(int row, int col, const QString& value)
+    {
+        zq::grid::s_GridCellChange change;
+        change.row = row;
+        change.column = col;
+        change.newText = value;
+        return zq::win::sendMsg(view, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
+    }
+    s_GeographicClassification Stored(const QString& name)
+    {
+        UpdateCacheNow(host.Facade());
+        return Geo().Get(host.Database(), rows[name].ID);
+    }
+
+    zq::test::ModuleTestHost host;
+    std::int64_t language = 0;
+    std::map<QString, s_GeographicClassification> rows;
+    QPointer<QWidget> window;
+    CItemFormView* view = nullptr;
+    CExtGrid* grid = nullptr;
+    QLineEdit* text = nullptr;
+    CExtCombo* column = nullptr;
+    QPushButton* find = nullptr;
+};
+
+TEST_F(GeographyList, SearchesByNameDescriptionAndDialPrefix)
+{
+    EXPECT_EQ(column->count(), 3) << "the code is searched in the code list";
+    EXPECT_EQ(grid->Data().RowCount(), 0);
+    struct Case {
+        const char* what;
+        QString typed;
+        int column;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a name in the actual language", QStringLiteral("ab"), 1, {"Absurdistan", "Abbey road"}},
+        {"a description", QStringLiteral("cab"), 3, {"Borduria"}},
+        {"a dial prefix", QStringLiteral("+38"), 4, {"Borduria"}},
+        {"% and _ are plain characters", QStringLiteral("0% _r"), 1, {"100% _real_"}},
+        {"a quote matches itself", QStringLiteral("'"), 1, {}},
+        {"everything with a name", QString(), 1, {"Absurdistan", "Abbey road", "Borduria", "100% _real_"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> before = Listed();
+        host.Answers().Clear();
+        Search(c.typed, c.column);
+        if (c.expected.empty()) {
+            EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No records found"));
+            EXPECT_EQ(Listed(), before);
+        } else {
+            EXPECT_EQ(host.Answers().Count(), 0);
+            EXPECT_EQ(Listed(), c.expected);
+        }
+    }
+    // Found without a description: an empty cell.
+    EXPECT_EQ(Cell(RowOf(QStringLiteral("Abbey road")), 5), QString());
+    EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 5), QStringLiteral("cabaret land"));
+    EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 7), QStringLiteral("+381"));
+    window->resize(1000, 300);
+    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("accounts-manager-geographic-search")).isEmpty());
+}
+
+TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)
+{
+    const int before = Count(host, "GEOGRAPHIC_CLASSIFICATION");
+    EXPECT_TRUE(view->onCommand(zq::frames::CmdNew));
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION"), before + 1);
+    const std::string id = host.Scratch().attach().queryValue("SELECT MAX(ID) FROM GEOGRAPHIC_CLASSIFICATION");
+    EXPECT_EQ(Value(host, "CODE", "GEOGRAPHIC_CLASSIFICATION WHERE ID = " + id), "=");
+    ASSERT_GE(grid->GetCurRow(), 0);
+    EXPECT_EQ(Cell(grid->GetCurRow(), 4), QStringLiteral(" ")) << "the new row is selected";
+
+    Search(QStringLiteral("Bord"), 1);
+    const int row = RowOf(QStringLiteral("Borduria"));
+    EXPECT_EQ(EditCell(row, 4, QStringLiteral("Borduria Major")), 1);
+    host.Answers().Clear();
+    EXPECT_EQ(EditCell(row, 5, QStringLiteral("cabaret and more")), 1) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(EditCell(row, 7, QStringLiteral("+382")), 1);
+    EXPECT_EQ(Stored(QStringLiteral("Borduria")).INTERNATIONAL_TEL_PREFIX, QStringLiteral("+382"));
+    Search(QStringLiteral("Major"), 1);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Borduria Major"}));
+    Search(QStringLiteral("and more"), 3);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Borduria Major"}));
+    // A prefix the plain column cannot hold is refused, nothing written.
+    host.Answers().Clear();
+    EXPECT_EQ(EditCell(RowOf(QStringLiteral("Borduria")), 7, QStringLiteral("+38\u4E00")), 0);
+    EXPECT_EQ(Stored(QStringLiteral("Borduria")).INTERNATIONAL_TEL_PREFIX, QStringLiteral("+382"));
+    EXPECT_GE(host.Answers().Count(), 1);
+}
+
+TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
+{
+    // The edition does not ask for the code list: ask for it as a module would.
+    s_DynMessage request {};
+    request.type = DYNMSG_VIEW;
+    request.key.id = 41508;
+    host.Broadcast(request);
+    QWidget* codeWindow = host.OpenView(41508);
+    ASSERT_NE(codeWindow, nullptr);
+    QLineEdit* code = nullptr;
+    for (QLineEdit* e : codeWindow->findChildren<QLineEdit*>())
+        if (zq::win::ctrlId(e) == 10415)
+            code = e;
+    ASSERT_NE(code, nullptr);
+    auto* codeView = qobject_cast<CItemFormView*>(code->parentWidget());
+    auto* codeGrid = qobject_cast<CExtGrid*>(zq::win::dlgItem(codeView, 10000));
+    ASSERT_TRUE(codeView && codeGrid);
+    EXPECT_EQ(qobject_cast<QLabel*>(zq::win::dlgItem(codeView, 10728))->text(), QStringLiteral("Coding: 1122334444"));
+    EXPECT_FALSE(zq::win::dlgItem(codeView, 11016)->isEnabled());
+    auto codes = [&] {
+        std::set<std::string> out;
+        const int p = codeGrid->Column(9).position;
+        for (int r = 0; r < codeGrid->Data().RowCount(); ++r)
+            out.insert(codeGrid->GetCellText(r + 1, p + 1).toStdString());
+        return out;
+    };
+    struct Case {
+        QString prefix;
+        std::set<std::string> expected;
+    };
+    for (const Case& c : {Case {QStringLiteral("01"), {"01", "0101"}}, Case {QStringLiteral("02"), {"02"}},
+                          Case {QString(), {"01", "0101", "02", "03"}}, Case {QStringLiteral("0'"), {}}}) {
+        SCOPED_TRACE(c.prefix.toStdString());
+        code->setText(c.prefix);
+        QMetaObject::invokeMethod(code, "returnPressed");
+        EXPECT_EQ(codes(), c.expected);
+    }
+    // New under the typed code, named in the host's dialog.
+    zq::host::views::SetDialogRunner([](QDialog& dialog) {
+        if (auto* named = qobject_cast<CNewRecordDlg*>(&dialog)) {
+            named->TextEdit()->setText(QStringLiteral("Newland"));
+            named->accept();
+            return named->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    code->setText(QStringLiteral("0102"));
+    EXPECT_TRUE(codeView->onCommand(zq::frames::CmdNew));
+    zq::host::views::SetDialogRunner(nullptr);
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION WHERE CODE = '0102'"), 1);
+    ASSERT_GE(codeGrid->GetCurRow(), 0);
+    EXPECT_EQ(codeGrid->GetCellText(codeGrid->GetCurRow() + 1, codeGrid->Column(5).position + 1), QStringLiteral("Newland"));
+
+    // A code typed in the grid is written.
+    code->setText(QStringLiteral("02"));
+    QMetaObject::invokeMethod(code, "returnPressed");
+    zq::grid::s_GridCellChange change;
+    change.row = 0;
+    change.column = 9;
+    change.newText = QStringLiteral("04");
+    EXPECT_EQ(zq::win::sendMsg(codeView, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0), 1);
+    EXPECT_EQ(Stored(QStringLiteral("Borduria")).CODE, QStringLiteral("04"));
+    code->setText(QStringLiteral("01"));
+    QMetaObject::invokeMethod(code, "returnPressed");
+    codeWindow->resize(1000, 300);
+    EXPECT_FALSE(zq::test::Screenshot(codeWindow, QStringLiteral("accounts-manager-geographic-codes")).isEmpty());
+}
+
+} // namespace

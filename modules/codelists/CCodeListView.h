@@ -1,0 +1,114 @@
+// CCodeListView: what the code-list views (currencies, languages, special
+// strings, index lists) share. Each lists records of one table in a grid
+// keyed by the row's ID (second key: the record's rID), with a "Check"
+// column in the first place whose state the view keeps in a map; rows are
+// white, light red for a record marked deleted and light blue when checked
+// (blue wins). The derived view reads its IDs, fills its cells and handles
+// the edits of its own columns.
+#pragma once
+
+#include "ui/frames/CItemFormView.h"
+
+#include "ui/grid/GridTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class CDynDatabase;
+class CExtDatabase;
+class CExtGrid;
+class QContextMenuEvent;
+class QVBoxLayout;
+class QHBoxLayout;
+class QLineEdit;
+
+struct s_Registration;
+
+class CCodeListView : public CItemFormView
+{
+    Q_OBJECT
+public:
+    static constexpr int IdGrid = 10001;
+    // Row colours.
+    static constexpr zq::win::COLORREF White = 0xFFFFFF;
+    static constexpr zq::win::COLORREF Deleted = 0x8080FF;
+    static constexpr zq::win::COLORREF Checked = 0xFFA0A0;
+
+    void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current) override;
+    int Find(int mode, const QString& text) override;
+
+    bool onCommand(zq::win::UINT id) override;
+    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
+
+    // The grid (tests find it by its control ID too).
+    CExtGrid& Grid() { return *m_grid; }
+
+protected:
+    CCodeListView(QWidget* parent, int viewID, std::int64_t tableID, const char* objectName);
+
+    void OnInitialUpdate() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    // The column table (ended by an empty column); `check` and `link` are
+    // the pictures of a set check and link cell.
+    virtual std::vector<zq::grid::s_GridColumn> Columns(int check, int link) const = 0;
+    virtual int FixedColumnWidth() const { return 700; }
+    // The IDs the list shows after a refresh; false when it cannot read them
+    // (the map is then emptied).
+    virtual bool ReadIDs(CExtIDArray& ids) = 0;
+    // Reads row `id` of the table; its REG_ID, 0 when it no longer exists.
+    virtual std::int64_t ReadRecord(std::int64_t id) = 0;
+    // The cells after "Check" of the record ReadRecord read last.
+    virtual void SetRecordCells(int row, const s_Registration& reg) = 0;
+    // An edit of a column after "Check": non-zero accepts the grid's store.
+    virtual zq::win::LRESULT EditCell(zq::grid::s_GridCellChange& change, std::int64_t id) = 0;
+    virtual void New() = 0;
+    virtual bool HasHide() const { return true; }
+    virtual bool HasNew() const { return true; }
+    // Refresh: IDs read again, or (special strings) the grid refilled.
+    virtual void OnRefresh() { ReadAndFill(); }
+
+    // Every ID from ReadIDs into the map, unchecked, then the grid refilled.
+    void ReadAndFill();
+    // The grid refilled from the map (view state kept, redraw off).
+    void FillFromMap();
+    // Fills a row from its key; a record gone leaves the map and the grid.
+    bool FillRow(int row);
+    // A new record's row: unchecked in the map, appended, filled, selected.
+    void InsertRow(std::int64_t id);
+    // The facade's write rule for the record as the database holds it now;
+    // tells the user why not.
+    bool MayChange(std::int64_t rID);
+    // The texts of the registration in the given columns (-1: none).
+    void SetRegistrationCells(int row, const s_Registration& reg, int security, int writePermission, int language);
+
+    // Column makers: a check column (picture of a set cell; its edits come
+    // to the view), and any other.
+    static zq::grid::s_GridColumn CheckColumn(const char16_t* title, int picture, int width, bool editable);
+    static zq::grid::s_GridColumn Column(const char16_t* title, int domain, int width, bool editable);
+
+    // Puts the row above the grid after adding a "Search" label, the search
+    // edit `searchId` (Enter runs `search` with its text) and the button
+    // `hideId` "&Hide selection"; the search edit.
+    QLineEdit* AddSearchRow(QHBoxLayout* row, int searchId, int hideId, std::function<void(const QString&)> search);
+
+    CDynDatabase& Facade();
+    CExtDatabase& Db();
+    std::int64_t ActualLanguage();
+
+    CExtGrid* m_grid = nullptr;
+    std::map<std::int64_t, int> m_checks;  // the listed records and their check states
+    QVBoxLayout* m_layout = nullptr;        // a view's own controls go above the grid
+
+private:
+    void HideSelection();
+    void SaveLayout();
+    QString LayoutFile() const;
+    QString LayoutSection() const;
+
+    int m_viewID;
+    std::int64_t m_tableID;
+};

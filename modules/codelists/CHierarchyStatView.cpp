@@ -1,0 +1,532 @@
+// The unsorted-records view: the filter list and its commands, the search,
+// the grid of found records and its notices.
+#include "modules/codelists/CHierarchyStatView.h"
+
+#include "modules/codelists/CodelistsModule.h"
+#include "modules/codelists/UnsortedSearch.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
+#include "core/db/CDBException.h"
+#include "dialogs/CPendingDlgThr.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/ImageList.h"
+#include "ui/CExtList.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace zq::codelists {
+
+namespace {
+
+constexpr int ViewID = 39013;
+const QString FilterSection = QStringLiteral("STD_FILTER");
+const QString NewFilterName = QStringLiteral("new filter");
+
+template <class W>
+W* WithId(W* widget, int id)
+{
+    zq::win::setCtrlId(widget, id);
+    return widget;
+}
+
+zq::grid::s_GridColumn GridColumn(const char16_t* title, int image, int domain, int width, bool editable, int flags = 0)
+{
+    zq::grid::s_GridColumn c;
+    c.SetTitle(QString::fromUtf16(title));
+    c.image = image;
+    c.domain = domain;
+    c.width = width;
+    c.editable = editable ? 1 : 0;
+    c.flags = flags;
+    return c;
+}
+
+std::int64_t Language()
+{
+    s_DynServices* s = State().services;
+    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+}
+
+} // namespace
+
+CHierarchyStatView::CHierarchyStatView(QWidget* parent)
+    : CItemFormView(parent)
+{
+    BuildControls();
+}
+
+CHierarchyStatView::~CHierarchyStatView() = default;
+
+void CHierarchyStatView::BuildControls()
+{
+    auto* add = WithId(new QPushButton(QStringLiteral("&Add"), this), IdAdd);
+    auto* edit = WithId(new QPushButton(QStringLiteral("&Edit"), this), IdEdit);
+    auto* del = WithId(new QPushButton(QStringLiteral("&Del"), this), IdDelete);
+    m_list = WithId(new CExtList(this), IdFilters);
+    m_list->setMaximumHeight(110);
+    auto* search = WithId(new QPushButton(QStringLiteral("&Search"), this), IdSearch);
+    auto* hide = WithId(new QPushButton(QStringLiteral("&Hide selection"), this), IdHide);
+    m_scheduledFor = WithId(new QLabel(this), IdScheduledFor);
+    m_all = WithId(new QLabel(this), IdAll);
+    m_owner = WithId(new QLabel(this), IdOwner);
+    m_found = WithId(new QLabel(this), IdFound);
+    m_grid = WithId(new CExtGrid(this), IdGrid);
+    m_scheduledFor->setMinimumWidth(140);
+    for (QLabel* count : {m_all, m_owner, m_found})
+        count->setMinimumWidth(90);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("Filter"), this));
+    buttons->addStretch(1);
+    for (QPushButton* b : {add, edit, del})
+        buttons->addWidget(b);
+    auto* filters = new QVBoxLayout;
+    filters->addLayout(buttons);
+    filters->addWidget(m_list);
+    filters->addWidget(search, 0, Qt::AlignRight);
+
+    auto* statistics = new QGroupBox(QStringLiteral("Statistics"), this);
+    auto* stats = new QGridLayout(statistics);
+    stats->addWidget(new QLabel(QStringLiteral("Scheduled for"), statistics), 0, 0);
+    stats->addWidget(m_scheduledFor, 0, 1, 1, 3);
+    stats->addWidget(new QLabel(QStringLiteral("Records"), statistics), 1, 0);
+    stats->addWidget(new QLabel(QStringLiteral("All"), statistics), 2, 0);
+    stats->addWidget(m_all, 2, 1);
+    stats->addWidget(new QLabel(QStringLiteral("Owner"), statistics), 3, 0);
+    stats->addWidget(m_owner, 3, 1);
+    stats->addWidget(new QLabel(QStringLiteral("Found"), statistics), 4, 0);
+    stats->addWidget(m_found, 4, 1);
+    stats->setColumnStretch(3, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(statistics);
+    right->addWidget(hide, 0, Qt::AlignRight);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(filters, 1);
+    top->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+
+    // The filter commands answer a click only.
+    connect(add, &QPushButton::clicked, this, [this] { AddFilter(); });
+    connect(edit, &QPushButton::clicked, this, [this] { EditFilter(CaretFilterID()); });
+    connect(del, &QPushButton::clicked, this, [this] { DeleteFilter(); });
+    connect(search, &QPushButton::clicked, this, [this] { Search(); });
+    connect(hide, &QPushButton::clicked, this, [this] { HideSelection(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Search(); });
+    m_list->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+}
+
+void CHierarchyStatView::InitGrid()
+{
+    using namespace zq::grid;
+    s_DynServices* s = State().services;
+    const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
+    std::array<s_GridColumn, 8> columns = {
+        GridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
+        GridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        GridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        GridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
+        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        GridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),
+        GridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
+        s_GridColumn {},
+    };
+    if (s && s->GetOptionHandle)
+        m_grid->SetImageList(reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"igrid")));
+    m_grid->SetToolTips(true, 5000);
+    m_grid->Init(columns.data(), true, 700, true);
+}
+
+QString CHierarchyStatView::LayoutFile() const
+{
+    QString path;
+    if (s_DynServices* s = State().services; s && s->GetOptionString)
+        s->GetOptionString(&path, u"guipath");
+    return path;
+}
+
+QString CHierarchyStatView::LayoutSection() const
+{
+    QString section;
+    if (s_DynServices* s = State().services; s && s->GetViewSection)
+        s->GetViewSection(&section, ViewID);
+    return section;
+}
+
+void CHierarchyStatView::OnInitialUpdate()
+{
+    InitGrid();
+    m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
+    m_filters.SetFile(LayoutFile(), FilterSection);
+    m_filters.Load();
+    m_filters.FillList(*m_list, true, true);
+    if (s_DynServices* s = State().services; s && s->RegisterChangeWindow)
+        s->RegisterChangeWindow(this);
+}
+
+// ---- the filter commands ---------------------------------------------------------------
+
+std::int64_t CHierarchyStatView::CaretFilterID() const
+{
+    const std::int64_t id = m_list->GetCaretKey();
+    return id > 0 ? id : 0;
+}
+
+void CHierarchyStatView::AddFilter()
+{
+    s_RecordFilter filter;
+    filter.mode = FILTER_OWNER_USER;
+    filter.name = NewFilterName;
+    for (int n = 1; !m_list->findItems(filter.name, Qt::MatchExactly).isEmpty(); ++n)
+        filter.name = NewFilterName + QString::number(n);
+
+    s_DynServices* s = State().services;
+    const std::int64_t id = s && s->GetTimeMs ? s->GetTimeMs() : 0;
+    if (id <= 0 || m_filters.Contains(id)) {
+        AppMessageBox(QStringLiteral("ID %1 is not unique").arg(id));
+        return;
+    }
+    m_filters.SetAt(id, filter);
+    if (!m_filters.Save()) {
+        m_filters.RemoveKey(id);
+        AppMessageBox(QStringLiteral("Save failed"));
+        return;
+    }
+    m_filters.UpdateListItem(id, *m_list, true);
+    EditFilter(id);
+}
+
+void CHierarchyStatView::EditFilter(std::int64_t id)
+{
+    if (id == 0)
+        return;
+    s_RecordFilter filter;
+    if (!m_filters.Lookup(id, filter)) {
+        AppMessageBox(QStringLiteral("Record with ID %1 does not exist").arg(id));
+        return;
+    }
+    const s_RecordFilter kept = filter;
+    if (!m_filters.EditFilter(filter))
+        return;
+    m_filters.SetAt(id, filter);
+    if (!m_filters.Save()) {
+        m_filters.SetAt(id, kept);
+        AppMessageBox(QStringLiteral("Save failed"));
+        return;
+    }
+    m_filters.UpdateListItem(id, *m_list, true);
+}
+
+void CHierarchyStatView::DeleteFilter()
+{
+    const std::int64_t id = CaretFilterID();
+    if (id == 0)
+        return;
+    const QString question = QStringLiteral("Are you sure you want to delete filter: '%1'").arg(m_filters.GetName(id));
+    if (AppMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    if (m_filters.Delete(id))
+        m_filters.UpdateListItem(id, *m_list, false);
+}
+
+void CHierarchyStatView::SaveInterface()
+{
+    CIniFile ini(LayoutFile());
+    m_grid->SaveLayout(ini, LayoutSection());
+    m_filters.SetDefault(CaretFilterID());
+    if (!m_filters.Save())
+        AppMessageBox(QStringLiteral("Save failed"));
+    m_filters.FillList(*m_list, true, true);
+}
+
+// ---- the search --------------------------------------------------------------------------
+
+bool CHierarchyStatView::CheckParents(std::int64_t rID, const s_RecordFilter& filter)
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade)
+        return true;
+    try {
+        return PassesParentTest(facade->m_database, rID, filter);
+    } catch (const CDBException& e) {
+        // A record whose parents cannot be read stays as it is listed.
+        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::CheckParents"), 2, u"%s", e.m_strError);
+        return true;
+    }
+}
+
+void CHierarchyStatView::Search()
+{
+    const std::int64_t id = CaretFilterID();
+    if (id == 0) {
+        AppMessageBox(QStringLiteral("No filter selected"));
+        return;
+    }
+    m_filters.Lookup(id, m_current);
+    if (m_current.types.empty()) {
+        AppMessageBox(QStringLiteral("Filter has no record types selected"));
+        return;
+    }
+    CDynDatabase* facade = State().facade;
+    s_DynServices* s = State().services;
+    if (!facade || !s)
+        return;
+    const std::int64_t owner = m_current.GetOwnerID(*facade);
+    if (owner < 0) {
+        AppMessageBox(QStringLiteral("No valid owner selected"));
+        return;
+    }
+
+    CExtWaitCursor wait;
+    CPendingDlgThr pending(3, 2, QStringLiteral("Loading records list"));
+    s_UnsortedResult result;
+    try {
+        result = RunUnsortedSearch(
+            facade->m_database, m_current, owner, [&] { return pending.IsPressed(2) != 0; },
+            [&](int read, int total, int found) {
+                pending.SetText(QStringLiteral("Inspecting record %1/%2\r\nFound: %3").arg(read).arg(total).arg(found));
+            });
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::Search"), 2, u"%s", e.m_strError);
+        pending.Destroy();
+        AppMessageBox(e.m_strError);
+        return;
+    }
+
+    const int found = static_cast<int>(result.found.size());
+    const int gridMax = s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    if (gridMax > 0 && found > gridMax) {
+        pending.Wait(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), 1, -1);
+        result.found.resize(static_cast<std::size_t>(gridMax));
+    }
+    m_shown.clear();
+    for (const std::int64_t rID : result.found)
+        m_shown[rID] = 0;
+    FillGrid();
+
+    m_all->setText(QString::number(result.total));
+    m_owner->setText(QString::number(result.read) + (result.cancelled ? QStringLiteral(" (abort)") : QString()));
+    m_found->setText(QString::number(found));
+    m_scheduledFor->setText(owner != 0
+                                ? facade->m_tabAUser.GetDisplayValue(facade->m_database, owner, Language(), 0).GetText()
+                                : QStringLiteral("All"));
+    pending.Destroy();
+}
+
+// ---- the grid ------------------------------------------------------------------------------
+
+void CHierarchyStatView::FillGrid()
+{
+    CExtWaitCursor wait;
+    m_grid->SaveViewState();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SetRowCount(static_cast<int>(m_shown.size()));
+    std::vector<std::int64_t> rIDs;
+    for (const auto& entry : m_shown)
+        rIDs.push_back(entry.first);
+    // A record that is gone loses its entry and its row; the next takes the row.
+    int row = 0;
+    for (const std::int64_t rID : rIDs) {
+        zq::grid::s_GridRow& data = m_grid->Data().GetRow(row);
+        data.key = rID;
+        data.rID = rID;
+        if (FillRow(row))
+            ++row;
+    }
+    m_grid->RestoreViewState();
+}
+
+bool CHierarchyStatView::FillRow(int gridRow)
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade || !m_grid->Data().IsValidRow(gridRow))
+        return false;
+    const std::int64_t rID = m_grid->Data().GetRow(gridRow).key;
+    s_Registration reg;
+    if (facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted()) {
+        m_shown.erase(rID);
+        m_grid->RemoveRow(gridRow);
+        return false;
+    }
+    s_ObjectType type;
+    facade->rID2ObjectType(type, rID, true);
+    const auto it = m_shown.find(rID);
+    const int marked = it == m_shown.end() ? 0 : it->second;
+    const int icon = type.ICON;
+    m_grid->SetRowBackColor(gridRow, 0xFFFFFF);
+    m_grid->SetCell(gridRow, ColCheck, &marked);
+    m_grid->SetCell(gridRow, ColSecurity, FormatRecordRights(reg));
+    m_grid->SetCell(gridRow, ColWritePermission, GetRecordStateChar(reg));
+    m_grid->SetCell(gridRow, ColIcon, &icon);
+    m_grid->SetCell(gridRow, ColLanguage, RegDefaultLanguageText(reg));
+    m_grid->SetCell(gridRow, ColName, facade->rID2Text(rID, Language(), 0).GetText());
+    m_grid->SetCell(gridRow, ColLastChanged, reg.DATA_CHANGE);
+    return true;
+}
+
+void CHierarchyStatView::HideSelection()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.row > b.row; });
+    for (const zq::grid::s_GridSelItem& item : items) {
+        m_shown.erase(item.rowKey);
+        m_grid->RemoveRow(item.row);
+    }
+}
+
+LRESULT CHierarchyStatView::OnCellChanged(const zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
+    switch (change.column) {
+    case ColCheck:
+        m_shown[row.key] = change.newValue.Int();
+        return 1;
+    case ColName:
+        if (s_DynServices* s = State().services; s && s->OpenRecord)
+            s->OpenRecord(row.key);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CHierarchyStatView::OnRecordChanged(const s_RecordChange& change)
+{
+    // Changes found later in the journal tables are not looked at.
+    if (!change.local)
+        return;
+    const std::int64_t rID = change.registration.ID;
+    const int row = m_grid->Data().FindRowByRegID(rID);
+    if (row < 0)
+        return;
+    if (CheckParents(rID, m_current)) {
+        FillRow(row);
+    } else {
+        m_shown.erase(rID);
+        m_grid->RemoveRow(row);
+    }
+}
+
+bool CHierarchyStatView::BeginDrag(WPARAM grid, LPARAM column)
+{
+    if (reinterpret_cast<QObject*>(grid) != m_grid || column != 0)
+        return false;
+    QByteArray block;
+    if (!zq::grid::ExtGridSelectionToRIDs(*m_grid, block, ColCheck))
+        return false;
+    s_DynServices* s = State().services;
+    const int format = s && s->GetOptionInt ? s->GetOptionInt(u"ddrid") : 0;
+    zq::grid::DoDragDropData(format > 0 ? format : zq::grid::DragFormatRid(), block);
+    return true;
+}
+
+// ---- commands and messages ----------------------------------------------------------------
+
+void CHierarchyStatView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, ColCheck);
+}
+
+int CHierarchyStatView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text);
+}
+
+bool CHierarchyStatView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (id == zq::frames::CmdRefresh || id == zq::frames::CmdHideSelection || id == zq::frames::CmdSaveLayout) {
+        state.enabled = true;
+        return true;
+    }
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    return CItemFormView::onCommandState(id, state);
+}
+
+bool CHierarchyStatView::onCommand(UINT id)
+{
+    switch (id) {
+    case zq::frames::CmdSaveLayout:
+        SaveInterface();
+        return false;  // the frame saves its own layout too
+    case zq::frames::CmdRefresh:
+        FillGrid();
+        return true;
+    case zq::frames::CmdHideSelection:
+        HideSelection();
+        return true;
+    default:
+        break;
+    }
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    return CItemFormView::onCommand(id);
+}
+
+LRESULT CHierarchyStatView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return wParam ? OnCellChanged(*reinterpret_cast<const zq::grid::s_GridCellChange*>(wParam)) : 0;
+    case zq::win::WM_RECORD_CHANGED:
+        if (wParam)
+            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    case zq::win::WM_GRID_BEGINDRAG:
+        return BeginDrag(wParam, lParam) ? 1 : 0;
+    case zq::win::WM_GRID_ROWCHANGE:
+        return 0;  // any row may become current
+    default:
+        return CItemFormView::windowProc(msg, wParam, lParam);
+    }
+}
+
+bool CHierarchyStatView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FillGrid();
+            return true;
+        }
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        const QPoint at = m_grid->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this);
+        return true;
+    }
+    return CItemFormView::eventFilter(watched, event);
+}
+
+} // namespace zq::codelists

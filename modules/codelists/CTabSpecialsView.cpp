@@ -1,0 +1,130 @@
+// The special strings.
+#include "modules/codelists/CTabSpecialsView.h"
+
+#include "modules/codelists/CodelistsModule.h"
+
+#include "core/CMultiString.h"
+#include "core/CException.h"
+#include "core/db/CDBException.h"
+#include "core/db/LikePattern.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/EditMultiStringColumn.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zq::codelists;
+using namespace zq::grid;
+
+namespace {
+constexpr std::int64_t SpecialsTableID = 38;
+constexpr std::int64_t String2TableID = 69;
+} // namespace
+
+CTabSpecialsView::CTabSpecialsView(QWidget* parent)
+    : CCodeListView(parent, 39011, SpecialsTableID, "specialStrings")
+{
+    m_search = AddSearchRow(new QHBoxLayout, IdSearch, IdHide, [this](const QString& text) { Search(text); });
+}
+
+std::vector<s_GridColumn> CTabSpecialsView::Columns(int check, int) const
+{
+    return {
+        CheckColumn(u"Check", check, 400, true),
+        Column(u"Security", GD_EDITTEXT, 400, false),
+        Column(u"Write permission", GD_EDITTEXT, 400, false),
+        Column(u"Language", GD_EDITTEXT, 400, false),
+        Column(u"Name", GD_ACTION, 5000, true),
+        Column(u"Description", GD_ACTION, 5000, true),
+        Column(u"Code", GD_EDITTEXT, 2000, false),
+        Column(u"Update", GD_DATE, 1500, false),
+        s_GridColumn {},
+    };
+}
+
+void CTabSpecialsView::Search(const QString& text)
+{
+    if (!State().facade)
+        return;
+    CExtWaitCursor wait;
+    // The text is bound as a pattern of its own characters; the language is a number.
+    CExtIDArray ids;
+    try {
+        Db().SQL(ids, QStringLiteral("SELECT ID FROM SPECIALS WHERE STRINGLIKE(NAME, %1, ?) > 0").arg(ActualLanguage()),
+                 true, {zq::db::StringLikePattern(text)});
+    } catch (CDBException& e) {
+        e.ReportError();  // the list stays as it was
+        return;
+    }
+    m_checks.clear();
+    for (const std::int64_t id : ids)
+        m_checks.emplace(id, 0);
+    FillFromMap();
+}
+
+bool CTabSpecialsView::ReadIDs(CExtIDArray&)
+{
+    return false;  // only a search fills the list
+}
+
+std::int64_t CTabSpecialsView::ReadRecord(std::int64_t id)
+{
+    m_row = Facade().m_tabSpecials.Get(Db(), id);
+    return m_row.ID == 0 ? 0 : m_row.REG_ID;
+}
+
+void CTabSpecialsView::SetRecordCells(int row, const s_Registration& reg)
+{
+    SetRegistrationCells(row, reg, ColSecurity, ColWritePermission, ColLanguage);
+    const std::int64_t language = ActualLanguage();
+    m_grid->SetCell(row, ColName,
+                    m_row.NAME ? Facade().m_tabString.GetDisplayValue(Db(), m_row.NAME, language, 0).GetText() : QString());
+    m_grid->SetCell(row, ColDescription,
+                    m_row.DESCRIPTION
+                        ? Facade().m_tabString2.GetDisplayValue(Db(), m_row.DESCRIPTION, language, 0).GetText()
+                        : QString());
+    m_grid->SetCell(row, ColCode, Facade().rID2RID(m_row.REG_ID, true));
+    m_grid->SetCell(row, ColUpdate, reg.DATA_CHANGE);
+}
+
+void CTabSpecialsView::New()
+{
+    QString name;
+    std::int64_t language = ActualLanguage();
+    if (State().services->NewRecordDlg(&name, &language, 1, u"Enter name of new record", 0) != 1)
+        return;
+    CMultiString text(ActualLanguage(), 1025);
+    try {
+        text.Set(ActualLanguage(), name);
+    } catch (const CUserException&) {
+        return;  // too long: said by the text
+    }
+    s_Specials row;
+    if (Facade().m_tabSpecials.Add(Db(), &row, ActualLanguage(), &text) != 0)
+        return;
+    UpdateCacheNow(Facade());
+    InsertRow(row.ID);
+}
+
+zq::win::LRESULT CTabSpecialsView::EditCell(s_GridCellChange& change, std::int64_t id)
+{
+    if (change.column != ColName && change.column != ColDescription)
+        return 0;
+    if (ReadRecord(id) == 0 || !MayChange(m_row.REG_ID))
+        return 0;
+    const bool name = change.column == ColName;
+    if (EditMultiStringColumn(QStringLiteral("SPECIALS"), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"),
+                              id, name ? zq::frames::StringTableID : String2TableID, !name, true) >= 0) {
+        // The column was written around the table object: its row is read anew.
+        Facade().m_tabSpecials.DBLoad(Db(), id);
+        CExtGridRedrawLock lock(*m_grid);
+        FillRow(change.row);
+    }
+    return 0;  // the row is refilled already
+}

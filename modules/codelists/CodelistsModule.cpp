@@ -1,0 +1,83 @@
+// The code-lists module's phases and its answers to requests.
+#include "modules/codelists/CodelistsModule.h"
+
+#include "modules/codelists/CodelistsTables.h"
+
+#include "protocol/DynMessageTables.h"
+
+#include "facade/CDynDatabase.h"
+
+#include "catalogue/CDAOTabCurrency.h"
+
+#include <memory>
+
+namespace zq::codelists {
+
+CodelistsState& State()
+{
+    static CodelistsState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+void RegisterCurrencyTable(CDynDatabase& facade)
+{
+    // Nothing else makes the CURRENCY object: the list owns one of ours,
+    // holding every row (cache type 1); one already there stays.
+    if (facade.m_tableList.Exists(CurrencyTableID))
+        return;
+    auto table = std::make_unique<CDAOTabCurrency>(&facade.m_tableList);
+    table->SetCacheType(1, 17);
+    facade.m_tableList.Add(std::move(table));
+}
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    zq::dyn::AnswerTableRequest(State().services, message, CodelistsFunctions, CodelistsViews);
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    State() = CodelistsState {};
+    State().services = services;
+    State().facade = services->GetDatabase ? services->GetDatabase() : nullptr;
+    ModuleLog().SetOutput(services->GetLog ? services->GetLog() : nullptr, nullptr, 100000);
+    module->name = QString::fromUtf16(ModuleTitle);
+    module->onMessage = OnDynMessage;
+    if (State().facade)
+        RegisterCurrencyTable(*State().facade);
+    return 0;
+}
+
+int InitPhase3()
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade) {
+        ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), 2, u"No database facade");
+        return 0;
+    }
+    // A reconnect emptied the table list: the object comes back.
+    RegisterCurrencyTable(*facade);
+    if (facade->m_tableList.Exists(CurrencyTableID)) {
+        State().currency = facade->m_tableList.GetBase(CurrencyTableID);
+    } else {
+        State().currency = nullptr;
+        ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), 5,
+                              u"No table object of CURRENCY (%I64i): the currency list stays empty", CurrencyTableID);
+    }
+    return 0;
+}
+
+int InitPhase4()
+{
+    State().currency = nullptr;
+    return 0;
+}
+
+} // namespace zq::codelists

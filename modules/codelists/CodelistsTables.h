@@ -1,0 +1,40 @@
+// The code-lists module's two registration tables (its views and the
+// functions that open them), its title and the menus of its views.
+#pragma once
+
+#include "protocol/DynProtocol.h"
+
+#include <cstdint>
+
+namespace zq::codelists {
+
+inline constexpr char16_t ModuleTitle[] = u"ZQ Standard, version 1";
+
+// The CURRENCY table, whose object the currency list reads through.
+inline constexpr std::int64_t CurrencyTableID = 72;
+
+// Views (ended by a row with an empty name) and functions (ended by ID 0),
+// in the order the host is answered. A row without a view class or open
+// function names a view whose window this program does not have yet: the
+// host registers it and refuses (and logs) opening it.
+extern const s_DynView CodelistsViews[];
+extern const s_DynFunction CodelistsFunctions[];
+int ViewCount();
+int FunctionCount();
+
+// The menus shown with some of the views: one popup each.
+struct s_ViewMenuItem {
+    std::int32_t commandID;
+    const char16_t* text;
+};
+struct s_ViewMenu {
+    std::int32_t menuID;
+    const char16_t* popup;
+    const s_ViewMenuItem* items;  // ended by command ID 0
+};
+inline constexpr std::int32_t MenuTextStrings = 7100;
+inline constexpr std::int32_t MenuTranslations = 7101;
+// The menu with that ID; null when there is none.
+const s_ViewMenu* FindViewMenu(std::int32_t menuID);
+
+} // namespace zq::codelists

@@ -1,0 +1,135 @@
+// The diary window: folder frame and day grid side by side.
+#include "modules/diary/CDiaryDayFrame.h"
+
+#include "modules/diary/CDiaryDayOverView.h"
+#include "modules/diary/DiaryModule.h"
+#include "modules/diary/DiaryNavigator.h"
+#include "modules/diary/DiaryTables.h"
+
+#include "core/CIniFile.h"
+#include "protocol/DynMessageTables.h"
+#include "ui/frames/CExtSplitterWnd.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/SplitterColumns.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using zq::win::UINT;
+
+namespace zq::diary {
+namespace {
+
+constexpr int DiaryFirstPaneID = 0xE900;
+
+} // namespace
+
+CDiaryDayFrame::CDiaryDayFrame(QWidget* parent)
+    : CFrameView(parent)
+{
+    setObjectName(QStringLiteral("DiaryDayFrame"));
+    m_splitter = new CExtSplitterWnd(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+    m_splitter->SetPanes(
+        [this](QWidget* parent) -> QWidget* {
+            m_folder = new CFolderFrame(parent);
+            m_folder->viewIDs = {DiaryDayView, DiaryMonthView};
+            m_folder->showTabs = true;
+            return m_folder;
+        },
+        [this](QWidget* parent) -> QWidget* {
+            m_grid = new CDiaryDayOverView(parent);
+            return m_grid;
+        },
+        false, true);
+    qApp->installEventFilter(this);
+}
+
+QString CDiaryDayFrame::Section() const
+{
+    QString section;
+    if (s_DynServices* s = State().services; s && s->GetViewSection)
+        s->GetViewSection(&section, DiaryFrameView);
+    return section;
+}
+
+void CDiaryDayFrame::OnInitialUpdate()
+{
+    const CIniFile ini(zq::dyn::GuiIniPath(State().services));
+    m_rightWidth = ini.GetInt(QStringLiteral("DIARY_SPLIT_WIDTH"), Section());
+    if (!m_splitter->CreateStatic(50, DiaryFirstPaneID))
+        return;
+    // The grid first: the pages read its day and filter.
+    m_grid->InitialUpdate();
+    m_folder->CreateFolder(true);
+}
+
+CFrameView* CDiaryDayFrame::Page() const
+{
+    return m_folder ? qobject_cast<CFrameView*>(m_folder->Page()) : nullptr;
+}
+
+bool CDiaryDayFrame::onCommand(UINT id)
+{
+    switch (id) {
+    case zq::frames::CmdSaveLayout:
+        if (m_splitter->count() == 2) {
+            m_rightWidth = m_splitter->GetColumnWidth(1);
+            CIniFile ini(zq::dyn::GuiIniPath(State().services));
+            ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), m_rightWidth, Section());
+        }
+        return false;  // the grid saves its own part
+    case CmdDayChanged:
+    case CmdFilterChanged:
+        if (CFrameView* page = Page())
+            page->onCommand(id);
+        return true;
+    case zq::frames::CmdRefresh:
+        return false;  // every view in the frame refreshes itself
+    default: {
+        CFrameView* view = CommandView();
+        return view && view->onCommand(id);
+    }
+    }
+}
+
+bool CDiaryDayFrame::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    CFrameView* view = CommandView();
+    return view && view->onCommandState(id, state);
+}
+
+CFrameView* CDiaryDayFrame::CommandView() const
+{
+    if (m_grid && zq::frames::IsInside(QApplication::focusWidget(), m_grid))
+        return m_grid;
+    return Page();
+}
+
+bool CDiaryDayFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The right column's width applies once the splitter is shown with its size.
+    if (watched == m_splitter && event->type() == QEvent::Resize && !m_sized && m_splitter->count() == 2
+        && m_splitter->isVisible()) {
+        m_sized = true;
+        zq::frames::SetFirstColumnWidth(m_splitter, 1, m_rightWidth);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !m_folder)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp) || key->modifiers() != Qt::ControlModifier)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    // Only while the focus lies in the left column.
+    if (!w || w != QApplication::focusWidget() || !zq::frames::IsInside(w, m_folder))
+        return false;
+    m_folder->ShowNextPage(key->key() == Qt::Key_PageUp);
+    return true;
+}
+
+} // namespace zq::diary

@@ -1,0 +1,90 @@
+// CDiaryBase: what the views show of an item.
+#include "modules/diary/CDiaryBase.h"
+
+#include "modules/diary/DiaryModule.h"
+
+namespace {
+
+constexpr qsizetype SubjectShown = 256;
+constexpr int NoteImage = 34;
+constexpr int SupervisorMarker = 75;
+constexpr int OtherPersonMarker = 77;
+
+} // namespace
+
+QString CDiaryBase::GetItemText(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    if (!item)
+        return {};
+    switch (item->registration.OID) {
+    case DiaryTaskTable:
+        return item->task.SUBJECT;
+    case DiaryOpportunityTable:
+        return item->opportunity.SUBJECT;
+    case DiaryNoteTable: {
+        QString text = item->note.SUBJECT;
+        if (text.size() > SubjectShown)
+            text = text.left(SubjectShown) + QStringLiteral("\r\n...");
+        if (!item->note.REMIND_TEXT.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + item->note.REMIND_TEXT;
+        return text;
+    }
+    default:
+        return {};
+    }
+}
+
+QString CDiaryBase::GetItemTip(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    if (item && item->registration.OID == DiaryTaskTable)
+        return QStringLiteral("%1 | %2").arg(FormatTimestamp(item->task.DATE, TS_HM), GetItemText(rID));
+    return GetItemText(rID);
+}
+
+int CDiaryBase::GetItemColor(std::int64_t rID) const
+{
+    static constexpr const char16_t* PriorityOptions[] = {u"taskpriocolorlow", u"taskpriocolornormal",
+                                                          u"taskpriocolorhigh"};
+    const s_DiaryItem* item = FindItem(rID);
+    s_DynServices* s = zq::diary::State().services;
+    if (!item || !s || item->registration.OID != DiaryTaskTable)
+        return 0;
+    const int priority = item->task.PRIORITY;
+    return priority >= 0 && priority <= 2 ? s->GetOptionInt(PriorityOptions[priority]) : 0;
+}
+
+int CDiaryBase::GetItemImage(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    if (!item)
+        return -1;
+    return item->registration.OID == DiaryNoteTable ? NoteImage : item->objectType.ICON;
+}
+
+int CDiaryBase::GetItemMarker(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    if (!item)
+        return -1;
+    switch (item->registration.OID) {
+    case DiaryTaskTable:
+        if (item->task.SUPERVISOR == m_personID)
+            return SupervisorMarker;
+        return item->task.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
+    case DiaryOpportunityTable:
+        return item->opportunity.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
+    default:
+        return -1;
+    }
+}
+
+int CDiaryBase::IsItemDone(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    if (!item)
+        return 0;
+    const int bit = StateBit(*item);
+    return bit == DIARY_NOTES_DONE || bit == DIARY_DEALS_DONE || bit == DIARY_TASKS_DONE ? 1 : 0;
+}

@@ -1,0 +1,81 @@
+// What the diary's views share.
+#include "modules/diary/DiaryViewSupport.h"
+
+#include "modules/diary/CDiaryBase.h"
+#include "modules/diary/DiaryModule.h"
+
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/frames/RecordChange.h"
+
+#include <QPainter>
+
+namespace zq::diary {
+
+zq::win::COLORREF DiaryBackground()
+{
+    s_DynServices* s = State().services;
+    return s && s->GetOptionInt ? static_cast<zq::win::COLORREF>(s->GetOptionInt(u"diarycolorbkg")) : 0xFFFFFF;
+}
+
+int DiaryOptionInt(const char16_t* name)
+{
+    s_DynServices* s = State().services;
+    return s && s->GetOptionInt ? s->GetOptionInt(name) : 0;
+}
+
+QFont DiaryFont(int pixels)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void DrawDiaryImage(QPainter& p, int index, const QRect& box, const QColor& background)
+{
+    s_DynServices* s = State().services;
+    if (index < 0 || !s || !s->GetOptionHandle)
+        return;
+    const auto* images = reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"ismall"));
+    if (!images)
+        return;
+    const QPixmap image = images->pixmap(index);
+    if (image.isNull())
+        return;
+    p.fillRect(box, background);
+    p.drawPixmap(box, image);
+}
+
+bool ShowDiaryFunctionMenu(QWidget* view, QPoint globalPos)
+{
+    s_DynServices* s = State().services;
+    return s && s->ShowFunctionMenu && s->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), DiaryFunctionPlace, 0, 0);
+}
+
+bool RunDiaryFunction(QWidget* view, unsigned id)
+{
+    s_DynServices* s = State().services;
+    return s && s->ExecuteFunction && s->ExecuteFunction(view, static_cast<int>(id), DiaryFunctionPlace, 0) != 0;
+}
+
+int DiaryRecordMessage(CDiaryBase& data, zq::win::UINT msg, zq::win::WPARAM wParam)
+{
+    if (msg == zq::win::WM_RECORD_CHANGED) {
+        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
+        return change ? data.OnRecordChanged(change->registration) : 0;
+    }
+    if (msg == zq::win::WM_VIEW_SHOWRECORD) {
+        const auto* rID = reinterpret_cast<const std::int64_t*>(wParam);
+        CDynDatabase* facade = State().facade;
+        if (!rID || !facade)
+            return 0;
+        s_Registration reg;
+        facade->rID2RElem(*rID, reg, false);
+        return data.OnRecordChanged(reg);
+    }
+    return -1;
+}
+
+} // namespace zq::diary

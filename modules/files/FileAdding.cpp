@@ -1,0 +1,251 @@
+// Adding documents and folders (see FileAdding.h).
+#include "modules/files/FileAdding.h"
+
+#include "modules/files/FilesTables.h"
+
+#include "moduletables/CDAOTabFile3.h"
+
+#include "dialogs/CPendingDlgThr.h"
+#include "ui/WindowHelpers.h"
+
+#include "facade/CDynDatabase.h"
+
+#include "protocol/DynProtocol.h"
+
+#include "core/AnsiCodePage.h"
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/CException.h"
+#include "core/CZQException.h"
+#include "core/FileHelpers.h"
+#include "core/db/CDBException.h"
+
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+
+namespace zq::files {
+
+namespace {
+
+CExtDatabase& Db(const FilesContext& context)
+{
+    return context.facade->m_database;
+}
+
+// The new record filed by each template, inside the caller's transaction.
+void AddLinks(const FilesContext& context, const CObjectRelation2Array& templates, std::int64_t rID)
+{
+    for (s_ObjectRelation2 link : templates) {
+        if (link.REG_ID == 0)
+            link.REG_ID = rID;
+        if (link.LINK_REG_ID == 0)
+            link.LINK_REG_ID = rID;
+        context.facade->m_tabObjectRelation2.Add(Db(context), &link);
+    }
+}
+
+// Filing a record under another changes that one's links: the user must be
+// allowed to change it. Empty when every parent may be changed.
+QString RefusedParent(const FilesContext& context, const CObjectRelation2Array& templates)
+{
+    for (const s_ObjectRelation2& link : templates) {
+        const std::int64_t parent = link.REG_ID != 0 ? link.REG_ID : link.LINK_REG_ID;
+        s_Registration reg;
+        if (parent <= 0 || context.facade->rID2RElem(parent, reg, false) != 1 || reg.ID != parent)
+            return QStringLiteral("Record no longer exists");
+        switch (context.facade->CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
+        case zq::facade::RecordRight::Allowed:
+            break;
+        case zq::facade::RecordRight::Deleted:
+            return QStringLiteral("Record is marked deleted");
+        default:
+            return QStringLiteral("Access denied");
+        }
+    }
+    return {};
+}
+
+std::int64_t ActualLanguage(const FilesContext& context)
+{
+    return context.services ? context.services->GetActualLanguage() : 0;
+}
+
+// Stores one file and files it; a failure leaves nothing and comes back as
+// the text of the question. Empty on success.
+QString StoreOne(const FilesContext& context, FileEntry& entry, const QString& storedName,
+                 const CObjectRelation2Array& templates)
+{
+    CExtDatabase& db = Db(context);
+    s_File3 row;
+    row.NAME = storedName;
+    try {
+        db.BeginTrans();
+        context.files->Add(db, row, ActualLanguage(context), FileObjectType, entry.path, context.WorkDir(), context.log);
+        AddLinks(context, templates, row.REG_ID);
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        db.Rollback();
+        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), 2, u"CTabFile3View::AddFiles: %s",
+                               e.m_strError);
+        return e.m_strError;
+    } catch (const CException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        return e.GetMessage();
+    }
+    entry.rID = row.REG_ID;
+    return {};
+}
+
+std::vector<FileEntry> EntriesOf(const QStringList& paths)
+{
+    std::vector<FileEntry> entries;
+    entries.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        entries.push_back({path, 0});
+    return entries;
+}
+
+} // namespace
+
+QString ProgressText(const QString& name, const QString& storedName)
+{
+    if (storedName == name)
+        return name;
+    return QStringLiteral("%1\r\nstored as '%2': characters the name column cannot hold were replaced by '_'")
+        .arg(name, storedName);
+}
+
+CObjectRelation2Array LinkTemplates(std::int64_t parentRID, std::int64_t relIndex)
+{
+    CObjectRelation2Array templates;
+    if (parentRID == 0)
+        return templates;
+    s_ObjectRelation2 link;
+    link.REL_INDEX = relIndex;
+    if (relIndex == FolderContentRelation)
+        link.REG_ID = parentRID;
+    else
+        link.LINK_REG_ID = parentRID;
+    templates.push_back(link);
+    return templates;
+}
+
+int Add(const FilesContext& context, s_File3& row, int objectType, const CObjectRelation2Array& templates,
+        QWidget* window)
+{
+    (void)window;
+    CExtWaitCursor wait;
+    CExtDatabase& db = Db(context);
+    const QString refused = RefusedParent(context, templates);
+    const s_File3 given = row;
+    try {
+        if (!refused.isEmpty())
+            throw CZQException(refused);
+        db.BeginTrans();
+        context.files->Add(db, row, ActualLanguage(context), objectType, QString(), QString(), context.log);
+        AddLinks(context, templates, row.REG_ID);
+        db.CommitTrans();
+        return 1;
+    } catch (const CException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        row = given;
+        const auto* dbError = dynamic_cast<const CDBException*>(&e);
+        const QString text = dbError ? dbError->m_strError : e.GetMessage();
+        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), 2, u"CTabFile3View::Add: %s", text);
+        AppMessageBox(text, MB_ICONERROR);
+        return 0;
+    }
+}
+
+void AddFiles(const FilesContext& context, std::vector<FileEntry>& entries, const CObjectRelation2Array& templates,
+              QWidget* window, bool open)
+{
+    (void)window;
+    if (entries.empty())
+        return;
+    CExtWaitCursor wait;
+    if (const QString refused = RefusedParent(context, templates); !refused.isEmpty()) {
+        AppMessageBox(refused, MB_ICONERROR);
+        return;
+    }
+    CExtDatabase& db = Db(context);
+    CPendingDlgThr pending(3, 2, QStringLiteral("Adding files"));
+    for (FileEntry& entry : entries) {
+        if (pending.IsPressed(2))
+            break;
+        const QString name = FileNameFromPath(entry.path);
+        const QString storedName = ReplaceNonAnsi(name, QLatin1Char('_'));
+        pending.SetText(ProgressText(name, storedName));
+
+        if (const std::int64_t existing = context.files->FindByCRC(db, entry.path)) {
+            const QString shown = context.files->GetDisplayValue(db, existing, ActualLanguage(context), 0).GetText();
+            const QString warning = QStringLiteral("%1\r\nWARNING: This file is already in database as '%2'\r\n"
+                                                   " Continue importing this file ?")
+                                        .arg(entry.path, shown);
+            if (pending.Wait(warning, 3) != 1)
+                continue;
+        }
+        const QString error = StoreOne(context, entry, storedName, templates);
+        if (!error.isEmpty()) {
+            const QString question = entry.path + QStringLiteral("\r\nERROR: ") + error
+                                     + QStringLiteral("\r\nContinue with next file ?");
+            if (pending.Wait(question, 3) != 1)
+                break;
+            continue;
+        }
+        context.facade->m_updater.RefreshBlocking(db);
+        if (context.services) {
+            context.services->NotifyRecordChanged(entry.rID, nullptr);
+            if (open)
+                context.services->OpenRecord(entry.rID);
+        }
+    }
+    pending.Destroy();
+}
+
+std::vector<FileEntry> AddPickedFiles(const FilesContext& context, QString& lastPickedPath,
+                                      const CObjectRelation2Array& templates, QWidget* window)
+{
+    QFileDialog dialog(window, QString(), lastPickedPath, QStringLiteral("All Files (*)"));
+    dialog.setObjectName(QStringLiteral("FilePicker"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return {};
+    lastPickedPath = dialog.directory().absolutePath();
+    std::vector<FileEntry> entries = EntriesOf(files);
+    AddFiles(context, entries, templates, window, false);
+    return entries;
+}
+
+bool HasDroppedFiles(const QMimeData* data)
+{
+    return !DroppedFiles(data).isEmpty();
+}
+
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+std::vector<FileEntry> AddDroppedFiles(const FilesContext& context, const QMimeData* data,
+                                       const CObjectRelation2Array& templates, QWidget* window)
+{
+    std::vector<FileEntry> entries = EntriesOf(DroppedFiles(data));
+    AddFiles(context, entries, templates, window, false);
+    return entries;
+}
+
+} // namespace zq::files

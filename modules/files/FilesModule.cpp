@@ -1,0 +1,94 @@
+// The files module's phases and its answers to requests.
+#include "modules/files/FilesModule.h"
+
+#include "modules/files/FilesTables.h"
+
+#include "moduletables/CDAOTabFile3.h"
+
+#include "protocol/DynMessageTables.h"
+
+#include "facade/CDynDatabase.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+namespace zq::files {
+
+FilesState& State()
+{
+    static FilesState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+QString ScratchDir(const QString& tempPath)
+{
+    FilesState& s = State();
+    if (!s.scratchDir.isEmpty() || tempPath.isEmpty())
+        return s.scratchDir;
+    QDir().mkpath(tempPath);
+    QByteArray pattern = QFile::encodeName(QDir(tempPath).filePath(QStringLiteral("zqDocs-XXXXXX")));
+    if (::mkdtemp(pattern.data()))
+        s.scratchDir = QFile::decodeName(pattern);
+    else
+        ModuleLog().LogSource(QStringLiteral("zqDocs"), 2, u"Cannot make a scratch folder below '%s'", tempPath);
+    return s.scratchDir;
+}
+
+FilesContext ModuleContext()
+{
+    FilesState& s = State();
+    QString tempPath;
+    if (s.services)
+        s.services->GetOptionString(&tempPath, u"temppath");
+    return FilesContext {s.services, s.facade, s.files, &ModuleLog(), tempPath, ScratchDir(tempPath)};
+}
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    zq::dyn::AnswerTableRequest(State().services, message, FilesFunctions, FilesViews);
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    InitUnload();
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    module->name = QStringLiteral("ZQ File, version 3");
+    module->onMessage = OnDynMessage;
+    return 0;
+}
+
+int InitPhase3()
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade) {
+        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), 2, u"No database facade");
+        return 0;
+    }
+    if (facade->m_tableList.Exists(FileTableID))
+        State().files = facade->m_tableList.Get<CDAOTabFile3>(FileTableID);
+    else
+        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), 2, u"The table JFILE3 (101) is not registered");
+    return 0;
+}
+
+int InitUnload()
+{
+    // Scratch files never outlive the module.
+    if (!State().scratchDir.isEmpty())
+        QDir(State().scratchDir).removeRecursively();
+    State() = FilesState {};
+    return 0;
+}
+
+} // namespace zq::files

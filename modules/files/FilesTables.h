@@ -1,0 +1,30 @@
+// The files module's registration tables: its views and its commands, each
+// ending with an empty row. The module hands a row to the host only when the
+// host asks for its ID.
+#pragma once
+
+#include "protocol/DynProtocol.h"
+
+namespace zq::files {
+
+// View and command IDs of the module.
+enum : int {
+    FileManagerFrameID = 38006,  // also the command that opens it
+    FileManagerListID = 38000,
+    FileRecordID = 38001,
+    RelatedFilesID = 38002,
+    StoreFilesCommandID = 38003,
+    NewFolderCommandID = 38004,
+    ViewFileCommandID = 38005,
+};
+
+// JFILE3 and its record kinds and links.
+inline constexpr std::int64_t FileTableID = 101;
+enum : int { FileObjectType = 1, FolderObjectType = 2 };
+inline constexpr std::int64_t FolderContentRelation = 10105;
+inline constexpr std::int64_t AttachedFileRelation = 10101;
+
+extern const s_DynView FilesViews[];
+extern const s_DynFunction FilesFunctions[];
+
+} // namespace zq::files

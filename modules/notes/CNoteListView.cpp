@@ -1,0 +1,111 @@
+// The note lists' shared grid, commands, menus and view query.
+#include "modules/notes/CNoteListView.h"
+
+#include "modules/notes/CTabNoteView.h"
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+#include "modules/notes/NoteViewSupport.h"
+
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+
+using namespace zq::notes;
+using zq::win::UINT;
+
+CNoteListView::CNoteListView(int viewID, QWidget* parent)
+    : CItemFormView(parent)
+    , m_grid(new CExtGrid(this))
+    , m_viewID(viewID)
+{
+    zq::win::setCtrlId(m_grid, 10001);
+    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport(), static_cast<QWidget*>(m_grid->horizontalHeader()),
+                       static_cast<QWidget*>(m_grid->verticalHeader())})
+        w->installEventFilter(this);
+}
+
+void CNoteListView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
+}
+
+bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    if (NoteReminderCommandState(*m_grid, id, state))
+        return true;
+    if (id == zq::frames::CmdRefresh) {
+        state.enabled = true;
+        return true;
+    }
+    return CItemFormView::onCommandState(id, state);
+}
+
+bool CNoteListView::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    if (RunNoteReminderCommand(*this, id))
+        return true;
+    switch (id) {
+    case zq::frames::CmdRefresh:
+        OnRefresh();
+        return true;
+    case zq::frames::CmdSaveLayout:
+        SaveGridLayout();
+        return false;  // the frame saves its own layout too
+    default:
+        return CItemFormView::onCommand(id);
+    }
+}
+
+zq::win::LRESULT CNoteListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_VIEW_QUERY: {
+        CExtIDArray selected;
+        GetSelectedRIDs(selected);
+        if (auto* state = reinterpret_cast<s_DynViewState*>(wParam)) {
+            state->table = NoteTable;
+            state->selCount = static_cast<std::int32_t>(selected.size());
+        }
+        if (auto* out = reinterpret_cast<ZqIDList*>(lParam))
+            out->insert(out->end(), selected.begin(), selected.end());
+        return 1;
+    }
+    case zq::win::WM_GRID_ROWCHANGE:
+        return 0;  // any row may become current
+    default:
+        return CItemFormView::windowProc(msg, wParam, lParam);
+    }
+}
+
+bool CNoteListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return CItemFormView::eventFilter(watched, event);
+}
+
+void CNoteListView::ShowContextMenu(const QPoint& globalPos)
+{
+    ShowNoteFunctionMenu(this, *m_grid, globalPos);
+}
+
+void CNoteListView::LoadGridLayout()
+{
+    LoadNoteGridLayout(*m_grid, this, m_viewID);
+}
+
+void CNoteListView::SaveGridLayout()
+{
+    SaveNoteGridLayout(*m_grid, this, m_viewID);
+}

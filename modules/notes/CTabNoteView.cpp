@@ -1,0 +1,395 @@
+// The note manager: controls, search, rows and their upkeep, commands.
+#include "modules/notes/CTabNoteView.h"
+
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+
+#include "moduletables/CDAOTabNote.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/LikeAsTyped.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/CExtCombo.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameData.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordOfTable.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace zq::notes;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+enum : int {
+    IdFind = 11016,
+    IdText = 10706,
+    IdField = 11017,
+    IdOfType = 11048,
+    IdType = 11047,
+};
+
+CDynDatabase* Facade() { return State().facade; }
+
+s_DynServices* Services() { return State().services; }
+
+} // namespace
+
+CTabNoteView::CTabNoteView(QWidget* parent)
+    : CNoteListView(NoteManagerView, parent)
+{
+    BuildControls();
+}
+
+CTabNoteView::~CTabNoteView() = default;
+
+void CTabNoteView::BuildControls()
+{
+    auto* find = new QPushButton(QStringLiteral("&Find"), this);
+    zq::win::setCtrlId(find, IdFind);
+    m_text = new QLineEdit(this);
+    zq::win::setCtrlId(m_text, IdText);
+    m_field = new CExtCombo(this);
+    zq::win::setCtrlId(m_field, IdField);
+    m_ofType = new QCheckBox(QStringLiteral("of type"), this);
+    zq::win::setCtrlId(m_ofType, IdOfType);
+    m_type = new CExtCombo(this);
+    zq::win::setCtrlId(m_type, IdType);
+    m_type->setEnabled(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(find);
+    top->addWidget(m_text, 1);
+    top->addWidget(new QLabel(QStringLiteral("in"), this));
+    top->addWidget(m_field);
+    top->addWidget(m_ofType);
+    top->addWidget(m_type);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+
+    connect(find, &QPushButton::clicked, this, [this] { SearchFilterName(); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { SearchFilterName(); });
+    connect(m_ofType, &QCheckBox::toggled, m_type, &QWidget::setEnabled);
+}
+
+void CTabNoteView::OnInitialUpdate()
+{
+    InitNoteGrid(*m_grid);
+    CDynDatabase* facade = Facade();
+    s_DynServices* s = Services();
+    if (facade && State().notes) {
+        for (const s_SearchColumn* c = State().notes->GetSearchColumns(); c && c->id != 0; ++c)
+            m_field->AddItem(QString::fromUtf16(c->label), c->id);
+        std::vector<s_ObjectType> kinds;
+        facade->m_tabObjectType.WalkRows(facade->m_database, [&](std::int64_t, const s_ObjectType& t) {
+            if (t.OID == NoteTable)
+                kinds.push_back(t);
+            return true;
+        });
+        std::sort(kinds.begin(), kinds.end(), [](const s_ObjectType& a, const s_ObjectType& b) { return a.OTYPE < b.OTYPE; });
+        for (const s_ObjectType& t : kinds)
+            m_type->AddItem(t.NAME, t.OTYPE);
+    }
+    m_field->setCurrentIndex(m_field->count() > 0 ? 0 : -1);
+    m_type->setCurrentIndex(m_type->count() > 0 ? 0 : -1);
+    m_rowLimit = s ? s->GetOptionInt(u"gridmax") : 0;
+    LoadGridLayout();
+    OnRefresh();
+    if (s)
+        s->RegisterChangeWindow(this);
+}
+
+// ---- search ----------------------------------------------------------------------
+
+void CTabNoteView::SearchFilterName()
+{
+    CDynDatabase* facade = Facade();
+    CDAOTabNote* notes = State().notes;
+    if (!facade || !notes)
+        return;
+    CExtWaitCursor wait;
+    QString column;
+    for (const s_SearchColumn* c = notes->GetSearchColumns(); c && c->id != 0; ++c)
+        if (c->id == m_field->GetSelKey())
+            column = QString::fromUtf16(c->column);
+    if (column.isEmpty())
+        return;
+    CExtDatabase& db = facade->m_database;
+    // The frame data of the connection keeps the column's kind.
+    zq::frames::IFrameData* data = zq::frames::FrameData();
+    const bool stored = data ? data->StoredTextColumn(notes->GetTableName(), column)
+                             : zq::frames::IsStoredTextColumn(&db, notes->GetTableName(), column);
+    const auto pattern = zq::db::LikeContainsAsTyped(m_text->text(), stored ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain);
+
+    std::vector<s_NoteRow> found;
+    if (pattern) {
+        QString quoted = column;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        QString sql = QStringLiteral("SELECT %1, %2 FROM %3 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"%4\" LIKE ?%5")
+                          .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("n."), QStringLiteral(",")),
+                               CExtDatabase::PrefixColumns(facade->m_tabRegistration.GetColumns(), QStringLiteral("r."),
+                                                           QStringLiteral(",")),
+                               notes->GetTableName(), quoted, QLatin1String(zq::db::LikeEscape));
+        zq::db::QueryParams params {*pattern};
+        if (m_ofType->isChecked()) {
+            sql += QStringLiteral(" AND r.OTYPE = ?");
+            params.push_back(zq::db::QueryParam::Int64(m_type->GetSelKey()));
+        }
+        try {
+            CRecordsetU rs(&db);
+            rs.SetQueryParams(std::move(params));
+            rs.SetRowsetSize(25);
+            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+            while (!rs.IsEOF()) {
+                s_NoteRow row;
+                int index = 0;
+                notes->DB2Row(row.note, rs, index);
+                facade->m_tabRegistration.DB2Row(row.registration, rs, index);
+                facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+                if (const s_NoteRow* listed = Listed(row.registration.ID))
+                    row.marked = listed->marked;
+                found.push_back(row);
+                if (static_cast<int>(found.size()) > m_rowLimit) {
+                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
+                    break;
+                }
+                rs.MoveNext();
+            }
+        } catch (const CDBException& e) {
+            ModuleLog().LogSource(QStringLiteral("CTabNoteView::SearchFilterName"), 2, u"%s\r\n%s", e.m_strError, sql);
+            e.ReportError();
+        }
+    }
+    if (found.empty()) {
+        AppMessageBox(QStringLiteral("No records found"));
+        return;
+    }
+    const std::size_t expected = found.size() + 3;
+    m_listed.Assign(std::move(found), expected, [](const s_NoteRow& row) { return row.registration.ID; });
+    RebuildGrid();
+    m_grid->setFocus();
+}
+
+void CTabNoteView::RebuildGrid()
+{
+    const std::vector<s_NoteRow>& rows = m_listed.Rows();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    m_grid->SetRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FillRow(static_cast<int>(i), rows[i]);
+    m_grid->RestoreViewState();
+}
+
+// ---- rows --------------------------------------------------------------------------
+
+void CTabNoteView::FillRow(int gridRow, const s_NoteRow& row)
+{
+    FillNoteCells(*m_grid, gridRow, row, row.objectType.ICON, true);
+}
+
+s_NoteRow* CTabNoteView::Listed(std::int64_t rID)
+{
+    return m_listed.Find(rID);
+}
+
+void CTabNoteView::RemoveListed(std::int64_t rID)
+{
+    m_listed.Remove(*m_grid, rID);
+}
+
+void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
+{
+    CDynDatabase* facade = Facade();
+    if (!facade || rID <= 0)
+        return;
+    s_Registration reg;
+    facade->rID2RElem(rID, reg, true);
+    const std::int64_t noteID = reg.ID != 0 && reg.OID == NoteTable ? facade->RElem2ID(reg, true) : 0;
+    s_NoteRow fresh;
+    if (noteID <= 0 || !ReadNoteRow(noteID, fresh)) {
+        RemoveListed(rID);
+        return;
+    }
+    int gridRow = -1;
+    if (s_NoteRow* listed = Listed(rID)) {
+        fresh.marked = listed->marked;
+        *listed = fresh;
+        gridRow = m_grid->Data().FindRowByRegID(rID);
+    } else {
+        if (!add)
+            return;
+        m_listed.Append(rID, fresh);
+        gridRow = m_grid->AddRow();
+    }
+    if (gridRow < 0)
+        return;
+    FillRow(gridRow, fresh);
+    if (select)
+        m_grid->SetCurRow(gridRow);
+}
+
+void CTabNoteView::OnRefresh()
+{
+    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateRow(rID, false, false); });
+}
+
+void CTabNoteView::HideSelection()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    // Nothing is deleted: the next search may list them again.
+    m_listed.Hide(*m_grid, items);
+}
+
+void CTabNoteView::OnRecordChanged(const s_RecordChange& change)
+{
+    // A listed note whose registration is gone is named by no table any more.
+    const std::int64_t rID = change.registration.ID;
+    if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable || Listed(rID))
+        UpdateRow(rID, false, false);
+}
+
+// ---- selection, find, commands ---------------------------------------------------------
+
+int CTabNoteView::Find(int mode, const QString& text)
+{
+    if (zq::grid::FindInGrid(*m_grid, mode, text))
+        return 1;
+    CDynDatabase* facade = Facade();
+    if (mode != 1 || !facade)
+        return 0;
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, NoteTable);
+    if (rID <= 0)
+        return 0;
+    UpdateRow(rID, true, true);
+    return Listed(rID) ? 1 : 0;
+}
+
+bool CTabNoteView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    // The new-note commands are answered without a change of state.
+    if (KindOfNewNoteCommand(static_cast<int>(id)) != 0)
+        return true;
+    if (id == zq::frames::CmdNew || id == zq::frames::CmdHideSelection) {
+        state.enabled = true;
+        return true;
+    }
+    return CNoteListView::onCommandState(id, state);
+}
+
+bool CTabNoteView::onCommand(UINT id)
+{
+    if (const int kind = KindOfNewNoteCommand(static_cast<int>(id))) {
+        NewNote(kind);
+        return true;
+    }
+    switch (id) {
+    case zq::frames::CmdNew:
+        ShowContextMenu(QPoint(-1, -1));
+        return true;
+    case zq::frames::CmdHideSelection:
+        HideSelection();
+        return true;
+    default:
+        return CNoteListView::onCommand(id);
+    }
+}
+
+void CTabNoteView::NewNote(int kind)
+{
+    CObjectRelation2Array links;
+    if (kind != KindNote) {
+        // The note starts linked to its creator's account.
+        CDynDatabase* facade = Facade();
+        const s_AUser user = facade->m_tabAUser.Get(facade->m_database, facade->GetCurrentUserID());
+        const std::int64_t account = user.ACCOUNT_RID.isEmpty() ? 0 : facade->RID2rID(user.ACCOUNT_RID, true);
+        if (account > 0) {
+            s_ObjectRelation2 link;
+            link.LINK_REG_ID = account;
+            link.REL_INDEX = LinkPlain;
+            links.push_back(link);
+        }
+    }
+    s_Note note;
+    if (!NoteAdd(&note, kind, &links, this))
+        return;
+    UpdateCacheNow(*Facade());
+    s_DynServices* s = Services();
+    s->NotifyRecordChanged(note.REG_ID, nullptr);
+    UpdateRow(note.REG_ID, true, true);
+    s->OpenRecord(note.REG_ID);
+}
+
+// ---- messages --------------------------------------------------------------------------
+
+LRESULT CTabNoteView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
+    switch (change.column) {
+    case ColCheck:
+        if (s_NoteRow* row = Listed(rID)) {
+            row->marked = change.newValue.Int();
+            CExtGridRedrawLock lock(*m_grid);
+            FillRow(change.row, *row);
+        }
+        return 1;
+    case ColText:
+    case ColSubject:
+        // Notes are edited in their record window, never in the list.
+        Services()->OpenRecord(rID);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CTabNoteView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        if (wParam)
+            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    case zq::win::WM_GRID_BEGINDRAG: {
+        if (reinterpret_cast<QObject*>(wParam) != m_grid)
+            return 0;
+        std::vector<std::int64_t> rIDs;
+        CExtIDArray selected;
+        GetSelectedRIDs(selected);
+        rIDs.assign(selected.begin(), selected.end());
+        zq::grid::DragRecords(0, rIDs, NoteTable, 0, 0, 0);
+        return 1;
+    }
+    case zq::win::WM_VIEW_SHOWRECORD: {
+        const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
+            | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
+        UpdateRow(rID, true, true);
+        return 1;
+    }
+    default:
+        return CNoteListView::windowProc(msg, wParam, lParam);
+    }
+}

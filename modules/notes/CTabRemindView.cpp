@@ -1,0 +1,318 @@
+// The reminders view: owners, the three ways of searching, the list.
+#include "modules/notes/CTabRemindView.h"
+
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+#include "modules/notes/ReminderBounds.h"
+#include "modules/notes/ReminderQueries.h"
+
+#include "core/AppMessageBox.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/CExtList.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace zq::notes;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+enum : int {
+    IdOwnersButton = 11015,
+    IdOwners = 11010,
+    IdTextMode = 11004,
+    IdText = 11016,
+    IdOverdueMode = 11005,
+    IdOverdueDay = 11011,
+    IdIntervalMode = 11006,
+    IdFromLabel = 11017,
+    IdFrom = 11008,
+    IdToLabel = 11018,
+    IdTo = 11009,
+    IdRefresh = 11019,
+};
+
+template <class W>
+W* WithId(W* widget, int id)
+{
+    zq::win::setCtrlId(widget, id);
+    return widget;
+}
+
+QDateEdit* DatePicker(QWidget* parent, int id)
+{
+    auto* picker = WithId(new QDateEdit(QDate::currentDate(), parent), id);
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+} // namespace
+
+CTabRemindView::CTabRemindView(QWidget* parent)
+    : CNoteListView(RemindersView, parent)
+{
+    BuildControls();
+}
+
+CTabRemindView::~CTabRemindView() = default;
+
+void CTabRemindView::BuildControls()
+{
+    // "O&wners" has no action: the list holds the user.
+    auto* ownersButton = WithId(new QPushButton(QStringLiteral("O&wners"), this), IdOwnersButton);
+    m_owners = WithId(new CExtList(this), IdOwners);
+    m_owners->setMaximumHeight(80);
+    m_textMode = WithId(new QRadioButton(QStringLiteral("All with text containing"), this), IdTextMode);
+    m_text = WithId(new QLineEdit(this), IdText);
+    m_overdueMode = WithId(new QRadioButton(QStringLiteral("Overdue on"), this), IdOverdueMode);
+    m_overdueDay = DatePicker(this, IdOverdueDay);
+    m_intervalMode = WithId(new QRadioButton(QStringLiteral("Interval"), this), IdIntervalMode);
+    m_fromLabel = WithId(new QLabel(QStringLiteral("from"), this), IdFromLabel);
+    m_from = DatePicker(this, IdFrom);
+    m_toLabel = WithId(new QLabel(QStringLiteral("to"), this), IdToLabel);
+    m_to = DatePicker(this, IdTo);
+    auto* refresh = WithId(new QPushButton(QStringLiteral("&Refresh"), this), IdRefresh);
+    refresh->setDefault(true);
+
+    auto* modes = new QGridLayout;
+    modes->addWidget(m_textMode, 0, 0);
+    modes->addWidget(m_text, 0, 1, 1, 4);
+    modes->addWidget(m_overdueMode, 1, 0);
+    modes->addWidget(m_overdueDay, 1, 1);
+    modes->addWidget(m_intervalMode, 2, 0);
+    modes->addWidget(m_fromLabel, 2, 1);
+    modes->addWidget(m_from, 2, 2);
+    modes->addWidget(m_toLabel, 2, 3);
+    modes->addWidget(m_to, 2, 4);
+    modes->addWidget(refresh, 3, 4);
+    auto* owners = new QVBoxLayout;
+    owners->addWidget(ownersButton);
+    owners->addWidget(m_owners);
+    auto* top = new QHBoxLayout;
+    top->addLayout(owners);
+    top->addLayout(modes, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+
+    for (QRadioButton* mode : {m_textMode, m_overdueMode, m_intervalMode})
+        connect(mode, &QRadioButton::clicked, this, [this] { ModeChanged(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { OnRefresh(); });
+}
+
+void CTabRemindView::OnInitialUpdate()
+{
+    InitNoteGrid(*m_grid);
+    m_textMode->setChecked(true);
+    UpdateControls();
+    if (CDynDatabase* facade = State().facade) {
+        const std::int64_t user = facade->GetCurrentUserID();
+        const std::int64_t language = State().services->GetActualLanguage();
+        m_owners->AddItem(facade->m_tabAUser.GetDisplayValue(facade->m_database, user, language, 0).GetText(),
+                          facade->ID2rID(facade->m_tabAUser.GetTableName(), user));
+    }
+    LoadGridLayout();
+    // The first search (every reminder of the user) runs once the view is shown.
+    zq::win::postMsg(this, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0);
+    State().services->RegisterChangeWindow(this);
+}
+
+void CTabRemindView::UpdateControls()
+{
+    const bool text = m_textMode->isChecked();
+    const bool overdue = m_overdueMode->isChecked();
+    const bool interval = m_intervalMode->isChecked();
+    m_text->setEnabled(text);
+    m_overdueDay->setEnabled(overdue);
+    for (QWidget* w : {m_fromLabel, static_cast<QWidget*>(m_from), m_toLabel, static_cast<QWidget*>(m_to)})
+        w->setEnabled(interval);
+}
+
+void CTabRemindView::ModeChanged()
+{
+    m_found.clear();
+    m_grid->SetRowCount(0);
+    UpdateControls();
+}
+
+// ---- searching -------------------------------------------------------------------------
+
+CExtStringArray CTabRemindView::Owners() const
+{
+    CExtStringArray rids;
+    CDynDatabase* facade = State().facade;
+    for (int i = 0; facade && i < m_owners->count(); ++i)
+        rids.push_back(facade->rID2RID(m_owners->GetItemKey(i), true));
+    return rids;
+}
+
+void CTabRemindView::TakeFound(const CArrayEx<s_Note>& found)
+{
+    m_found.clear();
+    if (found.empty()) {
+        AppMessageBox(QStringLiteral("No records found"));
+        return;
+    }
+    s_DynServices* s = State().services;
+    const int limit = s ? s->GetOptionInt(u"gridmax") : 0;
+    std::size_t count = found.size();
+    if (static_cast<std::int64_t>(count) > limit) {
+        AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(limit));
+        count = static_cast<std::size_t>(std::max(limit, 0));
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        m_found[found[i].ID] = 0;
+}
+
+int CTabRemindView::SearchText()
+{
+    const CExtStringArray owners = Owners();
+    CArrayEx<s_Note> found;
+    if (!GetReminders(&owners, m_text->text(), &found))
+        return 0;
+    TakeFound(found);
+    return 1;
+}
+
+int CTabRemindView::SearchOverdue()
+{
+    const CExtStringArray owners = Owners();
+    const s_ReminderWindow window = OverdueWindow(m_overdueDay->date());
+    CArrayEx<s_Note> found;
+    if (!GetOverdue(&owners, window.from, window.to, &found))
+        return 0;
+    TakeFound(found);
+    return 1;
+}
+
+int CTabRemindView::SearchInterval()
+{
+    const auto window = IntervalWindow(m_from->date(), m_to->date());
+    if (!window) {
+        AppMessageBox(QStringLiteral("Wrong <from,to> interval"));
+        return 0;
+    }
+    const CExtStringArray owners = Owners();
+    CArrayEx<s_Note> found;
+    if (!GetOverdue(&owners, window->from, window->to, &found))
+        return 0;
+    TakeFound(found);
+    return 1;
+}
+
+void CTabRemindView::OnRefresh()
+{
+    UpdateControls();
+    if (m_overdueMode->isChecked())
+        SearchOverdue();
+    else if (m_textMode->isChecked())
+        SearchText();
+    else if (m_intervalMode->isChecked())
+        SearchInterval();
+
+    CExtWaitCursor wait;
+    m_grid->SaveViewState();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SetRowCount(static_cast<int>(m_found.size()));
+    // A note that is gone loses its entry and its row; the next takes the row.
+    std::vector<std::int64_t> ids;
+    for (const auto& entry : m_found)
+        ids.push_back(entry.first);
+    int row = 0;
+    for (const std::int64_t id : ids) {
+        m_grid->Data().GetRow(row).key = id;
+        if (FillRow(row))
+            ++row;
+    }
+    m_grid->RestoreViewState();
+    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
+        m_grid->SetCurRow(0);
+}
+
+// ---- rows ------------------------------------------------------------------------------
+
+bool CTabRemindView::FillRow(int gridRow)
+{
+    if (!m_grid->Data().IsValidRow(gridRow))
+        return false;
+    const std::int64_t noteID = m_grid->Data().GetRow(gridRow).key;
+    s_NoteRow row;
+    if (!ReadNoteRow(noteID, row)) {
+        m_found.erase(noteID);
+        m_grid->RemoveRow(gridRow);
+        return false;
+    }
+    const auto it = m_found.find(noteID);
+    row.marked = it == m_found.end() ? 0 : it->second;
+    FillNoteCells(*m_grid, gridRow, row, ReminderIcon(row), false);
+    return true;
+}
+
+LRESULT CTabRemindView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    if (change.column < 0) {
+        FillRow(change.row);
+        return 1;
+    }
+    const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
+    switch (change.column) {
+    case ColCheck:
+        m_found[row.key] = change.newValue.Int();
+        return 1;
+    case ColText:
+        State().services->OpenRecord(row.rID);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CTabRemindView::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    const int gridRow = m_grid->Data().FindRowByRegID(rID);
+    if (gridRow >= 0 && (change.objectType.OID == NoteTable || change.registration.OID == NoteTable
+                         || change.registration.OID == 0))
+        FillRow(gridRow);
+}
+
+// ---- selection, find, commands ---------------------------------------------------------
+
+int CTabRemindView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text);
+}
+
+LRESULT CTabRemindView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        if (wParam)
+            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    default:
+        return CNoteListView::windowProc(msg, wParam, lParam);
+    }
+}

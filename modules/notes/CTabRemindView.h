@@ -1,0 +1,66 @@
+// CTabRemindView: the reminders of chosen owners (the user by default) in
+// one of three ways: every reminder whose note text contains a text, the
+// reminders overdue on a day, or those due within an interval of days. It
+// runs the module's reminder queries and shares the note manager's columns
+// and reminder commands.
+#pragma once
+
+#include "modules/notes/NoteGrid.h"
+
+#include "modules/notes/CNoteListView.h"
+
+#include <cstdint>
+#include <map>
+
+class CExtList;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+struct s_RecordChange;
+
+class CTabRemindView : public CNoteListView
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTabRemindView(QWidget* parent = nullptr);
+    ~CTabRemindView() override;
+
+    int Find(int mode, const QString& text) override;
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
+
+    // Runs the search of the checked way and lists what it found.
+    void OnRefresh() override;
+    // Enables the controls of the checked way only.
+    void UpdateControls();
+
+protected:
+    void OnInitialUpdate() override;
+
+private:
+    void BuildControls();
+    void ModeChanged();
+    // The owners' RID texts.
+    CExtStringArray Owners() const;
+    // Each replaces the found notes when its query ran (1); 0 leaves them.
+    int SearchText();
+    int SearchOverdue();
+    int SearchInterval();
+    void TakeFound(const CArrayEx<s_Note>& found);
+    // False when the note is gone (its entry and row are then removed).
+    bool FillRow(int gridRow);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    void OnRecordChanged(const s_RecordChange& change);
+
+    CExtList* m_owners = nullptr;
+    QRadioButton* m_textMode = nullptr;
+    QRadioButton* m_overdueMode = nullptr;
+    QRadioButton* m_intervalMode = nullptr;
+    QLineEdit* m_text = nullptr;
+    QDateEdit* m_overdueDay = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QWidget* m_fromLabel = nullptr;
+    QWidget* m_toLabel = nullptr;
+    // Found notes: NOTE.ID -> the row's mark.
+    std::map<std::int64_t, int> m_found;
+};

@@ -1,0 +1,53 @@
+// What the note forms share: control IDs on widgets, the day of a
+// timestamp, the note's date read from its day picker and time box, the
+// reminder-day rule and the error a failed write inside a form's
+// transaction becomes.
+#pragma once
+
+#include "moduletables/CDAOTabNote.h"
+
+#include "catalogue/CDAOTabRegistration.h"
+#include "core/CDBTimestamp.h"
+#include "core/db/CDBException.h"
+#include "platform/qtlayer/ControlIds.h"
+
+class CExtDatabase;
+class CExtDateTimeCtrl;
+class CTimeEdit;
+
+namespace zq::notes {
+
+// The time box offers the times of day in steps of this many minutes.
+inline constexpr int NoteTimeStep = 10;
+
+template <class W>
+W* NoteControl(W* widget, int id)
+{
+    zq::win::setCtrlId(widget, id);
+    return widget;
+}
+
+// The day of `t` at 00:00.
+CDBTimestamp NoteDay(const CTimestamp& t);
+
+// The day of the picker at the time of the box; false (the box gets the
+// focus, nothing is said) when the box holds no time of day.
+bool ReadNoteDate(const CExtDateTimeCtrl& day, CTimeEdit& time, CTimestamp& out);
+
+// A reminder may fall on the note's day, never before it: false after
+// "Reminder before date !".
+bool ReminderDayAllowed(const CTimestamp& remindDay, const CTimestamp& noteDate);
+
+CDBException NoteWriteError(const QString& text);
+
+// The NOTE row of a note's registration; an empty note when it has none.
+s_Note LoadNoteOf(const s_Registration& reg);
+
+// After a failed write inside a form's transaction: rolls back, logs
+// "CNoteNoteDlg::OnOK: " with the error and shows it. The form keeps its input.
+void ReportNoteSaveError(CExtDatabase& db, const CDBException& e);
+
+// After a note was written: the caches at once, then the change notice.
+void AnnounceSavedNote(std::int64_t rID);
+
+} // namespace zq::notes

@@ -1,0 +1,52 @@
+// The removal of a note from a record.
+#include "modules/notes/NoteUnlink.h"
+
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+
+#include "moduletables/CDAOTabNote.h"
+
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+
+#include <type_traits>
+
+namespace zq::notes {
+
+static_assert(std::is_same_v<decltype(&NoteUnlinkCallback), DynRemovalFunction>);
+
+void NoteUnlinkCallback(const s_Registration* record, const s_Registration* note, void*)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabNote* notes = State().notes;
+    if (!facade || !notes || !record || !note || note->OID != NoteTable)
+        return;
+    if (!facade->MayChange(zq::facade::RecordChange::Data, *note)) {
+        CDBException e;
+        e.m_strError = QStringLiteral("Access denied: the note %1 may not be changed").arg(note->REG_ID);
+        throw e;
+    }
+    CExtDatabase& db = facade->m_database;
+    for (const std::int64_t index : {LinkAddressee, LinkPlain}) {
+        s_ObjectRelation2 link;
+        if (facade->m_tabObjectRelation2.Find(db, note->ID, record->ID, index, &link) && link.ID != 0)
+            facade->m_tabObjectRelation2.Delete(db, link.ID);
+    }
+    if (record->OID != AccountTable)
+        return;
+    const std::int64_t account = facade->RElem2ID(*record, true);
+    s_Note row;
+    if (account == 0 || !notes->GetElement(db, facade->RElem2ID(*note, true), row))
+        return;
+    const std::int64_t language = State().services ? State().services->GetActualLanguage() : 0;
+    if (row.FROM == account) {
+        row.FROM = 0;
+        notes->Add(db, &row, language, 0);
+    }
+    if (row.REMIND_RESPONSIBLE == account) {
+        row.REMIND_RESPONSIBLE = 0;
+        notes->Add(db, &row, language, 0);
+    }
+}
+
+} // namespace zq::notes

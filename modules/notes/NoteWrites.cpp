@@ -1,0 +1,131 @@
+// Storing new notes with their links, and the reminder commands.
+#include "modules/notes/CTabNoteView.h"
+#include "modules/notes/NoteWrites.h"
+
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+
+#include "core/AppMessageBox.h"
+#include "facade/CDynDatabase.h"
+#include "ui/WindowHelpers.h"
+
+#include <QStringList>
+
+using namespace zq::notes;
+
+namespace zq::notes {
+
+bool ApplyReminderCommand(int command, s_Note& note)
+{
+    switch (command) {
+    case FnClear:
+        note.SET0 &= ~(NoteReminder | NoteCompleted | NoteFailed);
+        note.REMIND_DATE = CTimestamp();
+        note.REMIND_TEXT.clear();
+        return true;
+    case FnComplete:
+        if (note.SET0 & NoteReminder)
+            note.SET0 = (note.SET0 | NoteCompleted) & ~NoteFailed;
+        return true;
+    case FnFail:
+        if (note.SET0 & NoteReminder)
+            note.SET0 = (note.SET0 | NoteFailed) & ~NoteCompleted;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zq::notes
+
+namespace {
+
+std::int64_t ActualLanguage()
+{
+    s_DynServices* s = State().services;
+    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
+}
+
+} // namespace
+
+int CTabNoteView::NoteAdd(s_Note* note, int kind, CObjectRelation2Array* links, QWidget*)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabNote* notes = State().notes;
+    if (!facade || !notes || !note)
+        return 0;
+    CExtWaitCursor wait;
+    CExtDatabase& db = facade->m_database;
+    note->DATE = TimestampNow();
+    // A failed write leaves the caller's rows as they came, so that a retry
+    // writes new rows instead of changing ones that were rolled back.
+    const s_Note givenNote = *note;
+    const CObjectRelation2Array givenLinks = links ? *links : CObjectRelation2Array {};
+    try {
+        db.BeginTrans();
+        notes->Add(db, note, ActualLanguage(), kind);
+        if (links) {
+            for (s_ObjectRelation2& link : *links) {
+                if (link.REG_ID == 0)
+                    link.REG_ID = note->REG_ID;
+                if (link.LINK_REG_ID == 0)
+                    link.LINK_REG_ID = note->REG_ID;
+                facade->m_tabObjectRelation2.Add(db, &link);
+            }
+        }
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        *note = givenNote;
+        if (links)
+            *links = givenLinks;
+        ModuleLog().Log(2, u"CTabNoteView::NoteAdd: %s", e.m_strError);
+        e.ReportError();
+        return 0;
+    }
+    return 1;
+}
+
+void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rIDs, int command)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabNote* notes = State().notes;
+    s_DynServices* s = State().services;
+    if (!facade || !notes || !s)
+        return;
+    CExtDatabase& db = facade->m_database;
+    QStringList refused;
+    for (const std::int64_t rID : rIDs) {
+        try {
+            // Past the cache: the rights rule asks about the registration as it is.
+            s_Registration reg;
+            if (facade->rID2RElem(rID, reg, false) != 1 || reg.OID != NoteTable)
+                continue;
+            const std::int64_t noteID = facade->rID2ID(rID, true);
+            if (noteID <= 0)
+                continue;
+            s_Note note;
+            if (!notes->GetElement(db, noteID, note))
+                continue;
+            if (!facade->MayChange(zq::facade::RecordChange::Data, reg)) {
+                const QString title = facade->rID2Title(rID, ActualLanguage(), 0, 64);
+                ModuleLog().LogSource(QStringLiteral("CTabNoteView::CloseReminder"), 3, u"Access denied: %s (%s)", title, reg.REG_ID);
+                refused.append(title);
+                continue;
+            }
+            ApplyReminderCommand(command, note);
+            // A failure is reported by the writer; the next note goes on.
+            if (notes->Add(db, &note, ActualLanguage(), 0) != 0)
+                continue;
+            UpdateCacheNow(*facade);
+            s->NotifyRecordChanged(rID, nullptr);
+        } catch (const CDBException& e) {
+            ModuleLog().Log(2, u"CTabNoteView::CloseReminder: %s", e.m_strError);
+            e.ReportError();
+        }
+    }
+    if (!refused.isEmpty())
+        AppMessageBox(QStringLiteral("You may not change these notes; their reminders stay as they were:\r\n%1")
+                          .arg(refused.join(QStringLiteral("\r\n"))));
+}

@@ -1,0 +1,98 @@
+// The reminder queries: notes with a reminder (SET0 bit 1) of given owners.
+#include "modules/notes/ReminderQueries.h"
+
+#include "modules/notes/NotesModule.h"
+#include "modules/notes/NotesTables.h"
+
+#include "core/db/LikeAsTyped.h"
+#include "facade/CDynDatabase.h"
+
+#include <QStringList>
+
+namespace zq::notes {
+
+namespace {
+
+// "SELECT t.<columns> FROM NOTE t, REGISTRATION r WHERE ..." up to the
+// reminder bit; Firebird has no & operator.
+QString ReminderStatement(CDAOTabNote& notes, const CExtDatabase& db, const QString& ownerIDs)
+{
+    const QString reminder = db.GetDbType() == CExtDatabase::Firebird
+        ? QStringLiteral("BIN_AND(t.SET0, %1) > 0").arg(NoteReminder)
+        : QStringLiteral("t.SET0 & %1 > 0").arg(NoteReminder);
+    return QStringLiteral("SELECT %1 FROM %2 t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%3) AND %4")
+        .arg(CExtDatabase::PrefixColumns(notes.GetColumns(), QStringLiteral("t."), QStringLiteral(",")),
+             notes.GetTableName(), ownerIDs, reminder);
+}
+
+// Appends the notes of the statement; 1, or 0 after a database error
+// (logged under `operation`, shown).
+int ReadNotes(const char16_t* operation, const QString& sql, zq::db::QueryParams params, CNoteArray& result)
+{
+    CDAOTabNote* notes = State().notes;
+    CDynDatabase* facade = State().facade;
+    if (!notes || !facade) {
+        ModuleLog().Log(2, u"%s: not connected", QString::fromUtf16(operation));
+        return 0;
+    }
+    try {
+        CRecordsetU rs(&facade->m_database);
+        rs.SetQueryParams(std::move(params));
+        rs.SetRowsetSize(25);
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+        while (!rs.IsEOF()) {
+            s_Note note;
+            int column = 0;
+            notes->DB2Row(note, rs, column);
+            result.push_back(note);
+            rs.MoveNext();
+        }
+    } catch (const CDBException& e) {
+        ModuleLog().Log(5, u"%s: %s", QString::fromUtf16(operation), e.m_strError);
+        e.ReportError();
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+QString OwnerIDList(CDynDatabase& facade, const CExtStringArray& owners)
+{
+    QStringList ids;
+    for (const QString& rid : owners)
+        ids.append(QString::number(facade.RID2ID(rid, true)));
+    return ids.join(u',');
+}
+
+int GetOverdue(const CExtStringArray* owners, CTimestamp from, CTimestamp to, CNoteArray* result)
+{
+    if (!result || !State().facade || !State().notes)
+        return 0;
+    const QString ownerIDs = owners ? OwnerIDList(*State().facade, *owners) : QString();
+    // Nobody owns nothing: no statement with an empty IN list.
+    if (ownerIDs.isEmpty())
+        return 1;
+    QString sql = ReminderStatement(*State().notes, State().facade->m_database, ownerIDs);
+    // The bounds are numbers of the caller's timestamps, never outside text.
+    if (!from.IsNull())
+        sql += QStringLiteral(" AND t.REMIND_DATE >= '%1'").arg(Timestamp2SQL(from));
+    if (!to.IsNull())
+        sql += QStringLiteral(" AND t.REMIND_DATE <= '%1'").arg(Timestamp2SQL(to));
+    return ReadNotes(u"GetOverdue", sql, {}, *result);
+}
+
+int GetReminders(const CExtStringArray* owners, const QString& text, CNoteArray* result)
+{
+    if (!result || !State().facade || !State().notes)
+        return 0;
+    const QString ownerIDs = owners ? OwnerIDList(*State().facade, *owners) : QString();
+    if (ownerIDs.isEmpty())
+        return 1;
+    const auto pattern = zq::db::LikeContainsAsTyped(text, zq::db::LikeColumn::Stored);
+    const QString sql = ReminderStatement(*State().notes, State().facade->m_database, ownerIDs)
+        + QStringLiteral(" AND t.TEXT LIKE ?%1").arg(QLatin1String(zq::db::LikeEscape));
+    return ReadNotes(u"GetReminders", sql, {*pattern}, *result);
+}
+
+} // namespace zq::notes

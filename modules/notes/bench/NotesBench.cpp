@@ -1,0 +1,126 @@
+// Costs of the notes module on 100,000 notes of 50 owners, 20,000 of them
+// with a reminder: GetOverdue for one owner (through the export, as another
+// module calls it) and the note manager's search up to the row limit + 1,
+// each against the same statement read with the recordset alone in the same
+// run. Prints the times and their ratios; asserts nothing.
+#include "tests/support/BenchTiming.h"
+#include "tests/support/ModuleTestHost.h"
+
+#include "modules/notes/NoteExports.h"
+
+#include "core/db/LikeAsTyped.h"
+#include "facade/CDynDatabase.h"
+#include "platform/dynload/ModuleExports.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using zq::test::ReadAlone;
+
+constexpr int Notes = 100000;
+constexpr int Owners = 50;
+constexpr int ReminderEvery = 5;  // 20,000 reminders
+constexpr int Runs = 20;
+constexpr std::int64_t FirstOwner = 900000;
+
+void Seed(zq::fb::FbSession& s)
+{
+    // The owners: users with their registrations.
+    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Owners) + ") DO BEGIN "
+              "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
+              "(800000 + :I, '1000' || (800000 + :I), 'AUSER', 1, 1, 110, 1, 0); "
+              "INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES "
+              "(" + std::to_string(FirstOwner) + " + :I, 800000 + :I, 'OWNER' || :I, 0, 1, 1); I = I + 1; END END");
+    // The notes: every fifth with a reminder, due over 400 days.
+    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE R BIGINT; BEGIN WHILE (I < " + std::to_string(Notes)
+              + ") DO BEGIN R = 2000000 + :I; "
+              "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") VALUES "
+              "(:R, '1' || :R, 'NOTE', 1, 1 + MOD(:I, 5), 103, " + std::to_string(FirstOwner) + ", "
+              + std::to_string(FirstOwner) + " + MOD(:I, " + std::to_string(Owners) + "), 1, 0); "
+              "INSERT INTO NOTE (ID, REG_ID, \"DATE\", SET0, REMIND_DATE, SUBJECT, REMIND_TEXT) VALUES "
+              "(3000000 + :I, :R, TIMESTAMP '2024-01-01 08:00:00', IIF(MOD(:I, " + std::to_string(ReminderEvery)
+              + ") = 0, 2, 0), DATEADD(MOD(:I, 400) DAY TO TIMESTAMP '2024-01-01 09:00:00'), "
+              "'Subject number ' || :I, NULL); I = I + 1; END END");
+}
+
+void Report(const char* what, double module, double alone, int rows)
+{
+    std::printf("%-44s %8.2f ms  recordset alone %8.2f ms  ratio %.2f  (%d rows)\n", what, module, alone, module / alone,
+                rows);
+}
+
+} // namespace
+
+int main()
+{
+    zq::test::ModuleHostOptions options;
+    options.modules = {QStringLiteral("zqMemo")};
+    options.seed = Seed;
+    std::printf("Seeding %d notes ...\n", Notes);
+    std::fflush(stdout);
+    zq::test::ModuleTestHost host(options);
+    if (!host.Start()) {
+        std::printf("host: %s\n", qPrintable(host.Error()));
+        return 1;
+    }
+    CDynDatabase& facade = host.Facade();
+    CExtDatabase& db = facade.m_database;
+    auto* overdue = zq::dynload::FindFunction<GetOverdueFn>(zq::notes::NotesLibrary, zq::notes::GetOverdueExport);
+    auto* notes = host.Table<CDAOTabNote>(103);
+    if (!overdue || !notes) {
+        std::printf("the module's export or the NOTE table object is missing\n");
+        return 1;
+    }
+
+    // GetOverdue for one owner over a quarter (owner 10 has reminders: every
+    // fifth note has one, and owners take the notes in turn).
+    const CExtStringArray owners {facade.ID2RID(QStringLiteral("AUSER"), FirstOwner + 10, true)};
+    const CTimestamp from(2024, 3, 1), to(2024, 5, 31, 23, 59, 59, 999000000);
+    int rows = 0;
+    const double module = zq::test::MeanMs([&] {
+        CNoteArray found;
+        overdue(&owners, from, to, &found);
+        rows = static_cast<int>(found.size());
+    }, Runs);
+    const QString sql = QStringLiteral("SELECT %1 FROM NOTE t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%2) "
+                                       "AND BIN_AND(t.SET0, 2) > 0 AND t.REMIND_DATE >= '%3' AND t.REMIND_DATE <= '%4'")
+                            .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("t."), QStringLiteral(",")))
+                            .arg(FirstOwner + 10)
+                            .arg(Timestamp2SQL(from), Timestamp2SQL(to));
+    const double alone = zq::test::MeanMs([&] { ReadAlone(db, sql, {}, 0); }, Runs);
+    Report("GetOverdue, one owner, a quarter", module, alone, rows);
+
+    // The note manager's search by subject, to the row limit + 1.
+    const int gridmax = 100;
+    const QVariant limit(gridmax);
+    host.Services()->SetOption(u"gridmax", &limit);
+    CItemFormView* view = host.OpenView(37501)->findChild<CItemFormView*>();
+    if (!view)
+        view = qobject_cast<CItemFormView*>(host.OpenView(37501));
+    auto* text = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 10706)) : nullptr;
+    auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
+    auto* grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001)) : nullptr;
+    if (!text || !find || !grid) {
+        std::printf("the note manager did not open\n");
+        return 1;
+    }
+    text->setText(QStringLiteral("number 1"));
+    const double search = zq::test::MeanMs([&] { find->click(); }, Runs);
+    const QString searchSql =
+        QStringLiteral("SELECT %1, %2 FROM NOTE n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"SUBJECT\" LIKE ?%3")
+            .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("n."), QStringLiteral(",")),
+                 CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(",")),
+                 QLatin1String(zq::db::LikeEscape));
+    const auto pattern = zq::db::LikeContainsAsTyped(QStringLiteral("number 1"), zq::db::LikeColumn::Plain);
+    const double searchAlone = zq::test::MeanMs([&] { ReadAlone(db, searchSql, {*pattern}, gridmax + 1); }, Runs);
+    Report("Note manager search, subject, to gridmax + 1", search, searchAlone, grid->Data().RowCount());
+    return 0;
+}

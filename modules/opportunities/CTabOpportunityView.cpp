@@ -1,0 +1,446 @@
+// The opportunity manager: search, rows, change notices and new opportunities.
+#include "modules/opportunities/CTabOpportunityView.h"
+
+#include "modules/opportunities/DealsModule.h"
+#include "modules/opportunities/DealsTables.h"
+#include "modules/opportunities/ListViewSupport.h"
+
+#include "moduletables/CDAOTabOpportunity.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "core/db/CRecordsetU.h"
+#include "core/db/LikeAsTyped.h"
+#include "facade/CDynDatabase.h"
+#include "ui/CExtCombo.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameData.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "ui/grid/GridSelection.h"
+#include "platform/qtlayer/ControlIds.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace zq::deals;
+using namespace zq::frames;
+using zq::grid::s_GridCellChange;
+using zq::grid::s_GridSelItem;
+using zq::win::UINT;
+
+namespace {
+
+constexpr int CheckPicture = 18;
+
+CDynDatabase& Facade() { return *State().facade; }
+CExtDatabase& Db() { return State().facade->m_database; }
+
+template <class W>
+W* WithId(W* widget, int id)
+{
+    zq::win::setCtrlId(widget, id);
+    return widget;
+}
+
+} // namespace
+
+CTabOpportunityView::CTabOpportunityView(QWidget* parent)
+    : CItemFormView(parent)
+{
+    setObjectName(QStringLiteral("opportunityManager"));
+    auto* layout = new QVBoxLayout(this);
+    auto* search = new QHBoxLayout;
+    m_find = WithId(new QPushButton(QStringLiteral("&Find"), this), IdFind);
+    m_text = WithId(new QLineEdit(this), IdSearchText);
+    m_column = WithId(new CExtCombo(this), IdSearchColumn);
+    m_status = WithId(new QCheckBox(QStringLiteral("status"), this), IdStatusCheck);
+    m_statusValue = WithId(new QComboBox(this), IdStatusCombo);
+    m_statusValue->setEnabled(false);
+    search->addWidget(m_find);
+    search->addWidget(m_text, 1);
+    search->addWidget(new QLabel(QStringLiteral("in"), this));
+    search->addWidget(m_column);
+    search->addWidget(m_status);
+    search->addWidget(m_statusValue);
+    layout->addLayout(search);
+    m_grid = WithId(new CExtGrid(this), IdGrid);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    layout->addWidget(m_grid, 1);
+    connect(m_find, &QPushButton::clicked, this, [this] { SearchFilterName(); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { SearchFilterName(); });
+}
+
+void CTabOpportunityView::OnInitialUpdate()
+{
+    if (!State().facade || !State().opportunities) {
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::OnInitialUpdate"), 2, u"Not connected");
+        return;
+    }
+    const std::vector<zq::grid::s_GridColumn> columns = OpportunityColumns(TrueCheckChar(), 2000);
+    InitListGrid(*m_grid, columns.data());
+    if (const s_SearchColumn* c = State().opportunities->GetSearchColumns())
+        for (; c->id != 0; ++c)
+            m_column->AddItem(QString::fromUtf16(c->label), c->id);
+    if (m_column->count() > 0)
+        m_column->setCurrentIndex(0);
+    m_gridMax = State().services->GetOptionInt(u"gridmax");
+    LoadGridLayout(*m_grid, ManagerViewID);
+    OnRefresh();
+    State().services->RegisterChangeWindow(this);
+}
+
+bool CTabOpportunityView::IsStoredColumn(const QString& column)
+{
+    // The frame data of the connection keeps the answer.
+    zq::frames::IFrameData* data = zq::frames::FrameData();
+    const QString table = State().opportunities->GetTableName();
+    return data ? data->StoredTextColumn(table, column) : IsStoredTextColumn(&Db(), table, column);
+}
+
+void CTabOpportunityView::SearchFilterName()
+{
+    if (!State().opportunities)
+        return;
+    CExtWaitCursor wait;
+    const QString text = m_text->text();
+    QString column;
+    if (const s_SearchColumn* c = State().opportunities->GetSearchColumns())
+        for (; c->id != 0; ++c)
+            if (c->id == m_column->GetSelKey())
+                column = QString::fromUtf16(c->column);
+    if (column.isEmpty())
+        return;
+
+    // The typed text is bound: its quotes are plain, its % and _ wildcards.
+    const zq::db::LikeColumn kind = IsStoredColumn(column) ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain;
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"%4\" LIKE ?%5")
+                            .arg(CExtDatabase::PrefixColumns(State().opportunities->GetColumns(), QStringLiteral("n."),
+                                                             QStringLiteral(",")),
+                                 CExtDatabase::PrefixColumns(Facade().m_tabRegistration.GetColumns(), QStringLiteral("r."),
+                                                             QStringLiteral(",")),
+                                 State().opportunities->GetTableName(), column, QLatin1String(zq::db::LikeEscape));
+    // A character a plain column cannot hold matches no row: nothing is asked.
+    const auto pattern = zq::db::LikeContainsAsTyped(text, kind);
+    std::vector<s_OpportunityItem> found;
+    try {
+        if (pattern) {
+            CRecordsetU rs(&Db());
+            rs.SetRowsetSize(25);
+            rs.SetQueryParams({*pattern});
+            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+            while (!rs.IsEOF()) {
+                s_OpportunityItem item;
+                ReadOpportunityItem(rs, item);
+                const auto listed = m_index.find(item.registration.ID);
+                item.check = listed == m_index.end() ? 0 : m_items[static_cast<std::size_t>(listed->second)].check;
+                UpdateItemState(item);
+                found.push_back(std::move(item));
+                // One row more than the limit is shown, with the message.
+                if (m_gridMax > 0 && static_cast<int>(found.size()) > m_gridMax) {
+                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
+                    break;
+                }
+                rs.MoveNext();
+            }
+        }
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::SearchFilterName"), 2, u"%s\r\n%s", e.m_strError, sql);
+        return;
+    }
+    if (found.empty()) {
+        AppMessageBox(QStringLiteral("No records found"));
+        return;
+    }
+    m_items = std::move(found);
+    RebuildIndex();
+    {
+        CExtGridRedrawLock lock(*m_grid);
+        m_grid->SaveViewState();
+        m_grid->SetRowCount(static_cast<int>(m_items.size()));
+        OpportunityCellTexts texts;
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            WriteOpportunityRow(*m_grid, static_cast<int>(i), m_items[i], texts);
+        m_grid->RestoreViewState();
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void CTabOpportunityView::RebuildIndex()
+{
+    m_index.clear();
+    m_index.reserve(static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3);
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].opportunity.ID != 0)
+            m_index[m_items[i].registration.ID] = static_cast<int>(i);
+}
+
+void CTabOpportunityView::SetGridRow(int row, const s_OpportunityItem& item)
+{
+    OpportunityCellTexts texts;
+    WriteOpportunityRow(*m_grid, row, item, texts);
+}
+
+void CTabOpportunityView::RefreshRecord(std::int64_t rID, bool add, bool select)
+{
+    if (!State().opportunities || rID <= 0)
+        return;
+    const auto listed = m_index.find(rID);
+    s_OpportunityItem item;
+    item.registration = Facade().m_tabRegistration.Get(Db(), rID);
+    // Only a record of this table is an opportunity of the list.
+    const std::int64_t id =
+        item.registration.ID != 0 && item.registration.OID == OpportunityTable ? Facade().RElem2ID(item.registration, true) : 0;
+    if (id > 0)
+        item.opportunity = State().opportunities->Get(Db(), id);
+    if (id <= 0 || item.opportunity.ID == 0) {
+        if (listed != m_index.end()) {
+            const int row = m_grid->Data().FindRow(rID);
+            if (row >= 0)
+                m_grid->RemoveRow(row);
+            m_items[static_cast<std::size_t>(listed->second)] = s_OpportunityItem {};
+            m_index.erase(listed);
+        }
+        return;
+    }
+    Facade().m_tabObjectType.Find(Db(), item.registration.OID, item.registration.OTYPE, &item.objectType);
+    if (listed != m_index.end())
+        item.check = m_items[static_cast<std::size_t>(listed->second)].check;
+    UpdateItemState(item);
+
+    int row = -1;
+    if (listed != m_index.end()) {
+        m_items[static_cast<std::size_t>(listed->second)] = item;
+        row = m_grid->Data().FindRow(rID);
+        if (row >= 0)
+            SetGridRow(row, item);
+    } else if (add) {
+        m_items.push_back(item);
+        m_index[rID] = static_cast<int>(m_items.size() - 1);
+        row = m_grid->AddRow();
+        SetGridRow(row, item);
+    }
+    if (select && row >= 0)
+        m_grid->SelectRowByKey(rID);
+}
+
+void CTabOpportunityView::OnRefresh()
+{
+    CExtWaitCursor wait;
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    std::vector<std::int64_t> listed;
+    for (const s_OpportunityItem& item : m_items)
+        if (item.opportunity.ID != 0)
+            listed.push_back(item.registration.ID);
+    for (const std::int64_t rID : listed)
+        RefreshRecord(rID, false, false);
+    m_grid->RestoreViewState();
+}
+
+void CTabOpportunityView::OnHideSelection()
+{
+    std::vector<s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    std::sort(items.begin(), items.end(), [](const s_GridSelItem& a, const s_GridSelItem& b) { return a.row > b.row; });
+    for (const s_GridSelItem& sel : items) {
+        const auto listed = m_index.find(sel.rowRID);
+        if (listed != m_index.end()) {
+            m_items[static_cast<std::size_t>(listed->second)] = s_OpportunityItem {};
+            m_index.erase(listed);
+        }
+        m_grid->RemoveRow(sel.row);
+    }
+}
+
+void CTabOpportunityView::GetSelection(std::vector<s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelectionKeyAsRID(*m_grid, items, current, 0, ColCheck);
+}
+
+int CTabOpportunityView::Find(int mode, const QString& text)
+{
+    if (zq::grid::FindInGrid(*m_grid, mode, text))
+        return 1;
+    // Not in the list: a RID (1 to 19 digits) of an opportunity is listed and shown.
+    const QString rid = text.trimmed();
+    if (!IsRIDText(rid) || !State().facade)
+        return 0;
+    const std::int64_t rID = Facade().RID2rID(rid, true);
+    if (rID <= 0)
+        return 0;
+    s_Registration row;
+    if (Facade().rID2RElem(rID, row, true) != 1 || row.OID != OpportunityTable)
+        return 0;
+    RefreshRecord(rID, true, true);
+    return m_index.count(rID) ? 1 : 0;
+}
+
+int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObjectRelation2Array& links)
+{
+    CExtWaitCursor wait;
+    CDynDatabase& facade = Facade();
+    CExtDatabase& db = facade.m_database;
+    const s_Opportunity given = opportunity;
+    const CObjectRelation2Array givenLinks = links;
+    try {
+        db.BeginTrans();
+        opportunity.DATE = TimestampNow();
+        State().opportunities->Add(db, &opportunity, State().services->GetActualLanguage(), objectType);
+        for (s_ObjectRelation2& link : links) {
+            if (link.REG_ID == 0)
+                link.REG_ID = opportunity.REG_ID;
+            if (link.LINK_REG_ID == 0)
+                link.LINK_REG_ID = opportunity.REG_ID;
+            facade.m_tabObjectRelation2.Add(db, &link);
+        }
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        db.Rollback();
+        opportunity = given;
+        links = givenLinks;
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), 2, u"CTabOpportunityView::Add: %s", e.m_strError);
+        AppMessageBox(QStringLiteral("The opportunity could not be created.\n%1").arg(e.m_strError), MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}
+
+void CTabOpportunityView::NewOpportunity()
+{
+    if (!State().opportunities)
+        return;
+    AppMessageBox(QStringLiteral("First you must select a client"), MB_OK);
+    std::int64_t client = 0;
+    if (!State().services->SelectRelRecord(&client, ClientRelation, 0, 0, 0, nullptr, 0) || client == 0)
+        return;
+    s_Opportunity opportunity;
+    opportunity.RESPONSIBLE = CurrentUserAccountID();
+    const std::int64_t clientID = Facade().rID2ID(client, true);
+    opportunity.CLIENT = clientID > 0 ? clientID : 0;
+    CObjectRelation2Array links;
+    if (!Add(opportunity, 1, links))
+        return;
+    UpdateCacheNow(Facade());
+    State().services->NotifyRecordChanged(opportunity.REG_ID, this);
+    RefreshRecord(opportunity.REG_ID, true, true);
+    State().services->OpenRecord(opportunity.REG_ID);
+}
+
+zq::win::LRESULT CTabOpportunityView::OnCellChanged(const s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const std::int64_t rID = m_grid->Data().GetRow(change.row).key;
+    const auto listed = m_index.find(rID);
+    switch (change.column) {
+    case ColCheck: {
+        if (listed == m_index.end())
+            return 1;
+        s_OpportunityItem& item = m_items[static_cast<std::size_t>(listed->second)];
+        item.check = change.newValue.Int();
+        UpdateItemState(item);
+        CExtGridRedrawLock lock(*m_grid);
+        SetGridRow(change.row, item);
+        return 1;
+    }
+    case ColText:
+    case ColSubject:
+        // The texts are edited in the record's window.
+        State().services->OpenRecord(rID);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool CTabOpportunityView::onCommand(UINT id)
+{
+    if (RunListCommand(this, *m_grid, id))
+        return true;
+    switch (id) {
+    case zq::grid::CmdNewRecord:
+        // The functions placed under "New" for this view ("&Opportunity").
+        State().services->ShowFunctionMenu(this, -1, -1, DYNPLACE_POPUP, 0, 33086);
+        return true;
+    case CmdRefresh:
+        OnRefresh();
+        return true;
+    case CmdHideSelection:
+        OnHideSelection();
+        return true;
+    case CmdSaveLayout:
+        SaveGridLayout(*m_grid, ManagerViewID);
+        return CItemFormView::onCommand(id);
+    case NewOpportunityFunction:
+        NewOpportunity();
+        return true;
+    default:
+        return CItemFormView::onCommand(id);
+    }
+}
+
+bool CTabOpportunityView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (id == NewOpportunityFunction) {
+        state.enabled = true;
+        return true;
+    }
+    return ListCommandState(*m_grid, id, state) || CItemFormView::onCommandState(id, state);
+}
+
+void CTabOpportunityView::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowListContextMenu(this, *m_grid, event->globalPos());
+}
+
+zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED: {
+        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
+        const std::int64_t rID = change->registration.ID;
+        // A record that is gone has no table any more: a listed one is looked at too.
+        if (change->objectType.OID == OpportunityTable || change->registration.OID == OpportunityTable
+            || m_index.count(rID))
+            RefreshRecord(rID, false, false);
+        return 0;
+    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
+    case zq::win::WM_VIEW_SHOWRECORD: {
+        const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
+            | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
+        RefreshRecord(rID, true, true);
+        return 1;
+    }
+    case zq::win::WM_VIEW_QUERY: {
+        auto* state = reinterpret_cast<s_DynViewState*>(wParam);
+        auto* rIDs = reinterpret_cast<ZqIDList*>(lParam);
+        if (state) {
+            state->parentRID = 0;
+            state->relIndex = 0;
+            state->table = OpportunityTable;
+            state->selCount = GetSelectedCount();
+        }
+        if (rIDs)
+            GetSelectedRIDs(*rIDs);
+        return 1;
+    }
+    default:
+        return CItemFormView::windowProc(msg, wParam, lParam);
+    }
+}

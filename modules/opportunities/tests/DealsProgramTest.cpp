@@ -1,0 +1,67 @@
+// The whole program, unattended, with the opportunities module before the
+// edition: its functions and views are registered and placed, its views open
+// from the console, and an opportunity opens in its record window.
+#include "tests/support/ProgramRun.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zq::test::RunProgram;
+using zq::test::Workspace;
+
+TEST(DealsProgram, TheShippedScriptLoadsTheModule)
+{
+    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(shipped.readAll());
+    const qsizetype deals = script.indexOf(QStringLiteral("dload libzqDeals.so\n"));
+    EXPECT_GE(deals, 0);
+    EXPECT_LT(deals, script.indexOf(QStringLiteral("dload libzqAdmin.so\n"))) << "before the edition, which asks for its views";
+}
+
+TEST(DealsProgram, ViewsAndARecordOpenInTheProgram)
+{
+    zq::test::ScratchDatabase db;
+    {
+        auto s = db.attach();
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
+                  "OWNERG, UMASK, \"TYPE\") VALUES (95001, '1000095001', 'OPPORTUNITY', 1021, 1, 1, 37, 0, 0, 0, 1, 0)");
+        s.execute("INSERT INTO OPPORTUNITY (ID, REG_ID, SUBJECT, SET0) VALUES (95002, 95001, 'Program opportunity', 0)");
+    }
+    Workspace ws(db);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {QStringLiteral("dload libzqDeals.so"), QStringLiteral("dload libzqAdmin.so")});
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"),
+                                        {QStringLiteral("dlist"), QStringLiteral("flist"), QStringLiteral("vlist"),
+                                         QStringLiteral("vopen 42500"), QStringLiteral("vopen 42504"),
+                                         QStringLiteral("ropen 1000095001"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                                   QStringLiteral("-dbconnect"), dbconnect, QStringLiteral("-autoexec"), autoexec});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    const struct {
+        const char* text;
+        bool present;
+    } lines[] = {
+        {"ZQ Business, version 1 (", true},                // dlist
+        {"\t42500\t&Opportunity manager\t", true},         // flist
+        {"\t42504\t&Product cls.\t", true},
+        {"\t42503\t&Opportunity\t", true},
+        {"\t42502\tNote\n", true},                         // vlist
+        {"\t42501\tOpportunities\n", true},
+        {"Function with ID 42500 does not exist", false},  // the edition's menu rows are placed
+        {"View with ID 42502 does not exist", false},
+        {"Cannot open", false},
+        {"does not exist: not placed for object (37:1)", true},  // the notes' and files' panes are not there
+        {"Connected to database", true},
+        {"Shutting down", true},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(r.log.contains(QString::fromUtf8(l.text)), l.present)
+            << (l.present ? "missing: " : "unexpected: ") << l.text << "\n" << r.log.toStdString();
+}
+
+} // namespace

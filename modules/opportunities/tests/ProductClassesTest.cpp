@@ -1,0 +1,235 @@
+// The product classes list in a window of the host: its rows, a new class,
+// names, descriptions and codes edited in their cells and saved (or refused
+// with the reason, the old text kept), marks and refresh, hiding, and a class
+// deleted through the record commands.
+#include "DealsTestSupport.h"
+
+#include "facade/CDynDatabase.h"
+#include "host/views/DialogRunner.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+using zq::test::ModuleTestHost;
+using namespace zq::dealstest;
+
+enum { ColCheck = 0, ColName = 4, ColDescription = 5, ColCode = 6, ColUpdate = 7 };
+
+void Constraints(zq::fb::FbSession& s)
+{
+    s.execute("ALTER TABLE PRODUCT_CLS ADD CONSTRAINT TEST_CODE CHECK (CODE IS NULL OR CODE <> 'BAD')");
+}
+
+class ProductClasses : public ::testing::Test
+{
+protected:
+    ProductClasses() : host(DealsOptions(zq::test::ModuleHostOptions::Database::Embedded, Constraints)) {}
+    void SetUp() override { ASSERT_TRUE(host.Start()) << host.Error().toStdString(); }
+    void TearDown() override { zq::host::views::SetDialogRunner({}); }
+
+    void Open()
+    {
+        QWidget* window = host.OpenView(ProductClassesView);
+        ASSERT_NE(window, nullptr);
+        view = ViewIn(window, "productClasses");
+        ASSERT_NE(view, nullptr);
+        grid = GridOf(view);
+        ASSERT_NE(grid, nullptr);
+    }
+
+    int RowOf(std::int64_t id) const { return grid->Data().FindRow(id); }
+
+    // Types the text into the cell's editor and commits it, as Enter does;
+    // true when the grid took it (the editor closed).
+    bool EditCell(std::int64_t id, int column, const QString& text)
+    {
+        const int row = RowOf(id);
+        if (row < 0)
+            return false;
+        grid->BeginEdit(row + 1, grid->Column(column).position + 1, false, grid->CtrlId(), zq::grid::EditByEnter);
+        // Multi-line cells get a plain text editor, the others a line.
+        if (auto* line = qobject_cast<QLineEdit*>(grid->Editor()))
+            line->setText(text);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(grid->Editor()))
+            plain->setPlainText(text);
+        else
+            return false;
+        grid->EndEdit();
+        const bool taken = grid->Editor() == nullptr;
+        if (!taken)
+            grid->CancelEdit();
+        return taken;
+    }
+
+    std::string Column(const char* column, std::int64_t id)
+    {
+        return Value(host, column, "PRODUCT_CLS WHERE ID = " + std::to_string(id));
+    }
+    QString Description(std::int64_t id)
+    {
+        return host.Database().SQL2String(QStringLiteral("SELECT DESCRIPTION FROM PRODUCT_CLS WHERE ID = %1").arg(id), true);
+    }
+    QString Stored(std::int64_t id, int column) const
+    {
+        const int position = grid->Column(column).position;
+        return grid->Data().GetRow(RowOf(id)).cells[static_cast<std::size_t>(position)].str;
+    }
+
+    ModuleTestHost host;
+    QWidget* view = nullptr;
+    CExtGrid* grid = nullptr;
+};
+
+TEST_F(ProductClasses, ListsEveryClassAndAddsANewOne)
+{
+    const s_ProductCls a = AddProductClass(host, QStringLiteral("Hardware"), QStringLiteral("HW"), QStringLiteral("Machines"));
+    const s_ProductCls b = AddProductClass(host, QStringLiteral("Software"), QStringLiteral("SW"));
+    Open();
+    ASSERT_EQ(grid->Data().RowCount(), 2);
+    EXPECT_EQ(CellText(*grid, RowOf(a.ID), ColName), QStringLiteral("Hardware"));
+    EXPECT_EQ(CellText(*grid, RowOf(a.ID), ColDescription), QStringLiteral("Machines"));
+    EXPECT_EQ(CellText(*grid, RowOf(b.ID), ColCode), QStringLiteral("SW"));
+    EXPECT_EQ(grid->Data().GetRow(RowOf(b.ID)).rID, b.REG_ID);
+    EXPECT_GE(grid->GetCurRow(), 0);
+
+    Command(view, 33050);
+    ASSERT_EQ(grid->Data().RowCount(), 3);
+    const std::int64_t created = std::stoll(Value(host, "MAX(ID)", "PRODUCT_CLS").substr(1));
+    EXPECT_EQ(grid->Data().GetRow(grid->Data().RowCount() - 1).key, created) << "appended";
+    EXPECT_EQ(grid->Data().GetRow(grid->GetCurRow()).key, created) << "and selected";
+    EXPECT_EQ(Column("NAME", created), "<null>");
+    EXPECT_EQ(Value(host, "OID", "REGISTRATION r JOIN PRODUCT_CLS p ON p.REG_ID = r.ID WHERE p.ID = " + std::to_string(created)),
+              "=45");
+}
+
+TEST_F(ProductClasses, CellsAreEditedAndSavedAtOnce)
+{
+    const s_ProductCls cls = AddProductClass(host, QStringLiteral("Old name"), QStringLiteral("C1"), QStringLiteral("Old text"));
+    Open();
+    const struct {
+        const char* name;
+        int column;
+        QString typed;
+        const char* dbColumn;
+        std::string stored;
+    } cases[] = {
+        {"name", ColName, QStringLiteral("New name"), "NAME", "=New name"},
+        {"code", ColCode, QStringLiteral("C-2"), "CODE", "=C-2"},
+        {"description", ColDescription, QStringLiteral("New text"), nullptr, ""},
+        {"a cleared name is NULL", ColName, QString(), "NAME", "<null>"},
+        {"a cleared description is empty", ColDescription, QString(), "DESCRIPTION", "="},
+        {"a cleared code is empty", ColCode, QString(), "CODE", "="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Answers().Clear();
+        EXPECT_TRUE(EditCell(cls.ID, c.column, c.typed));
+        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+        if (c.dbColumn)
+            EXPECT_EQ(Column(c.dbColumn, cls.ID), c.stored);
+        else
+            EXPECT_EQ(Description(cls.ID), c.typed);
+        EXPECT_EQ(CellText(*grid, RowOf(cls.ID), c.column), c.typed);
+        EXPECT_EQ(host.Table<CDAOTabProductCls>(45)->Get(host.Database(), cls.ID).REG_ID, cls.REG_ID);
+    }
+}
+
+// Refused edits say why and keep the old text in the cell and the database.
+TEST_F(ProductClasses, RefusedEditsKeepTheOldText)
+{
+    const s_ProductCls own = AddProductClass(host, QStringLiteral("Own"), QStringLiteral("OK"));
+    const s_ProductCls foreign = AddProductClass(host, QStringLiteral("Foreign"), QStringLiteral("F"));
+    const s_ProductCls deleted = AddProductClass(host, QStringLiteral("Deleted"), QStringLiteral("D"));
+    host.Execute("UPDATE REGISTRATION SET OWNER = 2 WHERE ID = " + std::to_string(foreign.REG_ID));
+    host.Execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(deleted.REG_ID));
+    UpdateCacheNow(host.Facade());
+    Open();
+    const struct {
+        const char* name;
+        std::int64_t id;
+        int column;
+        QString typed;
+        QString told;
+        const char* dbColumn;
+        std::string before;
+    } cases[] = {
+        {"the database's constraint", own.ID, ColCode, QStringLiteral("BAD"), QStringLiteral("TEST_CODE"), "CODE", "=OK"},
+        {"too long for the column", own.ID, ColName, QString(300, u'x'), QStringLiteral("too long"), "NAME", "=Own"},
+        {"another database's record", foreign.ID, ColName, QStringLiteral("Mine now"), QStringLiteral("Access denied"), "NAME",
+         "=Foreign"},
+        {"a record marked deleted", deleted.ID, ColCode, QStringLiteral("X"), QStringLiteral("Record is marked deleted"), "CODE",
+         "=D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Answers().Clear();
+        const QString cellBefore = Stored(c.id, c.column);
+        EXPECT_FALSE(EditCell(c.id, c.column, c.typed));
+        EXPECT_TRUE(host.Answers().LastText().contains(c.told)) << host.Answers().LastText().toStdString();
+        EXPECT_EQ(Column(c.dbColumn, c.id), c.before);
+        EXPECT_EQ(Stored(c.id, c.column), cellBefore);
+        EXPECT_TRUE(host.Database().NoTransPending());
+    }
+    // The class refused for its constraint takes a good value afterwards.
+    host.Answers().Clear();
+    EXPECT_TRUE(EditCell(own.ID, ColCode, QStringLiteral("GOOD")));
+    EXPECT_EQ(Column("CODE", own.ID), "=GOOD");
+}
+
+TEST_F(ProductClasses, RefreshDropsTheMarksAndHiddenRowsComeBack)
+{
+    const s_ProductCls a = AddProductClass(host, QStringLiteral("A"));
+    const s_ProductCls b = AddProductClass(host, QStringLiteral("B"));
+    const s_ProductCls c = AddProductClass(host, QStringLiteral("C"));
+    Open();
+    for (const std::int64_t id : {a.ID, c.ID})
+        grid->BeginEdit(RowOf(id) + 1, grid->Column(ColCheck).position + 1, false, grid->CtrlId(), zq::grid::EditByClick);
+    EXPECT_EQ(grid->Data().GetRow(RowOf(a.ID)).backColor, 0xFFA0A0u);
+    EXPECT_EQ(grid->Data().GetRow(RowOf(b.ID)).backColor, 0xFFFFFFu);
+
+    Command(view, 33074);
+    EXPECT_EQ(RowKeys(*grid), std::vector<std::int64_t> {b.ID});
+    EXPECT_EQ(Value(host, "COUNT(*)", "PRODUCT_CLS"), "=3");
+
+    grid->BeginEdit(1, grid->Column(ColCheck).position + 1, false, grid->CtrlId(), zq::grid::EditByClick);
+    Command(view, 33051);
+    ASSERT_EQ(grid->Data().RowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(grid->Data().GetRow(r).backColor, 0xFFFFFFu) << r;
+        EXPECT_EQ(grid->Data().GetCell(r, grid->Column(ColCheck).position).value.Int(), 0) << r;
+    }
+}
+
+TEST_F(ProductClasses, AClassDeletedThroughTheRecordCommandsLeaves)
+{
+    const s_ProductCls keep = AddProductClass(host, QStringLiteral("Keep"));
+    const s_ProductCls drop = AddProductClass(host, QStringLiteral("Drop"));
+    Open();
+    ASSERT_EQ(grid->Data().RowCount(), 2);
+    grid->SetCurRow(RowOf(drop.ID));
+    zq::host::views::SetDialogRunner([](QDialog& d) { d.accept(); return int(QDialog::Accepted); });
+    Command(view, 33052);
+    EXPECT_EQ(Value(host, "COUNT(*)", "PRODUCT_CLS WHERE ID = " + std::to_string(drop.ID)), "=0");
+    EXPECT_EQ(RowKeys(*grid), std::vector<std::int64_t> {keep.ID});
+}
+
+TEST_F(ProductClasses, Screenshot)
+{
+    AddProductClass(host, QStringLiteral("Hardware"), QStringLiteral("HW"), QStringLiteral("Computers, printers and screens"));
+    AddProductClass(host, QStringLiteral("Software"), QStringLiteral("SW"), QStringLiteral("Licences and subscriptions"));
+    AddProductClass(host, QStringLiteral("Services"), QStringLiteral("SV"), QStringLiteral("Installation and support"));
+    AddProductClass(host, QStringLiteral("Training"), QStringLiteral("TR"), QString());
+    Open();
+    grid->BeginEdit(2, grid->Column(ColCheck).position + 1, false, grid->CtrlId(), zq::grid::EditByClick);
+    view->window()->resize(1000, 300);
+    view->window()->show();
+    zq::test::Pump(50);
+    EXPECT_FALSE(zq::test::Screenshot(view->window(), QStringLiteral("opportunities-product-classes")).isEmpty());
+}
+
+} // namespace

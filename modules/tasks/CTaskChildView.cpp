@@ -1,0 +1,538 @@
+// The Tasks page of a record: controls, search, single-row refreshes,
+// commands, dragging and dropping.
+#include "modules/tasks/CTaskChildView.h"
+
+#include "modules/tasks/TaskActions.h"
+#include "modules/tasks/TaskModule.h"
+#include "modules/tasks/TaskUnlink.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
+#include "core/db/CDBException.h"
+#include "core/db/CRecordsetU.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/ImageList.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+#include "ui/grid/RecordDropTarget.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace zq::tasks;
+using zq::grid::s_GridCellChange;
+using zq::grid::s_GridSelItem;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+constexpr std::int64_t ChildTaskTable = 35;
+constexpr std::int64_t ChildAccountTable = 104;
+constexpr int ChildPlace = DYNPLACE_POPUP;
+constexpr int NewSubmenu = 33086;
+constexpr int MaxDroppedSlots = 1000;
+enum : UINT { ChildCmdNewTask = 37022, ChildCmdNewRecurrent = 37023, ChildCmdComplete = 37026, ChildCmdAddExisting = 33062 };
+
+CDynDatabase* ChildFacade() { return State().facade; }
+s_DynServices* ChildServices() { return State().services; }
+
+} // namespace
+
+CTaskChildView::CTaskChildView(QWidget* parent)
+    : CRelFormView(parent)
+{
+    setObjectName(QStringLiteral("taskChildView"));
+    m_hideFinished = new QCheckBox(QStringLiteral("Hide completed and failed tasks"), this);
+    zq::win::setCtrlId(m_hideFinished, IdHideFinished);
+    m_grid = new CExtGrid(this);
+    zq::win::setCtrlId(m_grid, IdGrid);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_hideFinished);
+    layout->addWidget(m_grid, 1);
+    connect(m_hideFinished, &QCheckBox::clicked, this, [this] { Search(); });
+}
+
+CTaskChildView::~CTaskChildView() = default;
+
+void CTaskChildView::OnInitialUpdate()
+{
+    s_DynServices* s = ChildServices();
+    CDynDatabase* facade = ChildFacade();
+    if (!facade || !State().tasks || !s) {
+        ModuleLog().LogSource(QStringLiteral("CTaskChildView::OnInitialUpdate"), 2, u"Not connected");
+        return;
+    }
+    const std::vector<zq::grid::s_GridColumn> columns = TaskChildColumns(s->GetOptionInt(u"grid_true_check"));
+    InitTaskGrid(*m_grid, columns);
+    const std::int64_t rID = s->GetWindowRecordID ? s->GetWindowRecordID(this) : 0;
+    if (rID > 0)
+        facade->rID2RElem(rID, m_parent, true);
+    m_gridMax = s->GetOptionInt(u"gridmax");
+    m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
+    m_dropTarget = new zq::grid::CRecordDropTarget(m_grid->viewport(), this);
+    m_dropTarget->SetAcceptFilter([this](const zq::grid::s_RecordDrop& records) { return AcceptsDrop(records); });
+    Search();
+    s->RegisterChangeWindow(this);
+}
+
+QString CTaskChildView::LayoutFile() const
+{
+    QString path;
+    ChildServices()->GetOptionString(&path, u"guipath");
+    return path;
+}
+
+QString CTaskChildView::LayoutSection() const
+{
+    QString section;
+    s_DynServices* s = ChildServices();
+    s->GetViewSection(&section, s->GetViewID ? s->GetViewID(const_cast<CTaskChildView*>(this)) : 37006);
+    return section;
+}
+
+std::int64_t CTaskChildView::ParentRowID()
+{
+    // Without a row ID no task matches as responsible's or supervisor's.
+    const std::int64_t id = m_parent.ID != 0 ? ChildFacade()->RElem2ID(m_parent, true) : 0;
+    return id != 0 ? id : -1;
+}
+
+std::int64_t CTaskChildView::ParentAccount()
+{
+    if (m_parent.OID != ChildAccountTable)
+        return -1;
+    const std::int64_t id = ChildFacade()->rID2ID(m_parent.ID, true);
+    return id != 0 ? id : -1;
+}
+
+// ---- search ----------------------------------------------------------------------
+
+void CTaskChildView::Search()
+{
+    CDynDatabase* facade = ChildFacade();
+    CDAOTabTask* tasks = State().tasks;
+    if (!facade || !tasks || m_parent.ID == 0)
+        return;
+    CExtWaitCursor wait;
+    const std::int64_t parentID = ParentRowID();
+    const std::int64_t parentAccount = ParentAccount();
+    CExtDatabase& db = facade->m_database;
+    // A task is read once, with the first of its links to this record only,
+    // however often it is linked and whether it is also responsible's or
+    // supervisor's task.
+    QString sql = QStringLiteral(
+                      "SELECT %1, %2, %3 FROM %4 n JOIN REGISTRATION r ON n.REG_ID = r.ID "
+                      "LEFT OUTER JOIN OBJECT_RELATION2 rel ON rel.ID = (SELECT MIN(x.ID) FROM OBJECT_RELATION2 x "
+                      "WHERE x.REG_ID = r.ID AND x.LINK_REG_ID = ? AND x.REL_INDEX = ?) "
+                      "WHERE (rel.ID IS NOT NULL OR n.RESPONSIBLE = ? OR n.SUPERVISOR = ?)")
+                      .arg(CExtDatabase::PrefixColumns(tasks->GetColumns(), QStringLiteral("n."), QStringLiteral(",")),
+                           CExtDatabase::PrefixColumns(facade->m_tabRegistration.GetColumns(), QStringLiteral("r."),
+                                                       QStringLiteral(",")),
+                           CExtDatabase::PrefixColumns(facade->m_tabObjectRelation2.GetColumns(), QStringLiteral("rel."),
+                                                       QStringLiteral(",")),
+                           tasks->GetTableName());
+    zq::db::QueryParams params {zq::db::QueryParam::Int64(m_parent.ID), zq::db::QueryParam::Int64(TaskLinkRelation),
+                                zq::db::QueryParam::Int64(parentID), zq::db::QueryParam::Int64(parentID)};
+    if (m_hideFinished->isChecked()) {
+        sql += QStringLiteral(" AND n.\"TYPE\" NOT IN(?, ?)");
+        params.push_back(zq::db::QueryParam::Int64(TASK_STATUS_COMPLETED));
+        params.push_back(zq::db::QueryParam::Int64(TASK_STATUS_FAILED));
+    }
+    std::vector<s_LinkedTaskRow> found;
+    try {
+        CRecordsetU rs(&db);
+        rs.SetQueryParams(std::move(params));
+        rs.SetRowsetSize(25);
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+        while (!rs.IsEOF()) {
+            s_LinkedTaskRow row;
+            int column = 0;
+            tasks->DB2Row(row.task, rs, column);
+            facade->m_tabRegistration.DB2Row(row.registration, rs, column);
+            facade->m_tabObjectRelation2.DB2Row(row.link, rs, column);
+            facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+            if (const s_LinkedTaskRow* listed = m_listed.Find(row.registration.ID))
+                row.marked = listed->marked;
+            DecorateLinkedTask(row, m_parent, parentAccount);
+            found.push_back(std::move(row));
+            rs.MoveNext();
+            if (m_gridMax > 0 && static_cast<int>(found.size()) >= m_gridMax) {
+                if (!rs.IsEOF())
+                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
+                break;
+            }
+        }
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CTaskChildView::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        e.ReportError();
+        return;
+    }
+    m_listed.Assign(std::move(found), static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3,
+                    [](const s_LinkedTaskRow& row) { return row.registration.ID; });
+    const std::vector<s_LinkedTaskRow>& rows = m_listed.Rows();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    m_grid->SetRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FillRow(static_cast<int>(i), rows[i]);
+    m_grid->RestoreViewState();
+}
+
+void CTaskChildView::FillRow(int gridRow, const s_LinkedTaskRow& row)
+{
+    TaskCellTexts texts;
+    WriteLinkedTaskRow(*m_grid, gridRow, row, texts);
+}
+
+void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
+{
+    CDynDatabase* facade = ChildFacade();
+    CDAOTabTask* tasks = State().tasks;
+    if (!facade || !tasks || rID <= 0 || m_parent.ID == 0)
+        return;
+    CExtDatabase& db = facade->m_database;
+    const std::int64_t parentID = ParentRowID();
+    s_LinkedTaskRow fresh;
+    fresh.registration = facade->m_tabRegistration.Get(db, rID);
+    bool found = false;
+    if (fresh.registration.ID != 0 && fresh.registration.OID == ChildTaskTable) {
+        const std::int64_t taskID = facade->RElem2ID(fresh.registration, true);
+        found = taskID > 0 && tasks->GetElement(db, taskID, fresh.task);
+    }
+    if (found) {
+        facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &fresh.link);
+        facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
+    }
+    s_LinkedTaskRow* listed = m_listed.Find(rID);
+    fresh.marked = listed ? listed->marked : 0;
+    DecorateLinkedTask(fresh, m_parent, ParentAccount());
+    const bool belongs = found
+        && (fresh.link.ID > 0 || fresh.task.RESPONSIBLE == parentID || fresh.task.SUPERVISOR == parentID);
+    const bool finished = fresh.task.TYPE == TASK_STATUS_COMPLETED || fresh.task.TYPE == TASK_STATUS_FAILED;
+    const bool visible = !(m_hideFinished->isChecked() && finished);
+    CExtGridRedrawLock lock(*m_grid);
+    if (belongs && listed) {
+        // A listed task that became completed stays until the next search.
+        *listed = fresh;
+        const int gridRow = m_grid->Data().FindRowByRegID(rID);
+        if (gridRow >= 0) {
+            FillRow(gridRow, fresh);
+            if (select)
+                m_grid->SetCurRow(gridRow);
+        }
+    } else if (belongs && (forced || visible)) {
+        m_listed.Append(rID, fresh);
+        const int gridRow = m_grid->AddRow();
+        if (gridRow >= 0) {
+            FillRow(gridRow, fresh);
+            if (select)
+                m_grid->SetCurRow(gridRow);
+        }
+    } else if (!belongs && listed) {
+        m_listed.Remove(*m_grid, rID);
+    }
+}
+
+// ---- selection, find ---------------------------------------------------------------
+
+void CTaskChildView::GetSelection(std::vector<s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, TcCheck);
+}
+
+int CTaskChildView::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text);
+}
+
+void CTaskChildView::SelectedItems(CTaskItemArray& items)
+{
+    ZqIDList rIDs;
+    GetSelectedRIDs(rIDs);
+    for (const std::int64_t rID : rIDs)
+        if (const s_LinkedTaskRow* row = m_listed.Find(rID)) {
+            s_TaskItem item;
+            item.reg = row->registration;
+            item.task = row->task;
+            items.push_back(item);
+        }
+}
+
+// ---- commands ----------------------------------------------------------------------
+
+bool CTaskChildView::AllowsKind(int kind)
+{
+    CDynDatabase* facade = ChildFacade();
+    if (!facade || m_parent.ID == 0)
+        return false;
+    try {
+        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, ChildTaskTable, kind, TaskLinkRelation,
+                                                        m_parent.OID, m_parent.OTYPE);
+    } catch (const CDBException&) {
+        return false;  // logged by the table object
+    }
+}
+
+void CTaskChildView::NewTask(int kind)
+{
+    CDynDatabase* facade = ChildFacade();
+    if (!facade || m_parent.ID == 0)
+        return;
+    CObjectRelation2Array links;
+    s_ObjectRelation2 link;
+    link.LINK_REG_ID = m_parent.ID;
+    link.REL_INDEX = TaskLinkRelation;
+    links.Add(link);
+    s_Task task;
+    // The user's own account is responsible for the new task.
+    const s_AUser user = facade->m_tabAUser.Get(facade->m_database, facade->GetCurrentUserID());
+    const std::int64_t account = user.ACCOUNT_RID.isEmpty() ? 0 : facade->RID2ID(user.ACCOUNT_RID, true);
+    task.RESPONSIBLE = account > 0 ? account : 0;
+    if (!AddTask(&task, kind, &links))
+        return;
+    UpdateCacheNow(*facade);
+    ReloadTask(task.REG_ID, true, true);
+    ChildServices()->OpenRecord(task.REG_ID);
+}
+
+void CTaskChildView::DeleteSelected()
+{
+    s_DynServices* s = ChildServices();
+    ZqIDList rIDs;
+    if (!GetSelectedRIDs(rIDs) || !s || !s->RID_DeleteRel)
+        return;
+    s->RID_DeleteRel(&rIDs, m_parent.ID, 1, 1, reinterpret_cast<void*>(&RemoveTaskFromRecord), nullptr);
+    if (!rIDs.IsEmpty())
+        s->NotifyRecordsChanged(&rIDs, 1);
+}
+
+void CTaskChildView::AddExisting()
+{
+    CDynDatabase* facade = ChildFacade();
+    s_DynServices* s = ChildServices();
+    if (!facade || !s || m_parent.ID == 0)
+        return;
+    std::int64_t rID = 0;
+    if (!s->SelectRelRecord(&rID, TaskLinkRelation, m_parent.ID, 1, 0, nullptr, 0) || rID <= 0)
+        return;
+    CExtDatabase& db = facade->m_database;
+    s_Registration chosen;
+    facade->rID2RElem(rID, chosen, true);
+    // Linking changes the chosen record: the rights rule decides.
+    const zq::facade::RecordRight right = facade->CheckRecordChange(zq::facade::RecordChange::Data, chosen);
+    if (right != zq::facade::RecordRight::Allowed) {
+        AppMessageBox(right == zq::facade::RecordRight::Deleted ? QStringLiteral("Record is marked deleted")
+                                                                : QStringLiteral("Access denied"));
+        return;
+    }
+    s_ObjectRelation2 link;
+    facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &link);
+    link.REG_ID = rID;
+    link.LINK_REG_ID = m_parent.ID;
+    link.REL_INDEX = TaskLinkRelation;
+    if (facade->m_tabObjectRelation2.Add(db, &link) != 0)
+        return;
+    s->NotifyRecordChanged(rID, nullptr);
+    m_grid->SelectRowByKey(facade->RElem2ID(chosen, true));
+}
+
+bool CTaskChildView::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    switch (id) {
+    case ChildCmdNewTask:
+        state.enabled = AllowsKind(TASK_KIND_TASK);
+        return true;
+    case ChildCmdNewRecurrent:
+        state.enabled = AllowsKind(TASK_KIND_RECURRENT);
+        return true;
+    case zq::frames::CmdNew:
+    case zq::frames::CmdRefresh:
+    case zq::frames::CmdDelete:
+    case zq::frames::CmdOpen:
+    case ChildCmdComplete:
+    case ChildCmdAddExisting:
+        state.enabled = true;
+        return true;
+    default:
+        return CRelFormView::onCommandState(id, state);
+    }
+}
+
+bool CTaskChildView::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    switch (id) {
+    case zq::frames::CmdNew: {
+        const QPoint at = QCursor::pos();
+        ChildServices()->ShowFunctionMenu(this, at.x(), at.y(), ChildPlace, 0, NewSubmenu);
+        return true;
+    }
+    case zq::frames::CmdRefresh:
+        Search();
+        return true;
+    case zq::frames::CmdSaveLayout: {
+        CIniFile ini(LayoutFile());
+        m_grid->SaveLayout(ini, LayoutSection());
+        return CRelFormView::onCommand(id);
+    }
+    case ChildCmdNewTask:
+        if (AllowsKind(TASK_KIND_TASK))
+            NewTask(TASK_KIND_TASK);
+        return true;
+    case ChildCmdNewRecurrent:
+        if (AllowsKind(TASK_KIND_RECURRENT))
+            NewTask(TASK_KIND_RECURRENT);
+        return true;
+    case zq::frames::CmdDelete:
+        DeleteSelected();
+        return true;
+    case ChildCmdComplete: {
+        CTaskItemArray items;
+        SelectedItems(items);
+        if (!items.empty())
+            CompleteTasks(&items, this);
+        return true;
+    }
+    case zq::frames::CmdOpen: {
+        CTaskItemArray items;
+        SelectedItems(items);
+        if (!items.empty())
+            OpenTasks(&items, this, 0);
+        return true;
+    }
+    case ChildCmdAddExisting:
+        AddExisting();
+        return true;
+    default:
+        if (CRelFormView::onCommand(id))
+            return true;
+        return ChildServices()->ExecuteFunction(this, static_cast<int>(id), ChildPlace, 0) != 0;
+    }
+}
+
+void CTaskChildView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint at = m_grid->mapFromGlobal(event->globalPos());
+    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
+        return;
+    // Over the grid's cells only: not over its header row or row numbers.
+    int row = -1, column = -1;
+    m_grid->HitTest(at, row, column);
+    if (!m_grid->rect().contains(at) || row <= 0 || column <= 0)
+        return;
+    ChildServices()->ShowFunctionMenu(this, event->globalPos().x(), event->globalPos().y(), ChildPlace, 0, 0);
+}
+
+// ---- drag and drop -----------------------------------------------------------------
+
+bool CTaskChildView::AcceptsDrop(const zq::grid::s_RecordDrop& records)
+{
+    if (!records.hasInfo || records.info.table != ChildTaskTable)
+        return false;
+    // The record itself, dragged alone, is not its own task.
+    const QString single = zq::grid::FixedFieldText(records.info.singleRID);
+    return single.isEmpty() || single != m_parent.REG_ID;
+}
+
+LRESULT CTaskChildView::OnDrop(const zq::grid::s_RecordDrop& records)
+{
+    CDynDatabase* facade = ChildFacade();
+    s_DynServices* s = ChildServices();
+    if (!facade || !s || !s->RID_MoveRel || m_parent.ID == 0 || !AcceptsDrop(records))
+        return 0;
+    ZqIDList rIDs;
+    int slotCount = 0;
+    for (const QString& rid : records.rids) {
+        if (rid.isEmpty() || ++slotCount > MaxDroppedSlots)
+            break;
+        if (const std::int64_t rID = facade->RID2rID(rid, true); rID > 0)
+            rIDs.Add(rID);
+    }
+    if (rIDs.IsEmpty())
+        return 0;
+    // The dropped tasks are the REG_ID side of their links.
+    s->RID_MoveRel(&rIDs, 0, m_parent.ID, TaskLinkRelation, 1, 1, 1, 1);
+    if (!rIDs.IsEmpty())
+        s->NotifyRecordsChanged(&rIDs, 0);
+    return 1;
+}
+
+// ---- messages ------------------------------------------------------------------------
+
+LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    s_LinkedTaskRow* row = m_listed.Find(m_grid->Data().GetRow(change.row).rID);
+    switch (change.column) {
+    case TcCheck:
+        if (row) {
+            row->marked = change.newValue.Int();
+            DecorateLinkedTask(*row, m_parent, ParentAccount());
+            CExtGridRedrawLock lock(*m_grid);
+            FillRow(change.row, *row);
+        }
+        return 1;
+    case TcSubject:
+        // Tasks are edited in their record window, never in the list.
+        if (row)
+            OpenTask(row->registration, row->task, this, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED: {
+        if (!wParam)
+            return 0;
+        const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
+        const std::int64_t rID = change.registration.ID;
+        // A task that is gone has no table any more: a listed one is looked at too.
+        if (change.objectType.OID == ChildTaskTable || change.registration.OID == ChildTaskTable || m_listed.Find(rID))
+            ReloadTask(rID, false, false);
+        return 0;
+    }
+    case zq::win::WM_VIEW_SHOWRECORD:
+        if (wParam)
+            ReloadTask(*reinterpret_cast<const std::int64_t*>(wParam), true, true);
+        return 1;
+    case zq::win::WM_GRID_BEGINDRAG: {
+        if (reinterpret_cast<const CExtGrid*>(wParam) != m_grid)
+            return 0;
+        ZqIDList selected;
+        GetSelectedRIDs(selected);
+        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
+        zq::grid::DragRecords(m_parent.ID, rIDs, ChildTaskTable, 0, 0, 1);
+        return 1;
+    }
+    case zq::win::WM_RECORDS_DROPPED:
+        return wParam ? OnDrop(*reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam)) : 0;
+    case zq::win::WM_VIEW_QUERY:
+        return 0;
+    default:
+        return CRelFormView::windowProc(msg, wParam, lParam);
+    }
+}

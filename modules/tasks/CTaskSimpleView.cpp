@@ -1,0 +1,177 @@
+// CTaskSimpleView: the controls, the bell, the reload and the save of a
+// simple task's form.
+#include "modules/tasks/CTaskSimpleView.h"
+
+#include "modules/tasks/TaskFormSupport.h"
+#include "modules/tasks/TaskModule.h"
+
+#include "catalogue/CDAOTabAUser.h"
+#include "core/AppMessageBox.h"
+#include "core/Duration.h"
+#include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/CExtCombo.h"
+#include "ui/CExtDateTimeCtrl.h"
+#include "ui/CTimeEdit.h"
+#include "ui/FillComboFromEnum.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+using namespace zq::tasks;
+
+namespace {
+
+constexpr int TimeStep = 10;
+
+} // namespace
+
+CTaskSimpleView::CTaskSimpleView(QWidget* parent)
+    : CRecordFormView(parent)
+{
+    setObjectName(QStringLiteral("simpleTaskForm"));
+    auto* grid = new QGridLayout(this);
+    m_date = WithId(new CExtDateTimeCtrl(this), IdStartDate);
+    m_time = WithId(new CTimeEdit(this), IdTime);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Start"), this), IdStartLabel), 0, 0);
+    grid->addWidget(m_date, 0, 1);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Time"), this), IdTimeLabel), 0, 2);
+    grid->addWidget(m_time, 0, 3);
+    m_duration = WithId(new CExtCombo(this), IdDuration);
+    m_duration->setEditable(true);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Duration"), this), IdDurationLabel), 1, 0);
+    grid->addWidget(m_duration, 1, 1);
+    m_bellBox = WithId(new QCheckBox(QStringLiteral("Bell"), this), IdBell);
+    m_remind = WithId(new CExtCombo(this), IdRemind);
+    m_remind->setEditable(true);
+    m_remindAfter = WithId(new QLabel(QStringLiteral("before"), this), IdRemindAfter);
+    grid->addWidget(m_bellBox, 2, 0);
+    grid->addWidget(m_remind, 2, 1);
+    grid->addWidget(m_remindAfter, 2, 2);
+    m_status = WithId(new CExtCombo(this), IdStatus);
+    m_priority = WithId(new CExtCombo(this), IdPriority);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Status"), this), IdStatusLabel), 3, 0);
+    grid->addWidget(m_status, 3, 1);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Priority"), this), IdPriorityLabel), 3, 2);
+    grid->addWidget(m_priority, 3, 3);
+    m_subject = WithId(new QPlainTextEdit(this), IdSubject);
+    grid->addWidget(m_subject, 4, 0, 1, 4);
+    grid->setRowStretch(4, 1);
+    m_creator = WithId(new QLabel(this), IdCreator);
+    grid->addWidget(WithId(new QLabel(QStringLiteral("Creator:"), this), IdCreatorLabel), 5, 0);
+    grid->addWidget(m_creator, 5, 1, 1, 3);
+
+    const auto changed = [this] { MarkChanged(); };
+    connect(m_subject, &QPlainTextEdit::textChanged, this, [this] {
+        // The subject column holds 255 characters: no more are taken.
+        LimitText(m_subject, SubjectLength);
+        MarkChanged();
+    });
+    connect(m_date, &CExtDateTimeCtrl::changed, this, changed);
+    connect(m_time, &CTimeEdit::editChange, this, changed);
+    for (CExtCombo* combo : {m_duration, m_remind}) {
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+        connect(combo, &QComboBox::editTextChanged, this, changed);
+    }
+    for (CExtCombo* combo : {m_status, m_priority})
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    connect(m_bellBox, &QCheckBox::clicked, this, [this](bool on) {
+        m_bell = on;
+        UpdateBell();
+        MarkChanged();
+    });
+}
+
+void CTaskSimpleView::OnInitialUpdate()
+{
+    FillComboFromEnum(EnumTaskPriority, m_priority, -1, 0);
+    FillComboFromEnum(EnumTaskStatus, m_status, -1, 0);
+    FillComboFromEnum(EnumRemindBefore, m_remind, -1, 0);
+    FillComboFromEnum(EnumTaskDuration, m_duration, -1, 0);
+    CRecordFormView::OnInitialUpdate();
+}
+
+void CTaskSimpleView::MarkChanged()
+{
+    if (!m_loading)
+        SetModified(1, true, false);
+}
+
+void CTaskSimpleView::UpdateBell()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    m_bellBox->setChecked(m_bell);
+    m_remind->setEnabled(m_bell);
+    m_remindAfter->setEnabled(m_bell);
+    if (m_bell && m_remind->currentText().trimmed().isEmpty())
+        m_remind->SelectItem(EnumRemindBefore[0].value);
+    if (!m_bell) {
+        m_remind->setCurrentIndex(-1);
+        m_remind->setEditText(QString());
+    }
+    m_loading = loading;
+}
+
+void CTaskSimpleView::Reload()
+{
+    m_loading = true;
+    CRecordFormView::Reload();
+    TaskState& state = State();
+    m_task = s_Task();
+    QString creator;
+    if (state.facade && state.tasks) {
+        const std::int64_t id = state.facade->RElem2ID(Registration(), true);
+        if (id > 0)
+            m_task = state.tasks->Get(state.facade->m_database, id);
+        if (auto* users = state.facade->m_tableList.Get<CDAOTabAUser>(110); users && Registration().CREATOR)
+            creator = users->GetDisplayValue(state.facade->m_database, Registration().CREATOR, ActualLanguage(), 0)
+                          .GetString();
+    }
+    m_subject->setPlainText(m_task.SUBJECT);
+    m_priority->SelectItem(m_task.PRIORITY);
+    m_status->SelectItem(m_task.TYPE);
+    m_remind->setEditText(DurationText(m_task.REMIND));
+    m_duration->setEditText(DurationText(m_task.DURATION));
+    m_date->SetTime(DayOf(m_task.DATE));
+    m_time->SetTime(m_task.DATE.GetDayMinutes(), TimeStep);
+    m_creator->setText(creator);
+    m_bell = m_task.REMIND > 0;
+    UpdateBell();
+    m_loading = false;
+    SetModified(0, true, false);
+}
+
+void CTaskSimpleView::Save()
+{
+    s_Task task = m_task;
+    task.DATE = DayOf(m_date->GetTimestamp());
+    if (!task.DATE.SetDayMinutes(m_time->GetTime())) {
+        m_time->setFocus();
+        return;
+    }
+    // An unreadable reminder is refused like an unreadable duration.
+    const int remind = m_bell ? ParseDuration(m_remind->currentText()) : 0;
+    if (remind < 0) {
+        m_remind->setFocus();
+        AppMessageBox(QStringLiteral("Duration format error"), MB_OK);
+        return;
+    }
+    task.REMIND = remind;
+    const int duration = ParseDuration(m_duration->currentText());
+    if (duration < 0) {
+        m_duration->setFocus();
+        AppMessageBox(QStringLiteral("Duration format error"), MB_OK);
+        return;
+    }
+    task.DURATION = duration;
+    task.SUBJECT = m_subject->toPlainText();
+    task.PRIORITY = static_cast<std::int32_t>(std::max<std::int64_t>(m_priority->GetSelKey(), 0));
+    task.TYPE = static_cast<std::int32_t>(std::max<std::int64_t>(m_status->GetSelKey(), 0));
+    if (WriteTaskForm(*this, Registration(), task, nullptr, u"CTaskSimpleView::Save"))
+        m_task = task;
+}

@@ -1,0 +1,130 @@
+// Occurrence rows: the day keys, the merge with the overrides, the cells.
+#include "modules/tasks/OccurrenceRows.h"
+
+#include "modules/tasks/TaskManagerRow.h"
+
+#include "core/Duration.h"
+#include "ui/frames/RecordTexts.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridColumn.h"
+
+using zq::grid::MakeGridColumn;
+using zq::grid::s_GridColumn;
+
+namespace zq::tasks {
+
+namespace {
+
+bool IsFinishedStatus(int type) { return type == TASK_STATUS_COMPLETED || type == TASK_STATUS_FAILED; }
+
+} // namespace
+
+std::int64_t OccurrenceDayKey(const CTimestamp& date)
+{
+    if (date.IsNull())
+        return 0;
+    const CTimestamp day(date.year, date.month, date.day);
+    return static_cast<std::int64_t>(Timestamp2Ms(day));
+}
+
+void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent)
+{
+    row.key = OccurrenceDayKey(row.Date());
+    const s_Task& shown = row.HasOverride() ? row.task : recurrent;
+    row.textColor = PriorityTextColour(shown.PRIORITY);
+    row.backColor = row.HasOverride() && (row.registration.TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
+    row.fontStyle = IsFinishedStatus(shown.TYPE) ? zq::grid::CellStrike : 0;
+}
+
+void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
+                    const std::unordered_map<std::int64_t, int>& ticks)
+{
+    CTimestamp d = recurrent.REC_START;
+    if (d.IsNull())
+        return;
+    const CTimestamp limit = ignoreYear ? CTimestamp(recurrent.REC_END) : CTimestamp(year, 12, 31, 23, 59, 59);
+    if (!ignoreYear) {
+        while (d.year < year)
+            if (!recurrent.GetNextOccurrence(&d, &limit))
+                return;
+        if (d.year > year)
+            return;
+    }
+    // The overrides read from the database, by day; the first of a day wins.
+    std::unordered_map<std::int64_t, std::size_t> byDay;
+    byDay.reserve(rows.size() * 2 + 16);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        byDay.emplace(OccurrenceDayKey(rows[i].recurrence.DATE), i);
+    for (;;) {
+        const std::int64_t key = OccurrenceDayKey(d);
+        if (const auto it = byDay.find(key); it != byDay.end()) {
+            rows[it->second].occurrence = d;
+        } else {
+            s_OccurrenceRow row;
+            row.occurrence = d;
+            DecorateOccurrence(row, recurrent);
+            if (const auto tick = ticks.find(row.key); tick != ticks.end())
+                row.tick = tick->second;
+            rows.push_back(std::move(row));
+        }
+        if (!recurrent.GetNextOccurrence(&d, &limit))
+            break;
+    }
+}
+
+std::vector<s_GridColumn> OccurrenceColumns(int trueCheck)
+{
+    using namespace zq::grid;
+    std::vector<s_GridColumn> columns = {
+        MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, static_cast<int>(static_cast<std::uint32_t>(trueCheck & 0xFFFF) << 16)),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
+        MakeGridColumn(u"Start", -1, GD_DATE, 1500, false, 3),
+        MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
+        MakeGridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Rec. date", -1, GD_DATE, 1500, false, 3),
+        s_GridColumn {},
+    };
+    columns[OcCheck].askToggle = 1;
+    return columns;
+}
+
+void WriteOccurrenceRow(CExtGrid& grid, int gridRow, const s_OccurrenceRow& row, const s_Task& recurrent)
+{
+    if (!grid.Data().IsValidRow(gridRow))
+        return;
+    zq::grid::s_GridRow& keys = grid.Data().GetRow(gridRow);
+    keys.key = row.key;
+    keys.rID = row.registration.ID;
+    grid.SetRowBackColor(gridRow, row.backColor);
+    grid.SetRowForeColor(gridRow, row.textColor);
+    grid.SetRowFontStyle(gridRow, row.fontStyle);
+    const int tick = row.tick;
+    grid.SetCell(gridRow, OcCheck, &tick);
+    if (row.HasOverride()) {
+        const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(row.registration);
+        const int icon = row.objectType.ICON;
+        grid.SetCell(gridRow, OcSecurity, texts.rights);
+        grid.SetCell(gridRow, OcWritePermission, texts.state);
+        grid.SetCell(gridRow, OcSubject, row.task.SUBJECT);
+        grid.SetCell(gridRow, OcDuration, DurationText(row.task.DURATION));
+        grid.SetCell(gridRow, OcIcon, &icon);
+        grid.SetCell(gridRow, OcLanguage, texts.language);
+    } else {
+        for (const int column : {OcSecurity, OcWritePermission, OcSubject, OcDuration, OcLanguage})
+            grid.SetCell(gridRow, column, QString());
+        grid.SetCell(gridRow, OcIcon, static_cast<const int*>(nullptr));
+    }
+    grid.SetCell(gridRow, OcStart, CTimestamp(row.task.DATE));
+    grid.SetCell(gridRow, OcRecDate, CTimestamp(row.Date()));
+    zq::win::COLORREF recDate = TaskRowWhite;
+    if (row.HasOverride() && row.occurrence.IsNull())
+        recDate = OccurrenceNoLonger;
+    if (row.Date().IsSameDay(recurrent.DATE) && !IsFinishedStatus(recurrent.TYPE))
+        recDate = OccurrenceDue;
+    grid.SetCellBackColor(gridRow, OcRecDate, recDate, false, true);
+}
+
+} // namespace zq::tasks

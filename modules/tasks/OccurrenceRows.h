@@ -1,0 +1,75 @@
+// The rows of the Subtasks page of a recurrent task: one row per occurrence
+// day, merged with the override tasks tied to the days by TASK_RECURRENCE
+// rows; an override whose day is no occurrence keeps a row with a null
+// occurrence. The page's nine columns and the writing of a grid row.
+#pragma once
+
+#include "moduletables/CDAOTabTask.h"
+#include "moduletables/CDAOTabTaskRecurrence.h"
+
+#include "catalogue/CDAOTabRegistration.h"
+#include "platform/qtlayer/WinTypes.h"
+#include "ui/grid/GridTypes.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class CExtGrid;
+
+namespace zq::tasks {
+
+enum OccurrenceColumn : int {
+    OcCheck = 0,
+    OcSecurity,
+    OcWritePermission,
+    OcSubject,
+    OcStart,
+    OcDuration,
+    OcIcon,
+    OcLanguage,
+    OcRecDate,
+    OccurrenceColumnCount,
+};
+
+inline constexpr zq::win::COLORREF OccurrenceNoLonger = 0x8080FF;
+inline constexpr zq::win::COLORREF OccurrenceDue = 0x00FF00;
+
+struct s_OccurrenceRow {
+    std::int64_t key = 0;       // the row's day (milliseconds of its 00:00)
+    CDBTimestamp occurrence;    // from the rule; null for an override whose day is none
+    s_Registration registration;  // the override's, or empty
+    s_Task task;
+    s_TaskRecurrence recurrence;
+    s_ObjectType objectType;
+    int tick = 0;
+    zq::win::COLORREF backColor = 0xFFFFFF;
+    zq::win::COLORREF textColor = 0;
+    int fontStyle = 0;
+
+    bool HasOverride() const { return task.ID != 0; }
+    // The occurrence, else the override's recurrence date.
+    const CDBTimestamp& Date() const { return occurrence.IsNull() ? recurrence.DATE : occurrence; }
+};
+
+// The key of a day: Timestamp2Ms of the date at 00:00.
+std::int64_t OccurrenceDayKey(const CTimestamp& date);
+
+// Key, colours and font of the row (the override's, else the recurrent task's).
+void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent);
+
+// Adds the occurrences of `year` (all of them from REC_START to REC_END with
+// `ignoreYear`) to the rows read from TASK_RECURRENCE: an override on an
+// occurrence's day gets the occurrence, every other day a row of its own
+// (decorated, its tick from `ticks` by key). Overrides are found by day in a
+// map, the first one of a day wins.
+void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
+                    const std::unordered_map<std::int64_t, int>& ticks);
+
+std::vector<zq::grid::s_GridColumn> OccurrenceColumns(int trueCheck);
+
+// Writes the grid row: key the day, the colours, the cells (1-3 and 5-7
+// cleared without override) and the forced colour of the Rec. date cell.
+void WriteOccurrenceRow(CExtGrid& grid, int gridRow, const s_OccurrenceRow& row, const s_Task& recurrent);
+
+} // namespace zq::tasks

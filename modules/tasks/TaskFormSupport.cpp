@@ -1,0 +1,70 @@
+// The task forms' shared pieces: days, text limits and the save transaction.
+#include "modules/tasks/TaskFormSupport.h"
+
+#include "modules/tasks/TaskModule.h"
+
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/CRecordFormView.h"
+#include "ui/frames/CRelListCtrl.h"
+
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+namespace zq::tasks {
+
+CDBTimestamp DayOf(const CTimestamp& t)
+{
+    CDBTimestamp day;
+    static_cast<CTimestamp&>(day) = CTimestamp(t.year, t.month, t.day);
+    return day;
+}
+
+void LimitText(QPlainTextEdit* box, int length)
+{
+    if (box->toPlainText().size() <= length)
+        return;
+    const QSignalBlocker block(box);
+    box->setPlainText(box->toPlainText().left(length));
+    box->moveCursor(QTextCursor::End);
+}
+
+bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_Task& task, CRelListCtrl* others,
+                   const char16_t* source)
+{
+    TaskState& state = State();
+    if (!state.facade || !state.tasks)
+        return false;
+    CExtWaitCursor wait;
+    CExtDatabase& db = state.facade->m_database;
+    s_Task written = task;
+    try {
+        db.BeginTrans();
+        state.tasks->Add(db, &written, ActualLanguage(), 0);
+        if (others && !others->Save()) {
+            CDBException failed;
+            failed.m_strError = QStringLiteral("The linked records could not be written");
+            throw failed;
+        }
+        if (form.IsRegistrationModified()) {
+            s_Registration reg = registration;
+            state.facade->m_tabRegistration.Add(db, &reg);
+        }
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        ModuleLog().Log(2, u"%s: %s", QString::fromUtf16(source), e.m_strError);
+        e.ReportError();
+        return false;
+    }
+    task = written;
+    UpdateCacheNow(*state.facade);
+    form.SetModified(0, true, true);
+    if (s_DynServices* s = state.services; s && s->NotifyRecordChanged)
+        s->NotifyRecordChanged(form.GetRegID(), nullptr);
+    return true;
+}
+
+} // namespace zq::tasks

@@ -1,0 +1,40 @@
+// What the task forms share: the day of a timestamp, the limit of a
+// several-line text box, and the one-transaction write of a form's TASK row
+// with its links and (when the permissions changed) its REGISTRATION row.
+#pragma once
+
+#include "moduletables/CDAOTabTask.h"
+
+#include "core/CDBTimestamp.h"
+#include "platform/qtlayer/ControlIds.h"
+
+class CRecordFormView;
+class CRelListCtrl;
+class QPlainTextEdit;
+
+namespace zq::tasks {
+
+// The widget with its control ID (the forms' controls are found by it).
+template <class W>
+W* WithId(W* widget, int id)
+{
+    zq::win::setCtrlId(widget, id);
+    return widget;
+}
+
+// The day of `t` at 00:00.
+CDBTimestamp DayOf(const CTimestamp& t);
+
+// Keeps the box's text at most `length` characters (the column's width).
+void LimitText(QPlainTextEdit* box, int length);
+
+// Writes the task row (kind 0: the record keeps its kind), the pending
+// links of `others` (may be null) and, when the form's registration changed,
+// the held REGISTRATION row in one transaction. On success the caches are
+// refreshed, `task` holds the stored row and the record is announced; false
+// after a database error, which is rolled back, logged under `source` at
+// level 2 and shown: nothing was written and the form keeps its edits.
+bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_Task& task, CRelListCtrl* others,
+                   const char16_t* source);
+
+} // namespace zq::tasks

@@ -1,0 +1,107 @@
+// The tasks module's phases and its answers to requests.
+#include "modules/tasks/TaskModule.h"
+
+#include "modules/tasks/COptionTaskPage.h"
+#include "modules/tasks/TaskTables.h"
+
+#include "moduletables/CDAOTabAccount.h"
+#include "moduletables/CDAOTabTask.h"
+#include "moduletables/CDAOTabTaskRecurrence.h"
+
+#include "facade/CDynDatabase.h"
+#include "protocol/DynMessageTables.h"
+#include "platform/qtlayer/WindowMessages.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace zq::tasks {
+
+TaskState& State()
+{
+    static TaskState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+void OnDynMessage(const s_DynMessage* message)
+{
+    s_DynServices* s = State().services;
+    if (!s || !message)
+        return;
+    switch (message->type) {
+    case DYNMSG_OPTION:
+        zq::dyn::AnswerOptionRequest(s, message, TaskOptions, TaskOptionSection);
+        break;
+    case DYNMSG_PREFPAGE:
+        if (message->key.id == TaskOptionsPageID)
+            s->AddPreferencePage(TaskOptionsPageID, new COptionTaskPage());  // the host owns the page
+        break;
+    case DYNMSG_FUNCTION:
+    case DYNMSG_VIEW:
+        zq::dyn::AnswerTableRequest(s, message, TaskFunctions, TaskViews);
+        break;
+    default:
+        // The module has no console commands and no translators.
+        break;
+    }
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    State() = TaskState {};
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    module->onMessage = OnDynMessage;
+    module->name = QStringLiteral("ZQ Task, version 1");
+    return 0;
+}
+
+int InitPhase3()
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade) {
+        ModuleLog().LogSource(QStringLiteral("zqTodo::Init"), 2, u"No database facade");
+        return 0;
+    }
+    // A missing table is logged by the table list, which throws to the host.
+    CDAODynamicTableList& tables = facade->m_tableList;
+    State().tasks = tables.Get<CDAOTabTask>(35);
+    State().recurrences = tables.Get<CDAOTabTaskRecurrence>(117);
+    State().accounts = tables.Get<CDAOTabAccount>(104);
+    return 0;
+}
+
+void Unload() { State() = TaskState {}; }
+
+std::int64_t ActualLanguage()
+{
+    s_DynServices* s = State().services;
+    return s ? s->GetActualLanguage() : 0;
+}
+
+void BroadcastDateChanged()
+{
+    // Handlers may open or close windows: the receivers are listed first and
+    // skipped once gone.
+    std::vector<QPointer<QWidget>> receivers;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* child : top->findChildren<QWidget*>())
+            if (dynamic_cast<zq::win::MsgTarget*>(child))
+                receivers.emplace_back(child);
+    for (const QPointer<QWidget>& w : receivers)
+        if (w)
+            zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(w.data()), zq::win::WM_TASK_DATECHANGED, 0, 0);
+}
+
+} // namespace zq::tasks

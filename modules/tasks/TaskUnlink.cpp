@@ -1,0 +1,81 @@
+// The removal of a task from a record and of an override from its recurrent task.
+#include "modules/tasks/TaskUnlink.h"
+
+#include "modules/tasks/TaskChildRow.h"
+#include "modules/tasks/TaskModule.h"
+
+#include "moduletables/CDAOTabTask.h"
+#include "moduletables/CDAOTabTaskRecurrence.h"
+
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
+
+#include <type_traits>
+
+namespace zq::tasks {
+
+static_assert(std::is_same_v<decltype(&RemoveTaskFromRecord), DynRemovalFunction>);
+static_assert(std::is_same_v<decltype(&RemoveOverrideFromRecurrence), DynRemovalFunction>);
+
+namespace {
+
+constexpr std::int64_t UnlinkTaskTable = 35;
+constexpr std::int64_t UnlinkAccountTable = 104;
+
+// The task's links and rows change: the rights rule decides first.
+void RequireTaskChange(CDynDatabase& facade, const s_Registration& task)
+{
+    const zq::facade::RecordRight right = facade.CheckRecordChange(zq::facade::RecordChange::Data, task);
+    if (right == zq::facade::RecordRight::Allowed)
+        return;
+    CDBException e;
+    e.m_strError = right == zq::facade::RecordRight::Deleted
+        ? QStringLiteral("Record is marked deleted: %1").arg(task.REG_ID)
+        : QStringLiteral("Access denied: the task %1 may not be changed").arg(task.REG_ID);
+    throw e;
+}
+
+} // namespace
+
+void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* record, void*)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabTask* tasks = State().tasks;
+    if (!facade || !tasks || !parent || !record || record->OID != UnlinkTaskTable)
+        return;
+    RequireTaskChange(*facade, *record);
+    CExtDatabase& db = facade->m_database;
+    s_ObjectRelation2 link;
+    if (facade->m_tabObjectRelation2.Find(db, record->ID, parent->ID, TaskLinkRelation, &link) && link.ID != 0)
+        facade->m_tabObjectRelation2.Delete(db, link.ID);
+    if (parent->OID != UnlinkAccountTable)
+        return;
+    const std::int64_t account = facade->RElem2ID(*parent, true);
+    s_Task task;
+    if (account == 0 || !tasks->GetElement(db, facade->RElem2ID(*record, true), task))
+        return;
+    if (task.RESPONSIBLE == account) {
+        task.RESPONSIBLE = 0;
+        tasks->Add(db, &task, ActualLanguage(), 0);
+    }
+    if (task.SUPERVISOR == account) {
+        task.SUPERVISOR = 0;
+        tasks->Add(db, &task, ActualLanguage(), 0);
+    }
+}
+
+void RemoveOverrideFromRecurrence(const s_Registration* parent, const s_Registration* record, void*)
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabTaskRecurrence* recurrences = State().recurrences;
+    if (!facade || !recurrences || !parent || !record || parent->OID != UnlinkTaskTable || parent->OTYPE != TASK_KIND_RECURRENT)
+        return;
+    // The recurrent task's list of overrides changes.
+    RequireTaskChange(*facade, *parent);
+    CExtDatabase& db = facade->m_database;
+    s_TaskRecurrence row;
+    if (recurrences->Find(db, facade->RElem2ID(*parent, true), facade->RElem2ID(*record, true), &row) == 1 && row.ID != 0)
+        recurrences->Delete(db, row.ID);
+}
+
+} // namespace zq::tasks

@@ -1,0 +1,580 @@
+// The task pages of record windows on the module test host (zqTodo and
+// zqAdmin on a scratch database): the Tasks page of an account (listing,
+// colours, the row limit, ticks, new tasks, removing, dropping) and the
+// Subtasks page of a recurrent task (occurrences by year, overrides, the
+// year control, moving the due date, removing overrides).
+#include "TaskTestSupport.h"
+
+#include "core/AppMessageBox.h"
+#include "host/views/DialogRunner.h"
+#include "platform/qtlayer/ClipFormats.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/CRecordSelectDlg2.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QToolButton>
+
+#include <memory>
+#include <set>
+
+using namespace zq::tasks::test;
+
+namespace {
+
+constexpr int TasksPage = 37006, SubtasksPage = 37028;
+constexpr std::int64_t Paula = 73001, Quentin = 73002;
+enum { TcCheck = 0, TcSubject = 3, TcRelation = 9, OcSubject = 3, OcRecDate = 8 };
+constexpr zq::win::COLORREF Ticked = 0xFFA0A0, NoOccurrence = 0x8080FF, Due = 0x00FF00, White = 0xFFFFFF;
+
+std::string Rid(std::int64_t rID) { return "9" + std::to_string(rID); }
+
+class Pages : public TaskHost
+{
+protected:
+    void SetUp() override
+    {
+        TaskHost::SetUp();
+        SetGridMax(100);
+        for (const auto& [rID, name] : {std::pair {Paula, "Paula Person"}, std::pair {Quentin, "Quentin Quill"}}) {
+            Host().Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, "
+                           "OWNERU, OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '" + Rid(rID)
+                           + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE "
+                             "WHERE ID = 1010");
+            Host().Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(AccountID(rID)) + ", "
+                           + std::to_string(rID) + ", '" + name + "')");
+        }
+        UpdateCacheNow(Facade());
+        // The accounts' own forms may not be in this build: a plain record
+        // form stands in for them above the pages.
+        for (const int form : {41501, 41502, 41503, 41505, 41506})
+            if (s_DynView* view = Host().Services()->FindView(form); view && !view->viewClass)
+                view->viewClass = &CItemFormView::staticMetaObject;
+    }
+    void TearDown() override
+    {
+        zq::host::views::SetDialogRunner(nullptr);
+        TaskHost::TearDown();
+    }
+
+    // The accounts module opens the accounts' record windows.
+    QStringList Modules() const override
+    {
+        return {QStringLiteral("zqTodo"), QStringLiteral("zqContacts"), QStringLiteral("zqDeals")};
+    }
+
+    static std::int64_t AccountID(std::int64_t rID) { return rID + 500000; }
+
+    void SetGridMax(int rows)
+    {
+        const QVariant value(rows);
+        Host().Services()->SetOption(u"gridmax", &value);
+    }
+
+    s_Task Store(const QString& subject, std::int64_t responsible = 0, std::int64_t supervisor = 0, int status = 0)
+    {
+        s_Task t;
+        t.SUBJECT = subject;
+        t.TYPE = status;
+        t.PRIORITY = 1;
+        t.DATE = CTimestamp(2026, 5, 4, 10, 0);
+        t.DURATION = 60;
+        t.RESPONSIBLE = responsible;
+        t.SUPERVISOR = supervisor;
+        EXPECT_EQ(Tasks()->Add(Db(), &t, 1021, TASK_KIND_TASK), 0);
+        return t;
+    }
+    void Link(std::int64_t taskRID, std::int64_t parentRID)
+    {
+        s_ObjectRelation2 link;
+        link.REG_ID = taskRID;
+        link.LINK_REG_ID = parentRID;
+        link.REL_INDEX = 3501;
+        EXPECT_EQ(Facade().m_tabObjectRelation2.Add(Db(), &link), 0);
+    }
+    std::int64_t Links(std::int64_t taskRID, std::int64_t parentRID)
+    {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = %1 AND LINK_REG_ID = %2 "
+                                    "AND REL_INDEX = 3501")
+                         .arg(taskRID)
+                         .arg(parentRID));
+    }
+
+    // The page of the record window, shown.
+    CFrameView* OpenPage(std::int64_t rID, int viewID, const char* name)
+    {
+        auto* frame = qobject_cast<CRecordSplitFrame*>(Host().OpenRecord(rID));
+        if (!frame) {
+            ADD_FAILURE() << "no record window: " << Host().LogTexts().size() << " "
+                          << (Host().LogTexts().empty() ? std::string() : Host().LogTexts().back().toStdString());
+            return nullptr;
+        }
+        frame->resize(1000, 700);
+        if (!frame->LowerFolder())
+            frame->RouteCommand(33097);
+        for (CFolderFrame* folder : frame->findChildren<CFolderFrame*>())
+            if (folder->viewIDs.contains(viewID))
+                folder->ShowPage(viewID, true);
+        CFrameView* page = nullptr;
+        zq::test::WaitFor([&] {
+            page = frame->findChild<CFrameView*>(QString::fromLatin1(name));
+            return page && page->isVisible();
+        });
+        if (page)
+            grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(page, 10000));
+        else
+            ADD_FAILURE() << "no page; lower views " << frame->Splitter()->lowerViews.size();
+        return grid ? page : nullptr;
+    }
+    CFrameView* OpenTasks(std::int64_t rID) { return OpenPage(rID, TasksPage, "taskChildView"); }
+    CFrameView* OpenSubtasks(std::int64_t rID) { return OpenPage(rID, SubtasksPage, "recChildView"); }
+
+    const zq::grid::s_GridCell* CellOf(int row, int column) const
+    {
+        const int position = grid->Column(column).position;
+        if (position < 0 || !grid->Data().IsValidCell(row, position))
+            return nullptr;
+        return &grid->Data().GetRow(row).cells[static_cast<std::size_t>(position)];
+    }
+    QString Cell(int row, int column) const
+    {
+        const auto* cell = CellOf(row, column);
+        return cell ? cell->text : QString();
+    }
+    std::multiset<QString> Column(int column) const
+    {
+        std::multiset<QString> out;
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            out.insert(Cell(r, column));
+        return out;
+    }
+    int RowOf(std::int64_t rID) const { return grid->Data().FindRowByRegID(rID); }
+    void ToggleCheck(int row)
+    {
+        grid->BeginEdit(row + 1, grid->Column(TcCheck).position + 1, false, grid->CtrlId(), zq::grid::EditByClick);
+    }
+    bool Enabled(CFrameView* page, int command)
+    {
+        zq::win::CmdState state;
+        state.enabled = false;
+        return page->onCommandState(static_cast<zq::win::UINT>(command), state) && state.enabled;
+    }
+    void AcceptDeleteDialog()
+    {
+        zq::host::views::SetDialogRunner([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+    }
+
+    // The host's record picker answers with `rID`.
+    void PickerChooses(std::int64_t rID)
+    {
+        zq::host::views::SetDialogRunner([rID](QDialog& d) {
+            auto& picker = dynamic_cast<CRecordSelectDlg2&>(d);
+            picker.selection = {rID};
+            picker.accept();
+            return picker.result();
+        });
+    }
+
+    CExtGrid* grid = nullptr;
+};
+
+// ---- the Tasks page ---------------------------------------------------------------------
+
+TEST_F(Pages, OnAnotherRecordsPageEveryTaskShowsTheLinkPicture)
+{
+    constexpr std::int64_t Deal = 73100;
+    Host().Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+                   "UMASK, \"TYPE\") SELECT " + std::to_string(Deal) + ", '" + Rid(Deal)
+                   + "', 'OPPORTUNITY', 1021, DB_ID, 1, 37, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
+    Host().Execute("INSERT INTO OPPORTUNITY (ID, REG_ID, SUBJECT, SET0) VALUES (" + std::to_string(Deal + 500000) + ", "
+                   + std::to_string(Deal) + ", 'Deal', 0)");
+    UpdateCacheNow(Facade());
+    const s_Task task = Store(QStringLiteral("for the deal"), AccountID(Paula), AccountID(Paula));
+    Link(task.REG_ID, Deal);
+    CFrameView* page = OpenTasks(Deal);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(grid->Data().RowCount(), 1);
+    EXPECT_EQ(CellOf(0, TcRelation)->image, 77);
+}
+
+TEST_F(Pages, TasksPageListsEveryTaskOfTheRecordOnceWithItsRelationPicture)
+{
+    const s_Task linked = Store(QStringLiteral("linked"));
+    Link(linked.REG_ID, Paula);
+    const s_Task responsible = Store(QStringLiteral("responsible"), AccountID(Paula));
+    const s_Task supervised = Store(QStringLiteral("supervised"), 0, AccountID(Paula));
+    const s_Task twice = Store(QStringLiteral("twice"), AccountID(Paula));
+    Link(twice.REG_ID, Paula);
+    Link(twice.REG_ID, Paula);
+    const s_Task other = Store(QStringLiteral("Quentin's"), AccountID(Quentin));
+    Link(other.REG_ID, Quentin);
+    Store(QStringLiteral("nobody's"));
+
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Column(TcSubject), (std::multiset<QString> {QStringLiteral("linked"), QStringLiteral("responsible"),
+                                                          QStringLiteral("supervised"), QStringLiteral("twice")}));
+    const struct {
+        std::int64_t rID;
+        int picture;
+    } pictures[] = {{linked.REG_ID, 77}, {responsible.REG_ID, -1}, {supervised.REG_ID, 75}, {twice.REG_ID, -1}};
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.rID);
+        ASSERT_GE(RowOf(c.rID), 0);
+        EXPECT_EQ(CellOf(RowOf(c.rID), TcRelation)->image, c.picture);
+    }
+    zq::test::Screenshot(page->window(), QStringLiteral("tasks-pages-account"));
+}
+
+TEST_F(Pages, HiddenFinishedTasksAndATaskCompletedWhileListedStays)
+{
+    const s_Task open = Store(QStringLiteral("open"), AccountID(Paula));
+    Store(QStringLiteral("done"), AccountID(Paula), 0, TASK_STATUS_COMPLETED);
+    Store(QStringLiteral("failed"), AccountID(Paula), 0, TASK_STATUS_FAILED);
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+    auto* hide = qobject_cast<QCheckBox*>(zq::win::dlgItem(page, 10136));
+    ASSERT_NE(hide, nullptr);
+    hide->click();
+    EXPECT_EQ(Column(TcSubject), (std::multiset<QString> {QStringLiteral("open")}));
+    // Completed elsewhere: the row stays (struck through) until the next search.
+    Host().Execute("UPDATE TASK SET \"TYPE\" = 1 WHERE ID = " + std::to_string(open.ID));
+    UpdateCacheNow(Facade());
+    Host().NotifyRecordChanged(open.REG_ID);
+    ASSERT_GE(RowOf(open.REG_ID), 0);
+    EXPECT_EQ(grid->Data().GetRow(RowOf(open.REG_ID)).fontStyle & zq::grid::CellStrike, zq::grid::CellStrike);
+    ASSERT_TRUE(page->onCommand(33051));
+    EXPECT_EQ(grid->Data().RowCount(), 0);
+}
+
+TEST_F(Pages, TheRowLimitShowsTheMessageOnlyWhenMoreTasksAreThere)
+{
+    SetGridMax(3);
+    for (int i = 0; i < 3; ++i)
+        Store(QStringLiteral("task %1").arg(i), AccountID(Paula));
+    const struct {
+        const char* name;
+        int tasks;
+        int messages;
+    } cases[] = {{"exactly gridmax", 3, 0}, {"one more", 4, 1}};
+    CFrameView* page = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE RESPONSIBLE = %1").arg(AccountID(Paula))) < c.tasks)
+            Store(QStringLiteral("extra"), AccountID(Paula));
+        Host().Answers().Clear();
+        if (!page)
+            page = OpenTasks(Paula);
+        else
+            page->onCommand(33051);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(grid->Data().RowCount(), 3);
+        EXPECT_EQ(Host().Answers().Count(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("More than 3 records found. Result is truncated"));
+        }
+    }
+}
+
+TEST_F(Pages, ATickPaintsTheRowAndSurvivesSearchesAndRefreshes)
+{
+    const s_Task task = Store(QStringLiteral("ticked"), AccountID(Paula));
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(RowOf(task.REG_ID), 0);
+    EXPECT_EQ(grid->Data().GetRow(0).backColor, White);
+    ToggleCheck(0);
+    EXPECT_EQ(grid->Data().GetRow(0).backColor, Ticked);
+    page->onCommand(33051);
+    EXPECT_EQ(grid->Data().GetRow(RowOf(task.REG_ID)).backColor, Ticked);
+    Host().Execute("UPDATE TASK SET SUBJECT = 'ticked again' WHERE ID = " + std::to_string(task.ID));
+    UpdateCacheNow(Facade());
+    Host().NotifyRecordChanged(task.REG_ID);
+    EXPECT_EQ(Cell(RowOf(task.REG_ID), TcSubject), QStringLiteral("ticked again"));
+    EXPECT_EQ(grid->Data().GetRow(RowOf(task.REG_ID)).backColor, Ticked);
+}
+
+TEST_F(Pages, NewTasksNeedAnAllowedLinkAndAreMadeForTheRecord)
+{
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Enabled(page, 37022));
+    ASSERT_TRUE(page->onCommand(37022));
+    const std::int64_t made = Count(QStringLiteral("SELECT MAX(REG_ID) FROM TASK"));
+    EXPECT_EQ(Links(made, Paula), 1);
+    EXPECT_GE(RowOf(made), 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Host().Services()->GetRecordWindow(made) != nullptr; }));
+
+    Host().Execute("DELETE FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = 3501 AND OID = 35 AND OTYPE = 2 AND LINK_OID = 104");
+    UpdateCacheNow(Facade());
+    EXPECT_FALSE(Enabled(page, 37022));
+}
+
+TEST_F(Pages, RemovingFromAnAccountClearsResponsibleSupervisorAndTheLink)
+{
+    const s_Task task = Store(QStringLiteral("both"), AccountID(Paula), AccountID(Paula));
+    Link(task.REG_ID, Paula);
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(RowOf(task.REG_ID), 0);
+    grid->SetCurRow(0);
+    AcceptDeleteDialog();
+    ASSERT_TRUE(page->onCommand(33052));
+    const s_Task stored = Stored(task.ID);
+    EXPECT_EQ(stored.RESPONSIBLE, 0);
+    EXPECT_EQ(stored.SUPERVISOR, 0);
+    EXPECT_EQ(Links(task.REG_ID, Paula), 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return RowOf(task.REG_ID) < 0; }));
+}
+
+TEST_F(Pages, DropsOfTasksCopyTheirLinksAndOthersAreRefused)
+{
+    const s_Task task = Store(QStringLiteral("dragged"));
+    Link(task.REG_ID, Quentin);
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
+    const auto drop = [&](const QString& rid, std::int64_t table, const QString& single, bool withInfo) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
+        if (withInfo)
+            data->setData(mime(zq::grid::DragFormatRidInfo()),
+                          zq::grid::BuildRidInfo(Rid(Quentin).c_str(), single, table, 0, 0, 1, 1));
+        QWidget* target = grid->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        const bool offered = enter.isAccepted();
+        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return offered && dropped.isAccepted();
+    };
+    const QString taskRid = Facade().m_tabRegistration.Get(Db(), task.REG_ID).REG_ID;
+    const QString paulaRid = QString::fromStdString(Rid(Paula));
+    EXPECT_FALSE(drop(paulaRid, 104, paulaRid, true)) << "the record itself";
+    EXPECT_FALSE(drop(paulaRid, 104, QString(), true)) << "no task";
+    EXPECT_FALSE(drop(taskRid, 35, taskRid, false)) << "without its info block";
+    EXPECT_EQ(Links(task.REG_ID, Paula), 0);
+    EXPECT_TRUE(drop(taskRid, 35, taskRid, true));
+    EXPECT_EQ(Links(task.REG_ID, Paula), 1);
+    EXPECT_EQ(Links(task.REG_ID, Quentin), 1);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return RowOf(task.REG_ID) >= 0; }));
+}
+
+TEST_F(Pages, AddExistingLinksTheChosenTaskUnlessItMayNotChange)
+{
+    const s_Task free = Store(QStringLiteral("free"));
+    const s_Task gone = Store(QStringLiteral("gone"));
+    Host().Execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(gone.REG_ID));
+    UpdateCacheNow(Facade());
+    CFrameView* page = OpenTasks(Paula);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* name;
+        std::int64_t rID;
+        std::int64_t links;
+        QString message;
+    } cases[] = {
+        {"a plain task", free.REG_ID, 1, QString()},
+        {"a task marked deleted", gone.REG_ID, 0, QStringLiteral("Record is marked deleted")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host().Answers().Clear();
+        PickerChooses(c.rID);
+        ASSERT_TRUE(page->onCommand(33062));
+        EXPECT_EQ(Links(c.rID, Paula), c.links);
+        EXPECT_EQ(RowOf(c.rID) >= 0, c.links == 1);
+        EXPECT_EQ(Host().Answers().LastText(), c.message);
+    }
+}
+
+// ---- the Subtasks page --------------------------------------------------------------------
+
+class Occurrences : public Pages
+{
+protected:
+    std::vector<QString> Days() const
+    {
+        std::vector<QString> out;
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            out.push_back(Cell(r, OcRecDate));
+        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+            return QDate::fromString(a, QStringLiteral("dd.MM.yyyy")) < QDate::fromString(b, QStringLiteral("dd.MM.yyyy"));
+        });
+        return out;
+    }
+    bool Step(CFrameView* page, const char* arrow)
+    {
+        const QString before = qobject_cast<QLineEdit*>(zq::win::dlgItem(page, 10127))->text();
+        page->findChild<QToolButton*>(QString::fromLatin1(arrow))->click();
+        return qobject_cast<QLineEdit*>(zq::win::dlgItem(page, 10127))->text() != before;
+    }
+    int RowOfDay(const QString& day) const
+    {
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            if (Cell(r, OcRecDate) == day)
+                return r;
+        return -1;
+    }
+};
+
+TEST_F(Occurrences, TheYearListsItsOccurrencesAndTheUpDownStaysWithinTheRule)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2025, 12, 30, 9, 0), CTimestamp(2026, 1, 3));
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Days(), (std::vector<QString> {QStringLiteral("30.12.2025"), QStringLiteral("31.12.2025")}));
+    EXPECT_FALSE(Step(page, "yearDown")) << "before REC_START's year";
+    ASSERT_TRUE(Step(page, "yearUp"));
+    EXPECT_EQ(Days(), (std::vector<QString> {QStringLiteral("01.01.2026"), QStringLiteral("02.01.2026"),
+                                             QStringLiteral("03.01.2026")}));
+    EXPECT_FALSE(Step(page, "yearUp")) << "past REC_END's year";
+
+    auto* ignore = qobject_cast<QCheckBox*>(zq::win::dlgItem(page, 10129));
+    ASSERT_NE(ignore, nullptr);
+    ignore->click();
+    EXPECT_EQ(Days().size(), 5u);
+    EXPECT_FALSE(zq::win::dlgItem(page, 10127)->isEnabled());
+    EXPECT_FALSE(zq::win::dlgItem(page, 10128)->isEnabled());
+    // The due occurrence (REC_START, the task's DATE) is green.
+    EXPECT_EQ(CellOf(RowOfDay(QStringLiteral("30.12.2025")), OcRecDate)->backColor, Due);
+    EXPECT_EQ(CellOf(RowOfDay(QStringLiteral("31.12.2025")), OcRecDate)->backColor, White);
+}
+
+TEST_F(Occurrences, ARuleWithoutEndRefusesEveryStep)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp());
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(Step(page, "yearUp"));
+    EXPECT_FALSE(Step(page, "yearDown"));
+}
+
+TEST_F(Occurrences, AnOverrideOffTheRuleKeepsARowAndTheSubjectCellMakesOverrides)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 2, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 9));
+    // A task tied to 2 March, a day the rule (every second day) does not meet.
+    const s_Task stray = Store(QStringLiteral("stray"));
+    s_TaskRecurrence tie;
+    tie.REG_ID = rule.REG_ID;
+    tie.DATE = CTimestamp(2026, 3, 2, 9, 0);
+    tie.TASK = rule.ID;
+    tie.TASK_OVERRIDE = stray.ID;
+    ASSERT_EQ(Recurrences()->Add(Db(), &tie), 0);
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Days(), (std::vector<QString> {QStringLiteral("01.03.2026"), QStringLiteral("02.03.2026"),
+                                             QStringLiteral("03.03.2026"), QStringLiteral("05.03.2026"),
+                                             QStringLiteral("07.03.2026"), QStringLiteral("09.03.2026")}));
+    const int strayRow = RowOfDay(QStringLiteral("02.03.2026"));
+    EXPECT_EQ(CellOf(strayRow, OcRecDate)->backColor, NoOccurrence);
+    EXPECT_EQ(Cell(strayRow, OcSubject), QStringLiteral("stray"));
+    grid->SetCurRow(strayRow);
+    EXPECT_FALSE(Enabled(page, 37030));
+    EXPECT_FALSE(Enabled(page, 33062));
+    const int plainRow = RowOfDay(QStringLiteral("05.03.2026"));
+    grid->SetCurRow(plainRow);
+    EXPECT_TRUE(Enabled(page, 37030));
+    EXPECT_TRUE(Enabled(page, 33062));
+
+    // The Subject cell of a plain occurrence makes its override task and opens it.
+    zq::grid::s_GridCellChange change;
+    change.row = plainRow;
+    change.column = OcSubject;
+    page->windowProc(zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 2);
+    const std::int64_t made = Count(QStringLiteral("SELECT n.REG_ID FROM TASK n JOIN TASK_RECURRENCE t ON t.TASK_OVERRIDE = n.ID "
+                                                   "WHERE t.TASK = %1 AND n.ID <> %2")
+                                        .arg(rule.ID)
+                                        .arg(stray.ID));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Host().Services()->GetRecordWindow(made) != nullptr; }));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("05.03.2026")), OcSubject) == rule.SUBJECT; }));
+    EXPECT_EQ(grid->Data().RowCount(), 6);
+}
+
+TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    Host().Execute("UPDATE TASK SET \"TYPE\" = 2 WHERE ID = " + std::to_string(rule.ID));
+    const s_Task tied = Store(QStringLiteral("tied"));
+    s_TaskRecurrence tie;
+    tie.REG_ID = rule.REG_ID;
+    tie.DATE = CTimestamp(2026, 3, 2, 9, 0);
+    tie.TASK = rule.ID;
+    tie.TASK_OVERRIDE = tied.ID;
+    ASSERT_EQ(Recurrences()->Add(Db(), &tie), 0);
+    UpdateCacheNow(Facade());
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    grid->SetCurRow(RowOfDay(QStringLiteral("04.03.2026")));
+    ASSERT_TRUE(page->onCommand(37030));
+    const s_Task moved = Stored(rule.ID);
+    EXPECT_EQ(Show(moved.DATE), Show(CTimestamp(2026, 3, 4, 9, 0)));
+    EXPECT_EQ(moved.TYPE, 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return CellOf(RowOfDay(QStringLiteral("04.03.2026")), OcRecDate)->backColor == Due; }));
+    zq::test::Screenshot(page->window(), QStringLiteral("tasks-pages-subtasks"));
+
+    // Delete takes the override off the rule; the task stays.
+    grid->SetCurRow(RowOfDay(QStringLiteral("02.03.2026")));
+    AcceptDeleteDialog();
+    ASSERT_TRUE(page->onCommand(33052));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(tied.ID)), 1);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("02.03.2026")), OcSubject).isEmpty(); }));
+}
+
+TEST_F(Occurrences, ARuleOfAnotherDatabaseKeepsItsDueDateAndOverrides)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    // The rule now belongs to another database: this user may not change it.
+    Host().Execute("UPDATE REGISTRATION SET OWNER = OWNER + 1 WHERE ID = " + std::to_string(rule.REG_ID));
+    UpdateCacheNow(Facade());
+    ASSERT_TRUE(page->onCommand(33051));
+    const s_Task chosen = Store(QStringLiteral("chosen"));
+    for (const int command : {37030, 33062}) {
+        SCOPED_TRACE(command);
+        Host().Answers().Clear();
+        grid->SetCurRow(RowOfDay(QStringLiteral("03.03.2026")));
+        PickerChooses(chosen.REG_ID);
+        ASSERT_TRUE(page->onCommand(command));
+        EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Access denied"));
+    }
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(rule.DATE));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 0);
+}
+
+TEST_F(Occurrences, TyingATaskToTheDueOccurrenceAdvancesTheRule)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    const s_Task chosen = Store(QStringLiteral("chosen"));
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    grid->SetCurRow(RowOfDay(QStringLiteral("01.03.2026")));
+    PickerChooses(chosen.REG_ID);
+    ASSERT_TRUE(page->onCommand(33062));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1 AND TASK_OVERRIDE = %2 "
+                                   "AND \"DATE\" = '2026-03-01 09:00:00'")
+                        .arg(rule.ID)
+                        .arg(chosen.ID)),
+              1);
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(CTimestamp(2026, 3, 2, 9, 0)));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("01.03.2026")), OcSubject) == QStringLiteral("chosen"); }));
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The server routines as the module searches call them: STRINGLIKE and
+// STRING2LIKE with an escaped pattern (function form in WHERE, procedure form
+// in the FROM list with sl.RET), HASCHILD alone and in a select list,
+// URELTMPFILL with members of members and a circle, NONULL of NULL.
+#include "tests/support/ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using zq::fb::FbSession;
+using zq::test::ScratchDatabase;
+
+namespace {
+
+// A text in the stored text encoding: every UTF-16 unit as two bytes (E1 lo
+// for a unit below 0x100 with a non-zero low byte, E0 hi when the low byte is
+// 0, else hi lo).
+std::string Stored(const std::u16string& text)
+{
+    std::string out;
+    for (const char16_t c : text) {
+        const unsigned hi = c >> 8, lo = c & 0xFF;
+        if (lo == 0) {
+            out += '\xE0';
+            out += static_cast<char>(hi);
+        } else if (hi == 0) {
+            out += '\xE1';
+            out += static_cast<char>(lo);
+        } else {
+            out += static_cast<char>(hi);
+            out += static_cast<char>(lo);
+        }
+    }
+    return out;
+}
+
+// A text in the stored text encoding with its %, _ and \ bytes escaped with
+// \ and its quotes doubled, for a pattern in a SQL literal.
+std::string Escaped(const std::u16string& text)
+{
+    std::string out;
+    for (const char b : Stored(text)) {
+        if (b == '%' || b == '_' || b == '\\')
+            out += '\\';
+        out += b == '\'' ? std::string("''") : std::string(1, b);
+    }
+    return out;
+}
+
+// "Contains text": the escaped text wrapped in %, as a SQL literal.
+std::string Contains(const std::u16string& text) { return "'%" + Escaped(text) + "%'"; }
+
+// A pattern with wildcards, as a SQL literal: * stands for %, ? for _ _ (one
+// two-byte character), every other character for itself.
+std::string Wild(const std::u16string& pattern)
+{
+    std::string out;
+    for (const char16_t c : pattern)
+        out += c == u'*' ? std::string("%") : c == u'?' ? std::string("__") : Escaped(std::u16string(1, c));
+    return "'" + out + "'";
+}
+
+class SearchRoutines : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_db = std::make_unique<ScratchDatabase>(); }
+    static void TearDownTestSuite() { s_db.reset(); }
+    static std::unique_ptr<ScratchDatabase> s_db;
+
+    static void AddString(FbSession& s, const char* table, long long id, const std::u16string& text)
+    {
+        std::string literal;
+        for (const char b : Stored(text))
+            literal += b == '\'' ? std::string("''") : std::string(1, b);
+        s.execute(std::string("INSERT INTO ") + table + " (ID, \"LANGUAGE\", NAME) VALUES (" + std::to_string(id) +
+                  ", 1021, '" + literal + "')");
+    }
+
+    // The STRING rows with IDs in `range` that STRINGLIKE(ID, `langAndPattern`)
+    // finds, asked as the text strings view does (the function in WHERE) and
+    // as the geographic search on Firebird does (the procedure in the FROM
+    // list with sl.RET).
+    static void ExpectFoundInBothForms(FbSession& s, const std::string& langAndPattern, const std::string& range,
+                                       const std::vector<std::string>& found)
+    {
+        EXPECT_EQ(s.queryColumn("SELECT ID FROM \"STRING\" WHERE STRINGLIKE(ID, " + langAndPattern +
+                                ") > 0 AND ID BETWEEN " + range + " ORDER BY ID"),
+                  found);
+        EXPECT_EQ(s.queryColumn("SELECT t.ID FROM \"STRING\" t, STRINGLIKE(t.ID, " + langAndPattern +
+                                ") sl WHERE sl.RET > 0 AND t.ID BETWEEN " + range + " ORDER BY t.ID"),
+                  found);
+    }
+};
+std::unique_ptr<ScratchDatabase> SearchRoutines::s_db;
+
+TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
+{
+    auto s = s_db->attach();
+    AddString(s, "STRING", 61001, u"Łódź");
+    AddString(s, "STRING", 61002, u"šuma");
+    AddString(s, "STRING", 61003, u"50% off");
+    AddString(s, "STRING", 61004, u"500 off");
+    AddString(s, "STRING", 61005, u"a_b");
+    AddString(s, "STRING", 61006, u"axb");
+    AddString(s, "STRING", 61007, u"Berlin");
+    AddString(s, "STRING2", 61008, u"a_b long");
+    AddString(s, "STRING2", 61009, u"axb long");
+
+    struct Case {
+        const char16_t* text;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {u"š", {"61002"}},          // not Ł (U+0141), whose bytes UPPER would make of it
+        {u"Ł", {"61001"}},
+        {u"50%", {"61003"}},        // % is a character, not a wildcard
+        {u"a_b", {"61005"}},        // so is _
+        {u"BERLIN", {"61007"}},     // Latin letters without regard to case
+        {u"erl", {"61007"}},
+        {u"off", {"61003", "61004"}},
+        {u"\\", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Stored(c.text)));
+        ExpectFoundInBothForms(s, "1021, " + Contains(c.text), "61001 AND 61007", c.found);
+    }
+    EXPECT_EQ(s.queryColumn("SELECT ID FROM STRING2 WHERE STRING2LIKE(ID, 1021, " + Contains(u"a_b") +
+                            ") > 0 AND ID BETWEEN 61008 AND 61009"),
+              std::vector<std::string>{"61008"});
+    EXPECT_EQ(s.queryColumn("SELECT t.ID FROM STRING2 t, STRING2LIKE(t.ID, 1021, " + Contains(u"A_B") +
+                            ") sl WHERE sl.RET > 0 AND t.ID BETWEEN 61008 AND 61009"),
+              std::vector<std::string>{"61008"});
+    s.execute("DELETE FROM STRING WHERE ID BETWEEN 61001 AND 61007");
+    s.execute("DELETE FROM STRING2 WHERE ID BETWEEN 61008 AND 61009");
+}
+
+// The routines test UPPER(text) LIKE UPPER(pattern) before they fold: a
+// text that test rejects must be one the folded pattern rejects too. Raw
+// patterns with wildcards anywhere, a fixed start, escapes, the language's
+// version and its fallback show that the quick test keeps every match and
+// that the fold still decides (UPPER alone would let "š" match "Ł").
+TEST_F(SearchRoutines, StringLikeQuickTestKeepsEveryMatchOfTheFoldedPattern)
+{
+    auto s = s_db->attach();
+    long long id = 62001;
+    for (const char16_t* text : {u"Berlin", u"šuma", u"Łódź", u"ab%cd", u"Paris"})
+        AddString(s, "STRING", id++, text);
+    AddString(s, "STRING2", 62006, u"Long text");
+    // 62001 has a version in 1022; 62005's version in 1022 has no text, so
+    // the original stands; 62006 (STRING2) has one in 1022.
+    s.execute("INSERT INTO STRING_LOCAL (ID, STRING, \"LANGUAGE\", NAME) VALUES (62101, 62001, 1022, " +
+              Wild(u"Berlino") + ")");
+    s.execute("INSERT INTO STRING_LOCAL (ID, STRING, \"LANGUAGE\", NAME) VALUES (62102, 62005, 1022, NULL)");
+    s.execute("INSERT INTO STRING_LOCAL2 (ID, STRING, \"LANGUAGE\", NAME) VALUES (62103, 62006, 1022, " +
+              Wild(u"Langer Text") + ")");
+
+    struct Case {
+        const char* lang;
+        const char16_t* pattern;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"1021", u"*", {"62001", "62002", "62003", "62004", "62005"}}, // no fixed part at all
+        {"1021", u"berl*", {"62001"}},                                  // a fixed start, no leading %
+        {"1022", u"berl*", {"62001"}},
+        {"1021", u"*?IN", {"62001"}},                                   // a fixed end after a wildcard
+        {"1022", u"*?IN", {}},                                          // the version "Berlino" stands
+        {"1022", u"*L?NO", {"62001"}},
+        {"1021", u"B*L*N", {"62001"}},
+        {"1022", u"PAR*", {"62005"}},                                   // a version without text: the original
+        {"1021", u"*š*", {"62002"}},                                    // the fold decides, not UPPER
+        {"1021", u"*Ł*", {"62003"}},
+        {"1021", u"*Š*", {}},                                           // only a-z are folded
+        {"1021", u"*B%C*", {"62004"}},                                  // an escaped % among letters
+        {"1021", u"?B%CD", {"62004"}},
+        {"1021", u"*b_c*", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + Stored(c.pattern));
+        ExpectFoundInBothForms(s, std::string(c.lang) + ", " + Wild(c.pattern), "62001 AND 62005", c.found);
+    }
+    struct Long {
+        const char* lang;
+        const char16_t* pattern;
+        const char* expected;
+    };
+    for (const Long& c : {Long{"1022", u"*TEXT", "1"}, Long{"1021", u"*TEXT", "1"}, Long{"1022", u"LONG*", "0"},
+                          Long{"1021", u"LONG*", "1"}}) {
+        SCOPED_TRACE(std::string(c.lang) + " " + Stored(c.pattern));
+        EXPECT_EQ(s.queryValue("SELECT STRING2LIKE(62006, " + std::string(c.lang) + ", " + Wild(c.pattern) +
+                               ") FROM RDB$DATABASE"),
+                  c.expected);
+    }
+    s.execute("DELETE FROM STRING_LOCAL WHERE ID IN (62101, 62102)");
+    s.execute("DELETE FROM STRING_LOCAL2 WHERE ID = 62103");
+    s.execute("DELETE FROM STRING WHERE ID BETWEEN 62001 AND 62005");
+    s.execute("DELETE FROM STRING2 WHERE ID = 62006");
+}
+
+TEST_F(SearchRoutines, HasChildAndTheMemberListAnswerTheTreeAndTheAccountSearch)
+{
+    auto s = s_db->attach();
+    // Group 71 holds 72 and 73; 72 holds 74; 74 holds 71 again (a circle).
+    for (const char* link : {"71, 72", "71, 73", "72, 74", "74, 71"})
+        s.execute(std::string("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (") + link +
+                  ", 10405)");
+    struct HasChild {
+        const char* args;
+        const char* expected;
+    };
+    for (const auto& c : {HasChild{"73, 10405, 0", "0"}, HasChild{"73, 10405, 1", "1"}, HasChild{"71, 10405, 0", "1"},
+                          HasChild{"71, 99, 0", "0"}}) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(s.queryValue(std::string("SELECT RET FROM HASCHILD(") + c.args + ")"), c.expected);
+    }
+    // The tree's children statement: HASCHILD as a subselect per row.
+    EXPECT_EQ(s.queryColumn("SELECT rel.LINK_REG_ID || ':' || (SELECT RET FROM HASCHILD(rel.LINK_REG_ID, 10405, 0)) "
+                            "FROM OBJECT_RELATION2 rel WHERE rel.REG_ID = 71 AND rel.REL_INDEX = 10405 ORDER BY 1"),
+              (std::vector<std::string>{"72:1", "73:0"}));
+
+    s.execute("EXECUTE PROCEDURE URELTMPFILL(71, 10405, 0)");
+    EXPECT_EQ(s.queryColumn("SELECT ID FROM CONNTMP ORDER BY ID"), (std::vector<std::string>{"72", "73", "74"}))
+        << "members of members, each once, the circle ended";
+    s.execute("DELETE FROM OBJECT_RELATION2 WHERE REG_ID IN (71, 72, 74) AND REL_INDEX = 10405");
+
+    EXPECT_EQ(s.queryValue("SELECT CASE WHEN NONULL(NULL) = '' THEN 'empty' ELSE 'other' END FROM RDB$DATABASE"),
+              "empty");
+    EXPECT_EQ(s.queryValue("SELECT NONULL('x') FROM RDB$DATABASE"), "x");
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// What the module benchmarks measure their calls with: the mean time of a
+// call, and a statement read with the recordset alone (the yardstick a
+// module's own reading is set against). Header-only; figures, never asserts.
+#pragma once
+
+#include "core/db/CDBVariant.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/CRecordsetU.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace zq::test {
+
+// The mean time of one call in milliseconds, after one call to warm the
+// caches and the server.
+inline double MeanMs(const std::function<void()>& call, int runs)
+{
+    call();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < runs; ++i)
+        call();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6 / runs;
+}
+
+// The median time of `runs` calls in milliseconds (noise of a busy machine
+// moves a median less than a mean).
+inline double MedianMs(const std::function<void()>& call, int runs)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// Opens the statement and reads every column of every row as the recordset
+// gives it, 25 rows a fetch; stops after `limit` rows (0: all). The rows read.
+inline int ReadAlone(CExtDatabase& db, const QString& sql, zq::db::QueryParams params = {}, int limit = 0)
+{
+    CRecordsetU rs(&db);
+    rs.SetQueryParams(std::move(params));
+    rs.SetRowsetSize(25);
+    rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+    const short columns = rs.GetFieldCount();
+    int rows = 0;
+    CDBVariant value;
+    while (!rs.IsEOF()) {
+        for (short c = 0; c < columns; ++c)
+            rs.GetFieldValue(c, value);
+        ++rows;
+        if (limit > 0 && rows >= limit)
+            break;
+        rs.MoveNext();
+    }
+    return rows;
+}
+
+} // namespace zq::test
