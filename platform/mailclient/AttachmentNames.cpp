@@ -3,6 +3,8 @@
 
 #include <QMimeDatabase>
 
+#include <utility>
+
 namespace zq::mailclient {
 namespace {
 
@@ -32,10 +34,18 @@ QString Shortened(const QString& name)
 QString ExtensionFor(const QString& mimeType)
 {
     const QString type = mimeType.toLower();
-    if (type == u"message/rfc822")
-        return QStringLiteral("eml");
-    if (type == u"text/plain")
-        return QStringLiteral("txt");
+    // Types whose usual extension the MIME database does not give first.
+    static const std::pair<const char16_t*, const char*> known[] = {
+        {u"message/rfc822", "eml"},
+        {u"text/plain", "txt"},
+        {u"text/calendar", "ics"},
+        {u"message/delivery-status", "txt"},
+        {u"message/rfc822-headers", "txt"},
+    };
+    for (const auto& [knownType, extension] : known) {
+        if (type == knownType)
+            return QString::fromLatin1(extension);
+    }
     static const QMimeDatabase database;
     const QString suffix = database.mimeTypeForName(type).preferredSuffix();
     return suffix.isEmpty() ? QStringLiteral("bin") : suffix;

@@ -56,8 +56,11 @@ ParserOptions::~ParserOptions()
 
 void ParserOptions::onWarning(gint64, GMimeParserWarning warning, const gchar*, gpointer self)
 {
-    if (warning == GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY || warning == GMIME_CRIT_NESTING_OVERFLOW)
-        static_cast<ParserOptions*>(self)->m_structureBroken = true;
+    auto* options = static_cast<ParserOptions*>(self);
+    if (warning == GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY)
+        options->m_structureBroken = true;
+    else if (warning == GMIME_CRIT_NESTING_OVERFLOW)
+        options->m_nestingOverflow = true;
 }
 
 QString Utf8(const char* text)

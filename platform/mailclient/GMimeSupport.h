@@ -45,14 +45,17 @@ public:
     ParserOptions& operator=(const ParserOptions&) = delete;
 
     GMimeParserOptions* get() const { return m_options; }
-    // A multipart without a boundary, or MIME nesting beyond the parser's limit.
+    // A multipart without a boundary.
     bool structureBroken() const { return m_structureBroken; }
+    // MIME nesting beyond the parser's own limit.
+    bool nestingOverflow() const { return m_nestingOverflow; }
 
 private:
     static void onWarning(gint64 offset, GMimeParserWarning warning, const gchar* item, gpointer self);
 
     GMimeParserOptions* m_options;
     bool m_structureBroken = false;
+    bool m_nestingOverflow = false;
 };
 
 // Text from GMime's UTF-8 (null gives an empty text).

@@ -60,10 +60,15 @@ struct Leaf
     QString mimeType;
 };
 
+QString NestingReason()
+{
+    return QStringLiteral("its parts are nested more than %1 levels deep").arg(MimeMailItem::MaxNesting);
+}
+
 void CollectLeaves(GMimeObject* object, GMimeObject* alternative, int depth, std::vector<Leaf>& leaves)
 {
     if (depth > MimeMailItem::MaxNesting)
-        throw Refusal {QStringLiteral("its parts are nested more than %1 levels deep").arg(MimeMailItem::MaxNesting)};
+        throw Refusal {NestingReason()};
     if (!GMIME_IS_MULTIPART(object)) {
         leaves.push_back({object, alternative, MimeTypeOf(object)});
         return;
@@ -71,7 +76,7 @@ void CollectLeaves(GMimeObject* object, GMimeObject* alternative, int depth, std
     GMimeMultipart* multipart = GMIME_MULTIPART(object);
     const int count = g_mime_multipart_get_count(multipart);
     if (count == 0)
-        throw Refusal {QStringLiteral("its MIME structure is broken (a multipart boundary is missing or never found)")};
+        throw Refusal {QStringLiteral("its MIME structure is broken")};
     GMimeContentType* type = g_mime_object_get_content_type(object);
     GMimeObject* forms = g_mime_content_type_is_type(type, "multipart", "alternative") ? object : alternative;
     for (int i = 0; i < count; ++i)
@@ -268,6 +273,8 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
         GMimeObject* top = message ? g_mime_message_get_mime_part(message) : nullptr;
         if (!message || (!top && g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message))) == 0))
             throw Refusal {QStringLiteral("it holds no mail headers")};
+        if (options.nestingOverflow())
+            throw Refusal {NestingReason()};
         if (options.structureBroken())
             throw Refusal {QStringLiteral("its MIME structure is broken")};
 

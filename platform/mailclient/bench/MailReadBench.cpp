@@ -10,7 +10,11 @@
 #include "platform/mailclient/MaildirFolder.h"
 #include "platform/mailclient/MessageListModel.h"
 
+// GLib names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gmime/gmime.h>
+#pragma pop_macro("signals")
 
 #include <QApplication>
 #include <QDir>

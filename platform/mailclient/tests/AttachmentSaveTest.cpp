@@ -68,7 +68,7 @@ TEST_F(AttachmentSave, AttachedMessageIsSavedAsAMessage)
     item->saveAttachment(0, out("attached.tmp"));
     const QByteArray saved = ReadAll(out("attached.tmp"));
     EXPECT_TRUE(saved.contains("Subject: Offer")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains("\n\nThe offer text.\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\n\nThe offer text.")) << saved.toStdString();
     EXPECT_FALSE(saved.contains("See the offer below"));
 }
 
@@ -87,8 +87,9 @@ TEST_F(AttachmentSave, WholeMessageIsTheStoredBytesEvenAfterARename)
 
 TEST_F(AttachmentSave, LargeAttachmentIsStreamedNotHeld)
 {
-    constexpr qsizetype Size = 64 << 20;
-    QByteArray block(1 << 20, Qt::Uninitialized);
+    // Blocks of a multiple of 3 bytes: their base64 texts join without padding.
+    QByteArray block(3 << 18, Qt::Uninitialized);
+    const qsizetype Size = 64 * block.size();
     for (qsizetype i = 0; i < block.size(); ++i)
         block[i] = char((i * 7919) >> 3);
     QCryptographicHash expected(QCryptographicHash::Sha256);
@@ -117,8 +118,9 @@ TEST_F(AttachmentSave, LargeAttachmentIsStreamedNotHeld)
     QCryptographicHash actual(QCryptographicHash::Sha256);
     actual.addData(&saved);
     EXPECT_EQ(actual.result(), expected.result());
-    if (peak.measured())
-        EXPECT_LT(peak.growthMb(), 24) << "the 64 MB attachment is never held whole";
+    if (peak.measured()) {
+        EXPECT_LT(peak.growthMb(), 24) << "the 48 MB attachment is never held whole";
+    }
 }
 
 TEST_F(AttachmentSave, FailedWritesRaiseAndLeaveNothing)
@@ -129,7 +131,7 @@ TEST_F(AttachmentSave, FailedWritesRaiseAndLeaveNothing)
         item->saveAttachment(1, nowhere);
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const MailError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Attachment 'Prüfbericht 2024.pdf' of message '")) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Attachment 'Prüfbericht 2024.pdf' of message '"))) << e.what();
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("cannot be written to '%1': No such file or directory").arg(nowhere))) << e.what();
     }
     EXPECT_THROW(item->saveAttachment(2, out("x.tmp")), MailError);

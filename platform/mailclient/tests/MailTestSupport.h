@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace zq::mailclient::test {
 
 // A file of tests/data, as bytes.
@@ -46,3 +48,9 @@ private:
 };
 
 } // namespace zq::mailclient::test
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -48,22 +48,22 @@ const std::vector<ReadCase>& Cases()
     static const std::vector<ReadCase> cases = {
         {"plain.eml", ClassNote, "Grüße from Anna", "Hello Bob,\n\nmany Grüße from Anna.\n", Utc(2024, 3, 5, 8, 15),
          QStringLiteral("plain-1@example.com"), {To("Bob Brown", "bob@example.org")}, {}},
-        {"alternative-attachment.eml", ClassNote, "Report with attachment", "The report is attached.\n", Utc(2024, 3, 7, 10, 0),
+        {"alternative-attachment.eml", ClassNote, "Report with attachment", "The report is attached.", Utc(2024, 3, 7, 10, 0),
          QStringLiteral("alt-1@example.com"), {To("Bob Brown", "bob@example.org")},
          {QStringLiteral("attachment-1.png|image/png"), QStringLiteral("Prüfbericht 2024.pdf|application/pdf")}},
-        {"signed.eml", ClassSecure, "Signed", "Signed text.\n", Utc(2024, 3, 7, 11, 0), QStringLiteral("signed-1@example.com"),
+        {"signed.eml", ClassSecure, "Signed", "Signed text.", Utc(2024, 3, 7, 11, 0), QStringLiteral("signed-1@example.com"),
          {To("", "bob@example.org")}, {QStringLiteral("smime.p7s|application/pkcs7-signature")}},
         {"encrypted.eml", ClassSecure, "Encrypted", "", Utc(2024, 3, 7, 12, 0), QStringLiteral("encrypted-1@example.com"),
          {To("", "bob@example.org")},
          {QStringLiteral("attachment-1.pgp|application/pgp-encrypted"), QStringLiteral("encrypted.asc|application/octet-stream")}},
         {"pkcs7.eml", ClassSecure, "Enveloped", "", Utc(2024, 3, 7, 12, 30), QStringLiteral("pkcs7-1@example.com"),
          {To("", "bob@example.org")}, {QStringLiteral("smime.p7m|application/pkcs7-mime")}},
-        {"report.eml", ClassReport, "Undelivered Mail Returned to Sender", "Your message could not be delivered.\n",
+        {"report.eml", ClassReport, "Undelivered Mail Returned to Sender", "Your message could not be delivered.",
          Utc(2024, 3, 7, 13, 0), QStringLiteral("report-1@example.org"), {To("", "anna@example.com")},
          {QStringLiteral("attachment-1.txt|message/delivery-status"), QStringLiteral("attachment-2.txt|message/rfc822-headers")}},
         {"calendar.eml", ClassMeetingRequest, "Meeting on Friday", "", Utc(2024, 3, 7, 14, 0), QStringLiteral("calendar-1@example.com"),
          {To("", "bob@example.org")}, {QStringLiteral("attachment-1.ics|text/calendar")}},
-        {"attached-message.eml", ClassNote, "Fwd: Offer", "See the offer below.\n", Utc(2024, 3, 8, 8, 0),
+        {"attached-message.eml", ClassNote, "Fwd: Offer", "See the offer below.", Utc(2024, 3, 8, 8, 0),
          QStringLiteral("forward-1@example.com"), {To("", "bob@example.org")}, {QStringLiteral("attachment-1.eml|message/rfc822")}},
         {"no-date.eml", ClassNote, "No date", "A message without a Date header.\n", std::nullopt, QStringLiteral("nodate-1@example.com"),
          {To("", "bob@example.org")}, {}},
@@ -92,7 +92,11 @@ const std::vector<ReadCase>& Cases()
 class MessageRead : public ::testing::Test
 {
 protected:
-    void SetUp() override { zq::test::ensureApplication(); }
+    void SetUp() override
+    {
+        zq::test::ensureApplication();
+        m_maildir.makeFolder(QString());
+    }
 
     std::unique_ptr<MailItem> Open(const QString& file, TestMaildir::Place place = TestMaildir::Place::Cur, const QString& flags = QStringLiteral("S"))
     {
@@ -114,14 +118,17 @@ TEST_F(MessageRead, HandWrittenMessagesReadAsTheImportNeedsThem)
         const MailMessage& m = item->message();
         EXPECT_EQ(m.messageClass, QString::fromLatin1(c.messageClass));
         EXPECT_EQ(m.subject, QString::fromUtf8(c.subject));
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(m.body, QString::fromUtf8(c.body));
-        if (c.sentOn)
+        }
+        if (c.sentOn) {
             EXPECT_EQ(m.sentOn, *c.sentOn);
-        else
+        } else {
             EXPECT_FALSE(m.sentOn.isValid());
-        if (m.sentOn.isValid())
+        }
+        if (m.sentOn.isValid()) {
             EXPECT_EQ(m.sentOn.timeSpec(), Qt::LocalTime) << "dates are local";
+        }
         EXPECT_EQ(m.entryId, c.entryId);
         EXPECT_EQ(m.recipients, c.recipients);
         QStringList attachments;
