@@ -21,7 +21,7 @@ using ResolveAttachmentFn = int(std::uint32_t crc, std::int64_t size, s_IDPair* 
 
 namespace zq::mail {
 
-inline constexpr const char* MailLibrary = "zqMailLink";
+inline constexpr const char* MailLibrary = "libzqMailLink.so";
 inline constexpr const char* FindOldMessageExport = "FindOldMessage";
 inline constexpr const char* ResolveAddressExport = "ResolveAddress";
 inline constexpr const char* ResolveAttachmentExport = "ResolveAttachment";

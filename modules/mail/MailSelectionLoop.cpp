@@ -3,6 +3,8 @@
 
 #include "core/CZQException.h"
 
+#include <QCoreApplication>
+
 namespace zq::mail {
 
 CPendingDlgThr OpenMailProgress()
@@ -15,6 +17,9 @@ bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient:
 {
     const int count = int(items.size());
     for (int i = 0; i < count; ++i) {
+        // A message takes long next to the dialog's own polling: serve the
+        // window before each one, so that a Cancel pressed meanwhile counts.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (progress.IsPressed(2))
             return false;
         progress.SetText(QStringLiteral("Processing message %1 / %2").arg(i + 1).arg(count));

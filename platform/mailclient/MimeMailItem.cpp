@@ -239,6 +239,32 @@ int OpenMessageFile(const QString& path)
     return fd;
 }
 
+// Files up to this size are parsed from memory.
+constexpr off_t InMemoryLimit = 1 << 20;
+
+// The whole file as a memory stream when it is small; null for a large one
+// (or when it cannot be read whole, and the file stream reads it instead).
+ObjectPtr<GMimeStream> SmallFileInMemory(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size > InMemoryLimit)
+        return nullptr;
+    GByteArray* bytes = g_byte_array_sized_new(guint(status.st_size));
+    g_byte_array_set_size(bytes, guint(status.st_size));
+    off_t offset = 0;
+    while (offset < status.st_size) {
+        const ssize_t read = ::pread(fd, bytes->data + offset, std::size_t(status.st_size - offset), offset);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        offset += read;
+    }
+    g_byte_array_set_size(bytes, guint(offset));
+    // The stream takes the bytes.
+    return ObjectPtr<GMimeStream>(g_mime_stream_mem_new_with_byte_array(bytes));
+}
+
 } // namespace
 
 struct MimeMailItem::Parsed
@@ -249,6 +275,9 @@ struct MimeMailItem::Parsed
     gmime::ParserOptions options;
     int fd = -1;  // owned by stream
     ObjectPtr<GMimeStream> stream;
+    // A small file is parsed from memory (one read, no seeks); a large one
+    // from the file, so that its parts are never held whole.
+    ObjectPtr<GMimeStream> memory;
     ObjectPtr<GMimeMessage> message;
     std::vector<GMimeObject*> attachments;  // parts of message
 };
@@ -261,9 +290,11 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
     try {
         m_parsed->fd = OpenMessageFile(path);
         m_parsed->stream.reset(g_mime_stream_fs_new(m_parsed->fd));
+        m_parsed->memory = SmallFileInMemory(m_parsed->fd);
+        GMimeStream* source = m_parsed->memory ? m_parsed->memory.get() : m_parsed->stream.get();
         const gmime::ParserOptions& options = m_parsed->options;
         {
-            const ObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(m_parsed->stream.get()));
+            const ObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(source));
             g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
             g_mime_parser_set_persist_stream(parser.get(), TRUE);
             m_parsed->message.reset(g_mime_parser_construct_message(parser.get(), options.get()));

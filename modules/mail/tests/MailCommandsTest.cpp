@@ -48,7 +48,7 @@ public:
     void Save() override {}
 };
 
-int Run(zq::test::ModuleTestHost& host, QWidget* target, int function, int place, int view)
+int RunFunction(zq::test::ModuleTestHost& host, QWidget* target, int function, int place, int view)
 {
     return host.Services()->ExecuteFunction(target, function, place, view);
 }
@@ -100,7 +100,7 @@ TEST_F(MailCommands, AMissingMailFolderOrAnotherVersionEndsTheCommand)
     TestMaildir other;
     const QString missing = other.root() + QStringLiteral("/gone");
     UseMailFolder(host, {missing, QStringLiteral("Sent")});
-    EXPECT_EQ(Run(host, nullptr, Sync, DYNPLACE_MENU, 0), 1);
+    EXPECT_EQ(RunFunction(host, nullptr, Sync, DYNPLACE_MENU, 0), 1);
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Mail folder '%1' not found").arg(missing));
     EXPECT_EQ(host.Services()->GetViewWindow(NoteManager), nullptr) << "stopped before the parent is decided";
 
@@ -109,7 +109,7 @@ TEST_F(MailCommands, AMissingMailFolderOrAnotherVersionEndsTheCommand)
         SCOPED_TRACE(version);
         store->version = QString::fromLatin1(version);
         host.Answers().Clear();
-        Run(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
+        RunFunction(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
         EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Unsupported mail folder version: ") + store->version);
     }
     EXPECT_FALSE(store->calls.contains(QStringLiteral("logon")));
@@ -132,7 +132,7 @@ TEST_F(MailCommands, TheParentIsTheRecordOfTheWindowTheMenuBelongsTo)
     window->activateWindow();
     ASSERT_TRUE(zq::test::WaitFor([&] { return host.Services()->GetActiveRecordID() == Anna; }));
     host.ClearLog();
-    Run(host, window, ImportSelection, DYNPLACE_POPUP, RelatedNotes);
+    RunFunction(host, window, ImportSelection, DYNPLACE_POPUP, RelatedNotes);
     EXPECT_TRUE(host.Logged(QStringLiteral("read for parent %1").arg(Anna)));
     EXPECT_EQ(host.Services()->GetViewWindow(NoteManager), nullptr) << "a context menu opens nothing";
     window->close();
@@ -142,17 +142,17 @@ TEST_F(MailCommands, TheParentIsTheRecordOfTheWindowTheMenuBelongsTo)
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(zq::test::WaitFor([&] { return host.Services()->GetActiveRecordID() == 0; }));
     host.ClearLog();
-    Run(host, manager, ImportLastSent, DYNPLACE_POPUP, NoteManager);
+    RunFunction(host, manager, ImportLastSent, DYNPLACE_POPUP, NoteManager);
     EXPECT_FALSE(host.Logged(QStringLiteral("read for parent"))) << "no last sent message";
     store->lastSent = store->selection.front();
-    Run(host, manager, ImportLastSent, DYNPLACE_POPUP, NoteManager);
+    RunFunction(host, manager, ImportLastSent, DYNPLACE_POPUP, NoteManager);
     EXPECT_TRUE(host.Logged(QStringLiteral("read for parent 0")));
     manager->close();
     ASSERT_TRUE(zq::test::WaitFor([&] { return host.Services()->GetViewWindow(NoteManager) == nullptr; }));
 
     // The main menu opens the note manager first.
     host.ClearLog();
-    Run(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
+    RunFunction(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
     EXPECT_NE(host.Services()->GetViewWindow(NoteManager), nullptr);
     EXPECT_TRUE(host.Logged(QStringLiteral("read for parent 0")));
     EXPECT_TRUE(store->calls.contains(QStringLiteral("logoff")));
@@ -171,7 +171,7 @@ TEST_F(MailCommands, SyncMarksUnreadWhatNoNoteHolds)
     host.Execute("DELETE FROM NOTE WHERE ID = 97001");
 
     AcceptAllInPicker();
-    EXPECT_EQ(Run(host, nullptr, Sync, DYNPLACE_MENU, 0), 1);
+    EXPECT_EQ(RunFunction(host, nullptr, Sync, DYNPLACE_MENU, 0), 1);
     zq::mailclient::MaildirClient client(m_maildir.settings());
     client.logon();
     EXPECT_TRUE(client.isUnread(first));
@@ -189,7 +189,7 @@ TEST_F(MailCommands, SyncReportsABadMessageAndCancelStopsBeforeTheNext)
     // The question after the bad message is answered Cancel: the loop ends.
     host.Answers().SetAnswer(IDCANCEL);
     AcceptAllInPicker();
-    Run(host, nullptr, Sync, DYNPLACE_MENU, 0);
+    RunFunction(host, nullptr, Sync, DYNPLACE_MENU, 0);
     zq::mailclient::MaildirClient client(m_maildir.settings());
     client.logon();
     EXPECT_TRUE(client.isUnread(good));
@@ -214,7 +214,7 @@ TEST_F(MailCommands, SyncReportsABadMessageAndCancelStopsBeforeTheNext)
     });
     press.start(0);
     host.ClearLog();
-    Run(host, nullptr, Sync, DYNPLACE_MENU, 0);
+    RunFunction(host, nullptr, Sync, DYNPLACE_MENU, 0);
     press.stop();
     EXPECT_TRUE(client.isUnread(good));
     EXPECT_FALSE(client.isUnread(last));
@@ -232,7 +232,7 @@ TEST_F(MailCommands, AnImportLeavesNoFilesBehind)
     host.Services()->GetOptionString(&temp, u"temppath");
     ASSERT_FALSE(temp.isEmpty());
     host.ClearLog();
-    Run(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
+    RunFunction(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
     EXPECT_TRUE(host.Logged(QStringLiteral("1 message(s) read")));
     EXPECT_EQ(QDir(temp).entryList({QStringLiteral("zqmail-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace zq::mailtest;
@@ -27,6 +29,12 @@ std::vector<int> PlacedFunctions(int parentID, int place, int viewID)
             ids.push_back(p.functionID);
     }
     return ids;
+}
+
+// The last count entries: the mail module registers after the others.
+std::vector<int> Last(const std::vector<int>& ids, std::size_t count)
+{
+    return std::vector<int>(ids.end() - std::ptrdiff_t(std::min(count, ids.size())), ids.end());
 }
 
 class MailEntry : public ::testing::Test
@@ -56,7 +64,7 @@ TEST_F(MailEntry, RegistersItsFunctionsPlacesAndProcess)
         {35501, 0x30, u"Import selection", 55, true},
         {35505, 0x30, u"Sync. with database", 55, true},
         {35502, 0x30, u"Import last sent message", 55, true},
-        {35503, 0x08, u"&Mail folder", -1, false},
+        {35503, 0x28, u"&Mail folder", -1, false},  // the host asks a submenu for its state
     };
     const int first = Reg().functions.Find(35501);
     ASSERT_GE(first, 0);
@@ -75,8 +83,9 @@ TEST_F(MailEntry, RegistersItsFunctionsPlacesAndProcess)
     EXPECT_EQ(PlacedFunctions(35503, DYNPLACE_MENU, 0), std::vector<int>({35501, 35502, 35505}));
     for (int view : {37501, 37516}) {
         SCOPED_TRACE(view);
-        EXPECT_EQ(PlacedFunctions(0, DYNPLACE_POPUP, view), std::vector<int>({DYNFUNCID_SEPARATOR, 35503, 35501, 35502}))
-            << "the imports after a separator; the sync in the main menu only";
+        const std::vector<int> placed = PlacedFunctions(0, DYNPLACE_POPUP, view);
+        EXPECT_EQ(Last(placed, 4), std::vector<int>({DYNFUNCID_SEPARATOR, 35503, 35501, 35502})) << "the imports after a separator";
+        EXPECT_EQ(std::count(placed.begin(), placed.end(), 35505), 0) << "the sync in the main menu only";
     }
     for (const char* missing : {"Function with ID 3550", "Function with ID 39504", "View with ID 37501", "View with ID 37516"})
         EXPECT_FALSE(host.Logged(QString::fromLatin1(missing))) << missing;

@@ -84,11 +84,13 @@ TEST_F(MailFinders, MailColumnsAreCheckedAndAnEmptyListIsReported)
         s_IDPair out;
         EXPECT_EQ(CallResolveAddress(QStringLiteral("anna.bell@example.com"), &out), c.answer);
         EXPECT_EQ(out.second, c.found);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(host.Logged(QString::fromLatin1(c.logged)));
+        }
         EXPECT_EQ(host.Answers().Count(), c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No mail columns set. Check 'EMAIL_COLUMNS' in the options table"));
+        }
     }
 }
 
