@@ -72,6 +72,8 @@ TEST_F(MailReading, EveryKindOfMessageIsReadOrRefusedAsItsClassSays)
         {"calendar.eml", "Custom item is not supported", 0, "", 0},
         {"attached-message.eml", "", 2, "forward-1@example.com", 2},
         {"no-date.eml", "", 1, "nodate-1@example.com", 2},
+        {"no-message-id.eml", "", 1, "sha1:", 2},
+        {"long-message-id.eml", "", 1, "sha1:", 2},
         {"name-only-recipient.eml", "", 1, "names-1@example.com", 4},
         {"sender-in-cc.eml", "", 1, "cc-1@example.com", 6},
     };
@@ -88,7 +90,12 @@ TEST_F(MailReading, EveryKindOfMessageIsReadOrRefusedAsItsClassSays)
             EXPECT_TRUE(m.attachments.empty()) << "nothing is appended to a refused message";
             continue;
         }
-        EXPECT_EQ(m.entryID, QString::fromLatin1(c.entryID));
+        if (QByteArrayView(c.entryID) == "sha1:") {
+            EXPECT_TRUE(m.entryID.startsWith(u"sha1:")) << "the file's hash without a usable Message-ID";
+            EXPECT_EQ(m.entryID.size(), 45);
+        } else {
+            EXPECT_EQ(m.entryID, QString::fromLatin1(c.entryID));
+        }
         EXPECT_EQ(int(m.recipients.size()), c.recipients);
         EXPECT_EQ(m.recipients.back().type, RecipientFrom) << "the sender comes last";
         EXPECT_EQ(m.recipients.back().address, QStringLiteral("anna@example.com"));
