@@ -6,6 +6,7 @@
 
 #include "platform/mailclient/FakeMailClient.h"
 #include "platform/mailclient/MaildirClient.h"
+#include "platform/mailclient/tests/LoggedOnMaildir.h"
 #include "platform/mailclient/tests/MailTestSupport.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
@@ -37,19 +38,7 @@ QString ReadError(zq::mailclient::MailClient& client, const zq::mailclient::Mail
     return QString();
 }
 
-class MailReading : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        zq::test::ensureApplication();
-        m_maildir.makeFolder(QString());
-        m_client.logon();
-    }
-
-    TestMaildir m_maildir;
-    MaildirClient m_client {m_maildir.settings()};
-};
+using MailReading = zq::mailclient::test::LoggedOnMaildir;
 
 TEST_F(MailReading, EveryKindOfMessageIsReadOrRefusedAsItsClassSays)
 {

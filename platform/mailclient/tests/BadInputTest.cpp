@@ -5,6 +5,7 @@
 #include "platform/mailclient/MaildirClient.h"
 #include "platform/mailclient/MessageSummary.h"
 #include "platform/mailclient/MimeMailItem.h"
+#include "platform/mailclient/tests/LoggedOnMaildir.h"
 #include "platform/mailclient/tests/MailTestSupport.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
@@ -41,19 +42,7 @@ QString ErrorLineOf(const std::function<void()>& work)
     return QStringLiteral("(no error)");
 }
 
-class BadInput : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        zq::test::ensureApplication();
-        m_maildir.makeFolder(QString());
-        m_client.logon();
-    }
-
-    TestMaildir m_maildir;
-    MaildirClient m_client {m_maildir.settings()};
-};
+using BadInput = LoggedOnMaildir;
 
 TEST_F(BadInput, RefusedMessagesGiveAnErrorLineNamingThem)
 {
