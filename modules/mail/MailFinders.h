@@ -1,0 +1,32 @@
+// What the database already knows about a message: the note that holds it
+// (by its entry ID), the account whose mail columns hold an address, the
+// stored document with the same content as an attachment. Every value from
+// the message is bound, never written into a statement; the mail columns
+// named by the option EMAIL_COLUMNS are checked against ACCOUNT's columns
+// and quoted, and a wrong name is reported and skipped.
+//
+// Each answers TRUE when its statement ran (out holds the first row's ID and
+// REG_ID, or stays as the caller set it when there was none) and FALSE on a
+// database error, which the database layer logs.
+#pragma once
+
+#include "core/ExtArrays.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace zq::mail {
+
+bool FindOldMessage(const QString& entryID, s_IDPair* out);
+// Shows "No mail columns set. Check 'EMAIL_COLUMNS' in the options table"
+// and answers FALSE when no usable column is named.
+bool ResolveAddress(const QString& address, s_IDPair* out);
+// A stored document matches when both its CRC and its size are the file's.
+bool ResolveAttachment(std::uint32_t crc, std::int64_t size, s_IDPair* out);
+
+// The option's column names, split at ";", trimmed, empty ones dropped.
+QStringList EmailColumnNames(const QString& option);
+
+} // namespace zq::mail

@@ -1,0 +1,37 @@
+// The progress loop over the selected messages.
+#include "modules/mail/MailSelectionLoop.h"
+
+#include "core/CZQException.h"
+
+#include <QCoreApplication>
+
+namespace zq::mail {
+
+CPendingDlgThr OpenMailProgress()
+{
+    return CPendingDlgThr(1 | 2, 2, QString(), QStringLiteral("Importing messages"));
+}
+
+bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient::MailItemRef>& items,
+                     const std::function<void(const zq::mailclient::MailItemRef&)>& work)
+{
+    const int count = int(items.size());
+    for (int i = 0; i < count; ++i) {
+        // A message takes long next to the dialog's own polling: serve the
+        // window before each one, so that a Cancel pressed meanwhile counts.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (progress.IsPressed(2))
+            return false;
+        progress.SetText(QStringLiteral("Processing message %1 / %2").arg(i + 1).arg(count));
+        try {
+            work(items[std::size_t(i)]);
+        } catch (const CZQException& e) {
+            const QString question = QStringLiteral("ERROR: ") + e.GetMessage() + QStringLiteral("\r\nContinue with next message ?");
+            if (progress.Wait(question, 1 | 2) != 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zq::mail

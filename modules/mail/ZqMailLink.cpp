@@ -1,0 +1,41 @@
+// The exports of the mail module library zqMailLink: Init and the finders.
+#include "modules/mail/MailExports.h"
+#include "modules/mail/MailFinders.h"
+#include "modules/mail/MailModule.h"
+
+#include <type_traits>
+
+ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
+{
+    switch (phase) {
+    case DYNPHASE_LOAD:
+        return zq::mail::InitPhase1(services, module);
+    case DYNPHASE_CONNECT:
+        return zq::mail::InitPhase3();
+    case DYNPHASE_UNLOAD:
+        zq::mail::InitUnload();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+ZQ_MODULE_EXPORT int FindOldMessage(const char16_t* entryID, s_IDPair* out)
+{
+    return zq::mail::FindOldMessage(zq::dyn::Text(entryID), out) ? 1 : 0;
+}
+
+ZQ_MODULE_EXPORT int ResolveAddress(const char16_t* address, s_IDPair* out)
+{
+    return zq::mail::ResolveAddress(zq::dyn::Text(address), out) ? 1 : 0;
+}
+
+ZQ_MODULE_EXPORT int ResolveAttachment(std::uint32_t crc, std::int64_t size, s_IDPair* out)
+{
+    return zq::mail::ResolveAttachment(crc, size, out) ? 1 : 0;
+}
+
+static_assert(std::is_same_v<decltype(&Init), DynInitProc>);
+static_assert(std::is_same_v<decltype(&FindOldMessage), FindOldMessageFn*>);
+static_assert(std::is_same_v<decltype(&ResolveAddress), ResolveAddressFn*>);
+static_assert(std::is_same_v<decltype(&ResolveAttachment), ResolveAttachmentFn*>);
