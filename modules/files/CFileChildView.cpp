@@ -537,8 +537,11 @@ LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 bool CFileChildView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid->viewport() && (event->type() == QEvent::Drop || event->type() == QEvent::DragMove
-                                          || event->type() == QEvent::DragEnter))
+                                          || event->type() == QEvent::DragEnter)) {
+        // Noted only: the drop target handles the drag.
         m_dropModifiers = static_cast<QDropEvent*>(event)->modifiers();
+        return false;
+    }
     if (event->type() == QEvent::ContextMenu) {
         ShowFileFunctionMenu(this, *m_grid, static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;

@@ -28,19 +28,6 @@ constexpr unsigned ExportCommand = 38531;
 class FileRecord : public FileWindows
 {
 protected:
-    void SetUp() override
-    {
-        FileWindows::SetUp();
-        zq::files::SetDocumentOpener([this](const QString& path) {
-            opened.append(path);
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        zq::files::SetDocumentOpener({});
-        FileWindows::TearDown();
-    }
     CRecordFormView* Form(const s_File3& row) { return OpenView<CRecordFormView>(row.REG_ID, "fileForm"); }
     template <class W = QWidget>
     static W* Item(QWidget* form, int id)
@@ -71,12 +58,14 @@ protected:
     QByteArray Content(const s_File3& row)
     {
         const int before = opened.size();
-        if (zq::files::Open(Db(), *files, row.ID, tempDir, true) != 1 || opened.size() == before)
+        // An edited copy there is replaced by the stored document.
+        host.Answers().SetAnswer(IDYES);
+        const int result = zq::files::Open(Db(), *files, row.ID, tempDir, true);
+        host.Answers().SetAnswer(IDOK);
+        if (result != 1 || opened.size() == before)
             return "<not opened>";
         return Read(opened.last());
     }
-
-    QStringList opened;
 };
 
 TEST_F(FileRecord, TheFormShowsNameTypeSizeAndWhatAFolderCannotDo)

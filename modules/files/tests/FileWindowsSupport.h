@@ -6,6 +6,9 @@
 
 #include "modules/files/tests/FilesFixture.h"
 
+#include "modules/files/DocumentOpen.h"
+#include "platform/dynload/ModuleExports.h"
+
 #include "facade/CDynDatabase.h"
 #include "host/recordops/CConfirmDeleteDlg.h"
 #include "host/views/DialogRunner.h"
@@ -34,6 +37,17 @@ protected:
     void SetUp() override
     {
         FilesConnected::SetUp();
+        // The loaded module shows documents through this opener: no desktop
+        // program is started.
+        setOpener = zq::dynload::FindFunction<void(const zq::files::DocumentOpener*)>("libzqDocs.so",
+                                                                                       "Docs_SetDocumentOpener");
+        ASSERT_NE(setOpener, nullptr);
+        opener = [this](const QString& path) {
+            opened.append(path);
+            return true;
+        };
+        setOpener(&opener);
+        zq::files::SetDocumentOpener(opener);  // the test's own calls
         zq::host::views::SetDialogRunner([this](QDialog& dialog) {
             if (auto* picker = qobject_cast<CRecordSelectDlg2*>(&dialog)) {
                 if (pick == 0)
@@ -52,7 +66,13 @@ protected:
             return int(QDialog::Rejected);
         });
     }
-    void TearDown() override { zq::host::views::SetDialogRunner(nullptr); }
+    void TearDown() override
+    {
+        zq::host::views::SetDialogRunner(nullptr);
+        if (setOpener)
+            setOpener(nullptr);
+        zq::files::SetDocumentOpener({});
+    }
 
     // A document with content, or a folder (no content).
     s_File3 Document(const QString& name, const QByteArray& bytes)
@@ -148,6 +168,9 @@ protected:
         });
     }
 
+    void (*setOpener)(const zq::files::DocumentOpener*) = nullptr;
+    zq::files::DocumentOpener opener;
+    QStringList opened;
     std::int64_t pick = 0;
     int confirmations = 0;
     int sources = 0;

@@ -51,15 +51,6 @@ protected:
         host.Services()->AddViewPlace(&place);
         Account(Anna, "Anna Account");
         Account(Bert, "Bert Account");
-        zq::files::SetDocumentOpener([this](const QString& path) {
-            opened.append(path);
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        zq::files::SetDocumentOpener({});
-        FileWindows::TearDown();
     }
 
     bool Open(std::int64_t rID)
@@ -109,14 +100,16 @@ protected:
                                             static_cast<int>(rids.size())));
         const Qt::KeyboardModifiers keys = shift ? Qt::ShiftModifier : Qt::NoModifier;
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
         QApplication::sendEvent(grid->viewport(), &drop);
         return drop.isAccepted();
     }
 
     CItemFormView* view = nullptr;
-    CExtGrid* grid = nullptr;
-    QStringList opened;
-};
+    CExtGrid* grid = nullptr;};
 
 TEST_F(RelatedFiles_, AnAccountListsItsAttachedDocumentsAndAFolderItsContent)
 {
