@@ -125,6 +125,8 @@ TEST_F(RelatedFiles_, AnAccountListsItsAttachedDocumentsAndAFolderItsContent)
 
     ASSERT_TRUE(Open(Anna));
     EXPECT_EQ(Names(), (std::map<QString, int> {{QStringLiteral("contract.txt"), 1}}));
+    view->window()->resize(900, 520);
+    EXPECT_FALSE(zq::test::Screenshot(view->window(), QStringLiteral("files-account-window")).isEmpty());
     EXPECT_EQ(Cell(RowOf(attached.REG_ID), ColSize), QStringLiteral("8"));
     EXPECT_TRUE(Enabled(38003)) << "documents may be attached to accounts";
 
