@@ -185,37 +185,48 @@ void CFileMain::Save()
         m_name->setFocus();
         return;
     }
-    CExtWaitCursor wait;
-    CExtDatabase& db = s.facade->m_database;
     s_File3 row = m_file;
     row.NAME = name;
+    // No file: the row is rewritten, its content stays.
+    WriteRow(row, 0, QString(), QString(), true, QStringLiteral("CFileMain::Save"));
+}
+
+bool CFileMain::WriteRow(s_File3 row, int objectType, const QString& path, const QString& workDir, bool withForm,
+                         const QString& source)
+{
+    FilesState& s = State();
+    CExtWaitCursor wait;
+    CExtDatabase& db = s.facade->m_database;
     const std::int64_t language = s.services ? s.services->GetActualLanguage() : 0;
     try {
         db.BeginTrans();
-        for (CRelListCtrl* list : {m_directories, m_others})
-            if (!list->Save())
-                throw CZQException(QStringLiteral("The linked records could not be written"));
-        // No file: the row is rewritten, its content stays.
-        s.files->Add(db, row, language, 0, QString(), QString(), &ModuleLog());
-        if (IsRegistrationModified()) {
+        if (withForm) {
+            for (CRelListCtrl* list : {m_directories, m_others})
+                if (!list->Save())
+                    throw CZQException(QStringLiteral("The linked records could not be written"));
+        }
+        s.files->Add(db, row, language, objectType, path, workDir, &ModuleLog());
+        if (withForm && IsRegistrationModified()) {
             s_Registration reg = Registration();
             s.facade->m_tabRegistration.Add(db, &reg);
         }
         db.CommitTrans();
     } catch (const CException& e) {
+        // In this transaction every refusal and failure reaches the user;
+        // the window stays open with the form as it was.
         if (!db.NoTransPending())
             db.Rollback();
         const QString text = e.GetMessage();
-        ModuleLog().LogSource(QStringLiteral("CFileMain::Save"), 2, u"%s", text);
-        // The window stays open with the user's input.
+        ModuleLog().LogSource(source, 2, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
-        return;
+        return false;
     }
     m_file = row;
     s.facade->m_updater.RefreshBlocking(db);
     if (s.services)
         s.services->NotifyRecordChanged(GetRegID(), nullptr);
     Reload();
+    return true;
 }
 
 void CFileMain::OpenDocument(bool readOnly)
@@ -257,7 +268,6 @@ void CFileMain::UpdateContent()
         && AppMessageBox(QStringLiteral("Change name to '%1' ?").arg(chosen), MB_YESNO | MB_ICONQUESTION) == IDYES)
         name = chosen;
 
-    CExtDatabase& db = s.facade->m_database;
     // Replacing the content changes the record: the rights rule decides.
     s_Registration stored;
     if (s.facade->rID2RElem(GetRegID(), stored, false) != 1 || stored.ID != GetRegID()) {
@@ -268,29 +278,9 @@ void CFileMain::UpdateContent()
         AppMessageBox(QStringLiteral("You may not change this record: access denied"), MB_ICONERROR);
         return;
     }
-    CExtWaitCursor wait;
     s_File3 row = m_file;
     row.NAME = name;
-    const std::int64_t language = s.services ? s.services->GetActualLanguage() : 0;
-    try {
-        // In a transaction of our own, every refusal and failure reaches
-        // the user, and the form stays as it was.
-        db.BeginTrans();
-        s.files->Add(db, row, language, Registration().OTYPE, path, context.WorkDir(), &ModuleLog());
-        db.CommitTrans();
-    } catch (const CException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        const QString text = e.GetMessage();
-        ModuleLog().LogSource(QStringLiteral("CFileMain::Update"), 2, u"%s", text);
-        AppMessageBox(text, MB_ICONERROR);
-        return;
-    }
-    m_file = row;
-    s.facade->m_updater.RefreshBlocking(db);
-    if (s.services)
-        s.services->NotifyRecordChanged(GetRegID(), nullptr);
-    Reload();
+    WriteRow(row, Registration().OTYPE, path, context.WorkDir(), false, QStringLiteral("CFileMain::Update"));
 }
 
 void CFileMain::ExportDocument()

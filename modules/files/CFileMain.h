@@ -59,6 +59,13 @@ private:
     void ShowType();
     void OpenDocument(bool readOnly);
     void UpdateContent();
+    // Writes `row` in one transaction (with the file at `path` as its new
+    // content when given; with the link lists and a changed registration
+    // when `withForm`). A failure is rolled back, logged under `source` and
+    // shown, and the form stays as it was; on success the caches, the
+    // change notice and a reload follow.
+    bool WriteRow(s_File3 row, int objectType, const QString& path, const QString& workDir, bool withForm,
+                  const QString& source);
     void ExportDocument();
     void LayoutLists();
 
