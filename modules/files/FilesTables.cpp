@@ -3,6 +3,10 @@
 
 #include "protocol/DynMessageTables.h"
 
+// File record editor and related-files pane.
+#include "modules/files/CFileChildView.h"
+#include "modules/files/CFileMain.h"
+
 #include <cstddef>
 #include <iterator>
 
@@ -28,8 +32,8 @@ constexpr s_DynFunction CommandRow(std::int32_t id, const char16_t* name)
 const s_DynView FilesViews[] = {
     zq::dyn::ViewRow(FileManagerFrameID, u"File manager", 0, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
     zq::dyn::ViewRow(FileManagerListID, u"File manager", 6001, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-    zq::dyn::ViewRow(FileRecordID, u"File", 6000, nullptr, nullptr, DYNVIEW_RECORD),
-    zq::dyn::ViewRow(RelatedFilesID, u"Files", 0, nullptr, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
+    zq::dyn::ViewRow(FileRecordID, u"File", 6000, &CFileMain::staticMetaObject, nullptr, DYNVIEW_RECORD),
+    zq::dyn::ViewRow(RelatedFilesID, u"Files", 0, &CFileChildView::staticMetaObject, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),
     zq::dyn::ViewRow(0, u"", 0, nullptr, nullptr, 0),
 };
 

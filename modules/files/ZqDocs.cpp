@@ -1,4 +1,5 @@
 // The exported entry of the files module library zqDocs.
+#include "modules/files/DocumentOpen.h"
 #include "modules/files/FilesModule.h"
 
 ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
@@ -13,4 +14,12 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
     default:
         return 0;
     }
+}
+
+// Replaces the program that shows extracted documents for this load of the
+// module (null: the desktop's again). Embedding programs and tests that must
+// not start desktop programs hand their own.
+ZQ_MODULE_EXPORT void Docs_SetDocumentOpener(const zq::files::DocumentOpener* opener)
+{
+    zq::files::SetDocumentOpener(opener ? *opener : zq::files::DocumentOpener {});
 }

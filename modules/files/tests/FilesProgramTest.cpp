@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 TEST(FilesProgram, TheShippedScriptLoadsTheFilesModule)
@@ -29,4 +31,33 @@ TEST(FilesProgram, TheShippedScriptLoadsTheFilesModule)
                              "\t38004\t&Directory\t0\t", "\t38005\t&View file\t0\t", "Connected to database"})
         EXPECT_TRUE(r.log.contains(QString::fromUtf8(line))) << "missing: " << line;
     EXPECT_FALSE(r.log.contains(QStringLiteral("already exists")));
+}
+
+// A document's and a folder's record windows open in the whole program: the
+// file form in the upper area, the folder's content pane below.
+TEST(FilesProgram, DocumentsAndFoldersOpenInTheirRecordWindows)
+{
+    zq::test::ScratchDatabase db;
+    {
+        auto s = db.attach();
+        for (const auto& [id, kind, name] : {std::tuple {77101, 1, "program.txt"}, std::tuple {77102, 2, "Program folder"}}) {
+            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, "
+                      "OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (" + std::to_string(id) + ", '10000" + std::to_string(id)
+                      + "', 'JFILE3', 1021, 1, " + std::to_string(kind) + ", 101, 0, 0, 0, 1, 0)");
+            s.execute("INSERT INTO JFILE3 (ID, REG_ID, NAME, COMPRESSED, \"SIZE\", DBSIZE) VALUES ("
+                      + std::to_string(id + 100) + ", " + std::to_string(id) + ", '" + name + "', 0, 0, 0)");
+        }
+        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (77301, 77102, 77101, 10105)");
+    }
+    zq::test::Workspace ws(db);
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("ropen 1000077101"),
+                                                               QStringLiteral("ropen 1000077102"), QStringLiteral("quit")});
+    const auto r = zq::test::RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"),
+                                             ws.Profile().name, QStringLiteral("-dbconnect"), script});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    for (const char* absent : {"has no window in this program", "Cannot open", "not placed for object (101:",
+                               "This record no longer exists", "CFileChildView::Search", "RID error"})
+        EXPECT_FALSE(r.log.contains(QString::fromUtf8(absent))) << absent << "\n" << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Shutting down")));
 }

@@ -1,0 +1,29 @@
+// The removal of a document from the record it is listed under.
+#include "modules/files/FileUnlink.h"
+
+#include "modules/files/FilesModule.h"
+#include "modules/files/FilesTables.h"
+
+#include "facade/CDynDatabase.h"
+
+#include <type_traits>
+
+namespace zq::files {
+
+static_assert(std::is_same_v<decltype(&FileUnlinkCallback), DynRemovalFunction>);
+
+void FileUnlinkCallback(const s_Registration* parent, const s_Registration* record, void*)
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade || !parent || !record || record->OID != FileTableID)
+        return;
+    CExtDatabase& db = facade->m_database;
+    s_ObjectRelation2 link;
+    const bool found = parent->OID == FileTableID
+        ? facade->m_tabObjectRelation2.Find(db, parent->ID, record->ID, FolderContentRelation, &link)
+        : facade->m_tabObjectRelation2.Find(db, record->ID, parent->ID, AttachedFileRelation, &link);
+    if (found && link.ID != 0)
+        facade->m_tabObjectRelation2.Delete(db, link.ID);
+}
+
+} // namespace zq::files
