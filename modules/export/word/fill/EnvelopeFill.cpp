@@ -10,7 +10,6 @@
 #include "modules/export/word/fill/MergeDataFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryFile>
 
 namespace zq::word {

@@ -38,6 +38,7 @@ TEST_F(WordFillConnected, DetailReplacesBookmarksKeepingTheirFormatting)
     for (const char* p : {"w:b", "w:color=FF0000", "w:highlight=yellow", "w:u=single"})
         EXPECT_TRUE(properties.contains(QString::fromLatin1(p))) << p << " in " << properties.join(u' ').toStdString();
     EXPECT_TRUE(RunPropertiesOf(result, QStringLiteral("Burg")).contains(QStringLiteral("w:i")));
+    ExportScreenshot(document, QStringLiteral("detail"));
 }
 
 TEST_F(WordFillConnected, DetailLeavesAnUnansweredExpressionsText)
@@ -77,6 +78,20 @@ TEST_F(WordFillConnected, DetailTableDirectives)
         EXPECT_TRUE(messages.empty()) << Texts(messages).join(u'|').toStdString();
         EXPECT_EQ(TablesOf(Reopened(document)), c.expected);
     }
+}
+
+TEST_F(WordFillConnected, DetailGoesOnAfterATableTookSeveralBookmarks)
+{
+    // The first bookmark's table goes whole with two bookmarks; the walk
+    // goes on with the bookmark after it.
+    const QString body = Table(2, Row(Cell(Para(Bookmarked(1, QStringLiteral("Dir"), QStringLiteral("TABLE1(1)")))) + TextCell(QStringLiteral("h"))) +
+                                      Row(Cell(Para(Bookmarked(2, QStringLiteral("Row"), QStringLiteral("FULL_NAME")))) + TextCell(QStringLiteral("PHONE")))) +
+                         Para(Bookmarked(3, QStringLiteral("After"), QStringLiteral("<FULL_NAME>")));
+    ASSERT_TRUE(Fill(zq::word::MakeDetailFill(), body, {}));
+    EXPECT_TRUE(messages.empty()) << Texts(messages).join(u'|').toStdString();
+    const zq::docx::DocxDocument result = Reopened(document);
+    EXPECT_TRUE(TablesOf(result).empty());
+    EXPECT_EQ(BodyParagraphs(result), QStringList{QStringLiteral("FULL_NAME")});
 }
 
 TEST_F(WordFillConnected, DetailSyntaxErrorReplacesNoBookmark)

@@ -86,6 +86,7 @@ TEST_F(EnvelopeFill, TheTemplateIsMergedOneSectionPerAccount)
         EXPECT_EQ(ElementsNamed(MainPartOf(result.toBytes()), QStringLiteral("w:sectPr")).size(), 2u);
         EXPECT_TRUE(PrivateDirIsEmpty());
     }
+    ExportScreenshot(document, QStringLiteral("envelope"));
 }
 
 TEST_F(EnvelopeFill, BadDataFilesAreReported)
@@ -126,6 +127,17 @@ TEST_F(EnvelopeFill, OneLineDataFileGivesEmptyFields)
     const QStringList paragraphs = BodyParagraphs(Reopened(document));
     EXPECT_EQ(paragraphs.count(QStringLiteral("To: ")), 2);
     EXPECT_TRUE(PrivateDirIsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EnvelopeFill, ValuesWithCharactersXmlCannotHoldMergeWithoutThem)
+{
+    WriteDataFile(QByteArray("NAME;CITY\r\nFULL_NAME;COMPANY_ADDNAME\r\n"));
+    ASSERT_TRUE(Fill(zq::word::MakeEnvelopeFill(), LetterBody(), {Dee}));
+    EXPECT_EQ(BodyParagraphs(Reopened(document)), (QStringList{QStringLiteral("To: Deex"), QStringLiteral("ab")}));
 }
 
 } // namespace

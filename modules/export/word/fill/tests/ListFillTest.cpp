@@ -3,6 +3,13 @@
 // answer row lacks, and the reports of bad templates.
 #include "modules/export/word/fill/tests/WordFillTestSupport.h"
 
+#include "modules/export/CExportRequest.h"
+#include "modules/export/CSoapDocument.h"
+
+#include "protocol/DynProtocol.h"
+
+#include <memory>
+
 using namespace zq::wordtest;
 
 namespace {
@@ -50,6 +57,7 @@ TEST_F(WordFillConnected, ListWritesOneRowPerAccountInAnswerOrder)
     EXPECT_EQ(tables[0], expected);
     // The new rows carry no bookmarks; the template row took its own along.
     EXPECT_EQ(Reopened(document).bookmarkCount(), 0);
+    ExportScreenshot(document, QStringLiteral("list"));
     // Each new row keeps the template row's first character formatting.
     EXPECT_TRUE(RunPropertiesOf(document, QStringLiteral("Bob")).contains(QStringLiteral("w:b")));
 }
@@ -93,6 +101,18 @@ TEST_F(WordFillConnected, ListCasesOfTemplatesAndAnswers)
              ListTable(2, QStringLiteral("B"), QStringLiteral("PHONE"), QStringLiteral("\"x\""), QString()),
          {Cy},
          {{header, {QStringLiteral("Cy"), QString(), QString()}, total}, {header, {QStringLiteral("333"), QStringLiteral("x"), QString()}, total}}},
+        // A template row with two bookmarks: both go with it, and the walk
+        // goes on with the next bookmark (the one outside is passed over).
+        {"two bookmarks in the template row",
+         Table(3, Header() + Row(Cell(Para(Bookmarked(1, QStringLiteral("A"), QStringLiteral("FULL_NAME")))) +
+                                 Cell(Para(Bookmarked(2, QStringLiteral("B"), QStringLiteral("PHONE")))) + TextCell(QString()))) +
+             Para(Bookmarked(3, QStringLiteral("Out"), QStringLiteral("outside"))) +
+             ListTable(4, QStringLiteral("C"), QStringLiteral("COMPANY_ADDNAME"), QString(), QString()),
+         {Cy},
+         {{header, {QStringLiteral("Cy"), QStringLiteral("333"), QString()}}, {header, {QStringLiteral("Burg"), QString(), QString()}, total}}},
+        // Characters XML cannot hold are dropped, the rest is written.
+        {"control characters", ListTable(1, QStringLiteral("L"), QStringLiteral("FULL_NAME"), QStringLiteral("COMPANY_ADDNAME"), QString()), {Dee},
+         {{header, {QStringLiteral("Deex"), QStringLiteral("ab"), QString()}, total}}},
         // A bookmark outside any table is passed over.
         {"bookmark outside tables", Para(Bookmarked(1, QStringLiteral("Out"), QStringLiteral("FULL_NAME"))), {Cy}, {}},
     };
@@ -147,6 +167,78 @@ TEST_F(WordFillConnected, ListReportsBadTemplatesAndStops)
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(tables[0].size(), 3u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A translator of the test in the host's registry: it records each request
+// and answers one row per rID in order, every method with "<NAME> of <n>",
+// except CITY, which only the first rID has.
+struct Recorded {
+    std::vector<std::vector<QString>> methods;  // per request, the method names
+};
+
+class SparseTranslator : public CDynTranslator
+{
+public:
+    explicit SparseTranslator(std::shared_ptr<Recorded> recorded) : m_recorded(std::move(recorded)) {}
+
+    void Translate(QDomDocument* request, QDomDocument* response) override
+    {
+        CExportRequest received;
+        XmlReadBody(CSoapDocument::FindSoapBody(*request), received);
+        std::vector<QString> names;
+        for (const CXmlMethod& m : received.GetMethods())
+            names.push_back(m.name);
+        m_recorded->methods.push_back(names);
+        CExportResponse answer;
+        int n = 0;
+        for (const std::int64_t id : received.GetIDs()) {
+            CXmlRow row;
+            row.rID = id;
+            ++n;
+            for (const CXmlMethod& m : received.GetMethods()) {
+                if (m.name != QStringLiteral("CITY") || n == 1)
+                    row.values.emplace_back(m.mID, m.name + QStringLiteral(" of ") + QString::number(n));
+            }
+            answer.rows.push_back(std::move(row));
+        }
+        XmlWriteBody(CSoapDocument::FindSoapBody(*response), answer);
+    }
+    const char16_t* GetName() override { return u"SPARSE"; }
+    std::int64_t GetTable() override { return 104; }
+
+private:
+    std::shared_ptr<Recorded> m_recorded;
+};
+
+TEST_F(WordFillConnected, ListRequestsPerTableAndRowsWithoutAValueShowTheExpression)
+{
+    auto recorded = std::make_shared<Recorded>();
+    host.Services()->AddTranslator(new SparseTranslator(recorded));
+    const QString body = ListTable(1, QStringLiteral("A"), QStringLiteral("NAME"), QStringLiteral("CITY"), QStringLiteral("PHONE")) +
+                         ListTable(2, QStringLiteral("B"), QStringLiteral("CITY"), QString(), QString());
+    zq::word::WordFillInput input = Input({Ann, Bob, Cy});
+    input.translator = QStringLiteral("SPARSE");
+    document = zq::docx::DocxDocument::fromBytes(DocxWithBody(body), QStringLiteral("template.docx"));
+    zq::MessageAnswerer answerer;
+    ASSERT_TRUE(zq::word::MakeListFill()(document, input)) << Texts(answerer.Messages()).join(u'|').toStdString();
+
+    // One request per table, in bookmark order, one method per cell.
+    EXPECT_EQ(recorded->methods, (std::vector<std::vector<QString>>{{"NAME", "CITY", "PHONE"}, {"CITY"}}));
+    const QStringList header = {QStringLiteral("Name"), QStringLiteral("Detail"), QStringLiteral("Phone")};
+    const QStringList total = {QStringLiteral("total"), QString(), QString()};
+    const std::vector<TableTexts> expected = {
+        {header,
+         {"NAME of 1", "CITY of 1", "PHONE of 1"},
+         {"NAME of 2", "CITY", "PHONE of 2"},  // the expression, not the row before's value
+         {"NAME of 3", "CITY", "PHONE of 3"},
+         total},
+        {header, {"CITY of 1", QString(), QString()}, {"CITY", QString(), QString()}, {"CITY", QString(), QString()}, total},
+    };
+    EXPECT_EQ(TablesOf(Reopened(document)), expected);
 }
 
 } // namespace

@@ -3,7 +3,13 @@
 #include "modules/export/CExportRequest.h"
 #include "modules/export/workers/tests/XferTestSupport.h"
 
+#include "tests/support/BuildPaths.h"
+
+#include <QDir>
 #include <QDomElement>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace zq::wordtest {
 
@@ -18,6 +24,7 @@ void SeedAccounts(zq::fb::FbSession& s)
                   {"CONTACT_TEL", "'111'"}});
     account(Bob, {{"NAME", "'Bob'"}, {"NAME_DETAIL", "'Ville'"}});
     account(Cy, {{"NAME", "'Cy'"}, {"NAME_DETAIL", "'Burg'"}, {"CONTACT_TEL", "'333'"}});
+    account(Dee, {{"NAME", "'Dee' || ASCII_CHAR(1) || 'x'"}, {"NAME_DETAIL", "'a' || ASCII_CHAR(11) || 'b'"}});
 }
 
 // A paragraph's text as a reader sees it: text, tabs and line breaks.
@@ -170,6 +177,30 @@ QStringList RunPropertiesOf(const zq::docx::DocxDocument& document, const QStrin
         return properties;
     }
     return {QStringLiteral("<no run>")};
+}
+
+void ExportScreenshot(const zq::docx::DocxDocument& document, const QString& name)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (soffice.isEmpty() || pdftoppm.isEmpty())
+        return;
+    QTemporaryDir work;
+    const QString docx = work.filePath(name + QStringLiteral(".docx"));
+    document.save(docx);
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(120000) && process.exitCode() == 0;
+    };
+    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
+    if (!run(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                       QStringLiteral("pdf"), QStringLiteral("--outdir"), work.path(), docx}))
+        return;
+    const QString dir = zq::test::BinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    run(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"),
+                   work.filePath(name + QStringLiteral(".pdf")), dir + QStringLiteral("/export-") + name});
 }
 
 QStringList Texts(const std::vector<zq::RecordedMessage>& messages)

@@ -37,6 +37,7 @@ using namespace zq::docx::test;
 inline constexpr std::int64_t Ann = 9100001;
 inline constexpr std::int64_t Bob = 9100002;
 inline constexpr std::int64_t Cy = 9100003;
+inline constexpr std::int64_t Dee = 9100004;
 
 // A table's rows, each a list of cell texts (paragraphs joined by "\r").
 using TableTexts = std::vector<QStringList>;
@@ -74,6 +75,10 @@ std::vector<TableTexts> TablesOf(const zq::docx::DocxDocument& document);
 QStringList BodyParagraphs(const zq::docx::DocxDocument& document);
 // The run properties of the first run whose text is exactly `text`.
 QStringList RunPropertiesOf(const zq::docx::DocxDocument& document, const QString& text);
+// With LibreOffice and pdftoppm installed, the result as a PDF's first page
+// in build/screenshots/export-<name>.png for a person to look at; nothing
+// otherwise.
+void ExportScreenshot(const zq::docx::DocxDocument& document, const QString& name);
 // The texts of the messages shown.
 QStringList Texts(const std::vector<zq::RecordedMessage>& messages);
 
