@@ -6,6 +6,7 @@
 #include "modules/export/word/fill/WordFills.h"
 
 #include "modules/export/CExportRequest.h"
+#include "modules/export/CSoapDocument.h"
 
 #include "core/AppMessageBox.h"
 #include "platform/docx/DocxDocument.h"
@@ -56,6 +57,29 @@ double Median(F&& run)
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
+
+// Answers at once, every method with a text of the record's size: the fill
+// timed with it carries the protocol's work but not the worker's query.
+class CannedTranslator : public CDynTranslator
+{
+public:
+    void Translate(QDomDocument* request, QDomDocument* response) override
+    {
+        CExportRequest received;
+        XmlReadBody(CSoapDocument::FindSoapBody(*request), received);
+        CExportResponse answer;
+        for (const std::int64_t id : received.GetIDs()) {
+            CXmlRow row;
+            row.rID = id;
+            for (const CXmlMethod& m : received.GetMethods())
+                row.values.emplace_back(m.mID, m.name.toLower() + QLatin1Char(' ') + QString::number(id));
+            answer.rows.push_back(std::move(row));
+        }
+        XmlWriteBody(CSoapDocument::FindSoapBody(*response), answer);
+    }
+    const char16_t* GetName() override { return u"CANNED"; }
+    std::int64_t GetTable() override { return 104; }
+};
 
 QString ListTemplate()
 {
@@ -116,12 +140,26 @@ int main(int argc, char** argv)
     const QByteArray listTemplate = DocxWithBody(ListTemplate());
     QByteArray result;
     const zq::word::WordFill list = zq::word::MakeListFill();
-    const double fill = Median([&] {
+    const auto listFill = [&] {
         zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(listTemplate, QStringLiteral("list.docx"));
         if (!list(document, input))
             std::fprintf(stderr, "list fill failed\n");
         result = document.toBytes();
+    };
+    const double fill = Median(listFill);
+    host.Services()->AddTranslator(new CannedTranslator);
+    input.translator = QStringLiteral("CANNED");
+    const double canned = Median(listFill);
+    const double cannedExchange = Median([&] {
+        CExportRequest request(host.Services());
+        request.SetTranslator(input.translator);
+        request.SetIDs(input.rIDs);
+        for (const char* m : Methods)
+            request.AddMethod(QString::fromLatin1(m));
+        QString error;
+        request.Execute(error, false);
     });
+    input.translator = QStringLiteral("ACCOUNT");
 
     // libzip alone writing the same entries.
     const std::map<QString, QByteArray> entries = EntriesOf(result);
@@ -139,10 +177,11 @@ int main(int argc, char** argv)
     });
 
     std::printf("list fill, %d accounts x 10 columns (open, fill, bytes): %.1f ms median of %d\n", Accounts, fill, Rounds);
-    std::printf("  of it the worker's exchange alone:                    %.1f ms\n", exchange);
-    std::printf("  fill without the exchange:                            %.1f ms\n", fill - exchange);
+    std::printf("  the worker's exchange alone (query and answer):      %.1f ms\n", exchange);
+    std::printf("list fill with an answer at hand (no query):           %.1f ms\n", canned);
+    std::printf("  of it the protocol's exchange with that answer:      %.1f ms\n", cannedExchange);
     std::printf("libzip alone writing the result's entries (%lld bytes): %.1f ms\n", static_cast<long long>(result.size()), libzip);
-    std::printf("ratio (fill without exchange) / libzip:                 %.2f (target <= 2)\n", (fill - exchange) / libzip);
+    std::printf("ratio (fill without the query) / libzip:               %.2f (target <= 2)\n", canned / libzip);
     std::printf("detail fill, 300 bookmarks, one account:                %.1f ms\n", detailMs);
     std::printf("messages shown: %zu\n", answerer.Messages().size());
     return 0;
