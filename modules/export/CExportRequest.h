@@ -20,7 +20,7 @@ class CExportRequest : public CXmlElement
 public:
     // The services table reaches the host's translators; a request that is
     // only read or written (the answering side) needs none.
-    explicit CExportRequest(s_DynServices* services = nullptr) : m_services(services) {}
+    explicit CExportRequest(const s_DynServices* services = nullptr) : m_services(services) {}
     CExportRequest(const CExportRequest&) = delete;
     CExportRequest& operator=(const CExportRequest&) = delete;
     ~CExportRequest() override;
@@ -83,7 +83,7 @@ private:
     void Exchange(bool evaluate, QString& current);
     s_Slot& SlotAt(int index);
 
-    s_DynServices* m_services;
+    const s_DynServices* m_services;
 
     std::int32_t m_count = 0;
     std::int32_t m_start = 0;

@@ -1,0 +1,24 @@
+#include "modules/export/word/fill/FillReport.h"
+
+#include "core/AppMessageBox.h"
+#include "core/FormatString.h"
+
+namespace zq::word {
+
+bool ShowFillReport(const QString& report)
+{
+    AppMessageBox(report, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+QString FillReport(const QString& expression, const QString& message)
+{
+    return FormatString(u"<%s> - Error: %s", expression, message);
+}
+
+QString DirectiveNotAllowed(const QString& expression)
+{
+    return FillReport(expression, QStringLiteral("A directive is not allowed in a list row."));
+}
+
+} // namespace zq::word
