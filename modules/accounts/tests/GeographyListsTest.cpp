@@ -15,6 +15,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
+#include "host/views/CMultiStringDlg.h"
 #include "host/views/CNewRecordDlg.h"
 #include "host/views/DialogRunner.h"
 #include <QDialog>
@@ -25,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -143,6 +145,43 @@ protected:
         return Geo().Get(host.Database(), rows[name].ID);
     }
 
+    // The code list (41508) in its window. The edition does not ask for it:
+    // it is asked for as a module would.
+    struct CodeList {
+        QPointer<QWidget> window;
+        QLineEdit* code = nullptr;
+        CItemFormView* view = nullptr;
+        CExtGrid* grid = nullptr;
+    };
+    void OpenCodeList()
+    {
+        s_DynMessage request {};
+        request.type = DYNMSG_VIEW;
+        request.key.id = 41508;
+        host.Broadcast(request);
+        codeList.window = host.OpenView(41508);
+        ASSERT_NE(codeList.window, nullptr);
+        for (QLineEdit* e : codeList.window->findChildren<QLineEdit*>())
+            if (zq::win::ctrlId(e) == 10415)
+                codeList.code = e;
+        ASSERT_NE(codeList.code, nullptr);
+        codeList.view = qobject_cast<CItemFormView*>(codeList.code->parentWidget());
+        ASSERT_NE(codeList.view, nullptr);
+        codeList.grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(codeList.view, 10000));
+        ASSERT_NE(codeList.grid, nullptr);
+    }
+    void ListCodes(const QString& prefix)
+    {
+        codeList.code->setText(prefix);
+        QMetaObject::invokeMethod(codeList.code, "returnPressed");
+    }
+    QString CodeCell(const QString& name, int col)
+    {
+        const int row = codeList.grid->Data().FindRowByRegID(rows[name].REG_ID);
+        return row < 0 ? QStringLiteral("<not listed>")
+                       : codeList.grid->GetCellText(row + 1, codeList.grid->Column(col).position + 1);
+    }
+
     zq::test::ModuleTestHost host;
     std::int64_t language = 0;
     std::map<QString, s_GeographicClassification> rows;
@@ -152,6 +191,7 @@ protected:
     QLineEdit* text = nullptr;
     CExtCombo* column = nullptr;
     QPushButton* find = nullptr;
+    CodeList codeList;
 };
 
 TEST_F(GeographyList, SearchesByNameDescriptionAndDialPrefix)
@@ -223,21 +263,11 @@ TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)
 
 TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
 {
-    // The edition does not ask for the code list: ask for it as a module would.
-    s_DynMessage request {};
-    request.type = DYNMSG_VIEW;
-    request.key.id = 41508;
-    host.Broadcast(request);
-    QWidget* codeWindow = host.OpenView(41508);
-    ASSERT_NE(codeWindow, nullptr);
-    QLineEdit* code = nullptr;
-    for (QLineEdit* e : codeWindow->findChildren<QLineEdit*>())
-        if (zq::win::ctrlId(e) == 10415)
-            code = e;
-    ASSERT_NE(code, nullptr);
-    auto* codeView = qobject_cast<CItemFormView*>(code->parentWidget());
-    auto* codeGrid = qobject_cast<CExtGrid*>(zq::win::dlgItem(codeView, 10000));
-    ASSERT_TRUE(codeView && codeGrid);
+    OpenCodeList();
+    QWidget* codeWindow = codeList.window;
+    QLineEdit* code = codeList.code;
+    CItemFormView* codeView = codeList.view;
+    CExtGrid* codeGrid = codeList.grid;
     EXPECT_EQ(qobject_cast<QLabel*>(zq::win::dlgItem(codeView, 10728))->text(), QStringLiteral("Coding: 1122334444"));
     EXPECT_FALSE(zq::win::dlgItem(codeView, 11016)->isEnabled());
     auto codes = [&] {
@@ -287,6 +317,71 @@ TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
     QMetaObject::invokeMethod(code, "returnPressed");
     codeWindow->resize(1000, 300);
     EXPECT_FALSE(zq::test::Screenshot(codeWindow, QStringLiteral("accounts-manager-geographic-codes")).isEmpty());
+}
+
+// Names and descriptions typed in the host's "International strings" dialog
+// are saved and shown once the row is refilled by the change notice;
+// Cancel keeps everything as it was.
+TEST_F(GeographyList, CodeListEditsNamesAndDescriptionsInTheStringsDialog)
+{
+    OpenCodeList();
+    ListCodes(QString());
+    QString typed;
+    bool cancel = false;
+    int shown = 0;
+    zq::host::views::SetDialogRunner([&](QDialog& dialog) {
+        auto* strings = qobject_cast<CMultiStringDlg*>(&dialog);
+        // A refused save opens the dialog again: the second time is cancelled.
+        if (!strings || cancel || ++shown > 1)
+            return int(QDialog::Rejected);
+        strings->TextEdit()->setPlainText(typed);
+        strings->accept();
+        return strings->result();
+    });
+    struct Case {
+        const char* what;
+        QString name;
+        int column;
+        QString typed;
+        bool cancel;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a name renamed", QStringLiteral("Borduria"), 5, QStringLiteral("Borduria Minor"), false, QStringLiteral("Borduria Minor")},
+        {"a description changed", QStringLiteral("Absurdistan"), 6, QStringLiteral("farther away"), false,
+         QStringLiteral("farther away")},
+        {"a first description", QStringLiteral("Abbey road"), 6, QStringLiteral("zebra crossing"), false,
+         QStringLiteral("zebra crossing")},
+        {"a cancelled rename", QStringLiteral("Absurdistan"), 5, QStringLiteral("Nowhere"), true, QStringLiteral("Absurdistan")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typed = c.typed;
+        cancel = c.cancel;
+        shown = 0;
+        host.Answers().Clear();
+        const int row = codeList.grid->Data().FindRowByRegID(rows[c.name].REG_ID);
+        ASSERT_GE(row, 0);
+        zq::grid::s_GridCellChange change;
+        change.row = row;
+        change.column = c.column;
+        change.newText = QStringLiteral("typed into the grid");
+        EXPECT_EQ(zq::win::sendMsg(codeList.view, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0),
+                  0)
+            << "the grid's own edit is refused";
+        EXPECT_LE(shown, 1) << "the dialog's save was refused";
+        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+        EXPECT_TRUE(zq::test::WaitFor([&] { return CodeCell(c.name, c.column) == c.shown; }))
+            << CodeCell(c.name, c.column).toStdString();
+    }
+    zq::host::views::SetDialogRunner(nullptr);
+    // What was saved is what the search list finds in the actual language.
+    Search(QStringLiteral("Minor"), 1);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Borduria Minor"}));
+    Search(QStringLiteral("zebra"), 3);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Abbey road"}));
+    Search(QStringLiteral("Nowhere"), 1);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No records found"));
 }
 
 } // namespace
