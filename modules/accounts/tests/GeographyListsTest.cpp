@@ -15,6 +15,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
+#include "host/recordops/CConfirmDeleteDlg.h"
 #include "host/views/CMultiStringDlg.h"
 #include "host/views/CNewRecordDlg.h"
 #include "host/views/DialogRunner.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -382,6 +384,68 @@ TEST_F(GeographyList, CodeListEditsNamesAndDescriptionsInTheStringsDialog)
     EXPECT_EQ(Listed(), (std::set<std::string> {"Abbey road"}));
     Search(QStringLiteral("Nowhere"), 1);
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No records found"));
+}
+
+// Delete with "Complete remove from database": the chosen classifications
+// and their texts go, with every link that points at them;
+// the others and their own links stay, and the rows leave the list.
+TEST_F(GeographyList, CodeListDeletesTheCheckedRecordsCompletely)
+{
+    OpenCodeList();
+    ListCodes(QString());
+    const auto rID = [&](const char* name) { return std::to_string(rows[QString::fromLatin1(name)].REG_ID); };
+    const auto link = [&](const std::string& from, const std::string& to, int id) {
+        host.Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(id) + ", "
+                     + from + ", " + to + ", 77)");
+    };
+    link(rID("Absurdistan"), rID("Borduria"), 990001);    // points at a deleted one
+    link(rID("Borduria"), rID("Absurdistan"), 990002);    // belongs to a deleted one
+    link(rID("Abbey road"), rID("Absurdistan"), 990003);  // between two that stay
+    UpdateCacheNow(host.Facade());
+    const std::string deleted = rID("Borduria") + ", " + rID("100% _real_");
+    ASSERT_EQ(Count(host, "STRING WHERE REG_ID IN (" + deleted + ")"), 2);
+    ASSERT_EQ(Count(host, "STRING2 WHERE REG_ID IN (" + deleted + ")"), 1);
+
+    int answered = 0;
+    zq::host::views::SetDialogRunner([&](QDialog& dialog) {
+        auto* confirm = qobject_cast<CConfirmDeleteDlg*>(&dialog);
+        if (!confirm)
+            return int(QDialog::Rejected);
+        ++answered;
+        confirm->complete->setChecked(true);
+        for (QPushButton* button : confirm->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&OK"))
+                button->click();
+        return confirm->result();
+    });
+    const int one = 1;
+    for (const char* name : {"Borduria", "100% _real_"}) {
+        const int row = codeList.grid->Data().FindRowByRegID(rows[QString::fromLatin1(name)].REG_ID);
+        ASSERT_GE(row, 0);
+        codeList.grid->SetCell(row, 0, &one);
+        zq::grid::s_GridCellChange change;
+        change.row = row;
+        change.column = 0;
+        change.newValue = zq::grid::GridValue::FromInt(1);
+        zq::win::sendMsg(codeList.view, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
+    }
+    codeList.grid->SetCurRow(codeList.grid->Data().FindRowByRegID(rows[QStringLiteral("Borduria")].REG_ID));
+    EXPECT_TRUE(codeList.view->onCommand(zq::frames::CmdDelete));
+    zq::host::views::SetDialogRunner(nullptr);
+
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION WHERE REG_ID IN (" + deleted + ")"), 0);
+    EXPECT_EQ(Count(host, "STRING WHERE REG_ID IN (" + deleted + ")"), 0);
+    EXPECT_EQ(Count(host, "STRING2 WHERE REG_ID IN (" + deleted + ")"), 0);
+    EXPECT_EQ(Count(host, "OBJECT_RELATION2 WHERE ID IN (990001, 990002)"), 0);
+    EXPECT_EQ(Count(host, "OBJECT_RELATION2 WHERE ID = 990003"), 1);
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION"), 2);
+    EXPECT_TRUE(zq::test::WaitFor([&] {
+        return CodeCell(QStringLiteral("Borduria"), 9) == QStringLiteral("<not listed>")
+            && CodeCell(QStringLiteral("100% _real_"), 9) == QStringLiteral("<not listed>");
+    }));
+    EXPECT_EQ(codeList.grid->Data().RowCount(), 2);
+    EXPECT_EQ(CodeCell(QStringLiteral("Absurdistan"), 9), QStringLiteral("01"));
 }
 
 } // namespace
