@@ -98,7 +98,11 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
     if (stringID == 0 && text.IsEmpty())
         return 0;
     const std::int64_t original = text.GetLanguage();
-    if (GetDefaultLanguage(rID, useCache) != original) {
+    // A record of a table without owners is registered without a language
+    // (0): its texts keep the language they were written in, so there is no
+    // record language for the text to differ from.
+    const std::int64_t recordLanguage = GetDefaultLanguage(rID, useCache);
+    if (recordLanguage != 0 && recordLanguage != original) {
         AppMessageBox(QStringLiteral("SaveMultiString2: String original language differs from record original language. "
                                      "Please correct before save."),
                       MB_OK);
@@ -133,7 +137,11 @@ int CDynDatabase::LoadMultiString(std::int64_t stringID, std::int64_t language, 
     s_String row;
     if (!t.strings->GetElement(m_database, stringID, row))
         return -1;
-    const std::int64_t original = GetDefaultLanguage(row.REG_ID, true);
+    // The record's language; a record registered without one (0) keeps the
+    // language the string was written in.
+    std::int64_t original = GetDefaultLanguage(row.REG_ID, true);
+    if (original == 0)
+        original = row.LANGUAGE;
     text.SetLanguage(original);
     text.Set(original, row.NAME);
     CStringLocalArray locals;

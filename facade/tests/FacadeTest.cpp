@@ -288,6 +288,38 @@ TEST_F(Facade, RecordTextIsTheStringInTheWantedLanguage)
     EXPECT_EQ(F().RID2Text(F().rID2RID(rID, true), 1022, 0).GetText(), "Hallo");
 }
 
+// A record registered without a language (a table without owners): its
+// text keeps the language it is written in, and a later load and save keep
+// that language as the original.
+TEST_F(Facade, TextOfARecordWithoutLanguageKeepsItsOwnLanguage)
+{
+    auto s = Session();
+    const std::int64_t rID = AddRegistration(s, "SPECIALS", 38, 0);
+    UpdateCacheNow(F());
+    CMultiString text(1022, 1025);
+    text.Set(1022, QStringLiteral("Hallo"));
+    const std::int64_t stringID = F().SaveMultiString(0, rID, 1025, text, true);
+    ASSERT_GT(stringID, 0) << answers.LastText().toStdString();
+    CMultiString loaded(0, 1025);
+    ASSERT_EQ(F().LoadMultiString(stringID, 0, 1025, loaded), 0);
+    EXPECT_EQ(loaded.GetLanguage(), 1022);
+    EXPECT_EQ(loaded.GetText(), QStringLiteral("Hallo"));
+    loaded.Set(1022, QStringLiteral("Servus"));
+    loaded.Set(1021, QStringLiteral("Hello"));
+    EXPECT_EQ(F().SaveMultiString(stringID, rID, 1025, loaded, true), stringID);
+    const std::string sid = std::to_string(stringID);
+    EXPECT_EQ(Count(s, "SELECT COUNT(*) FROM STRING WHERE \"LANGUAGE\" = 1022 AND ID = " + sid), 1);
+    EXPECT_EQ(Count(s, "SELECT COUNT(*) FROM STRING_LOCAL WHERE STRING = " + sid), 1);
+    UpdateCacheNow(F());
+    CMultiString reloaded(0, 1025);
+    ASSERT_EQ(F().LoadMultiString(stringID, 0, 1025, reloaded), 0);
+    EXPECT_EQ(reloaded.GetLanguage(), 1022);
+    EXPECT_EQ(reloaded.GetText(), QStringLiteral("Servus"));
+    ASSERT_NE(reloaded.Lookup(1021), nullptr);
+    EXPECT_EQ(reloaded.Lookup(1021)->text, QStringLiteral("Hello"));
+    EXPECT_EQ(answers.Count(), 0);
+}
+
 TEST_F(Facade, SaveMultiStringRefusesAndWritesNothing)
 {
     auto s = Session();

@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+#include <vector>
+
 namespace zq::diary {
 
 zq::win::COLORREF DiaryBackground()
@@ -45,7 +47,28 @@ void DrawDiaryImage(QPainter& p, int index, const QRect& box, const QColor& back
     if (image.isNull())
         return;
     p.fillRect(box, background);
-    p.drawPixmap(box, image);
+    if (image.size() == box.size()) {
+        p.drawPixmap(box.topLeft(), image);
+        return;
+    }
+    // A month or day shows hundreds of pictures of a few kinds at one line
+    // height: each is scaled once, not at every draw.
+    struct ScaledPicture {
+        qint64 key = 0;
+        QSize size;
+        QPixmap pixmap;
+    };
+    static std::vector<ScaledPicture> scaled;
+    const qint64 key = image.cacheKey();
+    for (const ScaledPicture& known : scaled)
+        if (known.key == key && known.size == box.size()) {
+            p.drawPixmap(box.topLeft(), known.pixmap);
+            return;
+        }
+    if (scaled.size() >= 64)
+        scaled.clear();
+    scaled.push_back({key, box.size(), image.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)});
+    p.drawPixmap(box.topLeft(), scaled.back().pixmap);
 }
 
 bool ShowDiaryFunctionMenu(QWidget* view, QPoint globalPos)

@@ -55,6 +55,17 @@ void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_O
     byDay.reserve(rows.size() * 2 + 16);
     for (std::size_t i = 0; i < rows.size(); ++i)
         byDay.emplace(OccurrenceDayKey(rows[i].recurrence.DATE), i);
+    // The rows are large: counting the days first (a walk costs little next
+    // to them) lets the array grow once instead of moving every row at each
+    // growth.
+    std::size_t days = 1;
+    {
+        s_Task counter = recurrent;
+        CTimestamp next = d;
+        while (counter.GetNextOccurrence(&next, &limit))
+            ++days;
+    }
+    rows.reserve(rows.size() + days);
     for (;;) {
         const std::int64_t key = OccurrenceDayKey(d);
         if (const auto it = byDay.find(key); it != byDay.end()) {

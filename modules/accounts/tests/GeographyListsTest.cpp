@@ -15,6 +15,8 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
+#include "host/recordops/CConfirmDeleteDlg.h"
+#include "host/views/CMultiStringDlg.h"
 #include "host/views/CNewRecordDlg.h"
 #include "host/views/DialogRunner.h"
 #include <QDialog>
@@ -25,8 +27,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,43 @@ protected:
         return Geo().Get(host.Database(), rows[name].ID);
     }
 
+    // The code list (41508) in its window. The edition does not ask for it:
+    // it is asked for as a module would.
+    struct CodeList {
+        QPointer<QWidget> window;
+        QLineEdit* code = nullptr;
+        CItemFormView* view = nullptr;
+        CExtGrid* grid = nullptr;
+    };
+    void OpenCodeList()
+    {
+        s_DynMessage request {};
+        request.type = DYNMSG_VIEW;
+        request.key.id = 41508;
+        host.Broadcast(request);
+        codeList.window = host.OpenView(41508);
+        ASSERT_NE(codeList.window, nullptr);
+        for (QLineEdit* e : codeList.window->findChildren<QLineEdit*>())
+            if (zq::win::ctrlId(e) == 10415)
+                codeList.code = e;
+        ASSERT_NE(codeList.code, nullptr);
+        codeList.view = qobject_cast<CItemFormView*>(codeList.code->parentWidget());
+        ASSERT_NE(codeList.view, nullptr);
+        codeList.grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(codeList.view, 10000));
+        ASSERT_NE(codeList.grid, nullptr);
+    }
+    void ListCodes(const QString& prefix)
+    {
+        codeList.code->setText(prefix);
+        QMetaObject::invokeMethod(codeList.code, "returnPressed");
+    }
+    QString CodeCell(const QString& name, int col)
+    {
+        const int row = codeList.grid->Data().FindRowByRegID(rows[name].REG_ID);
+        return row < 0 ? QStringLiteral("<not listed>")
+                       : codeList.grid->GetCellText(row + 1, codeList.grid->Column(col).position + 1);
+    }
+
     zq::test::ModuleTestHost host;
     std::int64_t language = 0;
     std::map<QString, s_GeographicClassification> rows;
@@ -152,6 +193,7 @@ protected:
     QLineEdit* text = nullptr;
     CExtCombo* column = nullptr;
     QPushButton* find = nullptr;
+    CodeList codeList;
 };
 
 TEST_F(GeographyList, SearchesByNameDescriptionAndDialPrefix)
@@ -223,21 +265,11 @@ TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)
 
 TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
 {
-    // The edition does not ask for the code list: ask for it as a module would.
-    s_DynMessage request {};
-    request.type = DYNMSG_VIEW;
-    request.key.id = 41508;
-    host.Broadcast(request);
-    QWidget* codeWindow = host.OpenView(41508);
-    ASSERT_NE(codeWindow, nullptr);
-    QLineEdit* code = nullptr;
-    for (QLineEdit* e : codeWindow->findChildren<QLineEdit*>())
-        if (zq::win::ctrlId(e) == 10415)
-            code = e;
-    ASSERT_NE(code, nullptr);
-    auto* codeView = qobject_cast<CItemFormView*>(code->parentWidget());
-    auto* codeGrid = qobject_cast<CExtGrid*>(zq::win::dlgItem(codeView, 10000));
-    ASSERT_TRUE(codeView && codeGrid);
+    OpenCodeList();
+    QWidget* codeWindow = codeList.window;
+    QLineEdit* code = codeList.code;
+    CItemFormView* codeView = codeList.view;
+    CExtGrid* codeGrid = codeList.grid;
     EXPECT_EQ(qobject_cast<QLabel*>(zq::win::dlgItem(codeView, 10728))->text(), QStringLiteral("Coding: 1122334444"));
     EXPECT_FALSE(zq::win::dlgItem(codeView, 11016)->isEnabled());
     auto codes = [&] {
@@ -287,6 +319,133 @@ TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)
     QMetaObject::invokeMethod(code, "returnPressed");
     codeWindow->resize(1000, 300);
     EXPECT_FALSE(zq::test::Screenshot(codeWindow, QStringLiteral("accounts-manager-geographic-codes")).isEmpty());
+}
+
+// Names and descriptions typed in the host's "International strings" dialog
+// are saved and shown once the row is refilled by the change notice;
+// Cancel keeps everything as it was.
+TEST_F(GeographyList, CodeListEditsNamesAndDescriptionsInTheStringsDialog)
+{
+    OpenCodeList();
+    ListCodes(QString());
+    QString typed;
+    bool cancel = false;
+    int shown = 0;
+    zq::host::views::SetDialogRunner([&](QDialog& dialog) {
+        auto* strings = qobject_cast<CMultiStringDlg*>(&dialog);
+        // A refused save opens the dialog again: the second time is cancelled.
+        if (!strings || cancel || ++shown > 1)
+            return int(QDialog::Rejected);
+        strings->TextEdit()->setPlainText(typed);
+        strings->accept();
+        return strings->result();
+    });
+    struct Case {
+        const char* what;
+        QString name;
+        int column;
+        QString typed;
+        bool cancel;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a name renamed", QStringLiteral("Borduria"), 5, QStringLiteral("Borduria Minor"), false, QStringLiteral("Borduria Minor")},
+        {"a description changed", QStringLiteral("Absurdistan"), 6, QStringLiteral("farther away"), false,
+         QStringLiteral("farther away")},
+        {"a first description", QStringLiteral("Abbey road"), 6, QStringLiteral("zebra crossing"), false,
+         QStringLiteral("zebra crossing")},
+        {"a cancelled rename", QStringLiteral("Absurdistan"), 5, QStringLiteral("Nowhere"), true, QStringLiteral("Absurdistan")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typed = c.typed;
+        cancel = c.cancel;
+        shown = 0;
+        host.Answers().Clear();
+        const int row = codeList.grid->Data().FindRowByRegID(rows[c.name].REG_ID);
+        ASSERT_GE(row, 0);
+        zq::grid::s_GridCellChange change;
+        change.row = row;
+        change.column = c.column;
+        change.newText = QStringLiteral("typed into the grid");
+        EXPECT_EQ(zq::win::sendMsg(codeList.view, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0),
+                  0)
+            << "the grid's own edit is refused";
+        EXPECT_LE(shown, 1) << "the dialog's save was refused";
+        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+        EXPECT_TRUE(zq::test::WaitFor([&] { return CodeCell(c.name, c.column) == c.shown; }))
+            << CodeCell(c.name, c.column).toStdString();
+    }
+    zq::host::views::SetDialogRunner(nullptr);
+    // What was saved is what the search list finds in the actual language.
+    Search(QStringLiteral("Minor"), 1);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Borduria Minor"}));
+    Search(QStringLiteral("zebra"), 3);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Abbey road"}));
+    Search(QStringLiteral("Nowhere"), 1);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No records found"));
+}
+
+// Delete with "Complete remove from database": the chosen classifications
+// and their texts go, with every link that points at them;
+// the others and their own links stay, and the rows leave the list.
+TEST_F(GeographyList, CodeListDeletesTheCheckedRecordsCompletely)
+{
+    OpenCodeList();
+    ListCodes(QString());
+    const auto rID = [&](const char* name) { return std::to_string(rows[QString::fromLatin1(name)].REG_ID); };
+    const auto link = [&](const std::string& from, const std::string& to, int id) {
+        host.Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(id) + ", "
+                     + from + ", " + to + ", 77)");
+    };
+    link(rID("Absurdistan"), rID("Borduria"), 990001);    // points at a deleted one
+    link(rID("Borduria"), rID("Absurdistan"), 990002);    // belongs to a deleted one
+    link(rID("Abbey road"), rID("Absurdistan"), 990003);  // between two that stay
+    UpdateCacheNow(host.Facade());
+    const std::string deleted = rID("Borduria") + ", " + rID("100% _real_");
+    ASSERT_EQ(Count(host, "STRING WHERE REG_ID IN (" + deleted + ")"), 2);
+    ASSERT_EQ(Count(host, "STRING2 WHERE REG_ID IN (" + deleted + ")"), 1);
+
+    int answered = 0;
+    zq::host::views::SetDialogRunner([&](QDialog& dialog) {
+        auto* confirm = qobject_cast<CConfirmDeleteDlg*>(&dialog);
+        if (!confirm)
+            return int(QDialog::Rejected);
+        ++answered;
+        confirm->complete->setChecked(true);
+        for (QPushButton* button : confirm->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&OK"))
+                button->click();
+        return confirm->result();
+    });
+    const int one = 1;
+    for (const char* name : {"Borduria", "100% _real_"}) {
+        const int row = codeList.grid->Data().FindRowByRegID(rows[QString::fromLatin1(name)].REG_ID);
+        ASSERT_GE(row, 0);
+        codeList.grid->SetCell(row, 0, &one);
+        zq::grid::s_GridCellChange change;
+        change.row = row;
+        change.column = 0;
+        change.newValue = zq::grid::GridValue::FromInt(1);
+        zq::win::sendMsg(codeList.view, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
+    }
+    codeList.grid->SetCurRow(codeList.grid->Data().FindRowByRegID(rows[QStringLiteral("Borduria")].REG_ID));
+    EXPECT_TRUE(codeList.view->onCommand(zq::frames::CmdDelete));
+    zq::host::views::SetDialogRunner(nullptr);
+
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION WHERE REG_ID IN (" + deleted + ")"), 0);
+    EXPECT_EQ(Count(host, "STRING WHERE REG_ID IN (" + deleted + ")"), 0);
+    EXPECT_EQ(Count(host, "STRING2 WHERE REG_ID IN (" + deleted + ")"), 0);
+    EXPECT_EQ(Count(host, "OBJECT_RELATION2 WHERE ID IN (990001, 990002)"), 0);
+    EXPECT_EQ(Count(host, "OBJECT_RELATION2 WHERE ID = 990003"), 1);
+    EXPECT_EQ(Count(host, "GEOGRAPHIC_CLASSIFICATION"), 2);
+    EXPECT_TRUE(zq::test::WaitFor([&] {
+        return CodeCell(QStringLiteral("Borduria"), 9) == QStringLiteral("<not listed>")
+            && CodeCell(QStringLiteral("100% _real_"), 9) == QStringLiteral("<not listed>");
+    }));
+    EXPECT_EQ(codeList.grid->Data().RowCount(), 2);
+    EXPECT_EQ(CodeCell(QStringLiteral("Absurdistan"), 9), QStringLiteral("01"));
 }
 
 } // namespace
