@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -112,6 +114,7 @@ protected:
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        Reg().userJobs.Clear();  // the registries do not forget jobs
         qApp->setProperty("wxTable", QVariant());
         qApp->setProperty("wxSelection", QVariant());
     }
@@ -449,6 +452,69 @@ TEST_F(WriterConnected, TheLoadedProcessesSayTheirFillIsNotAvailable)
         EXPECT_TRUE(KeptDocuments().isEmpty());
         EXPECT_TRUE(PrivateFolders().isEmpty());
     }
+}
+
+TEST_F(WriterConnected, UserJobsQueryConfigureAndRunTheLoadedProcesses)
+{
+    Reg().userJobs.Load(QDir(area.path()).filePath(QStringLiteral("jobs.ini")));
+    Reg().userJobs.CategoryAdd({1, QStringLiteral("Letters")});
+    const QString letter = Template(QStringLiteral("Letter.docx"), Letter());
+    const auto data = [&letter](const char* translator) {
+        const auto b = Buffer(false, {letter, QString(), QString::fromUtf8(translator)});
+        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    };
+    Reg().userJobs.Add({33801, QStringLiteral("Letter to a gone translator"), 1, 34502, 1, data("GONE")});
+    Reg().userJobs.Add({33802, QStringLiteral("Letter"), 1, 34502, 1, data("ACCOUNT")});
+    Reg().userJobs.Add({33803, QStringLiteral("Letter, asking first"), 1, 34502, 0, data("ACCOUNT")});
+    Select(AccountTable, {9100001});
+
+    // The category's submenu lets a process's failure through: the stale
+    // translator must answer "disabled", not raise.
+    QMenu top;
+    s_DynFunctionParam param {};
+    param.viewID = FixtureView;
+    Reg().userJobUI.AddMenu(&top);
+    ASSERT_TRUE(Reg().userJobUI.PrepareMenu(&top, &param));
+    QMenu* letters = nullptr;
+    for (QAction* a : top.actions())
+        if (a->menu())
+            letters = a->menu();
+    ASSERT_NE(letters, nullptr);
+    ASSERT_NO_THROW(Reg().userJobUI.PrepareMenu(letters, &param));
+    std::map<int, bool> enabled;
+    for (QAction* a : letters->actions())
+        enabled[a->data().toInt()] = a->isEnabled();
+    EXPECT_EQ(enabled, (std::map<int, bool> {{33801, false}, {33802, true}, {33803, true}}));
+
+    // Running: an autostart job runs at once, another one asks first.
+    param.mode = DYNMODE_RUN;
+    param.functionID = 33802;
+    EXPECT_TRUE(Reg().userJobUI.Execute(&param));
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("The detail export is not available"));
+    host.Answers().Clear();
+    bool asked = false;
+    WhenModal([&](QDialog* d) {
+        asked = Item<QLineEdit>(d, 10501)->text() == letter;
+        Item<QPushButton>(d, 1)->click();
+    });
+    param.functionID = 33803;
+    EXPECT_TRUE(Reg().userJobUI.Execute(&param));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("The detail export is not available"));
+    EXPECT_TRUE(PrivateFolders().isEmpty());
+}
+
+TEST_F(WriterConnected, AnOdtTemplateWithoutTheConverterIsRefused)
+{
+    if (zq::docx::TemplateConverter().available())
+        GTEST_SKIP() << "LibreOffice is installed: .odt templates are converted";
+    CWordListExport process({host.Services(), &log}, [](zq::docx::DocxDocument&, const WordFillInput&) { return true; });
+    auto b = Buffer(false, {Template(QStringLiteral("letter.odt"), Letter()), QString(), QStringLiteral("ACCOUNT")});
+    RunExport(&process, b);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Templates must be .docx documents"));
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(KeptDocuments().isEmpty());
+    EXPECT_TRUE(PrivateFolders().isEmpty());
 }
 
 } // namespace
