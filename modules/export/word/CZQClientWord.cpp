@@ -109,32 +109,34 @@ int CZQClientWord::Query(int viewID, const unsigned char* data, int size) const
 
 void CZQClientWord::RunExport(int viewID, const unsigned char* data, int size) const
 {
-    CExtWaitCursor wait;
+    s_DynServices* services = m_context.services;
     WordSettings settings;
-    if (!ReadSettings(data, size, m_kind.envelope, settings)) {
+    if (!services || !ReadSettings(data, size, m_kind.envelope, settings)) {
         Report(DamagedSettings());
         return;
     }
-    s_DynServices* services = m_context.services;
-    s_DynViewState state {};
-    ZqIDList selected;
-    services->QueryView(viewID, &state, &selected);
-
-    WordRunRequest request;
-    request.templatePath = Absolute(settings.templatePath);
-    request.tempArea = TempArea();
-    request.fill.services = services;
-    request.fill.translator = settings.translator;
-    request.fill.rIDs.assign(selected.begin(), selected.end());
-    if (m_kind.envelope)
-        request.fill.dataFilePath = Absolute(settings.dataFilePath);
-
     WordRunResult result;
-    try {
-        result = RunWordExport(request, m_fill);
-    } catch (const CException& e) {
-        result.message = e.GetMessage();
+    {
+        CExtWaitCursor wait;
+        s_DynViewState state {};
+        ZqIDList selected;
+        services->QueryView(viewID, &state, &selected);
+
+        WordRunRequest request;
+        request.templatePath = Absolute(settings.templatePath);
+        request.tempArea = TempArea();
+        request.fill.services = services;
+        request.fill.translator = settings.translator;
+        request.fill.rIDs.assign(selected.begin(), selected.end());
+        if (m_kind.envelope)
+            request.fill.dataFilePath = Absolute(settings.dataFilePath);
+        try {
+            result = RunWordExport(request, m_fill);
+        } catch (const CException& e) {
+            result.message = e.GetMessage();
+        }
     }
+    // The wait cursor is gone before the user reads why the run stopped.
     if (!result.message.isEmpty())
         Report(result.message);
 }
