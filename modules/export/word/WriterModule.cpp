@@ -1,0 +1,49 @@
+// The word-processor export module's phases 1 and 2.
+#include "modules/export/word/WriterModule.h"
+
+#include "modules/export/word/CWordDetailExport.h"
+#include "modules/export/word/CWordEnvelopeExport.h"
+#include "modules/export/word/CWordListExport.h"
+
+#include "core/CAppLog.h"
+
+namespace zq::word {
+
+WriterState& State()
+{
+    static WriterState state;
+    return state;
+}
+
+CAppLog& ModuleLog()
+{
+    static CAppLog log;
+    return log;
+}
+
+int InitPhase1(s_DynServices* services, s_DynModule* module)
+{
+    // glibc may keep the library mapped between loads: start from a clean state.
+    State() = WriterState {};
+    State().services = services;
+    State().facade = services->GetDatabase();
+    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    module->name = WriterTitle();
+    const WriterContext context {services, &ModuleLog()};
+    State().processes.push_back(std::make_unique<CWordListExport>(context));
+    State().processes.push_back(std::make_unique<CWordDetailExport>(context));
+    State().processes.push_back(std::make_unique<CWordEnvelopeExport>(context));
+    for (const auto& p : State().processes) {
+        services->AddProcess(p.get());
+        ModuleLog().LogSource(QStringLiteral("zqWriter::Init"), 5, u"Process %i '%s' offered", p->id, p->name);
+    }
+    return 0;
+}
+
+int InitPhase2()
+{
+    State().processes.clear();
+    return 0;
+}
+
+} // namespace zq::word
