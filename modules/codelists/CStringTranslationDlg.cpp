@@ -73,6 +73,7 @@ void CStringTranslationDlg::BuildControls()
     m_editedBy->setReadOnly(true);
     m_status = TranslationDlgItem(new QListWidget(this), IdStatus);
     m_status->setMaximumHeight(64);
+    m_status->setMaximumWidth(180);
     for (const s_EnumItem* item = EnumTranslationStatus; item->value != -1; ++item) {
         auto* entry = new QListWidgetItem(QString::fromUtf16(item->text), m_status);
         entry->setData(Qt::UserRole, item->value);
@@ -88,8 +89,9 @@ void CStringTranslationDlg::BuildControls()
     m_grid->setColumnCount(2);
     m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Language")});
     m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The dialog highlights the selected name itself; the mark cells keep
+    // their colours.
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setColumnWidth(0, 24);
     m_grid->setColumnWidth(1, 140);
@@ -108,6 +110,7 @@ void CStringTranslationDlg::BuildControls()
     top->addWidget(m_fingerprint, 1, 1);
     top->addWidget(m_editedByLabel, 2, 0);
     top->addWidget(m_editedBy, 2, 1);
+    top->setColumnStretch(1, 1);
     auto* radios = new QHBoxLayout;
     radios->addWidget(m_originalRadio);
     radios->addWidget(m_correctedRadio);
@@ -629,6 +632,10 @@ void CStringTranslationDlg::ShowUsage()
             if (!f.GetRecordReferences(QLatin1String(table), s.first, references, false, s.second))
                 return;
             for (const s_RecordReference& r : references) {
+                // The record's own registration row ties every row of the
+                // record to it: no use of the text.
+                if (r.table.compare(QLatin1String("REGISTRATION"), Qt::CaseInsensitive) == 0)
+                    continue;
                 QString tableComment, columnComment;
                 try {
                     tableComment = db.GetTableComment(r.table);

@@ -5,7 +5,9 @@
 // refreshes the list's row.
 #include "tests/support/ModuleTestHost.h"
 
+#include "catalogue/CDAOTabCurrency.h"
 #include "catalogue/CDAOTabString.h"
+#include "core/CMultiString.h"
 #include "core/AppMessageBox.h"
 #include "core/TextUtil.h"
 #include "facade/CDynDatabase.h"
@@ -542,4 +544,87 @@ TEST_F(Translations, OpenRecordMissingRowAndRefusedSave)
     EXPECT_EQ(modals.Handled(), 2);
     EXPECT_EQ(Column(t.ID, "\"TYPE\""), QStringLiteral("0"));
     EXPECT_EQ(Versions(t.ID), 0);
+}
+
+// The picture of the documentation: the dialog in state "OK" with a version
+// entered by the user and one handed out to a translator.
+TEST_F(Translations, DialogScreenshot)
+{
+    const s_Translation t = Add(QStringLiteral("Save the changes before closing?"), English, 2,
+                                {QStringLiteral("de"), QStringLiteral("fr")});
+    AddVersion(t, French, QString(), QString(), translator);
+    ModalQueue modals;
+    QString shot;
+    modals.Then([&](QDialog& d) {
+        SelectLanguage(d, QStringLiteral("Deutsch"));
+        Type(d, QStringLiteral("Die Änderungen vor dem Schließen speichern?"));
+        zq::test::Pump(50);
+        shot = zq::test::Screenshot(&d, QStringLiteral("codelists-translation-dialog"));
+        Press(d, 2);
+    });
+    OpenDialog(t);
+    EXPECT_EQ(modals.Handled(), 1);
+    EXPECT_FALSE(shot.isEmpty());
+}
+
+// "View usage" lists the records whose columns hold a text of the same
+// fingerprint: RID, record, table and column.
+TEST_F(Translations, UsageListsTheReferencingRecords)
+{
+    auto* currencies = host->Table<CDAOTabCurrency>(72);
+    ASSERT_NE(currencies, nullptr);
+    s_Currency euro;
+    euro.NAME = QStringLiteral("Euro");
+    ASSERT_EQ(currencies->Add(Db(), &euro, English), 0);
+    CMultiString text(English, 10025);
+    text.Set(English, QStringLiteral("Money of Europe"));
+    host->Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = " + std::to_string(euro.REG_ID));
+    F().m_tabRegistration.DBLoad(Db(), euro.REG_ID);
+    ASSERT_GT(F().SaveMultiStringExt(QStringLiteral("CURRENCY"), euro.ID, QStringLiteral("DESCRIPTION"), 10025, text), 0);
+    const s_Translation t = Add(QStringLiteral("Money of Europe"), English, 0);
+
+    ModalQueue modals;
+    QStringList lines;
+    modals.Then([&](QDialog& d) {
+        // The list opens inside the dialog's run: a queue of its own.
+        ModalQueue nested;
+        nested.Then([&](QDialog& list) {
+            auto* tree = list.findChild<QTreeWidget*>();
+            for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+                lines.push_back(tree->topLevelItem(i)->text(0));
+            list.reject();
+        });
+        Press(d, IdUsage);
+        EXPECT_EQ(nested.Handled(), 1);
+        Press(d, 2);
+    });
+    OpenDialog(t);
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("RID %1 (").arg(F().rID2RID(euro.REG_ID, true)))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("CURRENCY ("))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(". DESCRIPTION ("))) << lines[0].toStdString();
+}
+
+// A user without an account is told so; the versions are saved without a
+// translator stamp.
+TEST_F(Translations, AUserWithoutAnAccountSavesWithoutAStamp)
+{
+    host->Execute("UPDATE AUSER SET ACCOUNT_RID = NULL WHERE ID = " + std::to_string(F().GetCurrentUserID()));
+    UpdateCacheNow(F());
+    F().m_tabAUser.DBLoad(Db(), F().GetCurrentUserID());
+    const s_Translation t = Add(QStringLiteral("Nobody"), English, 0, {QStringLiteral("de")});
+    host->Answers().Clear();
+    ModalQueue modals;
+    modals.Then([](QDialog& d) {
+        ChooseState(d, 2);
+        SelectLanguage(d, QStringLiteral("Deutsch"));
+        Type(d, QStringLiteral("Niemand"));
+        Press(d, 1);
+    });
+    OpenDialog(t);
+    EXPECT_EQ(modals.Handled(), 1);
+    EXPECT_TRUE(host->Answers().LastText().contains(QStringLiteral("no account"))) << host->Answers().LastText().toStdString();
+    EXPECT_EQ(Version(t.ID, German, "NAME"), QStringLiteral("Niemand"));
+    EXPECT_EQ(Version(t.ID, German, "TRANSLATOR_IN"), QString());
+    EXPECT_EQ(Column(t.ID, "LANGUAGE_ORIGINAL"), QString()) << "no version carries a translator";
 }
