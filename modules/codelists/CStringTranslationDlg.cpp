@@ -13,6 +13,7 @@
 #include "facade/RecordRights.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/CTranslationsDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -162,9 +163,7 @@ void CStringTranslationDlg::BuildControls()
     connect(m_originalRadio, &QRadioButton::clicked, this, [this] { OnRadio(false); });
     connect(m_correctedRadio, &QRadioButton::clicked, this, [this] { OnRadio(true); });
     connect(usage, &QPushButton::clicked, this, [this] { ShowUsage(); });
-    // The translations of the other contexts are shown by the host's
-    // translations dialog, which the module cannot reach yet.
-    otherContexts->setEnabled(false);
+    connect(otherContexts, &QPushButton::clicked, this, [this] { ShowOtherContexts(); });
 }
 
 std::int64_t CStringTranslationDlg::ActualLanguage() const
@@ -653,6 +652,13 @@ void CStringTranslationDlg::ShowUsage()
     }
     if (s_DynServices* s = State().services; s && s->SelectRows)
         s->SelectRows(&lines, 0, 0, 0);
+}
+
+void CStringTranslationDlg::ShowOtherContexts()
+{
+    // The same text's translations in its other contexts; nothing is taken over.
+    CTranslationsDlg other(State().facade, this);
+    other.DoModal(m_original, m_row.FINGERPRINT_MD5, m_row.CONTEXT != 0 ? m_row.CONTEXT : -1);
 }
 
 QWidget* OpenTranslationRecord(int rIDLow, int rIDHigh)

@@ -77,6 +77,7 @@ private:
     void OnTextChanged();
     void OnRadio(bool corrected);
     void ShowUsage();
+    void ShowOtherContexts();
     bool Save();
 
     std::int64_t LanguageOfRow(int row) const;

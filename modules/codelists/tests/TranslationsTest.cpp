@@ -628,3 +628,28 @@ TEST_F(Translations, AUserWithoutAnAccountSavesWithoutAStamp)
     EXPECT_EQ(Version(t.ID, German, "TRANSLATOR_IN"), QString());
     EXPECT_EQ(Column(t.ID, "LANGUAGE_ORIGINAL"), QString()) << "no version carries a translator";
 }
+
+// "View other contexts" lists the translations of the same text in its
+// other contexts (the shared translations dialog).
+TEST_F(Translations, OtherContextsListTheSameTextElsewhere)
+{
+    Add(QStringLiteral("Shared text"), English, 2, {QStringLiteral("de")}, 1);
+    const s_Translation mine = Add(QStringLiteral("Shared text"), English, 0, {QStringLiteral("de")}, 9);
+    ModalQueue modals;
+    QStringList contexts;
+    modals.Then([&](QDialog& d) {
+        ModalQueue nested;
+        nested.Then([&](QDialog& other) {
+            if (auto* list = other.findChild<QListWidget*>())
+                for (int i = 0; i < list->count(); ++i)
+                    contexts.push_back(list->item(i)->text());
+            other.reject();
+        });
+        Press(d, 10655);
+        EXPECT_EQ(nested.Handled(), 1);
+        Press(d, 2);
+    });
+    OpenDialog(mine);
+    EXPECT_EQ(modals.Handled(), 1);
+    EXPECT_EQ(contexts.size(), 1) << contexts.join(QLatin1Char('|')).toStdString();
+}
