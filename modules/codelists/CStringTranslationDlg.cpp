@@ -12,6 +12,7 @@
 #include "facade/CDynDatabase.h"
 #include "facade/RecordRights.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/DialogRunner.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CTranslationsDlg.h"
 
@@ -233,7 +234,7 @@ int CStringTranslationDlg::Run(std::int64_t translationID)
             return 2;
     }
     InitControls();
-    return exec() == QDialog::Accepted ? 1 : 2;
+    return zq::ui::RunDialog(*this) == QDialog::Accepted ? 1 : 2;
 }
 
 void CStringTranslationDlg::InitControls()
