@@ -2,6 +2,7 @@
 #include "modules/codelists/CStringTranslationDlg.h"
 
 #include "modules/codelists/CodelistsModule.h"
+#include "modules/codelists/DialogItem.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CSortedTextList.h"
@@ -42,13 +43,6 @@ namespace {
 
 constexpr std::int64_t TranslationDlgTable = 88;
 
-template <class W>
-W* TranslationDlgItem(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 const QColor OriginalRowColor(255, 50, 50);
 const QColor MissingRowColor(200, 200, 200);
 const QColor EditedRowColor(50, 255, 50);
@@ -66,28 +60,28 @@ CStringTranslationDlg::CStringTranslationDlg(QWidget* parent)
 
 void CStringTranslationDlg::BuildControls()
 {
-    m_context = TranslationDlgItem(new QLineEdit(this), IdContext);
+    m_context = DialogItem(new QLineEdit(this), IdContext);
     m_context->setReadOnly(true);
-    m_fingerprint = TranslationDlgItem(new QLineEdit(this), IdFingerprint);
+    m_fingerprint = DialogItem(new QLineEdit(this), IdFingerprint);
     m_fingerprint->setReadOnly(true);
-    m_editedByLabel = TranslationDlgItem(new QLabel(QStringLiteral("Edited by"), this), IdEditedByLabel);
-    m_editedBy = TranslationDlgItem(new QLineEdit(this), IdEditedBy);
+    m_editedByLabel = DialogItem(new QLabel(QStringLiteral("Edited by"), this), IdEditedByLabel);
+    m_editedBy = DialogItem(new QLineEdit(this), IdEditedBy);
     m_editedBy->setReadOnly(true);
-    m_status = TranslationDlgItem(new QListWidget(this), IdStatus);
+    m_status = DialogItem(new QListWidget(this), IdStatus);
     m_status->setMaximumHeight(64);
     m_status->setMaximumWidth(180);
     for (const s_EnumItem* item = EnumTranslationStatus; item->value != -1; ++item) {
         auto* entry = new QListWidgetItem(QString::fromUtf16(item->text), m_status);
         entry->setData(Qt::UserRole, item->value);
     }
-    m_translationOK = TranslationDlgItem(new QPushButton(QStringLiteral("Translat&ion OK"), this), IdTranslationOK);
-    m_locked = TranslationDlgItem(new QCheckBox(QStringLiteral("&Locked"), this), IdLocked);
-    auto* otherContexts = TranslationDlgItem(new QPushButton(QStringLiteral("View o&ther contexts"), this), IdOtherContexts);
-    auto* usage = TranslationDlgItem(new QPushButton(QStringLiteral("View u&sage"), this), IdUsage);
-    auto* viewOriginal = TranslationDlgItem(new QPushButton(QStringLiteral("View o&riginal"), this), IdViewOriginal);
-    m_originalRadio = TranslationDlgItem(new QRadioButton(QStringLiteral("&1. Original"), this), IdOriginal);
-    m_correctedRadio = TranslationDlgItem(new QRadioButton(QStringLiteral("&2. Corrected original"), this), IdCorrected);
-    m_grid = TranslationDlgItem(new QTableWidget(this), IdGrid);
+    m_translationOK = DialogItem(new QPushButton(QStringLiteral("Translat&ion OK"), this), IdTranslationOK);
+    m_locked = DialogItem(new QCheckBox(QStringLiteral("&Locked"), this), IdLocked);
+    auto* otherContexts = DialogItem(new QPushButton(QStringLiteral("View o&ther contexts"), this), IdOtherContexts);
+    auto* usage = DialogItem(new QPushButton(QStringLiteral("View u&sage"), this), IdUsage);
+    auto* viewOriginal = DialogItem(new QPushButton(QStringLiteral("View o&riginal"), this), IdViewOriginal);
+    m_originalRadio = DialogItem(new QRadioButton(QStringLiteral("&1. Original"), this), IdOriginal);
+    m_correctedRadio = DialogItem(new QRadioButton(QStringLiteral("&2. Corrected original"), this), IdCorrected);
+    m_grid = DialogItem(new QTableWidget(this), IdGrid);
     m_grid->setColumnCount(2);
     m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Language")});
     m_grid->verticalHeader()->hide();
@@ -98,10 +92,10 @@ void CStringTranslationDlg::BuildControls()
     m_grid->setColumnWidth(0, 24);
     m_grid->setColumnWidth(1, 140);
     m_grid->setMinimumWidth(190);
-    m_editor = TranslationDlgItem(new QPlainTextEdit(this), IdEditor);
-    m_up = TranslationDlgItem(new QPushButton(QStringLiteral("u&1"), this), IdUp);
-    m_down = TranslationDlgItem(new QPushButton(QStringLiteral("d&2"), this), IdDown);
-    m_translatorLine = TranslationDlgItem(new QLabel(QStringLiteral("Translator:"), this), IdTranslator);
+    m_editor = DialogItem(new QPlainTextEdit(this), IdEditor);
+    m_up = DialogItem(new QPushButton(QStringLiteral("u&1"), this), IdUp);
+    m_down = DialogItem(new QPushButton(QStringLiteral("d&2"), this), IdDown);
+    m_translatorLine = DialogItem(new QLabel(QStringLiteral("Translator:"), this), IdTranslator);
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Context"), this), 0, 0);
@@ -131,8 +125,8 @@ void CStringTranslationDlg::BuildControls()
         actions->addWidget(w);
     actions->addStretch(1);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = TranslationDlgItem(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
-    TranslationDlgItem(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    auto* ok = DialogItem(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
+    DialogItem(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
     ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -218,11 +218,6 @@ void CTabTranslationView::Search(const QString& text)
         m_grid->setFocus(Qt::OtherFocusReason);
 }
 
-bool CTabTranslationView::ReadIDs(CExtIDArray&)
-{
-    return false;  // only a search fills the list
-}
-
 std::int64_t CTabTranslationView::ReadRecord(std::int64_t id)
 {
     m_row = Facade().m_tabTranslation.Get(Db(), id);
