@@ -2,7 +2,7 @@
 #include "host/views/CMultiStringDlg.h"
 
 #include "host/HostContext.h"
-#include "host/recordops/CTranslationsDlg.h"
+#include "ui/frames/CTranslationsDlg.h"
 #include "host/views/DialogButton.h"
 #include "host/views/DialogRunner.h"
 #include "host/views/ViewSlots.h"

@@ -1,18 +1,14 @@
-// How the host's dialogs are run: modally by default; a test (or an
-// unattended run) installs a runner that drives the dialog and answers.
+// How the host's dialogs are run: the runner of ui/DialogRunner.h, which the
+// modules' dialogs share.
 #pragma once
 
-#include <QDialog>
-
-#include <functional>
+#include "ui/DialogRunner.h"
 
 namespace zq::host::views {
 
-using DialogRunner = std::function<int(QDialog& dialog)>;
-
-// Runs the dialog (exec() unless a runner is installed); returns its result.
-int RunDialog(QDialog& dialog);
-void SetDialogRunner(DialogRunner runner);
-bool HasDialogRunner();
+using zq::ui::DialogRunner;
+using zq::ui::HasDialogRunner;
+using zq::ui::RunDialog;
+using zq::ui::SetDialogRunner;
 
 } // namespace zq::host::views

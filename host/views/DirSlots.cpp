@@ -34,7 +34,7 @@ CTabDir3View* TreeOf(QWidget* frameChild, const char16_t* slot)
     return nullptr;
 }
 
-std::int64_t ActualLanguage()
+std::int64_t DirSlotsActualLanguage()
 {
     const auto& get = Context().actualLanguage;
     return get ? get() : 0;
@@ -45,7 +45,7 @@ std::int64_t ActualLanguage()
 QString RecordText(CDynDatabase& db, std::int64_t rID)
 {
     try {
-        return db.rID2Text(rID, ActualLanguage(), 0).GetText();
+        return db.rID2Text(rID, DirSlotsActualLanguage(), 0).GetText();
     } catch (const CException&) {
         return db.rID2RID(rID, true);
     }

@@ -57,8 +57,8 @@ protected:
     virtual std::vector<zq::grid::s_GridColumn> Columns(int check, int link) const = 0;
     virtual int FixedColumnWidth() const { return 700; }
     // The IDs the list shows after a refresh; false when it cannot read them
-    // (the map is then emptied).
-    virtual bool ReadIDs(CExtIDArray& ids) = 0;
+    // (the map is then emptied). Lists that only a search fills read none.
+    virtual bool ReadIDs(CExtIDArray&) { return false; }
     // Reads row `id` of the table; its REG_ID, 0 when it no longer exists.
     virtual std::int64_t ReadRecord(std::int64_t id) = 0;
     // The cells after "Check" of the record ReadRecord read last.

@@ -4,6 +4,7 @@
 #include "modules/codelists/CCommonShareDlg.h"
 #include "modules/codelists/CCommonTranslationDlg.h"
 #include "modules/codelists/CodelistsModule.h"
+#include "modules/codelists/DialogItem.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
@@ -33,13 +34,6 @@ namespace {
 
 // COMMON entries are linked to their records under this relation index.
 constexpr std::int64_t CommonLinkIndex = 4;
-
-template <class W>
-W* CommonDlgWithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
 
 // The shared small image list the trees show their icons from; null when none.
 const zq::win::ImageList* SmallImages()
@@ -78,29 +72,29 @@ CCommonEntryDlg::CCommonEntryDlg(int type, QWidget* parent)
 
 void CCommonEntryDlg::BuildControls()
 {
-    m_rootList = CommonDlgWithId(new QTreeWidget(this), IdRoots);
+    m_rootList = DialogItem(new QTreeWidget(this), IdRoots);
     m_rootList->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("RID")});
     m_rootList->setRootIsDecorated(false);
     m_rootList->setMaximumHeight(90);
-    m_what = CommonDlgWithId(new CTreeEdit(this), IdWhat);
-    m_detail = CommonDlgWithId(new CTreeEdit(this), IdDetail);
+    m_what = DialogItem(new CTreeEdit(this), IdWhat);
+    m_detail = DialogItem(new CTreeEdit(this), IdDetail);
     for (CTreeEdit* tree : {m_what, m_detail}) {
         tree->setHeaderHidden(true);
         tree->setRootIsDecorated(false);
         tree->setMinimumSize(190, 200);
     }
-    m_left = CommonDlgWithId(new CExtList(this), IsShare() ? IdDestinations : IdLanguages);
+    m_left = DialogItem(new CExtList(this), IsShare() ? IdDestinations : IdLanguages);
     m_left->setSelectionMode(QAbstractItemView::MultiSelection);
     m_left->setMinimumWidth(150);
-    m_active = CommonDlgWithId(new QCheckBox(QStringLiteral("&Active"), this), IdActive);
+    m_active = DialogItem(new QCheckBox(QStringLiteral("&Active"), this), IdActive);
     const QString verb = IsShare() ? QStringLiteral("Share") : QStringLiteral("Translate");
     const int ids[3] = {IsShare() ? IdShareMain : IdTranslateMain, IsShare() ? IdShareDirect : IdTranslateDirect,
                         IsShare() ? IdShareRecursive : IdTranslateRecursive};
     const QString captions[3] = {verb + QStringLiteral(" main object"), verb + QStringLiteral(" direct childs"),
                                  verb + QStringLiteral(" recursive")};
     for (int i = 0; i < 3; ++i)
-        m_reach[i] = CommonDlgWithId(new QCheckBox(captions[i], this), ids[i]);
-    m_description = CommonDlgWithId(new QPlainTextEdit(this), IdDescription);
+        m_reach[i] = DialogItem(new QCheckBox(captions[i], this), ids[i]);
+    m_description = DialogItem(new QPlainTextEdit(this), IdDescription);
     m_description->setMaximumHeight(80);
 
     auto* grid = new QGridLayout;
@@ -122,8 +116,8 @@ void CCommonEntryDlg::BuildControls()
     grid->addWidget(m_description, 3, 1, 1, 3);
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = CommonDlgWithId(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
-    CommonDlgWithId(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    auto* ok = DialogItem(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
+    DialogItem(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
     ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -68,11 +68,6 @@ void CTabSpecialsView::Search(const QString& text)
     FillFromMap();
 }
 
-bool CTabSpecialsView::ReadIDs(CExtIDArray&)
-{
-    return false;  // only a search fills the list
-}
-
 std::int64_t CTabSpecialsView::ReadRecord(std::int64_t id)
 {
     m_row = Facade().m_tabSpecials.Get(Db(), id);

@@ -25,7 +25,6 @@ public:
 
 protected:
     std::vector<zq::grid::s_GridColumn> Columns(int check, int link) const override;
-    bool ReadIDs(CExtIDArray& ids) override;
     std::int64_t ReadRecord(std::int64_t id) override;
     void SetRecordCells(int row, const s_Registration& reg) override;
     zq::win::LRESULT EditCell(zq::grid::s_GridCellChange& change, std::int64_t id) override;

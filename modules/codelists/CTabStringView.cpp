@@ -98,11 +98,6 @@ void CTabStringView::Search(const QString& text)
     FillFromMap();
 }
 
-bool CTabStringView::ReadIDs(CExtIDArray&)
-{
-    return false;  // only a search fills the list
-}
-
 std::int64_t CTabStringView::ReadRecord(std::int64_t id)
 {
     m_row = Table().Get(Db(), id);

@@ -9,6 +9,9 @@
 #include "modules/codelists/CTabLindexView.h"
 #include "modules/codelists/CTabSpecialsView.h"
 #include "modules/codelists/CTabStringView.h"
+// The translator's work list and the translation dialog.
+#include "modules/codelists/CStringTranslationDlg.h"
+#include "modules/codelists/CTabTranslationView.h"
 // Shares and translations.
 #include "modules/codelists/CCommonChildView.h"
 #include "modules/codelists/CCommonEntryDlg.h"
@@ -29,11 +32,11 @@ constexpr int WindowList = DYNVIEW_MANAGER | DYNVIEW_WINDOW;  // 0xC: a list in 
 // dialogs of the module; until a row gets its class (or open function) the
 // host refuses to open it.
 const s_DynView CodelistsViews[] = {
-    ViewRow(39005, u"Translations", MenuTranslations, nullptr, nullptr, WindowList),
+    ViewRow(39005, u"Translations", MenuTranslations, &CTabTranslationView::staticMetaObject, nullptr, WindowList),
     ViewRow(39002, u"Text strings", MenuTextStrings, &CTabStringView::staticMetaObject, nullptr, WindowList),
     ViewRow(39004, u"Currency list", 0, &CTabCurrencyView::staticMetaObject, nullptr, WindowList),
     ViewRow(39000, u"Supported languages", 0, &CTabLanguageDomainView::staticMetaObject, nullptr, WindowList),
-    ViewRow(39006, u"Translation", 0, nullptr, nullptr, DYNVIEW_RECORD),  // opened by a function: the translation dialog
+    ViewRow(39006, u"Translation", 0, nullptr, &OpenTranslationRecord, DYNVIEW_RECORD),  // the translation dialog
     // Shares and translations: the edit dialogs (by the record's object type), a record's entries, all entries.
     ViewRow(39007, u"Share", 0, nullptr, &OpenCommonRecord, DYNVIEW_RECORD),
     ViewRow(39008, u"Shares && translations", 0, &CCommonChildView::staticMetaObject, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW),

@@ -4,7 +4,7 @@
 #include "RecordOpsTestSupport.h"
 
 #include "host/HostContext.h"
-#include "host/recordops/CTranslationsDlg.h"
+#include "ui/frames/CTranslationsDlg.h"
 #include "host/recordops/RecordTranslations.h"
 #include "host/views/CMultiStringDlg.h"
 

@@ -692,3 +692,41 @@ TEST_F(TextStrings, NameShowsTheVersionsReadOnlyAndOpenOpensTheOwner)
         return false;
     }));
 }
+
+// The pictures of the documentation: the language list, the index-list form
+// with its elements and the text strings after a search.
+TEST_F(CodeListViews, LanguageListScreenshot)
+{
+    Open(39000);
+    window->resize(760, 360);
+    zq::test::Pump(50);
+    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("codelists-languages")).isEmpty());
+}
+
+TEST_F(IndexLists, FormScreenshot)
+{
+    NewList();
+    Type(10007, QStringLiteral("Priorities"));
+    Type(10008, QStringLiteral("4711"));
+    ASSERT_TRUE(Save());
+    using P = std::pair<QString, QString>;
+    Element(10010, {P {QStringLiteral("1"), QStringLiteral("low")}});
+    Element(10010, {P {QStringLiteral("2"), QStringLiteral("normal")}});
+    Element(10010, {P {QStringLiteral("3"), QStringLiteral("high")}});
+    QWidget* frame = form->window();
+    frame->resize(620, 420);
+    zq::test::Pump(50);
+    EXPECT_FALSE(zq::test::Screenshot(frame, QStringLiteral("codelists-index-list-form")).isEmpty());
+}
+
+TEST_F(TextStrings, Screenshot)
+{
+    for (const QString& text : {QStringLiteral("Apple pie"), QStringLiteral("Apple juice"), QStringLiteral("Green apples")})
+        AddString(F().m_tabString, text, 1025);
+    Open(39002);
+    SearchFor(true, QStringLiteral("apple"));
+    ASSERT_EQ(grid->Data().RowCount(), 3);
+    window->resize(820, 360);
+    zq::test::Pump(50);
+    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("codelists-text-strings")).isEmpty());
+}

@@ -1,7 +1,7 @@
 // "Translations".
-#include "host/recordops/CTranslationsDlg.h"
+#include "ui/frames/CTranslationsDlg.h"
 
-#include "host/views/DialogRunner.h"
+#include "ui/DialogRunner.h"
 
 #include "core/EnumTables.h"
 #include "facade/CDynDatabase.h"
@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr zq::win::COLORREF ColourOriginal = zq::win::rgb(255, 50, 50);
-constexpr zq::win::COLORREF ColourFingerprint = zq::win::rgb(50, 255, 50);
-constexpr zq::win::COLORREF ColourPlain = zq::win::rgb(100, 100, 255);
+constexpr zq::win::COLORREF TranslationsColourOriginal = zq::win::rgb(255, 50, 50);
+constexpr zq::win::COLORREF TranslationsColourFingerprint = zq::win::rgb(50, 255, 50);
+constexpr zq::win::COLORREF TranslationsColourPlain = zq::win::rgb(100, 100, 255);
 
-std::vector<zq::grid::s_GridColumn> Columns()
+std::vector<zq::grid::s_GridColumn> TranslationsDlgColumns()
 {
     zq::grid::s_GridColumn check;
     check.SetTitle(QStringLiteral("Check"));
@@ -90,7 +90,7 @@ int CTranslationsDlg::DoModal(std::int64_t originalLanguage, const QString& orig
     fingerprint = originalFingerprint;
     excluded = excludedContext;
     OnInitDialog();
-    return zq::host::views::RunDialog(*this);
+    return zq::ui::RunDialog(*this);
 }
 
 void CTranslationsDlg::OnInitDialog()
@@ -138,7 +138,7 @@ void CTranslationsDlg::OnContextChange()
     if (m_database && m_database->m_tabTranslationLocal.Find(m_database->m_database, id, result) < 0)
         result.RemoveAll();
 
-    const std::vector<zq::grid::s_GridColumn> columns = Columns();
+    const std::vector<zq::grid::s_GridColumn> columns = TranslationsDlgColumns();
     grid->Init(columns.data(), true, 0, false);
     grid->SetRowCount(result.GetSize());
     for (int row = 0; row < result.GetSize(); ++row) {
@@ -149,9 +149,9 @@ void CTranslationsDlg::OnContextChange()
                                               .GetText()
                                         : QString::number(version.LANGUAGE);
         grid->SetCell(row, ColumnLanguage, name);
-        const zq::win::COLORREF colour = version.LANGUAGE == language        ? ColourOriginal
-                                         : !version.FINGERPRINT_MD5.isEmpty() ? ColourFingerprint
-                                                                              : ColourPlain;
+        const zq::win::COLORREF colour = version.LANGUAGE == language        ? TranslationsColourOriginal
+                                         : !version.FINGERPRINT_MD5.isEmpty() ? TranslationsColourFingerprint
+                                                                              : TranslationsColourPlain;
         grid->SetCellBackColor(row, ColumnLanguage, colour);
     }
     if (result.GetSize() > 0)

@@ -1,7 +1,7 @@
-// The dialog runner of the host's dialogs.
-#include "host/views/DialogRunner.h"
+// The dialog runner of the program's dialogs.
+#include "ui/DialogRunner.h"
 
-namespace zq::host::views {
+namespace zq::ui {
 
 namespace {
 DialogRunner& Runner()
@@ -28,4 +28,4 @@ bool HasDialogRunner()
     return static_cast<bool>(Runner());
 }
 
-} // namespace zq::host::views
+} // namespace zq::ui
