@@ -147,6 +147,8 @@ bool CTabFile3View::ReadRows(const QString& sql, const std::vector<zq::db::Query
         }
     } catch (const CDBException& e) {
         ModuleLog().LogSource(source, 2, u"%s: %s\r\n%s", source, e.m_strError, sql);
+        // The list stays as it was; the user learns why nothing changed.
+        e.ReportError();
         return false;
     }
     return true;

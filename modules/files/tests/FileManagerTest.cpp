@@ -321,6 +321,13 @@ TEST_F(FileManager, SearchesBelowTheNodeOrOverAllDocuments)
         }
     }
     EXPECT_EQ(Count("JFILE3"), 10);
+    // A text the column cannot take: the error is logged and shown, the list stays.
+    Select(ids[QStringLiteral("Archive")]);
+    host.Answers().Clear();
+    Search(QString(300, QLatin1Char('x')), true);
+    EXPECT_EQ(host.Answers().Count(), 1);
+    EXPECT_TRUE(host.Logged(QStringLiteral("CTabFile3View::SearchFilterName: ")));
+    EXPECT_EQ(Listed(), (std::set<std::string> {"old.pdf"}));
     // The bold node serves the next search.
     Select(ids[QStringLiteral("Projects")]);
     Search(QStringLiteral("plan"), false);
@@ -500,13 +507,18 @@ TEST_F(FileManager, DroppedLocalFilesAreStoredIntoTheFolder)
     Select(archive);
     const QString dropped = Write(QStringLiteral("dropped.txt"), QByteArray("dropped content"));
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(dropped), QUrl(QStringLiteral("https://example.org/x.txt"))});
+    data.setUrls({QUrl::fromLocalFile(dropped), QUrl(QStringLiteral("https://example.org/x.txt")),
+                  QUrl::fromLocalFile(work.path())});
     const QPoint at(20, 20);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    host.Answers().Clear();
     QApplication::sendEvent(grid->viewport(), &drop);
+    // What is not a local file is skipped and named.
+    EXPECT_TRUE(host.Answers().LastText().contains(QStringLiteral("https://example.org/x.txt")))
+        << host.Answers().LastText().toStdString();
     EXPECT_EQ(Count("JFILE3", "NAME = 'dropped.txt'"), 1);
     EXPECT_EQ(Count("OBJECT_RELATION2", "REL_INDEX = 10105 AND REG_ID = " + std::to_string(archive)
                                             + " AND LINK_REG_ID = (SELECT REG_ID FROM JFILE3 WHERE NAME = 'dropped.txt')"),
