@@ -14,6 +14,7 @@
 #include <QMimeDatabase>
 
 #include <array>
+#include <unordered_map>
 
 namespace zq::files {
 
@@ -71,9 +72,21 @@ QString FileTypeName(const s_FileListItem& item)
 {
     if (item.registration.OTYPE == FolderObjectType)
         return QStringLiteral("Directory");
+    // The desktop's lookup is slow beside a list's other cells: the name of
+    // each file name's suffix is looked up once (names with the same suffix
+    // from the first dot on match the same type patterns).
     static const QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(item.file.NAME, QMimeDatabase::MatchExtension);
-    return type.isDefault() ? QString() : type.comment();
+    static std::unordered_map<QString, QString> bySuffix;
+    const QString& name = item.file.NAME;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
+    const QString key = dot > 0 ? name.mid(dot) : name;
+    if (const auto it = bySuffix.find(key); it != bySuffix.end())
+        return it->second;
+    const QMimeType type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QString text = type.isDefault() ? QString() : type.comment();
+    if (dot > 0 && bySuffix.size() < 4096)
+        bySuffix.emplace(key, text);
+    return text;
 }
 
 void FillFileRow(CExtGrid& grid, int gridRow, const s_FileListItem& item)
