@@ -128,6 +128,9 @@ bool CTabFile3View::ReadRows(const QString& sql, const std::vector<zq::db::Query
     if (!facade || !files)
         return false;
     CExtWaitCursor wait;
+    // Rows are large: room for a usual list at once, so that growing the
+    // list does not copy the rows already read.
+    rows.reserve(static_cast<std::size_t>(std::clamp(m_rowLimit + 1, 1, 8192)));
     try {
         CRecordsetU rs(&facade->m_database);
         rs.SetQueryParams(params);
