@@ -21,6 +21,7 @@
 #include "core/db/CDBException.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -229,21 +230,29 @@ bool HasDroppedFiles(const QMimeData* data)
     return !DroppedFiles(data).isEmpty();
 }
 
-QStringList DroppedFiles(const QMimeData* data)
+QStringList DroppedFiles(const QMimeData* data, QStringList* skipped)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (!path.isEmpty() && path.size() <= MaxDroppedPathLength && QFileInfo(path).isFile())
+            paths.append(path);
+        else if (skipped)
+            skipped->append(url.toDisplayString(QUrl::PreferLocalFile));
+    }
     return paths;
 }
 
 std::vector<FileEntry> AddDroppedFiles(const FilesContext& context, const QMimeData* data,
                                        const CObjectRelation2Array& templates, QWidget* window)
 {
-    std::vector<FileEntry> entries = EntriesOf(DroppedFiles(data));
+    QStringList skipped;
+    std::vector<FileEntry> entries = EntriesOf(DroppedFiles(data, &skipped));
+    if (!skipped.isEmpty())
+        AppMessageBox(QStringLiteral("Only local files can be stored. Skipped:\r\n") + skipped.join(QStringLiteral("\r\n")),
+                      MB_ICONWARNING);
     AddFiles(context, entries, templates, window, false);
     return entries;
 }

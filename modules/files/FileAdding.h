@@ -65,10 +65,14 @@ std::vector<FileEntry> AddPickedFiles(const FilesContext& context, QString& last
                                       const CObjectRelation2Array& templates, QWidget* window);
 
 // Dropped files: data of the type "text/uri-list" naming local files. The
-// paths of the local files (other URLs are left out).
+// paths of the local regular files of at most 260 characters; the other
+// URLs (another scheme, a folder, a longer path) are left out and, when
+// asked, listed in `skipped`.
+inline constexpr int MaxDroppedPathLength = 260;
 bool HasDroppedFiles(const QMimeData* data);
-QStringList DroppedFiles(const QMimeData* data);
-// Stores the dropped local files with AddFiles (not opened).
+QStringList DroppedFiles(const QMimeData* data, QStringList* skipped = nullptr);
+// Stores the dropped local files with AddFiles (not opened); the skipped
+// URLs are named in a message first.
 std::vector<FileEntry> AddDroppedFiles(const FilesContext& context, const QMimeData* data,
                                        const CObjectRelation2Array& templates, QWidget* window);
 

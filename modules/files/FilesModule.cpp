@@ -1,6 +1,7 @@
 // The files module's phases and its answers to requests.
 #include "modules/files/FilesModule.h"
 
+#include "modules/files/FileManagerViews.h"
 #include "modules/files/FilesTables.h"
 
 #include "moduletables/CDAOTabFile3.h"
@@ -53,6 +54,9 @@ FilesContext ModuleContext()
 
 void OnDynMessage(const s_DynMessage* message)
 {
+    // The file manager's views come with their window classes.
+    if (AnswerFileManagerViewRequest(State().services, message))
+        return;
     zq::dyn::AnswerTableRequest(State().services, message, FilesFunctions, FilesViews);
 }
 

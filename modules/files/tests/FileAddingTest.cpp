@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -321,4 +322,22 @@ TEST_F(FileAdding, PickedFilesRememberTheirFolderAndDroppedFilesAreLocalOnes)
     const std::vector<FileEntry> stored = zq::files::AddDroppedFiles(Context(), &data, {}, nullptr);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(StoredAs(QStringLiteral("dropped.txt")), stored[0].rID);
+
+    // Only regular local files of at most 260 characters; the rest is named.
+    const QString deep = work.filePath(QString(120, QLatin1Char('d')) + QLatin1Char('/') + QString(120, QLatin1Char('e')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString longPath = deep + QStringLiteral("/long.txt");
+    {
+        QFile f(longPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("long");
+    }
+    ASSERT_GT(longPath.size(), 260);
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(work.path()), QUrl::fromLocalFile(longPath),
+                   QUrl::fromLocalFile(work.filePath(QStringLiteral("missing.txt"))),
+                   QUrl(QStringLiteral("ftp://example.org/y.txt"))});
+    QStringList skipped;
+    EXPECT_EQ(zq::files::DroppedFiles(&mixed, &skipped), QStringList {dropped});
+    EXPECT_EQ(skipped.size(), 4);
 }

@@ -1,0 +1,695 @@
+// The file manager's list: controls, listing a folder, name search, the
+// upkeep of one row, the commands and the messages.
+#include "modules/files/CTabFile3View.h"
+
+#include "modules/files/DocumentOpen.h"
+#include "modules/files/FilesModule.h"
+#include "modules/files/FilesTables.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBBinary.h"
+#include "core/db/CDBException.h"
+#include "core/db/CRecordsetU.h"
+#include "facade/CDynDatabase.h"
+#include "facade/RecordRights.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/WindowHelpers.h"
+#include "ui/frames/CDir4Frame.h"
+#include "ui/frames/CTabDir4View.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "ui/grid/GridCommands.h"
+#include "ui/grid/GridSelection.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace zq::files;
+using zq::win::LPARAM;
+using zq::win::LRESULT;
+using zq::win::UINT;
+using zq::win::WPARAM;
+
+namespace {
+
+enum : int {
+    IdFileFind = 11016,
+    IdFileText = 10706,
+    IdFileIgnoreTree = 11015,
+    IdFileGrid = 10001,
+};
+
+enum : UINT {
+    CmdFileAddExisting = 33062,
+    CmdFileOpenCurrent = 38530,
+    CmdFileExport = 38531,
+};
+
+CDynDatabase* FileViewFacade() { return State().facade; }
+s_DynServices* FileViewServices() { return State().services; }
+
+} // namespace
+
+CTabFile3View::CTabFile3View(QWidget* parent)
+    : CRelFormView(parent)
+    , m_grid(new CExtGrid(this))
+{
+    zq::win::setCtrlId(m_grid, IdFileGrid);
+    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
+        w->installEventFilter(this);
+    // Files dropped from the desktop are stored into the current directory.
+    m_grid->viewport()->setAcceptDrops(true);
+    BuildControls();
+}
+
+CTabFile3View::~CTabFile3View() = default;
+
+void CTabFile3View::BuildControls()
+{
+    auto* find = new QPushButton(QStringLiteral("&Find"), this);
+    zq::win::setCtrlId(find, IdFileFind);
+    m_text = new QLineEdit(this);
+    zq::win::setCtrlId(m_text, IdFileText);
+    m_ignoreTree = new QCheckBox(QStringLiteral("&ignore tree selection"), this);
+    zq::win::setCtrlId(m_ignoreTree, IdFileIgnoreTree);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(find);
+    top->addWidget(m_text, 1);
+    top->addWidget(m_ignoreTree);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+
+    connect(find, &QPushButton::clicked, this, [this] { SearchFilterName(); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { SearchFilterName(); });
+}
+
+void CTabFile3View::OnInitialUpdate()
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CDir4Frame*>(w)) {
+            m_tree = qobject_cast<CTabDir4View*>(frame->TreePane());
+            break;
+        }
+    }
+    s_DynServices* s = FileViewServices();
+    InitFileGrid(*m_grid, s);
+    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    LoadFileGridLayout(*m_grid, s, this, FileManagerListID);
+    if (s && s->RegisterChangeWindow)
+        s->RegisterChangeWindow(this);
+    OnDirChange();
+}
+
+std::int64_t CTabFile3View::GetParentRecord()
+{
+    return m_tree ? m_tree->GetSelectedRecord() : 0;
+}
+
+// ---- rows ----------------------------------------------------------------------------
+
+bool CTabFile3View::ReadRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
+                             const QString& source, std::vector<s_FileListItem>& rows)
+{
+    CDynDatabase* facade = FileViewFacade();
+    CDAOTabFile3* files = State().files;
+    if (!facade || !files)
+        return false;
+    CExtWaitCursor wait;
+    // Rows are large: room for a usual list at once, so that growing the
+    // list does not copy the rows already read.
+    rows.reserve(static_cast<std::size_t>(std::clamp(m_rowLimit + 1, 1, 8192)));
+    try {
+        CRecordsetU rs(&facade->m_database);
+        rs.SetQueryParams(params);
+        rs.SetRowsetSize(25);
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+        while (!rs.IsEOF()) {
+            s_FileListItem item;
+            ReadFileItem(*facade, *files, rs, withLink, item);
+            if (const s_FileListItem* listed = m_listed.Find(item.registration.ID))
+                item.checked = listed->checked;
+            rows.push_back(std::move(item));
+            if (static_cast<int>(rows.size()) > m_rowLimit) {
+                AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
+                break;
+            }
+            rs.MoveNext();
+        }
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(source, 2, u"%s: %s\r\n%s", source, e.m_strError, sql);
+        // The list stays as it was; the user learns why nothing changed.
+        e.ReportError();
+        return false;
+    }
+    return true;
+}
+
+void CTabFile3View::ShowRows(std::vector<s_FileListItem> rows)
+{
+    const std::size_t buckets = static_cast<std::size_t>(std::max(m_rowLimit, 0)) + 3;
+    m_listed.Assign(std::move(rows), buckets, [](const s_FileListItem& item) { return item.registration.ID; });
+    const std::vector<s_FileListItem>& listed = m_listed.Rows();
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SetRowCount(static_cast<int>(listed.size()));
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        FillRow(static_cast<int>(i), listed[i]);
+    m_grid->setFocus();
+}
+
+void CTabFile3View::FillRow(int gridRow, const s_FileListItem& item)
+{
+    FillFileRow(*m_grid, gridRow, item);
+}
+
+void CTabFile3View::OnDirChange()
+{
+    CDynDatabase* facade = FileViewFacade();
+    CDAOTabFile3* files = State().files;
+    const std::int64_t parent = GetParentRecord();
+    if (!facade || !files || parent == 0)
+        return;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID "
+                                       "AND rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
+                            .arg(FileSelectList(*facade, *files, true), files->GetTableName());
+    std::vector<s_FileListItem> rows;
+    if (ReadRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(FolderContentRelation)}, true,
+                 QStringLiteral("CTabFile3View::OnDirChange"), rows))
+        ShowRows(std::move(rows));
+}
+
+void CTabFile3View::SearchFilterName()
+{
+    CDynDatabase* facade = FileViewFacade();
+    CDAOTabFile3* files = State().files;
+    if (!facade || !files)
+        return;
+    std::int64_t node = m_tree ? m_tree->GetSelectedRecord() : 0;
+    if (node == 0 && m_tree)
+        node = m_tree->GetMarkedRecord();
+    const bool allDocuments = m_ignoreTree->isChecked();
+    if (node == 0 && !allDocuments)
+        return;
+    // The typed text is bound: quotes are plain characters, while % and _
+    // keep their meaning as wildcards of LIKE.
+    const zq::db::QueryParam pattern = zq::db::QueryParam::Text(QLatin1Char('%') + m_text->text() + QLatin1Char('%'));
+    QString sql;
+    if (allDocuments) {
+        sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.NAME LIKE ?");
+    } else {
+        s_DynServices* s = FileViewServices();
+        if (!s || !s->FillRelTemp || !s->FillRelTemp(node, FolderContentRelation, 0, nullptr, nullptr))
+            return;
+        sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, CONNTMP t WHERE n.REG_ID = r.ID AND n.NAME LIKE ? "
+                             "AND r.ID = t.ID");
+    }
+    sql = sql.arg(FileSelectList(*facade, *files, false), files->GetTableName());
+    std::vector<s_FileListItem> rows;
+    if (!ReadRows(sql, {pattern}, false, QStringLiteral("CTabFile3View::SearchFilterName"), rows))
+        return;
+    if (rows.empty()) {
+        AppMessageBox(QStringLiteral("No records found"));
+        return;
+    }
+    if (m_tree && node != 0) {
+        // The list no longer shows the folder's content; the bold node
+        // serves the next search.
+        m_tree->SelectRecord(0);
+        m_tree->MarkRecord(node);
+    }
+    ShowRows(std::move(rows));
+}
+
+void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
+{
+    CDynDatabase* facade = FileViewFacade();
+    CDAOTabFile3* files = State().files;
+    if (!facade || !files || rID <= 0)
+        return;
+    s_FileListItem fresh;
+    bool belongs = LoadFileItem(*facade, *files, rID, fresh);
+    const std::int64_t directory = GetParentRecord();
+    if (belongs && directory != 0) {
+        try {
+            belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation,
+                                                        &fresh.link)
+                && fresh.link.ID != 0;
+        } catch (const CDBException& e) {
+            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), 2, u"CTabFile3View::UpdateRow: %s",
+                                  e.m_strError);
+            return;
+        }
+    }
+    if (!belongs) {
+        m_listed.Remove(*m_grid, rID);
+        return;
+    }
+    int gridRow = -1;
+    if (s_FileListItem* listed = m_listed.Find(rID)) {
+        fresh.checked = listed->checked;
+        if (directory == 0)
+            fresh.link = listed->link;
+        *listed = fresh;
+        gridRow = m_grid->Data().FindRowByRegID(rID);
+    } else {
+        if (directory == 0 && !add)
+            return;
+        m_listed.Append(rID, fresh);
+        gridRow = m_grid->AddRow();
+    }
+    if (gridRow < 0)
+        return;
+    FillRow(gridRow, fresh);
+    if (select)
+        m_grid->SetCurRow(gridRow);
+}
+
+void CTabFile3View::Refresh()
+{
+    if (GetParentRecord() != 0) {
+        OnDirChange();
+        return;
+    }
+    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateRow(rID, false, false); });
+}
+
+void CTabFile3View::HideSelection()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    if (items.empty())
+        return;
+    if (m_tree && m_tree->GetSelectedRecord() != 0) {
+        // A later refresh re-reads the remaining rows instead of listing the folder again.
+        const std::int64_t node = m_tree->GetSelectedRecord();
+        m_tree->SelectRecord(0);
+        m_tree->MarkRecord(node);
+    }
+    m_listed.Hide(*m_grid, items);
+}
+
+const s_FileListItem* CTabFile3View::CurrentItem()
+{
+    const int row = m_grid->GetCurRow();
+    if (!m_grid->Data().IsValidRow(row))
+        return nullptr;
+    return m_listed.Find(m_grid->Data().GetRow(row).rID);
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+void CTabFile3View::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
+{
+    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
+}
+
+int CTabFile3View::Find(int mode, const QString& text)
+{
+    return zq::grid::FindInGrid(*m_grid, mode, text) ? 1 : 0;
+}
+
+CObjectRelation2Array CTabFile3View::Templates()
+{
+    const std::int64_t directory = GetParentRecord();
+    return directory != 0 ? LinkTemplates(directory, FolderContentRelation) : CObjectRelation2Array {};
+}
+
+bool CTabFile3View::AddEnabled(bool folder)
+{
+    CDynDatabase* facade = FileViewFacade();
+    const std::int64_t directory = GetParentRecord();
+    if (directory == 0)
+        return true;
+    s_Registration reg;
+    if (!facade || facade->rID2RElem(directory, reg, true) != 1 || reg.ID == 0)
+        return false;
+    // The pair is tested in the direction of the link the command creates:
+    // the directory on the REG_ID side, the new record on the LINK_REG_ID side.
+    try {
+        const int newType = folder ? FolderObjectType : FileObjectType;
+        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, reg.OID, reg.OTYPE, FolderContentRelation,
+                                                       FileTableID, newType);
+    } catch (const CDBException&) {
+        return false;  // logged by the table object
+    }
+}
+
+bool CTabFile3View::ViewFileEnabled()
+{
+    std::vector<zq::grid::s_GridSelItem> items;
+    int current = -1;
+    GetSelection(items, current);
+    const s_FileListItem* item = CurrentItem();
+    return items.size() == 1 && item && item->registration.OTYPE == FileObjectType;
+}
+
+void CTabFile3View::ViewFile(std::int64_t fileID)
+{
+    CDynDatabase* facade = FileViewFacade();
+    CDAOTabFile3* files = State().files;
+    if (!facade || !files || fileID <= 0)
+        return;
+    Open(facade->m_database, *files, fileID, ModuleContext().tempDir, true);
+}
+
+void CTabFile3View::StoreFiles()
+{
+    const FilesContext context = ModuleContext();
+    if (!context.files)
+        return;
+    AddPickedFiles(context, State().lastPickedPath, Templates(), this);
+}
+
+void CTabFile3View::NewFolder()
+{
+    const FilesContext context = ModuleContext();
+    s_DynServices* s = FileViewServices();
+    if (!context.files || !context.facade || !s)
+        return;
+    s_File3 row;
+    if (!Add(context, row, FolderObjectType, Templates(), this))
+        return;
+    context.facade->m_updater.RefreshBlocking(context.facade->m_database);
+    UpdateRow(row.REG_ID, true, true);
+    s->OpenRecord(row.REG_ID);
+}
+
+void CTabFile3View::AddExisting()
+{
+    CDynDatabase* facade = FileViewFacade();
+    s_DynServices* s = FileViewServices();
+    const std::int64_t directory = GetParentRecord();
+    if (!facade || !s || !s->SelectRelRecord || directory == 0)
+        return;
+    s_Registration reg;
+    if (facade->rID2RElem(directory, reg, false) != 1 || reg.ID == 0) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"));
+        return;
+    }
+    if (const auto right = facade->CheckRecordChange(zq::facade::RecordChange::Data, reg);
+        right != zq::facade::RecordRight::Allowed) {
+        AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" No record is added to it."));
+        return;
+    }
+    std::int64_t chosen = 0;
+    if (!s->SelectRelRecord(&chosen, FolderContentRelation, directory, 0, 1, nullptr, 0) || chosen <= 0)
+        return;
+    CExtDatabase& db = facade->m_database;
+    try {
+        s_ObjectRelation2 link;
+        facade->m_tabObjectRelation2.Find(db, directory, chosen, FolderContentRelation, &link);
+        link.REG_ID = directory;
+        link.LINK_REG_ID = chosen;
+        link.REL_INDEX = FolderContentRelation;
+        db.BeginTrans();
+        facade->m_tabObjectRelation2.Add(db, &link);
+        db.CommitTrans();
+    } catch (const CDBException& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), 2, u"CTabFile3View::AddExisting: %s",
+                              e.m_strError);
+        e.ReportError();
+        return;
+    }
+    facade->m_updater.RefreshBlocking(db);
+    s->NotifyRecordChanged(chosen, this);
+    UpdateRow(chosen, true, true);
+}
+
+void CTabFile3View::RemoveLink(const s_Registration* parent, const s_Registration* record, void*)
+{
+    CDynDatabase* facade = FileViewFacade();
+    if (!facade || !parent || !record || record->OID != FileTableID)
+        return;
+    // Inside the host's transaction: an error goes on to the host, which rolls back.
+    s_ObjectRelation2 link;
+    const bool found = parent->OID == FileTableID
+        ? facade->m_tabObjectRelation2.Find(facade->m_database, parent->ID, record->ID, FolderContentRelation, &link)
+        : facade->m_tabObjectRelation2.Find(facade->m_database, record->ID, parent->ID, AttachedFileRelation, &link);
+    if (found && link.ID != 0)
+        facade->m_tabObjectRelation2.Delete(facade->m_database, link.ID);
+}
+
+void CTabFile3View::DeleteSelected()
+{
+    s_DynServices* s = FileViewServices();
+    ZqIDList rIDs;
+    if (!s || !s->RID_DeleteRel || !GetSelectedRIDs(rIDs))
+        return;
+    s->RID_DeleteRel(&rIDs, GetParentRecord(), 1, 1, reinterpret_cast<void*>(&CTabFile3View::RemoveLink), nullptr);
+    if (!rIDs.IsEmpty() && s->NotifyRecordsChanged)
+        s->NotifyRecordsChanged(&rIDs, 1);
+}
+
+void CTabFile3View::ExportToDirectory()
+{
+    CDynDatabase* facade = FileViewFacade();
+    CDAOTabFile3* files = State().files;
+    const s_FileListItem* item = CurrentItem();
+    if (!facade || !files || !item || item->file.ID <= 0)
+        return;
+    const std::int64_t fileID = item->file.ID;
+    CExtDatabase& db = facade->m_database;
+    const QString shown = files->GetDisplayValue(db, fileID, 0, 0).GetText();
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("All Files (*)"));
+    dialog.setObjectName(QStringLiteral("ExportPicker"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(shown);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().front();
+    CExtWaitCursor wait;
+    // A document removed meanwhile is reported, and nothing is written.
+    s_File3 row;
+    if (!files->DirectAccess(db, fileID, row)) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+        return;
+    }
+    CDBBinary binary(&db, files->GetTableName(), QStringLiteral("DATA"), 1, ModuleContext().WorkDir());
+    binary.SaveBinary(fileID, path, true);
+}
+
+bool CTabFile3View::onCommandState(UINT id, zq::win::CmdState& state)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
+    switch (id) {
+    case CmdFileAddExisting:
+        state.enabled = GetParentRecord() != 0;
+        return true;
+    case StoreFilesCommandID:
+        state.enabled = AddEnabled(false);
+        return true;
+    case NewFolderCommandID:
+        state.enabled = AddEnabled(true);
+        return true;
+    case ViewFileCommandID:
+        state.enabled = ViewFileEnabled();
+        return true;
+    case CmdFileOpenCurrent:
+    case CmdFileExport:
+    case zq::frames::CmdHideSelection:
+    case zq::frames::CmdNew:
+    case zq::frames::CmdRefresh:
+    case zq::frames::CmdDelete:
+    case zq::frames::CmdSaveLayout:
+        state.enabled = true;
+        return true;
+    default:
+        return CRelFormView::onCommandState(id, state);
+    }
+}
+
+bool CTabFile3View::onCommand(UINT id)
+{
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
+    switch (id) {
+    case zq::frames::CmdSelectionChanged:
+        OnDirChange();
+        return true;
+    case IdFileFind:
+        SearchFilterName();
+        return true;
+    case zq::frames::CmdNew:
+        if (s_DynServices* s = FileViewServices(); s && s->ShowFunctionMenu)
+            s->ShowFunctionMenu(this, -1, -1, DYNPLACE_POPUP, 0, 0);
+        return true;
+    case zq::frames::CmdRefresh:
+        Refresh();
+        return true;
+    case zq::frames::CmdDelete:
+        DeleteSelected();
+        return true;
+    case CmdFileAddExisting:
+        AddExisting();
+        return true;
+    case zq::frames::CmdHideSelection:
+        HideSelection();
+        return true;
+    case zq::frames::CmdSaveLayout:
+        SaveFileGridLayout(*m_grid, FileViewServices(), this, FileManagerListID);
+        return false;  // the frame saves its own layout too
+    case StoreFilesCommandID:
+        if (AddEnabled(false))
+            StoreFiles();
+        return true;
+    case NewFolderCommandID:
+        if (AddEnabled(true))
+            NewFolder();
+        return true;
+    case ViewFileCommandID:
+        if (ViewFileEnabled())
+            ViewFile(CurrentItem()->file.ID);
+        return true;
+    case CmdFileOpenCurrent:
+        if (const s_FileListItem* item = CurrentItem())
+            ViewFile(item->file.ID);
+        return true;
+    case CmdFileExport:
+        ExportToDirectory();
+        return true;
+    default:
+        return CRelFormView::onCommand(id);
+    }
+}
+
+// ---- messages ----------------------------------------------------------------------------
+
+LRESULT CTabFile3View::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    if (!m_grid->Data().IsValidRow(change.row))
+        return 0;
+    const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
+    s_FileListItem* item = m_listed.Find(rID);
+    s_DynServices* s = FileViewServices();
+    switch (change.column) {
+    case FileColCheck:
+        if (item) {
+            item->checked = change.newValue.Int();
+            CExtGridRedrawLock lock(*m_grid);
+            FillRow(change.row, *item);
+        }
+        return 1;
+    case FileColSecurity:
+        if (s)
+            s->NotifyRecordChanged(rID, this);
+        return 1;
+    case FileColName:
+        // Names are changed in the record window.
+        if (s)
+            s->OpenRecord(rID);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CTabFile3View::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    if (change.objectType.OID != FileTableID && change.registration.OID != FileTableID && !m_listed.Find(rID))
+        return;
+    UpdateRow(rID, false, false);
+}
+
+void CTabFile3View::ShowMenu(const QPoint& globalPos)
+{
+    s_DynServices* s = FileViewServices();
+    if (!s || !s->ShowFunctionMenu)
+        return;
+    const QPoint at = m_grid->mapFromGlobal(globalPos);
+    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
+        return;
+    int row = -1, column = -1;
+    m_grid->HitTest(at, row, column);
+    if (row < 1 || !m_grid->Data().IsValidRow(m_grid->GetCurRow()))
+        return;
+    s->ShowFunctionMenu(this, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, 0, 0);
+}
+
+bool CTabFile3View::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!HasDroppedFiles(drag->mimeData()))
+            break;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!HasDroppedFiles(drop->mimeData()))
+            break;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        const FilesContext context = ModuleContext();
+        if (context.files)
+            AddDroppedFiles(context, drop->mimeData(), Templates(), this);
+        return true;
+    }
+    default:
+        break;
+    }
+    return CRelFormView::eventFilter(watched, event);
+}
+
+LRESULT CTabFile3View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
+    case zq::win::WM_RECORD_CHANGED:
+        if (wParam)
+            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    case zq::win::WM_GRID_BEGINDRAG: {
+        if (reinterpret_cast<QObject*>(wParam) != m_grid)
+            return 0;
+        ZqIDList selected;
+        GetSelectedRIDs(selected);
+        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
+        zq::grid::DragRecords(GetParentRecord(), rIDs, FileTableID, FolderContentRelation, 0, 1);
+        return 1;
+    }
+    case zq::win::WM_VIEW_QUERY: {
+        ZqIDList selected;
+        GetSelectedRIDs(selected);
+        if (auto* state = reinterpret_cast<s_DynViewState*>(wParam)) {
+            state->parentRID = GetParentRecord();
+            state->reserved = 0;
+            state->relIndex = FolderContentRelation;
+            state->table = FileTableID;
+            state->selCount = static_cast<std::int32_t>(selected.size());
+        }
+        if (auto* out = reinterpret_cast<ZqIDList*>(lParam))
+            out->insert(out->end(), selected.begin(), selected.end());
+        return 1;
+    }
+    case zq::win::WM_GRID_ROWCHANGE:
+        return 0;
+    default:
+        return CRelFormView::windowProc(msg, wParam, lParam);
+    }
+}

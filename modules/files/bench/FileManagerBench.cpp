@@ -1,0 +1,121 @@
+// Costs of the file manager on 100,000 documents, 5,000 of them in one
+// folder: listing the folder (all 5,000) and the name search over all
+// documents to a grid of gridmax + 1 rows, each against the same statement
+// read with the recordset alone in the same run. Prints the times and their
+// ratios; asserts nothing.
+#include "tests/support/BenchTiming.h"
+#include "tests/support/ModuleTestHost.h"
+
+#include "moduletables/CDAOTabFile3.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
+#include "facade/CDynDatabase.h"
+#include "platform/fbcreate/FbSession.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/CTabDir4View.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace {
+
+using zq::test::ReadAlone;
+
+constexpr int Documents = 100000;
+constexpr int InFolder = 5000;
+constexpr int Runs = 10;
+constexpr std::int64_t Folder = 1900000;
+
+void Seed(zq::fb::FbSession& s)
+{
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES "
+              "(" + std::to_string(Folder) + ", '1" + std::to_string(Folder) + "', 'JFILE3', 1, 2, 101, 1, 0, 1021)");
+    s.execute("INSERT INTO JFILE3 (ID, REG_ID, NAME, COMPRESSED, \"SIZE\", DBSIZE) VALUES (1900001, "
+              + std::to_string(Folder) + ", 'The folder', 0, 0, 0)");
+    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE R BIGINT; BEGIN WHILE (I < " + std::to_string(Documents)
+              + ") DO BEGIN R = 2000000 + :I; "
+              "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES "
+              "(:R, '1' || :R, 'JFILE3', 1, 1, 101, 1, 0, 1021); "
+              "INSERT INTO JFILE3 (ID, REG_ID, NAME, COMPRESSED, \"SIZE\", DBSIZE, CRC) VALUES "
+              "(3000000 + :I, :R, 'Document number ' || :I || '.txt', 0, :I, 0, '0'); "
+              "IF (I < " + std::to_string(InFolder) + ") THEN "
+              "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (4000000 + :I, "
+              + std::to_string(Folder) + ", :R, 10105); I = I + 1; END END");
+}
+
+void Report(const char* what, double module, double alone, int rows)
+{
+    std::printf("%-48s %8.2f ms  recordset alone %8.2f ms  ratio %.2f  (%d rows)\n", what, module, alone, module / alone,
+                rows);
+}
+
+} // namespace
+
+int main()
+{
+    zq::test::ModuleHostOptions options;
+    options.modules = {QStringLiteral("zqDocs")};
+    options.seed = Seed;
+    std::printf("Seeding %d documents ...\n", Documents);
+    std::fflush(stdout);
+    zq::test::ModuleTestHost host(options);
+    if (!host.Start()) {
+        std::printf("host: %s\n", qPrintable(host.Error()));
+        return 1;
+    }
+    zq::MessageAnswerer quiet;
+    CDynDatabase& facade = host.Facade();
+    CExtDatabase& db = facade.m_database;
+    auto* files = host.Table<CDAOTabFile3>(101);
+    CIniFile(host.GuiIni()).WriteString(QStringLiteral("ROOTELEMENTS"), QStringLiteral("1%1;").arg(Folder),
+                                        QStringLiteral("VIEW-38006"));
+    // A row limit above the folder's size: the search stops at gridmax + 1
+    // rows, the folder lists all its documents.
+    const int gridmax = InFolder + 10;
+    QVariant limit(gridmax);
+    host.Services()->SetOption(u"gridmax", &limit);
+    QWidget* window = host.OpenView(38006);
+    auto* text = window ? window->findChild<QLineEdit*>() : nullptr;
+    auto* list = text ? qobject_cast<CItemFormView*>(text->parentWidget()) : nullptr;
+    auto* find = list ? qobject_cast<QPushButton*>(zq::win::dlgItem(list, 11016)) : nullptr;
+    auto* all = list ? qobject_cast<QCheckBox*>(zq::win::dlgItem(list, 11015)) : nullptr;
+    auto* grid = list ? qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001)) : nullptr;
+    auto* tree = window ? window->findChild<CTabDir4View*>() : nullptr;
+    if (!files || !find || !all || !grid || !tree) {
+        std::printf("the file manager did not open\n");
+        return 1;
+    }
+    const QString comma = QStringLiteral(",");
+    const QString select = CExtDatabase::PrefixColumns(files->GetColumns(), QStringLiteral("n."), comma) + comma
+        + CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), comma);
+
+    // The folder's content, all of it.
+    tree->SelectRecord(Folder);
+    zq::test::Pump(30);
+    const double listing = zq::test::MedianMs([&] { list->onCommand(zq::frames::CmdRefresh); }, Runs);
+    const QString listSql =
+        QStringLiteral("SELECT %1,%2 FROM JFILE3 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID AND "
+                       "rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
+            .arg(select, CExtDatabase::PrefixColumns(facade.m_tabObjectRelation2.GetColumns(), QStringLiteral("rel."), comma));
+    const double listingAlone = zq::test::MedianMs(
+        [&] { ReadAlone(db, listSql, {zq::db::QueryParam::Int64(Folder), zq::db::QueryParam::Int64(10105)}, 0); }, Runs);
+    Report("Content of a folder of 5,000", listing, listingAlone, grid->Data().RowCount());
+
+    // The name search over all documents, to the row limit + 1.
+    all->setChecked(true);
+    text->setText(QStringLiteral("number 1"));
+    const double search = zq::test::MedianMs([&] { find->click(); }, Runs);
+    const QString searchSql =
+        QStringLiteral("SELECT %1 FROM JFILE3 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.NAME LIKE ?").arg(select);
+    const auto pattern = zq::db::QueryParam::Text(QStringLiteral("%number 1%"));
+    const double searchAlone = zq::test::MedianMs([&] { ReadAlone(db, searchSql, {pattern}, gridmax + 1); }, Runs);
+    Report("Name search, all documents, to gridmax + 1", search, searchAlone, grid->Data().RowCount());
+    return 0;
+}
