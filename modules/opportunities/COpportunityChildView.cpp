@@ -60,7 +60,8 @@ void COpportunityChildView::OnInitialUpdate()
 std::int64_t COpportunityChildView::OwnerID()
 {
     CDynDatabase* facade = State().facade;
-    const std::int64_t id = facade && m_owner.ID != 0 ? facade->RElem2ID(m_owner, true) : 0;
+    // Read from the database: a row deleted since is not found in a stale cache.
+    const std::int64_t id = facade && m_owner.ID != 0 ? facade->RElem2ID(m_owner, false) : 0;
     return id > 0 ? id : -1;
 }
 

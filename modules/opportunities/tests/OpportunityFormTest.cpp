@@ -40,7 +40,7 @@ constexpr int ClientButton = 11031, Client = 11043, Responsible = 11042, Owner =
 // Two person accounts: Paula has a user of her own, Quentin none.
 constexpr std::int64_t Paula = 74001, Quentin = 74002, Carla = 74003, PaulasUser = 74050;
 
-std::int64_t AccountID(std::int64_t rID) { return rID + 500000; }
+std::int64_t AccountID(std::int64_t rID) { return AccountOf(rID); }
 
 // While it lives, the row-selection dialog that opens gets the named rows
 // ticked (all others cleared) and is confirmed, or cancelled.
@@ -86,15 +86,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        for (const auto& [rID, name] : {std::pair {Paula, "Paula Person"}, std::pair {Quentin, "Quentin Quill"},
-                                        std::pair {Carla, "Carla Client"}}) {
-            host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, "
-                         "OWNERU, OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '9" + std::to_string(rID)
-                         + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE "
-                           "WHERE ID = 1010");
-            host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(AccountID(rID)) + ", "
-                         + std::to_string(rID) + ", '" + name + "')");
-        }
+        AddPersonAccount(host, Paula, "Paula Person");
+        AddPersonAccount(host, Quentin, "Quentin Quill");
+        AddPersonAccount(host, Carla, "Carla Client");
         host.Execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK, ACCOUNT_RID) SELECT "
                      + std::to_string(PaulasUser) + ", 0, 'PAULA', 'second user', 0, DB_ID, 1, '9"
                      + std::to_string(Paula) + "' FROM ABASE WHERE ID = 1010");
