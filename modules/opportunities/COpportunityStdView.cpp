@@ -79,8 +79,11 @@ void COpportunityStdView::BuildControls()
         OpportunityFormItem(new QPushButton(QStringLiteral("&Responsible..."), this), IdResponsibleButton);
     m_responsible = OpportunityFormItem(new CRecordLinkCtrl(this), IdResponsible);
     m_owner = OpportunityFormItem(new QCheckBox(this), IdOwner);
-    for (QWidget* link : {static_cast<QWidget*>(m_client), static_cast<QWidget*>(m_responsible)})
+    for (QWidget* link : {static_cast<QWidget*>(m_client), static_cast<QWidget*>(m_responsible)}) {
         link->setFixedHeight(24);
+        link->setMinimumWidth(80);
+        link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     grid->addWidget(m_clientButton, 0, 0);
     grid->addWidget(m_client, 0, 1, 1, 2);
     grid->addWidget(m_responsibleButton, 0, 3);
@@ -91,6 +94,9 @@ void COpportunityStdView::BuildControls()
     m_startDate = OpportunityFormItem(new CExtDateTimeCtrl(this), IdStartDate);
     m_remindDate = OpportunityFormItem(new CExtDateTimeCtrl(this), IdRemindDate);
     m_status = OpportunityFormItem(new CExtCombo(this), IdStatus);
+    // The longest state does not set the form's width.
+    m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_status->setMinimumContentsLength(12);
     m_closed = OpportunityFormItem(new QCheckBox(QStringLiteral("Closed"), this), IdClosed);
     grid->addWidget(label(QStringLiteral("Start date"), IdStartLabel), 2, 0);
     grid->addWidget(m_startDate, 2, 1);
