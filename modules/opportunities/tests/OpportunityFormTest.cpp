@@ -341,11 +341,11 @@ TEST_F(OpportunityForm, RelayoutMessageAndScreenshot)
     ASSERT_NE(form, nullptr);
     window->resize(820, 600);
     zq::test::Pump(50);
+    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("opportunities-record")).isEmpty());
     form->resize(form->width() + 40, form->height());
     EXPECT_EQ(Send(form, 1801, 0, 0), 0);
     auto* text = Item<QPlainTextEdit>(form, Text);
     EXPECT_GT(text->width(), form->width() / 2);
-    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("opportunities-record")).isEmpty());
 }
 
 } // namespace
