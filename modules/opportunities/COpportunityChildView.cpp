@@ -180,8 +180,7 @@ bool COpportunityChildView::onCommand(UINT id)
         return true;
     switch (id) {
     case zq::grid::CmdNewRecord:
-        // The functions placed under "New" for this view ("&Opportunity").
-        State().services->ShowFunctionMenu(this, -1, -1, DYNPLACE_POPUP, 0, 33086);
+        ShowNewRecordMenu(this);
         return true;
     case CmdRefresh:
         Search();
@@ -226,11 +225,8 @@ zq::win::LRESULT COpportunityChildView::windowProc(UINT msg, zq::win::WPARAM wPa
         return m_list->CellChanged(*reinterpret_cast<const zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        const std::int64_t rID = change->registration.ID;
-        // A record that is gone has no table any more: a listed one is looked at too.
-        if (change->objectType.OID == OpportunityTable || change->registration.OID == OpportunityTable
-            || m_list->IsListed(rID))
-            RefreshRecord(rID, true, false);
+        if (m_list->Concerns(*change))
+            RefreshRecord(change->registration.ID, true, false);
         return 0;
     }
     case zq::win::WM_GRID_BEGINDRAG:

@@ -5,6 +5,7 @@
 #include "modules/opportunities/DealsTables.h"
 
 #include "facade/CDynDatabase.h"
+#include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <algorithm>
@@ -15,6 +16,12 @@ int OpportunityList::CheckOf(std::int64_t rID) const
 {
     const auto listed = m_index.find(rID);
     return listed == m_index.end() ? 0 : m_items[static_cast<std::size_t>(listed->second)].check;
+}
+
+bool OpportunityList::Concerns(const s_RecordChange& change) const
+{
+    return change.objectType.OID == OpportunityTable || change.registration.OID == OpportunityTable
+        || IsListed(change.registration.ID);
 }
 
 std::vector<std::int64_t> OpportunityList::ListedRIDs() const

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CExtGrid;
+struct s_RecordChange;
 
 namespace zq::grid {
 struct s_GridCellChange;
@@ -28,6 +29,9 @@ public:
     // The user's check mark of the listed row of the rID (0 when not listed).
     int CheckOf(std::int64_t rID) const;
     bool IsListed(std::int64_t rID) const { return m_index.count(rID) != 0; }
+    // A change notice the list looks at: one of an opportunity, or of a listed
+    // record (a record that is gone no longer names its table).
+    bool Concerns(const s_RecordChange& change) const;
     // The rIDs of the rows listed now, in list order.
     std::vector<std::int64_t> ListedRIDs() const;
     // The found rows replace the list; the grid shows them, one row each.
