@@ -77,6 +77,7 @@ CTabOpportunityView::CTabOpportunityView(QWidget* parent)
     m_grid = WithId(new CExtGrid(this), IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     layout->addWidget(m_grid, 1);
+    m_list = std::make_unique<OpportunityList>(*m_grid);
     connect(m_find, &QPushButton::clicked, this, [this] { SearchFilterName(); });
     connect(m_text, &QLineEdit::returnPressed, this, [this] { SearchFilterName(); });
 }
@@ -142,8 +143,7 @@ void CTabOpportunityView::SearchFilterName()
             while (!rs.IsEOF()) {
                 s_OpportunityItem item;
                 ReadOpportunityItem(rs, item);
-                const auto listed = m_index.find(item.registration.ID);
-                item.check = listed == m_index.end() ? 0 : m_items[static_cast<std::size_t>(listed->second)].check;
+                item.check = m_list->CheckOf(item.registration.ID);
                 UpdateItemState(item);
                 found.push_back(std::move(item));
                 // One row more than the limit is shown, with the message.
@@ -162,76 +162,17 @@ void CTabOpportunityView::SearchFilterName()
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    m_items = std::move(found);
-    RebuildIndex();
-    {
-        CExtGridRedrawLock lock(*m_grid);
-        m_grid->SaveViewState();
-        m_grid->SetRowCount(static_cast<int>(m_items.size()));
-        OpportunityCellTexts texts;
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            WriteOpportunityRow(*m_grid, static_cast<int>(i), m_items[i], texts);
-        m_grid->RestoreViewState();
-    }
+    m_list->Replace(std::move(found), m_gridMax);
     m_grid->setFocus(Qt::OtherFocusReason);
-}
-
-void CTabOpportunityView::RebuildIndex()
-{
-    m_index.clear();
-    m_index.reserve(static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3);
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].opportunity.ID != 0)
-            m_index[m_items[i].registration.ID] = static_cast<int>(i);
-}
-
-void CTabOpportunityView::SetGridRow(int row, const s_OpportunityItem& item)
-{
-    OpportunityCellTexts texts;
-    WriteOpportunityRow(*m_grid, row, item, texts);
 }
 
 void CTabOpportunityView::RefreshRecord(std::int64_t rID, bool add, bool select)
 {
-    if (!State().opportunities || rID <= 0)
-        return;
-    const auto listed = m_index.find(rID);
     s_OpportunityItem item;
-    item.registration = Facade().m_tabRegistration.Get(Db(), rID);
-    // Only a record of this table is an opportunity of the list.
-    const std::int64_t id =
-        item.registration.ID != 0 && item.registration.OID == OpportunityTable ? Facade().RElem2ID(item.registration, true) : 0;
-    if (id > 0)
-        item.opportunity = State().opportunities->Get(Db(), id);
-    if (id <= 0 || item.opportunity.ID == 0) {
-        if (listed != m_index.end()) {
-            const int row = m_grid->Data().FindRow(rID);
-            if (row >= 0)
-                m_grid->RemoveRow(row);
-            m_items[static_cast<std::size_t>(listed->second)] = s_OpportunityItem {};
-            m_index.erase(listed);
-        }
-        return;
-    }
-    Facade().m_tabObjectType.Find(Db(), item.registration.OID, item.registration.OTYPE, &item.objectType);
-    if (listed != m_index.end())
-        item.check = m_items[static_cast<std::size_t>(listed->second)].check;
-    UpdateItemState(item);
-
-    int row = -1;
-    if (listed != m_index.end()) {
-        m_items[static_cast<std::size_t>(listed->second)] = item;
-        row = m_grid->Data().FindRow(rID);
-        if (row >= 0)
-            SetGridRow(row, item);
-    } else if (add) {
-        m_items.push_back(item);
-        m_index[rID] = static_cast<int>(m_items.size() - 1);
-        row = m_grid->AddRow();
-        SetGridRow(row, item);
-    }
-    if (select && row >= 0)
-        m_grid->SelectRowByKey(rID);
+    if (m_list->Read(rID, item))
+        m_list->Put(item, add, select);
+    else
+        m_list->Remove(rID);
 }
 
 void CTabOpportunityView::OnRefresh()
@@ -239,11 +180,7 @@ void CTabOpportunityView::OnRefresh()
     CExtWaitCursor wait;
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
-    std::vector<std::int64_t> listed;
-    for (const s_OpportunityItem& item : m_items)
-        if (item.opportunity.ID != 0)
-            listed.push_back(item.registration.ID);
-    for (const std::int64_t rID : listed)
+    for (const std::int64_t rID : m_list->ListedRIDs())
         RefreshRecord(rID, false, false);
     m_grid->RestoreViewState();
 }
@@ -255,12 +192,10 @@ void CTabOpportunityView::OnHideSelection()
     GetSelection(items, current);
     std::sort(items.begin(), items.end(), [](const s_GridSelItem& a, const s_GridSelItem& b) { return a.row > b.row; });
     for (const s_GridSelItem& sel : items) {
-        const auto listed = m_index.find(sel.rowRID);
-        if (listed != m_index.end()) {
-            m_items[static_cast<std::size_t>(listed->second)] = s_OpportunityItem {};
-            m_index.erase(listed);
-        }
-        m_grid->RemoveRow(sel.row);
+        if (m_list->IsListed(sel.rowRID))
+            m_list->Remove(sel.rowRID);
+        else
+            m_grid->RemoveRow(sel.row);
     }
 }
 
@@ -284,7 +219,7 @@ int CTabOpportunityView::Find(int mode, const QString& text)
     if (Facade().rID2RElem(rID, row, true) != 1 || row.OID != OpportunityTable)
         return 0;
     RefreshRecord(rID, true, true);
-    return m_index.count(rID) ? 1 : 0;
+    return m_list->IsListed(rID) ? 1 : 0;
 }
 
 int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObjectRelation2Array& links)
@@ -338,41 +273,13 @@ void CTabOpportunityView::NewOpportunity()
     State().services->OpenRecord(opportunity.REG_ID);
 }
 
-zq::win::LRESULT CTabOpportunityView::OnCellChanged(const s_GridCellChange& change)
-{
-    if (!m_grid->Data().IsValidRow(change.row))
-        return 0;
-    const std::int64_t rID = m_grid->Data().GetRow(change.row).key;
-    const auto listed = m_index.find(rID);
-    switch (change.column) {
-    case ColCheck: {
-        if (listed == m_index.end())
-            return 1;
-        s_OpportunityItem& item = m_items[static_cast<std::size_t>(listed->second)];
-        item.check = change.newValue.Int();
-        UpdateItemState(item);
-        CExtGridRedrawLock lock(*m_grid);
-        SetGridRow(change.row, item);
-        return 1;
-    }
-    case ColText:
-    case ColSubject:
-        // The texts are edited in the record's window.
-        State().services->OpenRecord(rID);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
 bool CTabOpportunityView::onCommand(UINT id)
 {
     if (RunListCommand(this, *m_grid, id))
         return true;
     switch (id) {
     case zq::grid::CmdNewRecord:
-        // The functions placed under "New" for this view ("&Opportunity").
-        State().services->ShowFunctionMenu(this, -1, -1, DYNPLACE_POPUP, 0, 33086);
+        ShowNewRecordMenu(this);
         return true;
     case CmdRefresh:
         OnRefresh();
@@ -409,14 +316,11 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
 {
     switch (msg) {
     case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
+        return m_list->CellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        const std::int64_t rID = change->registration.ID;
-        // A record that is gone has no table any more: a listed one is looked at too.
-        if (change->objectType.OID == OpportunityTable || change->registration.OID == OpportunityTable
-            || m_index.count(rID))
-            RefreshRecord(rID, false, false);
+        if (m_list->Concerns(*change))
+            RefreshRecord(change->registration.ID, false, false);
         return 0;
     }
     case zq::win::WM_GRID_BEGINDRAG:

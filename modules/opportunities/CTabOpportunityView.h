@@ -5,7 +5,7 @@
 // client he picks.
 #pragma once
 
-#include "modules/opportunities/OpportunityItem.h"
+#include "modules/opportunities/OpportunityList.h"
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "ui/frames/CItemFormView.h"
@@ -13,7 +13,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 class CExtCombo;
@@ -70,9 +70,6 @@ private:
     // Reads the record again and updates, removes or (with `add`) appends its
     // row; with `select` the row becomes current.
     void RefreshRecord(std::int64_t rID, bool add, bool select);
-    void SetGridRow(int row, const zq::deals::s_OpportunityItem& item);
-    zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
-    void RebuildIndex();
     bool IsStoredColumn(const QString& column);
 
     QPushButton* m_find = nullptr;
@@ -82,9 +79,7 @@ private:
     QComboBox* m_statusValue = nullptr;
     CExtGrid* m_grid = nullptr;
 
-    // The rows in the order of the last search, rows added since at the end;
-    // an item whose row is gone is left empty (opportunity ID 0).
-    std::vector<zq::deals::s_OpportunityItem> m_items;
-    std::unordered_map<std::int64_t, int> m_index;  // rID -> index in m_items
+    // The rows in the order of the last search, rows added since at the end.
+    std::unique_ptr<zq::deals::OpportunityList> m_list;
     int m_gridMax = 0;
 };

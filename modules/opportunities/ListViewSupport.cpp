@@ -125,4 +125,10 @@ bool DragListSelection(CItemFormView& view, const CExtGrid& grid, zq::win::WPARA
     return true;
 }
 
+void ShowNewRecordMenu(QWidget* view)
+{
+    if (s_DynServices* s = State().services; s && s->ShowFunctionMenu)
+        s->ShowFunctionMenu(view, -1, -1, DYNPLACE_POPUP, 0, 33086);
+}
+
 } // namespace zq::deals

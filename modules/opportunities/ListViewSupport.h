@@ -36,6 +36,8 @@ void SaveGridLayout(const CExtGrid& grid, int viewID);
 // The right-click menu at a point of the screen: the grid's own menu where it
 // applies, else over a data cell the host's functions placed for the view.
 void ShowListContextMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos);
+// "New record": the functions placed under "New" for the view ("&Opportunity").
+void ShowNewRecordMenu(QWidget* view);
 // A command the grid or a function placed for the view takes; true when taken.
 bool RunListCommand(QWidget* view, CExtGrid& grid, unsigned id);
 // Whether RunListCommand would take it (the grid's commands).

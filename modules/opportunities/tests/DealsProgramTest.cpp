@@ -64,4 +64,39 @@ TEST(DealsProgram, ViewsAndARecordOpenInTheProgram)
             << (l.present ? "missing: " : "unexpected: ") << l.text << "\n" << r.log.toStdString();
 }
 
+// An opportunity with a client and a product opens in its record form, and
+// the client's window shows the opportunities pane, with the accounts module.
+TEST(DealsProgram, OpportunityFormAndAccountPaneOpenInTheProgram)
+{
+    zq::test::ScratchDatabase db;
+    {
+        auto s = db.attach();
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
+                  "OWNERG, UMASK, \"TYPE\") VALUES (95011, '1000095011', 'ACCOUNT', 1021, 1, 2, 104, 0, 0, 0, 1, 0)");
+        s.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (95012, 95011, 'Program Client')");
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
+                  "OWNERG, UMASK, \"TYPE\") VALUES (95021, '1000095021', 'OPPORTUNITY', 1021, 1, 1, 37, 0, 0, 0, 1, 0)");
+        s.execute("INSERT INTO OPPORTUNITY (ID, REG_ID, SUBJECT, CLIENT, STATUS) VALUES (95022, 95021, 'Program deal', "
+                  "95012, 2)");
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, "
+                  "OWNERG, UMASK, \"TYPE\") VALUES (95031, '1000095031', 'PRODUCT_CLS', 1021, 1, 1, 45, 0, 0, 0, 0, 0)");
+        s.execute("INSERT INTO PRODUCT_CLS (ID, REG_ID, NAME) VALUES (95032, 95031, 'Chairs')");
+        s.execute("INSERT INTO OPPORTUNITY_PRODUCT (ID, REG_ID, OPPORTUNITY, PRODUCT) VALUES (95041, 95021, 95022, 95032)");
+    }
+    Workspace ws(db);
+    const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"),
+                                       {QStringLiteral("dload libzqContacts.so"), QStringLiteral("dload libzqDeals.so"),
+                                        QStringLiteral("dload libzqAdmin.so")});
+    const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("ropen 1000095021"),
+                                                                   QStringLiteral("ropen 1000095011"), QStringLiteral("quit")});
+    const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                                   QStringLiteral("-dbconnect"), dbconnect, QStringLiteral("-autoexec"), autoexec});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+    for (const char* absent : {"Cannot open", "This record no longer exists", "COpportunityStdView", "COpportunityChildView",
+                               "View with ID 42501 does not exist"})
+        EXPECT_FALSE(r.log.contains(QString::fromUtf8(absent))) << absent << "\n" << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Shutting down"))) << r.log.toStdString();
+}
+
 } // namespace

@@ -52,6 +52,18 @@ s_ProductCls AddProductClass(zq::test::ModuleTestHost& host, const QString& name
     return row;
 }
 
+std::int64_t AccountOf(std::int64_t rID) { return rID + 500000; }
+
+void AddPersonAccount(zq::test::ModuleTestHost& host, std::int64_t rID, const std::string& name)
+{
+    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+                 "UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '9" + std::to_string(rID)
+                 + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
+    host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(AccountOf(rID)) + ", "
+                 + std::to_string(rID) + ", '" + name + "')");
+    UpdateCacheNow(host.Facade());
+}
+
 void SetGridMax(zq::test::ModuleTestHost& host, int rows)
 {
     const QVariant value(rows);

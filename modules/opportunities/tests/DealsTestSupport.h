@@ -44,6 +44,11 @@ s_Opportunity AddOpportunity(zq::test::ModuleTestHost& host, const QString& subj
 s_ProductCls AddProductClass(zq::test::ModuleTestHost& host, const QString& name, const QString& code = QString(),
                              const QString& description = QString());
 
+// A person account (ACCOUNT row ID = rID + 500000) registered by SQL and
+// known to the caches; RID "9<rID>".
+std::int64_t AccountOf(std::int64_t rID);
+void AddPersonAccount(zq::test::ModuleTestHost& host, std::int64_t rID, const std::string& name);
+
 // The option as the program keeps it.
 void SetGridMax(zq::test::ModuleTestHost& host, int rows);
 
