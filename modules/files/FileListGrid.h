@@ -5,10 +5,7 @@
 // menu and columns these lists share.
 #pragma once
 
-#include "moduletables/CDAOTabFile3.h"
-
-#include "catalogue/CDAOTabObjectRelation2.h"
-#include "catalogue/CDAOTabRegistration.h"
+#include "modules/files/FileListRows.h"
 
 #include <QPoint>
 
@@ -17,25 +14,9 @@ class QWidget;
 
 namespace zq::files {
 
-enum FileListColumn : int {
-    FileColCheck = 0,
-    FileColSecurity,
-    FileColWritePermission,
-    FileColIcon,
-    FileColName,
-    FileColType,
-    FileColSize,
-    FileColLastChanged,
-    FileColumnCount,
-};
+// The same row and columns as the file manager's list.
+using s_FileListRow = s_FileListItem;
 
-struct s_FileListRow {
-    s_Registration registration;
-    s_File3 file;
-    s_ObjectRelation2 link;  // empty when the row is not listed through a link
-    s_ObjectType objectType;
-    int checked = 0;
-};
 
 // The columns, the shared image list "igrid" (the Check column showing the
 // mark "grid_true_check", asked before it toggles), tooltips, row selection
