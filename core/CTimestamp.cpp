@@ -24,21 +24,59 @@ std::int64_t DaysBeforeYear(std::int64_t y)
     return 365 * p + p / 4 - p / 100 + p / 400;
 }
 
-QString Two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+// Appends v zero-padded to `width` digits, as arg(v, width, 10, '0') writes
+// it. Lists format two dates for each of thousands of rows: digits are
+// appended straight away; a negative value (never a real date part) keeps
+// arg()'s form.
+void AppendTimestampDigits(QString& out, int v, int width)
+{
+    if (v < 0) {
+        out += QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+        return;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
 
 std::optional<QString> FormatParts(int y, int mo, int d, int h, int mi, int s, int type)
 {
-    const QString date = Two(d) + QLatin1Char('.') + Two(mo) + QLatin1Char('.') + QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+    QString out;
+    out.reserve(20);
+    const auto date = [&] {
+        AppendTimestampDigits(out, d, 2);
+        out += QLatin1Char('.');
+        AppendTimestampDigits(out, mo, 2);
+        out += QLatin1Char('.');
+        AppendTimestampDigits(out, y, 4);
+    };
+    const auto hoursMinutes = [&] {
+        AppendTimestampDigits(out, h, 2);
+        out += QLatin1Char(':');
+        AppendTimestampDigits(out, mi, 2);
+    };
+    const auto seconds = [&] {
+        out += QLatin1Char(':');
+        AppendTimestampDigits(out, s, 2);
+    };
     switch (type) {
-    case TS_DATETIME: return date + QLatin1Char(' ') + Two(h) + QLatin1Char(':') + Two(mi) + QLatin1Char(':') + Two(s);
-    case TS_YEAR: return QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
-    case TS_MONTHYEAR: return Two(mo) + QLatin1Char('.') + QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
-    case TS_DATE: return date;
-    case TS_DATEHM: return date + QLatin1Char(' ') + Two(h) + QLatin1Char(':') + Two(mi);
-    case TS_HM: return Two(h) + QLatin1Char(':') + Two(mi);
-    case TS_HMS: return Two(h) + QLatin1Char(':') + Two(mi) + QLatin1Char(':') + Two(s);
+    case TS_DATETIME: date(); out += QLatin1Char(' '); hoursMinutes(); seconds(); break;
+    case TS_YEAR: AppendTimestampDigits(out, y, 4); break;
+    case TS_MONTHYEAR: AppendTimestampDigits(out, mo, 2); out += QLatin1Char('.'); AppendTimestampDigits(out, y, 4); break;
+    case TS_DATE: date(); break;
+    case TS_DATEHM: date(); out += QLatin1Char(' '); hoursMinutes(); break;
+    case TS_HM: hoursMinutes(); break;
+    case TS_HMS: hoursMinutes(); seconds(); break;
     default: return std::nullopt;
     }
+    return out;
 }
 
 // Splits "1.2.3" into numbers; nullopt unless it is one to three runs of digits.

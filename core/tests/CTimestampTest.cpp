@@ -88,6 +88,34 @@ TEST(CTimestamp, FormatsOfEveryType)
     EXPECT_EQ(kept, QStringLiteral("kept"));
 }
 
+// Every part is written as arg(part, width, 10, '0') writes it, whatever its
+// number of digits, in every type.
+TEST(CTimestamp, FormatsPartsOfAnyWidth)
+{
+    const auto ref = [](int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+    const struct { int y, mo, d, h, mi, s; } cases[] = {
+        {1, 1, 1, 0, 0, 0},        {9, 9, 9, 9, 9, 9},          {99, 10, 10, 10, 10, 10},   {999, 12, 31, 23, 59, 59},
+        {2026, 3, 5, 7, 8, 9},     {9999, 12, 31, 23, 59, 59},  {10000, 100, 123, 99, 100, 65535},
+        {32767, 0, 0, 0, 0, 0},    {-1, 1, 2, 3, 4, 5},         {-32768, 11, 11, 11, 11, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        CTimestamp t;
+        t.year = static_cast<std::int16_t>(c.y);
+        t.month = static_cast<std::uint16_t>(c.mo);
+        t.day = static_cast<std::uint16_t>(c.d);
+        t.hour = static_cast<std::uint16_t>(c.h);
+        t.minute = static_cast<std::uint16_t>(c.mi);
+        t.second = static_cast<std::uint16_t>(c.s);
+        const QString date = ref(c.d, 2) + u'.' + ref(c.mo, 2) + u'.' + ref(c.y, 4);
+        const QString hm = ref(c.h, 2) + u':' + ref(c.mi, 2);
+        const QString expected[] = {date + u' ' + hm + u':' + ref(c.s, 2), ref(c.y, 4), ref(c.mo, 2) + u'.' + ref(c.y, 4),
+                                    date, date + u' ' + hm, hm, hm + u':' + ref(c.s, 2)};
+        for (int type = 0; type <= 6; ++type)
+            EXPECT_EQ(FormatTimestamp(t, type), expected[type]) << "type " << type;
+    }
+}
+
 TEST(CTimestamp, ReadingTypedDates)
 {
     const struct { const char* text; int type; bool ok; CTimestamp value; } cases[] = {

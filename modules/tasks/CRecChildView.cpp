@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace zq::tasks;
 using zq::grid::s_GridCellChange;
@@ -256,8 +257,12 @@ void CRecChildView::Search()
         e.ReportError();
         return;
     }
-    AddOccurrences(m_task, year, m_ignoreYear != 0, found, ticks);
-    m_rows = std::move(found);
+    // The rows are large and a daily rule has thousands: refilling the
+    // page's own array keeps its memory, where a fresh array would be
+    // mapped and touched page by page at every search.
+    m_rows.clear();
+    m_rows.insert(m_rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    AddOccurrences(m_task, year, m_ignoreYear != 0, m_rows, ticks);
     m_index.clear();
     m_index.reserve(static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3);
     CExtGridRedrawLock lock(*m_grid);

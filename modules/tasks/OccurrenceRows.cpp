@@ -71,12 +71,12 @@ void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_O
         if (const auto it = byDay.find(key); it != byDay.end()) {
             rows[it->second].occurrence = d;
         } else {
-            s_OccurrenceRow row;
+            // Made in place: a row moved in would be written twice.
+            s_OccurrenceRow& row = rows.emplace_back();
             row.occurrence = d;
             DecorateOccurrence(row, recurrent);
             if (const auto tick = ticks.find(row.key); tick != ticks.end())
                 row.tick = tick->second;
-            rows.push_back(std::move(row));
         }
         if (!recurrent.GetNextOccurrence(&d, &limit))
             break;

@@ -4,6 +4,8 @@
 #include "core/CAppLog.h"
 #include "core/CZQException.h"
 
+#include <algorithm>
+
 using zq::grid::s_GridRow;
 
 void CExtGridData::SetColumnCount(int cells)
@@ -91,13 +93,29 @@ void CExtGridData::RemoveRow(int row)
 
 void CExtGridData::Reset(int rows, int height)
 {
+    const std::size_t count = std::size_t(std::max(0, rows));
+    // The rows kept are emptied in place: a refill of thousands of rows then
+    // frees and allocates only the difference in rows.
+    if (count < m_rows.size())
+        m_rows.resize(count);
     m_created.clear();
     m_createdIndex.clear();
-    m_rows.clear();
-    m_rows.reserve(std::size_t(std::max(0, rows)));
-    m_created.reserve(std::size_t(std::max(0, rows)));
-    m_createdIndex.reserve(std::size_t(std::max(0, rows)));
-    for (int i = 0; i < rows; ++i)
+    m_rows.reserve(count);
+    m_created.reserve(count);
+    m_createdIndex.reserve(count);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        s_GridRow& row = *m_rows[i];
+        std::vector<zq::grid::s_GridCell> cells = std::move(row.cells);
+        std::fill(cells.begin(), cells.end(), zq::grid::s_GridCell {});
+        cells.resize(std::size_t(m_cells));
+        row = s_GridRow {};
+        row.height = height;
+        row.cells = std::move(cells);
+        row.createdSlot = int(i);
+        m_created.push_back(&row);
+        m_createdIndex.push_back(int(i));
+    }
+    while (m_rows.size() < count)
         AddRow(height);
 }
 
