@@ -30,7 +30,7 @@ public:
     int AddRow(int height = 300);
     void InsertRow(int at, int height = 300);
     void RemoveRow(int row);
-    // Frees every row and adds n empty ones.
+    // Leaves n empty rows (rows kept in place are emptied, not freed).
     void Reset(int rows, int height = 300);
     void SwapRows(int a, int b);
     // Puts the rows in the given order: order[i] is the old index of new row i.
