@@ -54,6 +54,15 @@ struct s_DiarySegment {
     int endsToday = 0;
 };
 
+// How a view draws one item's line.
+struct s_DiaryItemLook {
+    QString text;
+    int color = 0;
+    int image = -1;
+    int marker = -1;
+    bool done = false;
+};
+
 inline constexpr std::int64_t DiaryNoteTable = 103;
 inline constexpr std::int64_t DiaryTaskTable = 35;
 inline constexpr std::int64_t DiaryOpportunityTable = 37;
@@ -92,6 +101,9 @@ public:
     int GetItemImage(std::int64_t rID) const;
     int GetItemMarker(std::int64_t rID) const;
     int IsItemDone(std::int64_t rID) const;
+    // All of the above but the tip with one look-up, for views that draw
+    // hundreds of lines at every paint; false (and the defaults) without item.
+    bool GetItemLook(std::int64_t rID, s_DiaryItemLook* out) const;
 
     // Opening and completing (DiaryActions.cpp).
     QWidget* Open(std::int64_t rID, const CTimestamp& when, QWidget* view);
@@ -118,6 +130,12 @@ private:
     bool IsPerson(std::int64_t a, std::int64_t b, const s_ObjectRelation2& link) const;
     // The filter bit an item's state asks for.
     int StateBit(const s_DiaryItem& item) const;
+    // Presentation of an item that exists (DiaryPresentation.cpp).
+    static QString ItemText(const s_DiaryItem& item);
+    static int ItemColor(const s_DiaryItem& item);
+    static int ItemImage(const s_DiaryItem& item);
+    int ItemMarker(const s_DiaryItem& item) const;
+    bool ItemDone(const s_DiaryItem& item) const;
     int ItemSegment(const s_DiaryItem* item, const CTimestamp& day, s_DiarySegment* out, bool includeOverridden) const;
     // A task item as the tasks module's exports take it, DATE on `when`'s
     // day at the task's time of day.

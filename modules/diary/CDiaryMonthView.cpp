@@ -92,23 +92,29 @@ bool CDiaryMonthView::GetSelectedSegment(s_DiarySegment* out) const
 void CDiaryMonthView::Draw(QPainter& p)
 {
     p.setFont(m_font);
-    const int a = p.fontMetrics().height();
-    p.fillRect(QRect(0, 0, width(), MonthHeaderHeight), palette().color(QPalette::Button));
+    s_MonthPaint paint;
+    paint.a = p.fontMetrics().height();
+    paint.today = TimestampNow();
+    paint.images = DiaryImages();
+    paint.otherMonth = palette().color(QPalette::Button);
+    paint.background = zq::win::toQColor(m_background);
+    p.fillRect(QRect(0, 0, width(), MonthHeaderHeight), paint.otherMonth);
     p.setPen(Qt::black);
     static const char* const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int c = 0; c < MonthColumns; ++c)
         p.drawText(MonthHeaderCell(size(), c), Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(names[c]));
     for (int r = 0; r < MonthRows; ++r)
         for (int c = 0; c < MonthColumns; ++c)
-            DrawCell(p, r, c, a);
+            DrawCell(p, r, c, paint);
     m_segmentsValid = true;
 }
 
-void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, int a)
+void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, const s_MonthPaint& paint)
 {
+    const int a = paint.a;
     s_MonthCell& cell = m_cells[static_cast<std::size_t>(row * MonthColumns + column)];
     const bool inMonth = cell.date.month == m_current.month && cell.date.year == m_current.year;
-    const QColor fill = inMonth ? zq::win::toQColor(m_background) : palette().color(QPalette::Button);
+    const QColor& fill = inMonth ? paint.background : paint.otherMonth;
     cell.box = MonthCellBox(size(), row, column);
     p.setPen(QColor(128, 128, 128));
     p.setBrush(fill);
@@ -117,7 +123,7 @@ void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, int a)
     const QRect inner = cell.box.adjusted(1, 1, -1, -1);
     // The label line: the day, or the month's name on the 1st; today in red.
     const QRect label(inner.left(), inner.top(), inner.width(), a);
-    const QColor labelColour = SameDay(cell.date, TimestampNow()) ? Qt::red : Qt::black;
+    const QColor labelColour = SameDay(cell.date, paint.today) ? Qt::red : Qt::black;
     p.setPen(labelColour);
     const QString dayText = cell.date.day == 1
         ? QStringLiteral("%1 1").arg(QLocale::c().standaloneMonthName(cell.date.month, QLocale::LongFormat))
@@ -135,19 +141,21 @@ void CDiaryMonthView::DrawCell(QPainter& p, int row, int column, int a)
     cell.lines.clear();
     const int shown = static_cast<int>(segments.size()) - cell.hidden;
     int y = inner.top() + a;
+    s_DiaryItemLook look;
     for (int i = 0; i < shown; ++i, y += a) {
         const s_DiarySegment& s = segments[static_cast<std::size_t>(i)];
         const int L = inner.left();
-        const QColor colour = zq::win::toQColor(static_cast<zq::win::COLORREF>(m_data.GetItemColor(s.rID)));
+        m_data.GetItemLook(s.rID, &look);
+        const QColor colour = zq::win::toQColor(static_cast<zq::win::COLORREF>(look.color));
         if (s.startsToday)
-            DrawDiaryImage(p, m_data.GetItemImage(s.rID), QRect(L, y, a, a), fill);
+            DrawDiaryImage(p, paint.images, look.image, QRect(L, y, a, a), fill);
         else
             p.fillRect(QRect(L, static_cast<int>(2 * a / 3 + y), a, static_cast<int>(a / 3 + 1)), colour);
-        DrawDiaryImage(p, m_data.GetItemMarker(s.rID), QRect(L + a, y, a, a), fill);
+        DrawDiaryImage(p, paint.images, look.marker, QRect(L + a, y, a, a), fill);
         const QRect text(QPoint(L + 2 * a + 1, y), QPoint(inner.right(), y + a - 1));
         p.setPen(colour);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_data.GetItemText(s.rID));
-        if (m_data.IsItemDone(s.rID))
+        p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
+        if (look.done)
             p.drawLine(L, y + a / 2, inner.right(), y + a / 2);
         cell.lines.push_back({s.rID, s.start, QRect(QPoint(L, y), QPoint(inner.right(), y + a - 1))});
     }

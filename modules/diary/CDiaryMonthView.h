@@ -9,11 +9,16 @@
 #include "modules/diary/CDiaryPageView.h"
 #include "modules/diary/MonthLayout.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFont>
 
 #include <array>
 #include <vector>
+
+namespace zq::win {
+class ImageList;
+}
 
 namespace zq::diary {
 
@@ -28,6 +33,15 @@ struct s_MonthCell {
     CTimestamp date;
     QRect box;
     int hidden = 0;
+};
+
+// What every cell of one paint shares, taken once per paint.
+struct s_MonthPaint {
+    int a = 0;  // line height
+    CTimestamp today;
+    const zq::win::ImageList* images = nullptr;
+    QColor otherMonth;
+    QColor background;
 };
 
 class CDiaryMonthView : public CDiaryPageView
@@ -62,7 +76,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void DrawCell(QPainter& p, int row, int column, int a);
+    void DrawCell(QPainter& p, int row, int column, const s_MonthPaint& paint);
     void SelectDate(const CTimestamp& day, int line);
 
     std::array<s_MonthCell, MonthCells> m_cells;

@@ -39,13 +39,14 @@ CTimestamp CDiaryPageView::GridDay() const { return m_grid ? m_grid->GetCurrentD
 void CDiaryPageView::paintEvent(QPaintEvent*)
 {
     // Drawn off-screen and copied in one go, so nothing flickers.
-    QPixmap buffer(size());
-    buffer.fill(palette().color(QPalette::Window));
+    if (m_buffer.size() != size())
+        m_buffer = QPixmap(size());
+    m_buffer.fill(palette().color(QPalette::Window));
     {
-        QPainter p(&buffer);
+        QPainter p(&m_buffer);
         Draw(p);
     }
-    QPainter(this).drawPixmap(0, 0, buffer);
+    QPainter(this).drawPixmap(0, 0, m_buffer);
 }
 
 void CDiaryPageView::contextMenuEvent(QContextMenuEvent* event) { ShowDiaryFunctionMenu(this, event->globalPos()); }

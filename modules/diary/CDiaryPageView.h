@@ -9,6 +9,8 @@
 
 #include "ui/frames/CFrameView.h"
 
+#include <QPixmap>
+
 class QPainter;
 
 namespace zq::diary {
@@ -55,6 +57,8 @@ protected:
 
 private:
     int m_viewID;
+    // The off-screen image, kept between paints of one size.
+    QPixmap m_buffer;
 };
 
 } // namespace zq::diary

@@ -12,22 +12,19 @@ constexpr int OtherPersonMarker = 77;
 
 } // namespace
 
-QString CDiaryBase::GetItemText(std::int64_t rID) const
+QString CDiaryBase::ItemText(const s_DiaryItem& item)
 {
-    const s_DiaryItem* item = FindItem(rID);
-    if (!item)
-        return {};
-    switch (item->registration.OID) {
+    switch (item.registration.OID) {
     case DiaryTaskTable:
-        return item->task.SUBJECT;
+        return item.task.SUBJECT;
     case DiaryOpportunityTable:
-        return item->opportunity.SUBJECT;
+        return item.opportunity.SUBJECT;
     case DiaryNoteTable: {
-        QString text = item->note.SUBJECT;
+        QString text = item.note.SUBJECT;
         if (text.size() > SubjectShown)
             text = text.left(SubjectShown) + QStringLiteral("\r\n...");
-        if (!item->note.REMIND_TEXT.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + item->note.REMIND_TEXT;
+        if (!item.note.REMIND_TEXT.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + item.note.REMIND_TEXT;
         return text;
     }
     default:
@@ -35,56 +32,90 @@ QString CDiaryBase::GetItemText(std::int64_t rID) const
     }
 }
 
-QString CDiaryBase::GetItemTip(std::int64_t rID) const
-{
-    const s_DiaryItem* item = FindItem(rID);
-    if (item && item->registration.OID == DiaryTaskTable)
-        return QStringLiteral("%1 | %2").arg(FormatTimestamp(item->task.DATE, TS_HM), GetItemText(rID));
-    return GetItemText(rID);
-}
-
-int CDiaryBase::GetItemColor(std::int64_t rID) const
+int CDiaryBase::ItemColor(const s_DiaryItem& item)
 {
     static constexpr const char16_t* PriorityOptions[] = {u"taskpriocolorlow", u"taskpriocolornormal",
                                                           u"taskpriocolorhigh"};
-    const s_DiaryItem* item = FindItem(rID);
     s_DynServices* s = zq::diary::State().services;
-    if (!item || !s || item->registration.OID != DiaryTaskTable)
+    if (!s || item.registration.OID != DiaryTaskTable)
         return 0;
-    const int priority = item->task.PRIORITY;
+    const int priority = item.task.PRIORITY;
     return priority >= 0 && priority <= 2 ? s->GetOptionInt(PriorityOptions[priority]) : 0;
 }
 
-int CDiaryBase::GetItemImage(std::int64_t rID) const
+int CDiaryBase::ItemImage(const s_DiaryItem& item)
 {
-    const s_DiaryItem* item = FindItem(rID);
-    if (!item)
-        return -1;
-    return item->registration.OID == DiaryNoteTable ? NoteImage : item->objectType.ICON;
+    return item.registration.OID == DiaryNoteTable ? NoteImage : item.objectType.ICON;
 }
 
-int CDiaryBase::GetItemMarker(std::int64_t rID) const
+int CDiaryBase::ItemMarker(const s_DiaryItem& item) const
 {
-    const s_DiaryItem* item = FindItem(rID);
-    if (!item)
-        return -1;
-    switch (item->registration.OID) {
+    switch (item.registration.OID) {
     case DiaryTaskTable:
-        if (item->task.SUPERVISOR == m_personID)
+        if (item.task.SUPERVISOR == m_personID)
             return SupervisorMarker;
-        return item->task.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
+        return item.task.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
     case DiaryOpportunityTable:
-        return item->opportunity.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
+        return item.opportunity.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
     default:
         return -1;
     }
 }
 
+bool CDiaryBase::ItemDone(const s_DiaryItem& item) const
+{
+    const int bit = StateBit(item);
+    return bit == DIARY_NOTES_DONE || bit == DIARY_DEALS_DONE || bit == DIARY_TASKS_DONE;
+}
+
+QString CDiaryBase::GetItemText(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    return item ? ItemText(*item) : QString();
+}
+
+QString CDiaryBase::GetItemTip(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    if (item && item->registration.OID == DiaryTaskTable)
+        return QStringLiteral("%1 | %2").arg(FormatTimestamp(item->task.DATE, TS_HM), ItemText(*item));
+    return item ? ItemText(*item) : QString();
+}
+
+int CDiaryBase::GetItemColor(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    return item ? ItemColor(*item) : 0;
+}
+
+int CDiaryBase::GetItemImage(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    return item ? ItemImage(*item) : -1;
+}
+
+int CDiaryBase::GetItemMarker(std::int64_t rID) const
+{
+    const s_DiaryItem* item = FindItem(rID);
+    return item ? ItemMarker(*item) : -1;
+}
+
 int CDiaryBase::IsItemDone(std::int64_t rID) const
 {
     const s_DiaryItem* item = FindItem(rID);
+    return item && ItemDone(*item) ? 1 : 0;
+}
+
+bool CDiaryBase::GetItemLook(std::int64_t rID, s_DiaryItemLook* out) const
+{
+    *out = s_DiaryItemLook {};
+    const s_DiaryItem* item = FindItem(rID);
     if (!item)
-        return 0;
-    const int bit = StateBit(*item);
-    return bit == DIARY_NOTES_DONE || bit == DIARY_DEALS_DONE || bit == DIARY_TASKS_DONE ? 1 : 0;
+        return false;
+    out->text = ItemText(*item);
+    out->color = ItemColor(*item);
+    out->image = ItemImage(*item);
+    out->marker = ItemMarker(*item);
+    out->done = ItemDone(*item);
+    return true;
 }

@@ -35,13 +35,24 @@ QFont DiaryFont(int pixels)
     return font;
 }
 
-void DrawDiaryImage(QPainter& p, int index, const QRect& box, const QColor& background)
+const zq::win::ImageList* DiaryImages()
 {
     s_DynServices* s = State().services;
-    if (index < 0 || !s || !s->GetOptionHandle)
-        return;
-    const auto* images = reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"ismall"));
-    if (!images)
+    if (!s || !s->GetOptionHandle)
+        return nullptr;
+    return reinterpret_cast<const zq::win::ImageList*>(s->GetOptionHandle(u"ismall"));
+}
+
+void DrawDiaryImage(QPainter& p, int index, const QRect& box, const QColor& background)
+{
+    if (index >= 0)
+        DrawDiaryImage(p, DiaryImages(), index, box, background);
+}
+
+void DrawDiaryImage(QPainter& p, const zq::win::ImageList* images, int index, const QRect& box,
+                    const QColor& background)
+{
+    if (index < 0 || !images)
         return;
     const QPixmap image = images->pixmap(index);
     if (image.isNull())

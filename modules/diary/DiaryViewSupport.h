@@ -14,6 +14,10 @@ class CDiaryBase;
 class QPainter;
 class QWidget;
 
+namespace zq::win {
+class ImageList;
+}
+
 namespace zq::diary {
 
 inline constexpr int DiaryFunctionPlace = 8;
@@ -27,6 +31,11 @@ QFont DiaryFont(int pixels);
 // Image `index` of the host's small image list, scaled into `box` over
 // `background`; nothing for -1 or without the list.
 void DrawDiaryImage(QPainter& p, int index, const QRect& box, const QColor& background);
+// The host's small image list (null without it), for a view that draws many
+// images in one paint and asks for the list once.
+const zq::win::ImageList* DiaryImages();
+void DrawDiaryImage(QPainter& p, const zq::win::ImageList* images, int index, const QRect& box,
+                    const QColor& background);
 // Services slot ShowFunctionMenu at a screen position; true when shown.
 bool ShowDiaryFunctionMenu(QWidget* view, QPoint globalPos);
 // Services slot ExecuteFunction; true when a function ran.

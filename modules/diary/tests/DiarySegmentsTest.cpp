@@ -156,6 +156,14 @@ TEST_F(DiaryItems, ItemsShowTextTipColourImageAndMarker)
         EXPECT_EQ(diary.GetItemColor(c.rID), c.colour) << c.rID;
         EXPECT_EQ(diary.GetItemImage(c.rID), c.image) << c.rID;
         EXPECT_EQ(diary.GetItemMarker(c.rID), c.marker) << c.rID;
+        // The views' one look-up gives the same.
+        s_DiaryItemLook look;
+        EXPECT_EQ(diary.GetItemLook(c.rID, &look), c.rID != 999) << c.rID;
+        EXPECT_EQ(look.text, c.text) << c.rID;
+        EXPECT_EQ(look.color, c.colour) << c.rID;
+        EXPECT_EQ(look.image, c.image) << c.rID;
+        EXPECT_EQ(look.marker, c.marker) << c.rID;
+        EXPECT_EQ(look.done, diary.IsItemDone(c.rID) != 0) << c.rID;
     }
     EXPECT_GT(taskType.ICON, 0) << "the task kind has a picture";
 }
