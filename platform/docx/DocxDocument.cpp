@@ -279,6 +279,25 @@ RowRef DocxDocument::insertRowBefore(const RowRef& row)
     return RowRef(copy);
 }
 
+std::vector<RowRef> DocxDocument::insertRowsBefore(const RowRef& row, int count)
+{
+    std::vector<RowRef> rows;
+    if (count < 1)
+        return rows;
+    rows.reserve(size_t(count));
+    const QDomElement before = rowElement(row);
+    QDomNode table = before.parentNode();
+    const QDomElement copy = EmptyCopyOfRow(before, d->w);
+    for (int i = 1; i < count; ++i) {
+        const QDomElement next = copy.cloneNode(true).toElement();
+        table.insertBefore(next, before);
+        rows.push_back(RowRef(next));
+    }
+    table.insertBefore(copy, before);
+    rows.push_back(RowRef(copy));
+    return rows;
+}
+
 void DocxDocument::deleteRow(const RowRef& row)
 {
     const QDomElement rowNode = rowElement(row);

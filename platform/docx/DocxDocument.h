@@ -74,6 +74,9 @@ public:
     // cells, paragraphs, first run of each cell) and without its bookmarks;
     // returns the new row.
     RowRef insertRowBefore(const RowRef& row);
+    // Inserts count such rows before the given one, top-down in the returned
+    // order: the row is emptied once and that copy cloned for each.
+    std::vector<RowRef> insertRowsBefore(const RowRef& row, int count);
     // Deletes the row with the bookmarks in it; a table left without rows is
     // deleted.
     void deleteRow(const RowRef& row);

@@ -171,6 +171,31 @@ TEST(DocxTables, InsertedRowsCloneTheFormattingWithoutBookmarks)
     EXPECT_EQ(DocxDocument::fromBytes(f.document.toBytes(), QStringLiteral("saved.docx")).bookmarkCount(), bookmarks - 1);
 }
 
+// Rows made in one go are the rows made one by one: the same saved part, for
+// no row, one and several, and the template row keeps its place below them.
+TEST(DocxTables, RowsInsertedInOneGoMatchRowsInsertedOneByOne)
+{
+    for (const int count : {0, 1, 3}) {
+        Fixture single;
+        Fixture batch;
+        const RowRef singleTemplate = single.document.row(single.table(QStringLiteral("List")), 2);
+        for (int i = 0; i < count; ++i)
+            single.document.insertRowBefore(singleTemplate);
+        const TableRef batchTable = batch.table(QStringLiteral("List"));
+        const RowRef batchTemplate = batch.document.row(batchTable, 2);
+        const std::vector<RowRef> rows = batch.document.insertRowsBefore(batchTemplate, count);
+        ASSERT_EQ(int(rows.size()), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(rows[size_t(i)], batch.document.row(batchTable, 2 + i));
+            batch.document.setCellText(rows[size_t(i)], 1, QStringLiteral("row %1").arg(i));
+            single.document.setCellText(single.document.row(single.table(QStringLiteral("List")), 2 + i), 1,
+                                        QStringLiteral("row %1").arg(i));
+        }
+        EXPECT_EQ(batch.document.row(batchTable, 2 + count), batchTemplate);
+        EXPECT_EQ(EntriesOf(batch.document.toBytes()), EntriesOf(single.document.toBytes())) << count << " rows";
+    }
+}
+
 TEST(DocxTables, AnEmptyAnswerRemovesOnlyTheTemplateRow)
 {
     Fixture f;

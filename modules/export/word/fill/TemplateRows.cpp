@@ -37,14 +37,14 @@ std::optional<TemplateRow> ReadRowExpressions(CExportRequest& request, const zq:
 bool WriteAnswerRows(CExportRequest& request, zq::docx::DocxDocument& document, const TemplateRow& templateRow,
                      QString& error)
 {
+    // One empty row per answer row above the template row, in answer order;
+    // a failed evaluation ends the fill, and its document is not kept.
+    const std::vector<zq::docx::RowRef> rows = document.insertRowsBefore(templateRow.row, request.GetRowCount());
     for (int k = 0; k < request.GetRowCount(); ++k) {
-        // The template row moves down with every insert: each new row lands
-        // directly above it, so the rows stand in answer order.
-        const zq::docx::RowRef row = document.insertRowBefore(templateRow.row);
         if (!request.EvaluateRow(k, error))
             return false;
         for (const int c : templateRow.columns)
-            document.setCellText(row, c, request.GetExpressionText(c - 1));
+            document.setCellText(rows[static_cast<std::size_t>(k)], c, request.GetExpressionText(c - 1));
     }
     document.deleteRow(templateRow.row);
     return true;
