@@ -23,12 +23,20 @@ struct Located
     QString path;
 };
 
+// How Locate takes the path where the message was last seen.
+enum class LastSeen
+{
+    Checked,    // only when a file is still there
+    Trusted,    // as it is: the caller opens it and looks again when it is gone
+    LookAgain,  // not at all: found again by its key
+};
+
 // The message's file: where it was last seen, else found again by its key
 // (the mail program may have renamed it for a flag).
-Located Locate(const MaildirFolder& maildir, const MailItemRef& item, bool lookAgain, const QString& label)
+Located Locate(const MaildirFolder& maildir, const MailItemRef& item, LastSeen lastSeen, const QString& label)
 {
-    if (!lookAgain && !item.path.isEmpty()) {
-        const std::optional<MaildirEntry> seen = maildir.entryAt(item.path);
+    if (lastSeen != LastSeen::LookAgain && !item.path.isEmpty()) {
+        const std::optional<MaildirEntry> seen = lastSeen == LastSeen::Trusted ? maildir.entryNamed(item.path) : maildir.entryAt(item.path);
         if (seen && seen->key() == item.key)
             return {*seen, item.path};
     }
@@ -125,15 +133,18 @@ std::unique_ptr<MailItem> MaildirClient::open(const MailItemRef& item)
     const MailFolder& where = folder(item.folder);
     const MaildirFolder box = maildir(where);
     const QString name = label(where, item.key);
-    Located located = Locate(box, item, false, name);
+    // The open below finds out whether the file is still there, so the path
+    // is not looked at twice when it is.
+    Located located = Locate(box, item, LastSeen::Trusted, name);
     std::unique_ptr<MimeMailItem> opened;
     try {
         opened = std::make_unique<MimeMailItem>(located.path, name);
     } catch (const MailError&) {
-        // Renamed between finding and opening: once more by its key.
-        if (QFileInfo::exists(located.path))
+        // Renamed between finding and opening (or no message file there): once
+        // more by its key.
+        if (QFileInfo(located.path).isFile())
             throw;
-        located = Locate(box, item, true, name);
+        located = Locate(box, item, LastSeen::LookAgain, name);
         opened = std::make_unique<MimeMailItem>(located.path, name);
     }
     opened->setUnread(located.entry.unread());
@@ -144,7 +155,7 @@ bool MaildirClient::isUnread(const MailItemRef& item)
 {
     requireLogon();
     const MailFolder& where = folder(item.folder);
-    return Locate(maildir(where), item, false, label(where, item.key)).entry.unread();
+    return Locate(maildir(where), item, LastSeen::Checked, label(where, item.key)).entry.unread();
 }
 
 void MaildirClient::setUnread(const MailItemRef& item, bool unread)
@@ -154,8 +165,8 @@ void MaildirClient::setUnread(const MailItemRef& item, bool unread)
     const MaildirFolder box = maildir(where);
     const QString name = label(where, item.key);
     int error = 0;
-    for (const bool lookAgain : {false, true}) {
-        const Located located = Locate(box, item, lookAgain, name);
+    for (const LastSeen lastSeen : {LastSeen::Checked, LastSeen::LookAgain}) {
+        const Located located = Locate(box, item, lastSeen, name);
         if (box.setSeen(located.entry, !unread))
             return;
         error = errno;

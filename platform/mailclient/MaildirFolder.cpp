@@ -114,9 +114,17 @@ QString MaildirFolder::filePath(const MaildirEntry& entry) const
 
 std::optional<MaildirEntry> MaildirFolder::entryAt(const QString& path) const
 {
+    std::optional<MaildirEntry> entry = entryNamed(path);
+    if (entry && !QFileInfo(path).isFile())
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<MaildirEntry> MaildirFolder::entryNamed(const QString& path) const
+{
     const QFileInfo file(path);
     const QString sub = file.dir().dirName();
-    if ((sub != u"new" && sub != u"cur") || QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QDir(m_path).absoluteFilePath(sub)) || !file.isFile())
+    if ((sub != u"new" && sub != u"cur") || QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QDir(m_path).absoluteFilePath(sub)))
         return std::nullopt;
     return MaildirEntry {file.fileName(), sub == u"new", 0};
 }

@@ -42,6 +42,9 @@ public:
     QString filePath(const MaildirEntry& entry) const;
     // The entry whose file is path, when path is a message file of this folder.
     std::optional<MaildirEntry> entryAt(const QString& path) const;
+    // The same, from the path alone: whether a file is there is not looked at
+    // (for a caller that opens it next and learns it then).
+    std::optional<MaildirEntry> entryNamed(const QString& path) const;
     std::optional<MaildirEntry> find(const QString& key) const;
     // Renames the file so that it reads as seen (or not); returns the entry
     // as it is afterwards. False (with errno) when the rename failed.

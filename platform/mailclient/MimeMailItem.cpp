@@ -124,7 +124,9 @@ QString BodyText(const Leaf& body, bool html)
     QString text = gmime::DecodeCharset(DecodedContent(GMIME_PART(body.object)), charset);
     if (html)
         text = HtmlToPlainText(text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Most bodies have no CR at all; the search for the pair is the dearer step.
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
@@ -216,7 +218,14 @@ QString EntryId(GMimeMessage* message, int fd)
     return QStringLiteral("sha1:") + QString::fromLatin1(hash.result().toHex());
 }
 
-int OpenMessageFile(const QString& path)
+// The open message file and its size.
+struct OpenedFile
+{
+    int fd;
+    off_t size;
+};
+
+OpenedFile OpenMessageFile(const QString& path)
 {
     // Non-blocking, so that something other than a file in its place (a pipe)
     // cannot hold the program; it is refused below.
@@ -236,7 +245,7 @@ int OpenMessageFile(const QString& path)
         throw Refusal {QStringLiteral("the file is empty")};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return {fd, status.st_size};
 }
 
 // Files up to this size are parsed from memory.
@@ -244,16 +253,15 @@ constexpr off_t InMemoryLimit = 1 << 20;
 
 // The whole file as a memory stream when it is small; null for a large one
 // (or when it cannot be read whole, and the file stream reads it instead).
-ObjectPtr<GMimeStream> SmallFileInMemory(int fd)
+ObjectPtr<GMimeStream> SmallFileInMemory(const OpenedFile& file)
 {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size > InMemoryLimit)
+    if (file.size > InMemoryLimit)
         return nullptr;
-    GByteArray* bytes = g_byte_array_sized_new(guint(status.st_size));
-    g_byte_array_set_size(bytes, guint(status.st_size));
+    GByteArray* bytes = g_byte_array_sized_new(guint(file.size));
+    g_byte_array_set_size(bytes, guint(file.size));
     off_t offset = 0;
-    while (offset < status.st_size) {
-        const ssize_t read = ::pread(fd, bytes->data + offset, std::size_t(status.st_size - offset), offset);
+    while (offset < file.size) {
+        const ssize_t read = ::pread(file.fd, bytes->data + offset, std::size_t(file.size - offset), offset);
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0)
@@ -288,9 +296,10 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
     gmime::EnsureStarted();
     m_parsed->label = label;
     try {
-        m_parsed->fd = OpenMessageFile(path);
+        const OpenedFile file = OpenMessageFile(path);
+        m_parsed->fd = file.fd;
         m_parsed->stream.reset(g_mime_stream_fs_new(m_parsed->fd));
-        m_parsed->memory = SmallFileInMemory(m_parsed->fd);
+        m_parsed->memory = SmallFileInMemory(file);
         GMimeStream* source = m_parsed->memory ? m_parsed->memory.get() : m_parsed->stream.get();
         const gmime::ParserOptions& options = m_parsed->options;
         {
