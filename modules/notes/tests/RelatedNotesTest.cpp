@@ -324,5 +324,3 @@ TEST_F(RelatedNotesPane, DropsLinkNotesAndRefuseTheParentAndOtherRecords)
 }
 
 } // namespace
-
-#include "RelatedNotesTest.moc"
