@@ -34,6 +34,8 @@ inline constexpr std::int64_t Folder = 10105, Attached = 10101;
 class FileWindows : public FilesConnected
 {
 protected:
+    using FilesConnected::FilesConnected;
+
     void SetUp() override
     {
         FilesConnected::SetUp();

@@ -40,10 +40,11 @@ class FilesConnected : public ::testing::Test
 {
 protected:
     FilesConnected() : host(Options()) {}
-    static zq::test::ModuleHostOptions Options()
+    explicit FilesConnected(QStringList modules) : host(Options(std::move(modules))) {}
+    static zq::test::ModuleHostOptions Options(QStringList modules = {QStringLiteral("zqDocs")})
     {
         zq::test::ModuleHostOptions o;
-        o.modules = {QStringLiteral("zqDocs")};
+        o.modules = std::move(modules);
         o.seed = Seed;
         return o;
     }

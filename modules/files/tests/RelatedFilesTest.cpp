@@ -24,31 +24,19 @@ using zq::filestest::Folder;
 namespace {
 
 constexpr int RelatedFiles = 38002;
-constexpr int AccountStandIn = 38990;
 constexpr std::int64_t Anna = 76001, Bert = 76002;
 enum : int { ColCheck = 0, ColName = 4, ColType = 5, ColSize = 6 };
-
-// The account forms belong to the accounts module: the window's upper area
-// gets this stand-in, which only loads the registration.
-class FilesAccountForm : public CRecordFormView
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit FilesAccountForm(QWidget* parent = nullptr) : CRecordFormView(parent) {}
-    void Save() override {}
-};
 
 class RelatedFiles_ : public FileWindows
 {
 protected:
+    // The account's real record window: the accounts module's person form
+    // above, this module's pane among the pages below.
+    RelatedFiles_() : FileWindows({QStringLiteral("zqContacts"), QStringLiteral("zqDocs")}) {}
+
     void SetUp() override
     {
         FileWindows::SetUp();
-        s_DynView form = zq::dyn::ViewOfClass(AccountStandIn, u"Person", &FilesAccountForm::staticMetaObject,
-                                              DYNVIEW_RECORD);
-        host.Services()->AddView(&form);
-        const s_DynViewPlace place {104, 2, AccountStandIn};
-        host.Services()->AddViewPlace(&place);
         Account(Anna, "Anna Account");
         Account(Bert, "Bert Account");
     }
@@ -56,6 +44,13 @@ protected:
     bool Open(std::int64_t rID)
     {
         view = OpenView<CItemFormView>(rID, "relatedFiles", RelatedFiles);
+        if (view && (rID == Anna || rID == Bert)) {
+            bool realForm = false;
+            for (QWidget* w = view; w && !realForm; w = w->parentWidget())
+                for (CRecordFormView* form : w->findChildren<CRecordFormView*>())
+                    realForm = realForm || QByteArray(form->metaObject()->className()) == "CAccountPersonView";
+            EXPECT_TRUE(realForm) << "the account window has no person form of the accounts module";
+        }
         grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001)) : nullptr;
         return grid != nullptr;
     }
@@ -235,4 +230,3 @@ TEST_F(RelatedFiles_, APlainDropLinksAndAShiftDropMovesOutOfTheFolder)
 
 } // namespace
 
-#include "RelatedFilesTest.moc"
