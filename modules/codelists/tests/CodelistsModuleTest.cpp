@@ -211,21 +211,18 @@ TEST(CodelistsModule, ReconnectsRegisterEverythingOnce)
     }
 }
 
-TEST(CodelistsModule, ViewsWithoutAWindowAreRefusedAndLogged)
+// Every window view the module offers has a window in this program: a class
+// or an open function (none is refused with "has no window").
+TEST(CodelistsModule, EveryWindowViewHasAWindow)
 {
-    ModuleTestHost host(WithEdition());
-    ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-    // The views whose window the module does not have yet, asked for as an edition would.
+    int windows = 0;
     for (int i = 0; zq::codelists::CodelistsViews[i].name[0] != 0; ++i) {
         const s_DynView& v = zq::codelists::CodelistsViews[i];
-        if (v.viewClass || v.open || v.flags != (DYNVIEW_MANAGER | DYNVIEW_WINDOW))
+        if ((v.flags & DYNVIEW_WINDOW) == 0)
             continue;
-        const int id = v.id;
-        SCOPED_TRACE(id);
-        host.Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, id));
-        host.ClearLog();
-        EXPECT_EQ(host.OpenView(id), nullptr);
-        EXPECT_TRUE(host.Logged(QStringLiteral("View %1 (").arg(id)));
-        EXPECT_TRUE(host.Logged(QStringLiteral("has no window in this program: not opened")));
+        SCOPED_TRACE(v.id);
+        ++windows;
+        EXPECT_TRUE(v.viewClass || v.open);
     }
+    EXPECT_GT(windows, 0);
 }
