@@ -12,6 +12,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
@@ -386,16 +387,7 @@ LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case zq::win::WM_VIEW_QUERY: {
         ZqIDList selected;
         GetSelectedRIDs(selected);
-        if (auto* state = reinterpret_cast<s_DynViewState*>(wParam)) {
-            state->parentRID = GetParentRecord();
-            state->reserved = 0;
-            state->relIndex = GroupMemberRelation;
-            state->table = AccountTable;
-            state->selCount = static_cast<std::int32_t>(selected.size());
-        }
-        if (auto* out = reinterpret_cast<ZqIDList*>(lParam))
-            out->insert(out->end(), selected.begin(), selected.end());
-        return 1;
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), GroupMemberRelation, AccountTable}, selected);
     }
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;

@@ -18,6 +18,7 @@
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
@@ -676,16 +677,7 @@ LRESULT CTabFile3View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case zq::win::WM_VIEW_QUERY: {
         ZqIDList selected;
         GetSelectedRIDs(selected);
-        if (auto* state = reinterpret_cast<s_DynViewState*>(wParam)) {
-            state->parentRID = GetParentRecord();
-            state->reserved = 0;
-            state->relIndex = FolderContentRelation;
-            state->table = FileTableID;
-            state->selCount = static_cast<std::int32_t>(selected.size());
-        }
-        if (auto* out = reinterpret_cast<ZqIDList*>(lParam))
-            out->insert(out->end(), selected.begin(), selected.end());
-        return 1;
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, FileTableID}, selected);
     }
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;

@@ -8,6 +8,7 @@
 
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
@@ -71,13 +72,7 @@ zq::win::LRESULT CNoteListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
     case zq::win::WM_VIEW_QUERY: {
         CExtIDArray selected;
         GetSelectedRIDs(selected);
-        if (auto* state = reinterpret_cast<s_DynViewState*>(wParam)) {
-            state->table = NoteTable;
-            state->selCount = static_cast<std::int32_t>(selected.size());
-        }
-        if (auto* out = reinterpret_cast<ZqIDList*>(lParam))
-            out->insert(out->end(), selected.begin(), selected.end());
-        return 1;
+        return AnswerViewQuery(wParam, lParam, {0, 0, NoteTable}, selected);
     }
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current

@@ -17,6 +17,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
@@ -332,17 +333,9 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
         return 1;
     }
     case zq::win::WM_VIEW_QUERY: {
-        auto* state = reinterpret_cast<s_DynViewState*>(wParam);
-        auto* rIDs = reinterpret_cast<ZqIDList*>(lParam);
-        if (state) {
-            state->parentRID = 0;
-            state->relIndex = 0;
-            state->table = OpportunityTable;
-            state->selCount = GetSelectedCount();
-        }
-        if (rIDs)
-            GetSelectedRIDs(*rIDs);
-        return 1;
+        std::vector<std::int64_t> selected;
+        GetSelectedRIDs(selected);
+        return AnswerViewQuery(wParam, lParam, {0, 0, OpportunityTable}, selected, GetSelectedCount());
     }
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);

@@ -18,6 +18,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordOfTable.h"
+#include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
@@ -459,21 +460,9 @@ LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case zq::win::WM_VIEW_QUERY: {
-        auto* state = reinterpret_cast<s_DynViewState*>(wParam);
-        auto* rIDs = reinterpret_cast<ZqIDList*>(lParam);
-        if (state) {
-            state->parentRID = 0;
-            state->relIndex = 0;
-            state->table = TaskTable;
-            state->selCount = GetSelectedCount();
-        }
-        if (rIDs) {
-            std::vector<std::int64_t> selected;
-            GetSelectedRIDs(selected);
-            for (const std::int64_t rID : selected)
-                rIDs->push_back(rID);
-        }
-        return 1;
+        std::vector<std::int64_t> selected;
+        GetSelectedRIDs(selected);
+        return AnswerViewQuery(wParam, lParam, {0, 0, TaskTable}, selected, GetSelectedCount());
     }
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);
