@@ -32,9 +32,7 @@ struct DeflateCompressorFree {
 struct DeflateDecompressorFree {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
-struct DeflatedEntryClose {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
+
 
 zip_int64_t DeflatedPartCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
@@ -112,28 +110,23 @@ zip_source_t* DeflatedPartSource(zip_t* archive, const QByteArray& bytes)
     return source;
 }
 
-std::optional<QByteArray> InflatedWhole(zip_t* archive, const zip_stat_t& stat, qint64 limit)
+bool InflatableWhole(const zip_stat_t& stat, qint64 limit)
 {
     constexpr zip_uint64_t Needed = ZIP_STAT_INDEX | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
                                     | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((stat.valid & Needed) != Needed || stat.comp_method != ZIP_CM_DEFLATE || stat.encryption_method != ZIP_EM_NONE
-        || stat.size == 0 || stat.size > zip_uint64_t(limit) || stat.comp_size > zip_uint64_t(limit))
-        return std::nullopt;
+    return (stat.valid & Needed) == Needed && stat.comp_method == ZIP_CM_DEFLATE && stat.encryption_method == ZIP_EM_NONE
+           && stat.size > 0 && stat.size <= zip_uint64_t(limit) && stat.comp_size <= zip_uint64_t(limit);
+}
 
-    const std::unique_ptr<zip_file_t, DeflatedEntryClose> entry(zip_fopen_index(archive, stat.index, ZIP_FL_COMPRESSED));
-    if (!entry)
-        return std::nullopt;
-    QByteArray compressed(qsizetype(stat.comp_size), Qt::Uninitialized);
-    if (zip_fread(entry.get(), compressed.data(), stat.comp_size) != zip_int64_t(stat.comp_size))
-        return std::nullopt;
-
+std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat)
+{
     const std::unique_ptr<libdeflate_decompressor, DeflateDecompressorFree> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor)
         return std::nullopt;
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
     size_t got = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(), compressed.constData(),
-                                                                   size_t(compressed.size()), bytes.data(),
+    const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(), deflated.constData(),
+                                                                   size_t(deflated.size()), bytes.data(),
                                                                    size_t(bytes.size()), &got);
     if (result != LIBDEFLATE_SUCCESS || got != size_t(stat.size)
         || libdeflate_crc32(0, bytes.constData(), got) != stat.crc)

@@ -20,10 +20,12 @@ namespace zq::docx {
 // why).
 zip_source_t* DeflatedPartSource(zip_t* archive, const QByteArray& bytes);
 
-// The entry (stat from zip_stat) inflated in one go when it is deflated, not
-// encrypted, claims a size of at most limit bytes, and inflates to exactly
-// that size with the CRC it claims. None otherwise: the caller then reads the
-// entry through libzip, which reports what is wrong with it.
-std::optional<QByteArray> InflatedWhole(zip_t* archive, const zip_stat_t& stat, qint64 limit);
+// Whether an entry (stat from zip_stat) can be inflated in one go: it is
+// deflated, not encrypted, and claims a size of at most limit bytes.
+bool InflatableWhole(const zip_stat_t& stat, qint64 limit);
+// The entry's deflated data inflated, when it inflates to exactly the size
+// it claims with the CRC it claims; none otherwise (the caller then reads the
+// entry through libzip, which reports what is wrong with it).
+std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat);
 
 } // namespace zq::docx

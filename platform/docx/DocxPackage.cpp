@@ -83,6 +83,19 @@ bool SafeEntryName(const QString& name)
     return true;
 }
 
+// A deflated entry inflated in one call (see DeflatedPart.h); none when it
+// cannot be read so.
+std::optional<QByteArray> ReadDeflatedEntryWhole(zip_t* zip, const zip_stat_t& stat, qint64 limit)
+{
+    if (!InflatableWhole(stat, limit))
+        return std::nullopt;
+    const EntryPtr entry(zip_fopen_index(zip, stat.index, ZIP_FL_COMPRESSED));
+    QByteArray deflated(qsizetype(stat.comp_size), Qt::Uninitialized);
+    if (!entry || zip_fread(entry.get(), deflated.data(), stat.comp_size) != zip_int64_t(stat.comp_size))
+        return std::nullopt;
+    return InflatedWhole(deflated, stat);
+}
+
 QString MegaBytes(qint64 bytes)
 {
     return QString::number(bytes / (1024 * 1024));
@@ -138,7 +151,7 @@ QByteArray DocxPackage::read(const QString& name) const
         throw DocxError(QStringLiteral("%1 is not a .docx document (%2 is missing)").arg(m_displayName, name));
 
     const qint64 limit = m_limits.maxInflatedSize;
-    if (std::optional<QByteArray> whole = InflatedWhole(zip.get(), stat, limit))
+    if (std::optional<QByteArray> whole = ReadDeflatedEntryWhole(zip.get(), stat, limit))
         return *std::move(whole);
 
     EntryPtr entry(zip_fopen(zip.get(), utf8Name.constData(), 0));
