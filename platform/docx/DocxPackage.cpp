@@ -1,6 +1,7 @@
 // The zip container over libzip, reading from and writing to memory.
 #include "platform/docx/DocxPackage.h"
 
+#include "platform/docx/DeflatedPart.h"
 #include "platform/docx/DocxError.h"
 
 #include <zip.h>
@@ -82,6 +83,19 @@ bool SafeEntryName(const QString& name)
     return true;
 }
 
+// A deflated entry inflated in one call (see DeflatedPart.h); none when it
+// cannot be read so.
+std::optional<QByteArray> ReadDeflatedEntryWhole(zip_t* zip, const zip_stat_t& stat, qint64 limit)
+{
+    if (!InflatableWhole(stat, limit))
+        return std::nullopt;
+    const EntryPtr entry(zip_fopen_index(zip, stat.index, ZIP_FL_COMPRESSED));
+    QByteArray deflated(qsizetype(stat.comp_size), Qt::Uninitialized);
+    if (!entry || zip_fread(entry.get(), deflated.data(), stat.comp_size) != zip_int64_t(stat.comp_size))
+        return std::nullopt;
+    return InflatedWhole(deflated, stat);
+}
+
 QString MegaBytes(qint64 bytes)
 {
     return QString::number(bytes / (1024 * 1024));
@@ -136,6 +150,10 @@ QByteArray DocxPackage::read(const QString& name) const
     if (zip_stat(zip.get(), utf8Name.constData(), 0, &stat) != 0)
         throw DocxError(QStringLiteral("%1 is not a .docx document (%2 is missing)").arg(m_displayName, name));
 
+    const qint64 limit = m_limits.maxInflatedSize;
+    if (std::optional<QByteArray> whole = ReadDeflatedEntryWhole(zip.get(), stat, limit))
+        return *std::move(whole);
+
     EntryPtr entry(zip_fopen(zip.get(), utf8Name.constData(), 0));
     if (!entry)
         throw DocxError(QStringLiteral("%1: %2 cannot be read: %3")
@@ -143,7 +161,6 @@ QByteArray DocxPackage::read(const QString& name) const
 
     // The claimed size only sizes the buffer; the limit holds for what the
     // entry really inflates to.
-    const qint64 limit = m_limits.maxInflatedSize;
     QByteArray bytes;
     if (stat.valid & ZIP_STAT_SIZE)
         bytes.reserve(qsizetype(std::min<zip_uint64_t>(stat.size, zip_uint64_t(limit))));
@@ -173,8 +190,11 @@ QByteArray DocxPackage::write(const std::map<QString, QByteArray>& replaced) con
     };
 
     for (const auto& [name, bytes] : replaced) {
-        // The bytes live in the map until the archive is closed below.
-        zip_source_t* part = zip_source_buffer(zip.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        // An empty part needs no deflating; other bytes are deflated here
+        // rather than by libzip (see DeflatedPart.h). The bytes live in the
+        // map until the archive is closed below.
+        zip_source_t* part = bytes.isEmpty() ? zip_source_buffer(zip.get(), bytes.constData(), 0, 0)
+                                             : DeflatedPartSource(zip.get(), bytes);
         if (!part)
             throw fail(zip.get());
         const QByteArray utf8Name = name.toUtf8();

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zq::docx {
 
@@ -30,66 +31,148 @@ DocxError Malformed(const QString& displayName, const QString& partName, const Q
                          .arg(why));
 }
 
-// Escapes text for element content or an attribute value. A CR (and in an
-// attribute a tab or LF) is written as a reference, so that reading the part
-// again keeps it rather than normalising it away.
-void AppendEscaped(QString& out, const QString& text, bool attribute)
+// The part's text written straight as UTF-8 into one growing buffer: no
+// UTF-16 copy of the whole part and no second pass to encode it.
+class PartWriter
 {
-    qsizetype plain = 0;
-    const auto flush = [&](qsizetype upTo) { out.append(QStringView(text).mid(plain, upTo - plain)); };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const char* reference = nullptr;
-        switch (c) {
-        case u'&': reference = "&amp;"; break;
-        case u'<': reference = "&lt;"; break;
-        case u'>': reference = "&gt;"; break;
-        case u'\r': reference = "&#13;"; break;
-        case u'"': reference = attribute ? "&quot;" : nullptr; break;
-        case u'\n': reference = attribute ? "&#10;" : nullptr; break;
-        case u'\t': reference = attribute ? "&#9;" : nullptr; break;
-        default: break;
-        }
-        if (!reference)
-            continue;
-        flush(i);
-        out.append(QLatin1String(reference));
-        plain = i + 1;
-    }
-    flush(text.size());
-}
+public:
+    explicit PartWriter(qsizetype sizeHint) { m_out.resize(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16)); }
 
-void AppendStartTag(QString& out, const QDomElement& element, bool empty)
+    void literal(QLatin1StringView text)
+    {
+        char* p = room(text.size());
+        std::memcpy(p, text.data(), size_t(text.size()));
+        m_used += text.size();
+    }
+
+    void raw(QStringView text) { write(text, Escape::None); }
+    // Escapes text for element content or an attribute value. A CR (and in
+    // an attribute a tab or LF) is written as a reference, so that reading
+    // the part again keeps it rather than normalising it away.
+    void content(QStringView text) { write(text, Escape::Content); }
+    void attributeValue(QStringView text) { write(text, Escape::Attribute); }
+
+    QByteArray take()
+    {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
+
+private:
+    enum class Escape { None, Content, Attribute };
+
+    // Room for n more bytes at the end of what is written.
+    char* room(qsizetype n)
+    {
+        if (m_used + n > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_used + n));
+        return m_out.data() + m_used;
+    }
+
+    static char* put(char* p, const char* reference)
+    {
+        while (*reference)
+            *p++ = *reference++;
+        return p;
+    }
+
+    // A character that needs a reference, or null.
+    static const char* referenceFor(char16_t c, Escape escape)
+    {
+        if (escape == Escape::None)
+            return nullptr;
+        switch (c) {
+        case u'&': return "&amp;";
+        case u'<': return "&lt;";
+        case u'>': return "&gt;";
+        case u'\r': return "&#13;";
+        case u'"': return escape == Escape::Attribute ? "&quot;" : nullptr;
+        case u'\n': return escape == Escape::Attribute ? "&#10;" : nullptr;
+        case u'\t': return escape == Escape::Attribute ? "&#9;" : nullptr;
+        default: return nullptr;
+        }
+    }
+
+    void write(QStringView text, Escape escape)
+    {
+        // At most six bytes for one UTF-16 unit ("&quot;"; three for any
+        // character of UTF-8).
+        char* const begin = room(text.size() * 6);
+        char* p = begin;
+        const char16_t* s = text.utf16();
+        const char16_t* const end = s + text.size();
+        while (s < end) {
+            const char16_t c = *s++;
+            if (c < 0x80) {
+                if (const char* reference = c <= u'>' ? referenceFor(c, escape) : nullptr)
+                    p = put(p, reference);
+                else
+                    *p++ = char(c);
+            } else if (c < 0x800) {
+                *p++ = char(0xC0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
+                const char32_t u = QChar::surrogateToUcs4(c, *s++);
+                *p++ = char(0xF0 | (u >> 18));
+                *p++ = char(0x80 | ((u >> 12) & 0x3F));
+                *p++ = char(0x80 | ((u >> 6) & 0x3F));
+                *p++ = char(0x80 | (u & 0x3F));
+            } else if (QChar::isSurrogate(c)) {
+                // An unpaired surrogate cannot be written in UTF-8: a "?"
+                // stands for it, as QString::toUtf8 writes.
+                *p++ = '?';
+            } else {
+                *p++ = char(0xE0 | (c >> 12));
+                *p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *p++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        m_used += p - begin;
+    }
+
+    QByteArray m_out;
+    qsizetype m_used = 0;
+};
+
+void AppendStartTag(PartWriter& out, const QDomElement& element, bool empty)
 {
-    out += u'<';
-    out += element.tagName();
+    out.literal(QLatin1StringView("<"));
+    out.raw(element.tagName());
     const QDomNamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.count(); ++i) {
         const QDomNode attribute = attributes.item(i);
-        out += u' ';
-        out += attribute.nodeName();
-        out += QLatin1String("=\"");
-        AppendEscaped(out, attribute.nodeValue(), true);
-        out += u'"';
+        out.literal(QLatin1StringView(" "));
+        out.raw(attribute.nodeName());
+        out.literal(QLatin1StringView("=\""));
+        out.attributeValue(attribute.nodeValue());
+        out.literal(QLatin1StringView("\""));
     }
-    out += empty ? QLatin1String("/>") : QLatin1String(">");
+    out.literal(empty ? QLatin1StringView("/>") : QLatin1StringView(">"));
 }
 
-void AppendLeaf(QString& out, const QDomNode& node)
+void AppendLeaf(PartWriter& out, const QDomNode& node)
 {
     switch (node.nodeType()) {
     case QDomNode::TextNode:
-        AppendEscaped(out, node.nodeValue(), false);
+        out.content(node.nodeValue());
         break;
     case QDomNode::CDATASectionNode:
-        out += QLatin1String("<![CDATA[") + node.nodeValue() + QLatin1String("]]>");
+        out.literal(QLatin1StringView("<![CDATA["));
+        out.raw(node.nodeValue());
+        out.literal(QLatin1StringView("]]>"));
         break;
     case QDomNode::CommentNode:
-        out += QLatin1String("<!--") + node.nodeValue() + QLatin1String("-->");
+        out.literal(QLatin1StringView("<!--"));
+        out.raw(node.nodeValue());
+        out.literal(QLatin1StringView("-->"));
         break;
     case QDomNode::ProcessingInstructionNode: {
         const QDomProcessingInstruction instruction = node.toProcessingInstruction();
-        out += QLatin1String("<?") + instruction.target() + u' ' + instruction.data() + QLatin1String("?>");
+        out.literal(QLatin1StringView("<?"));
+        out.raw(instruction.target());
+        out.literal(QLatin1StringView(" "));
+        out.raw(instruction.data());
+        out.literal(QLatin1StringView("?>"));
         break;
     }
     default:
@@ -98,7 +181,7 @@ void AppendLeaf(QString& out, const QDomNode& node)
 }
 
 // Writes a node and everything under it, walking the tree without recursion.
-void AppendNode(QString& out, const QDomNode& root)
+void AppendNode(PartWriter& out, const QDomNode& root)
 {
     QDomNode node = root;
     for (;;) {
@@ -116,7 +199,9 @@ void AppendNode(QString& out, const QDomNode& root)
         // Close the elements this node ends, then go on with the next one.
         while (node != root && node.nextSibling().isNull()) {
             node = node.parentNode();
-            out += QLatin1String("</") + node.toElement().tagName() + u'>';
+            out.literal(QLatin1StringView("</"));
+            out.raw(node.toElement().tagName());
+            out.literal(QLatin1StringView(">"));
         }
         if (node == root)
             return;
@@ -212,11 +297,10 @@ QDomDocument ParseXmlPart(const QByteArray& bytes, const QString& displayName, c
 
 QByteArray SerializeXmlPart(const QDomDocument& document, qsizetype sizeHint)
 {
-    QString out;
-    out.reserve(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16));
+    PartWriter out(sizeHint);
     for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
         AppendNode(out, node);
-    return out.toUtf8();
+    return out.take();
 }
 
 } // namespace zq::docx

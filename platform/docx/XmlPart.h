@@ -21,8 +21,8 @@ using ElementSeen = std::function<void(const QDomElement&)>;
 QDomDocument ParseXmlPart(const QByteArray& bytes, const QString& displayName, const QString& partName,
                           const ElementSeen& seen = {});
 
-// sizeHint: about how many characters the part holds (its size when read),
-// so that the text is not copied while it grows.
+// sizeHint: about how many bytes the part holds (its size when read), so
+// that the text is not copied while it grows.
 QByteArray SerializeXmlPart(const QDomDocument& document, qsizetype sizeHint = 0);
 
 } // namespace zq::docx

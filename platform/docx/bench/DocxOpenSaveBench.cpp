@@ -4,7 +4,9 @@
 // a letter whose size is mostly pictures (a letterhead, a logo), a long
 // document with pictures, and text alone (the worst case for the layer, which
 // parses and writes the whole main part while the other parts are copied).
-// Prints the best of several runs of each and the ratios.
+// The layer deflates the parts it writes with libdeflate; libzip alone
+// deflates every entry with zlib at libzip's own level. Prints the best of
+// several runs of each and the ratios.
 #include "platform/docx/DocxDocument.h"
 #include "platform/docx/tests/DocxTestSupport.h"
 
@@ -120,6 +122,14 @@ void ThroughTheLayer(const QString& in, const QString& out)
     document.save(out);
 }
 
+// As an export uses it: a bookmark filled between opening and saving.
+void FilledThroughTheLayer(const QString& in, const QString& out)
+{
+    DocxDocument document = DocxDocument::open(in);
+    document.replaceBookmarkText(document.bookmarks().front(), QStringLiteral("Filled in"));
+    document.save(out);
+}
+
 // Every entry read into memory, then written into a new archive, which is
 // then flushed to disk as the layer's save does, so that both sides write
 // equally safely.
@@ -164,13 +174,16 @@ void Compare(const char* what, const QByteArray& archive, const QTemporaryDir& f
         [&] { ThroughTheLayer(in, out); },
         [&] { WithLibzipAlone(in, out); },
         [&] { document.toBytes(); },
+        [&] { FilledThroughTheLayer(in, out); },
     });
     const double layer = best[0];
     const double plain = best[1];
     const double toBytes = best[2];
+    const double filled = best[3];
     std::printf("%s: %.2f MB file, main part %.2f MB inflated, %d bookmarks\n", what, double(archive.size()) / 1048576.0,
                 double(main) / 1048576.0, document.bookmarkCount());
     std::printf("  open + save  layer %8.2f ms   libzip alone %8.2f ms   ratio %.2f (target <= 1.5)\n", layer, plain, layer / plain);
+    std::printf("  open + one bookmark filled + save through the layer %8.2f ms   ratio %.2f\n", filled, filled / plain);
     std::printf("  the layer's save without writing the file: %.2f ms\n", toBytes);
 }
 
