@@ -7,15 +7,18 @@
 // - storing a message with a 50 MB attachment (StoreMailMessage: the note,
 //   the document written by CDAOTabFile3::Add and its link, one transaction)
 //   against CZqCrunch compressing the same file plus the raw blob write of
-//   its output: times and peak memory growth.
+//   its output, with the document writer alone beside: times (medians of a
+//   few rounds) and peak memory growth.
+// The sides run in turn, so that the load of a shared machine falls on all.
 // Prints the figures and their ratios; asserts nothing.
 #include "modules/mail/MailMatches.h"
 #include "modules/mail/MailModule.h"
 #include "modules/mail/MailStore.h"
 
-#include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/PeakMemory.h"
+
+#include "moduletables/CDAOTabFile3.h"
 
 #include "facade/CDynDatabase.h"
 
@@ -38,8 +41,9 @@ namespace {
 constexpr int Accounts = 100000;
 constexpr int Recipients = 50;
 constexpr int Known = 40;
-constexpr int Runs = 15;
+constexpr int Runs = 31;
 constexpr int AttachmentMb = 50;
+constexpr int StoreRounds = 3;
 constexpr std::int64_t FirstAccount = 3000000;
 constexpr std::int64_t FirstRegistration = 2000000;
 
@@ -101,6 +105,12 @@ void MakeFile(const QString& path, int megabytes)
         f.write(piece);
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double Seconds(const std::function<void()>& work, long long& peakMb)
 {
     zq::test::PeakMemory peak;
@@ -134,17 +144,44 @@ int main()
 
     // Matching.
     const zq::mail::s_MailMessage message = FiftyRecipients();
+    // Alternately, so that the load of a shared machine falls on both sides.
     std::size_t found = 0;
-    const double matching = zq::test::MedianMs([&] {
-        std::vector<zq::mail::s_MailAddressMatch> addresses;
-        std::vector<zq::mail::s_MailFileMatch> files;
-        zq::mail::BuildMatches(message, addresses, files);
-        found = std::count_if(addresses.begin(), addresses.end(),
-                              [](const auto& a) { return a.flags & zq::mail::MatchFound; });
-    }, Runs);
-    const double alone = zq::test::MedianMs([&] { QueriesAlone(db, message); }, Runs);
+    std::vector<double> ours, alone;
+    for (int run = 0; run <= Runs; ++run) {
+        // Each side goes first every other run.
+        double matchMs = 0, aloneMs = 0;
+        const auto match = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            std::vector<zq::mail::s_MailAddressMatch> addresses;
+            std::vector<zq::mail::s_MailFileMatch> files;
+            zq::mail::BuildMatches(message, addresses, files);
+            matchMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            found = std::count_if(addresses.begin(), addresses.end(),
+                                  [](const auto& a) { return a.flags & zq::mail::MatchFound; });
+        };
+        const auto queries = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QueriesAlone(db, message);
+            aloneMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        };
+        if (run % 2) {
+            match();
+            queries();
+        } else {
+            queries();
+            match();
+        }
+        if (run > 0) {  // the first warms the caches and the server
+            ours.push_back(matchMs);
+            alone.push_back(aloneMs);
+        }
+    }
+    const double matching = Median(ours);
+    const double queries = Median(alone);
     std::printf("%-46s %8.2f ms  queries alone %8.2f ms  ratio %.2f  (%zu of %d found)\n",
-                "match 50 recipients, 100,000 accounts", matching, alone, matching / alone, found, Recipients);
+                "match 50 recipients, 100,000 accounts", matching, queries, matching / queries, found, Recipients);
     std::fflush(stdout);
 
     // Storing a 50 MB attachment.
@@ -160,24 +197,47 @@ int main()
     zq::mail::BuildMatches(mail, addresses, files);
     for (auto& f : files)
         f.flags &= ~zq::mail::MatchSkip;
-    long long storePeak = 0;
-    bool stored = false;
-    const double store = Seconds([&] { stored = zq::mail::StoreMailMessage(mail, addresses, files, 1021).has_value(); },
-                                 storePeak);
-
     host.Execute("INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (9000001, 9000002, 'base.bin')");
-    QFile::copy(source, packed);
-    long long basePeak = 0;
-    bool baseGood = false;
-    const double base = Seconds([&] {
-        CZqCrunch crunch;
-        CDBBinary transfer(&db, QStringLiteral("JFILE3"), QStringLiteral("DATA"), 6, dir.path());
-        baseGood = crunch.Zip(QFile::encodeName(packed).constData(), 6) == 0
-                   && transfer.LoadBinary(9000001, packed, false) == 0;
-    }, basePeak);
+    auto* documents = host.Facade().m_tableList.Get<CDAOTabFile3>(101);
+    // A few rounds, the three sides in turn: the import, the document writer
+    // alone (where the import's time goes) and the work done by hand.
+    std::vector<double> stores, writes, bases;
+    long long storePeak = 0, writePeak = 0, basePeak = 0;
+    bool stored = true, baseGood = true;
+    for (int round = 0; round < StoreRounds; ++round) {
+        long long peak = 0;
+        bool ok = false;
+        stores.push_back(Seconds([&] { ok = zq::mail::StoreMailMessage(mail, addresses, files, 1021).has_value(); }, peak));
+        stored = stored && ok;
+        storePeak = std::max(storePeak, peak);
+
+        s_File3 row;
+        row.NAME = QStringLiteral("figures.csv");
+        writes.push_back(Seconds([&] {
+            db.BeginTrans();
+            ok = documents->Add(db, row, 1021, 1, source, dir.path()) == 0;
+            db.CommitTrans();
+        }, peak));
+        stored = stored && ok;
+        writePeak = std::max(writePeak, peak);
+
+        QFile::remove(packed);
+        QFile::copy(source, packed);
+        bases.push_back(Seconds([&] {
+            CZqCrunch crunch;
+            CDBBinary transfer(&db, QStringLiteral("JFILE3"), QStringLiteral("DATA"), 6, dir.path());
+            ok = crunch.Zip(QFile::encodeName(packed).constData(), 6) == 0
+                 && transfer.LoadBinary(9000001, packed, false) == 0;
+        }, peak));
+        baseGood = baseGood && ok;
+        basePeak = std::max(basePeak, peak);
+    }
+    const double store = Median(stores), write = Median(writes), base = Median(bases);
     std::printf("%-46s %8.3f s   crunch + blob %8.3f s   ratio %.2f  peak %lld MB vs %lld MB%s\n",
                 "store a message with a 50 MB attachment", store, base, store / base, storePeak, basePeak,
                 stored && baseGood ? "" : "  FAILED");
+    std::printf("%-46s %8.3f s   ratio to crunch + blob %.2f  peak %lld MB  (%d rounds)\n",
+                "  of which the document writer alone", write, write / base, writePeak, StoreRounds);
     zq::mail::InitUnload();
     return stored && baseGood ? 0 : 1;
 }
