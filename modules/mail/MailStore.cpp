@@ -28,6 +28,7 @@ constexpr int MailNoteKind = 2;      // NOTE.OTYPE of a mail
 constexpr int DocumentKind = 1;      // JFILE3.OTYPE of a file
 constexpr std::int64_t LinkPlain = 10301;
 constexpr std::int64_t LinkAddressee = 10304;
+constexpr qsizetype SubjectCharacters = 255;
 
 // Who the note is from and which accounts it goes to, by the user's choices.
 struct MailLinks {
@@ -244,7 +245,9 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
 
 QString StorableSubject(const QString& subject)
 {
-    return ReplaceNonAnsi(subject, QLatin1Char('?'));
+    // NOTE.SUBJECT is a plain VARCHAR(255): a longer subject is cut rather
+    // than the whole message refused (the body and the message file keep it).
+    return ReplaceNonAnsi(subject, QLatin1Char('?')).left(SubjectCharacters);
 }
 
 QString StorableFileName(const QString& name)

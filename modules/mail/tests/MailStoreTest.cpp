@@ -347,6 +347,7 @@ TEST_F(MailStore, PlainColumnsGetReplacementsAndTheBodyKeepsItsCharacters)
         {QStringLiteral("Smile \U0001F600.png"), QStringLiteral("Smile ?.png"), QStringLiteral("Smile _.png")},
         {QStringLiteral("a:b*c?.txt"), QStringLiteral("a:b*c?.txt"), QStringLiteral("a_b_c_.txt")},
         {QStringLiteral("plain.txt"), QStringLiteral("plain.txt"), QStringLiteral("plain.txt")},
+        {QString(300, u's'), QString(255, u's'), QString(300, u's')},  // SUBJECT holds 255
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
@@ -357,11 +358,11 @@ TEST_F(MailStore, PlainColumnsGetReplacementsAndTheBodyKeepsItsCharacters)
     EXPECT_TRUE(zq::mail::BodyTooLongForNote(QString(zq::mail::NoteTextCharacters + 1, u'x')));
 
     s_MailMessage m = Message({{QStringLiteral("Anna"), QStringLiteral("anna@example.com"), zq::mail::RecipientFrom}});
-    m.subject = QStringLiteral("\u041E\u0442\u0447\u0451\u0442 Q1");
+    m.subject = QStringLiteral("\u041E\u0442\u0447\u0451\u0442 Q1") + QString(300, u'.');
     m.body = QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F600\r\n");
     const auto rID = Store(m);
     ASSERT_TRUE(rID.has_value()) << host.Answers().LastText().toStdString();
-    EXPECT_EQ(NoteOf(*rID).SUBJECT, QStringLiteral("????? Q1"));
+    EXPECT_EQ(NoteOf(*rID).SUBJECT, QStringLiteral("????? Q1") + QString(255 - 8, u'.'));
     EXPECT_EQ(NoteOf(*rID).TEXT, m.body);
 }
 
