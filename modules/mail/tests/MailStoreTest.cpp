@@ -18,7 +18,6 @@
 #include "core/AppMessageBox.h"
 #include "core/FileHelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
