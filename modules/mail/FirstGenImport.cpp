@@ -75,6 +75,14 @@ void ImportLastSentLoop(MailSession& session, CPendingDlgThr& progress, std::int
     }
 }
 
+// A query is answered "enabled" at once; true when the command is to run.
+bool ToRun(s_DynFunctionParam* param)
+{
+    if (param && param->mode == DYNMODE_QUERY)
+        param->result = 1;
+    return param && param->mode != DYNMODE_QUERY;
+}
+
 void ShowCommandError(CPendingDlgThr& progress, const QString& text)
 {
     ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::ImportMailLastSent"), 2, u"%s", text);
@@ -105,12 +113,8 @@ void DragDropImport()
 
 void ImportMail(s_DynFunctionParam* param)
 {
-    if (!param)
+    if (!ToRun(param))
         return;
-    if (param->mode == DYNMODE_QUERY) {
-        param->result = 1;
-        return;
-    }
     CExtWaitCursor wait;
     DragDropImport();
     ListDialogSlot()->ImportSelection();
@@ -118,12 +122,8 @@ void ImportMail(s_DynFunctionParam* param)
 
 void ImportMailLastSent(s_DynFunctionParam* param)
 {
-    if (!param)
+    if (!ToRun(param))
         return;
-    if (param->mode == DYNMODE_QUERY) {
-        param->result = 1;
-        return;
-    }
     CExtWaitCursor wait;
     // From the main menu the note manager opens first (the session stops
     // when it cannot); the parent is the active record window's record.
