@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -232,6 +233,7 @@ TEST_F(MailFirstGen, LastSentOkStoresTheNoteWithItsLinksAndTheMessage)
         EXPECT_EQ(addresses->topLevelItem(1)->text(1), QStringLiteral("a@example.com")) << "the sender comes last";
         EXPECT_TRUE(addresses->topLevelItem(1)->text(2).isEmpty());
         EXPECT_TRUE(zq::win::dlgItem(dialog, IdOk)->isEnabled());
+        zq::test::Screenshot(dialog, QStringLiteral("mail-firstgen-dialog"));
     });
     LastSent();
     EXPECT_TRUE(host.Logged(QStringLiteral("1 resolved addresses\r\n1 unresolved addresses !"))
@@ -290,6 +292,36 @@ TEST_F(MailFirstGen, LastSentMarksAReceivedMessageAndReportsARefusedClass)
     host.ClearLog();
     LastSent();
     EXPECT_TRUE(host.Logged(QStringLiteral("ERROR: Custom item is not supported")));
+}
+
+TEST_F(MailFirstGen, DeleteAndRetryDecideWhichAccountsAreLinked)
+{
+    constexpr std::int64_t Anna = 79011;
+    store->selection = {store->add(FakeMail::Note(QStringLiteral("Offer")))};
+    bool okAfterDelete = true, okAfterRetry = false;
+    int rowsAfterDelete = -1;
+    DialogPresser presser({IdOk}, [&](QDialog* dialog, std::size_t) {
+        auto* addresses = qobject_cast<QTreeWidget*>(zq::win::dlgItem(dialog, 10010));
+        addresses->setCurrentItem(addresses->topLevelItem(0));  // Bob, the one resolved
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &del);
+        rowsAfterDelete = addresses->topLevelItemCount();
+        okAfterDelete = zq::win::dlgItem(dialog, IdOk)->isEnabled();
+        // The sender's account is entered meanwhile; Retry resolves again.
+        AddAccount(host, Anna, "Anna Account", "CONTACT_MAIL", "a@example.com");
+        Click(dialog, 4);
+        okAfterRetry = zq::win::dlgItem(dialog, IdOk)->isEnabled();
+    });
+    ImportSelection();
+    EXPECT_EQ(rowsAfterDelete, 1);
+    EXPECT_FALSE(okAfterDelete) << "no address resolved: only Continue or Cancel";
+    EXPECT_TRUE(okAfterRetry);
+    EXPECT_EQ(Statuses(), QStringList {QStringLiteral("Inserted")});
+    const std::string note = "(SELECT REG_ID FROM NOTE WHERE PR_ENTRYID = 'fake-1@fake')";
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REL_INDEX = 10304 AND REG_ID = " + note + " AND LINK_REG_ID = "
+                     + std::to_string(Anna)), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REL_INDEX = 10304 AND LINK_REG_ID = " + std::to_string(Bob)), 0)
+        << "the deleted recipient is not linked";
 }
 
 TEST_F(MailFirstGen, ListShowsEachSelectedMessageUntilCancel)
