@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct s_DynFunctionParam;
+
 extern "C" {
 // The note whose PR_ENTRYID is the entry ID.
 using FindOldMessageFn = int(const char16_t* entryID, s_IDPair* out);
@@ -17,6 +19,10 @@ using FindOldMessageFn = int(const char16_t* entryID, s_IDPair* out);
 using ResolveAddressFn = int(const char16_t* address, s_IDPair* out);
 // The stored document with the same CRC32 and size.
 using ResolveAttachmentFn = int(std::uint32_t crc, std::int64_t size, s_IDPair* out);
+// The first-generation import: the list dialog, and the two commands in the
+// callback form of the function table (a query answers 1).
+using DragDropImportFn = void();
+using FirstGenCommandFn = void(s_DynFunctionParam* param);
 }
 
 namespace zq::mail {
@@ -25,5 +31,8 @@ inline constexpr const char* MailLibrary = "libzqMailLink.so";
 inline constexpr const char* FindOldMessageExport = "FindOldMessage";
 inline constexpr const char* ResolveAddressExport = "ResolveAddress";
 inline constexpr const char* ResolveAttachmentExport = "ResolveAttachment";
+inline constexpr const char* DragDropImportExport = "DragDropImport";
+inline constexpr const char* ImportMailExport = "ImportMail";
+inline constexpr const char* ImportMailLastSentExport = "ImportMailLastSent";
 
 } // namespace zq::mail

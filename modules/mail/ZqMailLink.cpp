@@ -1,4 +1,5 @@
 // The exports of the mail module library zqMailLink: Init and the finders.
+#include "modules/mail/FirstGenImport.h"
 #include "modules/mail/MailExports.h"
 #include "modules/mail/MailFinders.h"
 #include "modules/mail/MailModule.h"
@@ -13,6 +14,7 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
     case DYNPHASE_CONNECT:
         return zq::mail::InitPhase3();
     case DYNPHASE_UNLOAD:
+        zq::mail::DestroyFirstGenListDialog();
         zq::mail::InitUnload();
         return 0;
     default:
@@ -39,3 +41,23 @@ static_assert(std::is_same_v<decltype(&Init), DynInitProc>);
 static_assert(std::is_same_v<decltype(&FindOldMessage), FindOldMessageFn*>);
 static_assert(std::is_same_v<decltype(&ResolveAddress), ResolveAddressFn*>);
 static_assert(std::is_same_v<decltype(&ResolveAttachment), ResolveAttachmentFn*>);
+
+// The first-generation import: no menu offers these; other programs call them.
+ZQ_MODULE_EXPORT void DragDropImport()
+{
+    zq::mail::DragDropImport();
+}
+
+ZQ_MODULE_EXPORT void ImportMail(s_DynFunctionParam* param)
+{
+    zq::mail::ImportMail(param);
+}
+
+ZQ_MODULE_EXPORT void ImportMailLastSent(s_DynFunctionParam* param)
+{
+    zq::mail::ImportMailLastSent(param);
+}
+
+static_assert(std::is_same_v<decltype(&DragDropImport), DragDropImportFn*>);
+static_assert(std::is_same_v<decltype(&ImportMail), FirstGenCommandFn*>);
+static_assert(std::is_same_v<decltype(&ImportMailLastSent), FirstGenCommandFn*>);
