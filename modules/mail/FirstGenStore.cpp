@@ -3,6 +3,7 @@
 
 #include "modules/mail/MailFinders.h"
 #include "modules/mail/MailModule.h"
+#include "modules/mail/MailStore.h"
 
 #include "moduletables/CDAOTabFile3.h"
 #include "moduletables/CDAOTabNote.h"
@@ -12,7 +13,6 @@
 #include "ui/WindowHelpers.h"
 
 #include "core/CZQException.h"
-#include "core/FileHelpers.h"
 #include "core/db/CDBException.h"
 
 #include <QFileInfo>
@@ -102,7 +102,8 @@ QString FirstGenMessageFileName(const QString& senderName)
         name.chop(1);
     if (name.isEmpty())
         name = QStringLiteral("Mail");
-    return MakeSafeFileName(name, u'_', false) + QStringLiteral(".eml");
+    // Characters the name column cannot hold become "_" as for attachments.
+    return StorableFileName(name) + QStringLiteral(".eml");
 }
 
 FirstGenStoreResult StoreFirstGenMessage(s_EMailInfo& info, const FirstGenStoreOptions& options)

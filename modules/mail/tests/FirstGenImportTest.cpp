@@ -6,6 +6,7 @@
 // dropped .eml files, and the Shift-drag of the imported notes.
 #include "MailHostSupport.h"
 
+#include "modules/mail/FirstGenStore.h"
 #include "modules/mail/MailExports.h"
 
 #include "platform/dynload/ModuleExports.h"
@@ -475,6 +476,24 @@ TEST_F(MailFirstGen, DroppedEmlFilesAreImportedAndTheNotesDragWithShift)
     ASSERT_TRUE(host.Database().SQL(rIDs, QStringLiteral("SELECT REG_ID FROM NOTE WHERE PR_ENTRYID LIKE '%generated-%' ORDER BY ID"), true));
     ASSERT_EQ(rIDs.size(), 2u);
     EXPECT_EQ(dragged, (std::vector<QString> {host.Facade().rID2RID(rIDs[0], true), host.Facade().rID2RID(rIDs[1], true)}));
+}
+
+TEST(MailFirstGenName, TheMessageFileIsNamedAfterTheSenderAsTheNameColumnCanHoldIt)
+{
+    struct Case {
+        QString sender, name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Anna Sender"), QStringLiteral("Anna Sender.eml")},
+        {QStringLiteral("  Dots... "), QStringLiteral("Dots.eml")},
+        {QString(), QStringLiteral("Mail.eml")},
+        {QStringLiteral("a/b:c"), QStringLiteral("a_b_c.eml")},
+        {QStringLiteral("\u041F\u0451\u0442\u0440"), QStringLiteral("____.eml")},  // not in the column's code page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender.toStdString());
+        EXPECT_EQ(zq::mail::FirstGenMessageFileName(c.sender), c.name);
+    }
 }
 
 } // namespace
