@@ -43,6 +43,26 @@ bool FirstPair(const char* operation, const QString& sql, const QueryParams& par
     }
 }
 
+// The option's columns as conditions "UPPER("name") = ?", each name checked
+// against the table's columns (a wrong one is logged and left out). Checked
+// once per value of the option: the check costs a catalogue query a column.
+QStringList MailColumnTerms(CDynDatabase& facade, const QString& table, const QString& option)
+{
+    MailState& s = State();
+    if (!s.mailColumnsOption.isNull() && s.mailColumnsOption == option)
+        return s.mailColumnTerms;
+    QStringList terms;
+    for (const QString& name : EmailColumnNames(option)) {
+        // Logs a name that is not a column of ACCOUNT and answers empty.
+        const QString quoted = facade.CheckedColumnName(table, name, u"ResolveAddress");
+        if (!quoted.isEmpty())
+            terms.append(QStringLiteral("UPPER(%1) = ?").arg(quoted));
+    }
+    s.mailColumnsOption = option.isNull() ? QStringLiteral("") : option;
+    s.mailColumnTerms = terms;
+    return terms;
+}
+
 } // namespace
 
 QStringList EmailColumnNames(const QString& option)
@@ -64,34 +84,46 @@ bool FindOldMessage(const QString& entryID, s_IDPair* out)
     return FirstPair("FindOldMessage", sql, {QueryParam::Text(entryID)}, out);
 }
 
-bool ResolveAddress(const QString& address, s_IDPair* out)
+AddressLookup MailAddressLookup()
 {
     CDynDatabase* facade = State().facade;
     if (!facade || !State().accounts)
-        return false;
+        return {};
     const QString table = State().accounts->GetTableName();
     QString option;
     QStringList terms;
     try {
         facade->m_tabAOption.GetValue(option, facade->m_database, QStringLiteral("EMAIL_COLUMNS"), true);
-        for (const QString& name : EmailColumnNames(option)) {
-            // Logs a name that is not a column of ACCOUNT and answers empty.
-            const QString quoted = facade->CheckedColumnName(table, name, u"ResolveAddress");
-            if (!quoted.isEmpty())
-                terms.append(QStringLiteral("UPPER(%1) = ?").arg(quoted));
-        }
+        terms = MailColumnTerms(*facade, table, option);
     } catch (const CException& e) {
         ModuleLog().LogSource(QStringLiteral("ResolveAddress"), 2, u"%s", e.GetMessage());
-        return false;
+        return {};
     }
-    if (terms.isEmpty()) {
+    if (terms.isEmpty())
+        return {};
+    return {QStringLiteral("SELECT ID, REG_ID FROM %1 WHERE %2").arg(table, terms.join(QStringLiteral(" OR "))),
+            std::size_t(terms.size())};
+}
+
+bool ResolveAddress(const AddressLookup& lookup, const QString& address, s_IDPair* out)
+{
+    if (lookup.terms == 0)
+        return false;
+    const QueryParams params(lookup.terms, QueryParam::Text(address.toUpper()));
+    return FirstPair("ResolveAddress", lookup.sql, params, out);
+}
+
+bool ResolveAddress(const QString& address, s_IDPair* out)
+{
+    if (!State().facade || !State().accounts)
+        return false;
+    const AddressLookup lookup = MailAddressLookup();
+    if (lookup.terms == 0) {
         AppMessageBox(QStringLiteral("No mail columns set. Check '%1' in the options table").arg(QStringLiteral("EMAIL_COLUMNS")),
                       MB_OK);
         return false;
     }
-    const QueryParams params(std::size_t(terms.size()), QueryParam::Text(address.toUpper()));
-    const QString sql = QStringLiteral("SELECT ID, REG_ID FROM %1 WHERE %2").arg(table, terms.join(QStringLiteral(" OR ")));
-    return FirstPair("ResolveAddress", sql, params, out);
+    return ResolveAddress(lookup, address, out);
 }
 
 bool ResolveAttachment(std::uint32_t crc, std::int64_t size, s_IDPair* out)

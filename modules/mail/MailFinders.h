@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zq::mail {
@@ -23,6 +24,16 @@ bool FindOldMessage(const QString& entryID, s_IDPair* out);
 // Shows "No mail columns set. Check 'EMAIL_COLUMNS' in the options table"
 // and answers FALSE when no usable column is named.
 bool ResolveAddress(const QString& address, s_IDPair* out);
+// The statement of ResolveAddress for the option's columns as they are now,
+// to resolve many addresses with one reading of the option; no terms when
+// no usable column is named (or the option cannot be read).
+struct AddressLookup {
+    QString sql;
+    std::size_t terms = 0;
+};
+AddressLookup MailAddressLookup();
+// FALSE without terms (nothing shown: the caller decides).
+bool ResolveAddress(const AddressLookup& lookup, const QString& address, s_IDPair* out);
 // A stored document matches when both its CRC and its size are the file's.
 bool ResolveAttachment(std::uint32_t crc, std::int64_t size, s_IDPair* out);
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace zq::mail {
 namespace {
@@ -30,12 +31,15 @@ std::int64_t Language()
     return State().services ? State().services->GetActualLanguage() : 0;
 }
 
-s_MailAddressMatch AddressMatch(const QString& key)
+// The option is read once per message; without usable columns every
+// address goes the export's way, which tells the user.
+s_MailAddressMatch AddressMatch(const QString& key, const AddressLookup& lookup)
 {
     s_MailAddressMatch match;
     match.text = key;
     s_IDPair found;
-    if (ResolveAddress(key, &found) && found.first != 0) {
+    const bool ran = lookup.terms != 0 ? ResolveAddress(lookup, key, &found) : ResolveAddress(key, &found);
+    if (ran && found.first != 0) {
         match.accountID = found.first;
         match.accountRID = found.second;
         match.account = State().accounts->GetDisplayValue(State().facade->m_database, found.first, Language(), 0).GetText();
@@ -69,10 +73,14 @@ s_MailFileMatch FileMatch(const s_MailAttachment& attachment)
 void BuildMatches(const s_MailMessage& message, std::vector<s_MailAddressMatch>& addresses,
                   std::vector<s_MailFileMatch>& files)
 {
+    std::optional<AddressLookup> lookup;
     for (const s_MailRecipient& r : message.recipients) {
         const QString key = r.address.isEmpty() ? r.name : r.address;
-        if (!key.isEmpty() && !Known(addresses, key, &s_MailAddressMatch::text))
-            addresses.push_back(AddressMatch(key));
+        if (key.isEmpty() || Known(addresses, key, &s_MailAddressMatch::text))
+            continue;
+        if (!lookup)
+            lookup = MailAddressLookup();
+        addresses.push_back(AddressMatch(key, *lookup));
     }
     for (const s_MailAttachment& a : message.attachments) {
         if (!Known(files, a.name, &s_MailFileMatch::name))

@@ -7,6 +7,9 @@
 
 #include "core/CAppLog.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <span>
 
 class CDAOTabAccount;
@@ -36,6 +39,10 @@ struct MailState {
     CDAOTabAccount* accounts = nullptr;
     CDAOTabNote* notes = nullptr;
     CDAOTabFile3* files = nullptr;
+    // The conditions on the mail columns, checked once for the value of
+    // EMAIL_COLUMNS they came from (an import resolves many addresses).
+    QString mailColumnsOption;
+    QStringList mailColumnTerms;
 };
 
 MailState& State();

@@ -1,16 +1,263 @@
-// Storing one message of the import dialog (placeholder until the writer lands).
+// Storing one message of the import dialog (see MailStore.h).
 #include "modules/mail/MailStore.h"
 
-namespace zq::mail {
+#include "modules/mail/MailModule.h"
 
-std::optional<std::int64_t> StoreMailMessage(const s_MailMessage&, const std::vector<s_MailAddressMatch>&,
-                                             const std::vector<s_MailFileMatch>&, std::int64_t)
+#include "moduletables/CDAOTabFile3.h"
+#include "moduletables/CDAOTabNote.h"
+
+#include "ui/WindowHelpers.h"
+
+#include "facade/CDynDatabase.h"
+
+#include "catalogue/CDAOTabObjectRelation2.h"
+
+#include "core/AnsiCodePage.h"
+#include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/CException.h"
+#include "core/CZQException.h"
+#include "core/FileHelpers.h"
+
+#include <algorithm>
+
+namespace zq::mail {
+namespace {
+
+constexpr int MailNoteKind = 2;      // NOTE.OTYPE of a mail
+constexpr int DocumentKind = 1;      // JFILE3.OTYPE of a file
+constexpr std::int64_t LinkPlain = 10301;
+constexpr std::int64_t LinkAddressee = 10304;
+constexpr qsizetype SubjectCharacters = 255;
+
+// Who the note is from and which accounts it goes to, by the user's choices.
+struct MailLinks {
+    std::int64_t senderID = 0;               // ACCOUNT.ID, for NOTE.FROM
+    std::vector<std::int64_t> addressees;    // rIDs, one per recipient entry
+};
+
+const s_MailAddressMatch* FindAddress(const std::vector<s_MailAddressMatch>& matches, const QString& key)
 {
-    return std::nullopt;
+    const auto at = std::find_if(matches.begin(), matches.end(), [&](const s_MailAddressMatch& m) {
+        return m.text.compare(key, Qt::CaseInsensitive) == 0;
+    });
+    return at == matches.end() ? nullptr : &*at;
 }
 
-QString StorableSubject(const QString& subject) { return subject; }
-QString StorableFileName(const QString& name) { return name; }
-bool BodyTooLongForNote(const QString&) { return false; }
+const s_MailFileMatch* FindFile(const std::vector<s_MailFileMatch>& matches, const QString& name)
+{
+    const auto at = std::find_if(matches.begin(), matches.end(), [&](const s_MailFileMatch& m) {
+        return m.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return at == matches.end() ? nullptr : &*at;
+}
+
+MailLinks CollectLinks(const s_MailMessage& message, const std::vector<s_MailAddressMatch>& addresses)
+{
+    MailLinks links;
+    for (const s_MailRecipient& r : message.recipients) {
+        const s_MailAddressMatch* match = FindAddress(addresses, r.address.isEmpty() ? r.name : r.address);
+        if (!match || (match->flags & MatchSkip))
+            continue;
+        // The user's choice wins over the account found.
+        std::int64_t id = 0, rID = 0;
+        if (match->flags & MatchChosen) {
+            id = match->chosenID;
+            rID = match->chosenRID;
+        } else if (match->flags & MatchFound) {
+            id = match->accountID;
+            rID = match->accountRID;
+        }
+        if (r.type == RecipientFrom) {
+            if (id != 0)
+                links.senderID = id;
+        } else if (rID != 0) {
+            links.addressees.push_back(rID);
+        }
+    }
+    return links;
+}
+
+// The note's text: the body cut to what NOTE.TEXT holds, never inside a
+// surrogate pair (the dialog warns before and keeps the whole message file).
+QString NoteText(const QString& body)
+{
+    if (!BodyTooLongForNote(body))
+        return body;
+    qsizetype length = NoteTextCharacters;
+    if (body[length - 1].isHighSurrogate())
+        --length;
+    return body.left(length);
+}
+
+// A name that would lead out of the document's folder or holds characters
+// no file name should carry is refused, not guessed at.
+bool HoldsPathOrControl(const QString& name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'/' || c == u'\\' || c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    });
+}
+
+// Filing the note under a record adds to that record's links: it must still
+// exist and the user must be allowed to change it.
+void CheckParent(CDynDatabase& facade, std::int64_t parent)
+{
+    if (parent == 0)
+        return;
+    s_Registration reg;
+    if (facade.rID2RElem(parent, reg, false) != 1 || reg.ID != parent)
+        throw CZQException(QStringLiteral("The record the import started from no longer exists"));
+    switch (facade.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
+    case zq::facade::RecordRight::Allowed:
+        return;
+    case zq::facade::RecordRight::Deleted:
+        throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
+    default:
+        throw CZQException(QStringLiteral("Access denied to the record the import started from"));
+    }
+}
+
+// Refusals of an attachment to store that the document writer cannot see:
+// a name leading elsewhere, or content that was never saved.
+void CheckAttachment(const s_MailAttachment& attachment)
+{
+    if (HoldsPathOrControl(attachment.name))
+        throw CZQException(QStringLiteral("The name holds a path separator or a control character"));
+    if (attachment.path.isEmpty())
+        throw CZQException(QStringLiteral("The content was not saved into the temporary folder"));
+}
+
+void AddLink(CDynDatabase& facade, std::int64_t note, std::int64_t target, std::int64_t relIndex)
+{
+    s_ObjectRelation2 link;
+    link.REG_ID = note;
+    link.LINK_REG_ID = target;
+    link.REL_INDEX = relIndex;
+    facade.m_tabObjectRelation2.Add(facade.m_database, &link);
+}
+
+QString TempPath(s_DynServices* services)
+{
+    QString temp;
+    if (services && services->GetOptionString)
+        services->GetOptionString(&temp, u"temppath");
+    return temp;
+}
+
+// Writes the note, its links and the documents inside the caller's
+// transaction; `current` names the attachment being stored when one fails.
+std::int64_t WriteMessage(const MailState& s, const s_MailMessage& message, const MailLinks& links,
+                          const std::vector<s_MailFileMatch>& files, std::int64_t language, QString& current)
+{
+    CDynDatabase& facade = *s.facade;
+    CExtDatabase& db = facade.m_database;
+    s_Note note;
+    note.DATE = message.date;
+    note.SUBJECT = StorableSubject(message.subject);
+    note.TEXT = NoteText(message.body);
+    note.PR_ENTRYID = message.entryID;
+    note.FROM = links.senderID;
+    s.notes->Add(db, &note, language, MailNoteKind);
+    for (const std::int64_t account : links.addressees)
+        AddLink(facade, note.REG_ID, account, LinkAddressee);
+    if (message.parent != 0)
+        AddLink(facade, note.REG_ID, message.parent, LinkPlain);
+
+    const QString temp = TempPath(s.services);
+    for (const s_MailAttachment& attachment : message.attachments) {
+        const s_MailFileMatch* match = FindFile(files, attachment.name);
+        if (!match || (match->flags & MatchSkip))
+            continue;
+        current = attachment.name;
+        CheckAttachment(attachment);
+        s_File3 row;
+        row.NAME = StorableFileName(attachment.name);
+        s.files->Add(db, row, language, DocumentKind, attachment.path, temp, &ModuleLog());
+        AddLink(facade, note.REG_ID, row.REG_ID, LinkPlain);
+        current.clear();
+    }
+    return note.REG_ID;
+}
+
+// The refreshed caches, the notice and the note in the active view.
+void ShowStored(const MailState& s, std::int64_t rID)
+{
+    s.facade->m_updater.RefreshBlocking(s.facade->m_database);
+    if (!s.services)
+        return;
+    if (s.services->NotifyRecordChanged)
+        s.services->NotifyRecordChanged(rID, nullptr);
+    if (s.services->GetActiveViewID && s.services->ShowRecordInView) {
+        if (const int view = s.services->GetActiveViewID(); view != 0)
+            s.services->ShowRecordInView(rID, view);
+    }
+}
+
+QString FailureText(const QString& error, const QString& attachment)
+{
+    QString text = attachment.isEmpty() ? error : QStringLiteral("Attachment '%1': %2").arg(attachment, error);
+    return text + QStringLiteral("\r\nNothing of this message was stored.");
+}
+
+} // namespace
+
+std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
+                                             const std::vector<s_MailAddressMatch>& addresses,
+                                             const std::vector<s_MailFileMatch>& files,
+                                             std::int64_t language)
+{
+    const MailState& s = State();
+    if (!s.facade || !s.notes || !s.files) {
+        AppMessageBox(QStringLiteral("The mail import has no database connection"), MB_ICONERROR);
+        return std::nullopt;
+    }
+    const MailLinks links = CollectLinks(message, addresses);
+    if (links.senderID == 0 && links.addressees.empty() && message.parent == 0
+        && AppMessageBox(QStringLiteral("No parents selected. Continue ?"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return std::nullopt;
+
+    CExtWaitCursor wait;
+    CExtDatabase& db = s.facade->m_database;
+    QString current;
+    std::int64_t rID = 0;
+    try {
+        CheckParent(*s.facade, message.parent);
+        db.BeginTrans();
+        rID = WriteMessage(s, message, links, files, language, current);
+        db.CommitTrans();
+    } catch (const std::exception& e) {
+        if (!db.NoTransPending())
+            db.Rollback();
+        const auto* known = dynamic_cast<const CException*>(&e);
+        QString error = known ? known->GetMessage() : QString::fromLocal8Bit(e.what());
+        if (error.isEmpty())
+            error = QStringLiteral("Unknown error");
+        const QString text = FailureText(error, current);
+        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), 2, u"MailStore::StoreMailMessage: %s", text);
+        AppMessageBox(text, MB_ICONERROR);
+        return std::nullopt;
+    }
+    ShowStored(s, rID);
+    return rID;
+}
+
+QString StorableSubject(const QString& subject)
+{
+    // NOTE.SUBJECT is a plain VARCHAR(255): a longer subject is cut rather
+    // than the whole message refused (the body and the message file keep it).
+    return ReplaceNonAnsi(subject, QLatin1Char('?')).left(SubjectCharacters);
+}
+
+QString StorableFileName(const QString& name)
+{
+    return ReplaceNonAnsi(MakeSafeFileName(name, QLatin1Char('_'), false), QLatin1Char('_'));
+}
+
+bool BodyTooLongForNote(const QString& body)
+{
+    return body.size() > NoteTextCharacters;
+}
 
 } // namespace zq::mail

@@ -33,4 +33,9 @@ QString StorableFileName(const QString& name);
 // TRUE when the body is longer than a note's text can hold.
 bool BodyTooLongForNote(const QString& body);
 
+// What NOTE.TEXT holds: an encoded column of 20050 bytes, two per
+// character. A longer body is stored cut to this length (the whole message
+// stays in its message file when the user stores that).
+inline constexpr qsizetype NoteTextCharacters = 10025;
+
 } // namespace zq::mail

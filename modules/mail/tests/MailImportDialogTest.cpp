@@ -6,6 +6,7 @@
 
 #include "modules/mail/CEMailImportList.h"
 #include "modules/mail/MailImportRows.h"
+#include "modules/mail/MailStore.h"
 
 #include "platform/mailclient/FakeMailClient.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -490,6 +491,101 @@ TEST_F(MailImportDialog, TheCommandsOpenADialogOverWhatTheyRead)
     ASSERT_NE(TheDialog(), nullptr);
     EXPECT_EQ(DialogText(TheDialog(), Subject), QStringLiteral("Sent last"));
     EXPECT_EQ(DialogText(TheDialog(), Position), QStringLiteral("1 / 1"));
+}
+
+TEST_F(MailImportDialog, ImportStoresTheMessageAndShowsTheNext)
+{
+    auto query = [&](const std::string& sql) { return host.Scratch().attach().queryColumn(sql); };
+    QWidget* dialog = Import({Rich(QStringLiteral("Stored")), FakeMail::Note(QStringLiteral("Unlinked"))});
+    ASSERT_NE(dialog, nullptr);
+    // Store offer.pdf; the rest stays skipped.
+    ShowTab(dialog, 1);
+    ClickMark(dialog, 0);
+    Press(dialog, IDOK);
+    EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("2 / 2"));
+
+    const std::string note = "(SELECT REG_ID FROM NOTE WHERE PR_ENTRYID = 'Stored@example.com')";
+    EXPECT_EQ(query("SELECT \"FROM\" FROM NOTE WHERE PR_ENTRYID = 'Stored@example.com'"),
+              std::vector<std::string> {std::to_string(AccountID(Anna))});
+    EXPECT_EQ(query("SELECT LINK_REG_ID FROM OBJECT_RELATION2 WHERE REL_INDEX = 10304 AND REG_ID = " + note
+                    + " ORDER BY LINK_REG_ID"),
+              (std::vector<std::string> {std::to_string(Anna), std::to_string(Bob)}))
+        << "Bob To and Anna Cc; the sender only in FROM";
+    EXPECT_EQ(query("SELECT f.NAME FROM JFILE3 f JOIN OBJECT_RELATION2 o ON o.LINK_REG_ID = f.REG_ID WHERE o.REL_INDEX = 10301 "
+                    "AND o.REG_ID = " + note),
+              std::vector<std::string> {"offer.pdf"});
+
+    // Nothing linked: the question, then a note without links; the last ends the dialog.
+    host.Answers().Clear();
+    Press(dialog, IDOK);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No parents selected. Continue ?"));
+    EXPECT_TRUE(ImportDialogs().empty());
+    EXPECT_EQ(query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Unlinked'"), std::vector<std::string> {"1"});
+    EXPECT_TRUE(zq::test::WaitFor([&] { return MailTempFolders(host).isEmpty(); }));
+}
+
+TEST_F(MailImportDialog, AFailedImportStaysOnTheMessage)
+{
+    SetOption(host, "BINARYDATA_MAXSIZE", "5");
+    QWidget* dialog = Import({Rich(QStringLiteral("Too large"))});
+    ASSERT_NE(dialog, nullptr);
+    ShowTab(dialog, 1);
+    ClickMark(dialog, 0);
+    host.Answers().Clear();
+    Press(dialog, IDOK);
+    EXPECT_GT(host.Answers().Count(), 0) << "the failure is shown";
+    EXPECT_EQ(TheDialog(), dialog);
+    EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("1 / 1"));
+    EXPECT_EQ(host.Scratch().attach().queryColumn("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Too large'"),
+              std::vector<std::string> {"0"});
+    // Skipped again, the message goes in.
+    ClickMark(dialog, 0);
+    Press(dialog, IDOK);
+    EXPECT_TRUE(ImportDialogs().empty());
+}
+
+TEST_F(MailImportDialog, ItSaysBeforeTheImportWhatTheColumnsCannotHold)
+{
+    FakeMail odd = Rich(QStringLiteral("Offer \u2713"));
+    odd.message.entryId = QStringLiteral("odd@example.com");
+    odd.message.attachments[1].fileName = QStringLiteral("plan \u2713.txt");
+    FakeMail longText = FakeMail::Note(QStringLiteral("Long"));
+    longText.message.body = QString(zq::mail::NoteTextCharacters + 1, u'x');
+    QWidget* dialog = Import({odd, longText, FakeMail::Note(QStringLiteral("Plain"))});
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        QString position;
+        QStringList notice;
+        int messageFileImage;  // the last row of the attachments
+    };
+    const Case cases[] = {
+        {QStringLiteral("1 / 3"),
+         {QStringLiteral("The subject is stored as \"Offer ?\": its column cannot hold every character of it."),
+          QStringLiteral("The attachment \"plan \u2713.txt\" is stored as \"plan _.txt\"."),
+          QStringLiteral("The attachment \"Mail (Offer \u2713).eml\" is stored as \"Mail (Offer _).eml\".")},
+         zq::mail::SkipImage},
+        {QStringLiteral("2 / 3"),
+         {QStringLiteral("The text is longer than a note can hold: the note keeps its beginning, and the whole message is "
+                         "marked to be stored as a file.")},
+         zq::mail::KeepImage},
+        {QStringLiteral("3 / 3"), {}, zq::mail::SkipImage},
+    };
+    host.Answers().SetAnswer(IDOK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position.toStdString());
+        EXPECT_EQ(DialogText(dialog, Position), c.position);
+        EXPECT_EQ(DialogText(dialog, Notice).toStdString(), c.notice.join(u'\n').toStdString());
+        EXPECT_EQ(zq::win::dlgItem(dialog, Notice)->isVisible(), !c.notice.isEmpty());
+        ShowTab(dialog, 1);
+        EXPECT_EQ(RowImage(host, dialog, List(dialog)->topLevelItemCount() - 1), c.messageFileImage);
+        // The long text goes in: its message file is stored with the note.
+        Press(dialog, c.messageFileImage == zq::mail::KeepImage ? IDOK : IDCANCEL);
+    }
+    EXPECT_TRUE(ImportDialogs().empty());
+    EXPECT_EQ(host.Scratch().attach().queryColumn(
+                  "SELECT f.NAME FROM JFILE3 f JOIN OBJECT_RELATION2 o ON o.LINK_REG_ID = f.REG_ID JOIN NOTE n ON n.REG_ID = "
+                  "o.REG_ID WHERE o.REL_INDEX = 10301 AND n.SUBJECT = 'Long'"),
+              std::vector<std::string> {"Mail (Long).eml"});
 }
 
 } // namespace
