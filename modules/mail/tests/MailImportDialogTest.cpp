@@ -491,6 +491,27 @@ TEST_F(MailImportDialog, TheCommandsOpenADialogOverWhatTheyRead)
     ASSERT_NE(TheDialog(), nullptr);
     EXPECT_EQ(DialogText(TheDialog(), Subject), QStringLiteral("Sent last"));
     EXPECT_EQ(DialogText(TheDialog(), Position), QStringLiteral("1 / 1"));
+    delete TheDialog();
+
+    // A last sent item that is not a mail, or none: said so, no dialog.
+    struct Case {
+        std::optional<zq::mailclient::MailItemRef> last;
+        QString answer;
+    };
+    const Case cases[] = {
+        {store->add(report, QStringLiteral("Sent")), QStringLiteral("Custom item is not supported")},
+        {std::nullopt, QStringLiteral("Nothing selected")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        store->lastSent = c.last;
+        host.Answers().Clear();
+        host.Services()->ExecuteFunction(nullptr, ImportLastSent, DYNPLACE_MENU, 0);
+        EXPECT_EQ(host.Answers().LastText(), c.answer);
+        EXPECT_EQ(host.Answers().Count(), 1) << "no progress dialog";
+        EXPECT_TRUE(ImportDialogs().empty());
+        EXPECT_EQ(MailTempFolders(host), QStringList());
+    }
 }
 
 TEST_F(MailImportDialog, ImportStoresTheMessageAndShowsTheNext)
