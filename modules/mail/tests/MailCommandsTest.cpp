@@ -53,15 +53,6 @@ void AcceptAllInPicker()
     });
 }
 
-QWidget* ProgressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == u"Importing messages")
-            return w;
-    }
-    return nullptr;
-}
-
 class MailCommands : public ::testing::Test
 {
 protected:

@@ -107,6 +107,15 @@ void UseAccountForm(zq::test::ModuleTestHost& host)
     host.Services()->AddViewPlace(&place);
 }
 
+QWidget* ProgressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == u"Importing messages")
+            return w;
+    }
+    return nullptr;
+}
+
 std::vector<QWidget*> ImportDialogs()
 {
     std::vector<QWidget*> dialogs;

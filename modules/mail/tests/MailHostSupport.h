@@ -54,6 +54,8 @@ public:
 };
 void UseAccountForm(zq::test::ModuleTestHost& host);
 
+// The visible progress dialog of the commands, null when none.
+QWidget* ProgressDialog();
 // The visible import dialogs (dialog 3507).
 std::vector<QWidget*> ImportDialogs();
 // The text of a label or button of a dialog, found by its control ID.

@@ -467,14 +467,11 @@ TEST_F(MailImportDialog, TheCommandsOpenADialogOverWhatTheyRead)
     // Cancel in the progress dialog while the third is read: the first two.
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* text = w->isVisible() && w->windowTitle() == u"Importing messages"
-                             ? qobject_cast<QLabel*>(zq::win::dlgItem(w, 10000))
-                             : nullptr;
-            if (text && text->text() == u"Processing message 2 / 5") {
-                qobject_cast<QPushButton*>(zq::win::dlgItem(w, 2))->click();
-                press.stop();
-            }
+        QWidget* progress = ProgressDialog();
+        auto* text = progress ? qobject_cast<QLabel*>(zq::win::dlgItem(progress, 10000)) : nullptr;
+        if (text && text->text() == u"Processing message 2 / 5") {
+            Press(progress, IDCANCEL);
+            press.stop();
         }
     });
     press.start(0);
