@@ -334,7 +334,7 @@ TEST_F(MailImportDialog, SearchChoosesAndAssignsAccounts)
     host.Execute("UPDATE ACCOUNT SET CONTACT_MAIL2 = 'second@example.com' WHERE ID = " + std::to_string(AccountID(78200)));
     UpdateCacheNow(host.Facade());
 
-    QWidget* dialog = Import({Rich(QStringLiteral("Search"))});
+    QWidget* dialog = Import({Rich(QStringLiteral("Search")), Rich(QStringLiteral("Search again"))});
     ASSERT_NE(dialog, nullptr);
     struct Case {
         QString typed;
@@ -379,6 +379,14 @@ TEST_F(MailImportDialog, SearchChoosesAndAssignsAccounts)
 
     Press(dialog, Edit);
     EXPECT_TRUE(zq::test::WaitFor([&] { return RecordWindowOpen(78200); }));
+
+    // The next message with the same addresses starts with the choice.
+    host.Answers().SetAnswer(IDOK);
+    Press(dialog, IDCANCEL);
+    ASSERT_EQ(DialogText(dialog, Position), QStringLiteral("2 / 2"));
+    ShowTab(dialog, 0);
+    EXPECT_EQ(RowTexts(dialog)[1][2], QStringLiteral("[O'Brien 50% off]"));
+    EXPECT_EQ(RowTexts(dialog)[3][2], QStringLiteral("[O'Brien 50% off]"));
 }
 
 TEST_F(MailImportDialog, AMessageAlreadyImportedWarnsAndOpensItsNote)
@@ -395,6 +403,10 @@ TEST_F(MailImportDialog, AMessageAlreadyImportedWarnsAndOpensItsNote)
     EXPECT_TRUE(zq::test::WaitFor([&] { return RecordWindowOpen(noteRID); }));
     EXPECT_TRUE(TheDialog() == dialog && qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, 1))->isEnabled())
         << "it may be imported again";
+    Press(dialog, IDOK);
+    EXPECT_TRUE(ImportDialogs().empty());
+    EXPECT_EQ(host.Scratch().attach().queryColumn("SELECT COUNT(*) FROM NOTE WHERE PR_ENTRYID = 'Again@example.com'"),
+              std::vector<std::string> {"2"});
 }
 
 TEST_F(MailImportDialog, CancelAsksBeforeTheNextMessageAndEndsOnTheLast)
