@@ -202,14 +202,18 @@ int main()
     // A few rounds, the three sides in turn: the import, the document writer
     // alone (where the import's time goes) and the work done by hand.
     std::vector<double> stores, writes, bases;
-    long long storePeak = 0, writePeak = 0, basePeak = 0;
+    long long storePeak = 0, writePeak = 0, basePeak = 0, firstPeak = 0;
     bool stored = true, baseGood = true;
     for (int round = 0; round < StoreRounds; ++round) {
         long long peak = 0;
         bool ok = false;
         stores.push_back(Seconds([&] { ok = zq::mail::StoreMailMessage(mail, addresses, files, 1021).has_value(); }, peak));
         stored = stored && ok;
-        storePeak = std::max(storePeak, peak);
+        // The first import also sets up what every later one reuses.
+        if (round == 0)
+            firstPeak = peak;
+        else
+            storePeak = std::max(storePeak, peak);
 
         s_File3 row;
         row.NAME = QStringLiteral("figures.csv");
@@ -238,6 +242,7 @@ int main()
                 stored && baseGood ? "" : "  FAILED");
     std::printf("%-46s %8.3f s   ratio to crunch + blob %.2f  peak %lld MB  (%d rounds)\n",
                 "  of which the document writer alone", write, write / base, writePeak, StoreRounds);
+    std::printf("%-46s %8lld MB (one-time set-up, not in the peak above)\n", "  peak of the first import", firstPeak);
     zq::mail::InitUnload();
     return stored && baseGood ? 0 : 1;
 }

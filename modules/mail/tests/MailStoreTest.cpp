@@ -18,7 +18,6 @@
 #include "core/AppMessageBox.h"
 #include "core/FileHelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -250,6 +249,9 @@ TEST_F(MailStore, AttachmentsMarkedToStoreBecomeLinkedDocumentsWithSafeNames)
         EXPECT_EQ(row.CRC, QString::number(GetFileCRC32(path)));
         EXPECT_EQ(row.SIZE, QFile(path).size());
         EXPECT_EQ(documents->FindByCRC(host.Database(), path), row.ID) << "content stored";
+        EXPECT_EQ(Count(host, "SELECT OTYPE * 10000 + DEFAULT_LANGUAGE FROM REGISTRATION WHERE ID = " + std::to_string(docRID)),
+                  10000 + English)
+            << "a file in the note's language";
     }
 }
 
@@ -323,6 +325,28 @@ TEST_F(MailStore, ARefusedAttachmentRollsTheWholeMessageBack)
         if (!c.option.empty())
             SetOption(host, c.option, c.option == "BINARYDATA_MAXSIZE" ? "104857600" : "6");
     }
+}
+
+TEST_F(MailStore, ContentThatCannotBeTransferredRollsTheWholeMessageBack)
+{
+    // The database refuses the content of one document, after its row was
+    // written: the document must not stay empty, nor the note without it.
+    host.Execute("CREATE EXCEPTION MAILTEST_NO_CONTENT 'the content is refused'");
+    host.Execute("CREATE TRIGGER MAILTEST_NO_CONTENT FOR JFILE3 BEFORE UPDATE AS BEGIN "
+                 "IF (NEW.DATA IS NOT NULL AND NEW.NAME = 'refused.pdf') THEN EXCEPTION MAILTEST_NO_CONTENT; END");
+    s_MailMessage m = Message({{QStringLiteral("Anna"), QStringLiteral("anna@example.com"), zq::mail::RecipientTo}});
+    m.attachments = {{QStringLiteral("first.txt"), File(QStringLiteral("first.tmp"), "stored first")},
+                     {QStringLiteral("refused.pdf"), File(QStringLiteral("refused.tmp"), QByteArray(3000, 'x'))}};
+    zq::mail::BuildMatches(m, addresses, files);
+    for (s_MailFileMatch& f : files)
+        f.flags &= ~zq::mail::MatchSkip;
+    const Rows before = CountRows(host);
+    EXPECT_FALSE(zq::mail::StoreMailMessage(m, addresses, files, English).has_value());
+    EXPECT_EQ(CountRows(host), before);
+    const QString told = host.Answers().LastText();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Attachment 'refused.pdf': The content of"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("was not stored"))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Nothing of this message was stored."))) << told.toStdString();
 }
 
 TEST_F(MailStore, AParentThatCannotBeFiledUnderRollsBack)
