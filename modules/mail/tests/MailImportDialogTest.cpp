@@ -247,6 +247,27 @@ TEST_F(MailImportDialog, ShowsTheMessageOnSevenTabs)
     zq::test::Screenshot(dialog, QStringLiteral("mail-import"));
 }
 
+TEST_F(MailImportDialog, TheDefaultTabShowsTheRecordTheImportStartedFrom)
+{
+    UseAccountForm(host);
+    QWidget* window = host.OpenRecord(Anna);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return host.Services()->GetActiveRecordID() == Anna; }));
+    store->selection = {store->add(FakeMail::Note(QStringLiteral("From the account")))};
+    constexpr int relatedNotes = 37516;
+    host.Services()->ExecuteFunction(window, ImportSelection, DYNPLACE_POPUP, relatedNotes);
+    QWidget* dialog = TheDialog();
+    ASSERT_NE(dialog, nullptr);
+    ShowTab(dialog, 6);
+    EXPECT_EQ(RowTexts(dialog), (std::vector<QStringList> {{QStringLiteral("Anna Account")}}));
+    QTreeWidget* list = List(dialog);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull()) << "the icon of the record's kind";
+    const QImage before = list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    ClickMark(dialog, 0);
+    EXPECT_EQ(list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), before) << "a click changes nothing";
+}
+
 TEST_F(MailImportDialog, AClickOnTheMarkTogglesTheSkip)
 {
     // The rule itself, by flags.
