@@ -62,11 +62,17 @@ void AsMessageError(const std::function<void()>& work)
     }
 }
 
-void ReadForImport(MailSession& session, const std::vector<zq::mailclient::MailItemRef>& items)
+std::unique_ptr<MailTempFolder> ImportFolder()
 {
     auto folder = std::make_unique<MailTempFolder>();
     if (!folder->IsValid())
         throw CZQException(QStringLiteral("The temporary folder for the mail cannot be made"));
+    return folder;
+}
+
+void ReadForImport(MailSession& session, const std::vector<zq::mailclient::MailItemRef>& items)
+{
+    std::unique_ptr<MailTempFolder> folder = ImportFolder();
     std::vector<s_MailMessage> messages;
     CPendingDlgThr progress = OpenMailProgress();
     ForEachSelected(progress, items, [&](const zq::mailclient::MailItemRef& item) {
@@ -95,16 +101,22 @@ void CZQ_MSOutlook::ImportMail2(s_DynFunctionParam* param)
     });
 }
 
+// One message and no progress dialog: an item that cannot be read (also one
+// that is not a mail) ends the command with its error.
 void CZQ_MSOutlook::ImportMailLastSent2(s_DynFunctionParam* param)
 {
     RunCommand(param, "CZQ_MSOutlook::ImportMailLastSent2", [](MailSession& session) {
         const std::optional<zq::mailclient::MailItemRef> last = session.Client().lastSent();
         if (!last) {
-            CPendingDlgThr progress = OpenMailProgress();
-            progress.Wait(QStringLiteral("Nothing selected"), 1);
+            AppMessageBox(QStringLiteral("Nothing selected"), MB_OK);
             return;
         }
-        ReadForImport(session, {*last});
+        std::unique_ptr<MailTempFolder> folder = ImportFolder();
+        std::vector<s_MailMessage> messages(1);
+        messages.front().parent = session.Parent();
+        ReadMailItem(session.Client(), *last, messages.front(), session.Version(), folder->Path());
+        session.Logoff();
+        HandOverToImport(std::move(messages), std::move(folder));
     });
 }
 

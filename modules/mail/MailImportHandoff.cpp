@@ -1,21 +1,19 @@
-// The hand-off of read messages to the import.
+// The hand-off of read messages to the import dialog.
 #include "modules/mail/MailImportHandoff.h"
 
+#include "modules/mail/CEMailImportDlg.h"
 #include "modules/mail/MailModule.h"
-
-#include "core/AppMessageBox.h"
 
 namespace zq::mail {
 
 void HandOverToImport(std::vector<s_MailMessage> messages, std::unique_ptr<MailTempFolder> folder)
 {
+    // Nothing read: the folder goes with what it holds.
     if (messages.empty())
         return;
-    ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::Import"), 3, u"%i message(s) read for parent %s; the import dialog is not available, nothing stored",
+    ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::Import"), 5, u"%i message(s) read for parent %s",
                           int(messages.size()), QString::number(messages.front().parent));
-    AppMessageBox(QStringLiteral("%1 message(s) read. Nothing was stored: the import dialog is not available.").arg(messages.size()),
-                  MB_OK);
-    folder.reset();
+    CEMailImportDlg::Open(std::move(messages), std::move(folder));
 }
 
 } // namespace zq::mail

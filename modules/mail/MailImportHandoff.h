@@ -1,7 +1,6 @@
 // Where the import commands hand the messages they read: the import dialog
 // takes them with the private folder that holds their files (the folder ends
-// with the dialog). Until the dialog is there, the hand-off reports what was
-// read and stores nothing.
+// with the dialog). No message read opens no dialog.
 #pragma once
 
 #include "modules/mail/MailTempFolder.h"

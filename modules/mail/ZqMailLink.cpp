@@ -1,4 +1,5 @@
 // The exports of the mail module library zqMailLink: Init and the finders.
+#include "modules/mail/CEMailImportDlg.h"
 #include "modules/mail/FirstGenImport.h"
 #include "modules/mail/MailExports.h"
 #include "modules/mail/MailFinders.h"
@@ -13,8 +14,13 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
         return zq::mail::InitPhase1(services, module);
     case DYNPHASE_CONNECT:
         return zq::mail::InitPhase3();
+    case DYNPHASE_DISCONNECT:
+        // The import dialogs work on the connection: they end with it.
+        zq::mail::CEMailImportDlg::CloseAll();
+        return 0;
     case DYNPHASE_UNLOAD:
         zq::mail::DestroyFirstGenListDialog();
+        zq::mail::CEMailImportDlg::CloseAll();
         zq::mail::InitUnload();
         return 0;
     default:

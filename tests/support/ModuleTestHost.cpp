@@ -90,6 +90,8 @@ struct ModuleTestHost::Session {
     QString connectString;
     // Top-level windows that were there before the host: Stop leaves them.
     std::set<QWidget*> earlierWindows;
+    // The host's free windows (slot 69), as the main program lists them.
+    std::vector<QPointer<QWidget>> freeWindows;
 };
 
 ModuleTestHost::ModuleTestHost(ModuleHostOptions options) : m_options(std::move(options))
@@ -128,6 +130,10 @@ ModuleTestHost::ModuleTestHost(ModuleHostOptions options) : m_options(std::move(
     const std::int64_t language = m_options.language;
     c.actualLanguage = [language] { return language; };
     c.isConnected = [this] { return m_connected; };
+    c.addFreeWindow = [session = m_session.get()](QWidget* w) {
+        std::erase_if(session->freeWindows, [](const QPointer<QWidget>& p) { return p.isNull(); });
+        session->freeWindows.emplace_back(w);
+    };
 
     auto& registry = Reg().options;
     registry.SetDefaultFile(c.iniPath);
@@ -146,8 +152,18 @@ ModuleTestHost::ModuleTestHost(ModuleHostOptions options) : m_options(std::move(
 ModuleTestHost::~ModuleTestHost()
 {
     Stop();
+    Context().addFreeWindow = nullptr;
     m_answers.reset();
     zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
+}
+
+std::vector<QWidget*> ModuleTestHost::FreeWindows() const
+{
+    std::vector<QWidget*> windows;
+    for (const QPointer<QWidget>& w : m_session->freeWindows)
+        if (w)
+            windows.push_back(w.data());
+    return windows;
 }
 
 void ModuleTestHost::ResetHostState()
@@ -159,6 +175,7 @@ void ModuleTestHost::ResetHostState()
     c.shutdown = nullptr;
     c.mainWindow = nullptr;
     c.watchdog = nullptr;
+    c.addFreeWindow = nullptr;
     zq::host::ShutdownModules();
     Reg().userJobs.Clear();
 }

@@ -115,6 +115,9 @@ public:
     QWidget* OpenRecord(std::int64_t rID);
     void Broadcast(const s_DynMessage& message);
     void NotifyRecordChanged(std::int64_t rID);
+    // The windows modules put into the host's free-window list (slot 69)
+    // that still exist.
+    std::vector<QWidget*> FreeWindows() const;
     // A console command line ("flist", "dbusage"); FALSE when unknown.
     bool Command(const QString& line);
 

@@ -36,17 +36,6 @@ using zq::mailclient::test::TestMaildir;
 constexpr int ImportSelection = 35501, ImportLastSent = 35502, Sync = 35505;
 constexpr int NoteManager = 37501, RelatedNotes = 37516;
 constexpr std::int64_t Anna = 78001;
-constexpr int AccountStandIn = 37991;
-
-// The account forms belong to the accounts module: its windows get this
-// stand-in upper form here.
-class AccountForm : public CRecordFormView
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit AccountForm(QWidget* parent = nullptr) : CRecordFormView(parent) {}
-    void Save() override {}
-};
 
 int RunFunction(zq::test::ModuleTestHost& host, QWidget* target, int function, int place, int view)
 {
@@ -62,15 +51,6 @@ void AcceptAllInPicker()
         view->selectAll();
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-}
-
-QWidget* ProgressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == u"Importing messages")
-            return w;
-    }
-    return nullptr;
 }
 
 class MailCommands : public ::testing::Test
@@ -117,10 +97,7 @@ TEST_F(MailCommands, AMissingMailFolderOrAnotherVersionEndsTheCommand)
 
 TEST_F(MailCommands, TheParentIsTheRecordOfTheWindowTheMenuBelongsTo)
 {
-    s_DynView form = zq::dyn::ViewOfClass(AccountStandIn, u"Person", &AccountForm::staticMetaObject, DYNVIEW_RECORD);
-    host.Services()->AddView(&form);
-    const s_DynViewPlace place {104, 2, AccountStandIn};
-    host.Services()->AddViewPlace(&place);
+    UseAccountForm(host);
     AddAccount(host, Anna, "Anna Account", "CONTACT_MAIL", "anna@example.com");
 
     UseFake();
@@ -228,15 +205,21 @@ TEST_F(MailCommands, AnImportLeavesNoFilesBehind)
     mail.message.attachments.push_back({QStringLiteral("offer.pdf"), QStringLiteral("application/pdf")});
     mail.attachmentContents.push_back("%PDF offer");
     store->selection = {store->add(mail)};
-    QString temp;
-    host.Services()->GetOptionString(&temp, u"temppath");
-    ASSERT_FALSE(temp.isEmpty());
     host.ClearLog();
     RunFunction(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
     EXPECT_TRUE(host.Logged(QStringLiteral("1 message(s) read")));
-    EXPECT_EQ(QDir(temp).entryList({QStringLiteral("zqmail-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    // The dialog holds the files while it shows the message.
+    ASSERT_EQ(ImportDialogs().size(), 1u);
+    EXPECT_EQ(MailTempFolders(host).size(), 1);
+    Press(ImportDialogs().front(), 2);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return MailTempFolders(host).isEmpty(); }));
+    EXPECT_TRUE(ImportDialogs().empty());
+
+    // Nothing read leaves nothing either.
+    store->selection = {};
+    store->lastSent = std::nullopt;
+    RunFunction(host, nullptr, ImportLastSent, DYNPLACE_MENU, 0);
+    EXPECT_EQ(MailTempFolders(host), QStringList());
 }
 
 } // namespace
-
-#include "MailCommandsTest.moc"

@@ -8,7 +8,14 @@
 
 #include "facade/CDynDatabase.h"
 
+#include "platform/qtlayer/ControlIds.h"
+
 #include "core/CIniFile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +96,59 @@ void AddFileRow(zq::test::ModuleTestHost& host, std::int64_t id, const std::stri
 {
     host.Execute("INSERT INTO JFILE3 (ID, REG_ID, NAME, \"SIZE\", CRC, COMPRESSED, DBSIZE) VALUES (" + std::to_string(id) + ", "
                  + std::to_string(id + 1000) + ", 'stored.bin', " + std::to_string(size) + ", '" + crc + "', 0, 0)");
+}
+
+void UseAccountForm(zq::test::ModuleTestHost& host)
+{
+    constexpr int standIn = 37991;
+    static s_DynView form = zq::dyn::ViewOfClass(standIn, u"Person", &MailAccountForm::staticMetaObject, DYNVIEW_RECORD);
+    static const s_DynViewPlace place {104, 2, standIn};
+    host.Services()->AddView(&form);
+    host.Services()->AddViewPlace(&place);
+}
+
+QWidget* ProgressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == u"Importing messages")
+            return w;
+    }
+    return nullptr;
+}
+
+std::vector<QWidget*> ImportDialogs()
+{
+    std::vector<QWidget*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && zq::win::ctrlId(w) == 3507)
+            dialogs.push_back(w);
+    return dialogs;
+}
+
+QString DialogText(const QWidget* dialog, int id)
+{
+    QWidget* item = zq::win::dlgItem(dialog, id);
+    if (auto* label = qobject_cast<QLabel*>(item))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(item))
+        return button->text();
+    ADD_FAILURE() << "no label or button " << id;
+    return QString();
+}
+
+void Press(const QWidget* dialog, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(zq::win::dlgItem(dialog, id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+QStringList MailTempFolders(zq::test::ModuleTestHost& host)
+{
+    QString temp;
+    host.Services()->GetOptionString(&temp, u"temppath");
+    EXPECT_FALSE(temp.isEmpty());
+    return QDir(temp).entryList({QStringLiteral("zqmail-*")}, QDir::AllEntries | QDir::Hidden);
 }
 
 void SetOption(zq::test::ModuleTestHost& host, const std::string& name, const std::string& value)

@@ -8,12 +8,15 @@
 
 #include "platform/mailclient/MailSettings.h"
 
+#include "ui/frames/CRecordFormView.h"
+
 #include "core/ExtArrays.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq::mailtest {
 
@@ -39,5 +42,27 @@ void AddNoteRow(zq::test::ModuleTestHost& host, std::int64_t id, const QString& 
 // A JFILE3 row with the CRC text and size (ID given, REG_ID = ID + 1000).
 void AddFileRow(zq::test::ModuleTestHost& host, std::int64_t id, const std::string& crc, std::int64_t size);
 void SetOption(zq::test::ModuleTestHost& host, const std::string& name, const std::string& value);
+
+// The account forms belong to the accounts module: the accounts' record
+// windows get this stand-in upper form here (view 37991).
+class MailAccountForm : public CRecordFormView
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit MailAccountForm(QWidget* parent = nullptr) : CRecordFormView(parent) {}
+    void Save() override {}
+};
+void UseAccountForm(zq::test::ModuleTestHost& host);
+
+// The visible progress dialog of the commands, null when none.
+QWidget* ProgressDialog();
+// The visible import dialogs (dialog 3507).
+std::vector<QWidget*> ImportDialogs();
+// The text of a label or button of a dialog, found by its control ID.
+QString DialogText(const QWidget* dialog, int id);
+// Clicks the button with the control ID.
+void Press(const QWidget* dialog, int id);
+// The private mail folders in the host's temporary folder.
+QStringList MailTempFolders(zq::test::ModuleTestHost& host);
 
 } // namespace zq::mailtest

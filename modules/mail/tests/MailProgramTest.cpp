@@ -46,6 +46,8 @@ TEST(MailProgram, TheProgramLoadsTheModuleAndItsCommands)
         {"Database table with ID 101 does not exist", false},
         {"Database table with ID 103 does not exist", false},
         {"Database table with ID 104 does not exist", false},
+        // The library with the import dialog loads whole.
+        {"undefined symbol", false},
         {"Shutting down", true},
     };
     for (const Line& l : lines)
