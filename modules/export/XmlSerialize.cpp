@@ -40,6 +40,14 @@ void MoveOn(QDomNode& node)
 
 } // namespace
 
+std::size_t zq::exportxml::ChildCount(const QDomNode& node)
+{
+    std::size_t count = 0;
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        ++count;
+    return count;
+}
+
 void zq::exportxml::ItemNotPassed(const QDomNode& item)
 {
     Missing(item.nodeName());
@@ -59,10 +67,26 @@ void WriteLeaf(QDomNode& node, const QString& name, const QString& text)
     node.appendChild(leaf);
 }
 
+// A leaf's text as QDomElement::text() reads it. A leaf normally holds one
+// text node, whose string is shared as it stands; text() would copy it into
+// a new string for every value of an answer.
+QString LeafText(const QDomNode& leaf)
+{
+    if (leaf.isElement()) {
+        const QDomNode child = leaf.firstChild();
+        if (child.nodeType() == QDomNode::TextNode && child.nextSibling().isNull()) {
+            QString text = child.nodeValue();
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return leaf.toElement().text();
+}
+
 QString ReadLeaf(QDomNode& node, const QString& name)
 {
     Expect(node, name);
-    QString text = node.toElement().text();
+    QString text = LeafText(node);
     MoveOn(node);
     return text;
 }
@@ -132,6 +156,7 @@ void LeafArray(QDomNode& node, int mode, const QString& name, const QString& ite
         return;
     }
     items.clear();
+    items.reserve(zq::exportxml::ChildCount(node));
     zq::exportxml::ReadArray(node, name, [&](QDomNode& current) {
         T item {};
         leaf(current, XML_READ, itemName, item);

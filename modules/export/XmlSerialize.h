@@ -9,6 +9,7 @@
 #include <QDomNode>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,10 @@ namespace zq::exportxml {
 // again and again.
 [[noreturn]] void ItemNotPassed(const QDomNode& item);
 
+// The number of child nodes of node: room for an array's items before they
+// are read.
+std::size_t ChildCount(const QDomNode& node);
+
 // Reads the items of the container at node with readItem(node) until the
 // current node is the container again or there is none, then closes it.
 template <class ReadItem>
@@ -80,6 +85,7 @@ void XmlObjectArray(QDomNode& node, int mode, const QString& name, std::vector<T
         return;
     }
     items.clear();
+    items.reserve(zq::exportxml::ChildCount(node));
     zq::exportxml::ReadArray(node, name, [&items](QDomNode& current) {
         T item;
         item.Serialize(current, XML_READ);

@@ -140,6 +140,32 @@ TEST(ExportResponseDocument, RowsAndColumnsAreReadInDocumentOrder)
     EXPECT_TRUE(empty.rows.empty());
 }
 
+TEST(ExportResponseDocument, AValueReadsTheWholeTextOfItsLeaf)
+{
+    const struct {
+        const char* name;
+        const char* leaf;      // the VALUE element's content
+        const char* expected;
+    } cases[] = {
+        {"one text", "plain", "plain"},
+        {"blanks kept", "  two  words ", "  two  words "},
+        {"one CDATA section", "<![CDATA[a<b]]>", "a<b"},
+        {"text and CDATA", "a<![CDATA[b]]>c", "abc"},
+        {"nested element", "<b>x</b>y", "xy"},
+        {"comment between texts", "x<!--note-->y", "xy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rows = QStringLiteral("<ROW><rID>1</rID><VALUES>") + Column("4", QString::fromUtf8(c.leaf))
+                             + QStringLiteral("</VALUES></ROW>");
+        CExportResponse answer;
+        XmlReadBody(CSoapDocument::FindSoapBody(FromText(InSoapBody(Answer(rows)))), answer);
+        ASSERT_EQ(answer.rows.size(), 1u);
+        ASSERT_EQ(answer.rows[0].values.size(), 1u);
+        EXPECT_EQ(answer.rows[0].values[0].value, QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(ExportResponseDocument, BadDocumentsFailWithTheStructuralError)
 {
     const QString row = QStringLiteral("<ROW><rID>1</rID><VALUES>") + Column("1", "a") + QStringLiteral("</VALUES></ROW>");

@@ -4,6 +4,7 @@
 #include "modules/export/word/fill/WordFills.h"
 
 #include "modules/export/CExportRequest.h"
+#include "modules/export/word/fill/BookmarkWalk.h"
 #include "modules/export/word/fill/FillGuard.h"
 #include "modules/export/word/fill/FillReport.h"
 #include "modules/export/word/fill/TemplateRows.h"
@@ -13,11 +14,6 @@
 namespace zq::word {
 
 namespace {
-
-zq::docx::BookmarkRef BookmarkAt(const zq::docx::DocxDocument& document, int index)
-{
-    return document.bookmarks()[static_cast<std::size_t>(index - 1)];
-}
 
 // The table export at a directive bookmark: false once a report was shown.
 // A directive outside any table is left for the second pass.
@@ -56,20 +52,21 @@ bool TableAtBookmark(zq::docx::DocxDocument& document, const WordFillInput& inpu
 // their table export at once. False once a report was shown.
 bool ReadBookmarks(zq::docx::DocxDocument& document, const WordFillInput& input, CExportRequest& request)
 {
-    int n = document.bookmarkCount();
+    BookmarkWalk walk(document);
+    int n = walk.Count();
     for (int g = 1; g <= n; ++g) {
-        const QString text = TrimBookmarkText(document.bookmarkText(BookmarkAt(document, g)));
+        const QString text = TrimBookmarkText(document.bookmarkText(walk.At(g)));
         QString error;
         bool directive = false;
         if (request.AddExpression(g - 1, text, error, directive))
             continue;
         if (!directive)
             return ShowFillReport(error);
-        if (!TableAtBookmark(document, input, BookmarkAt(document, g)))
+        if (!TableAtBookmark(document, input, walk.At(g)))
             return false;
         // Rows or a whole table went with their bookmarks: go back as many
         // places, never before the first bookmark.
-        const int dropped = n - document.bookmarkCount();
+        const int dropped = n - walk.Count();
         if (dropped >= 1) {
             g = std::max(g - dropped, 0);
             n -= dropped;
@@ -82,13 +79,14 @@ bool ReadBookmarks(zq::docx::DocxDocument& document, const WordFillInput& input,
 // at the bookmark.
 void WriteBookmarks(zq::docx::DocxDocument& document, const CExportRequest& request)
 {
+    BookmarkWalk walk(document);
     int i = 1;
     int j = 0;
-    while (i <= document.bookmarkCount()) {
-        const int before = document.bookmarkCount();
-        document.replaceBookmarkText(BookmarkAt(document, i), request.GetExpressionText(j));
+    while (i <= walk.Count()) {
+        const int before = walk.Count();
+        document.replaceBookmarkText(walk.At(i), request.GetExpressionText(j));
         ++j;
-        if (document.bookmarkCount() == before)
+        if (walk.Count() == before)
             ++i;
     }
 }

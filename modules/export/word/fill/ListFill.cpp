@@ -4,6 +4,7 @@
 #include "modules/export/word/fill/WordFills.h"
 
 #include "modules/export/CExportRequest.h"
+#include "modules/export/word/fill/BookmarkWalk.h"
 #include "modules/export/word/fill/FillGuard.h"
 #include "modules/export/word/fill/FillReport.h"
 #include "modules/export/word/fill/TemplateRows.h"
@@ -37,14 +38,15 @@ bool ListAtBookmark(zq::docx::DocxDocument& document, const WordFillInput& input
 
 bool FillList(zq::docx::DocxDocument& document, const WordFillInput& input)
 {
-    int n = document.bookmarkCount();
+    BookmarkWalk walk(document);
+    int n = walk.Count();
     int d = 1;
     while (d <= n) {
-        if (!ListAtBookmark(document, input, document.bookmarks()[static_cast<std::size_t>(d - 1)]))
+        if (!ListAtBookmark(document, input, walk.At(d)))
             return false;
         // The template row took its bookmarks with it: the next bookmark now
         // stands where the removed ones began.
-        const int m = document.bookmarkCount();
+        const int m = walk.Count();
         if (n - m >= 1) {
             d = std::max(d - (n - m), 0) + 1;
             n = m;

@@ -1,8 +1,11 @@
 // The list fill over 1,000 accounts x 10 columns through the host's slot 83,
 // against writing the resulting document's entries with libzip alone; the
 // worker's exchange for the same request is timed apart and taken off the
-// fill. Also a detail template of 300 bookmarks. Prints medians and ratios
-// (target: list fill without the exchange / libzip write at most 2).
+// fill; the document layer's share (the same rows and cells without an
+// exchange) is timed apart too. Also a detail template of 300 bookmarks.
+// Prints medians of the wall time and of the thread's processor time, and
+// ratios (target: list fill without the worker's query / libzip write at
+// most 2).
 #include "modules/export/word/fill/WordFills.h"
 
 #include "modules/export/CExportRequest.h"
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,18 +48,42 @@ void Seed(zq::fb::FbSession& s)
               "I = I + 1; END END");
 }
 
-template <class F>
-double Median(F&& run)
+// The calling thread's processor time: on a shared machine the wall clock
+// also counts the time other programs had the processor.
+double ThreadCpuMs()
 {
-    std::vector<double> ms;
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Medians of the wall time and of this thread's processor time.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <class F>
+Timing Median(F&& run)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer t;
+        const double cpuStart = ThreadCpuMs();
         t.start();
         run();
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        wall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(ThreadCpuMs() - cpuStart);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+void PrintTiming(const char* what, const Timing& t)
+{
+    std::printf("%-58s %8.1f ms wall %8.1f ms cpu\n", what, t.wall, t.cpu);
 }
 
 // Answers at once, every method with a text of the record's size: the fill
@@ -126,7 +154,7 @@ int main(int argc, char** argv)
     zq::MessageAnswerer answerer;
 
     // The worker's share: the same request alone.
-    const double exchange = Median([&] {
+    const Timing exchange = Median([&] {
         CExportRequest request(host.Services());
         request.SetTranslator(input.translator);
         request.SetIDs(input.rIDs);
@@ -146,11 +174,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "list fill failed\n");
         result = document.toBytes();
     };
-    const double fill = Median(listFill);
+    const Timing fill = Median(listFill);
     host.Services()->AddTranslator(new CannedTranslator);
     input.translator = QStringLiteral("CANNED");
-    const double canned = Median(listFill);
-    const double cannedExchange = Median([&] {
+    const Timing canned = Median(listFill);
+    const Timing cannedExchange = Median([&] {
         CExportRequest request(host.Services());
         request.SetTranslator(input.translator);
         request.SetIDs(input.rIDs);
@@ -161,28 +189,52 @@ int main(int argc, char** argv)
     });
     input.translator = QStringLiteral("ACCOUNT");
 
+    // The document layer's share of the fill: the same rows inserted and
+    // written without any exchange, the document written and released.
+    std::vector<QString> texts;
+    for (const std::int64_t id : input.rIDs)
+        for (const char* m : Methods)
+            texts.push_back(QString::fromLatin1(m).toLower() + QLatin1Char(' ') + QString::number(id));
+    const Timing layer = Median([&] {
+        zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(listTemplate, QStringLiteral("list.docx"));
+        const zq::docx::BookmarkRef bookmark = document.bookmarks().front();
+        const zq::docx::RowRef templateRow = document.row(*document.findTable(bookmark), 2);
+        const std::vector<zq::docx::RowRef> rows = document.insertRowsBefore(templateRow, Accounts);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (int c = 1; c <= 10; ++c)
+                document.setCellText(rows[r], c, texts[r * 10 + static_cast<std::size_t>(c - 1)]);
+        document.deleteRow(templateRow);
+        document.toBytes();
+    });
+
     // libzip alone writing the same entries.
     const std::map<QString, QByteArray> entries = EntriesOf(result);
     const Entries ordered(entries.begin(), entries.end());
-    const double libzip = Median([&] { ZipOf(ordered); });
+    const Timing libzip = Median([&] { ZipOf(ordered); });
 
     input.rIDs = {9600001};
     const QByteArray detailTemplate = DocxWithBody(DetailTemplate());
     const zq::word::WordFill detail = zq::word::MakeDetailFill();
-    const double detailMs = Median([&] {
+    const Timing detailFill = Median([&] {
         zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(detailTemplate, QStringLiteral("detail.docx"));
         if (!detail(document, input))
             std::fprintf(stderr, "detail fill failed\n");
         document.toBytes();
     });
 
-    std::printf("list fill, %d accounts x 10 columns (open, fill, bytes): %.1f ms median of %d\n", Accounts, fill, Rounds);
-    std::printf("  the worker's exchange alone (query and answer):      %.1f ms\n", exchange);
-    std::printf("list fill with an answer at hand (no query):           %.1f ms\n", canned);
-    std::printf("  of it the protocol's exchange with that answer:      %.1f ms\n", cannedExchange);
-    std::printf("libzip alone writing the result's entries (%lld bytes): %.1f ms\n", static_cast<long long>(result.size()), libzip);
-    std::printf("ratio (fill without the query) / libzip:               %.2f (target <= 2)\n", canned / libzip);
-    std::printf("detail fill, 300 bookmarks, one account:                %.1f ms\n", detailMs);
+    std::printf("Medians of %d rounds, %d accounts x 10 columns listed\n", Rounds, Accounts);
+    PrintTiming("list fill (open, fill, bytes), ACCOUNT worker", fill);
+    PrintTiming("  the worker's exchange alone (query and answer)", exchange);
+    PrintTiming("list fill with an answer at hand (no query)", canned);
+    PrintTiming("  of it the protocol's exchange with that answer", cannedExchange);
+    PrintTiming("  the document layer alone (open, rows, cells, bytes)", layer);
+    std::printf("libzip alone writing the result's entries (%lld bytes):\n", static_cast<long long>(result.size()));
+    PrintTiming("", libzip);
+    std::printf("ratio (fill without the query) / libzip: %.2f wall, %.2f cpu (target <= 2)\n", canned.wall / libzip.wall,
+                canned.cpu / libzip.cpu);
+    std::printf("  the layer alone / libzip:               %.2f wall, %.2f cpu\n", layer.wall / libzip.wall,
+                layer.cpu / libzip.cpu);
+    PrintTiming("detail fill, 300 bookmarks, one account", detailFill);
     std::printf("messages shown: %zu\n", answerer.Messages().size());
     return 0;
 }

@@ -94,6 +94,25 @@ TEST_F(WordFillConnected, DetailGoesOnAfterATableTookSeveralBookmarks)
     EXPECT_EQ(BodyParagraphs(result), QStringList{QStringLiteral("FULL_NAME")});
 }
 
+TEST_F(WordFillConnected, DetailFillsABookmarkInsideAnotherInItsOwnTurn)
+{
+    // The outer bookmark's value keeps the inner bookmark, moved to the end
+    // inside it; the inner one then takes its own slot and the next bookmark
+    // the slot after that.
+    const QString body = Para(Start(1, QStringLiteral("Outer")) + TextRun(QStringLiteral("<FULL_NAME + ")) +
+                              Start(2, QStringLiteral("Inner")) + TextRun(QStringLiteral("COMPANY_ADDNAME")) + End(2) +
+                              TextRun(QStringLiteral(">")) + End(1)) +
+                         Para(Bookmarked(3, QStringLiteral("After"), QStringLiteral("<FULL_NAME>")));
+    ASSERT_TRUE(Fill(zq::word::MakeDetailFill(), body, {Cy}));
+    EXPECT_TRUE(messages.empty()) << Texts(messages).join(u'|').toStdString();
+    const zq::docx::DocxDocument result = Reopened(document);
+    QStringList texts;
+    for (const zq::docx::BookmarkRef& b : result.bookmarks())
+        texts.push_back(result.bookmarkName(b) + QLatin1Char('=') + result.bookmarkText(b));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Outer=CyBurgBurg"), QStringLiteral("Inner=Burg"), QStringLiteral("After=Cy")}));
+    EXPECT_EQ(BodyParagraphs(result), (QStringList{QStringLiteral("CyBurgBurg"), QStringLiteral("Cy")}));
+}
+
 TEST_F(WordFillConnected, DetailSyntaxErrorReplacesNoBookmark)
 {
     // The table export of the first bookmark is done before the second
