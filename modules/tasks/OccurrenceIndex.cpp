@@ -5,12 +5,8 @@
 
 namespace zq::tasks {
 
-void OccurrenceIndex::Rebuild(const std::vector<s_OccurrenceRow>& rows)
+void OccurrenceIndex::Order()
 {
-    m_entries.clear();
-    m_entries.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        m_entries.emplace_back(rows[i].key, i);
     // The occurrences follow the overrides in day order: only the part
     // before that sorted tail is sorted, then the two are merged. Entries
     // compare by key, then by row, so the first row of a key comes first.

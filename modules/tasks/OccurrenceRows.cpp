@@ -1,6 +1,7 @@
 // Occurrence rows: the day keys, the merge with the overrides, the cells.
 #include "modules/tasks/OccurrenceRows.h"
 
+#include "modules/tasks/OccurrenceIndex.h"
 #include "modules/tasks/TaskManagerRow.h"
 
 #include "core/Duration.h"
@@ -57,29 +58,16 @@ void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_O
             return;
     }
     // The overrides read from the database, by day; the first of a day wins.
-    std::unordered_map<std::int64_t, std::size_t> byDay;
-    byDay.reserve(rows.size() * 2 + 16);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        byDay.emplace(OccurrenceDayKey(rows[i].Recurrence().DATE), i);
-    // A daily rule has thousands of days: counting them first (a walk costs
-    // little) lets the array grow once instead of moving every row at each
-    // growth.
-    std::size_t days = 1;
-    {
-        s_Task counter = recurrent;
-        CTimestamp next = d;
-        while (counter.GetNextOccurrence(&next, &limit))
-            ++days;
-    }
-    rows.reserve(rows.size() + days);
+    OccurrenceIndex byDay;
+    byDay.Rebuild(rows, [](const s_OccurrenceRow& row) { return OccurrenceDayKey(row.Recurrence().DATE); });
     // Every plain occurrence row looks alike but for its day.
     s_OccurrenceRow plain;
     plain.occurrence = d;
     DecorateOccurrence(plain, recurrent);
     for (;;) {
         const std::int64_t key = OccurrenceDayKey(d);
-        if (const auto it = byDay.find(key); it != byDay.end()) {
-            rows[it->second].occurrence = d;
+        if (const std::size_t* found = byDay.Find(key)) {
+            rows[*found].occurrence = d;
         } else {
             // Made in place: a row moved in would be written twice.
             s_OccurrenceRow& row = rows.emplace_back();

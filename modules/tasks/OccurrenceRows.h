@@ -77,8 +77,8 @@ void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent);
 // Adds the occurrences of `year` (all of them from REC_START to REC_END with
 // `ignoreYear`) to the rows read from TASK_RECURRENCE: an override on an
 // occurrence's day gets the occurrence, every other day a row of its own
-// (decorated, its tick from `ticks` by key). Overrides are found by day in a
-// map, the first one of a day wins.
+// (decorated, its tick from `ticks` by key). Overrides are found by day in an
+// index sorted once, the first one of a day wins.
 void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
                     const std::unordered_map<std::int64_t, int>& ticks);
 
