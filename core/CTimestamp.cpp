@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -24,59 +25,70 @@ std::int64_t DaysBeforeYear(std::int64_t y)
     return 365 * p + p / 4 - p / 100 + p / 400;
 }
 
-// Appends v zero-padded to `width` digits, as arg(v, width, 10, '0') writes
-// it. Lists format two dates for each of thousands of rows: digits are
-// appended straight away; a negative value (never a real date part) keeps
-// arg()'s form.
-void AppendTimestampDigits(QString& out, int v, int width)
-{
-    if (v < 0) {
-        out += QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
-        return;
+// The text of a timestamp, written into a fixed buffer and made a QString
+// at once: lists format two dates for each of thousands of rows.
+struct TimestampTextBuffer {
+    char16_t chars[80];  // six parts of at most 11 characters and five separators
+    int size = 0;
+
+    void Put(char16_t c)
+    {
+        if (size < int(std::size(chars)))
+            chars[size++] = c;
     }
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    for (int i = n; i < width; ++i)
-        out += QLatin1Char('0');
-    while (n > 0)
-        out += QLatin1Char(digits[--n]);
-}
+    // v zero-padded to `width` digits, as arg(v, width, 10, '0') writes it;
+    // a negative value (never a real date part) keeps arg()'s form.
+    void Digits(int v, int width)
+    {
+        if (v < 0) {
+            for (const QChar c : QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')))
+                Put(c.unicode());
+            return;
+        }
+        char digits[12];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        for (int i = n; i < width; ++i)
+            Put(u'0');
+        while (n > 0)
+            Put(char16_t(digits[--n]));
+    }
+    QString Text() const { return QString(reinterpret_cast<const QChar*>(chars), size); }
+};
 
 std::optional<QString> FormatParts(int y, int mo, int d, int h, int mi, int s, int type)
 {
-    QString out;
-    out.reserve(20);
+    TimestampTextBuffer out;
     const auto date = [&] {
-        AppendTimestampDigits(out, d, 2);
-        out += QLatin1Char('.');
-        AppendTimestampDigits(out, mo, 2);
-        out += QLatin1Char('.');
-        AppendTimestampDigits(out, y, 4);
+        out.Digits(d, 2);
+        out.Put(u'.');
+        out.Digits(mo, 2);
+        out.Put(u'.');
+        out.Digits(y, 4);
     };
     const auto hoursMinutes = [&] {
-        AppendTimestampDigits(out, h, 2);
-        out += QLatin1Char(':');
-        AppendTimestampDigits(out, mi, 2);
+        out.Digits(h, 2);
+        out.Put(u':');
+        out.Digits(mi, 2);
     };
     const auto seconds = [&] {
-        out += QLatin1Char(':');
-        AppendTimestampDigits(out, s, 2);
+        out.Put(u':');
+        out.Digits(s, 2);
     };
     switch (type) {
-    case TS_DATETIME: date(); out += QLatin1Char(' '); hoursMinutes(); seconds(); break;
-    case TS_YEAR: AppendTimestampDigits(out, y, 4); break;
-    case TS_MONTHYEAR: AppendTimestampDigits(out, mo, 2); out += QLatin1Char('.'); AppendTimestampDigits(out, y, 4); break;
+    case TS_DATETIME: date(); out.Put(u' '); hoursMinutes(); seconds(); break;
+    case TS_YEAR: out.Digits(y, 4); break;
+    case TS_MONTHYEAR: out.Digits(mo, 2); out.Put(u'.'); out.Digits(y, 4); break;
     case TS_DATE: date(); break;
-    case TS_DATEHM: date(); out += QLatin1Char(' '); hoursMinutes(); break;
+    case TS_DATEHM: date(); out.Put(u' '); hoursMinutes(); break;
     case TS_HM: hoursMinutes(); break;
     case TS_HMS: hoursMinutes(); seconds(); break;
     default: return std::nullopt;
     }
-    return out;
+    return out.Text();
 }
 
 // Splits "1.2.3" into numbers; nullopt unless it is one to three runs of digits.
@@ -312,7 +324,7 @@ void OleDateTime2String(const QDateTime& value, QString& out, int type)
     const QDate d = value.date();
     const QTime t = value.time();
     if (auto text = FormatParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), type))
-        out = *text;
+        out = std::move(*text);
 }
 
 void Timestamp2String(const CTimestamp& ts, QString& out, int type)
@@ -322,7 +334,7 @@ void Timestamp2String(const CTimestamp& ts, QString& out, int type)
         return;
     }
     if (auto text = FormatParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, type))
-        out = *text;
+        out = std::move(*text);
 }
 
 QString FormatTimestamp(const CTimestamp& ts, int type)

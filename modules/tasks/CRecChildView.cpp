@@ -132,7 +132,6 @@ void CRecChildView::OnInitialUpdate()
     const std::vector<zq::grid::s_GridColumn> columns = OccurrenceColumns(s->GetOptionInt(u"grid_true_check"));
     InitTaskGrid(*m_grid, columns);
     ReadParent();
-    m_gridMax = s->GetOptionInt(u"gridmax");
     m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
     s->RegisterChangeWindow(this);
     m_minYear = m_task.REC_START.IsNull() ? 0 : m_task.REC_START.year;
@@ -240,12 +239,14 @@ void CRecChildView::Search()
         rs.SetRowsetSize(25);
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
         while (!rs.IsEOF()) {
-            s_OccurrenceRow row;
+            auto source = std::make_shared<s_OccurrenceOverride>();
             int column = 0;
-            tasks->DB2Row(row.task, rs, column);
-            facade->m_tabRegistration.DB2Row(row.registration, rs, column);
-            recurrences->DB2Row(row.recurrence, rs, column);
-            facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+            tasks->DB2Row(source->task, rs, column);
+            facade->m_tabRegistration.DB2Row(source->registration, rs, column);
+            recurrences->DB2Row(source->recurrence, rs, column);
+            facade->m_tabObjectType.Find(db, source->registration.OID, source->registration.OTYPE, &source->objectType);
+            s_OccurrenceRow row;
+            row.source = std::move(source);
             DecorateOccurrence(row, m_task);
             if (const auto tick = ticks.find(row.key); tick != ticks.end())
                 row.tick = tick->second;
@@ -257,21 +258,17 @@ void CRecChildView::Search()
         e.ReportError();
         return;
     }
-    // The rows are large and a daily rule has thousands: refilling the
-    // page's own array keeps its memory, where a fresh array would be
-    // mapped and touched page by page at every search.
+    // A daily rule has thousands of rows: refilling the page's own array
+    // keeps its memory instead of allocating it again at every search.
     m_rows.clear();
     m_rows.insert(m_rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     AddOccurrences(m_task, year, m_ignoreYear != 0, m_rows, ticks);
-    m_index.clear();
-    m_index.reserve(static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3);
+    m_index.Rebuild(m_rows);
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     m_grid->SetRowCount(static_cast<int>(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_index.emplace(m_rows[i].key, i);
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
         FillRow(static_cast<int>(i), m_rows[i]);
-    }
     m_grid->RestoreViewState();
     if (m_grid->GetCurRow() < 0 && !m_rows.empty())
         m_grid->SetCurRow(0);
@@ -286,7 +283,7 @@ void CRecChildView::RemoveRow(std::size_t index)
 {
     s_OccurrenceRow& row = m_rows[index];
     const int gridRow = m_grid->Data().FindRow(row.key);
-    m_index.erase(row.key);
+    m_index.Erase(row.key);
     row = s_OccurrenceRow {};
     if (gridRow >= 0)
         m_grid->RemoveRow(gridRow);
@@ -302,27 +299,29 @@ void CRecChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     CExtDatabase& db = facade->m_database;
     int oldIndex = -1;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].registration.ID == rID) {
+        if (m_rows[i].Registration().ID == rID) {
             oldIndex = static_cast<int>(i);
             break;
         }
-    s_OccurrenceRow fresh;
-    fresh.registration = facade->m_tabRegistration.Get(db, rID);
+    auto source = std::make_shared<s_OccurrenceOverride>();
+    source->registration = facade->m_tabRegistration.Get(db, rID);
     bool isOverride = false;
-    if (fresh.registration.ID != 0 && fresh.registration.OID == RecTaskTable) {
-        const std::int64_t taskID = facade->RElem2ID(fresh.registration, true);
-        if (taskID > 0 && tasks->GetElement(db, taskID, fresh.task)) {
-            facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
-            isOverride = recurrences->Find(db, m_task.ID, fresh.task.ID, &fresh.recurrence) == 1 && fresh.recurrence.ID != 0;
+    if (source->registration.ID != 0 && source->registration.OID == RecTaskTable) {
+        const std::int64_t taskID = facade->RElem2ID(source->registration, true);
+        if (taskID > 0 && tasks->GetElement(db, taskID, source->task)) {
+            facade->m_tabObjectType.Find(db, source->registration.OID, source->registration.OTYPE, &source->objectType);
+            isOverride = recurrences->Find(db, m_task.ID, source->task.ID, &source->recurrence) == 1 && source->recurrence.ID != 0;
         }
     }
-    if (isOverride && !fresh.recurrence.DATE.IsNull() && IsOccurrence(&m_task, fresh.recurrence.DATE))
-        fresh.occurrence = fresh.recurrence.DATE;
-    if (!isOverride)
-        fresh.task = s_Task {};
+    s_OccurrenceRow fresh;
+    if (isOverride) {
+        if (!source->recurrence.DATE.IsNull() && IsOccurrence(&m_task, source->recurrence.DATE))
+            fresh.occurrence = source->recurrence.DATE;
+        fresh.source = std::move(source);
+    }
     DecorateOccurrence(fresh, m_task);
-    const auto at = m_index.find(fresh.key);
-    int newIndex = isOverride && at != m_index.end() ? static_cast<int>(at->second) : -1;
+    const std::size_t* at = isOverride ? m_index.Find(fresh.key) : nullptr;
+    int newIndex = at ? static_cast<int>(*at) : -1;
 
     CExtGridRedrawLock lock(*m_grid);
     if (oldIndex >= 0 && oldIndex != newIndex) {
@@ -347,7 +346,7 @@ void CRecChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
         if (!forced)
             return;
         m_rows.push_back(fresh);
-        m_index.emplace(fresh.key, m_rows.size() - 1);
+        m_index.Add(fresh.key, m_rows.size() - 1);
         const int gridRow = m_grid->AddRow();
         if (gridRow >= 0) {
             FillRow(gridRow, fresh);
@@ -376,8 +375,8 @@ s_OccurrenceRow* CRecChildView::RowOfGridRow(int gridRow)
     if (!m_grid->Data().IsValidRow(gridRow))
         return nullptr;
     // A key the map does not hold is skipped.
-    const auto it = m_index.find(m_grid->Data().GetRow(gridRow).key);
-    return it == m_index.end() ? nullptr : &m_rows[it->second];
+    const std::size_t* at = m_index.Find(m_grid->Data().GetRow(gridRow).key);
+    return at ? &m_rows[*at] : nullptr;
 }
 
 s_OccurrenceRow* CRecChildView::CurrentRow()
@@ -392,8 +391,8 @@ std::vector<s_OccurrenceRow*> CRecChildView::SelectedRows()
     zq::grid::GetGridSelection(*m_grid, items, current, 0, OcCheck);
     std::vector<s_OccurrenceRow*> rows;
     for (const s_GridSelItem& item : items)
-        if (const auto it = m_index.find(item.rowKey); it != m_index.end())
-            rows.push_back(&m_rows[it->second]);
+        if (const std::size_t* at = m_index.Find(item.rowKey))
+            rows.push_back(&m_rows[*at]);
     return rows;
 }
 
@@ -402,7 +401,7 @@ bool CRecChildView::GetSelectedRIDs(ZqIDList& rIDs)
     const std::vector<s_OccurrenceRow*> rows = SelectedRows();
     for (const s_OccurrenceRow* row : rows)
         if (row->HasOverride())
-            rIDs.Add(row->registration.ID);
+            rIDs.Add(row->Registration().ID);
     return !rows.empty();
 }
 
@@ -411,9 +410,9 @@ void CRecChildView::SelectedItems(CTaskItemArray& items)
     for (const s_OccurrenceRow* row : SelectedRows()) {
         s_TaskItem item;
         if (row->HasOverride()) {
-            item.reg = row->registration;
-            item.task = row->task;
-            item.task.DATE = row->recurrence.DATE;
+            item.reg = row->Registration();
+            item.task = row->Task();
+            item.task.DATE = row->Recurrence().DATE;
         } else {
             item.reg = m_parent;
             item.task = m_task;
@@ -608,7 +607,7 @@ LRESULT CRecChildView::OnCellChanged(const s_GridCellChange& change)
         if (!row)
             return 0;
         if (row->HasOverride()) {
-            RecServices()->OpenRecord(row->registration.ID);
+            RecServices()->OpenRecord(row->Registration().ID);
         } else if (!row->occurrence.IsNull()) {
             // The occurrence gets its override task, which opens.
             s_Task occurrence = m_task;
@@ -632,7 +631,7 @@ LRESULT CRecChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
         const std::int64_t rID = change.registration.ID;
         const bool listed = std::any_of(m_rows.begin(), m_rows.end(),
-                                        [rID](const s_OccurrenceRow& row) { return row.registration.ID == rID; });
+                                        [rID](const s_OccurrenceRow& row) { return row.Registration().ID == rID; });
         if (change.objectType.OID != RecTaskTable && change.registration.OID != RecTaskTable && !listed)
             return 0;
         if (rID == m_parent.ID) {

@@ -6,6 +6,7 @@
 // occurrence, ticks rows and drags override tasks to other lists.
 #pragma once
 
+#include "modules/tasks/OccurrenceIndex.h"
 #include "modules/tasks/OccurrenceRows.h"
 
 #include "ui/frames/CFrameView.h"
@@ -85,12 +86,11 @@ private:
     QWidget* m_upDown = nullptr;
     QCheckBox* m_ignoreYearBox = nullptr;
     CExtGrid* m_grid = nullptr;
-    // The rows and the map from day key to row; an emptied slot has key 0.
+    // The rows and their index by day key; an emptied slot has key 0.
     std::vector<zq::tasks::s_OccurrenceRow> m_rows;
-    std::unordered_map<std::int64_t, std::size_t> m_index;
+    zq::tasks::OccurrenceIndex m_index;
     s_Registration m_parent;
     s_Task m_task;
-    int m_gridMax = 0;
     int m_ignoreYear = 0;
     int m_minYear = 0;
     int m_maxYear = 2100;

@@ -1,6 +1,7 @@
 // Occurrence rows: the day keys, the merge with the overrides, the cells.
 #include "modules/tasks/OccurrenceRows.h"
 
+#include "modules/tasks/OccurrenceIndex.h"
 #include "modules/tasks/TaskManagerRow.h"
 
 #include "core/Duration.h"
@@ -19,6 +20,12 @@ bool IsFinishedStatus(int type) { return type == TASK_STATUS_COMPLETED || type =
 
 } // namespace
 
+const s_OccurrenceOverride& NoOccurrenceOverride()
+{
+    static const s_OccurrenceOverride none;
+    return none;
+}
+
 std::int64_t OccurrenceDayKey(const CTimestamp& date)
 {
     if (date.IsNull())
@@ -30,9 +37,9 @@ std::int64_t OccurrenceDayKey(const CTimestamp& date)
 void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent)
 {
     row.key = OccurrenceDayKey(row.Date());
-    const s_Task& shown = row.HasOverride() ? row.task : recurrent;
+    const s_Task& shown = row.HasOverride() ? row.Task() : recurrent;
     row.textColor = PriorityTextColour(shown.PRIORITY);
-    row.backColor = row.HasOverride() && (row.registration.TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
+    row.backColor = row.HasOverride() && (row.Registration().TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
     row.fontStyle = IsFinishedStatus(shown.TYPE) ? zq::grid::CellStrike : 0;
 }
 
@@ -51,32 +58,27 @@ void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_O
             return;
     }
     // The overrides read from the database, by day; the first of a day wins.
-    std::unordered_map<std::int64_t, std::size_t> byDay;
-    byDay.reserve(rows.size() * 2 + 16);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        byDay.emplace(OccurrenceDayKey(rows[i].recurrence.DATE), i);
-    // The rows are large: counting the days first (a walk costs little next
-    // to them) lets the array grow once instead of moving every row at each
-    // growth.
-    std::size_t days = 1;
-    {
-        s_Task counter = recurrent;
-        CTimestamp next = d;
-        while (counter.GetNextOccurrence(&next, &limit))
-            ++days;
-    }
-    rows.reserve(rows.size() + days);
+    OccurrenceIndex byDay;
+    byDay.Rebuild(rows, [](const s_OccurrenceRow& row) { return OccurrenceDayKey(row.Recurrence().DATE); });
+    // Every plain occurrence row looks alike but for its day.
+    s_OccurrenceRow plain;
+    plain.occurrence = d;
+    DecorateOccurrence(plain, recurrent);
     for (;;) {
         const std::int64_t key = OccurrenceDayKey(d);
-        if (const auto it = byDay.find(key); it != byDay.end()) {
-            rows[it->second].occurrence = d;
+        if (const std::size_t* found = byDay.Find(key)) {
+            rows[*found].occurrence = d;
         } else {
             // Made in place: a row moved in would be written twice.
             s_OccurrenceRow& row = rows.emplace_back();
+            row.key = key;
             row.occurrence = d;
-            DecorateOccurrence(row, recurrent);
-            if (const auto tick = ticks.find(row.key); tick != ticks.end())
-                row.tick = tick->second;
+            row.textColor = plain.textColor;
+            row.backColor = plain.backColor;
+            row.fontStyle = plain.fontStyle;
+            if (!ticks.empty())
+                if (const auto tick = ticks.find(key); tick != ticks.end())
+                    row.tick = tick->second;
         }
         if (!recurrent.GetNextOccurrence(&d, &limit))
             break;
@@ -108,19 +110,20 @@ void WriteOccurrenceRow(CExtGrid& grid, int gridRow, const s_OccurrenceRow& row,
         return;
     zq::grid::s_GridRow& keys = grid.Data().GetRow(gridRow);
     keys.key = row.key;
-    keys.rID = row.registration.ID;
+    keys.rID = row.Registration().ID;
     grid.SetRowBackColor(gridRow, row.backColor);
     grid.SetRowForeColor(gridRow, row.textColor);
     grid.SetRowFontStyle(gridRow, row.fontStyle);
     const int tick = row.tick;
     grid.SetCell(gridRow, OcCheck, &tick);
     if (row.HasOverride()) {
-        const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(row.registration);
-        const int icon = row.objectType.ICON;
+        const s_OccurrenceOverride& source = row.Source();
+        const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(source.registration);
+        const int icon = source.objectType.ICON;
         grid.SetCell(gridRow, OcSecurity, texts.rights);
         grid.SetCell(gridRow, OcWritePermission, texts.state);
-        grid.SetCell(gridRow, OcSubject, row.task.SUBJECT);
-        grid.SetCell(gridRow, OcDuration, DurationText(row.task.DURATION));
+        grid.SetCell(gridRow, OcSubject, source.task.SUBJECT);
+        grid.SetCell(gridRow, OcDuration, DurationText(source.task.DURATION));
         grid.SetCell(gridRow, OcIcon, &icon);
         grid.SetCell(gridRow, OcLanguage, texts.language);
     } else {
@@ -128,7 +131,7 @@ void WriteOccurrenceRow(CExtGrid& grid, int gridRow, const s_OccurrenceRow& row,
             grid.SetCell(gridRow, column, QString());
         grid.SetCell(gridRow, OcIcon, static_cast<const int*>(nullptr));
     }
-    grid.SetCell(gridRow, OcStart, CTimestamp(row.task.DATE));
+    grid.SetCell(gridRow, OcStart, CTimestamp(row.Task().DATE));
     grid.SetCell(gridRow, OcRecDate, CTimestamp(row.Date()));
     zq::win::COLORREF recDate = TaskRowWhite;
     if (row.HasOverride() && row.occurrence.IsNull())

@@ -12,6 +12,7 @@
 #include "ui/grid/GridTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -35,21 +36,36 @@ enum OccurrenceColumn : int {
 inline constexpr zq::win::COLORREF OccurrenceNoLonger = 0x8080FF;
 inline constexpr zq::win::COLORREF OccurrenceDue = 0x00FF00;
 
-struct s_OccurrenceRow {
-    std::int64_t key = 0;       // the row's day (milliseconds of its 00:00)
-    CDBTimestamp occurrence;    // from the rule; null for an override whose day is none
-    s_Registration registration;  // the override's, or empty
+// What a row with an override task shows of it. Rows hold it by pointer:
+// the page has thousands of plain occurrence rows and few overrides.
+struct s_OccurrenceOverride {
+    s_Registration registration;
     s_Task task;
     s_TaskRecurrence recurrence;
     s_ObjectType objectType;
+};
+
+// The empty override of a plain occurrence row.
+const s_OccurrenceOverride& NoOccurrenceOverride();
+
+struct s_OccurrenceRow {
+    std::int64_t key = 0;       // the row's day (milliseconds of its 00:00)
+    CDBTimestamp occurrence;    // from the rule; null for an override whose day is none
+    std::shared_ptr<const s_OccurrenceOverride> source;  // the override read, or null
     int tick = 0;
     zq::win::COLORREF backColor = 0xFFFFFF;
     zq::win::COLORREF textColor = 0;
     int fontStyle = 0;
 
-    bool HasOverride() const { return task.ID != 0; }
+    const s_OccurrenceOverride& Source() const { return source ? *source : NoOccurrenceOverride(); }
+    // The override's rows, or empty ones.
+    const s_Registration& Registration() const { return Source().registration; }
+    const s_Task& Task() const { return Source().task; }
+    const s_TaskRecurrence& Recurrence() const { return Source().recurrence; }
+    const s_ObjectType& ObjectType() const { return Source().objectType; }
+    bool HasOverride() const { return Task().ID != 0; }
     // The occurrence, else the override's recurrence date.
-    const CDBTimestamp& Date() const { return occurrence.IsNull() ? recurrence.DATE : occurrence; }
+    const CDBTimestamp& Date() const { return occurrence.IsNull() ? Recurrence().DATE : occurrence; }
 };
 
 // The key of a day: Timestamp2Ms of the date at 00:00.
@@ -61,8 +77,8 @@ void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent);
 // Adds the occurrences of `year` (all of them from REC_START to REC_END with
 // `ignoreYear`) to the rows read from TASK_RECURRENCE: an override on an
 // occurrence's day gets the occurrence, every other day a row of its own
-// (decorated, its tick from `ticks` by key). Overrides are found by day in a
-// map, the first one of a day wins.
+// (decorated, its tick from `ticks` by key). Overrides are found by day in an
+// index sorted once, the first one of a day wins.
 void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
                     const std::unordered_map<std::int64_t, int>& ticks);
 

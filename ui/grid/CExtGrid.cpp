@@ -221,10 +221,10 @@ void CExtGrid::SetRowCount(int n)
     m_data.Reset(n, m_dataRowHeight);
     {
         CExtGridRedrawLock lock(*this);
-        // Nothing of the previous cells' formatting survives: the rows are made anew.
-        SetRows(1);
+        // Nothing of the previous cells' formatting survives; the rows kept
+        // are emptied in place.
         SetDefaultRowHeight(m_dataRowHeight);
-        SetRows(n + 2);
+        ClearDataRows(n + 2);
         CMSHFlexGrid::SetRowHeight(n + 1, m_dataRowHeight);
         for (int i = 0; i < n; ++i) {
             SetTextMatrix(i + 1, 0, QString::number(i + 1));

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <array>
 
 using zq::win::COLORREF;
@@ -201,6 +202,28 @@ public:
             if (!m_frozen)
                 endRemoveRows();
         }
+    }
+    // What setRows(1) and then setRows(rows) leave (every data row empty),
+    // but while frozen the rows kept are emptied in place instead of being
+    // freed and made again.
+    void clearDataRows(int rows)
+    {
+        rows = std::max(rows, 1);
+        if (!m_frozen) {
+            setRows(1);
+            setRows(rows);
+            return;
+        }
+        const std::size_t old = m_cells.size();
+        if (old != 1 || rows != 1)
+            structural();
+        const std::size_t kept = std::min(old, std::size_t(rows));
+        for (std::size_t r = 1; r < kept; ++r) {
+            std::fill(m_cells[r].begin(), m_cells[r].end(), FlexCell());
+            m_fixed[r] = FlexCell();
+        }
+        m_cells.resize(std::size_t(rows), std::vector<FlexCell>(std::size_t(m_cols)));
+        m_fixed.resize(std::size_t(rows));
     }
     void insertRow(int at)
     {
@@ -399,6 +422,18 @@ void CMSHFlexGrid::SetRows(int rows)
     m_row = std::min(m_row, rows - 1);
     m_rowSel = std::min(m_rowSel, rows - 1);
     if (m_row < 1 && rows > 1)
+        m_row = m_rowSel = 1;  // the current cell starts below the fixed row
+}
+
+void CMSHFlexGrid::ClearDataRows(int rows)
+{
+    rows = std::max(rows, 1);
+    m_rowHeightTw.resize(1);
+    m_rowHeightTw.resize(std::size_t(rows), m_defaultRowHeightTw);
+    m_model->clearDataRows(rows);
+    m_row = std::min(m_row, 0);
+    m_rowSel = std::min(m_rowSel, 0);
+    if (rows > 1)
         m_row = m_rowSel = 1;  // the current cell starts below the fixed row
 }
 

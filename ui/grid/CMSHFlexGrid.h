@@ -27,6 +27,9 @@ public:
 
     int Rows() const;
     void SetRows(int rows);
+    // `rows` rows whose data rows are all empty (cells, colours, pictures,
+    // default heights), the header row kept: SetRows(1) then SetRows(rows).
+    void ClearDataRows(int rows);
     int Cols() const;
     void SetCols(int cols);
     // Inserts an empty row at `index` (at the end when out of range).

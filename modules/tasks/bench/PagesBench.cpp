@@ -21,6 +21,7 @@
 #include <QCheckBox>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -152,9 +153,11 @@ int main(int argc, char** argv)
     CTaskRecurrenceArray ties;
     host.Table<CDAOTabTaskRecurrence>(117)->Find(facade.m_database, RuleTask, &ties);
     for (const s_TaskRecurrence& tie : ties) {
+        auto source = std::make_shared<zq::tasks::s_OccurrenceOverride>();
+        source->recurrence = tie;
+        source->task.ID = tie.TASK_OVERRIDE;
         zq::tasks::s_OccurrenceRow row;
-        row.recurrence = tie;
-        row.task.ID = tie.TASK_OVERRIDE;
+        row.source = std::move(source);
         read.push_back(row);
     }
     std::size_t merged = 0;

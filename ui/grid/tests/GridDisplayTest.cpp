@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace zq::grid;
 using zq::test::GridOwner;
 using zq::test::columnTable;
@@ -181,6 +183,63 @@ TEST(GridDisplay, RowsAreDataRowsPlusHeaderAndEmptyLine)
     EXPECT_EQ(owner.grid->Rows(), 2);
     EXPECT_EQ(owner.grid->GetRowHeight(1), 300);
     EXPECT_EQ(owner.grid->GetCurRow(), -1);
+}
+
+// A new row count leaves empty rows whatever the rows held before, fewer,
+// as many or more, with redraw on or off (rows kept are then emptied in place).
+TEST(GridDisplay, NewRowCountLeavesNothingOfThePreviousRows)
+{
+    struct Case {
+        int before, after;
+        bool redraw;
+    };
+    const std::vector<Case> cases = {{4, 2, true}, {4, 4, true}, {2, 5, true}, {3, 0, true},
+                                     {4, 2, false}, {4, 4, false}, {2, 5, false}, {3, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << (c.redraw ? " redraw" : " no redraw"));
+        GridOwner owner;
+        zq::win::ImageList images;
+        QPixmap pm(16, 16);
+        pm.fill(Qt::red);
+        images.add(pm);
+        auto cols = columnTable({gridColumn("A", GD_TEXT), gridColumn("P", GD_PICTURE)});
+        owner.grid->SetImageList(&images);
+        owner.grid->Init(cols.data(), true, 700, true);
+        owner.grid->SetRowCount(c.before);
+        for (int r = 0; r < c.before; ++r) {
+            owner.grid->SetCell(r, 0, QStringLiteral("old %1").arg(r));
+            int picture = 0;
+            owner.grid->SetCell(r, 1, &picture);
+            owner.grid->SetRowBackColor(r, zq::win::rgb(255, 0, 0));
+            owner.grid->SetRowForeColor(r, zq::win::rgb(0, 0, 255));
+            owner.grid->SetRowFontStyle(r, CellBold | CellStrike);
+            owner.grid->SetRowHeight(r + 1, 900);
+        }
+        owner.grid->SetCurRow(c.before - 1);
+        {
+            std::optional<CExtGridRedrawLock> lock;
+            if (!c.redraw)
+                lock.emplace(*owner.grid);
+            owner.grid->SetRowCount(c.after);
+        }
+        EXPECT_EQ(owner.grid->Rows(), c.after + 2);
+        EXPECT_EQ(owner.grid->model()->rowCount(), c.after + 1);
+        EXPECT_EQ(owner.grid->Data().RowCount(), c.after);
+        EXPECT_EQ(owner.grid->GetCurRow(), c.after > 0 ? 0 : -1);
+        EXPECT_EQ(owner.grid->TextMatrix(0, 1), "A") << "the header row stays";
+        for (int r = 1; r < owner.grid->Rows(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(owner.grid->TextMatrix(r, 0), r <= c.after ? QString::number(r) : QString());
+            EXPECT_EQ(owner.grid->RowHeight(r), owner.grid->DataRowHeight());
+            for (int col = 1; col <= 2; ++col) {
+                EXPECT_EQ(owner.grid->TextMatrix(r, col), QString());
+                EXPECT_EQ(owner.grid->CellBackColor(r, col), ColorWhite);
+                EXPECT_EQ(owner.grid->CellForeColor(r, col), ColorBlack);
+                EXPECT_EQ(owner.grid->CellFontStyle(r, col), 0);
+                EXPECT_EQ(owner.grid->CellPicture(r, col), -1);
+            }
+        }
+    }
 }
 
 TEST(GridDisplay, LockedCellKeepsItsBackground)
