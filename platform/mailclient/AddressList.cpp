@@ -62,17 +62,17 @@ bool HasAddress(const QByteArray& element)
 
 QList<QByteArray> SplitAddressList(const QByteArray& value)
 {
+    // Elements are cut out of the value whole (not built a byte at a time).
     QList<QByteArray> elements;
-    QByteArray current;
+    qsizetype start = 0;
     bool quoted = false;
     bool inAngle = false;
     bool inGroup = false;
     int comment = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        current += c;
         if ((quoted || comment > 0) && c == '\\' && i + 1 < value.size()) {
-            current += value[++i];
+            ++i;
         } else if (quoted) {
             quoted = c != '"';
         } else if (comment > 0) {
@@ -90,12 +90,11 @@ QList<QByteArray> SplitAddressList(const QByteArray& value)
         } else if (!inAngle && inGroup && c == ';') {
             inGroup = false;
         } else if (!inAngle && !inGroup && c == ',') {
-            current.chop(1);
-            elements.append(current.trimmed());
-            current.clear();
+            elements.append(value.mid(start, i - start).trimmed());
+            start = i + 1;
         }
     }
-    elements.append(current.trimmed());
+    elements.append(value.mid(start).trimmed());
     elements.removeIf([](const QByteArray& element) { return element.isEmpty(); });
     return elements;
 }

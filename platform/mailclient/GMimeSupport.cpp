@@ -1,6 +1,7 @@
 // GMime's start, parser options and the text conversions of the layer.
 #include "platform/mailclient/GMimeSupport.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace zq::mailclient::gmime {
@@ -91,11 +92,18 @@ QByteArray EightBitToUtf8(const QByteArray& bytes)
 
 QByteArray Unfold(const QByteArray& raw)
 {
+    // Most header values are on one line: nothing to take out.
+    const char* const begin = raw.constData();
+    const char* const end = begin + raw.size();
+    const char* lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+    if (lineEnd == end)
+        return raw.trimmed();
     QByteArray unfolded;
     unfolded.reserve(raw.size());
-    for (const char c : raw) {
-        if (c != '\r' && c != '\n')
-            unfolded.append(c);
+    unfolded.append(begin, lineEnd - begin);
+    for (const char* c = lineEnd; c != end; ++c) {
+        if (*c != '\r' && *c != '\n')
+            unfolded.append(*c);
     }
     return unfolded.trimmed();
 }

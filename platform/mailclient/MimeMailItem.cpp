@@ -273,6 +273,21 @@ ObjectPtr<GMimeStream> SmallFileInMemory(const OpenedFile& file)
     return ObjectPtr<GMimeStream>(g_mime_stream_mem_new_with_byte_array(bytes));
 }
 
+// Closes the message file of a message parsed from memory (a file stream
+// owns it otherwise).
+struct ClosedAtEnd
+{
+    int fd = -1;
+    ClosedAtEnd() = default;
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
 struct MimeMailItem::Parsed
@@ -281,7 +296,8 @@ struct MimeMailItem::Parsed
     // Kept while the message lives: GMime may use them when it reads the
     // message's headers later.
     gmime::ParserOptions options;
-    int fd = -1;  // owned by stream
+    ClosedAtEnd ownFile;  // the file of a message parsed from memory
+    int fd = -1;          // owned by stream or by ownFile
     ObjectPtr<GMimeStream> stream;
     // A small file is parsed from memory (one read, no seeks); a large one
     // from the file, so that its parts are never held whole.
@@ -298,8 +314,12 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
     try {
         const OpenedFile file = OpenMessageFile(path);
         m_parsed->fd = file.fd;
-        m_parsed->stream.reset(g_mime_stream_fs_new(m_parsed->fd));
         m_parsed->memory = SmallFileInMemory(file);
+        // The file stream only for a file parsed from the file itself.
+        if (m_parsed->memory)
+            m_parsed->ownFile.fd = file.fd;
+        else
+            m_parsed->stream.reset(g_mime_stream_fs_new(file.fd));
         GMimeStream* source = m_parsed->memory ? m_parsed->memory.get() : m_parsed->stream.get();
         const gmime::ParserOptions& options = m_parsed->options;
         {

@@ -17,6 +17,11 @@
 namespace zq::mailclient::test {
 namespace {
 
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -120,6 +125,25 @@ TEST_F(AttachmentSave, LargeAttachmentIsStreamedNotHeld)
     EXPECT_EQ(actual.result(), expected.result());
     if (peak.measured()) {
         EXPECT_LT(peak.growthMb(), 24) << "the 48 MB attachment is never held whole";
+    }
+}
+
+TEST_F(AttachmentSave, MessageFileIsClosedWithTheItem)
+{
+    // A small message is parsed from memory, one over a megabyte from the file.
+    const QByteArray small = DataFile(QStringLiteral("plain.eml"));
+    const QByteArray large = "From: a@example.com\nSubject: Large\n\n" + QByteArray(3 << 19, 'x') + "\n";
+    for (const QByteArray& bytes : {small, large}) {
+        SCOPED_TRACE(bytes.size());
+        const MailItemRef ref = m_maildir.add(QString(), bytes);
+        const int before = OpenDescriptors();
+        {
+            const std::unique_ptr<MailItem> item = m_client.open(ref);
+            EXPECT_EQ(OpenDescriptors(), before + 1) << "the message file stays open while the item lives";
+            item->saveMessage(out("whole.tmp"));
+            EXPECT_EQ(ReadAll(out("whole.tmp")), bytes);
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
     }
 }
 
