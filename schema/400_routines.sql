@@ -91,30 +91,36 @@ END^
 -- The function form serves WHERE conditions, the procedure form (result
 -- column RET) the FROM list.
 -- A search runs the function once per row, so the row's cost is kept low:
--- each version is read and tested by one statement, a loop left at its
--- first row (no second fetch to prove a single row, which SELECT INTO makes,
--- and no copy of the text into a variable), and FOLDLATIN runs only for the
--- texts that pass a cheap test first. UPPER on these bytes changes exactly
--- the bytes a-z into A-Z, wherever they stand, and FOLDLATIN changes a
--- subset of those: so UPPER(FOLDLATIN(x)) = UPPER(x), and UPPER never makes
--- or removes a %, _ or \. A text whose folded form matches the folded
--- pattern therefore matches UPPER(PATTERN) after UPPER too; a text that
--- fails that test cannot match and is rejected without folding. The folded
--- test still decides, so "š" (which UPPER would turn into "Ł") never
--- matches "Ł". A version without text counts as none.
+-- one statement reads the version and then the original (UNION ALL keeps
+-- that order) and tests the first text it finds, a loop left at that row
+-- (no second fetch to prove a single row, which SELECT INTO makes, and no
+-- copy of the text into a variable), and the fold runs only for the
+-- texts that pass a cheap test first and only where it can change the
+-- answer: when neither the text nor the pattern has a byte a-z other than
+-- after an E1 byte (tested as in FOLDLATIN), both fold to their UPPER and
+-- the cheap test was already the folded one (a call of FOLDLATIN, with its
+-- long arguments, costs several times that test). UPPER on these bytes
+-- changes exactly the bytes a-z into A-Z, wherever they stand, and
+-- FOLDLATIN changes a subset of those: so UPPER(FOLDLATIN(x)) = UPPER(x),
+-- and UPPER never makes or removes a %, _ or \. A text whose folded form
+-- matches the folded pattern therefore matches UPPER(PATTERN) after UPPER
+-- too; a text that fails that test cannot match and is rejected without
+-- folding. The folded test still decides, so "š" (which UPPER would turn
+-- into "Ł") never matches "Ł". A version without text counts as none.
 CREATE OR ALTER FUNCTION STRINGLIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
 RETURNS INTEGER
 AS
 DECLARE VARIABLE R INTEGER;
 BEGIN
   FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
-                  THEN CASE WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1 ELSE 0 END
+                  THEN CASE WHEN OCTET_LENGTH(:PATTERN) <= 2050
+                             AND NAME NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%'
+                             AND :PATTERN NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%' THEN 1
+                            WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1
+                            ELSE 0 END
                   ELSE 0 END
-      FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :R DO RETURN R;
-  FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
-                  THEN CASE WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1 ELSE 0 END
-                  ELSE 0 END
-      FROM STRING WHERE ID = :STR INTO :R DO RETURN R;
+      FROM (SELECT NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL
+            UNION ALL SELECT NAME FROM STRING WHERE ID = :STR) INTO :R DO RETURN R;
   RETURN 0;
 END^
 
@@ -124,13 +130,14 @@ AS
 DECLARE VARIABLE R INTEGER;
 BEGIN
   FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
-                  THEN CASE WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1 ELSE 0 END
+                  THEN CASE WHEN OCTET_LENGTH(NAME) <= 2050 AND OCTET_LENGTH(:PATTERN) <= 2050
+                             AND NAME NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%'
+                             AND :PATTERN NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%' THEN 1
+                            WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1
+                            ELSE 0 END
                   ELSE 0 END
-      FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :R DO RETURN R;
-  FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
-                  THEN CASE WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1 ELSE 0 END
-                  ELSE 0 END
-      FROM STRING2 WHERE ID = :STR INTO :R DO RETURN R;
+      FROM (SELECT NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL
+            UNION ALL SELECT NAME FROM STRING2 WHERE ID = :STR) INTO :R DO RETURN R;
   RETURN 0;
 END^
 

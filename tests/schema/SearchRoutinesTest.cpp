@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using zq::fb::FbSession;
@@ -265,6 +266,17 @@ TEST_F(SearchRoutines, FoldLatinChangesOnlyTheSmallLatinLettersWhateverTheText)
                   "same");
     }
     EXPECT_EQ(s.queryValue("SELECT IIF(FOLDLATIN(NULL) IS NULL, 'null', 'text') FROM RDB$DATABASE"), "null");
+
+    // A long text (over 2050 bytes) is folded by the replacements in the
+    // search too: Latin letters without regard to case, "š" not "Ł".
+    s.execute("INSERT INTO STRING2 (ID, \"LANGUAGE\", NAME) VALUES (64001, 1021, LPAD('', 2100, x'E178') || '" +
+              Stored(u"šuma Berlin") + "')");
+    for (const auto& [pattern, expected] : std::vector<std::pair<std::u16string, std::string>>{
+             {u"BERLIN", "1"}, {u"š", "1"}, {u"Ł", "0"}, {u"XŠ", "0"}}) {
+        SCOPED_TRACE(Stored(pattern));
+        EXPECT_EQ(s.queryValue("SELECT STRING2LIKE(64001, 1021, " + Contains(pattern) + ") FROM RDB$DATABASE"), expected);
+    }
+    s.execute("DELETE FROM STRING2 WHERE ID = 64001");
 
     // 20,000 short texts of bytes drawn with a fixed seed, most of them E1
     // and small letters: the fold and the replacements agree on every one.
