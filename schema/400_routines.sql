@@ -6,7 +6,7 @@ SET TERM ^ ;
 
 -- 1 when the record rID has a link under REL_INDEX on the other side:
 -- DIRECTION 0 looks at links starting from it, 1 at links ending at it.
-CREATE PROCEDURE HASCHILD (RID NUMERIC(18,0), REL NUMERIC(18,0), DIRECTION INTEGER)
+CREATE OR ALTER PROCEDURE HASCHILD (RID NUMERIC(18,0), REL NUMERIC(18,0), DIRECTION INTEGER)
 RETURNS (RET INTEGER)
 AS
 BEGIN
@@ -26,7 +26,7 @@ END^
 -- through REL (FLAG 0 follows links from REG_ID to LINK_REG_ID, FLAG 1 the
 -- other way), members of members included. Each record is listed once, so
 -- links that run in a circle end the walk.
-CREATE PROCEDURE URELTMPFILL (RID NUMERIC(18,0), REL NUMERIC(18,0), FLAG INTEGER)
+CREATE OR ALTER PROCEDURE URELTMPFILL (RID NUMERIC(18,0), REL NUMERIC(18,0), FLAG INTEGER)
 AS
 DECLARE VARIABLE ROUNDS INTEGER = 0;
 BEGIN
@@ -68,10 +68,18 @@ END^
 -- turns the pairs of the small letters a-z into those of A-Z and leaves every
 -- other byte alone (UPPER on the bytes would also change the halves of
 -- two-byte characters: U+0161 into U+0141). Its result depends on T alone.
-CREATE FUNCTION FOLDLATIN (T VARCHAR(20050) CHARACTER SET NONE)
+-- UPPER changes exactly the bytes a-z, so when every such byte of T follows
+-- an E1 byte (no other character holds one: the common case) the fold is
+-- UPPER(T), which costs a fraction of the 26 replacements. The SIMILAR TO
+-- test looks for a byte a-z at the start or after a byte other than E1; its
+-- matcher slows down with the square of the length, so texts longer than a
+-- STRING text take the replacements at once.
+CREATE OR ALTER FUNCTION FOLDLATIN (T VARCHAR(20050) CHARACTER SET NONE)
 RETURNS VARCHAR(20050) CHARACTER SET NONE DETERMINISTIC
 AS
 BEGIN
+  IF (OCTET_LENGTH(T) <= 2050) THEN
+    IF (T NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%') THEN RETURN UPPER(T);
   RETURN REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(T, x'E161', x'E141'), x'E162', x'E142'), x'E163', x'E143'), x'E164', x'E144'), x'E165', x'E145'), x'E166', x'E146'), x'E167', x'E147'), x'E168', x'E148'), x'E169', x'E149'), x'E16A', x'E14A'), x'E16B', x'E14B'), x'E16C', x'E14C'), x'E16D', x'E14D'), x'E16E', x'E14E'), x'E16F', x'E14F'), x'E170', x'E150'), x'E171', x'E151'), x'E172', x'E152'), x'E173', x'E153'), x'E174', x'E154'), x'E175', x'E155'), x'E176', x'E156'), x'E177', x'E157'), x'E178', x'E158'), x'E179', x'E159'), x'E17A', x'E15A');
 END^
 
@@ -83,45 +91,57 @@ END^
 -- The function form serves WHERE conditions, the procedure form (result
 -- column RET) the FROM list.
 -- A search runs the function once per row, so the row's cost is kept low:
--- each text is read by a loop left at its first row (no second fetch to
--- prove a single row, which SELECT INTO makes; cheaper than FIRST 1 here),
--- and the 26 replacements of FOLDLATIN run only for the texts that pass a
--- cheap test first. UPPER on these bytes changes exactly the bytes a-z into
--- A-Z, wherever they stand, and FOLDLATIN changes a subset of those: so
--- UPPER(FOLDLATIN(x)) = UPPER(x), and UPPER never makes or removes a %, _ or
--- \. A text whose folded form matches the folded pattern therefore matches
--- UPPER(PATTERN) after UPPER too; a text that fails that test cannot match
--- and is rejected without folding. The folded test still decides, so "š"
--- (which UPPER would turn into "Ł") never matches "Ł".
-CREATE FUNCTION STRINGLIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
+-- one statement reads the version and then the original (UNION ALL keeps
+-- that order) and tests the first text it finds, a loop left at that row
+-- (no second fetch to prove a single row, which SELECT INTO makes, and no
+-- copy of the text into a variable), and the fold runs only for the
+-- texts that pass a cheap test first and only where it can change the
+-- answer: when neither the text nor the pattern has a byte a-z other than
+-- after an E1 byte (tested as in FOLDLATIN), both fold to their UPPER and
+-- the cheap test was already the folded one (a call of FOLDLATIN, with its
+-- long arguments, costs several times that test). UPPER on these bytes
+-- changes exactly the bytes a-z into A-Z, wherever they stand, and
+-- FOLDLATIN changes a subset of those: so UPPER(FOLDLATIN(x)) = UPPER(x),
+-- and UPPER never makes or removes a %, _ or \. A text whose folded form
+-- matches the folded pattern therefore matches UPPER(PATTERN) after UPPER
+-- too; a text that fails that test cannot match and is rejected without
+-- folding. The folded test still decides, so "š" (which UPPER would turn
+-- into "Ł") never matches "Ł". A version without text counts as none.
+CREATE OR ALTER FUNCTION STRINGLIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
 RETURNS INTEGER
 AS
-DECLARE VARIABLE T VARCHAR(2050) CHARACTER SET NONE;
+DECLARE VARIABLE R INTEGER;
 BEGIN
-  T = NULL;
-  FOR SELECT NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :T DO LEAVE;
-  IF (T IS NULL) THEN
-    FOR SELECT NAME FROM STRING WHERE ID = :STR INTO :T DO LEAVE;
-  IF (UPPER(T) LIKE UPPER(PATTERN) ESCAPE '\') THEN
-    IF (FOLDLATIN(T) LIKE FOLDLATIN(PATTERN) ESCAPE '\') THEN RETURN 1;
+  FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
+                  THEN CASE WHEN OCTET_LENGTH(:PATTERN) <= 2050
+                             AND NAME NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%'
+                             AND :PATTERN NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%' THEN 1
+                            WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1
+                            ELSE 0 END
+                  ELSE 0 END
+      FROM (SELECT NAME FROM STRING_LOCAL WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL
+            UNION ALL SELECT NAME FROM STRING WHERE ID = :STR) INTO :R DO RETURN R;
   RETURN 0;
 END^
 
-CREATE FUNCTION STRING2LIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
+CREATE OR ALTER FUNCTION STRING2LIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
 RETURNS INTEGER
 AS
-DECLARE VARIABLE T VARCHAR(20050) CHARACTER SET NONE;
+DECLARE VARIABLE R INTEGER;
 BEGIN
-  T = NULL;
-  FOR SELECT NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL INTO :T DO LEAVE;
-  IF (T IS NULL) THEN
-    FOR SELECT NAME FROM STRING2 WHERE ID = :STR INTO :T DO LEAVE;
-  IF (UPPER(T) LIKE UPPER(PATTERN) ESCAPE '\') THEN
-    IF (FOLDLATIN(T) LIKE FOLDLATIN(PATTERN) ESCAPE '\') THEN RETURN 1;
+  FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
+                  THEN CASE WHEN OCTET_LENGTH(NAME) <= 2050 AND OCTET_LENGTH(:PATTERN) <= 2050
+                             AND NAME NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%'
+                             AND :PATTERN NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%' THEN 1
+                            WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1
+                            ELSE 0 END
+                  ELSE 0 END
+      FROM (SELECT NAME FROM STRING_LOCAL2 WHERE STRING = :STR AND "LANGUAGE" = :LANG AND NAME IS NOT NULL
+            UNION ALL SELECT NAME FROM STRING2 WHERE ID = :STR) INTO :R DO RETURN R;
   RETURN 0;
 END^
 
-CREATE PROCEDURE STRINGLIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
+CREATE OR ALTER PROCEDURE STRINGLIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
 RETURNS (RET INTEGER)
 AS
 BEGIN
@@ -129,7 +149,7 @@ BEGIN
   SUSPEND;
 END^
 
-CREATE PROCEDURE STRING2LIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
+CREATE OR ALTER PROCEDURE STRING2LIKE (STR NUMERIC(18,0), LANG NUMERIC(18,0), PATTERN VARCHAR(8000) CHARACTER SET NONE)
 RETURNS (RET INTEGER)
 AS
 BEGIN

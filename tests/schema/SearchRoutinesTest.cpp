@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using zq::fb::FbSession;
@@ -78,6 +79,8 @@ protected:
                   ", 1021, '" + literal + "')");
     }
 
+    static void ExpectTextsMatchAsTyped(FbSession& s);
+
     // The STRING rows with IDs in `range` that STRINGLIKE(ID, `langAndPattern`)
     // finds, asked as the text strings view does (the function in WHERE) and
     // as the geographic search on Firebird does (the procedure in the FROM
@@ -95,9 +98,9 @@ protected:
 };
 std::unique_ptr<ScratchDatabase> SearchRoutines::s_db;
 
-TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
+// The typed texts of a search against a few strings, in both call forms.
+void SearchRoutines::ExpectTextsMatchAsTyped(FbSession& s)
 {
-    auto s = s_db->attach();
     AddString(s, "STRING", 61001, u"Łódź");
     AddString(s, "STRING", 61002, u"šuma");
     AddString(s, "STRING", 61003, u"50% off");
@@ -134,6 +137,22 @@ TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
               std::vector<std::string>{"61008"});
     s.execute("DELETE FROM STRING WHERE ID BETWEEN 61001 AND 61007");
     s.execute("DELETE FROM STRING2 WHERE ID BETWEEN 61008 AND 61009");
+}
+
+TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
+{
+    auto s = s_db->attach();
+    ExpectTextsMatchAsTyped(s);
+}
+
+// The same on the shared server, whose engine runs the routines for every
+// client.
+TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    ScratchDatabase server(ScratchDatabase::Kind::Server);
+    auto s = server.attach();
+    ExpectTextsMatchAsTyped(s);
 }
 
 // The routines test UPPER(text) LIKE UPPER(pattern) before they fold: a
@@ -197,6 +216,106 @@ TEST_F(SearchRoutines, StringLikeQuickTestKeepsEveryMatchOfTheFoldedPattern)
     s.execute("DELETE FROM STRING_LOCAL2 WHERE ID = 62103");
     s.execute("DELETE FROM STRING WHERE ID BETWEEN 62001 AND 62005");
     s.execute("DELETE FROM STRING2 WHERE ID = 62006");
+}
+
+// FOLDLATIN as the 26 replacements of the pairs E1 61..7A define it, over
+// an expression `text` (the fold takes a shortcut for most texts; its result
+// must never differ from this).
+std::string FoldByReplacements(const std::string& text)
+{
+    std::string sql = text;
+    static const char hex[] = "0123456789ABCDEF";
+    for (int c = 0x61; c <= 0x7A; ++c) {
+        const int up = c - 0x20;
+        sql = "REPLACE(" + sql + ", x'E1" + hex[c >> 4] + hex[c & 15] + "', x'E1" + hex[up >> 4] + hex[up & 15] + "')";
+    }
+    return sql;
+}
+
+// Texts where the shortcut and the replacements could part: small-letter
+// bytes at the start, after a byte other than E1 (the second half of "š",
+// the first half of a CJK character), after several E1 bytes, the bounds of
+// a-z, a NULL, and texts on both sides of the length the shortcut stops at.
+TEST_F(SearchRoutines, FoldLatinChangesOnlyTheSmallLatinLettersWhateverTheText)
+{
+    auto s = s_db->attach();
+    const std::string pairs2050 = "LPAD('', 2050, x'E161')", pairs2052 = "LPAD('', 2052, x'E161')";
+    struct Case {
+        std::string text, folded;
+    };
+    const std::vector<Case> cases = {
+        {"x''", "x''"},
+        {"x'E161'", "x'E141'"},
+        {"x'61'", "x'61'"},
+        {"x'0161E162'", "x'0161E142'"},       // "šb"
+        {"x'6162E163'", "x'6162E143'"},       // a character U+6162, then "c"
+        {"x'E1E1E161'", "x'E1E1E141'"},
+        {"x'E160E17BE140E15BE17A'", "x'E160E17BE140E15BE15A'"},
+        {"x'E1' || ASCII_CHAR(0) || 'a'", "x'E1' || ASCII_CHAR(0) || 'a'"},
+        {pairs2050, "LPAD('', 2050, x'E141')"},
+        {pairs2050 + " || x'0161'", "LPAD('', 2050, x'E141') || x'0161'"},
+        {pairs2052, "LPAD('', 2052, x'E141')"},
+        {"x'61' || " + pairs2052, "x'61' || LPAD('', 2052, x'E141')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(s.queryValue("SELECT IIF(FOLDLATIN(" + c.text + ") = " + c.folded + ", 'same', 'differs') FROM RDB$DATABASE"),
+                  "same");
+        EXPECT_EQ(s.queryValue("SELECT IIF(FOLDLATIN(" + c.text + ") = " + FoldByReplacements(c.text) +
+                               ", 'same', 'differs') FROM RDB$DATABASE"),
+                  "same");
+    }
+    EXPECT_EQ(s.queryValue("SELECT IIF(FOLDLATIN(NULL) IS NULL, 'null', 'text') FROM RDB$DATABASE"), "null");
+
+    // A long text (over 2050 bytes) is folded by the replacements in the
+    // search too: Latin letters without regard to case, "š" not "Ł".
+    s.execute("INSERT INTO STRING2 (ID, \"LANGUAGE\", NAME) VALUES (64001, 1021, LPAD('', 2100, x'E178') || '" +
+              Stored(u"šuma Berlin") + "')");
+    for (const auto& [pattern, expected] : std::vector<std::pair<std::u16string, std::string>>{
+             {u"BERLIN", "1"}, {u"š", "1"}, {u"Ł", "0"}, {u"XŠ", "0"}}) {
+        SCOPED_TRACE(Stored(pattern));
+        EXPECT_EQ(s.queryValue("SELECT STRING2LIKE(64001, 1021, " + Contains(pattern) + ") FROM RDB$DATABASE"), expected);
+    }
+    s.execute("DELETE FROM STRING2 WHERE ID = 64001");
+
+    // 20,000 short texts of bytes drawn with a fixed seed, most of them E1
+    // and small letters: the fold and the replacements agree on every one.
+    const std::string block =
+        "EXECUTE BLOCK RETURNS (RESULT VARCHAR(30)) AS DECLARE N INTEGER = 0; DECLARE DIFFERENT INTEGER = 0; "
+        "DECLARE X BIGINT = 20261213; DECLARE L INTEGER; DECLARE B INTEGER; "
+        "DECLARE T VARCHAR(40) CHARACTER SET NONE; "
+        "BEGIN "
+        "  WHILE (N < 20000) DO BEGIN "
+        "    X = MOD(X * 1103515245 + 12345, 2147483648); L = MOD(X / 65536, 13); T = ''; "
+        "    WHILE (L > 0) DO BEGIN "
+        "      X = MOD(X * 1103515245 + 12345, 2147483648); B = MOD(X / 65536, 512); "
+        "      IF (B < 150) THEN B = 225; ELSE IF (B < 330) THEN B = 97 + MOD(B, 26); "
+        "      ELSE IF (B < 360) THEN B = 65 + MOD(B, 26); ELSE IF (B < 380) THEN B = 96 + 27 * MOD(B, 2); "
+        "      ELSE B = MOD(B, 256); "
+        "      T = T || ASCII_CHAR(B); L = L - 1; END "
+        "    IF (FOLDLATIN(T) IS DISTINCT FROM " + FoldByReplacements("T") + ") THEN DIFFERENT = DIFFERENT + 1; "
+        "    N = N + 1; END "
+        "  RESULT = N || ' ' || DIFFERENT; SUSPEND; END";
+    EXPECT_EQ(s.queryValue(block), "20000 0");
+}
+
+// A database made before a change of the routines gets the new ones by
+// running their script again: it only creates or alters.
+TEST(SearchRoutinesScript, RunningTheScriptAgainBringsAnExistingDatabaseUpToDate)
+{
+    ScratchDatabase db;
+    auto s = db.attach();
+    // The fold as an older database holds it.
+    s.runScript("SET TERM ^ ;\nCREATE OR ALTER FUNCTION FOLDLATIN (T VARCHAR(20050) CHARACTER SET NONE) "
+                "RETURNS VARCHAR(20050) CHARACTER SET NONE DETERMINISTIC AS BEGIN RETURN " +
+                FoldByReplacements("T") + "; END^\nSET TERM ; ^\n");
+    s.runScript(zq::test::readFile(zq::test::schemaDir() / "400_routines.sql"));
+    EXPECT_EQ(s.queryValue("SELECT IIF(RDB$FUNCTION_SOURCE CONTAINING 'SIMILAR TO', 'new', 'old') FROM RDB$FUNCTIONS "
+                           "WHERE RDB$FUNCTION_NAME = 'FOLDLATIN'"),
+              "new");
+    s.execute("INSERT INTO STRING (ID, \"LANGUAGE\", NAME) VALUES (63001, 1021, '" + Stored(u"Berlin") + "')");
+    EXPECT_EQ(s.queryValue("SELECT STRINGLIKE(63001, 1021, " + Contains(u"ERL") + ") FROM RDB$DATABASE"), "1");
+    EXPECT_EQ(s.queryValue("SELECT sl.RET FROM STRINGLIKE(63001, 1021, " + Contains(u"x") + ") sl"), "0");
 }
 
 TEST_F(SearchRoutines, HasChildAndTheMemberListAnswerTheTreeAndTheAccountSearch)

@@ -3,7 +3,8 @@
 // with the escaped pattern of the shared helper, against a plain
 // "NAME LIKE ?" over STRING, in one run, on an embedded scratch database
 // through the project's ODBC driver. Prints both times, the rows found and
-// the ratio (target: at most 5).
+// the ratio (target: at most 5), for a narrow search and for one that every
+// row matches.
 #include "core/db/CExtDatabase.h"
 #include "core/db/LikePattern.h"
 
@@ -83,30 +84,13 @@ void Fill(zq::fb::FbSession& s)
     }
 }
 
-} // namespace
-
-int main()
+// Runs the routine and the plain LIKE for `typed` alternately `rounds`
+// times and prints the medians (a busy machine moves a single run a lot).
+void Measure(CExtDatabase& db, const QString& typed, int rounds)
 {
-    zq::test::ScratchDatabase scratch;
-    {
-        auto s = scratch.attach();
-        Fill(s);
-    }
-    CExtDatabase db(CExtDatabase::Firebird);
-    if (!db.OpenEx(QString::fromStdString(zq::test::odbcConnectString(scratch)))) {
-        std::fprintf(stderr, "no connection\n");
-        return 1;
-    }
-    const QString typed = QStringLiteral("12");
     CExtIDArray routine, plain;
-    // One run of each first, so that both read warm pages.
-    db.SQL(plain, QStringLiteral("SELECT ID FROM STRING WHERE NAME LIKE ? ESCAPE '\\'"), true,
-           {zq::db::LikeContains(typed, zq::db::LikeColumn::Stored)});
-    plain.RemoveAll();
-    // Both statements run alternately, several times; the medians are
-    // compared (a busy machine moves a single run a lot).
     std::vector<double> routineRuns, plainRuns, routineCpu, plainCpu;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         routine.RemoveAll();
         plain.RemoveAll();
         const Took r = Seconds([&] {
@@ -124,14 +108,39 @@ int main()
     }
     const double tRoutine = Median(routineRuns);
     const double tPlain = Median(plainRuns);
-    std::printf("STRINGLIKE over %d STRING rows (10%% with a version in the language): %.3f s (median of %d), %d found\n", kRows,
-                tRoutine, kRounds, int(routine.GetSize()));
-    std::printf("plain NAME LIKE ? over STRING:                                   %.3f s, %d found\n", tPlain,
+    std::printf("\"%s\": STRINGLIKE over %d STRING rows (10%% with a version in the language): %.3f s (median of %d), %d found\n",
+                qPrintable(typed), kRows, tRoutine, rounds, int(routine.GetSize()));
+    std::printf("plain NAME LIKE ? over STRING: %.3f s, %d found\n", tPlain,
                 int(plain.GetSize()));
     std::printf("ratio %.2f (target: at most 5)\n", tPlain > 0 ? tRoutine / tPlain : 0.0);
     // Processor time is moved less by other work on the machine.
     const double cRoutine = Median(routineCpu), cPlain = Median(plainCpu);
     std::printf("processor time: %.3f s against %.3f s, ratio %.2f\n", cRoutine, cPlain,
                 cPlain > 0 ? cRoutine / cPlain : 0.0);
+}
+
+} // namespace
+
+int main()
+{
+    zq::test::ScratchDatabase scratch;
+    {
+        auto s = scratch.attach();
+        Fill(s);
+    }
+    CExtDatabase db(CExtDatabase::Firebird);
+    if (!db.OpenEx(QString::fromStdString(zq::test::odbcConnectString(scratch)))) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    CExtIDArray plain;
+    // One run of each first, so that both read warm pages.
+    db.SQL(plain, QStringLiteral("SELECT ID FROM STRING WHERE NAME LIKE ? ESCAPE '\\'"), true,
+           {zq::db::LikeContains(QStringLiteral("12"), zq::db::LikeColumn::Stored)});
+    plain.RemoveAll();
+    // A narrow search (4 % of the rows) and one every row matches, where
+    // the routine's fold counts most.
+    Measure(db, QStringLiteral("12"), kRounds);
+    Measure(db, QStringLiteral("list"), 3);
     return 0;
 }
