@@ -13,7 +13,6 @@
 #include "host/app/CMainFrame.h"
 #include "host/app/CTopFrameList.h"
 #include "host/app/CZqDesk.h"
-#include "host/app/CZqDeskApplication.h"
 #include "host/app/CommandIds.h"
 #include "host/HostContext.h"
 #include "host/views/CDynViewWindows.h"
@@ -61,20 +60,6 @@ constexpr std::int64_t RecordB = 91002;
 constexpr std::int64_t RecordC = 91003;
 constexpr std::int64_t RecordD = 91004;
 constexpr std::int64_t LinkIndex = 10;
-
-// The program's own application object (its event delivery catches what an
-// event handler throws), made before anything else needs one.
-void EnsureDeskApplication()
-{
-    static int argc = 1;
-    static char name[] = "AppDeskTest";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new CZqDeskApplication(argc, argv);  // lives as long as the test program
-    }
-}
 
 using zq::apptest::PumpUntil;
 using zq::apptest::ShotDir;
@@ -135,17 +120,13 @@ class AppDeskTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureDeskApplication();
+        zq::apptest::EnsureDeskApplication("AppDeskTest");
         zq::test::ensureApplication();
         SeedRecords(m_db);
         const QString script = m_ws.Script(QStringLiteral("autoexec.cmd"),
                                            {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureDesk.so")});
-        qputenv("ZQDESK_LOG", m_ws.LogFile().toLocal8Bit());
-        m_desk = std::make_unique<CZqDesk>();
-        m_desk->SetLoginRunner(zq::apptest::WorkspaceLogin(m_ws, m_logins, 1));
-        m_desk->SetLanguageChooser(zq::apptest::FirstLanguage());
-        ASSERT_TRUE(m_desk->InitInstance({QStringLiteral("-pfile"), m_ws.ProfileFile(), QStringLiteral("-autoexec"), script},
-                                         ProgramDir()));
+        m_desk = zq::apptest::StartDesk(m_ws, script, m_logins);
+        ASSERT_NE(m_desk, nullptr) << Diagnose();
         zq::test::pumpEvents(50);
         ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
         // Declared by the edition module's defaults page, which is not loaded here.
@@ -775,11 +756,7 @@ TEST_F(AppDeskTest, TitleIconsAndScreenshots)
     record->resize(520, 340);
     zq::test::pumpEvents(30);
     const QPoint at(shot.width() - record->width() - 30, shot.height() - record->height() - 50);
-    const QRect caption(at.x() - 1, at.y() - 24, record->width() + 2, 24);
-    painter.fillRect(caption, QColor(0x3c, 0x4a, 0x5c));
-    painter.setPen(Qt::white);
-    painter.drawText(caption.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, record->windowTitle());
-    painter.drawPixmap(at, record->grab());
+    zq::apptest::PaintFloatingWindow(painter, record, at);
     // "&Modules" and its nested submenus unfolded.
     QMenu* modules = Frame()->ModulesMenu();
     QMenuBar* bar = Frame()->menuBar();

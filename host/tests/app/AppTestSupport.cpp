@@ -2,7 +2,9 @@
 #include "AppTestSupport.h"
 
 #include "host/app/CLoginDlg.h"
+#include "host/app/CZqDeskApplication.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QWidget>
 #include <QProcessEnvironment>
 
 #include <sys/stat.h>
@@ -60,12 +63,46 @@ CZqDesk::LanguageChooser FirstLanguage(int* questions)
     };
 }
 
+void EnsureDeskApplication(const char* programName)
+{
+    static int argc = 1;
+    static std::string name;
+    static char* argv[] = {nullptr, nullptr};
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    name = programName;
+    argv[0] = name.data();
+    new CZqDeskApplication(argc, argv);  // lives as long as the test program
+}
+
+std::unique_ptr<CZqDesk> StartDesk(const Workspace& ws, const QString& autoexec, int& logins)
+{
+    qputenv("ZQDESK_LOG", ws.LogFile().toLocal8Bit());
+    auto desk = std::make_unique<CZqDesk>();
+    desk->SetLoginRunner(WorkspaceLogin(ws, logins, 1));
+    desk->SetLanguageChooser(FirstLanguage());
+    if (!desk->InitInstance({QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-autoexec"), autoexec}, ProgramDir()))
+        return nullptr;
+    return desk;
+}
+
 std::string Diagnose(const Workspace& ws, const zq::MessageAnswerer& answers)
 {
     QString text = ws.ReadLog();
     for (const auto& m : answers.Messages())
         text += QStringLiteral("\nmessage: ") + m.text;
     return text.toStdString();
+}
+
+void PaintFloatingWindow(QPainter& painter, QWidget* window, const QPoint& at)
+{
+    const QRect caption(at.x() - 1, at.y() - 24, window->width() + 2, 24);
+    painter.fillRect(caption, QColor(0x3c, 0x4a, 0x5c));
+    painter.setPen(Qt::white);
+    painter.drawText(caption.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    painter.drawPixmap(at, window->grab());
 }
 
 QString ShotDir()

@@ -10,6 +10,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchDatabase.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,20 @@ CZqDesk::LoginRunner WorkspaceLogin(const Workspace& ws, int& logins, int maxLog
 // The language question answered with the first language; counted in
 // `questions` when given.
 CZqDesk::LanguageChooser FirstLanguage(int* questions = nullptr);
+// The program's own application object (its event delivery catches what an
+// event handler throws), made before anything else needs one; offscreen
+// unless the environment says otherwise.
+void EnsureDeskApplication(const char* programName);
+// The program in process on the workspace's database, as a user starts it:
+// logs to the workspace's log, logs in with the workspace's password (once),
+// answers the language question, runs `autoexec` as its start-up script.
+// Null when it did not start; `logins` counts the login dialogs.
+std::unique_ptr<CZqDesk> StartDesk(const Workspace& ws, const QString& autoexec, int& logins);
 // The program's log and the messages it showed, for a failing check.
 std::string Diagnose(const Workspace& ws, const zq::MessageAnswerer& answers);
+// Paints a top-level window into a shot of the main frame at `at`, under a
+// plain caption bar as a window manager draws it.
+void PaintFloatingWindow(QPainter& painter, QWidget* window, const QPoint& at);
 // build-dir/screenshots/, made when missing.
 QString ShotDir();
 

@@ -8,14 +8,8 @@
 
 #include "facade/CDynDatabase.h"
 
-#include "platform/qtlayer/ControlIds.h"
-
 #include "core/CIniFile.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDir>
-#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -75,12 +69,8 @@ int CallResolveAttachment(std::uint32_t crc, std::int64_t size, s_IDPair* out)
 void AddAccount(zq::test::ModuleTestHost& host, std::int64_t rID, const std::string& name, const std::string& mailColumn,
                 const std::string& mail)
 {
-    const std::string id = std::to_string(rID);
-    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
-                 "UMASK, \"TYPE\") SELECT " + id + ", '9" + id
-                 + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
-    host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, " + mailColumn + ") VALUES (" + std::to_string(AccountID(rID)) + ", "
-                 + id + ", '" + name + "', '" + mail + "')");
+    for (const std::string& sql : AccountInserts(rID, name, mailColumn, mail))
+        host.Execute(sql);
     UpdateCacheNow(host.Facade());
 }
 
@@ -107,48 +97,9 @@ void UseAccountForm(zq::test::ModuleTestHost& host)
     host.Services()->AddViewPlace(&place);
 }
 
-QWidget* ProgressDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == u"Importing messages")
-            return w;
-    }
-    return nullptr;
-}
-
-std::vector<QWidget*> ImportDialogs()
-{
-    std::vector<QWidget*> dialogs;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && zq::win::ctrlId(w) == 3507)
-            dialogs.push_back(w);
-    return dialogs;
-}
-
-QString DialogText(const QWidget* dialog, int id)
-{
-    QWidget* item = zq::win::dlgItem(dialog, id);
-    if (auto* label = qobject_cast<QLabel*>(item))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(item))
-        return button->text();
-    ADD_FAILURE() << "no label or button " << id;
-    return QString();
-}
-
-void Press(const QWidget* dialog, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(zq::win::dlgItem(dialog, id));
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
 QStringList MailTempFolders(zq::test::ModuleTestHost& host)
 {
-    QString temp;
-    host.Services()->GetOptionString(&temp, u"temppath");
-    EXPECT_FALSE(temp.isEmpty());
-    return QDir(temp).entryList({QStringLiteral("zqmail-*")}, QDir::AllEntries | QDir::Hidden);
+    return MailTempFolders(host.Services());
 }
 
 void SetOption(zq::test::ModuleTestHost& host, const std::string& name, const std::string& value)

@@ -4,6 +4,8 @@
 // written straight into the scratch database.
 #pragma once
 
+#include "MailDialogSupport.h"
+
 #include "tests/support/ModuleTestHost.h"
 
 #include "platform/mailclient/MailSettings.h"
@@ -36,7 +38,6 @@ int CallResolveAttachment(std::uint32_t crc, std::int64_t size, s_IDPair* out);
 // caches are refreshed.
 void AddAccount(zq::test::ModuleTestHost& host, std::int64_t rID, const std::string& name, const std::string& mailColumn,
                 const std::string& mail);
-inline std::int64_t AccountID(std::int64_t rID) { return rID + 500000; }
 // A NOTE row holding the entry ID (ID given, REG_ID = ID + 1000).
 void AddNoteRow(zq::test::ModuleTestHost& host, std::int64_t id, const QString& entryID);
 // A JFILE3 row with the CRC text and size (ID given, REG_ID = ID + 1000).
@@ -54,14 +55,6 @@ public:
 };
 void UseAccountForm(zq::test::ModuleTestHost& host);
 
-// The visible progress dialog of the commands, null when none.
-QWidget* ProgressDialog();
-// The visible import dialogs (dialog 3507).
-std::vector<QWidget*> ImportDialogs();
-// The text of a label or button of a dialog, found by its control ID.
-QString DialogText(const QWidget* dialog, int id);
-// Clicks the button with the control ID.
-void Press(const QWidget* dialog, int id);
 // The private mail folders in the host's temporary folder.
 QStringList MailTempFolders(zq::test::ModuleTestHost& host);
 

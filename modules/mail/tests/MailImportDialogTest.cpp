@@ -35,19 +35,9 @@ using zq::mailclient::MailRecipientType;
 using zq::mailclient::ScopedMailClientFactory;
 
 constexpr int ImportSelection = 35501, ImportLastSent = 35502;
-constexpr int Position = 10100, Subject = 10102, Tabs = 10092, Rows = 10099, Search = 10103, Accounts = 10098;
+constexpr int Position = 10100, Subject = 10102, Search = 10103, Accounts = 10098;
 constexpr int Mails = 10104, Edit = 10105, Assign = 10094, Refresh = 10097, Language = 10101, Notice = 10107;
 constexpr std::int64_t Anna = 78001, Bob = 78002, Carl = 78003;
-
-QTabBar* TabBar(QWidget* dialog)
-{
-    return qobject_cast<QTabBar*>(zq::win::dlgItem(dialog, Tabs));
-}
-
-QTreeWidget* List(QWidget* dialog)
-{
-    return qobject_cast<QTreeWidget*>(zq::win::dlgItem(dialog, Rows));
-}
 
 QListWidget* AccountList(QWidget* dialog)
 {
@@ -76,11 +66,6 @@ QStringList Headers(QWidget* dialog)
     return headers;
 }
 
-void ShowTab(QWidget* dialog, int tab)
-{
-    TabBar(dialog)->setCurrentIndex(tab);
-}
-
 void SelectRows(QWidget* dialog, std::initializer_list<int> rows)
 {
     QTreeWidget* list = List(dialog);
@@ -98,12 +83,6 @@ int RowImage(zq::test::ModuleTestHost& host, QWidget* dialog, int row)
         if (images && images->icon(image).pixmap(16, 16).toImage() == shown)
             return image;
     return -1;
-}
-
-void ClickMark(QWidget* dialog, int row)
-{
-    QTreeWidget* list = List(dialog);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, zq::mail::MarkRect(*list, row).center());
 }
 
 void ClickText(QWidget* dialog, int row)
