@@ -39,7 +39,7 @@ QDateTime LocalTimeOf(qint64 secsSinceEpoch)
         const QDateTime first = QtLocalTime(hour * SecsPerHour);
         const QDateTime last = QtLocalTime(hour * SecsPerHour + SecsPerHour - 1);
         // An hour in which the offset changes (zones change at local times
-        // that need not fall on a UTC hour) is converted second by second.
+        // that need not fall on a UTC hour) goes through Qt for every instant.
         if (!first.isValid() || !last.isValid() || first.offsetFromUtc() != last.offsetFromUtc()) {
             const QDateTime exact = QtLocalTime(secsSinceEpoch);
             return exact.isValid() ? QDateTime::fromSecsSinceEpoch(secsSinceEpoch, Qt::OffsetFromUTC, exact.offsetFromUtc())
