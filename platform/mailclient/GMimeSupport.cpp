@@ -1,6 +1,8 @@
 // GMime's start, parser options and the text conversions of the layer.
 #include "platform/mailclient/GMimeSupport.h"
 
+#include "platform/mailclient/LocalTime.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -126,7 +128,7 @@ QDateTime LocalDateTime(GDateTime* date)
 {
     if (!date)
         return QDateTime();
-    return QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date)).toLocalTime();
+    return LocalTimeOf(g_date_time_to_unix(date));
 }
 
 } // namespace zq::mailclient::gmime

@@ -5,6 +5,7 @@
 #include "platform/mailclient/AttachmentNames.h"
 #include "platform/mailclient/GMimeSupport.h"
 #include "platform/mailclient/HtmlText.h"
+#include "platform/mailclient/LocalTime.h"
 #include "platform/mailclient/MailError.h"
 #include "platform/mailclient/MessageClass.h"
 #include "platform/mailclient/OutputFile.h"
@@ -182,7 +183,7 @@ QDateTime ReceivedTime(const std::multimap<QByteArray, QByteArray>& headers, int
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return QDateTime();
-    return QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec).toLocalTime();
+    return LocalTimeOf(status.st_mtim.tv_sec);
 }
 
 // Calls take for every block of the file from its start; false on a read error.

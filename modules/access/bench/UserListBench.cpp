@@ -1,10 +1,15 @@
 // The user list's refresh over 500 users, 100 of them with logins, on the
 // Firebird server, against reading the same AUSER rows alone in one
-// statement; and the reads of the server's logins per refresh (target 1).
+// statement, and against the same data read alone: the AUSER rows and the
+// one listing of the server's logins, in one transaction (most of a refresh
+// is the server opening its security database for that listing); and the
+// reads of the server's logins per refresh (target 1).
 // Prints its figures; asserts nothing.
 #include "tests/support/ModuleTestHost.h"
 
 #include "host/HostContext.h"
+
+#include "modules/access/LocalLogins.h"
 
 #include "catalogue/CDAOTabAUser.h"
 #include "core/CAppLog.h"
@@ -41,6 +46,17 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The AUSER rows alone, every column.
+int ReadUserRows(CDynDatabase& facade, CExtDatabase& db)
+{
+    int read = 0;
+    facade.m_tabAUser.ReadWhere(db, QStringLiteral("1 = 1"), [&](const s_AUser&) {
+        ++read;
+        return true;
+    });
+    return read;
 }
 
 } // namespace
@@ -117,6 +133,10 @@ int main()
         return 1;
     }
 
+    // Probed once before timing, as the list probes its connection once.
+    zq::guard::CLocalLogins logins;
+    logins.Load(db, nullptr);
+
     // Reads of the logins: the host's look-ups of one login, and the
     // statements on SEC$USERS (seen in the statement log).
     s_DynServices* s = host.Services();
@@ -124,7 +144,7 @@ int main()
     s->DBUserExists = CountedLookup;
     db.logStatements = true;
     host.ClearLog();
-    std::vector<double> refresh, rows;
+    std::vector<double> refresh, rows, data;
     int listings = 0;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
@@ -133,13 +153,21 @@ int main()
         refresh.push_back(double(timer.nsecsElapsed()) / 1e6);
 
         timer.restart();
-        int read = 0;
-        facade.m_tabAUser.ReadWhere(db, QStringLiteral("1 = 1"), [&](const s_AUser&) {
-            ++read;
-            return true;
-        });
+        ReadUserRows(facade, db);
         rows.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        // Not in the statement log: the listings counted are the refresh's.
+        db.logStatements = false;
+        timer.restart();
+        db.BeginTrans();
+        ReadUserRows(facade, db);
+        logins.Load(db, nullptr);
+        db.CommitTrans();
+        data.push_back(double(timer.nsecsElapsed()) / 1e6);
+        db.logStatements = true;
     }
+    if (logins.GetSource() != zq::guard::CLocalLogins::Source::Listed)
+        std::printf("UserListBench: the logins were not listed alone (source %d)\n", int(logins.GetSource()));
     std::map<QString, int> kinds;
     for (const QString& text : host.LogTexts()) {
         listings += text.contains(QStringLiteral("SEC$USERS")) ? 1 : 0;
@@ -153,12 +181,14 @@ int main()
     s->DBUserExists = g_lookup;
     zq::host::Context().profileSetting = nullptr;
 
-    const double r = Median(refresh), a = Median(rows);
+    const double r = Median(refresh), a = Median(rows), d = Median(data);
     std::printf("UserListBench: %d users (%d with logins), median of %d rounds\n", Users + 1, WithLogin, Rounds);
     std::printf("  opening the list (first fill) %8.2f ms\n", opened);
     std::printf("  refresh of the user list      %8.2f ms\n", r);
     std::printf("  the AUSER rows read alone     %8.2f ms\n", a);
     std::printf("  ratio                         %8.2f (target <= 2)\n", r / a);
+    std::printf("  AUSER rows + logins listing   %8.2f ms (one transaction)\n", d);
+    std::printf("  ratio to the same data alone  %8.2f\n", r / d);
     std::printf("  login listings per refresh    %8.2f (SEC$USERS %d, single look-ups %d; target 1)\n",
                 double(listings + g_lookups) / Rounds, listings, g_lookups);
     return 0;

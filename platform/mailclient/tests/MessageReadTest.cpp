@@ -127,7 +127,12 @@ TEST_F(MessageRead, HandWrittenMessagesReadAsTheImportNeedsThem)
             EXPECT_FALSE(m.sentOn.isValid());
         }
         if (m.sentOn.isValid()) {
-            EXPECT_EQ(m.sentOn.timeSpec(), Qt::LocalTime) << "dates are local";
+            // The local date, time of day and offset of that instant (LocalTimeTest
+            // compares them under other zones).
+            const QDateTime local = m.sentOn.toLocalTime();
+            EXPECT_EQ(m.sentOn.date(), local.date()) << "dates are local";
+            EXPECT_EQ(m.sentOn.time(), local.time()) << "dates are local";
+            EXPECT_EQ(m.sentOn.offsetFromUtc(), local.offsetFromUtc()) << "dates are local";
         }
         EXPECT_EQ(m.entryId, c.entryId);
         EXPECT_EQ(m.recipients, c.recipients);
