@@ -1,6 +1,8 @@
 // Storing one message of the import dialog (see MailStore.h).
 #include "modules/mail/MailStore.h"
 
+#include "platform/mailclient/AttachmentNames.h"
+
 #include "modules/mail/MailModule.h"
 
 #include "moduletables/CDAOTabFile3.h"
@@ -90,16 +92,6 @@ QString NoteText(const QString& body)
     return body.left(length);
 }
 
-// A name that would lead out of the document's folder or holds characters
-// no file name should carry is refused, not guessed at.
-bool HoldsPathOrControl(const QString& name)
-{
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return c == u'/' || c == u'\\' || c.category() == QChar::Other_Control || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator;
-    });
-}
-
 // Filing the note under a record adds to that record's links: it must still
 // exist and the user must be allowed to change it.
 void CheckParent(CDynDatabase& facade, std::int64_t parent)
@@ -123,7 +115,8 @@ void CheckParent(CDynDatabase& facade, std::int64_t parent)
 // a name leading elsewhere, or content that was never saved.
 void CheckAttachment(const s_MailAttachment& attachment)
 {
-    if (HoldsPathOrControl(attachment.name))
+    // A name that would lead out of the document's folder is refused, not guessed at.
+    if (zq::mailclient::HoldsUnsafeNameCharacter(attachment.name))
         throw CZQException(QStringLiteral("The name holds a path separator or a control character"));
     if (attachment.path.isEmpty())
         throw CZQException(QStringLiteral("The content was not saved into the temporary folder"));

@@ -3,6 +3,7 @@
 
 #include <QMimeDatabase>
 
+#include <algorithm>
 #include <utility>
 
 namespace zq::mailclient {
@@ -64,6 +65,11 @@ QString SafeFileName(const QString& name)
     if (safe == u"." || safe == u"..")
         return QString();
     return Shortened(safe);
+}
+
+bool HoldsUnsafeNameCharacter(const QString& name)
+{
+    return std::any_of(name.begin(), name.end(), Unsafe);
 }
 
 QString FallbackAttachmentName(int number, const QString& mimeType)

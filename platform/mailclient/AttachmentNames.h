@@ -11,6 +11,8 @@ namespace zq::mailclient {
 // The name with '/', '\\', control characters and line separators replaced
 // by '_'; empty when nothing usable is left.
 QString SafeFileName(const QString& name);
+// Whether the name holds one of the characters SafeFileName replaces.
+bool HoldsUnsafeNameCharacter(const QString& name);
 
 // "attachment-<number>.<extension of the type>"; a message/rfc822 part gives ".eml".
 QString FallbackAttachmentName(int number, const QString& mimeType);
