@@ -9,6 +9,7 @@
 #include "ui/WindowHelpers.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 
 #include "protocol/DynProtocol.h"
 
@@ -52,13 +53,12 @@ QString RefusedParent(const FilesContext& context, const CObjectRelation2Array& 
 {
     for (const s_ObjectRelation2& link : templates) {
         const std::int64_t parent = link.REG_ID != 0 ? link.REG_ID : link.LINK_REG_ID;
-        s_Registration reg;
-        if (parent <= 0 || context.facade->rID2RElem(parent, reg, false) != 1 || reg.ID != parent)
-            return QStringLiteral("Record no longer exists");
-        switch (context.facade->CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-        case zq::facade::RecordRight::Allowed:
+        switch (CheckRecordChangeNow(*context.facade, parent)) {
+        case RecordChangeNow::Allowed:
             break;
-        case zq::facade::RecordRight::Deleted:
+        case RecordChangeNow::Missing:
+            return QStringLiteral("Record no longer exists");
+        case RecordChangeNow::Deleted:
             return QStringLiteral("Record is marked deleted");
         default:
             return QStringLiteral("Access denied");

@@ -11,6 +11,7 @@
 #include "ui/WindowHelpers.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 
@@ -98,13 +99,12 @@ void CheckParent(CDynDatabase& facade, std::int64_t parent)
 {
     if (parent == 0)
         return;
-    s_Registration reg;
-    if (facade.rID2RElem(parent, reg, false) != 1 || reg.ID != parent)
-        throw CZQException(QStringLiteral("The record the import started from no longer exists"));
-    switch (facade.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-    case zq::facade::RecordRight::Allowed:
+    switch (CheckRecordChangeNow(facade, parent)) {
+    case RecordChangeNow::Allowed:
         return;
-    case zq::facade::RecordRight::Deleted:
+    case RecordChangeNow::Missing:
+        throw CZQException(QStringLiteral("The record the import started from no longer exists"));
+    case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
     default:
         throw CZQException(QStringLiteral("Access denied to the record the import started from"));

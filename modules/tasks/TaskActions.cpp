@@ -12,6 +12,7 @@
 #include "dialogs/CPendingDlgThr.h"
 #include "dialogs/CSelectFrom2.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/WindowHelpers.h"
 
@@ -41,14 +42,12 @@ void ShowRecord(QWidget* caller, std::int64_t rID)
 // registration is read past the cache.
 void CheckMayChange(std::int64_t rID)
 {
-    CDynDatabase& facade = *State().facade;
-    s_Registration reg;
-    if (rID <= 0 || facade.rID2RElem(rID, reg, false) != 1 || reg.ID != rID)
-        throw CZQException(QStringLiteral("Record no longer exists"));
-    switch (facade.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-    case zq::facade::RecordRight::Allowed:
+    switch (CheckRecordChangeNow(*State().facade, rID)) {
+    case RecordChangeNow::Allowed:
         return;
-    case zq::facade::RecordRight::Deleted:
+    case RecordChangeNow::Missing:
+        throw CZQException(QStringLiteral("Record no longer exists"));
+    case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("Record is marked deleted"));
     default:
         throw CZQException(QStringLiteral("Access denied"));

@@ -1,0 +1,19 @@
+#include "facade/RecordChangeNow.h"
+
+#include "facade/CDynDatabase.h"
+#include "facade/RecordRights.h"
+
+RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)
+{
+    s_Registration reg;
+    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID)
+        return RecordChangeNow::Missing;
+    switch (db.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
+    case zq::facade::RecordRight::Allowed:
+        return RecordChangeNow::Allowed;
+    case zq::facade::RecordRight::Deleted:
+        return RecordChangeNow::Deleted;
+    default:
+        return RecordChangeNow::Denied;
+    }
+}

@@ -1,0 +1,17 @@
+// Whether the user may change a record's data, judged on its registration as
+// the database holds it now (not as a list or a window cached it): what every
+// writer asks before it adds to a record or its links.
+#pragma once
+
+#include <cstdint>
+
+class CDynDatabase;
+
+enum class RecordChangeNow {
+    Allowed,
+    Missing,  // no registration (removed by someone else, or never there)
+    Deleted,  // marked deleted
+    Denied,   // locked, owned elsewhere, or not the user's
+};
+
+RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID);
