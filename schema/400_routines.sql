@@ -99,7 +99,15 @@ END^
 -- answer: when neither the text nor the pattern has a byte a-z other than
 -- after an E1 byte (tested as in FOLDLATIN), both fold to their UPPER and
 -- the cheap test was already the folded one (a call of FOLDLATIN, with its
--- long arguments, costs several times that test). UPPER on these bytes
+-- long arguments, costs several times that test). Most often the pattern
+-- alone decides, so the text needs no second look: when every letter byte
+-- of the pattern (A-Z or a-z) follows an E1 byte, the cheap test is the
+-- folded one whatever the text holds. Such a pattern folds to its UPPER;
+-- UPPER and the fold of the text differ only at its small-letter bytes that
+-- follow no E1 byte, and no byte of the pattern can stand there in a match:
+-- a letter byte of the pattern follows an E1 of the pattern, which stands
+-- on an E1 of the text, and the folded pattern has no byte a-z; only
+-- wildcards stand there, in both tests alike. UPPER on these bytes
 -- changes exactly the bytes a-z into A-Z, wherever they stand, and
 -- FOLDLATIN changes a subset of those: so UPPER(FOLDLATIN(x)) = UPPER(x),
 -- and UPPER never makes or removes a %, _ or \. A text whose folded form
@@ -114,6 +122,8 @@ DECLARE VARIABLE R INTEGER;
 BEGIN
   FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
                   THEN CASE WHEN OCTET_LENGTH(:PATTERN) <= 2050
+                             AND :PATTERN NOT SIMILAR TO '([A-Za-z]|%[^' || ASCII_CHAR(225) || '][A-Za-z])%' THEN 1
+                            WHEN OCTET_LENGTH(:PATTERN) <= 2050
                              AND NAME NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%'
                              AND :PATTERN NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%' THEN 1
                             WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1
@@ -130,7 +140,9 @@ AS
 DECLARE VARIABLE R INTEGER;
 BEGIN
   FOR SELECT CASE WHEN UPPER(NAME) LIKE UPPER(:PATTERN) ESCAPE '\'
-                  THEN CASE WHEN OCTET_LENGTH(NAME) <= 2050 AND OCTET_LENGTH(:PATTERN) <= 2050
+                  THEN CASE WHEN OCTET_LENGTH(:PATTERN) <= 2050
+                             AND :PATTERN NOT SIMILAR TO '([A-Za-z]|%[^' || ASCII_CHAR(225) || '][A-Za-z])%' THEN 1
+                            WHEN OCTET_LENGTH(NAME) <= 2050 AND OCTET_LENGTH(:PATTERN) <= 2050
                              AND NAME NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%'
                              AND :PATTERN NOT SIMILAR TO '([a-z]|%[^' || ASCII_CHAR(225) || '][a-z])%' THEN 1
                             WHEN FOLDLATIN(NAME) LIKE FOLDLATIN(:PATTERN) ESCAPE '\' THEN 1

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -297,6 +298,91 @@ TEST_F(SearchRoutines, FoldLatinChangesOnlyTheSmallLatinLettersWhateverTheText)
         "    N = N + 1; END "
         "  RESULT = N || ' ' || DIFFERENT; SUSPEND; END";
     EXPECT_EQ(s.queryValue(block), "20000 0");
+}
+
+// Texts and patterns drawn with a fixed seed from the bytes where the
+// routines' shortcuts could part from the fold: E1 pairs, small and capital
+// letter bytes alone, E1 bytes alone, wildcards, escaped wildcards, other
+// bytes. Each search answers as matching the folded version (else the
+// folded original) against the folded pattern does, in both routines.
+std::string HexLiteral(const std::string& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "x'";
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out + "'";
+}
+
+TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPattern)
+{
+    auto s = s_db->attach();
+    std::uint32_t seed = 20261213;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto letter = [&next] { return static_cast<char>(next(2) ? 'a' + next(26) : 'A' + next(26)); };
+    // A text: mostly Latin pairs, with lone letters, lone E1 bytes and others.
+    const auto text = [&] {
+        std::string t;
+        for (std::uint32_t n = next(9); n > 0; --n) {
+            switch (next(6)) {
+            case 0: t += '\x01'; t += letter(); break; // "š", "Ł" and their like
+            case 1: t += letter(); t += static_cast<char>(next(256)); break;
+            case 2: t += static_cast<char>(next(256)); t += '\xE1'; break;
+            default: t += '\xE1'; t += letter(); break;
+            }
+        }
+        return t;
+    };
+    // A pattern: the same pieces, wildcards and escaped wildcards.
+    const auto pattern = [&] {
+        std::string p;
+        for (std::uint32_t n = 1 + next(5); n > 0; --n) {
+            switch (next(8)) {
+            case 0: p += '%'; break;
+            case 1: p += '_'; break;
+            case 2: p += next(2) ? "\xE1\\%" : "\xE1\\_"; break;
+            case 3: p += '\x01'; p += letter(); break;
+            case 4: p += letter(); break;
+            case 5: p += '\xE1'; break;
+            default: p += '\xE1'; p += letter(); break;
+            }
+        }
+        return next(3) ? "%" + p + "%" : p;
+    };
+    for (const char* table : {"STRING", "STRING2"}) {
+        SCOPED_TRACE(table);
+        const std::string local = std::string(table) == "STRING" ? "STRING_LOCAL" : "STRING_LOCAL2";
+        const std::string routine = std::string(table) == "STRING" ? "STRINGLIKE" : "STRING2LIKE";
+        std::string block = "EXECUTE BLOCK AS BEGIN\n";
+        for (int i = 0; i < 150; ++i) {
+            const std::string id = std::to_string(65001 + i);
+            block += "INSERT INTO " + std::string(table) + " (ID, \"LANGUAGE\", NAME) VALUES (" + id + ", 1021, " +
+                     HexLiteral(text()) + ");\n";
+            if (i % 3 == 0)
+                block += "INSERT INTO " + local + " (ID, STRING, \"LANGUAGE\", NAME) VALUES (" +
+                         std::to_string(66001 + i) + ", " + id + ", 1022, " + HexLiteral(text()) + ");\n";
+        }
+        s.execute(block + "END");
+        const std::string shown = FoldByReplacements(
+            "COALESCE((SELECT FIRST 1 l.NAME FROM " + local +
+            " l WHERE l.STRING = t.ID AND l.\"LANGUAGE\" = 1022 AND l.NAME IS NOT NULL), t.NAME)");
+        for (int i = 0; i < 80; ++i) {
+            const std::string p = HexLiteral(pattern());
+            SCOPED_TRACE(p);
+            EXPECT_EQ(s.queryColumn("SELECT t.ID FROM " + std::string(table) + " t WHERE " + routine +
+                                    "(t.ID, 1022, " + p + ") > 0 AND t.ID BETWEEN 65001 AND 65150 ORDER BY t.ID"),
+                      s.queryColumn("SELECT t.ID FROM " + std::string(table) + " t WHERE " + shown + " LIKE " +
+                                    FoldByReplacements(p) + " ESCAPE '\\' AND t.ID BETWEEN 65001 AND 65150 ORDER BY t.ID"));
+        }
+        s.execute("DELETE FROM " + local + " WHERE ID BETWEEN 66001 AND 66150");
+        s.execute("DELETE FROM " + std::string(table) + " WHERE ID BETWEEN 65001 AND 65150");
+    }
 }
 
 // A database made before a change of the routines gets the new ones by
