@@ -317,9 +317,8 @@ std::string HexLiteral(const std::string& bytes)
     return out + "'";
 }
 
-TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPattern)
+void ExpectFoldedMatchOnDrawnTexts(FbSession& s)
 {
-    auto s = s_db->attach();
     std::uint32_t seed = 20261213;
     const auto next = [&seed](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -383,6 +382,20 @@ TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPattern)
         s.execute("DELETE FROM " + local + " WHERE ID BETWEEN 66001 AND 66150");
         s.execute("DELETE FROM " + std::string(table) + " WHERE ID BETWEEN 65001 AND 65150");
     }
+}
+
+TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPattern)
+{
+    auto s = s_db->attach();
+    ExpectFoldedMatchOnDrawnTexts(s);
+}
+
+TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPatternOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    ScratchDatabase server(ScratchDatabase::Kind::Server);
+    auto s = server.attach();
+    ExpectFoldedMatchOnDrawnTexts(s);
 }
 
 // A database made before a change of the routines gets the new ones by
