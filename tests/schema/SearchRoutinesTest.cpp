@@ -82,6 +82,22 @@ protected:
 
     static void ExpectTextsMatchAsTyped(FbSession& s);
 
+    // Runs `check` on the fixture's embedded database, or on a scratch
+    // database of the shared server, whose engine runs the routines for
+    // every client.
+    static void Run(void (*check)(FbSession&), ScratchDatabase::Kind kind = ScratchDatabase::Kind::Embedded)
+    {
+        if (kind == ScratchDatabase::Kind::Embedded) {
+            auto s = s_db->attach();
+            check(s);
+            return;
+        }
+        ZQ_REQUIRE_SERVER();
+        ScratchDatabase server(kind);
+        auto s = server.attach();
+        check(s);
+    }
+
     // The STRING rows with IDs in `range` that STRINGLIKE(ID, `langAndPattern`)
     // finds, asked as the text strings view does (the function in WHERE) and
     // as the geographic search on Firebird does (the procedure in the FROM
@@ -140,20 +156,11 @@ void SearchRoutines::ExpectTextsMatchAsTyped(FbSession& s)
     s.execute("DELETE FROM STRING2 WHERE ID BETWEEN 61008 AND 61009");
 }
 
-TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms)
-{
-    auto s = s_db->attach();
-    ExpectTextsMatchAsTyped(s);
-}
+TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedInBothForms) { Run(ExpectTextsMatchAsTyped); }
 
-// The same on the shared server, whose engine runs the routines for every
-// client.
 TEST_F(SearchRoutines, StringLikeMatchesTheTextAsTypedOnTheServer)
 {
-    ZQ_REQUIRE_SERVER();
-    ScratchDatabase server(ScratchDatabase::Kind::Server);
-    auto s = server.attach();
-    ExpectTextsMatchAsTyped(s);
+    Run(ExpectTextsMatchAsTyped, ScratchDatabase::Kind::Server);
 }
 
 // The routines test UPPER(text) LIKE UPPER(pattern) before they fold: a
@@ -384,18 +391,11 @@ void ExpectFoldedMatchOnDrawnTexts(FbSession& s)
     }
 }
 
-TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPattern)
-{
-    auto s = s_db->attach();
-    ExpectFoldedMatchOnDrawnTexts(s);
-}
+TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPattern) { Run(ExpectFoldedMatchOnDrawnTexts); }
 
 TEST_F(SearchRoutines, StringLikeAnswersAsTheFoldedTextMatchesTheFoldedPatternOnTheServer)
 {
-    ZQ_REQUIRE_SERVER();
-    ScratchDatabase server(ScratchDatabase::Kind::Server);
-    auto s = server.attach();
-    ExpectFoldedMatchOnDrawnTexts(s);
+    Run(ExpectFoldedMatchOnDrawnTexts, ScratchDatabase::Kind::Server);
 }
 
 // A database made before a change of the routines gets the new ones by
