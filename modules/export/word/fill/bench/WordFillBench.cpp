@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +110,62 @@ public:
     std::int64_t GetTable() override { return 104; }
 };
 
+// The protocol's steps of the list fill, each alone.
+struct Parts {
+    Timing request;    // the request written into its document
+    Timing answer;     // the request read and the answer written (the canned translator)
+    Timing read;       // the answer read back from its document
+    Timing evaluate;   // every row's slots evaluated, the values taken as the fill does
+};
+
+std::unique_ptr<CExportRequest> ListRequest(const s_DynServices* services, const std::vector<std::int64_t>& ids)
+{
+    auto request = std::make_unique<CExportRequest>(services);
+    request->SetTranslator(QStringLiteral("CANNED"));
+    request->SetIDs(ids);
+    QString error;
+    bool directive = false;
+    for (int c = 0; c < 10; ++c)
+        request->AddExpression(c, QString::fromLatin1(Methods[c]), error, directive);
+    return request;
+}
+
+Parts MeasureParts(const s_DynServices* services, const std::vector<std::int64_t>& ids)
+{
+    Parts parts;
+    const std::unique_ptr<CExportRequest> request = ListRequest(services, ids);
+    parts.request = Median([&] {
+        CSoapDocument document;
+        XmlWriteBody(document.GetSoapBody(), *request);
+    });
+    CSoapDocument requestDocument;
+    XmlWriteBody(requestDocument.GetSoapBody(), *request);
+    CannedTranslator canned;
+    parts.answer = Median([&] {
+        CSoapDocument response;
+        canned.Translate(requestDocument.GetDocument(), response.GetDocument());
+    });
+    CSoapDocument response;
+    canned.Translate(requestDocument.GetDocument(), response.GetDocument());
+    parts.read = Median([&] {
+        CExportResponse answer;
+        XmlReadBody(response.GetSoapBody(), answer);
+    });
+    QString error;
+    request->Execute(error, false);
+    qsizetype characters = 0;
+    parts.evaluate = Median([&] {
+        for (int row = 0; row < request->GetRowCount(); ++row) {
+            request->EvaluateRow(row, error);
+            for (int c = 0; c < 10; ++c)
+                characters += request->GetExpressionText(c).size();
+        }
+    });
+    if (characters == 0)
+        std::fprintf(stderr, "evaluation gave no values\n");
+    return parts;
+}
+
 QString ListTemplate()
 {
     QString header;
@@ -187,6 +244,7 @@ int main(int argc, char** argv)
         QString error;
         request.Execute(error, false);
     });
+    const Parts parts = MeasureParts(host.Services(), input.rIDs);
     input.translator = QStringLiteral("ACCOUNT");
 
     // The document layer's share of the fill: the same rows inserted and
@@ -227,6 +285,10 @@ int main(int argc, char** argv)
     PrintTiming("  the worker's exchange alone (query and answer)", exchange);
     PrintTiming("list fill with an answer at hand (no query)", canned);
     PrintTiming("  of it the protocol's exchange with that answer", cannedExchange);
+    PrintTiming("    the request written", parts.request);
+    PrintTiming("    the request read and the answer written (canned)", parts.answer);
+    PrintTiming("    the answer read", parts.read);
+    PrintTiming("  the rows' values evaluated", parts.evaluate);
     PrintTiming("  the document layer alone (open, rows, cells, bytes)", layer);
     std::printf("libzip alone writing the result's entries (%lld bytes):\n", static_cast<long long>(result.size()));
     PrintTiming("", libzip);
