@@ -65,21 +65,35 @@ struct Timing {
 };
 
 template <class F>
-Timing Median(F&& run)
+Timing Time(F&& run)
+{
+    QElapsedTimer t;
+    const double cpuStart = ThreadCpuMs();
+    t.start();
+    run();
+    return {static_cast<double>(t.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
+}
+
+Timing MedianOf(const std::vector<Timing>& rounds)
 {
     std::vector<double> wall;
     std::vector<double> cpu;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer t;
-        const double cpuStart = ThreadCpuMs();
-        t.start();
-        run();
-        wall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        cpu.push_back(ThreadCpuMs() - cpuStart);
+    for (const Timing& t : rounds) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
     return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+template <class F>
+Timing Median(F&& run)
+{
+    std::vector<Timing> rounds;
+    for (int i = 0; i < Rounds; ++i)
+        rounds.push_back(Time(run));
+    return MedianOf(rounds);
 }
 
 void PrintTiming(const char* what, const Timing& t)
@@ -114,6 +128,7 @@ public:
 struct Parts {
     Timing request;    // the request written into its document
     Timing answer;     // the request read and the answer written (the canned translator)
+    Timing freed;      // the answer's document freed
     Timing read;       // the answer read back from its document
     Timing evaluate;   // every row's slots evaluated, the values taken as the fill does
 };
@@ -141,10 +156,17 @@ Parts MeasureParts(const s_DynServices* services, const std::vector<std::int64_t
     CSoapDocument requestDocument;
     XmlWriteBody(requestDocument.GetSoapBody(), *request);
     CannedTranslator canned;
+    // The answer's document is written and freed in turns, each timed.
+    std::unique_ptr<CSoapDocument> written;
+    std::vector<Timing> freeing;
     parts.answer = Median([&] {
-        CSoapDocument response;
-        canned.Translate(requestDocument.GetDocument(), response.GetDocument());
+        written = std::make_unique<CSoapDocument>();
+        canned.Translate(requestDocument.GetDocument(), written->GetDocument());
+        freeing.push_back(Time([&] { written.reset(); }));
     });
+    parts.freed = MedianOf(freeing);
+    parts.answer.wall -= parts.freed.wall;
+    parts.answer.cpu -= parts.freed.cpu;
     CSoapDocument response;
     canned.Translate(requestDocument.GetDocument(), response.GetDocument());
     parts.read = Median([&] {
@@ -287,6 +309,7 @@ int main(int argc, char** argv)
     PrintTiming("  of it the protocol's exchange with that answer", cannedExchange);
     PrintTiming("    the request written", parts.request);
     PrintTiming("    the request read and the answer written (canned)", parts.answer);
+    PrintTiming("    the answer's document freed", parts.freed);
     PrintTiming("    the answer read", parts.read);
     PrintTiming("  the rows' values evaluated", parts.evaluate);
     PrintTiming("  the document layer alone (open, rows, cells, bytes)", layer);
