@@ -58,7 +58,9 @@ namespace {
 
 // The text of a number to write. An answer writes the same few method
 // identities in every row: their texts are made once and shared by the
-// leaves instead of one new string per value.
+// leaves instead of one new string per value. The texts kept also hold the
+// heap an answer's document used in place after it is freed, so the next
+// answer does not grow it again page by page.
 QString NumberText(std::int64_t value)
 {
     struct Entry {
