@@ -8,6 +8,7 @@
 #include <QDomDocument>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -54,6 +55,27 @@ void zq::exportxml::ItemNotPassed(const QDomNode& item)
 }
 
 namespace {
+
+// The text of a number to write. An answer writes the same few method
+// identities in every row: their texts are made once and shared by the
+// leaves instead of one new string per value. The texts kept also hold the
+// heap an answer's document used in place after it is freed, so the next
+// answer does not grow it again page by page.
+QString NumberText(std::int64_t value)
+{
+    struct Entry {
+        std::int64_t value = 0;
+        QString text;
+    };
+    constexpr std::size_t Size = 64;
+    thread_local std::array<Entry, Size> recent;
+    Entry& entry = recent[static_cast<std::uint64_t>(value) % Size];
+    if (entry.text.isEmpty() || entry.value != value) {
+        entry.value = value;
+        entry.text = QString::number(value);
+    }
+    return entry.text;
+}
 
 void WriteLeaf(QDomNode& node, const QString& name, const QString& text)
 {
@@ -119,7 +141,7 @@ void XmlEndElement(QDomNode& node, int mode, const QString& name)
 void XmlIntElement(QDomNode& node, int mode, const QString& name, std::int32_t& value)
 {
     if (mode == XML_WRITE) {
-        WriteLeaf(node, name, QString::number(value));
+        WriteLeaf(node, name, NumberText(value));
         return;
     }
     const std::int64_t wide = TextToInt64(ReadLeaf(node, name));
@@ -130,7 +152,7 @@ void XmlIntElement(QDomNode& node, int mode, const QString& name, std::int32_t& 
 void XmlInt64Element(QDomNode& node, int mode, const QString& name, std::int64_t& value)
 {
     if (mode == XML_WRITE)
-        WriteLeaf(node, name, QString::number(value));
+        WriteLeaf(node, name, NumberText(value));
     else
         value = TextToInt64(ReadLeaf(node, name));
 }

@@ -59,6 +59,24 @@ TEST(ExportRequestDocument, LargeIdentitiesNegativeCountsAndTextsAreWrittenWhole
     EXPECT_EQ(name, address + 1);
 }
 
+TEST(ExportRequestDocument, NumbersWrittenAgainKeepTheirOwnText)
+{
+    // Written numbers reuse their texts: values that meet in that reuse, and
+    // values written again after others, each keep their own text.
+    const std::vector<std::int64_t> ids = {5, 69, 5, -59, 133, 0, 69, -1, 63, -1, 5};
+    CExportRequest request;
+    request.SetIDs(ids);
+    QString items;
+    for (const std::int64_t id : ids)
+        items += Leaf("ID", QString::number(id));
+    const QString expected = InSoapBody(QStringLiteral("<export_request>") + Leaf("COUNT", "0") + Leaf("START", "0")
+                                        + QStringLiteral("<METHODS/>") + Leaf("TRANSLATOR", {}) + QStringLiteral("<IDS>")
+                                        + items + QStringLiteral("</IDS>") + Leaf("ORDER1", "0") + Leaf("ORDER2", "0")
+                                        + QStringLiteral("</export_request>"));
+    EXPECT_EQ(Written(request), expected);
+    EXPECT_EQ(Written(request), expected);
+}
+
 TEST(ExportRequestDocument, TheAnsweringSideReadsBackWhatWasWritten)
 {
     CExportRequest request;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,21 +65,35 @@ struct Timing {
 };
 
 template <class F>
-Timing Median(F&& run)
+Timing Time(F&& run)
+{
+    QElapsedTimer t;
+    const double cpuStart = ThreadCpuMs();
+    t.start();
+    run();
+    return {static_cast<double>(t.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpuStart};
+}
+
+Timing MedianOf(const std::vector<Timing>& rounds)
 {
     std::vector<double> wall;
     std::vector<double> cpu;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer t;
-        const double cpuStart = ThreadCpuMs();
-        t.start();
-        run();
-        wall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        cpu.push_back(ThreadCpuMs() - cpuStart);
+    for (const Timing& t : rounds) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
     return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+template <class F>
+Timing Median(F&& run)
+{
+    std::vector<Timing> rounds;
+    for (int i = 0; i < Rounds; ++i)
+        rounds.push_back(Time(run));
+    return MedianOf(rounds);
 }
 
 void PrintTiming(const char* what, const Timing& t)
@@ -108,6 +123,70 @@ public:
     const char16_t* GetName() override { return u"CANNED"; }
     std::int64_t GetTable() override { return 104; }
 };
+
+// The protocol's steps of the list fill, each alone.
+struct Parts {
+    Timing request;    // the request written into its document
+    Timing answer;     // the request read and the answer written (the canned translator)
+    Timing freed;      // the answer's document freed
+    Timing read;       // the answer read back from its document
+    Timing evaluate;   // every row's slots evaluated, the values taken as the fill does
+};
+
+std::unique_ptr<CExportRequest> ListRequest(const s_DynServices* services, const std::vector<std::int64_t>& ids)
+{
+    auto request = std::make_unique<CExportRequest>(services);
+    request->SetTranslator(QStringLiteral("CANNED"));
+    request->SetIDs(ids);
+    QString error;
+    bool directive = false;
+    for (int c = 0; c < 10; ++c)
+        request->AddExpression(c, QString::fromLatin1(Methods[c]), error, directive);
+    return request;
+}
+
+Parts MeasureParts(const s_DynServices* services, const std::vector<std::int64_t>& ids)
+{
+    Parts parts;
+    const std::unique_ptr<CExportRequest> request = ListRequest(services, ids);
+    parts.request = Median([&] {
+        CSoapDocument document;
+        XmlWriteBody(document.GetSoapBody(), *request);
+    });
+    CSoapDocument requestDocument;
+    XmlWriteBody(requestDocument.GetSoapBody(), *request);
+    CannedTranslator canned;
+    // The answer's document is written and freed in turns, each timed.
+    std::unique_ptr<CSoapDocument> written;
+    std::vector<Timing> freeing;
+    parts.answer = Median([&] {
+        written = std::make_unique<CSoapDocument>();
+        canned.Translate(requestDocument.GetDocument(), written->GetDocument());
+        freeing.push_back(Time([&] { written.reset(); }));
+    });
+    parts.freed = MedianOf(freeing);
+    parts.answer.wall -= parts.freed.wall;
+    parts.answer.cpu -= parts.freed.cpu;
+    CSoapDocument response;
+    canned.Translate(requestDocument.GetDocument(), response.GetDocument());
+    parts.read = Median([&] {
+        CExportResponse answer;
+        XmlReadBody(response.GetSoapBody(), answer);
+    });
+    QString error;
+    request->Execute(error, false);
+    qsizetype characters = 0;
+    parts.evaluate = Median([&] {
+        for (int row = 0; row < request->GetRowCount(); ++row) {
+            request->EvaluateRow(row, error);
+            for (int c = 0; c < 10; ++c)
+                characters += request->GetExpressionText(c).size();
+        }
+    });
+    if (characters == 0)
+        std::fprintf(stderr, "evaluation gave no values\n");
+    return parts;
+}
 
 QString ListTemplate()
 {
@@ -187,6 +266,7 @@ int main(int argc, char** argv)
         QString error;
         request.Execute(error, false);
     });
+    const Parts parts = MeasureParts(host.Services(), input.rIDs);
     input.translator = QStringLiteral("ACCOUNT");
 
     // The document layer's share of the fill: the same rows inserted and
@@ -227,6 +307,11 @@ int main(int argc, char** argv)
     PrintTiming("  the worker's exchange alone (query and answer)", exchange);
     PrintTiming("list fill with an answer at hand (no query)", canned);
     PrintTiming("  of it the protocol's exchange with that answer", cannedExchange);
+    PrintTiming("    the request written", parts.request);
+    PrintTiming("    the request read and the answer written (canned)", parts.answer);
+    PrintTiming("    the answer's document freed", parts.freed);
+    PrintTiming("    the answer read", parts.read);
+    PrintTiming("  the rows' values evaluated", parts.evaluate);
     PrintTiming("  the document layer alone (open, rows, cells, bytes)", layer);
     std::printf("libzip alone writing the result's entries (%lld bytes):\n", static_cast<long long>(result.size()));
     PrintTiming("", libzip);
