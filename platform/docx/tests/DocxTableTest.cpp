@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zq::docx::test {
 namespace {
 
@@ -244,6 +246,69 @@ TEST(DocxTables, ABookmarkSpanningADeletedRowLeavesNoHalf)
     EXPECT_EQ(document.bookmarkCount(), 0);
     const QDomDocument saved = MainPartOf(document.toBytes());
     EXPECT_TRUE(ElementsNamed(saved, QStringLiteral("w:bookmarkEnd")).empty());
+}
+
+TEST(DocxTables, HandlesOfRemovedObjectsAreRefusedAndRemovedContentIsNotWritten)
+{
+    // A table lying wholly inside a bookmark whose text is replaced goes with
+    // the old text; the bookmark inside it is kept, moved to the end.
+    const QString inside = Table(1, Row(Cell(Para(Start(12, QStringLiteral("Inner")) + TextRun(QStringLiteral("x")) + End(12))))
+                                      + Row(Cell(Para(TextRun(QStringLiteral("y"))))));
+    DocxDocument document = DocxDocument::fromBytes(
+        DocxWithBody(Para(Start(11, QStringLiteral("Outer")) + TextRun(QStringLiteral("before"))) + inside
+                     + Para(TextRun(QStringLiteral("after")) + End(11))
+                     + ListTemplateBody()),
+        QStringLiteral("handles.docx"));
+    const auto named = [&](const QString& name) {
+        for (const BookmarkRef& b : document.bookmarks()) {
+            if (document.bookmarkName(b) == name)
+                return b;
+        }
+        ADD_FAILURE() << "no bookmark " << name.toStdString();
+        return BookmarkRef();
+    };
+    const TableRef erased = document.findTable(named(QStringLiteral("Inner"))).value();
+    const RowRef erasedRow = document.row(erased, 2);
+    const TableRef list = document.findTable(named(QStringLiteral("List"))).value();
+    const CellRef listCell = document.findCell(named(QStringLiteral("List")), list).value();
+    const RowRef deletedRow = document.row(list, 2);
+    const TableRef merged = document.findTable(named(QStringLiteral("Merged"))).value();
+    const RowRef keptRow = document.row(merged, 3);
+
+    document.replaceBookmarkText(named(QStringLiteral("Outer")), QStringLiteral("new"));
+    EXPECT_EQ(document.bookmarkText(named(QStringLiteral("Outer"))), QStringLiteral("new"));
+    EXPECT_EQ(document.bookmarkText(named(QStringLiteral("Inner"))), QString());
+    document.deleteRow(deletedRow);
+    document.deleteTable(merged);
+
+    const DocxDocument copy = document.merged(MergeData::fromBytes("PHONE\r\n1\r\n", QStringLiteral("data")));
+    const struct {
+        const char* what;
+        std::function<void()> use;
+    } cases[] = {
+        {"table erased with a bookmark's text", [&] { document.rowCount(erased); }},
+        {"row of that table", [&] { document.cellExists(erasedRow, 1); }},
+        {"deleted row", [&] { document.cellText(deletedRow, 1); }},
+        {"cell of the deleted row", [&] { document.rowIndex(listCell); }},
+        {"row of a deleted table", [&] { document.setCellText(keptRow, 1, QStringLiteral("z")); }},
+        {"table of the original in the merged copy", [&] { copy.rowCount(list); }},
+        {"row of the original in the merged copy", [&] { copy.cellExists(document.row(list, 1), 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(c.use(), DocxError);
+    }
+    EXPECT_EQ(document.rowCount(list), 2);
+
+    // What was taken out is not written: the part has its one root element,
+    // and the saved document reads the same.
+    const QByteArray bytes = document.toBytes();
+    const QDomDocument saved = MainPartOf(bytes);
+    EXPECT_TRUE(saved.documentElement().nextSiblingElement().isNull());
+    EXPECT_EQ(ElementsNamed(saved, QStringLiteral("w:tbl")).size(), 3u);
+    const DocxDocument reopened = DocxDocument::fromBytes(bytes, QStringLiteral("saved.docx"));
+    EXPECT_EQ(reopened.bookmarkCount(), document.bookmarkCount());
+    EXPECT_EQ(EntriesOf(bytes).at(QStringLiteral("word/document.xml")), EntriesOf(reopened.toBytes()).at(QStringLiteral("word/document.xml")));
 }
 
 } // namespace
