@@ -14,26 +14,6 @@ bool LegalBmpCharacter(char16_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
-// Run properties copied from a paragraph mark may carry the mark's revision
-// elements, which a run's properties cannot hold; a run's own revision record
-// belongs to the old text, not the new.
-void DropRevisionMarks(pugi::xml_node properties, const WordNames& w)
-{
-    const std::string names[] = {w.rPrChange, w.ins, w.del, w.moveFrom, w.name("moveTo")};
-    pugi::xml_node child = FirstChildElement(properties);
-    while (child) {
-        pugi::xml_node next = NextElement(child);
-        for (const std::string& name : names) {
-            if (IsNamed(child, name)) {
-                // A fresh copy: nothing names it, so it is freed.
-                properties.remove_child(child);
-                break;
-            }
-        }
-        child = next;
-    }
-}
-
 void AppendTextElement(pugi::xml_node run, const WordNames& w, const QString& segment)
 {
     if (segment.isEmpty())
@@ -45,6 +25,26 @@ void AppendTextElement(pugi::xml_node run, const WordNames& w, const QString& se
 }
 
 } // namespace
+
+// Run properties copied from a paragraph mark may carry the mark's revision
+// elements, which a run's properties cannot hold; a run's own revision record
+// belongs to the old text, not the new.
+void DropRevisionMarks(pugi::xml_node properties, const WordNames& w)
+{
+    const std::string* const names[] = {&w.rPrChange, &w.ins, &w.del, &w.moveFrom, &w.moveTo};
+    pugi::xml_node child = FirstChildElement(properties);
+    while (child) {
+        pugi::xml_node next = NextElement(child);
+        for (const std::string* name : names) {
+            if (IsNamed(child, *name)) {
+                // No handle names a revision element, so it is freed.
+                properties.remove_child(child);
+                break;
+            }
+        }
+        child = next;
+    }
+}
 
 QString XmlLegalText(const QString& text)
 {
@@ -71,7 +71,11 @@ void FillRun(pugi::xml_node run, const WordNames& w, pugi::xml_node runPropertie
 {
     if (runProperties)
         DropRevisionMarks(run.append_copy(runProperties), w);
+    AppendRunText(run, w, text);
+}
 
+void AppendRunText(pugi::xml_node run, const WordNames& w, const QString& text)
+{
     const QString legal = XmlLegalText(text);
     QString segment;
     for (qsizetype i = 0; i < legal.size(); ++i) {

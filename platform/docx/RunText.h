@@ -23,4 +23,11 @@ QString XmlLegalText(const QString& text);
 // element.
 void FillRun(pugi::xml_node run, const WordNames& w, pugi::xml_node runProperties, const QString& text);
 
+// Appends the text to a run as FillRun writes it (after any properties).
+void AppendRunText(pugi::xml_node run, const WordNames& w, const QString& text);
+
+// Run properties copied from elsewhere lose the revision elements a run's
+// properties cannot hold (changed in place).
+void DropRevisionMarks(pugi::xml_node properties, const WordNames& w);
+
 } // namespace zq::docx

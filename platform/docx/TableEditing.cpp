@@ -97,6 +97,76 @@ pugi::xml_node EmptyCell(pugi::xml_node cell, const WordNames& w)
     return paragraph;
 }
 
+void RemoveAttributes(pugi::xml_node node)
+{
+    while (const pugi::xml_attribute attribute = node.first_attribute())
+        node.remove_attribute(attribute);
+}
+
+// The shape of most cells, and of every cell of a row a list inserted: cell
+// properties, then one paragraph holding its properties and at most one run,
+// which holds at most one set of run properties besides text, tabs and
+// breaks. Such a cell gets its new text in place, with the result that
+// emptying it and writing a new paragraph would give (the paragraph and the
+// run without attributes, the run properties without revision marks), and
+// without new elements for what it keeps. False, changing nothing, for any
+// other cell.
+bool RefillPlainCell(pugi::xml_node cell, const QString& text, const WordNames& w)
+{
+    pugi::xml_node paragraph;
+    for (pugi::xml_node n = cell.first_child(); n; n = n.next_sibling()) {
+        if (!paragraph && IsNamed(n, w.tcPr))
+            continue;
+        if (paragraph || !IsNamed(n, w.p))
+            return false;
+        paragraph = n;
+    }
+    if (!paragraph)
+        return false;
+    pugi::xml_node paragraphProperties;
+    pugi::xml_node run;
+    for (pugi::xml_node n = paragraph.first_child(); n; n = n.next_sibling()) {
+        if (!paragraphProperties && !run && IsNamed(n, w.pPr))
+            paragraphProperties = n;
+        else if (!run && IsNamed(n, w.r))
+            run = n;
+        else
+            return false;
+    }
+    pugi::xml_node runProperties;
+    for (pugi::xml_node n = run.first_child(); n; n = n.next_sibling()) {
+        if (!runProperties && IsNamed(n, w.rPr))
+            runProperties = n;
+        else if (!(IsNamed(n, w.t) || IsNamed(n, w.tab) || IsNamed(n, w.br)))
+            return false;
+    }
+
+    RemoveAttributes(paragraph);
+    if (text.isEmpty()) {
+        if (run)
+            paragraph.remove_child(run);
+        return true;
+    }
+    if (run) {
+        RemoveAttributes(run);
+        pugi::xml_node child = run.first_child();
+        while (child) {
+            const pugi::xml_node next = child.next_sibling();
+            if (child != runProperties)
+                run.remove_child(child);
+            child = next;
+        }
+    } else {
+        run = paragraph.append_child(w.r.c_str());
+    }
+    if (runProperties)
+        DropRevisionMarks(runProperties, w);
+    else if (const pugi::xml_node markProperties = ChildNamed(paragraphProperties, w.rPr))
+        DropRevisionMarks(run.prepend_copy(markProperties), w);
+    AppendRunText(run, w, text);
+    return true;
+}
+
 } // namespace
 
 std::vector<pugi::xml_node> RowsOf(pugi::xml_node table, const WordNames& w)
@@ -152,6 +222,8 @@ pugi::xml_node InsertEmptyCopyOfRow(pugi::xml_node row, const WordNames& w)
 
 void SetTextOfCell(pugi::xml_node cell, const QString& text, const WordNames& w)
 {
+    if (RefillPlainCell(cell, text, w))
+        return;
     pugi::xml_node formatting = FirstRunProperties(cell, w);
     if (!formatting)
         formatting = ChildNamed(ChildNamed(ChildNamed(cell, w.p), w.pPr), w.rPr);

@@ -67,6 +67,7 @@ WordNames::WordNames(const std::string& prefix) : m_prefix(prefix)
     fldSimple = name("fldSimple");
     del = name("del");
     moveFrom = name("moveFrom");
+    moveTo = name("moveTo");
     delText = name("delText");
     txbxContent = name("txbxContent");
     rPrChange = name("rPrChange");

@@ -30,7 +30,7 @@ struct WordNames {
     std::string body, p, pPr, r, rPr, t, tab, br, cr, noBreakHyphen, ptab;
     std::string tbl, tblPr, tblGrid, gridCol, tr, trPr, tblPrEx, tc, tcPr, gridSpan, vMerge, hMerge, gridBefore;
     std::string sectPr, bookmarkStart, bookmarkEnd, commentRangeStart, commentRangeEnd, permStart, permEnd;
-    std::string fldChar, instrText, fldSimple, del, moveFrom, delText, txbxContent, rPrChange, pPrChange;
+    std::string fldChar, instrText, fldSimple, del, moveFrom, moveTo, delText, txbxContent, rPrChange, pPrChange;
     std::string sdtPr, sdtEndPr, mailMerge, ins;
     // Attributes.
     std::string id, nameAttr, val, fldCharType, instr;

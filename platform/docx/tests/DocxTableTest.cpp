@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 namespace zq::docx::test {
 namespace {
@@ -309,6 +310,64 @@ TEST(DocxTables, HandlesOfRemovedObjectsAreRefusedAndRemovedContentIsNotWritten)
     const DocxDocument reopened = DocxDocument::fromBytes(bytes, QStringLiteral("saved.docx"));
     EXPECT_EQ(reopened.bookmarkCount(), document.bookmarkCount());
     EXPECT_EQ(EntriesOf(bytes).at(QStringLiteral("word/document.xml")), EntriesOf(reopened.toBytes()).at(QStringLiteral("word/document.xml")));
+}
+
+TEST(DocxTables, CellTextKeepsTheFirstParagraphAndRunFormattingWhateverTheCellHolds)
+{
+    // What a cell holds after setCellText, for cells of the plain shape a
+    // list row has and for others: the first paragraph's properties, the
+    // first run's formatting (else the paragraph mark's) without revision
+    // marks, the range markers inside, and neither paragraph nor run
+    // attributes of the old content.
+    const QString bold = QStringLiteral("<w:rPr><w:b/></w:rPr>");
+    const struct {
+        const char* what;
+        QString content;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"bold run", Para(TextRun(QStringLiteral("old"), QStringLiteral("<w:b/>"))), QStringLiteral("new"),
+         Para(QStringLiteral("<w:r>%1<w:t>new</w:t></w:r>").arg(bold))},
+        {"attributes, revision marks, tabs",
+         QStringLiteral(R"(<w:p w14:paraId="1A2B3C4D" w:rsidR="00AB12CD"><w:pPr><w:jc w:val="right"/></w:pPr>)"
+                        R"(<w:r w:rsidR="00CD34EF"><w:rPr><w:i/><w:ins w:id="5" w:author="x"/></w:rPr><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>)"),
+         QStringLiteral(" x\ty "),
+         QStringLiteral(R"(<w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:rPr><w:i/></w:rPr>)"
+                        R"(<w:t xml:space="preserve"> x</w:t><w:tab/><w:t xml:space="preserve">y </w:t></w:r></w:p>)")},
+        {"no run: the paragraph mark's formatting",
+         QStringLiteral(R"(<w:p><w:pPr><w:rPr><w:u w:val="single"/><w:rPrChange w:id="3"/></w:rPr></w:pPr></w:p>)"), QStringLiteral("t"),
+         QStringLiteral(R"(<w:p><w:pPr><w:rPr><w:u w:val="single"/><w:rPrChange w:id="3"/></w:rPr></w:pPr>)"
+                        R"(<w:r><w:rPr><w:u w:val="single"/></w:rPr><w:t>t</w:t></w:r></w:p>)")},
+        {"a run without formatting takes the mark's",
+         QStringLiteral("<w:p><w:pPr>%1</w:pPr><w:r><w:t>x</w:t></w:r></w:p>").arg(bold), QStringLiteral("y"),
+         QStringLiteral("<w:p><w:pPr>%1</w:pPr><w:r>%1<w:t>y</w:t></w:r></w:p>").arg(bold)},
+        {"empty text", Para(TextRun(QStringLiteral("old"), QStringLiteral("<w:b/>"))), QString(), QStringLiteral("<w:p/>")},
+        {"line breaks", Para(TextRun(QStringLiteral("old"), QStringLiteral("<w:b/>"))), QStringLiteral("a\r\nb"),
+         Para(QStringLiteral("<w:r>%1<w:t>a</w:t><w:br/><w:t>b</w:t></w:r>").arg(bold))},
+        {"two paragraphs and a bookmark",
+         Para(TextRun(QStringLiteral("a"))) + Para(Start(9, QStringLiteral("K")) + TextRun(QStringLiteral("b"), QStringLiteral("<w:b/>")) + End(9)),
+         QStringLiteral("c"), Para(Start(9, QStringLiteral("K")) + End(9) + QStringLiteral("<w:r><w:t>c</w:t></w:r>"))},
+    };
+    QString cells;
+    for (const auto& c : cases)
+        cells += Cell(c.content);
+    DocxDocument document = DocxDocument::fromBytes(DocxWithBody(Table(int(std::size(cases)), Row(cells))), QStringLiteral("cells.docx"));
+    const BookmarkRef anchor = document.bookmarks().at(0);
+    const RowRef row = document.row(document.findTable(anchor).value(), 1);
+    for (int column = 1; column <= int(std::size(cases)); ++column)
+        document.setCellText(row, column, cases[column - 1].text);
+
+    const QString part = QString::fromUtf8(EntriesOf(document.toBytes()).at(QStringLiteral("word/document.xml")));
+    const QString cellEnd = QStringLiteral("</w:tcPr>");
+    qsizetype at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype start = part.indexOf(cellEnd, at) + cellEnd.size();
+        const qsizetype end = part.indexOf(QStringLiteral("</w:tc>"), start);
+        ASSERT_GT(start, cellEnd.size() - 1);
+        EXPECT_EQ(part.mid(start, end - start), c.expected);
+        at = end;
+    }
 }
 
 } // namespace
