@@ -50,13 +50,27 @@ void NormaliseDeclaration(pugi::xml_document& document)
         declaration.append_attribute("standalone") = "yes";
 }
 
-// pugixml's output into one buffer sized for the part.
+// pugixml's output into one buffer sized for the part. pugixml writes a
+// carriage return in text as it is, which the next reader takes for a line
+// feed (line ends are normalised on reading); it can only come from a
+// reference in the part read (its own line ends were normalised then, and
+// attribute values are escaped), so it is written back as that reference.
 class BufferWriter : public pugi::xml_writer
 {
 public:
     explicit BufferWriter(qsizetype sizeHint) { m_out.reserve(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16)); }
 
-    void write(const void* data, size_t size) override { m_out.append(static_cast<const char*>(data), qsizetype(size)); }
+    void write(const void* data, size_t size) override
+    {
+        const char* p = static_cast<const char*>(data);
+        const char* const end = p + size;
+        while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) {
+            m_out.append(p, cr - p);
+            m_out.append("&#13;", 5);
+            p = cr + 1;
+        }
+        m_out.append(p, end - p);
+    }
 
     QByteArray take() { return std::move(m_out); }
 
