@@ -78,10 +78,74 @@ private:
     QByteArray m_out;
 };
 
+// Whether the part is written in UTF-8 (no byte order mark or zero bytes of
+// UTF-16 or UTF-32 at its start).
+bool IsUtf8Part(const QByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return true;
+    const auto b0 = uchar(bytes[0]);
+    const auto b1 = uchar(bytes[1]);
+    return !(b0 == 0xFE || b0 == 0xFF || b0 == 0 || b1 == 0);
+}
+
+// The offset of the first control character XML does not allow (all below a
+// blank but tab, line feed and carriage return), or -1.
+qsizetype FirstControlCharacter(const QByteArray& bytes)
+{
+    const auto* const begin = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto* const end = begin + bytes.size();
+    // In blocks: most of a part is plain text, and a block is cleared with
+    // one pass the compiler can vectorise.
+    constexpr qsizetype Block = 4096;
+    for (const uchar* block = begin; block < end; block += Block) {
+        const uchar* const blockEnd = std::min(block + Block, end);
+        bool found = false;
+        for (const uchar* p = block; p < blockEnd; ++p)
+            found |= *p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r';
+        if (!found)
+            continue;
+        for (const uchar* p = block; p < blockEnd; ++p) {
+            if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
+                return p - begin;
+        }
+    }
+    return -1;
+}
+
+// The offset of the first byte that starts no valid UTF-8 sequence.
+qsizetype FirstInvalidUtf8(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto c = uchar(bytes[i]);
+        const qsizetype length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size() || !QByteArrayView(bytes.constData() + i, length).isValidUtf8())
+            return i;
+        i += length;
+    }
+    return bytes.size();
+}
+
+// pugixml takes the bytes of a part as they come: a control character XML
+// does not allow, or bytes that are no UTF-8, would be read and written back
+// into a document no word processor opens. They are refused as malformed
+// XML, as a broken tag is.
+void CheckCharacters(const QByteArray& bytes, const QString& displayName, const QString& partName)
+{
+    if (!IsUtf8Part(bytes))
+        return;
+    const qsizetype control = FirstControlCharacter(bytes);
+    if (control >= 0)
+        throw Malformed(displayName, partName, bytes, control, QStringLiteral("a character XML does not allow"));
+    if (!bytes.isValidUtf8())
+        throw Malformed(displayName, partName, bytes, FirstInvalidUtf8(bytes), QStringLiteral("bytes that are not UTF-8"));
+}
+
 } // namespace
 
 std::unique_ptr<pugi::xml_document> ParseXmlPart(const QByteArray& bytes, const QString& displayName, const QString& partName)
 {
+    CheckCharacters(bytes, displayName, partName);
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions);
     if (!result) {
