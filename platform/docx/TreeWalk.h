@@ -70,37 +70,45 @@ inline pugi::xml_node PreviousNamed(pugi::xml_node node, const std::string& tag)
     return node.previous_sibling(tag.c_str());
 }
 
-// The first and last child elements, whatever their names.
+// The first element from node on (node itself included), stepping with step.
+template <typename Step>
+pugi::xml_node ElementFrom(pugi::xml_node node, Step step)
+{
+    while (node && node.type() != pugi::node_element)
+        node = step(node);
+    return node;
+}
+
+inline pugi::xml_node Forward(pugi::xml_node node)
+{
+    return node.next_sibling();
+}
+
+inline pugi::xml_node Backward(pugi::xml_node node)
+{
+    return node.previous_sibling();
+}
+
+// The first and last child elements, and the previous and next sibling
+// elements, whatever their names.
 inline pugi::xml_node FirstChildElement(pugi::xml_node parent)
 {
-    pugi::xml_node n = parent.first_child();
-    while (n && n.type() != pugi::node_element)
-        n = n.next_sibling();
-    return n;
+    return ElementFrom(parent.first_child(), Forward);
 }
 
 inline pugi::xml_node LastChildElement(pugi::xml_node parent)
 {
-    pugi::xml_node n = parent.last_child();
-    while (n && n.type() != pugi::node_element)
-        n = n.previous_sibling();
-    return n;
+    return ElementFrom(parent.last_child(), Backward);
 }
 
 inline pugi::xml_node PreviousElement(pugi::xml_node node)
 {
-    pugi::xml_node n = node.previous_sibling();
-    while (n && n.type() != pugi::node_element)
-        n = n.previous_sibling();
-    return n;
+    return ElementFrom(node.previous_sibling(), Backward);
 }
 
 inline pugi::xml_node NextElement(pugi::xml_node node)
 {
-    pugi::xml_node n = node.next_sibling();
-    while (n && n.type() != pugi::node_element)
-        n = n.next_sibling();
-    return n;
+    return ElementFrom(node.next_sibling(), Forward);
 }
 
 } // namespace zq::docx
