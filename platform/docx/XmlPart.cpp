@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace zq::docx {
 
@@ -50,32 +51,69 @@ void NormaliseDeclaration(pugi::xml_document& document)
         declaration.append_attribute("standalone") = "yes";
 }
 
-// pugixml's output into one buffer sized for the part. pugixml writes a
-// carriage return in text as it is, which the next reader takes for a line
-// feed (line ends are normalised on reading); it can only come from a
-// reference in the part read (its own line ends were normalised then, and
-// attribute values are escaped), so it is written back as that reference.
+// pugixml's output as one buffer. pugixml writes a carriage return in text
+// as it is, which the next reader takes for a line feed (line ends are
+// normalised on reading); it can only come from a reference in the part read
+// (its own line ends were normalised then, and attribute values are
+// escaped), so it is written back as that reference.
 class BufferWriter : public pugi::xml_writer
 {
 public:
-    explicit BufferWriter(qsizetype sizeHint) { m_out.reserve(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16)); }
+    explicit BufferWriter(qsizetype sizeHint) { startPiece(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16)); }
 
     void write(const void* data, size_t size) override
     {
         const char* p = static_cast<const char*>(data);
         const char* const end = p + size;
         while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) {
-            m_out.append(p, cr - p);
-            m_out.append("&#13;", 5);
+            put(p, cr - p);
+            put("&#13;", 5);
             p = cr + 1;
         }
-        m_out.append(p, end - p);
+        put(p, end - p);
     }
 
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take()
+    {
+        if (m_pieces.size() == 1)
+            return std::move(m_pieces.front());
+        QByteArray out;
+        out.reserve(m_total);
+        for (const QByteArray& piece : m_pieces)
+            out.append(piece);
+        return out;
+    }
 
 private:
-    QByteArray m_out;
+    // A piece never grows: growing a large buffer (moving or remapping what
+    // it holds) costs far more than filling a new one, so a full piece is
+    // followed by one as large as all before it, and the pieces are joined
+    // once at the end. A part that was edited little fits the first.
+    void put(const char* p, qsizetype n)
+    {
+        while (n > 0) {
+            QByteArray& piece = m_pieces.back();
+            const qsizetype room = piece.capacity() - piece.size();
+            if (room == 0) {
+                startPiece(m_total);
+                continue;
+            }
+            const qsizetype part = std::min(room, n);
+            piece.append(p, part);
+            m_total += part;
+            p += part;
+            n -= part;
+        }
+    }
+
+    void startPiece(qsizetype capacity)
+    {
+        m_pieces.emplace_back();
+        m_pieces.back().reserve(capacity);
+    }
+
+    std::vector<QByteArray> m_pieces;
+    qsizetype m_total = 0;
 };
 
 // Whether the part is written in UTF-8 (no byte order mark or zero bytes of
