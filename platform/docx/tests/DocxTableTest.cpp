@@ -307,6 +307,9 @@ TEST(DocxTables, HandlesOfRemovedObjectsAreRefusedAndRemovedContentIsNotWritten)
     const QDomDocument saved = MainPartOf(bytes);
     EXPECT_TRUE(saved.documentElement().nextSiblingElement().isNull());
     EXPECT_EQ(ElementsNamed(saved, QStringLiteral("w:tbl")).size(), 3u);
+    const QDomDocument savedCopy = MainPartOf(copy.toBytes());
+    EXPECT_TRUE(savedCopy.documentElement().nextSiblingElement().isNull());
+    EXPECT_EQ(ElementsNamed(savedCopy, QStringLiteral("w:tbl")).size(), 3u);
     const DocxDocument reopened = DocxDocument::fromBytes(bytes, QStringLiteral("saved.docx"));
     EXPECT_EQ(reopened.bookmarkCount(), document.bookmarkCount());
     EXPECT_EQ(EntriesOf(bytes).at(QStringLiteral("word/document.xml")), EntriesOf(reopened.toBytes()).at(QStringLiteral("word/document.xml")));
