@@ -5,10 +5,10 @@
 
 #include "platform/docx/WordNames.h"
 
-#include <QDomElement>
-#include <QHash>
-#include <QString>
+#include <pugixml.hpp>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zq::docx {
@@ -18,33 +18,31 @@ class BookmarkIndex
 public:
     BookmarkIndex() = default;
     // From the bookmark starts and ends under root.
-    BookmarkIndex(const QDomElement& root, const WordNames& w);
-    // From markers in document order (others among them are passed over).
-    BookmarkIndex(const std::vector<QDomElement>& markers, const WordNames& w);
+    BookmarkIndex(pugi::xml_node root, const WordNames& w);
 
     // The starts of the bookmarks a user sees, in document order. Names
     // beginning with "_" are hidden bookmarks the word processor keeps for
     // itself (such as _GoBack) and are left out; a start without an end
     // after it is no bookmark.
-    const std::vector<QDomElement>& visible() const { return m_visible; }
+    const std::vector<pugi::xml_node>& visible() const { return m_visible; }
 
-    bool isVisible(const QDomElement& start) const;
-    QDomElement endOf(const QDomElement& start) const;
+    bool isVisible(pugi::xml_node start) const;
+    pugi::xml_node endOf(pugi::xml_node start) const;
 
     // Before subtree is removed: bookmarks with a marker inside it are
     // forgotten, and their other marker, when it lies outside, is removed too
     // so that no half bookmark remains.
-    void forgetMarkersIn(const QDomElement& subtree);
+    void forgetMarkersIn(pugi::xml_node subtree);
 
 private:
     struct Pair {
-        QDomElement start;
-        QDomElement end;
+        pugi::xml_node start;
+        pugi::xml_node end;
     };
 
     const WordNames* m_w = nullptr;
-    QHash<QString, Pair> m_pairs;
-    std::vector<QDomElement> m_visible;
+    std::unordered_map<std::string, Pair> m_pairs;
+    std::vector<pugi::xml_node> m_visible;
 };
 
 } // namespace zq::docx

@@ -3,9 +3,10 @@
 
 #include "platform/docx/TreeWalk.h"
 
-#include <QDomNamedNodeMap>
-#include <QStringList>
+#include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace zq::docx {
@@ -13,57 +14,66 @@ namespace zq::docx {
 namespace {
 
 template <typename Visit>
-void ForEachElement(const QDomElement& root, Visit visit)
+void ForEachElement(pugi::xml_node root, Visit visit)
 {
-    for (QDomNode n = root; !n.isNull(); n = NextInOrder(n, root)) {
-        if (n.isElement())
-            visit(n.toElement());
+    for (pugi::xml_node n = root; n; n = NextInOrder(n, root)) {
+        if (n.type() == pugi::node_element)
+            visit(n);
     }
+}
+
+bool EndsWith(const char* text, const char* end)
+{
+    const size_t length = std::strlen(text);
+    const size_t endLength = std::strlen(end);
+    return length >= endLength && std::strcmp(text + length - endLength, end) == 0;
 }
 
 } // namespace
 
-void DropParagraphIdentities(const QDomElement& root)
+void DropParagraphIdentities(pugi::xml_node root)
 {
-    ForEachElement(root, [](QDomElement e) {
-        const QDomNamedNodeMap attributes = e.attributes();
-        QStringList names;
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QString name = attributes.item(i).nodeName();
-            if (name.endsWith(QLatin1String(":paraId")) || name.endsWith(QLatin1String(":textId")))
-                names.append(name);
+    ForEachElement(root, [](pugi::xml_node e) {
+        pugi::xml_attribute attribute = e.first_attribute();
+        while (attribute) {
+            const pugi::xml_attribute next = attribute.next_attribute();
+            if (EndsWith(attribute.name(), ":paraId") || EndsWith(attribute.name(), ":textId"))
+                e.remove_attribute(attribute);
+            attribute = next;
         }
-        for (const QString& name : names)
-            e.removeAttribute(name);
     });
 }
 
-void DropBookmarks(const QDomElement& root, const WordNames& w)
+void DropBookmarks(pugi::xml_node root, const WordNames& w)
 {
-    std::vector<QDomElement> markers;
-    ForEachElement(root, [&](const QDomElement& e) {
-        if (e.tagName() == w.bookmarkStart || e.tagName() == w.bookmarkEnd)
+    std::vector<pugi::xml_node> markers;
+    ForEachElement(root, [&](pugi::xml_node e) {
+        if (IsNamed(e, w.bookmarkStart) || IsNamed(e, w.bookmarkEnd))
             markers.push_back(e);
     });
-    for (const QDomElement& marker : markers)
-        marker.parentNode().removeChild(marker);
+    for (pugi::xml_node marker : markers)
+        marker.parent().remove_child(marker);
 }
 
-int HighestDrawingId(const QDomElement& root)
+int HighestDrawingId(pugi::xml_node root)
 {
     int highest = 0;
-    ForEachElement(root, [&](const QDomElement& e) {
-        if (HasLocalName(e, u"docPr"))
-            highest = std::max(highest, e.attribute(QStringLiteral("id")).toInt());
+    ForEachElement(root, [&](pugi::xml_node e) {
+        if (HasLocalName(e, "docPr"))
+            highest = std::max(highest, QString::fromUtf8(e.attribute("id").value()).toInt());
     });
     return highest;
 }
 
-void RenumberDrawings(const QDomElement& root, int& nextId)
+void RenumberDrawings(pugi::xml_node root, int& nextId)
 {
-    ForEachElement(root, [&](QDomElement e) {
-        if (HasLocalName(e, u"docPr"))
-            e.setAttribute(QStringLiteral("id"), nextId++);
+    ForEachElement(root, [&](pugi::xml_node e) {
+        if (!HasLocalName(e, "docPr"))
+            return;
+        pugi::xml_attribute id = e.attribute("id");
+        if (!id)
+            id = e.append_attribute("id");
+        id.set_value(nextId++);
     });
 }
 

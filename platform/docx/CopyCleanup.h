@@ -5,20 +5,20 @@
 
 #include "platform/docx/WordNames.h"
 
-#include <QDomElement>
+#include <pugixml.hpp>
 
 namespace zq::docx {
 
 // Removes the paragraph and row identities (w14:paraId, w14:textId) under root.
-void DropParagraphIdentities(const QDomElement& root);
+void DropParagraphIdentities(pugi::xml_node root);
 
-// Removes every bookmark start and end under root.
-void DropBookmarks(const QDomElement& root, const WordNames& w);
+// Removes every bookmark start and end under root (a copy no handle names).
+void DropBookmarks(pugi::xml_node root, const WordNames& w);
 
 // The highest id of a drawing object (wp:docPr) under root, 0 when none.
-int HighestDrawingId(const QDomElement& root);
+int HighestDrawingId(pugi::xml_node root);
 
 // Gives every drawing object under root a new id from nextId on.
-void RenumberDrawings(const QDomElement& root, int& nextId);
+void RenumberDrawings(pugi::xml_node root, int& nextId);
 
 } // namespace zq::docx

@@ -13,10 +13,10 @@
 #include "platform/docx/WordNames.h"
 #include "platform/docx/XmlPart.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
 
+#include <atomic>
 #include <map>
 
 namespace zq::docx {
@@ -26,20 +26,25 @@ namespace {
 const QString MainPart = QStringLiteral("word/document.xml");
 const QString SettingsPart = QStringLiteral("word/settings.xml");
 
+// Each document's own number, which its handles carry.
+std::uint64_t NewDocumentSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
 } // namespace
 
 struct DocxDocument::State {
-    // markers: the bookmark starts and ends of the main part in document
-    // order when the reader collected them, else none (they are looked up).
-    State(std::shared_ptr<const DocxPackage> package_, QDomDocument main_, const std::vector<QDomElement>* markers = nullptr)
+    State(std::shared_ptr<const DocxPackage> package_, std::unique_ptr<pugi::xml_document> main_)
         : package(std::move(package_)),
           main(std::move(main_)),
-          w(WordNames::forRoot(main.documentElement(), package->displayName(), MainPart)),
-          body(main.documentElement().firstChildElement(w.body))
+          w(WordNames::forRoot(main->document_element(), package->displayName(), MainPart)),
+          body(ChildNamed(main->document_element(), w.body))
     {
-        if (body.isNull())
+        if (!body)
             throw DocxError(QStringLiteral("%1 is not a .docx document (%2 has no body)").arg(displayName(), MainPart));
-        bookmarks = markers ? BookmarkIndex(*markers, w) : BookmarkIndex(body, w);
+        bookmarks = BookmarkIndex(body, w);
     }
 
     const QString& displayName() const { return package->displayName(); }
@@ -51,9 +56,10 @@ struct DocxDocument::State {
     }
 
     std::shared_ptr<const DocxPackage> package;
-    QDomDocument main;
+    std::uint64_t serial = NewDocumentSerial();
+    std::unique_ptr<pugi::xml_document> main;
     WordNames w;
-    QDomElement body;
+    pugi::xml_node body;
     BookmarkIndex bookmarks;
     // The main part's size when read, to size its text when written.
     qsizetype mainSize = 0;
@@ -87,62 +93,69 @@ DocxDocument DocxDocument::fromBytes(QByteArray archive, const QString& displayN
     auto package = std::make_shared<const DocxPackage>(DocxPackage::fromBytes(std::move(archive), displayName, limits));
     if (!package->contains(MainPart))
         throw DocxError(QStringLiteral("%1 is not a .docx document (%2 is missing)").arg(displayName, MainPart));
-    std::vector<QDomElement> markers;
     const QByteArray mainBytes = package->read(MainPart);
-    QDomDocument main = ParseXmlPart(mainBytes, displayName, MainPart, [&markers](const QDomElement& e) {
-        const QString tag = e.tagName();
-        if (tag.endsWith(QLatin1String("bookmarkStart")) || tag.endsWith(QLatin1String("bookmarkEnd")))
-            markers.push_back(e);
-    });
-    auto state = std::make_unique<State>(std::move(package), std::move(main), &markers);
+    auto state = std::make_unique<State>(std::move(package), ParseXmlPart(mainBytes, displayName, MainPart));
     state->mainSize = mainBytes.size();
     return DocxDocument(std::move(state));
 }
 
 // ------------------------------------------------------------ handles
 
-QDomElement DocxDocument::bookmarkStart(const BookmarkRef& bookmark) const
+template <typename Tag>
+DocxHandle<Tag> DocxDocument::handle(const pugi::xml_node& element) const
 {
-    const QDomElement& start = bookmark.m_element;
-    if (start.isNull() || !IsInDocument(start, d->main) || !d->bookmarks.isVisible(start))
+    return DocxHandle<Tag>(element.internal_object(), d->serial);
+}
+
+template <typename Tag>
+pugi::xml_node DocxDocument::nodeOf(const DocxHandle<Tag>& handle) const
+{
+    // Another document's handle is refused before its element is touched.
+    return handle.m_document == d->serial ? pugi::xml_node(handle.m_node) : pugi::xml_node();
+}
+
+pugi::xml_node DocxDocument::bookmarkStart(const BookmarkRef& bookmark) const
+{
+    pugi::xml_node start = nodeOf(bookmark);
+    if (!start || !IsInTree(start, *d->main) || !d->bookmarks.isVisible(start))
         throw DocxError(QStringLiteral("%1: the bookmark is not in the document").arg(d->displayName()));
     return start;
 }
 
-QDomElement DocxDocument::checkedElement(const QDomElement& e, const QString& tag, const char* what) const
+pugi::xml_node DocxDocument::checkedElement(const pugi::xml_node& e, const std::string& tag, const char* what) const
 {
-    if (e.isNull() || e.tagName() != tag || !IsInDocument(e, d->main))
+    if (!IsNamed(e, tag) || !IsInTree(e, *d->main))
         throw DocxError(QStringLiteral("%1: the %2 is not in the document").arg(d->displayName(), QLatin1String(what)));
     return e;
 }
 
-QDomElement DocxDocument::tableElement(const TableRef& table) const
+pugi::xml_node DocxDocument::tableElement(const TableRef& table) const
 {
-    return checkedElement(table.m_element, d->w.tbl, "table");
+    return checkedElement(nodeOf(table), d->w.tbl, "table");
 }
 
-QDomElement DocxDocument::rowElement(const RowRef& row) const
+pugi::xml_node DocxDocument::rowElement(const RowRef& row) const
 {
-    return checkedElement(row.m_element, d->w.tr, "table row");
+    return checkedElement(nodeOf(row), d->w.tr, "table row");
 }
 
-QDomElement DocxDocument::cellElement(const CellRef& cell) const
+pugi::xml_node DocxDocument::cellElement(const CellRef& cell) const
 {
-    return checkedElement(cell.m_element, d->w.tc, "table cell");
+    return checkedElement(nodeOf(cell), d->w.tc, "table cell");
 }
 
-QDomElement DocxDocument::existingCell(const RowRef& row, int column) const
+pugi::xml_node DocxDocument::existingCell(const RowRef& row, int column) const
 {
-    const QDomElement cell = CellAt(rowElement(row), column, d->w);
-    if (cell.isNull() || ContinuesMerge(cell, d->w))
+    pugi::xml_node cell = CellAt(rowElement(row), column, d->w);
+    if (!cell || ContinuesMerge(cell, d->w))
         throw DocxError(QStringLiteral("%1: the table row has no cell in column %2").arg(d->displayName()).arg(column));
     return cell;
 }
 
-void DocxDocument::removeWithBookmarks(const QDomElement& element)
+void DocxDocument::removeWithBookmarks(const pugi::xml_node& element)
 {
     d->bookmarks.forgetMarkersIn(element);
-    element.parentNode().removeChild(element);
+    Discard(element);
 }
 
 // ------------------------------------------------------------ bookmarks
@@ -151,8 +164,8 @@ std::vector<BookmarkRef> DocxDocument::bookmarks() const
 {
     std::vector<BookmarkRef> refs;
     refs.reserve(d->bookmarks.visible().size());
-    for (const QDomElement& start : d->bookmarks.visible())
-        refs.push_back(BookmarkRef(start));
+    for (pugi::xml_node start : d->bookmarks.visible())
+        refs.push_back(handle<BookmarkTag>(start));
     return refs;
 }
 
@@ -163,69 +176,68 @@ int DocxDocument::bookmarkCount() const
 
 QString DocxDocument::bookmarkName(const BookmarkRef& bookmark) const
 {
-    return bookmarkStart(bookmark).attribute(d->w.nameAttr);
+    return QString::fromUtf8(bookmarkStart(bookmark).attribute(d->w.nameAttr.c_str()).value());
 }
 
 QString DocxDocument::bookmarkText(const BookmarkRef& bookmark) const
 {
-    const QDomElement start = bookmarkStart(bookmark);
+    pugi::xml_node start = bookmarkStart(bookmark);
     return TextBetween(start, d->bookmarks.endOf(start), d->body, d->w);
 }
 
 void DocxDocument::replaceBookmarkText(const BookmarkRef& bookmark, const QString& text)
 {
-    const QDomElement start = bookmarkStart(bookmark);
-    const QDomElement end = d->bookmarks.endOf(start);
-    const QDomElement found = RunPropertiesAt(start, end, d->w);
-    // A copy: the run it belongs to may be erased below.
-    const QDomElement formatting = found.isNull() ? QDomElement() : found.cloneNode(true).toElement();
+    pugi::xml_node start = bookmarkStart(bookmark);
+    pugi::xml_node end = d->bookmarks.endOf(start);
+    // Erased content is kept out of the tree, not freed: the formatting
+    // stays readable when the run it belongs to is erased.
+    pugi::xml_node formatting = RunPropertiesAt(start, end, d->w);
     EraseBetween(start, end, d->w);
     if (!XmlLegalText(text).isEmpty())
-        InsertAfterMarker(start, end, MakeRun(d->main, d->w, formatting, text), d->w);
+        FillRun(InsertRunAfterMarker(start, end, d->w), d->w, formatting, text);
 }
 
 // ------------------------------------------------------------ tables
 
 std::optional<TableRef> DocxDocument::findTable(const BookmarkRef& bookmark) const
 {
-    QDomElement outermost;
-    for (QDomElement table = AncestorNamed(bookmarkStart(bookmark), d->w.tbl, d->body); !table.isNull();
+    pugi::xml_node outermost;
+    for (pugi::xml_node table = AncestorNamed(bookmarkStart(bookmark), d->w.tbl, d->body); table;
          table = AncestorNamed(table, d->w.tbl, d->body))
         outermost = table;
-    if (outermost.isNull())
+    if (!outermost)
         return std::nullopt;
-    return TableRef(outermost);
+    return handle<TableTag>(outermost);
 }
 
 std::optional<CellRef> DocxDocument::findCell(const BookmarkRef& bookmark, const TableRef& table) const
 {
-    const QDomElement start = bookmarkStart(bookmark);
-    const QDomElement tableNode = tableElement(table);
+    pugi::xml_node start = bookmarkStart(bookmark);
+    pugi::xml_node tableNode = tableElement(table);
     // The ancestor just below the table: a row, or the start itself when it
     // stands between rows; the next one below: a cell, or the start between
     // cells.
-    QDomNode below = start;
-    QDomNode belowRow;
-    while (!below.isNull() && below.parentNode() != tableNode) {
+    pugi::xml_node below = start;
+    pugi::xml_node belowRow;
+    while (below && below.parent() != tableNode) {
         belowRow = below;
-        below = below.parentNode();
+        below = below.parent();
     }
-    if (below.isNull())
+    if (!below)
         return std::nullopt;
 
-    QDomElement cell;
-    if (below.toElement().tagName() == d->w.tr) {
-        if (belowRow.toElement().tagName() == d->w.tc)
-            cell = belowRow.toElement();
-        else if (!belowRow.isNull())
-            cell = belowRow.nextSiblingElement(d->w.tc).isNull() ? belowRow.previousSiblingElement(d->w.tc)
-                                                                 : belowRow.nextSiblingElement(d->w.tc);
+    pugi::xml_node cell;
+    if (IsNamed(below, d->w.tr)) {
+        if (IsNamed(belowRow, d->w.tc))
+            cell = belowRow;
+        else if (belowRow)
+            cell = NextNamed(belowRow, d->w.tc) ? NextNamed(belowRow, d->w.tc) : PreviousNamed(belowRow, d->w.tc);
     } else {
-        cell = below.nextSiblingElement(d->w.tr).firstChildElement(d->w.tc);
+        cell = ChildNamed(NextNamed(below, d->w.tr), d->w.tc);
     }
-    if (cell.isNull() || ContinuesMerge(cell, d->w))
+    if (!cell || ContinuesMerge(cell, d->w))
         return std::nullopt;
-    return CellRef(cell);
+    return handle<CellTag>(cell);
 }
 
 int DocxDocument::rowCount(const TableRef& table) const
@@ -240,25 +252,30 @@ int DocxDocument::columnCount(const TableRef& table) const
 
 RowRef DocxDocument::row(const TableRef& table, int index) const
 {
-    const std::vector<QDomElement> rows = RowsOf(tableElement(table), d->w);
-    if (index < 1 || index > int(rows.size()))
-        throw DocxError(QStringLiteral("%1: the table has no row %2").arg(d->displayName()).arg(index));
-    return RowRef(rows[size_t(index - 1)]);
+    if (index >= 1) {
+        int at = 1;
+        for (pugi::xml_node row = ChildNamed(tableElement(table), d->w.tr); row; row = NextNamed(row, d->w.tr), ++at) {
+            if (at == index)
+                return handle<RowTag>(row);
+        }
+    } else {
+        tableElement(table);
+    }
+    throw DocxError(QStringLiteral("%1: the table has no row %2").arg(d->displayName()).arg(index));
 }
 
 int DocxDocument::rowIndex(const CellRef& cell) const
 {
     int index = 1;
-    for (QDomElement row = cellElement(cell).parentNode().toElement().previousSiblingElement(d->w.tr); !row.isNull();
-         row = row.previousSiblingElement(d->w.tr))
+    for (pugi::xml_node row = PreviousNamed(cellElement(cell).parent(), d->w.tr); row; row = PreviousNamed(row, d->w.tr))
         ++index;
     return index;
 }
 
 bool DocxDocument::cellExists(const RowRef& row, int column) const
 {
-    const QDomElement cell = CellAt(rowElement(row), column, d->w);
-    return !cell.isNull() && !ContinuesMerge(cell, d->w);
+    pugi::xml_node cell = CellAt(rowElement(row), column, d->w);
+    return cell && !ContinuesMerge(cell, d->w);
 }
 
 QString DocxDocument::cellText(const RowRef& row, int column) const
@@ -273,10 +290,7 @@ void DocxDocument::setCellText(const RowRef& row, int column, const QString& tex
 
 RowRef DocxDocument::insertRowBefore(const RowRef& row)
 {
-    const QDomElement before = rowElement(row);
-    const QDomElement copy = EmptyCopyOfRow(before, d->w);
-    before.parentNode().insertBefore(copy, before);
-    return RowRef(copy);
+    return handle<RowTag>(InsertEmptyCopyOfRow(rowElement(row), d->w));
 }
 
 std::vector<RowRef> DocxDocument::insertRowsBefore(const RowRef& row, int count)
@@ -285,26 +299,22 @@ std::vector<RowRef> DocxDocument::insertRowsBefore(const RowRef& row, int count)
     if (count < 1)
         return rows;
     rows.reserve(size_t(count));
-    const QDomElement before = rowElement(row);
-    QDomNode table = before.parentNode();
-    const QDomElement copy = EmptyCopyOfRow(before, d->w);
-    for (int i = 1; i < count; ++i) {
-        const QDomElement next = copy.cloneNode(true).toElement();
-        table.insertBefore(next, before);
-        rows.push_back(RowRef(next));
-    }
-    table.insertBefore(copy, before);
-    rows.push_back(RowRef(copy));
+    pugi::xml_node before = rowElement(row);
+    pugi::xml_node table = before.parent();
+    pugi::xml_node copy = InsertEmptyCopyOfRow(before, d->w);
+    rows.push_back(handle<RowTag>(copy));
+    for (int i = 1; i < count; ++i)
+        rows.push_back(handle<RowTag>(table.insert_copy_before(copy, before)));
     return rows;
 }
 
 void DocxDocument::deleteRow(const RowRef& row)
 {
-    const QDomElement rowNode = rowElement(row);
-    const QDomElement table = rowNode.parentNode().toElement();
+    pugi::xml_node rowNode = rowElement(row);
+    pugi::xml_node table = rowNode.parent();
     RestartMergesBelow(rowNode, d->w);
     removeWithBookmarks(rowNode);
-    if (RowsOf(table, d->w).empty())
+    if (!ChildNamed(table, d->w.tr))
         removeWithBookmarks(table);
 }
 
@@ -317,15 +327,16 @@ void DocxDocument::deleteTable(const TableRef& table)
 
 DocxDocument DocxDocument::merged(const MergeData& data) const
 {
-    QDomDocument main = d->main.cloneNode(true).toDocument();
-    MergeBody(main, d->w, data, d->displayName());
+    std::unique_ptr<pugi::xml_document> main = CopyXmlPart(*d->main);
+    MergeBody(*main, d->w, data, d->displayName());
     auto state = std::make_unique<State>(d->package, std::move(main));
     state->mainSize = d->mainSize;
     state->replacedParts = d->replacedParts;
     if (d->package->contains(SettingsPart)) {
-        QDomDocument settings = ParseXmlPart(d->partBytes(SettingsPart), d->displayName(), SettingsPart);
-        DropMailMergeSettings(settings, WordNames::forRoot(settings.documentElement(), d->displayName(), SettingsPart));
-        state->replacedParts[SettingsPart] = SerializeXmlPart(settings);
+        const std::unique_ptr<pugi::xml_document> settings =
+            ParseXmlPart(d->partBytes(SettingsPart), d->displayName(), SettingsPart);
+        DropMailMergeSettings(*settings, WordNames::forRoot(settings->document_element(), d->displayName(), SettingsPart));
+        state->replacedParts[SettingsPart] = SerializeXmlPart(*settings);
     }
     return DocxDocument(std::move(state));
 }
@@ -333,7 +344,7 @@ DocxDocument DocxDocument::merged(const MergeData& data) const
 QByteArray DocxDocument::toBytes() const
 {
     std::map<QString, QByteArray> parts = d->replacedParts;
-    parts[MainPart] = SerializeXmlPart(d->main, d->mainSize);
+    parts[MainPart] = SerializeXmlPart(*d->main, d->mainSize);
     return d->package->write(parts);
 }
 

@@ -14,8 +14,13 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
+
+namespace pugi {
+class xml_node;
+}
 
 namespace zq::docx {
 
@@ -96,14 +101,20 @@ private:
     struct State;
     explicit DocxDocument(std::unique_ptr<State> state);
 
-    QDomElement bookmarkStart(const BookmarkRef& bookmark) const;
+    template <typename Tag>
+    DocxHandle<Tag> handle(const pugi::xml_node& element) const;
+    // The element of a handle of this document, or null.
+    template <typename Tag>
+    pugi::xml_node nodeOf(const DocxHandle<Tag>& handle) const;
+
+    pugi::xml_node bookmarkStart(const BookmarkRef& bookmark) const;
     // The element of a handle, checked to be of the kind and in this document.
-    QDomElement checkedElement(const QDomElement& e, const QString& tag, const char* what) const;
-    QDomElement tableElement(const TableRef& table) const;
-    QDomElement rowElement(const RowRef& row) const;
-    QDomElement cellElement(const CellRef& cell) const;
-    QDomElement existingCell(const RowRef& row, int column) const;
-    void removeWithBookmarks(const QDomElement& element);
+    pugi::xml_node checkedElement(const pugi::xml_node& e, const std::string& tag, const char* what) const;
+    pugi::xml_node tableElement(const TableRef& table) const;
+    pugi::xml_node rowElement(const RowRef& row) const;
+    pugi::xml_node cellElement(const CellRef& cell) const;
+    pugi::xml_node existingCell(const RowRef& row, int column) const;
+    void removeWithBookmarks(const pugi::xml_node& element);
 
     std::unique_ptr<State> d;
 };

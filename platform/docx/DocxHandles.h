@@ -5,7 +5,11 @@
 // of another document, raises DocxError.
 #pragma once
 
-#include <QDomElement>
+#include <cstdint>
+
+namespace pugi {
+struct xml_node_struct;
+}
 
 namespace zq::docx {
 
@@ -16,14 +20,22 @@ class DocxHandle
 {
 public:
     DocxHandle() = default;
-    bool isNull() const { return m_element.isNull(); }
-    friend bool operator==(const DocxHandle& a, const DocxHandle& b) { return a.m_element == b.m_element; }
+    bool isNull() const { return m_node == nullptr; }
+    friend bool operator==(const DocxHandle& a, const DocxHandle& b)
+    {
+        return a.m_node == b.m_node && a.m_document == b.m_document;
+    }
 
 private:
     friend class DocxDocument;
-    explicit DocxHandle(QDomElement element) : m_element(std::move(element)) {}
+    DocxHandle(pugi::xml_node_struct* node, std::uint64_t document) : m_node(node), m_document(document) {}
 
-    QDomElement m_element;
+    // The element named, and the serial number of the document it belongs
+    // to: a handle is checked against its document before its element is
+    // looked at, so one of another (even a closed) document is refused
+    // without touching memory that is not this document's.
+    pugi::xml_node_struct* m_node = nullptr;
+    std::uint64_t m_document = 0;
 };
 
 using BookmarkRef = DocxHandle<struct BookmarkTag>;

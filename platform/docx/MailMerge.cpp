@@ -5,6 +5,11 @@
 #include "platform/docx/DocxError.h"
 #include "platform/docx/RunText.h"
 #include "platform/docx/TreeWalk.h"
+#include "platform/docx/XmlPart.h"
+
+#include <QStringList>
+
+#include <cstring>
 
 #include <vector>
 
@@ -15,50 +20,50 @@ namespace {
 // A field outside any other field: a simple field element, or the runs that
 // begin, separate and end a complex one.
 struct Field {
-    QDomElement simple;
-    QDomElement begin;
-    QDomElement separate;
-    QDomElement end;
+    pugi::xml_node simple;
+    pugi::xml_node begin;
+    pugi::xml_node separate;
+    pugi::xml_node end;
     QString instruction;
 };
 
 struct OpenField {
-    QDomElement begin;
-    QDomElement separate;
+    pugi::xml_node begin;
+    pugi::xml_node separate;
     QString instruction;
     bool holdsFields = false;
 };
 
-std::vector<Field> TopLevelFields(const QDomElement& root, const WordNames& w)
+std::vector<Field> TopLevelFields(pugi::xml_node root, const WordNames& w)
 {
     std::vector<Field> fields;
     std::vector<OpenField> open;
-    QDomNode n = root;
-    while (!n.isNull()) {
-        const QDomElement e = n.toElement();
-        if (!e.isNull() && e.tagName() == w.fldSimple) {
+    pugi::xml_node n = root;
+    while (n) {
+        pugi::xml_node e = n;
+        if (IsNamed(e, w.fldSimple)) {
             if (open.empty())
-                fields.push_back(Field{e, {}, {}, {}, e.attribute(w.instr)});
+                fields.push_back(Field{e, {}, {}, {}, QString::fromUtf8(e.attribute(w.instr.c_str()).value())});
             n = NextSkippingChildren(n, root);
             continue;
         }
-        if (!e.isNull() && e.tagName() == w.fldChar) {
-            const QString type = e.attribute(w.fldCharType);
-            const QDomElement run = e.parentNode().toElement();
-            if (type == QLatin1String("begin")) {
+        if (IsNamed(e, w.fldChar)) {
+            const char* type = e.attribute(w.fldCharType.c_str()).value();
+            pugi::xml_node run = e.parent();
+            if (std::strcmp(type, "begin") == 0) {
                 if (!open.empty())
                     open.front().holdsFields = true;
                 open.push_back(OpenField{run, {}, {}, false});
-            } else if (type == QLatin1String("separate") && !open.empty()) {
+            } else if (std::strcmp(type, "separate") == 0 && !open.empty()) {
                 open.back().separate = run;
-            } else if (type == QLatin1String("end") && !open.empty()) {
+            } else if (std::strcmp(type, "end") == 0 && !open.empty()) {
                 const OpenField field = open.back();
                 open.pop_back();
-                if (open.empty() && !field.holdsFields && field.begin.parentNode() == run.parentNode())
+                if (open.empty() && !field.holdsFields && field.begin.parent() == run.parent())
                     fields.push_back(Field{{}, field.begin, field.separate, run, field.instruction});
             }
-        } else if (!e.isNull() && e.tagName() == w.instrText && !open.empty() && open.back().separate.isNull()) {
-            open.back().instruction += e.text();
+        } else if (IsNamed(e, w.instrText) && !open.empty() && !open.back().separate) {
+            open.back().instruction += TextIn(e);
         }
         n = NextInOrder(n, root);
     }
@@ -91,35 +96,35 @@ QStringList InstructionWords(const QString& instruction)
     return words;
 }
 
-QDomElement ResultFormatting(const Field& field, const WordNames& w)
+pugi::xml_node ResultFormatting(const Field& field, const WordNames& w)
 {
-    if (!field.simple.isNull())
-        return field.simple.firstChildElement(w.r).firstChildElement(w.rPr);
-    if (!field.separate.isNull()) {
-        for (QDomElement run = field.separate.nextSiblingElement(w.r); !run.isNull() && run != field.end;
-             run = run.nextSiblingElement(w.r)) {
-            if (!run.firstChildElement(w.t).isNull())
-                return run.firstChildElement(w.rPr);
+    if (field.simple)
+        return ChildNamed(ChildNamed(field.simple, w.r), w.rPr);
+    if (field.separate) {
+        for (pugi::xml_node run = NextNamed(field.separate, w.r); run && run != field.end; run = NextNamed(run, w.r)) {
+            if (ChildNamed(run, w.t))
+                return ChildNamed(run, w.rPr);
         }
     }
-    return field.begin.firstChildElement(w.rPr);
+    return ChildNamed(field.begin, w.rPr);
 }
 
-// Puts text (nothing when empty) where the field was.
-void ReplaceField(QDomDocument& document, const Field& field, const QString& text, const WordNames& w)
+// Puts text (nothing when empty) where the field was. The merged document is
+// new and no handle names anything in it, so what the field held is freed.
+void ReplaceField(const Field& field, const QString& text, const WordNames& w)
 {
-    const QDomElement formatting = ResultFormatting(field, w);
-    const QDomElement first = field.simple.isNull() ? field.begin : field.simple;
-    const QDomElement last = field.simple.isNull() ? field.end : field.simple;
-    QDomNode parent = first.parentNode();
+    pugi::xml_node formatting = ResultFormatting(field, w);
+    pugi::xml_node first = field.simple ? field.simple : field.begin;
+    pugi::xml_node last = field.simple ? field.simple : field.end;
+    pugi::xml_node parent = first.parent();
     if (!text.isEmpty())
-        parent.insertBefore(MakeRun(document, w, formatting, text), first);
-    QDomNode node = first;
+        FillRun(parent.insert_child_before(w.r.c_str(), first), w, formatting, text);
+    pugi::xml_node node = first;
     for (;;) {
-        const QDomNode next = node.nextSibling();
+        pugi::xml_node next = node.next_sibling();
         const bool done = node == last;
-        parent.removeChild(node);
-        if (done || next.isNull())
+        parent.remove_child(node);
+        if (done || !next)
             break;
         node = next;
     }
@@ -128,14 +133,14 @@ void ReplaceField(QDomDocument& document, const Field& field, const QString& tex
 class Merger
 {
 public:
-    Merger(QDomDocument& document, const WordNames& w, const MergeData& data, const QString& displayName)
-        : m_document(document), m_w(w), m_data(data), m_displayName(displayName)
+    Merger(const WordNames& w, const MergeData& data, const QString& displayName)
+        : m_w(w), m_data(data), m_displayName(displayName)
     {
     }
 
     // Fills one copy, starting at the current record; returns after the last
     // record the copy used.
-    void fill(const QDomElement& copy)
+    void fill(pugi::xml_node copy)
     {
         for (const Field& field : TopLevelFields(copy, m_w)) {
             const QStringList words = InstructionWords(field.instruction);
@@ -143,9 +148,9 @@ public:
                 continue;
             const QString kind = words.front().toUpper();
             if (kind == QLatin1String("MERGEFIELD"))
-                ReplaceField(m_document, field, mergeText(words), m_w);
+                ReplaceField(field, mergeText(words), m_w);
             else if (kind == QLatin1String("NEXT")) {
-                ReplaceField(m_document, field, QString(), m_w);
+                ReplaceField(field, QString(), m_w);
                 ++m_record;
             }
         }
@@ -175,7 +180,6 @@ private:
         return before + value + after;
     }
 
-    QDomDocument& m_document;
     const WordNames& m_w;
     const MergeData& m_data;
     const QString& m_displayName;
@@ -184,44 +188,63 @@ private:
 
 // Ends a copy's last section with a copy of the document's section
 // properties, so that the next record starts on a new page.
-void EndSection(QDomDocument& document, QDomElement& copy, const QDomElement& sectionProperties, const WordNames& w)
+void EndSection(pugi::xml_node copy, pugi::xml_node sectionProperties, const WordNames& w)
 {
-    QDomElement last = copy.lastChildElement();
-    if (last.isNull() || last.tagName() != w.p || !last.firstChildElement(w.pPr).firstChildElement(w.sectPr).isNull()) {
-        last = document.createElement(w.p);
-        copy.appendChild(last);
+    pugi::xml_node last = LastChildElement(copy);
+    if (!last || !IsNamed(last, w.p) || ChildNamed(ChildNamed(last, w.pPr), w.sectPr))
+        last = copy.append_child(w.p.c_str());
+    pugi::xml_node properties = ChildNamed(last, w.pPr);
+    if (!properties)
+        properties = last.prepend_child(w.pPr.c_str());
+    pugi::xml_node change = ChildNamed(properties, w.pPrChange);
+    if (sectionProperties && change)
+        properties.insert_copy_before(sectionProperties, change);
+    else if (sectionProperties)
+        properties.append_copy(sectionProperties);
+    else if (change)
+        properties.insert_child_before(w.sectPr.c_str(), change);
+    else
+        properties.append_child(w.sectPr.c_str());
+}
+
+// Moves the children of from before before (to the end of parent when
+// before is null).
+void MoveChildren(pugi::xml_node from, pugi::xml_node parent, pugi::xml_node before)
+{
+    while (pugi::xml_node child = from.first_child()) {
+        if (before)
+            parent.insert_move_before(child, before);
+        else
+            parent.append_move(child);
     }
-    QDomElement properties = last.firstChildElement(w.pPr);
-    if (properties.isNull())
-        properties = last.insertBefore(document.createElement(w.pPr), last.firstChild()).toElement();
-    const QDomElement section = sectionProperties.isNull() ? document.createElement(w.sectPr)
-                                                           : sectionProperties.cloneNode(true).toElement();
-    properties.insertBefore(section, properties.firstChildElement(w.pPrChange));
 }
 
 } // namespace
 
-void MergeBody(QDomDocument& document, const WordNames& w, const MergeData& data, const QString& displayName)
+void MergeBody(pugi::xml_document& document, const WordNames& w, const MergeData& data, const QString& displayName)
 {
     if (data.recordCount() == 0)
         throw DocxError(QStringLiteral("%1: the merge data holds no records").arg(displayName));
 
-    QDomElement body = document.documentElement().firstChildElement(w.body);
-    const QDomElement finalSection = body.lastChildElement(w.sectPr);
-    // The content to repeat, held in a detached element of its own.
-    QDomElement content = document.createElement(w.body);
-    QDomNode child = body.firstChild();
-    while (!child.isNull()) {
-        const QDomNode next = child.nextSibling();
+    pugi::xml_node body = ChildNamed(document.document_element(), w.body);
+    pugi::xml_node finalSection = body.last_child();
+    while (finalSection && !IsNamed(finalSection, w.sectPr))
+        finalSection = finalSection.previous_sibling();
+    // The content to repeat, held in an element of its own beside the root
+    // (taken away again below, never written).
+    pugi::xml_node content = document.append_child(w.body.c_str());
+    pugi::xml_node child = body.first_child();
+    while (child) {
+        pugi::xml_node next = child.next_sibling();
         if (child != finalSection)
-            content.appendChild(child);
+            content.append_move(child);
         child = next;
     }
 
     int nextDrawingId = HighestDrawingId(content) + 1;
-    Merger merger(document, w, data, displayName);
+    Merger merger(w, data, displayName);
     for (int copyIndex = 0; !merger.done(); ++copyIndex) {
-        QDomElement copy = content.cloneNode(true).toElement();
+        pugi::xml_node copy = document.append_copy(content);
         merger.fill(copy);
         if (copyIndex > 0) {
             DropBookmarks(copy, w);
@@ -229,18 +252,19 @@ void MergeBody(QDomDocument& document, const WordNames& w, const MergeData& data
             RenumberDrawings(copy, nextDrawingId);
         }
         if (!merger.done())
-            EndSection(document, copy, finalSection, w);
-        while (!copy.firstChild().isNull())
-            body.insertBefore(copy.firstChild(), finalSection);
+            EndSection(copy, finalSection, w);
+        MoveChildren(copy, body, finalSection);
+        document.remove_child(copy);
     }
+    document.remove_child(content);
 }
 
-void DropMailMergeSettings(QDomDocument& settings, const WordNames& w)
+void DropMailMergeSettings(pugi::xml_document& settings, const WordNames& w)
 {
-    QDomElement root = settings.documentElement();
-    const QDomElement mailMerge = root.firstChildElement(w.mailMerge);
-    if (!mailMerge.isNull())
-        root.removeChild(mailMerge);
+    pugi::xml_node root = settings.document_element();
+    pugi::xml_node mailMerge = ChildNamed(root, w.mailMerge);
+    if (mailMerge)
+        root.remove_child(mailMerge);
 }
 
 } // namespace zq::docx

@@ -5,7 +5,9 @@
 #include "platform/docx/MergeData.h"
 #include "platform/docx/WordNames.h"
 
-#include <QDomDocument>
+#include <QString>
+
+#include <pugixml.hpp>
 
 namespace zq::docx {
 
@@ -16,9 +18,9 @@ namespace zq::docx {
 // another field's code and other fields are left as they are. Throws
 // DocxError when there are no records or a merge field names no field of the
 // data.
-void MergeBody(QDomDocument& document, const WordNames& w, const MergeData& data, const QString& displayName);
+void MergeBody(pugi::xml_document& document, const WordNames& w, const MergeData& data, const QString& displayName);
 
 // The merged document is no main document any more: its data source goes.
-void DropMailMergeSettings(QDomDocument& settings, const WordNames& w);
+void DropMailMergeSettings(pugi::xml_document& settings, const WordNames& w);
 
 } // namespace zq::docx

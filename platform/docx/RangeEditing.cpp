@@ -2,56 +2,56 @@
 #include "platform/docx/RangeEditing.h"
 
 #include "platform/docx/TreeWalk.h"
+#include "platform/docx/XmlPart.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zq::docx {
 
 namespace {
 
-QDomElement RunProperties(const QDomElement& run, const WordNames& w)
+pugi::xml_node RunProperties(pugi::xml_node run, const WordNames& w)
 {
-    return run.firstChildElement(w.rPr);
+    return ChildNamed(run, w.rPr);
 }
 
 // The path from node up to the child of ancestor (node first).
-std::vector<QDomNode> PathBelow(const QDomNode& node, const QDomNode& ancestor)
+std::vector<pugi::xml_node> PathBelow(pugi::xml_node node, pugi::xml_node ancestor)
 {
-    std::vector<QDomNode> path;
-    for (QDomNode n = node; !n.isNull() && n != ancestor; n = n.parentNode())
+    std::vector<pugi::xml_node> path;
+    for (pugi::xml_node n = node; n && n != ancestor; n = n.parent())
         path.push_back(n);
     return path;
 }
 
-QDomNode CommonAncestor(const QDomNode& a, const QDomNode& b)
+pugi::xml_node CommonAncestor(pugi::xml_node a, pugi::xml_node b)
 {
-    std::vector<QDomNode> ancestors;
-    for (QDomNode n = a.parentNode(); !n.isNull(); n = n.parentNode())
+    std::vector<pugi::xml_node> ancestors;
+    for (pugi::xml_node n = a.parent(); n; n = n.parent())
         ancestors.push_back(n);
-    for (QDomNode n = b.parentNode(); !n.isNull(); n = n.parentNode()) {
-        for (const QDomNode& candidate : ancestors) {
-            if (candidate == n)
-                return n;
-        }
+    for (pugi::xml_node n = b.parent(); n; n = n.parent()) {
+        if (std::find(ancestors.begin(), ancestors.end(), n) != ancestors.end())
+            return n;
     }
     return {};
 }
 
 // The largest nodes lying wholly between start and end, in document order.
-std::vector<QDomNode> NodesBetween(const QDomElement& start, const QDomElement& end)
+std::vector<pugi::xml_node> NodesBetween(pugi::xml_node start, pugi::xml_node end)
 {
-    const QDomNode common = CommonAncestor(start, end);
-    const std::vector<QDomNode> startPath = PathBelow(start, common);
-    const std::vector<QDomNode> endPath = PathBelow(end, common);
-    std::vector<QDomNode> nodes;
+    pugi::xml_node common = CommonAncestor(start, end);
+    const std::vector<pugi::xml_node> startPath = PathBelow(start, common);
+    const std::vector<pugi::xml_node> endPath = PathBelow(end, common);
+    std::vector<pugi::xml_node> nodes;
     for (size_t i = 0; i + 1 < startPath.size(); ++i) {
-        for (QDomNode n = startPath[i].nextSibling(); !n.isNull(); n = n.nextSibling())
+        for (pugi::xml_node n = startPath[i].next_sibling(); n; n = n.next_sibling())
             nodes.push_back(n);
     }
-    for (QDomNode n = startPath.back().nextSibling(); !n.isNull() && n != endPath.back(); n = n.nextSibling())
+    for (pugi::xml_node n = startPath.back().next_sibling(); n && n != endPath.back(); n = n.next_sibling())
         nodes.push_back(n);
     for (size_t i = endPath.size() - 1; i-- > 0;) {
-        for (QDomNode n = endPath[i].parentNode().firstChild(); n != endPath[i]; n = n.nextSibling())
+        for (pugi::xml_node n = endPath[i].parent().first_child(); n != endPath[i]; n = n.next_sibling())
             nodes.push_back(n);
     }
     return nodes;
@@ -60,160 +60,159 @@ std::vector<QDomNode> NodesBetween(const QDomElement& start, const QDomElement& 
 class Eraser
 {
 public:
-    Eraser(const QDomElement& end, const WordNames& w) : m_end(end), m_w(w) {}
+    Eraser(pugi::xml_node end, const WordNames& w) : m_end(end), m_w(w) {}
 
-    void erase(const QDomNode& node)
+    void erase(pugi::xml_node node)
     {
-        if (!node.isElement()) {
-            node.parentNode().removeChild(node);
+        if (node.type() != pugi::node_element) {
+            Discard(node);
             return;
         }
-        const QDomElement e = node.toElement();
-        if (m_w.isProperties(e))
+        if (m_w.isProperties(node))
             return;
-        if (m_w.isRangeMarker(e)) {
-            keep(e);
-        } else if (e.tagName() == m_w.tr || e.tagName() == m_w.tc) {
-            empty(e);
+        if (m_w.isRangeMarker(node)) {
+            keep(node);
+        } else if (IsNamed(node, m_w.tr) || IsNamed(node, m_w.tc)) {
+            empty(node);
         } else {
-            keepMarkersIn(e);
-            e.parentNode().removeChild(e);
+            keepMarkersIn(node);
+            Discard(node);
         }
     }
 
 private:
-    void keep(const QDomElement& marker) { m_end.parentNode().insertBefore(marker, m_end); }
+    void keep(pugi::xml_node marker) { m_end.parent().insert_move_before(marker, m_end); }
 
-    void keepMarkersIn(const QDomElement& root)
+    void keepMarkersIn(pugi::xml_node root)
     {
-        for (const QDomElement& marker : RangeMarkersIn(root, m_w))
+        for (pugi::xml_node marker : RangeMarkersIn(root, m_w))
             keep(marker);
     }
 
     // A row or cell the stretch passes through keeps its structure and loses
     // the content of its paragraphs.
-    void empty(const QDomElement& container)
+    void empty(pugi::xml_node container)
     {
-        std::vector<QDomElement> paragraphs;
-        for (QDomNode n = container.firstChild(); !n.isNull(); n = NextInOrder(n, container)) {
-            if (n.isElement() && n.toElement().tagName() == m_w.p)
-                paragraphs.push_back(n.toElement());
+        std::vector<pugi::xml_node> paragraphs;
+        for (pugi::xml_node n = container.first_child(); n; n = NextInOrder(n, container)) {
+            if (IsNamed(n, m_w.p))
+                paragraphs.push_back(n);
         }
-        for (QDomElement& paragraph : paragraphs) {
-            QDomNode child = paragraph.firstChild();
-            while (!child.isNull()) {
-                const QDomNode next = child.nextSibling();
+        for (pugi::xml_node paragraph : paragraphs) {
+            pugi::xml_node child = paragraph.first_child();
+            while (child) {
+                pugi::xml_node next = child.next_sibling();
                 erase(child);
                 child = next;
             }
         }
     }
 
-    QDomElement m_end;
+    pugi::xml_node m_end;
     const WordNames& m_w;
 };
 
+pugi::xml_node RootElementOf(pugi::xml_node node)
+{
+    return FirstChildElement(node.root());
+}
+
 } // namespace
 
-std::vector<QDomElement> RangeMarkersIn(const QDomElement& root, const WordNames& w)
+std::vector<pugi::xml_node> RangeMarkersIn(pugi::xml_node root, const WordNames& w)
 {
-    std::vector<QDomElement> markers;
-    for (QDomNode n = root.firstChild(); !n.isNull(); n = NextInOrder(n, root)) {
-        if (n.isElement() && w.isRangeMarker(n.toElement()))
-            markers.push_back(n.toElement());
+    std::vector<pugi::xml_node> markers;
+    for (pugi::xml_node n = root.first_child(); n; n = NextInOrder(n, root)) {
+        if (w.isRangeMarker(n))
+            markers.push_back(n);
     }
     return markers;
 }
 
-QDomElement RunPropertiesAt(const QDomElement& start, const QDomElement& end, const WordNames& w)
+pugi::xml_node RunPropertiesAt(pugi::xml_node start, pugi::xml_node end, const WordNames& w)
 {
-    const QDomNode root = start.ownerDocument().documentElement();
-    QDomElement firstRun;
-    for (QDomNode n = NextInOrder(start, root); !n.isNull() && n != end; n = NextOutsideRuns(n, root, w.r)) {
-        if (!n.isElement() || n.toElement().tagName() != w.r)
+    pugi::xml_node root = RootElementOf(start);
+    pugi::xml_node firstRun;
+    for (pugi::xml_node n = NextInOrder(start, root); n && n != end; n = NextOutsideRuns(n, root, w.r)) {
+        if (!IsNamed(n, w.r))
             continue;
-        const QDomElement run = n.toElement();
-        if (!run.firstChildElement(w.t).isNull())
-            return RunProperties(run, w);
-        if (firstRun.isNull())
-            firstRun = run;
+        if (ChildNamed(n, w.t))
+            return RunProperties(n, w);
+        if (!firstRun)
+            firstRun = n;
     }
-    if (!firstRun.isNull())
+    if (firstRun)
         return RunProperties(firstRun, w);
 
-    const QDomElement paragraph = AncestorNamed(start, w.p);
-    if (paragraph.isNull())
+    pugi::xml_node paragraph = AncestorNamed(start, w.p);
+    if (!paragraph)
         return {};
-    QDomElement before;
-    for (QDomNode n = paragraph.firstChild(); !n.isNull() && n != start; n = NextOutsideRuns(n, paragraph, w.r)) {
-        if (n.isElement() && n.toElement().tagName() == w.r)
-            before = n.toElement();
+    pugi::xml_node before;
+    for (pugi::xml_node n = paragraph.first_child(); n && n != start; n = NextOutsideRuns(n, paragraph, w.r)) {
+        if (IsNamed(n, w.r))
+            before = n;
     }
-    if (!before.isNull())
+    if (before)
         return RunProperties(before, w);
-    return paragraph.firstChildElement(w.pPr).firstChildElement(w.rPr);
+    return ChildNamed(ChildNamed(paragraph, w.pPr), w.rPr);
 }
 
-void EraseBetween(const QDomElement& start, const QDomElement& end, const WordNames& w)
+void EraseBetween(pugi::xml_node start, pugi::xml_node end, const WordNames& w)
 {
     Eraser eraser(end, w);
-    for (const QDomNode& node : NodesBetween(start, end))
+    for (pugi::xml_node node : NodesBetween(start, end))
         eraser.erase(node);
 
-    QDomElement first = AncestorNamed(start, w.p);
-    QDomElement second = AncestorNamed(end, w.p);
-    if (!first.isNull() && !second.isNull() && first != second && first.nextSibling() == second) {
+    pugi::xml_node first = AncestorNamed(start, w.p);
+    pugi::xml_node second = AncestorNamed(end, w.p);
+    if (first && second && first != second && first.next_sibling() == second) {
         // The second paragraph's mark survives, with its properties.
-        const QDomNode anchor = second.firstChildElement(w.pPr).isNull() ? second.firstChild()
-                                                                         : second.firstChildElement(w.pPr).nextSibling();
-        QDomNode child = first.firstChild();
-        while (!child.isNull()) {
-            const QDomNode next = child.nextSibling();
-            if (!(child.isElement() && child.toElement().tagName() == w.pPr))
-                second.insertBefore(child, anchor);
+        pugi::xml_node secondProperties = ChildNamed(second, w.pPr);
+        pugi::xml_node anchor = secondProperties ? secondProperties.next_sibling() : second.first_child();
+        pugi::xml_node child = first.first_child();
+        while (child) {
+            pugi::xml_node next = child.next_sibling();
+            if (!IsNamed(child, w.pPr)) {
+                if (anchor)
+                    second.insert_move_before(child, anchor);
+                else
+                    second.append_move(child);
+            }
             child = next;
         }
-        first.parentNode().removeChild(first);
+        Discard(first);
     }
 
-    for (QDomElement cell = AncestorNamed(start, w.tc); !cell.isNull(); cell = AncestorNamed(cell, w.tc))
+    for (pugi::xml_node cell = AncestorNamed(start, w.tc); cell; cell = AncestorNamed(cell, w.tc))
         EnsureCellParagraph(cell, w);
-    for (QDomElement cell = AncestorNamed(end, w.tc); !cell.isNull(); cell = AncestorNamed(cell, w.tc))
+    for (pugi::xml_node cell = AncestorNamed(end, w.tc); cell; cell = AncestorNamed(cell, w.tc))
         EnsureCellParagraph(cell, w);
 }
 
-void InsertAfterMarker(const QDomElement& start, const QDomElement& end, const QDomElement& run, const WordNames& w)
+pugi::xml_node InsertRunAfterMarker(pugi::xml_node start, pugi::xml_node end, const WordNames& w)
 {
-    if (!AncestorNamed(start, w.p).isNull()) {
-        start.parentNode().insertAfter(run, start);
-        return;
-    }
-    const QDomNode root = start.ownerDocument().documentElement();
-    for (QDomNode n = NextInOrder(start, root); !n.isNull() && n != end; n = NextOutsideRuns(n, root, w.r)) {
-        if (n.isElement() && n.toElement().tagName() == w.p) {
-            QDomElement paragraph = n.toElement();
-            const QDomElement properties = paragraph.firstChildElement(w.pPr);
-            if (properties.isNull())
-                paragraph.insertBefore(run, paragraph.firstChild());
-            else
-                paragraph.insertAfter(run, properties);
-            return;
+    if (AncestorNamed(start, w.p))
+        return start.parent().insert_child_after(w.r.c_str(), start);
+    pugi::xml_node root = RootElementOf(start);
+    for (pugi::xml_node n = NextInOrder(start, root); n && n != end; n = NextOutsideRuns(n, root, w.r)) {
+        if (IsNamed(n, w.p)) {
+            pugi::xml_node properties = ChildNamed(n, w.pPr);
+            return properties ? n.insert_child_after(w.r.c_str(), properties) : n.prepend_child(w.r.c_str());
         }
     }
-    QDomElement paragraph = start.ownerDocument().createElement(w.p);
-    paragraph.appendChild(run);
-    start.parentNode().insertAfter(paragraph, start);
+    pugi::xml_node paragraph = start.parent().insert_child_after(w.p.c_str(), start);
+    return paragraph.append_child(w.r.c_str());
 }
 
-void EnsureCellParagraph(QDomElement cell, const WordNames& w)
+void EnsureCellParagraph(pugi::xml_node cell, const WordNames& w)
 {
-    QDomElement last = cell.lastChildElement();
-    while (!last.isNull() && !(last.tagName() == w.p || last.tagName() == w.tbl || last.tagName() == w.tcPr)) {
+    pugi::xml_node last = LastChildElement(cell);
+    while (last && !(IsNamed(last, w.p) || IsNamed(last, w.tbl) || IsNamed(last, w.tcPr))) {
         // Range markers may follow the last paragraph.
-        last = last.previousSiblingElement();
+        last = PreviousElement(last);
     }
-    if (last.isNull() || last.tagName() != w.p)
-        cell.appendChild(cell.ownerDocument().createElement(w.p));
+    if (!last || !IsNamed(last, w.p))
+        cell.append_child(w.p.c_str());
 }
 
 } // namespace zq::docx

@@ -1,6 +1,8 @@
 // Text into runs.
 #include "platform/docx/RunText.h"
 
+#include "platform/docx/TreeWalk.h"
+
 namespace zq::docx {
 
 namespace {
@@ -12,37 +14,37 @@ bool LegalBmpCharacter(char16_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+void AppendTextElement(pugi::xml_node run, const WordNames& w, const QString& segment)
+{
+    if (segment.isEmpty())
+        return;
+    pugi::xml_node t = run.append_child(w.t.c_str());
+    if (segment.front().isSpace() || segment.back().isSpace())
+        t.append_attribute("xml:space") = "preserve";
+    t.append_child(pugi::node_pcdata).set_value(segment.toUtf8().constData());
+}
+
+} // namespace
+
 // Run properties copied from a paragraph mark may carry the mark's revision
 // elements, which a run's properties cannot hold; a run's own revision record
 // belongs to the old text, not the new.
-void DropRevisionMarks(QDomElement& properties, const WordNames& w)
+void DropRevisionMarks(pugi::xml_node properties, const WordNames& w)
 {
-    const QString names[] = {w.rPrChange, w.ins, w.del, w.moveFrom, w.name("moveTo")};
-    QDomElement child = properties.firstChildElement();
-    while (!child.isNull()) {
-        const QDomElement next = child.nextSiblingElement();
-        for (const QString& name : names) {
-            if (child.tagName() == name) {
-                properties.removeChild(child);
+    const std::string* const names[] = {&w.rPrChange, &w.ins, &w.del, &w.moveFrom, &w.moveTo};
+    pugi::xml_node child = FirstChildElement(properties);
+    while (child) {
+        pugi::xml_node next = NextElement(child);
+        for (const std::string* name : names) {
+            if (IsNamed(child, *name)) {
+                // No handle names a revision element, so it is freed.
+                properties.remove_child(child);
                 break;
             }
         }
         child = next;
     }
 }
-
-void AppendTextElement(QDomDocument& document, const WordNames& w, QDomElement& run, const QString& segment)
-{
-    if (segment.isEmpty())
-        return;
-    QDomElement t = document.createElement(w.t);
-    if (segment.front().isSpace() || segment.back().isSpace())
-        t.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    t.appendChild(document.createTextNode(segment));
-    run.appendChild(t);
-}
-
-} // namespace
 
 QString XmlLegalText(const QString& text)
 {
@@ -65,27 +67,27 @@ QString XmlLegalText(const QString& text)
     return out;
 }
 
-QDomElement MakeRun(QDomDocument& document, const WordNames& w, const QDomElement& runProperties, const QString& text)
+void FillRun(pugi::xml_node run, const WordNames& w, pugi::xml_node runProperties, const QString& text)
 {
-    QDomElement run = document.createElement(w.r);
-    if (!runProperties.isNull()) {
-        QDomElement copy = runProperties.cloneNode(true).toElement();
-        DropRevisionMarks(copy, w);
-        run.appendChild(copy);
-    }
+    if (runProperties)
+        DropRevisionMarks(run.append_copy(runProperties), w);
+    AppendRunText(run, w, text);
+}
 
+void AppendRunText(pugi::xml_node run, const WordNames& w, const QString& text)
+{
     const QString legal = XmlLegalText(text);
     QString segment;
     for (qsizetype i = 0; i < legal.size(); ++i) {
         const QChar c = legal[i];
         if (c == u'\t') {
-            AppendTextElement(document, w, run, segment);
+            AppendTextElement(run, w, segment);
             segment.clear();
-            run.appendChild(document.createElement(w.tab));
+            run.append_child(w.tab.c_str());
         } else if (c == u'\r' || c == u'\n') {
-            AppendTextElement(document, w, run, segment);
+            AppendTextElement(run, w, segment);
             segment.clear();
-            run.appendChild(document.createElement(w.br));
+            run.append_child(w.br.c_str());
             const QChar pair = c == u'\r' ? u'\n' : u'\r';
             if (i + 1 < legal.size() && legal[i + 1] == pair)
                 ++i;
@@ -93,8 +95,7 @@ QDomElement MakeRun(QDomDocument& document, const WordNames& w, const QDomElemen
             segment += c;
         }
     }
-    AppendTextElement(document, w, run, segment);
-    return run;
+    AppendTextElement(run, w, segment);
 }
 
 } // namespace zq::docx

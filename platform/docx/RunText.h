@@ -5,9 +5,9 @@
 
 #include "platform/docx/WordNames.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
+
+#include <pugixml.hpp>
 
 namespace zq::docx {
 
@@ -17,9 +17,17 @@ namespace zq::docx {
 // make the whole document unreadable.
 QString XmlLegalText(const QString& text);
 
-// A new run holding the text, with a copy of the run properties given (a run's
-// rPr or a paragraph mark's; may be null). Tabs become tab elements and each
-// line break (CR LF, LF CR, CR or LF) one break element.
-QDomElement MakeRun(QDomDocument& document, const WordNames& w, const QDomElement& runProperties, const QString& text);
+// Fills run, a new empty run element, with the text and a copy of the run
+// properties given (a run's rPr or a paragraph mark's; may be null). Tabs
+// become tab elements and each line break (CR LF, LF CR, CR or LF) one break
+// element.
+void FillRun(pugi::xml_node run, const WordNames& w, pugi::xml_node runProperties, const QString& text);
+
+// Appends the text to a run as FillRun writes it (after any properties).
+void AppendRunText(pugi::xml_node run, const WordNames& w, const QString& text);
+
+// Run properties copied from elsewhere lose the revision elements a run's
+// properties cannot hold (changed in place).
+void DropRevisionMarks(pugi::xml_node properties, const WordNames& w);
 
 } // namespace zq::docx

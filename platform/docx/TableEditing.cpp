@@ -5,189 +5,252 @@
 #include "platform/docx/RangeEditing.h"
 #include "platform/docx/RunText.h"
 #include "platform/docx/TreeWalk.h"
+#include "platform/docx/XmlPart.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace zq::docx {
 
 namespace {
 
-std::vector<QDomElement> ChildrenNamed(const QDomElement& parent, const QString& tag)
+std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node parent, const std::string& tag)
 {
-    std::vector<QDomElement> children;
-    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node e = ChildNamed(parent, tag); e; e = NextNamed(e, tag))
         children.push_back(e);
     return children;
 }
 
-int IntValue(const QDomElement& e, const WordNames& w, int fallback)
+// The whole attribute value as a number, as QString::toInt reads it (blanks
+// around it allowed), or fallback.
+int IntValue(pugi::xml_node e, const WordNames& w, int fallback)
 {
+    const QString text = QString::fromUtf8(e.attribute(w.val.c_str()).value());
     bool ok = false;
-    const int value = e.attribute(w.val).toInt(&ok);
+    const int value = text.toInt(&ok);
     return ok ? value : fallback;
 }
 
 // The grid column (0-based) where the cell starts.
-int GridStart(const QDomElement& cell, const WordNames& w)
+int GridStart(pugi::xml_node cell, const WordNames& w)
 {
-    const QDomElement row = cell.parentNode().toElement();
-    int column = IntValue(row.firstChildElement(w.trPr).firstChildElement(w.gridBefore), w, 0);
-    for (QDomElement c = row.firstChildElement(w.tc); !c.isNull() && c != cell; c = c.nextSiblingElement(w.tc))
-        column += std::max(1, IntValue(c.firstChildElement(w.tcPr).firstChildElement(w.gridSpan), w, 1));
+    pugi::xml_node row = cell.parent();
+    int column = IntValue(ChildNamed(ChildNamed(row, w.trPr), w.gridBefore), w, 0);
+    for (pugi::xml_node c = ChildNamed(row, w.tc); c && c != cell; c = NextNamed(c, w.tc))
+        column += std::max(1, IntValue(ChildNamed(ChildNamed(c, w.tcPr), w.gridSpan), w, 1));
     return column;
 }
 
-QDomElement CellAtGrid(const QDomElement& row, int gridColumn, const WordNames& w)
+pugi::xml_node CellAtGrid(pugi::xml_node row, int gridColumn, const WordNames& w)
 {
-    for (const QDomElement& cell : CellsOf(row, w)) {
+    for (pugi::xml_node cell : CellsOf(row, w)) {
         if (GridStart(cell, w) == gridColumn)
             return cell;
     }
     return {};
 }
 
-QString MergeValue(const QDomElement& cell, const QString& tag, const WordNames& w)
+// The merge value of a cell: empty without the merge element, "continue" when
+// the element has no value.
+std::string MergeValue(pugi::xml_node cell, const std::string& tag, const WordNames& w)
 {
-    const QDomElement merge = cell.firstChildElement(w.tcPr).firstChildElement(tag);
-    if (merge.isNull())
+    pugi::xml_node merge = ChildNamed(ChildNamed(cell, w.tcPr), tag);
+    if (!merge)
         return {};
-    const QString value = merge.attribute(w.val);
-    return value.isEmpty() ? QStringLiteral("continue") : value;
+    const char* value = merge.attribute(w.val.c_str()).value();
+    return *value ? std::string(value) : std::string("continue");
 }
 
-void RemoveAll(const std::vector<QDomElement>& elements)
+pugi::xml_node FirstRunProperties(pugi::xml_node cell, const WordNames& w)
 {
-    for (const QDomElement& e : elements)
-        e.parentNode().removeChild(e);
-}
-
-QDomElement FirstRunProperties(const QDomElement& cell, const WordNames& w)
-{
-    QDomElement fallback;
-    for (QDomNode n = cell.firstChild(); !n.isNull(); n = NextOutsideRuns(n, cell, w.r)) {
-        if (!n.isElement() || n.toElement().tagName() != w.r)
+    pugi::xml_node fallback;
+    for (pugi::xml_node n = cell.first_child(); n; n = NextOutsideRuns(n, cell, w.r)) {
+        if (!IsNamed(n, w.r))
             continue;
-        const QDomElement run = n.toElement();
-        if (!run.firstChildElement(w.t).isNull())
-            return run.firstChildElement(w.rPr);
-        if (fallback.isNull())
-            fallback = run.firstChildElement(w.rPr);
+        if (ChildNamed(n, w.t))
+            return ChildNamed(n, w.rPr);
+        if (!fallback)
+            fallback = ChildNamed(n, w.rPr);
     }
     return fallback;
 }
 
-// The range markers inside an element, taken out of it.
-std::vector<QDomElement> TakeRangeMarkers(const QDomElement& root, const WordNames& w)
-{
-    std::vector<QDomElement> markers = RangeMarkersIn(root, w);
-    RemoveAll(markers);
-    return markers;
-}
-
 // Empties a cell down to its own properties and one paragraph with the first
-// paragraph's properties, which it returns.
-QDomElement EmptyCell(QDomElement& cell, const WordNames& w)
+// paragraph's properties, which it returns. What the cell held is discarded
+// (kept out of the tree), so formatting found in it stays readable.
+pugi::xml_node EmptyCell(pugi::xml_node cell, const WordNames& w)
 {
-    QDomElement paragraph = cell.ownerDocument().createElement(w.p);
-    const QDomElement properties = cell.firstChildElement(w.p).firstChildElement(w.pPr);
-    if (!properties.isNull())
-        paragraph.appendChild(properties.cloneNode(true));
+    pugi::xml_node properties = ChildNamed(ChildNamed(cell, w.p), w.pPr);
+    pugi::xml_node paragraph = cell.append_child(w.p.c_str());
+    if (properties)
+        paragraph.append_copy(properties);
 
-    QDomNode child = cell.firstChild();
-    while (!child.isNull()) {
-        const QDomNode next = child.nextSibling();
-        if (!(child.isElement() && child.toElement().tagName() == w.tcPr))
-            cell.removeChild(child);
+    pugi::xml_node child = cell.first_child();
+    while (child != paragraph) {
+        pugi::xml_node next = child.next_sibling();
+        if (!IsNamed(child, w.tcPr))
+            Discard(child);
         child = next;
     }
-    cell.appendChild(paragraph);
     return paragraph;
+}
+
+void RemoveAttributes(pugi::xml_node node)
+{
+    while (const pugi::xml_attribute attribute = node.first_attribute())
+        node.remove_attribute(attribute);
+}
+
+// The shape of most cells, and of every cell of a row a list inserted: cell
+// properties, then one paragraph holding its properties and at most one run,
+// which holds at most one set of run properties besides text, tabs and
+// breaks. Such a cell gets its new text in place, with the result that
+// emptying it and writing a new paragraph would give (the paragraph and the
+// run without attributes, the run properties without revision marks), and
+// without new elements for what it keeps. False, changing nothing, for any
+// other cell.
+bool RefillPlainCell(pugi::xml_node cell, const QString& text, const WordNames& w)
+{
+    pugi::xml_node paragraph;
+    for (pugi::xml_node n = cell.first_child(); n; n = n.next_sibling()) {
+        if (!paragraph && IsNamed(n, w.tcPr))
+            continue;
+        if (paragraph || !IsNamed(n, w.p))
+            return false;
+        paragraph = n;
+    }
+    if (!paragraph)
+        return false;
+    pugi::xml_node paragraphProperties;
+    pugi::xml_node run;
+    for (pugi::xml_node n = paragraph.first_child(); n; n = n.next_sibling()) {
+        if (!paragraphProperties && !run && IsNamed(n, w.pPr))
+            paragraphProperties = n;
+        else if (!run && IsNamed(n, w.r))
+            run = n;
+        else
+            return false;
+    }
+    pugi::xml_node runProperties;
+    for (pugi::xml_node n = run.first_child(); n; n = n.next_sibling()) {
+        if (!runProperties && IsNamed(n, w.rPr))
+            runProperties = n;
+        else if (!(IsNamed(n, w.t) || IsNamed(n, w.tab) || IsNamed(n, w.br)))
+            return false;
+    }
+
+    RemoveAttributes(paragraph);
+    if (text.isEmpty()) {
+        if (run)
+            paragraph.remove_child(run);
+        return true;
+    }
+    if (run) {
+        RemoveAttributes(run);
+        pugi::xml_node child = run.first_child();
+        while (child) {
+            const pugi::xml_node next = child.next_sibling();
+            if (child != runProperties)
+                run.remove_child(child);
+            child = next;
+        }
+    } else {
+        run = paragraph.append_child(w.r.c_str());
+    }
+    if (runProperties)
+        DropRevisionMarks(runProperties, w);
+    else if (const pugi::xml_node markProperties = ChildNamed(paragraphProperties, w.rPr))
+        DropRevisionMarks(run.prepend_copy(markProperties), w);
+    AppendRunText(run, w, text);
+    return true;
 }
 
 } // namespace
 
-std::vector<QDomElement> RowsOf(const QDomElement& table, const WordNames& w)
+std::vector<pugi::xml_node> RowsOf(pugi::xml_node table, const WordNames& w)
 {
     return ChildrenNamed(table, w.tr);
 }
 
-std::vector<QDomElement> CellsOf(const QDomElement& row, const WordNames& w)
+std::vector<pugi::xml_node> CellsOf(pugi::xml_node row, const WordNames& w)
 {
     return ChildrenNamed(row, w.tc);
 }
 
-int ColumnCountOf(const QDomElement& table, const WordNames& w)
+int ColumnCountOf(pugi::xml_node table, const WordNames& w)
 {
-    int count = int(ChildrenNamed(table.firstChildElement(w.tblGrid), w.gridCol).size());
-    for (const QDomElement& row : RowsOf(table, w))
+    int count = int(ChildrenNamed(ChildNamed(table, w.tblGrid), w.gridCol).size());
+    for (pugi::xml_node row : RowsOf(table, w))
         count = std::max(count, int(CellsOf(row, w).size()));
     return count;
 }
 
-QDomElement CellAt(const QDomElement& row, int column, const WordNames& w)
+pugi::xml_node CellAt(pugi::xml_node row, int column, const WordNames& w)
 {
     if (column < 1)
         return {};
     int index = 1;
-    for (QDomElement cell = row.firstChildElement(w.tc); !cell.isNull(); cell = cell.nextSiblingElement(w.tc), ++index) {
+    for (pugi::xml_node cell = ChildNamed(row, w.tc); cell; cell = NextNamed(cell, w.tc), ++index) {
         if (index == column)
             return cell;
     }
     return {};
 }
 
-bool ContinuesMerge(const QDomElement& cell, const WordNames& w)
+bool ContinuesMerge(pugi::xml_node cell, const WordNames& w)
 {
-    const QString vertical = MergeValue(cell, w.vMerge, w);
-    const QString horizontal = MergeValue(cell, w.hMerge, w);
-    return vertical == QLatin1String("continue") || horizontal == QLatin1String("continue");
+    return MergeValue(cell, w.vMerge, w) == "continue" || MergeValue(cell, w.hMerge, w) == "continue";
 }
 
-QDomElement EmptyCopyOfRow(const QDomElement& row, const WordNames& w)
+pugi::xml_node InsertEmptyCopyOfRow(pugi::xml_node row, const WordNames& w)
 {
-    QDomElement copy = row.cloneNode(true).toElement();
+    pugi::xml_node copy = row.parent().insert_copy_before(row, row);
     DropParagraphIdentities(copy);
-    for (QDomElement cell : CellsOf(copy, w)) {
-        const QDomElement formatting = FirstRunProperties(cell, w);
-        const QDomElement keptFormatting = formatting.isNull() ? QDomElement() : formatting.cloneNode(true).toElement();
-        QDomElement paragraph = EmptyCell(cell, w);
-        QDomDocument document = cell.ownerDocument();
-        paragraph.appendChild(MakeRun(document, w, keptFormatting, QString()));
+    // Range markers go first, so that emptying the cells finds none to keep;
+    // a new copy is named by no handle, so what it loses is freed.
+    for (pugi::xml_node marker : RangeMarkersIn(copy, w))
+        marker.parent().remove_child(marker);
+    for (pugi::xml_node cell : CellsOf(copy, w)) {
+        pugi::xml_node formatting = FirstRunProperties(cell, w);
+        pugi::xml_node paragraph = EmptyCell(cell, w);
+        FillRun(paragraph.append_child(w.r.c_str()), w, formatting, QString());
     }
-    // Range markers directly in the row (between cells) go as well.
-    TakeRangeMarkers(copy, w);
     return copy;
 }
 
-void SetTextOfCell(QDomElement cell, const QString& text, const WordNames& w)
+void SetTextOfCell(pugi::xml_node cell, const QString& text, const WordNames& w)
 {
-    const QDomElement formatting = FirstRunProperties(cell, w);
-    QDomElement keptFormatting = formatting.isNull() ? QDomElement() : formatting.cloneNode(true).toElement();
-    if (keptFormatting.isNull()) {
-        const QDomElement mark = cell.firstChildElement(w.p).firstChildElement(w.pPr).firstChildElement(w.rPr);
-        if (!mark.isNull())
-            keptFormatting = mark.cloneNode(true).toElement();
-    }
-    const std::vector<QDomElement> markers = TakeRangeMarkers(cell, w);
-    QDomElement paragraph = EmptyCell(cell, w);
-    for (const QDomElement& marker : markers)
-        paragraph.appendChild(marker);
-    QDomDocument document = cell.ownerDocument();
+    if (RefillPlainCell(cell, text, w))
+        return;
+    pugi::xml_node formatting = FirstRunProperties(cell, w);
+    if (!formatting)
+        formatting = ChildNamed(ChildNamed(ChildNamed(cell, w.p), w.pPr), w.rPr);
+    const std::vector<pugi::xml_node> markers = RangeMarkersIn(cell, w);
+    pugi::xml_node paragraph = EmptyCell(cell, w);
+    for (pugi::xml_node marker : markers)
+        paragraph.append_move(marker);
     if (!text.isEmpty())
-        paragraph.appendChild(MakeRun(document, w, keptFormatting, text));
+        FillRun(paragraph.append_child(w.r.c_str()), w, formatting, text);
 }
 
-void RestartMergesBelow(const QDomElement& row, const WordNames& w)
+void RestartMergesBelow(pugi::xml_node row, const WordNames& w)
 {
-    const QDomElement below = row.nextSiblingElement(w.tr);
-    if (below.isNull())
+    pugi::xml_node below = NextNamed(row, w.tr);
+    if (!below)
         return;
-    for (const QDomElement& cell : CellsOf(row, w)) {
-        if (MergeValue(cell, w.vMerge, w) != QLatin1String("restart"))
+    for (pugi::xml_node cell : CellsOf(row, w)) {
+        if (MergeValue(cell, w.vMerge, w) != "restart")
             continue;
-        const QDomElement next = CellAtGrid(below, GridStart(cell, w), w);
-        if (!next.isNull() && MergeValue(next, w.vMerge, w) == QLatin1String("continue"))
-            next.firstChildElement(w.tcPr).firstChildElement(w.vMerge).setAttribute(w.val, QStringLiteral("restart"));
+        pugi::xml_node next = CellAtGrid(below, GridStart(cell, w), w);
+        if (next && MergeValue(next, w.vMerge, w) == "continue") {
+            pugi::xml_node merge = ChildNamed(ChildNamed(next, w.tcPr), w.vMerge);
+            pugi::xml_attribute value = merge.attribute(w.val.c_str());
+            if (!value)
+                value = merge.append_attribute(w.val.c_str());
+            value.set_value("restart");
+        }
     }
 }
 

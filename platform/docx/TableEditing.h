@@ -7,35 +7,37 @@
 
 #include "platform/docx/WordNames.h"
 
-#include <QDomElement>
+#include <QString>
+
+#include <pugixml.hpp>
 
 #include <vector>
 
 namespace zq::docx {
 
-std::vector<QDomElement> RowsOf(const QDomElement& table, const WordNames& w);
-std::vector<QDomElement> CellsOf(const QDomElement& row, const WordNames& w);
+std::vector<pugi::xml_node> RowsOf(pugi::xml_node table, const WordNames& w);
+std::vector<pugi::xml_node> CellsOf(pugi::xml_node row, const WordNames& w);
 
 // The larger of the table grid's column count and the most cells in a row.
-int ColumnCountOf(const QDomElement& table, const WordNames& w);
+int ColumnCountOf(pugi::xml_node table, const WordNames& w);
 
 // The element of the cell at the column (1-based), null past the row's end.
-QDomElement CellAt(const QDomElement& row, int column, const WordNames& w);
+pugi::xml_node CellAt(pugi::xml_node row, int column, const WordNames& w);
 
-bool ContinuesMerge(const QDomElement& cell, const WordNames& w);
+bool ContinuesMerge(pugi::xml_node cell, const WordNames& w);
 
-// A copy of the row for inserting beside it: same row, cell and paragraph
+// Inserts before row an empty copy of it: same row, cell and paragraph
 // formatting, each cell holding one empty paragraph with one empty run that
 // keeps the cell's first character formatting; no bookmarks or other range
-// markers; no paragraph identities (they must stay unique).
-QDomElement EmptyCopyOfRow(const QDomElement& row, const WordNames& w);
+// markers; no paragraph identities (they must stay unique). Returns the copy.
+pugi::xml_node InsertEmptyCopyOfRow(pugi::xml_node row, const WordNames& w);
 
 // Replaces the text of a cell, keeping its first paragraph's formatting and
 // the character formatting of its first run; range markers inside stay.
-void SetTextOfCell(QDomElement cell, const QString& text, const WordNames& w);
+void SetTextOfCell(pugi::xml_node cell, const QString& text, const WordNames& w);
 
 // Before a row goes: a vertical merge that starts in it starts again in the
 // row below, so the cells below do not join the row above.
-void RestartMergesBelow(const QDomElement& row, const WordNames& w);
+void RestartMergesBelow(pugi::xml_node row, const WordNames& w);
 
 } // namespace zq::docx

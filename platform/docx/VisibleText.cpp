@@ -4,6 +4,7 @@
 #include "platform/docx/TreeWalk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace zq::docx {
@@ -17,22 +18,22 @@ public:
 
     // Takes what the element shows; false when its children hold nothing
     // visible (properties, codes, deleted text) and are not to be entered.
-    bool visit(const QDomElement& e)
+    bool visit(pugi::xml_node e)
     {
-        const QString tag = e.tagName();
+        const char* tag = e.name();
         if (tag == m_w.t) {
             if (!inCode())
-                m_text += e.text();
+                appendText(e);
             return false;
         }
         if (tag == m_w.tab || tag == m_w.ptab)
-            return append(u'\t');
+            return append('\t');
         if (tag == m_w.br || tag == m_w.cr)
-            return append(u'\n');
+            return append('\n');
         if (tag == m_w.noBreakHyphen)
-            return append(u'-');
+            return append('-');
         if (tag == m_w.fldChar) {
-            field(e.attribute(m_w.fldCharType));
+            field(e.attribute(m_w.fldCharType.c_str()).value());
             return false;
         }
         if (tag == m_w.r || tag == m_w.p)
@@ -40,89 +41,99 @@ public:
         return !(tag == m_w.pPr || tag == m_w.rPr || tag == m_w.instrText || tag == m_w.delText || tag == m_w.del
                  || tag == m_w.moveFrom || tag == m_w.txbxContent || tag == m_w.tcPr || tag == m_w.trPr
                  || tag == m_w.tblPr || tag == m_w.tblGrid || tag == m_w.sectPr || tag == m_w.sdtPr
-                 || HasLocalName(e, u"Fallback"));
+                 || HasLocalName(e, "Fallback"));
     }
 
-    void leave(const QDomElement& e)
+    void leave(pugi::xml_node e)
     {
-        if (e.tagName() == m_w.p)
-            m_text += u'\r';
+        if (IsNamed(e, m_w.p))
+            m_text += '\r';
     }
 
-    QString& text() { return m_text; }
+    QString text() const { return QString::fromUtf8(m_text); }
 
 private:
     bool inCode() const { return std::find(m_inCode.begin(), m_inCode.end(), true) != m_inCode.end(); }
 
-    bool append(QChar c)
+    bool append(char c)
     {
         if (!inCode())
             m_text += c;
         return false;
     }
 
+    // The text of a text element: its text and CDATA nodes.
+    void appendText(pugi::xml_node e)
+    {
+        for (pugi::xml_node n = e.first_child(); n; n = NextInOrder(n, e)) {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+                m_text += n.value();
+        }
+    }
+
     // A field shows its result (after "separate"), not its code; fields nest.
     // A separate or end without its begin (the stretch started inside the
     // field) is ignored.
-    void field(const QString& type)
+    void field(const char* type)
     {
-        if (type == QLatin1String("begin"))
+        if (std::strcmp(type, "begin") == 0)
             m_inCode.push_back(true);
-        else if (type == QLatin1String("separate") && !m_inCode.empty())
+        else if (std::strcmp(type, "separate") == 0 && !m_inCode.empty())
             m_inCode.back() = false;
-        else if (type == QLatin1String("end") && !m_inCode.empty())
+        else if (std::strcmp(type, "end") == 0 && !m_inCode.empty())
             m_inCode.pop_back();
     }
 
     const WordNames& m_w;
-    QString m_text;
+    // Collected as UTF-8, as the tree holds it, and converted once.
+    QByteArray m_text;
     std::vector<bool> m_inCode;
 };
 
 // Walks from node (visited first) in document order until stop or the end of
 // root, leaving each element it passes.
-void Walk(QDomNode node, const QDomNode& stop, const QDomNode& root, TextWalker& walker)
+void Walk(pugi::xml_node node, pugi::xml_node stop, pugi::xml_node root, TextWalker& walker)
 {
-    bool descend = node.isElement() && walker.visit(node.toElement());
+    bool descend = node.type() == pugi::node_element && walker.visit(node);
     for (;;) {
-        if (descend && node.hasChildNodes()) {
-            node = node.firstChild();
+        if (descend && node.first_child()) {
+            node = node.first_child();
         } else {
             for (;;) {
                 if (node == root)
                     return;
-                if (node.isElement())
-                    walker.leave(node.toElement());
-                const QDomNode next = node.nextSibling();
-                if (!next.isNull()) {
+                if (node.type() == pugi::node_element)
+                    walker.leave(node);
+                pugi::xml_node next = node.next_sibling();
+                if (next) {
                     node = next;
                     break;
                 }
-                node = node.parentNode();
-                if (node.isNull())
+                node = node.parent();
+                if (!node)
                     return;
             }
         }
         if (node == stop)
             return;
-        descend = node.isElement() && walker.visit(node.toElement());
+        descend = node.type() == pugi::node_element && walker.visit(node);
     }
 }
 
 } // namespace
 
-QString TextBetween(const QDomElement& from, const QDomElement& to, const QDomElement& root, const WordNames& w)
+QString TextBetween(pugi::xml_node from, pugi::xml_node to, pugi::xml_node root, const WordNames& w)
 {
     TextWalker walker(w);
     Walk(from, to, root, walker);
     return walker.text();
 }
 
-QString TextOf(const QDomElement& element, const WordNames& w)
+QString TextOf(pugi::xml_node element, const WordNames& w)
 {
     TextWalker walker(w);
-    Walk(element, QDomNode(), element, walker);
-    QString& text = walker.text();
+    Walk(element, pugi::xml_node(), element, walker);
+    QString text = walker.text();
     if (text.endsWith(u'\r'))
         text.chop(1);
     return text;

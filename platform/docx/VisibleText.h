@@ -5,15 +5,16 @@
 
 #include "platform/docx/WordNames.h"
 
-#include <QDomElement>
 #include <QString>
+
+#include <pugixml.hpp>
 
 namespace zq::docx {
 
 // The text between two markers (neither included), such as a bookmark's.
-QString TextBetween(const QDomElement& from, const QDomElement& to, const QDomElement& root, const WordNames& w);
+QString TextBetween(pugi::xml_node from, pugi::xml_node to, pugi::xml_node root, const WordNames& w);
 
 // The text inside an element (a cell), its paragraphs joined by "\r".
-QString TextOf(const QDomElement& element, const WordNames& w);
+QString TextOf(pugi::xml_node element, const WordNames& w);
 
 } // namespace zq::docx

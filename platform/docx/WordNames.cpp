@@ -3,35 +3,33 @@
 
 #include "platform/docx/DocxError.h"
 
-#include <QDomNamedNodeMap>
+#include <cstring>
 
 namespace zq::docx {
 
 namespace {
 
-const QLatin1String TransitionalNamespace("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QLatin1String StrictNamespace("http://purl.oclc.org/ooxml/wordprocessingml/main");
+constexpr const char* TransitionalNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* StrictNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
 } // namespace
 
-WordNames WordNames::forRoot(const QDomElement& root, const QString& displayName, const QString& partName)
+WordNames WordNames::forRoot(pugi::xml_node root, const QString& displayName, const QString& partName)
 {
-    const QDomNamedNodeMap attributes = root.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomNode attribute = attributes.item(i);
-        const QString value = attribute.nodeValue();
-        if (value != TransitionalNamespace && value != StrictNamespace)
+    for (const pugi::xml_attribute attribute : root.attributes()) {
+        const char* value = attribute.value();
+        if (std::strcmp(value, TransitionalNamespace) != 0 && std::strcmp(value, StrictNamespace) != 0)
             continue;
-        const QString name = attribute.nodeName();
-        if (name == QLatin1String("xmlns"))
-            return WordNames(QString());
-        if (name.startsWith(QLatin1String("xmlns:")))
-            return WordNames(name.mid(6));
+        const char* name = attribute.name();
+        if (std::strcmp(name, "xmlns") == 0)
+            return WordNames(std::string());
+        if (std::strncmp(name, "xmlns:", 6) == 0)
+            return WordNames(std::string(name + 6));
     }
     throw DocxError(QStringLiteral("%1 is not a .docx document (%2 is not a word-processing part)").arg(displayName, partName));
 }
 
-WordNames::WordNames(const QString& prefix) : m_prefix(prefix)
+WordNames::WordNames(const std::string& prefix) : m_prefix(prefix)
 {
     body = name("body");
     p = name("p");
@@ -69,6 +67,7 @@ WordNames::WordNames(const QString& prefix) : m_prefix(prefix)
     fldSimple = name("fldSimple");
     del = name("del");
     moveFrom = name("moveFrom");
+    moveTo = name("moveTo");
     delText = name("delText");
     txbxContent = name("txbxContent");
     rPrChange = name("rPrChange");
@@ -84,31 +83,34 @@ WordNames::WordNames(const QString& prefix) : m_prefix(prefix)
     instr = name("instr");
 }
 
-QString WordNames::name(const char* local) const
+std::string WordNames::name(const char* local) const
 {
-    const QString l = QString::fromLatin1(local);
-    return m_prefix.isEmpty() ? l : m_prefix + u':' + l;
+    return m_prefix.empty() ? std::string(local) : m_prefix + ':' + local;
 }
 
-bool WordNames::isRangeMarker(const QDomElement& e) const
+bool WordNames::isRangeMarker(pugi::xml_node e) const
 {
-    const QString tag = e.tagName();
+    if (e.type() != pugi::node_element)
+        return false;
+    const char* tag = e.name();
     return tag == bookmarkStart || tag == bookmarkEnd || tag == commentRangeStart || tag == commentRangeEnd
         || tag == permStart || tag == permEnd;
 }
 
-bool WordNames::isProperties(const QDomElement& e) const
+bool WordNames::isProperties(pugi::xml_node e) const
 {
-    const QString tag = e.tagName();
+    if (e.type() != pugi::node_element)
+        return false;
+    const char* tag = e.name();
     return tag == pPr || tag == rPr || tag == tblPr || tag == tblGrid || tag == trPr || tag == tcPr || tag == sectPr
         || tag == tblPrEx || tag == sdtPr || tag == sdtEndPr;
 }
 
-bool HasLocalName(const QDomElement& element, QStringView local)
+bool HasLocalName(pugi::xml_node element, const char* local)
 {
-    const QString tag = element.tagName();
-    const qsizetype colon = tag.indexOf(u':');
-    return QStringView(tag).mid(colon + 1) == local;
+    const char* tag = element.name();
+    const char* colon = std::strchr(tag, ':');
+    return std::strcmp(colon ? colon + 1 : tag, local) == 0;
 }
 
 } // namespace zq::docx

@@ -1,306 +1,274 @@
-// Reading a part with QXmlStreamReader into a QDomDocument, and writing the
-// tree back as UTF-8.
+// Reading a part with pugixml and writing the tree back as UTF-8.
 #include "platform/docx/XmlPart.h"
 
 #include "platform/docx/DocxError.h"
 
-#include <QDomNamedNodeMap>
-#include <QXmlStreamReader>
-
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace zq::docx {
 
 namespace {
 
-QString Declaration(const QXmlStreamReader& reader)
+// The element beside the root that holds what was taken out of the tree.
+constexpr const char* RemovedHolderName = "zq-removed";
+
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration
+                                  | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+
+bool IsRemovedHolder(pugi::xml_node node)
 {
-    QString text = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"");
-    if (reader.isStandaloneDocument())
-        text += QStringLiteral(" standalone=\"yes\"");
-    return text;
+    return node.type() == pugi::node_element && std::strcmp(node.name(), RemovedHolderName) == 0;
 }
 
-DocxError Malformed(const QString& displayName, const QString& partName, const QXmlStreamReader& reader, const QString& why)
+DocxError Malformed(const QString& displayName, const QString& partName, const QByteArray& bytes, std::ptrdiff_t offset,
+                    const QString& why)
 {
+    const qsizetype at = std::clamp<qsizetype>(offset, 0, bytes.size());
+    const qsizetype lineStart = bytes.lastIndexOf('\n', at - 1) + 1;
+    const qsizetype line = std::count(bytes.constBegin(), bytes.constBegin() + at, '\n') + 1;
     return DocxError(QStringLiteral("%1 holds malformed XML in %2 (line %3, column %4: %5)")
                          .arg(displayName, partName)
-                         .arg(reader.lineNumber())
-                         .arg(reader.columnNumber())
+                         .arg(line)
+                         .arg(at - lineStart + 1)
                          .arg(why));
 }
 
-// The part's text written straight as UTF-8 into one growing buffer: no
-// UTF-16 copy of the whole part and no second pass to encode it.
-class PartWriter
+// The declaration written says what the writer writes: version 1.0 in UTF-8,
+// standalone when the part was.
+void NormaliseDeclaration(pugi::xml_document& document)
+{
+    pugi::xml_node declaration = document.first_child();
+    if (declaration.type() != pugi::node_declaration)
+        return;
+    const bool standalone = std::strcmp(declaration.attribute("standalone").value(), "yes") == 0;
+    while (declaration.first_attribute())
+        declaration.remove_attribute(declaration.first_attribute());
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    if (standalone)
+        declaration.append_attribute("standalone") = "yes";
+}
+
+// pugixml's output as one buffer. pugixml writes a carriage return in text
+// as it is, which the next reader takes for a line feed (line ends are
+// normalised on reading); it can only come from a reference in the part read
+// (its own line ends were normalised then, and attribute values are
+// escaped), so it is written back as that reference.
+class BufferWriter : public pugi::xml_writer
 {
 public:
-    explicit PartWriter(qsizetype sizeHint) { m_out.resize(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16)); }
+    explicit BufferWriter(qsizetype sizeHint) { startPiece(std::max<qsizetype>(sizeHint + sizeHint / 8, 1 << 16)); }
 
-    void literal(QLatin1StringView text)
+    void write(const void* data, size_t size) override
     {
-        char* p = room(text.size());
-        std::memcpy(p, text.data(), size_t(text.size()));
-        m_used += text.size();
+        const char* p = static_cast<const char*>(data);
+        const char* const end = p + size;
+        while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) {
+            put(p, cr - p);
+            put("&#13;", 5);
+            p = cr + 1;
+        }
+        put(p, end - p);
     }
-
-    void raw(QStringView text) { write(text, Escape::None); }
-    // Escapes text for element content or an attribute value. A CR (and in
-    // an attribute a tab or LF) is written as a reference, so that reading
-    // the part again keeps it rather than normalising it away.
-    void content(QStringView text) { write(text, Escape::Content); }
-    void attributeValue(QStringView text) { write(text, Escape::Attribute); }
 
     QByteArray take()
     {
-        m_out.truncate(m_used);
-        return std::move(m_out);
+        if (m_pieces.size() == 1)
+            return std::move(m_pieces.front());
+        QByteArray out;
+        out.reserve(m_total);
+        for (const QByteArray& piece : m_pieces)
+            out.append(piece);
+        return out;
     }
 
 private:
-    enum class Escape { None, Content, Attribute };
-
-    // Room for n more bytes at the end of what is written.
-    char* room(qsizetype n)
+    // A piece never grows: growing a large buffer (moving or remapping what
+    // it holds) costs far more than filling a new one, so a full piece is
+    // followed by one as large as all before it, and the pieces are joined
+    // once at the end. A part that was edited little fits the first.
+    void put(const char* p, qsizetype n)
     {
-        if (m_used + n > m_out.size())
-            m_out.resize(std::max(m_out.size() * 2, m_used + n));
-        return m_out.data() + m_used;
-    }
-
-    static char* put(char* p, const char* reference)
-    {
-        while (*reference)
-            *p++ = *reference++;
-        return p;
-    }
-
-    // A character that needs a reference, or null.
-    static const char* referenceFor(char16_t c, Escape escape)
-    {
-        if (escape == Escape::None)
-            return nullptr;
-        switch (c) {
-        case u'&': return "&amp;";
-        case u'<': return "&lt;";
-        case u'>': return "&gt;";
-        case u'\r': return "&#13;";
-        case u'"': return escape == Escape::Attribute ? "&quot;" : nullptr;
-        case u'\n': return escape == Escape::Attribute ? "&#10;" : nullptr;
-        case u'\t': return escape == Escape::Attribute ? "&#9;" : nullptr;
-        default: return nullptr;
-        }
-    }
-
-    void write(QStringView text, Escape escape)
-    {
-        // At most six bytes for one UTF-16 unit ("&quot;"; three for any
-        // character of UTF-8).
-        char* const begin = room(text.size() * 6);
-        char* p = begin;
-        const char16_t* s = text.utf16();
-        const char16_t* const end = s + text.size();
-        while (s < end) {
-            const char16_t c = *s++;
-            if (c < 0x80) {
-                if (const char* reference = c <= u'>' ? referenceFor(c, escape) : nullptr)
-                    p = put(p, reference);
-                else
-                    *p++ = char(c);
-            } else if (c < 0x800) {
-                *p++ = char(0xC0 | (c >> 6));
-                *p++ = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
-                const char32_t u = QChar::surrogateToUcs4(c, *s++);
-                *p++ = char(0xF0 | (u >> 18));
-                *p++ = char(0x80 | ((u >> 12) & 0x3F));
-                *p++ = char(0x80 | ((u >> 6) & 0x3F));
-                *p++ = char(0x80 | (u & 0x3F));
-            } else if (QChar::isSurrogate(c)) {
-                // An unpaired surrogate cannot be written in UTF-8: a "?"
-                // stands for it, as QString::toUtf8 writes.
-                *p++ = '?';
-            } else {
-                *p++ = char(0xE0 | (c >> 12));
-                *p++ = char(0x80 | ((c >> 6) & 0x3F));
-                *p++ = char(0x80 | (c & 0x3F));
-            }
-        }
-        m_used += p - begin;
-    }
-
-    QByteArray m_out;
-    qsizetype m_used = 0;
-};
-
-void AppendStartTag(PartWriter& out, const QDomElement& element, bool empty)
-{
-    out.literal(QLatin1StringView("<"));
-    out.raw(element.tagName());
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomNode attribute = attributes.item(i);
-        out.literal(QLatin1StringView(" "));
-        out.raw(attribute.nodeName());
-        out.literal(QLatin1StringView("=\""));
-        out.attributeValue(attribute.nodeValue());
-        out.literal(QLatin1StringView("\""));
-    }
-    out.literal(empty ? QLatin1StringView("/>") : QLatin1StringView(">"));
-}
-
-void AppendLeaf(PartWriter& out, const QDomNode& node)
-{
-    switch (node.nodeType()) {
-    case QDomNode::TextNode:
-        out.content(node.nodeValue());
-        break;
-    case QDomNode::CDATASectionNode:
-        out.literal(QLatin1StringView("<![CDATA["));
-        out.raw(node.nodeValue());
-        out.literal(QLatin1StringView("]]>"));
-        break;
-    case QDomNode::CommentNode:
-        out.literal(QLatin1StringView("<!--"));
-        out.raw(node.nodeValue());
-        out.literal(QLatin1StringView("-->"));
-        break;
-    case QDomNode::ProcessingInstructionNode: {
-        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
-        out.literal(QLatin1StringView("<?"));
-        out.raw(instruction.target());
-        out.literal(QLatin1StringView(" "));
-        out.raw(instruction.data());
-        out.literal(QLatin1StringView("?>"));
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// Writes a node and everything under it, walking the tree without recursion.
-void AppendNode(PartWriter& out, const QDomNode& root)
-{
-    QDomNode node = root;
-    for (;;) {
-        if (node.isElement()) {
-            const QDomElement element = node.toElement();
-            const QDomNode child = node.firstChild();
-            AppendStartTag(out, element, child.isNull());
-            if (!child.isNull()) {
-                node = child;
+        while (n > 0) {
+            QByteArray& piece = m_pieces.back();
+            const qsizetype room = piece.capacity() - piece.size();
+            if (room == 0) {
+                startPiece(m_total);
                 continue;
             }
-        } else {
-            AppendLeaf(out, node);
+            const qsizetype part = std::min(room, n);
+            piece.append(p, part);
+            m_total += part;
+            p += part;
+            n -= part;
         }
-        // Close the elements this node ends, then go on with the next one.
-        while (node != root && node.nextSibling().isNull()) {
-            node = node.parentNode();
-            out.literal(QLatin1StringView("</"));
-            out.raw(node.toElement().tagName());
-            out.literal(QLatin1StringView(">"));
-        }
-        if (node == root)
-            return;
-        node = node.nextSibling();
     }
+
+    void startPiece(qsizetype capacity)
+    {
+        m_pieces.emplace_back();
+        m_pieces.back().reserve(capacity);
+    }
+
+    std::vector<QByteArray> m_pieces;
+    qsizetype m_total = 0;
+};
+
+// Whether the part is written in UTF-8 (no byte order mark or zero bytes of
+// UTF-16 or UTF-32 at its start).
+bool IsUtf8Part(const QByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return true;
+    const auto b0 = uchar(bytes[0]);
+    const auto b1 = uchar(bytes[1]);
+    return !(b0 == 0xFE || b0 == 0xFF || b0 == 0 || b1 == 0);
 }
 
-// The few names a part uses, kept once: a part repeats the same element and
-// attribute names (and short attribute values: sizes, colours, styles)
-// hundreds of thousands of times, and a new string for each would cost an
-// allocation each.
-class NameCache
+// The offset of the first control character XML does not allow (all below a
+// blank but tab, line feed and carriage return), or -1.
+qsizetype FirstControlCharacter(const QByteArray& bytes)
 {
-public:
-    const QString& get(QStringView name)
-    {
-        QString& slot = m_slots[qHash(name) % Slots];
-        if (slot != name)
-            slot = name.toString();
-        return slot;
+    const auto* const begin = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto* const end = begin + bytes.size();
+    // In blocks: most of a part is plain text, and a block is cleared with
+    // one pass the compiler can vectorise.
+    constexpr qsizetype Block = 4096;
+    for (const uchar* block = begin; block < end; block += Block) {
+        const uchar* const blockEnd = std::min(block + Block, end);
+        bool found = false;
+        for (const uchar* p = block; p < blockEnd; ++p)
+            found |= *p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r';
+        if (!found)
+            continue;
+        for (const uchar* p = block; p < blockEnd; ++p) {
+            if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
+                return p - begin;
+        }
     }
+    return -1;
+}
 
-private:
-    static constexpr size_t Slots = 512;
-    QString m_slots[Slots];
-};
+// The offset of the first byte that starts no valid UTF-8 sequence.
+qsizetype FirstInvalidUtf8(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto c = uchar(bytes[i]);
+        const qsizetype length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size() || !QByteArrayView(bytes.constData() + i, length).isValidUtf8())
+            return i;
+        i += length;
+    }
+    return bytes.size();
+}
+
+// pugixml takes the bytes of a part as they come: a control character XML
+// does not allow, or bytes that are no UTF-8, would be read and written back
+// into a document no word processor opens. They are refused as malformed
+// XML, as a broken tag is.
+void CheckCharacters(const QByteArray& bytes, const QString& displayName, const QString& partName)
+{
+    if (!IsUtf8Part(bytes))
+        return;
+    const qsizetype control = FirstControlCharacter(bytes);
+    if (control >= 0)
+        throw Malformed(displayName, partName, bytes, control, QStringLiteral("a character XML does not allow"));
+    if (!bytes.isValidUtf8())
+        throw Malformed(displayName, partName, bytes, FirstInvalidUtf8(bytes), QStringLiteral("bytes that are not UTF-8"));
+}
 
 } // namespace
 
-QDomDocument ParseXmlPart(const QByteArray& bytes, const QString& displayName, const QString& partName, const ElementSeen& seen)
+std::unique_ptr<pugi::xml_document> ParseXmlPart(const QByteArray& bytes, const QString& displayName, const QString& partName)
 {
-    QDomDocument document;
-    NameCache names;
-    NameCache values;
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    // Null while at the document's own level: a new QDomDocument has no
-    // node to point at until something has been created in it.
-    QDomNode current;
-    const auto here = [&]() { return current.isNull() ? QDomNode(document) : current; };
-
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            if (!reader.documentVersion().isEmpty())
-                document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"), Declaration(reader)));
-            break;
-        case QXmlStreamReader::DTD:
-            throw Malformed(displayName, partName, reader, QStringLiteral("a document type declaration is not allowed"));
-        case QXmlStreamReader::StartElement: {
-            QDomElement element = document.createElement(names.get(reader.qualifiedName()));
-            const QXmlStreamAttributes attributes = reader.attributes();
-            for (const QXmlStreamAttribute& attribute : attributes)
-                element.setAttribute(names.get(attribute.qualifiedName()), attribute.value().size() <= 16
-                                                                                ? values.get(attribute.value())
-                                                                                : attribute.value().toString());
-            current = here().appendChild(element);
-            if (seen)
-                seen(element);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            current = current.parentNode();
-            if (current.isDocument())
-                current = QDomNode();
-            break;
-        case QXmlStreamReader::Characters:
-            // Outside the root element only layout blanks can appear.
-            if (current.isElement()) {
-                if (reader.isCDATA())
-                    current.appendChild(document.createCDATASection(reader.text().toString()));
-                else
-                    current.appendChild(document.createTextNode(reader.text().toString()));
-            }
-            break;
-        case QXmlStreamReader::Comment:
-            here().appendChild(document.createComment(reader.text().toString()));
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            here().appendChild(document.createProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                                                     reader.processingInstructionData().toString()));
-            break;
-        default:
-            break;
-        }
+    CheckCharacters(bytes, displayName, partName);
+    auto document = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result = document->load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions);
+    if (!result) {
+        if (result.status == pugi::status_no_document_element && bytes.trimmed().isEmpty())
+            throw DocxError(QStringLiteral("%1 holds an empty %2").arg(displayName, partName));
+        throw Malformed(displayName, partName, bytes, result.offset, QString::fromUtf8(result.description()));
     }
-    if (reader.hasError())
-        throw Malformed(displayName, partName, reader, reader.errorString());
-    if (document.documentElement().isNull())
+    for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_doctype)
+            throw Malformed(displayName, partName, bytes, node.offset_debug(),
+                            QStringLiteral("a document type declaration is not allowed"));
+    }
+    if (!document->document_element())
         throw DocxError(QStringLiteral("%1 holds an empty %2").arg(displayName, partName));
+    NormaliseDeclaration(*document);
     return document;
 }
 
-QByteArray SerializeXmlPart(const QDomDocument& document, qsizetype sizeHint)
+QByteArray SerializeXmlPart(const pugi::xml_document& document, qsizetype sizeHint)
 {
-    PartWriter out(sizeHint);
-    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
-        AppendNode(out, node);
+    BufferWriter out(sizeHint);
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        if (!IsRemovedHolder(node))
+            node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+    }
     return out.take();
+}
+
+std::unique_ptr<pugi::xml_document> CopyXmlPart(const pugi::xml_document& document)
+{
+    auto copy = std::make_unique<pugi::xml_document>();
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        if (!IsRemovedHolder(node))
+            copy->append_copy(node);
+    }
+    return copy;
+}
+
+void Discard(pugi::xml_node node)
+{
+    if (!node || !node.parent())
+        return;
+    if (node.type() != pugi::node_element) {
+        // No handle names anything but an element.
+        node.parent().remove_child(node);
+        return;
+    }
+    pugi::xml_node root = node.root();
+    pugi::xml_node holder = root.last_child();
+    if (!IsRemovedHolder(holder))
+        holder = root.append_child(RemovedHolderName);
+    holder.append_move(node);
+}
+
+bool IsInTree(pugi::xml_node node, const pugi::xml_document& document)
+{
+    if (!node)
+        return false;
+    pugi::xml_node top = node;
+    while (top.parent() && top.parent().type() != pugi::node_document)
+        top = top.parent();
+    return top == document.document_element() && top.parent() == document;
+}
+
+QString TextIn(pugi::xml_node node)
+{
+    pugi::xml_node first = node.first_child();
+    // The usual case: one text node.
+    if (first && !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return QString::fromUtf8(first.value());
+    QByteArray text;
+    for (pugi::xml_node n = first; n && n != node; ) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            text += n.value();
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != node && !n.next_sibling())
+            n = n.parent();
+        if (n == node)
+            break;
+        n = n.next_sibling();
+    }
+    return QString::fromUtf8(text);
 }
 
 } // namespace zq::docx

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 namespace zq::docx::test {
 namespace {
 
@@ -244,6 +247,130 @@ TEST(DocxTables, ABookmarkSpanningADeletedRowLeavesNoHalf)
     EXPECT_EQ(document.bookmarkCount(), 0);
     const QDomDocument saved = MainPartOf(document.toBytes());
     EXPECT_TRUE(ElementsNamed(saved, QStringLiteral("w:bookmarkEnd")).empty());
+}
+
+TEST(DocxTables, HandlesOfRemovedObjectsAreRefusedAndRemovedContentIsNotWritten)
+{
+    // A table lying wholly inside a bookmark whose text is replaced goes with
+    // the old text; the bookmark inside it is kept, moved to the end.
+    const QString inside = Table(1, Row(Cell(Para(Start(12, QStringLiteral("Inner")) + TextRun(QStringLiteral("x")) + End(12))))
+                                      + Row(Cell(Para(TextRun(QStringLiteral("y"))))));
+    DocxDocument document = DocxDocument::fromBytes(
+        DocxWithBody(Para(Start(11, QStringLiteral("Outer")) + TextRun(QStringLiteral("before"))) + inside
+                     + Para(TextRun(QStringLiteral("after")) + End(11))
+                     + ListTemplateBody()),
+        QStringLiteral("handles.docx"));
+    const auto named = [&](const QString& name) {
+        for (const BookmarkRef& b : document.bookmarks()) {
+            if (document.bookmarkName(b) == name)
+                return b;
+        }
+        ADD_FAILURE() << "no bookmark " << name.toStdString();
+        return BookmarkRef();
+    };
+    const TableRef erased = document.findTable(named(QStringLiteral("Inner"))).value();
+    const RowRef erasedRow = document.row(erased, 2);
+    const TableRef list = document.findTable(named(QStringLiteral("List"))).value();
+    const CellRef listCell = document.findCell(named(QStringLiteral("List")), list).value();
+    const RowRef deletedRow = document.row(list, 2);
+    const TableRef merged = document.findTable(named(QStringLiteral("Merged"))).value();
+    const RowRef keptRow = document.row(merged, 3);
+
+    document.replaceBookmarkText(named(QStringLiteral("Outer")), QStringLiteral("new"));
+    EXPECT_EQ(document.bookmarkText(named(QStringLiteral("Outer"))), QStringLiteral("new"));
+    EXPECT_EQ(document.bookmarkText(named(QStringLiteral("Inner"))), QString());
+    document.deleteRow(deletedRow);
+    document.deleteTable(merged);
+
+    const DocxDocument copy = document.merged(MergeData::fromBytes("PHONE\r\n1\r\n", QStringLiteral("data")));
+    const struct {
+        const char* what;
+        std::function<void()> use;
+    } cases[] = {
+        {"table erased with a bookmark's text", [&] { document.rowCount(erased); }},
+        {"row of that table", [&] { document.cellExists(erasedRow, 1); }},
+        {"deleted row", [&] { document.cellText(deletedRow, 1); }},
+        {"cell of the deleted row", [&] { document.rowIndex(listCell); }},
+        {"row of a deleted table", [&] { document.setCellText(keptRow, 1, QStringLiteral("z")); }},
+        {"table of the original in the merged copy", [&] { copy.rowCount(list); }},
+        {"row of the original in the merged copy", [&] { copy.cellExists(document.row(list, 1), 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(c.use(), DocxError);
+    }
+    EXPECT_EQ(document.rowCount(list), 2);
+
+    // What was taken out is not written: the part has its one root element,
+    // and the saved document reads the same.
+    const QByteArray bytes = document.toBytes();
+    const QDomDocument saved = MainPartOf(bytes);
+    EXPECT_TRUE(saved.documentElement().nextSiblingElement().isNull());
+    EXPECT_EQ(ElementsNamed(saved, QStringLiteral("w:tbl")).size(), 3u);
+    const QDomDocument savedCopy = MainPartOf(copy.toBytes());
+    EXPECT_TRUE(savedCopy.documentElement().nextSiblingElement().isNull());
+    EXPECT_EQ(ElementsNamed(savedCopy, QStringLiteral("w:tbl")).size(), 3u);
+    const DocxDocument reopened = DocxDocument::fromBytes(bytes, QStringLiteral("saved.docx"));
+    EXPECT_EQ(reopened.bookmarkCount(), document.bookmarkCount());
+    EXPECT_EQ(EntriesOf(bytes).at(QStringLiteral("word/document.xml")), EntriesOf(reopened.toBytes()).at(QStringLiteral("word/document.xml")));
+}
+
+TEST(DocxTables, CellTextKeepsTheFirstParagraphAndRunFormattingWhateverTheCellHolds)
+{
+    // What a cell holds after setCellText, for cells of the plain shape a
+    // list row has and for others: the first paragraph's properties, the
+    // first run's formatting (else the paragraph mark's) without revision
+    // marks, the range markers inside, and neither paragraph nor run
+    // attributes of the old content.
+    const QString bold = QStringLiteral("<w:rPr><w:b/></w:rPr>");
+    const struct {
+        const char* what;
+        QString content;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"bold run", Para(TextRun(QStringLiteral("old"), QStringLiteral("<w:b/>"))), QStringLiteral("new"),
+         Para(QStringLiteral("<w:r>%1<w:t>new</w:t></w:r>").arg(bold))},
+        {"attributes, revision marks, tabs",
+         QStringLiteral(R"(<w:p w14:paraId="1A2B3C4D" w:rsidR="00AB12CD"><w:pPr><w:jc w:val="right"/></w:pPr>)"
+                        R"(<w:r w:rsidR="00CD34EF"><w:rPr><w:i/><w:ins w:id="5" w:author="x"/></w:rPr><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>)"),
+         QStringLiteral(" x\ty "),
+         QStringLiteral(R"(<w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:rPr><w:i/></w:rPr>)"
+                        R"(<w:t xml:space="preserve"> x</w:t><w:tab/><w:t xml:space="preserve">y </w:t></w:r></w:p>)")},
+        {"no run: the paragraph mark's formatting",
+         QStringLiteral(R"(<w:p><w:pPr><w:rPr><w:u w:val="single"/><w:rPrChange w:id="3"/></w:rPr></w:pPr></w:p>)"), QStringLiteral("t"),
+         QStringLiteral(R"(<w:p><w:pPr><w:rPr><w:u w:val="single"/><w:rPrChange w:id="3"/></w:rPr></w:pPr>)"
+                        R"(<w:r><w:rPr><w:u w:val="single"/></w:rPr><w:t>t</w:t></w:r></w:p>)")},
+        {"a run without formatting takes the mark's",
+         QStringLiteral("<w:p><w:pPr>%1</w:pPr><w:r><w:t>x</w:t></w:r></w:p>").arg(bold), QStringLiteral("y"),
+         QStringLiteral("<w:p><w:pPr>%1</w:pPr><w:r>%1<w:t>y</w:t></w:r></w:p>").arg(bold)},
+        {"empty text", Para(TextRun(QStringLiteral("old"), QStringLiteral("<w:b/>"))), QString(), QStringLiteral("<w:p/>")},
+        {"line breaks", Para(TextRun(QStringLiteral("old"), QStringLiteral("<w:b/>"))), QStringLiteral("a\r\nb"),
+         Para(QStringLiteral("<w:r>%1<w:t>a</w:t><w:br/><w:t>b</w:t></w:r>").arg(bold))},
+        {"two paragraphs and a bookmark",
+         Para(TextRun(QStringLiteral("a"))) + Para(Start(9, QStringLiteral("K")) + TextRun(QStringLiteral("b"), QStringLiteral("<w:b/>")) + End(9)),
+         QStringLiteral("c"), Para(Start(9, QStringLiteral("K")) + End(9) + QStringLiteral("<w:r><w:t>c</w:t></w:r>"))},
+    };
+    QString cells;
+    for (const auto& c : cases)
+        cells += Cell(c.content);
+    DocxDocument document = DocxDocument::fromBytes(DocxWithBody(Table(int(std::size(cases)), Row(cells))), QStringLiteral("cells.docx"));
+    const BookmarkRef anchor = document.bookmarks().at(0);
+    const RowRef row = document.row(document.findTable(anchor).value(), 1);
+    for (int column = 1; column <= int(std::size(cases)); ++column)
+        document.setCellText(row, column, cases[column - 1].text);
+
+    const QString part = QString::fromUtf8(EntriesOf(document.toBytes()).at(QStringLiteral("word/document.xml")));
+    const QString cellEnd = QStringLiteral("</w:tcPr>");
+    qsizetype at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype start = part.indexOf(cellEnd, at) + cellEnd.size();
+        const qsizetype end = part.indexOf(QStringLiteral("</w:tc>"), start);
+        ASSERT_GT(start, cellEnd.size() - 1);
+        EXPECT_EQ(part.mid(start, end - start), c.expected);
+        at = end;
+    }
 }
 
 } // namespace
