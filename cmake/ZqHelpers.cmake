@@ -6,11 +6,30 @@ find_package(Threads REQUIRED)
 
 set(ZQ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# The large shared libraries compile as unity batches (zq_unity(<target>) in
-# their CMakeLists): most of a translation unit's time goes into parsing the Qt
-# and project headers, which a batch parses once. Their files must not define
-# the same file-local name twice. -DZQ_UNITY_BUILD=OFF compiles file by file.
-option(ZQ_UNITY_BUILD "Compile the large libraries in unity batches" ON)
+# Linking is a large share of the build: every test program links the host and
+# its libraries with their debug information. lld or gold link several times
+# faster than the default linker; the first one the compiler accepts is used.
+include(CheckLinkerFlag)
+foreach(zq_linker lld gold)
+  check_linker_flag(CXX "-fuse-ld=${zq_linker}" ZQ_HAS_LINKER_${zq_linker})
+  if(ZQ_HAS_LINKER_${zq_linker})
+    add_link_options(-fuse-ld=${zq_linker})
+    break()
+  endif()
+endforeach()
+
+# Tests and benchmarks keep line tables only (backtraces and breakpoints by
+# line still work): full debug information of their many template
+# instantiations doubled their compile time. The libraries keep all of it.
+set(ZQ_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo>:-g1>)
+
+# Libraries, modules and programs compile as unity batches: most of a
+# translation unit's time goes into parsing the Qt and project headers, which
+# a batch parses once. Files of one target must therefore not define the same
+# file-local name twice (a file that must, is marked
+# SKIP_UNITY_BUILD_INCLUSION in its folder). Tests and benchmarks compile file
+# by file. -DZQ_UNITY_BUILD=OFF compiles everything file by file.
+option(ZQ_UNITY_BUILD "Compile in unity batches" ON)
 function(zq_unity target)
   if(ZQ_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -27,6 +46,7 @@ function(zq_add_library name)
     set(kind STATIC)
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
+  zq_unity(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${ZQ_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
@@ -41,6 +61,7 @@ endfunction()
 function(zq_add_module name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
+  zq_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${ZQ_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
@@ -59,7 +80,7 @@ function(zq_add_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  target_compile_options(${name} PRIVATE ${ZQ_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ZQ_WARNINGS} ${ZQ_TEST_DEBUG_INFO})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_QT)
@@ -84,6 +105,7 @@ function(zq_add_bench name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  target_compile_options(${name} PRIVATE ${ZQ_TEST_DEBUG_INFO})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
@@ -92,6 +114,7 @@ endfunction()
 function(zq_add_program name)
   cmake_parse_arguments(A "QT" "DIR" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  zq_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZQ_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS})

@@ -45,13 +45,6 @@ constexpr int ViewID = 39013;
 const QString FilterSection = QStringLiteral("STD_FILTER");
 const QString NewFilterName = QStringLiteral("new filter");
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 zq::grid::s_GridColumn GridColumn(const char16_t* title, int image, int domain, int width, bool editable, int flags = 0)
 {
     zq::grid::s_GridColumn c;
@@ -82,18 +75,18 @@ CHierarchyStatView::~CHierarchyStatView() = default;
 
 void CHierarchyStatView::BuildControls()
 {
-    auto* add = WithId(new QPushButton(QStringLiteral("&Add"), this), IdAdd);
-    auto* edit = WithId(new QPushButton(QStringLiteral("&Edit"), this), IdEdit);
-    auto* del = WithId(new QPushButton(QStringLiteral("&Del"), this), IdDelete);
-    m_list = WithId(new CExtList(this), IdFilters);
+    auto* add = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Add"), this), IdAdd);
+    auto* edit = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Edit"), this), IdEdit);
+    auto* del = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Del"), this), IdDelete);
+    m_list = zq::win::withCtrlId(new CExtList(this), IdFilters);
     m_list->setMaximumHeight(110);
-    auto* search = WithId(new QPushButton(QStringLiteral("&Search"), this), IdSearch);
-    auto* hide = WithId(new QPushButton(QStringLiteral("&Hide selection"), this), IdHide);
-    m_scheduledFor = WithId(new QLabel(this), IdScheduledFor);
-    m_all = WithId(new QLabel(this), IdAll);
-    m_owner = WithId(new QLabel(this), IdOwner);
-    m_found = WithId(new QLabel(this), IdFound);
-    m_grid = WithId(new CExtGrid(this), IdGrid);
+    auto* search = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Search"), this), IdSearch);
+    auto* hide = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Hide selection"), this), IdHide);
+    m_scheduledFor = zq::win::withCtrlId(new QLabel(this), IdScheduledFor);
+    m_all = zq::win::withCtrlId(new QLabel(this), IdAll);
+    m_owner = zq::win::withCtrlId(new QLabel(this), IdOwner);
+    m_found = zq::win::withCtrlId(new QLabel(this), IdFound);
+    m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
     m_scheduledFor->setMinimumWidth(140);
     for (QLabel* count : {m_all, m_owner, m_found})
         count->setMinimumWidth(90);

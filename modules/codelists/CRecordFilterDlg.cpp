@@ -24,13 +24,6 @@ namespace zq::codelists {
 
 namespace {
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 // The table picked owners come from: user records (AUSER, object type 1).
 constexpr std::int64_t UserTable = 110;
 
@@ -52,14 +45,14 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Filter"));
     setObjectName(QStringLiteral("dialog7059"));
-    m_name = WithId(new QLineEdit(this), IdName);
-    m_types = WithId(new CTreeEdit(this), IdTypes);
-    m_parentTypes = WithId(new CTreeEdit(this), IdParentTypes);
-    m_loggedUser = WithId(new QRadioButton(QStringLiteral("Logged user"), this), IdLoggedUser);
-    m_other = WithId(new QRadioButton(QStringLiteral("Other"), this), IdOther);
-    m_all = WithId(new QRadioButton(QStringLiteral("All"), this), IdAll);
-    m_select = WithId(new QPushButton(QStringLiteral("&Select"), this), IdSelect);
-    m_ownerText = WithId(new QLabel(this), IdOwnerText);
+    m_name = zq::win::withCtrlId(new QLineEdit(this), IdName);
+    m_types = zq::win::withCtrlId(new CTreeEdit(this), IdTypes);
+    m_parentTypes = zq::win::withCtrlId(new CTreeEdit(this), IdParentTypes);
+    m_loggedUser = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Logged user"), this), IdLoggedUser);
+    m_other = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Other"), this), IdOther);
+    m_all = zq::win::withCtrlId(new QRadioButton(QStringLiteral("All"), this), IdAll);
+    m_select = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Select"), this), IdSelect);
+    m_ownerText = zq::win::withCtrlId(new QLabel(this), IdOwnerText);
     m_ownerText->setMinimumWidth(160);
     for (CTreeEdit* tree : {m_types, m_parentTypes}) {
         tree->setHeaderHidden(true);
@@ -84,8 +77,8 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
     owner->addStretch(1);
     grid->addLayout(owner, 2, 2);
     auto* buttons = new QDialogButtonBox(this);
-    auto* ok = WithId(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
-    WithId(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    auto* ok = zq::win::withCtrlId(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
+    zq::win::withCtrlId(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
     ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -35,16 +35,9 @@ namespace {
 
 constexpr int EMailParentTitleLength = 64;
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 QLineEdit* ReadOnlyEdit(QWidget* parent, int id)
 {
-    auto* edit = WithId(new QLineEdit(parent), id);
+    auto* edit = zq::win::withCtrlId(new QLineEdit(parent), id);
     edit->setReadOnly(true);
     return edit;
 }
@@ -65,8 +58,8 @@ CEMailDlg::CEMailDlg(s_EMailInfo& info, QWidget* parent) : QDialog(parent), m_in
 
     auto* grid = new QGridLayout(this);
     m_date = ReadOnlyEdit(this, IdDate);
-    m_sent = WithId(new QRadioButton(QStringLiteral("Sent"), this), IdSent);
-    m_received = WithId(new QRadioButton(QStringLiteral("Received"), this), IdReceived);
+    m_sent = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Sent"), this), IdSent);
+    m_received = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Received"), this), IdReceived);
     auto* sentRow = new QHBoxLayout;
     sentRow->addWidget(m_date);
     sentRow->addWidget(m_sent);
@@ -75,7 +68,7 @@ CEMailDlg::CEMailDlg(s_EMailInfo& info, QWidget* parent) : QDialog(parent), m_in
     grid->addLayout(sentRow, 0, 1);
 
     m_parent = ReadOnlyEdit(this, IdParent);
-    auto* change = WithId(new QPushButton(QStringLiteral("&Change"), this), IdChange);
+    auto* change = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Change"), this), IdChange);
     auto* parentRow = new QHBoxLayout;
     parentRow->addWidget(m_parent);
     parentRow->addWidget(change);
@@ -83,18 +76,18 @@ CEMailDlg::CEMailDlg(s_EMailInfo& info, QWidget* parent) : QDialog(parent), m_in
     grid->addLayout(parentRow, 1, 1);
 
     m_subject = ReadOnlyEdit(this, IdSubject);
-    auto* more = WithId(new QPushButton(QStringLiteral("&More"), this), IdMore);
+    auto* more = zq::win::withCtrlId(new QPushButton(QStringLiteral("&More"), this), IdMore);
     auto* subjectRow = new QHBoxLayout;
     subjectRow->addWidget(m_subject);
     subjectRow->addWidget(more);
     grid->addWidget(new QLabel(QStringLiteral("Subject"), this), 2, 0);
     grid->addLayout(subjectRow, 2, 1);
 
-    m_language = WithId(new CExtCombo(this), IdLanguage);
+    m_language = zq::win::withCtrlId(new CExtCombo(this), IdLanguage);
     grid->addWidget(new QLabel(QStringLiteral("Language"), this), 3, 0);
     grid->addWidget(m_language, 3, 1);
 
-    m_addresses = WithId(new CExtListCtrl(this), IdAddresses);
+    m_addresses = zq::win::withCtrlId(new CExtListCtrl(this), IdAddresses);
     m_addresses->setColumnCount(3);
     m_addresses->setHeaderLabels({QStringLiteral("Recipient"), QStringLiteral("E-Mail"), QStringLiteral("Account")});
     for (int column = 0; column < 3; ++column)
@@ -104,14 +97,14 @@ CEMailDlg::CEMailDlg(s_EMailInfo& info, QWidget* parent) : QDialog(parent), m_in
     grid->addWidget(new QLabel(QStringLiteral("Addresses -> parents"), this), 4, 0, 1, 2);
     grid->addWidget(m_addresses, 5, 0, 1, 2);
 
-    m_append = WithId(new QCheckBox(QStringLiteral("Append message"), this), IdAppend);
+    m_append = zq::win::withCtrlId(new QCheckBox(QStringLiteral("Append message"), this), IdAppend);
     grid->addWidget(m_append, 6, 0, 1, 2);
 
-    auto* retry = WithId(new QPushButton(QStringLiteral("&Retry"), this), IdRetry);
-    m_ok = WithId(new QPushButton(QStringLiteral("&OK"), this), IDOK);
+    auto* retry = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Retry"), this), IdRetry);
+    m_ok = zq::win::withCtrlId(new QPushButton(QStringLiteral("&OK"), this), IDOK);
     m_ok->setDefault(true);
-    auto* next = WithId(new QPushButton(QStringLiteral("Co&ntinue"), this), IdContinue);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("&Cancel"), this), IDCANCEL);
+    auto* next = zq::win::withCtrlId(new QPushButton(QStringLiteral("Co&ntinue"), this), IdContinue);
+    auto* cancel = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Cancel"), this), IDCANCEL);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {retry, m_ok, next, cancel}) {

@@ -60,16 +60,9 @@ QIcon MailIcon(int index)
     return images ? images->icon(index) : QIcon();
 }
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 QPushButton* MailButton(const QString& text, int id, QWidget* parent)
 {
-    auto* button = WithId(new QPushButton(text, parent), id);
+    auto* button = zq::win::withCtrlId(new QPushButton(text, parent), id);
     button->setAutoDefault(false);
     return button;
 }
@@ -124,28 +117,28 @@ void CEMailImportDlg::Build()
 {
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Number"), this), 0, 0);
-    m_position = WithId(new QLabel(QStringLiteral("1 / 15"), this), IDC_MailPosition);
+    m_position = zq::win::withCtrlId(new QLabel(QStringLiteral("1 / 15"), this), IDC_MailPosition);
     m_position->setAlignment(Qt::AlignCenter);
     top->addWidget(m_position, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("Language"), this), 0, 2);
-    m_language = WithId(new CExtCombo(this), IDC_MailLanguage);
+    m_language = zq::win::withCtrlId(new CExtCombo(this), IDC_MailLanguage);
     top->addWidget(m_language, 0, 3);
     top->addWidget(new QLabel(QStringLiteral("Subject"), this), 1, 0);
-    m_subject = WithId(new QLabel(this), IDC_MailSubject);
+    m_subject = zq::win::withCtrlId(new QLabel(this), IDC_MailSubject);
     m_subject->setTextFormat(Qt::PlainText);
     top->addWidget(m_subject, 1, 1, 1, 3);
-    m_date = WithId(new QLabel(this), IDC_MailDate);
+    m_date = zq::win::withCtrlId(new QLabel(this), IDC_MailDate);
     m_date->setAlignment(Qt::AlignCenter);
     top->addWidget(m_date, 2, 0, 1, 4);
     top->setColumnStretch(3, 1);
 
-    m_tabs = WithId(new QTabBar(this), IDC_MailTabs);
+    m_tabs = zq::win::withCtrlId(new QTabBar(this), IDC_MailTabs);
     m_tabs->setExpanding(false);
     for (const s_ImportTab& tab : ImportTabs())
         m_tabs->addTab(QString::fromUtf16(tab.text));
     m_tabs->setCurrentIndex(TabAllAccounts);
-    m_list = WithId(new CEMailImportList(this), IDC_MailRows);
-    m_notice = WithId(new QLabel(this), IDC_MailNotice);
+    m_list = zq::win::withCtrlId(new CEMailImportList(this), IDC_MailRows);
+    m_notice = zq::win::withCtrlId(new QLabel(this), IDC_MailNotice);
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("color: #b03000"));
@@ -170,7 +163,7 @@ void CEMailImportDlg::Build()
     auto* group = new QGroupBox(QStringLiteral("Account"), this);
     auto* account = new QGridLayout(group);
     account->addWidget(new QLabel(QStringLiteral("Search"), group), 0, 0);
-    m_search = WithId(new QLineEdit(group), IDC_MailSearch);
+    m_search = zq::win::withCtrlId(new QLineEdit(group), IDC_MailSearch);
     m_search->installEventFilter(this);
     account->addWidget(m_search, 0, 1);
     auto* edit = MailButton(QStringLiteral("&Edit"), IDC_MailEdit, group);
@@ -178,17 +171,17 @@ void CEMailImportDlg::Build()
     auto* add = MailButton(QStringLiteral("&New"), IDC_MailNew, group);
     add->hide();
     account->addWidget(add, 0, 3);
-    m_accounts = WithId(new CExtList(group), IDC_MailAccounts);
+    m_accounts = zq::win::withCtrlId(new CExtList(group), IDC_MailAccounts);
     account->addWidget(m_accounts, 1, 0, 1, 3);
     account->addWidget(new QLabel(QStringLiteral("E-Mails"), group), 2, 0, Qt::AlignTop);
-    m_mails = WithId(new QLabel(group), IDC_MailAddresses);
+    m_mails = zq::win::withCtrlId(new QLabel(group), IDC_MailAddresses);
     m_mails->setTextFormat(Qt::PlainText);
     m_mails->setMinimumHeight(3 * fontMetrics().height());
     m_mails->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     account->addWidget(m_mails, 2, 1, 1, 2);
     account->setRowStretch(1, 1);
 
-    auto* import = WithId(new QPushButton(QStringLiteral("&Import"), this), IDOK);
+    auto* import = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Import"), this), IDOK);
     import->setDefault(true);
     auto* cancel = MailButton(QStringLiteral("&Cancel"), IDCANCEL, this);
     auto* right = new QVBoxLayout;

@@ -49,16 +49,9 @@ enum : int {
     IdRefresh = 11019,
 };
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 QDateEdit* DatePicker(QWidget* parent, int id)
 {
-    auto* picker = WithId(new QDateEdit(QDate::currentDate(), parent), id);
+    auto* picker = zq::win::withCtrlId(new QDateEdit(QDate::currentDate(), parent), id);
     picker->setCalendarPopup(true);
     return picker;
 }
@@ -76,19 +69,19 @@ CTabRemindView::~CTabRemindView() = default;
 void CTabRemindView::BuildControls()
 {
     // "O&wners" has no action: the list holds the user.
-    auto* ownersButton = WithId(new QPushButton(QStringLiteral("O&wners"), this), IdOwnersButton);
-    m_owners = WithId(new CExtList(this), IdOwners);
+    auto* ownersButton = zq::win::withCtrlId(new QPushButton(QStringLiteral("O&wners"), this), IdOwnersButton);
+    m_owners = zq::win::withCtrlId(new CExtList(this), IdOwners);
     m_owners->setMaximumHeight(80);
-    m_textMode = WithId(new QRadioButton(QStringLiteral("All with text containing"), this), IdTextMode);
-    m_text = WithId(new QLineEdit(this), IdText);
-    m_overdueMode = WithId(new QRadioButton(QStringLiteral("Overdue on"), this), IdOverdueMode);
+    m_textMode = zq::win::withCtrlId(new QRadioButton(QStringLiteral("All with text containing"), this), IdTextMode);
+    m_text = zq::win::withCtrlId(new QLineEdit(this), IdText);
+    m_overdueMode = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Overdue on"), this), IdOverdueMode);
     m_overdueDay = DatePicker(this, IdOverdueDay);
-    m_intervalMode = WithId(new QRadioButton(QStringLiteral("Interval"), this), IdIntervalMode);
-    m_fromLabel = WithId(new QLabel(QStringLiteral("from"), this), IdFromLabel);
+    m_intervalMode = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Interval"), this), IdIntervalMode);
+    m_fromLabel = zq::win::withCtrlId(new QLabel(QStringLiteral("from"), this), IdFromLabel);
     m_from = DatePicker(this, IdFrom);
-    m_toLabel = WithId(new QLabel(QStringLiteral("to"), this), IdToLabel);
+    m_toLabel = zq::win::withCtrlId(new QLabel(QStringLiteral("to"), this), IdToLabel);
     m_to = DatePicker(this, IdTo);
-    auto* refresh = WithId(new QPushButton(QStringLiteral("&Refresh"), this), IdRefresh);
+    auto* refresh = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Refresh"), this), IdRefresh);
     refresh->setDefault(true);
 
     auto* modes = new QGridLayout;

@@ -182,7 +182,7 @@ bool COpportunityChildView::onCommand(UINT id)
     case zq::grid::CmdNewRecord:
         ShowNewRecordMenu(this);
         return true;
-    case CmdRefresh:
+    case zq::frames::CmdRefresh:
         Search();
         return true;
     case CmdDelete:

@@ -47,13 +47,6 @@ constexpr int CheckPicture = 18;
 CDynDatabase& Facade() { return *State().facade; }
 CExtDatabase& Db() { return State().facade->m_database; }
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 } // namespace
 
 CTabOpportunityView::CTabOpportunityView(QWidget* parent)
@@ -62,11 +55,11 @@ CTabOpportunityView::CTabOpportunityView(QWidget* parent)
     setObjectName(QStringLiteral("opportunityManager"));
     auto* layout = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
-    m_find = WithId(new QPushButton(QStringLiteral("&Find"), this), IdFind);
-    m_text = WithId(new QLineEdit(this), IdSearchText);
-    m_column = WithId(new CExtCombo(this), IdSearchColumn);
-    m_status = WithId(new QCheckBox(QStringLiteral("status"), this), IdStatusCheck);
-    m_statusValue = WithId(new QComboBox(this), IdStatusCombo);
+    m_find = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Find"), this), IdFind);
+    m_text = zq::win::withCtrlId(new QLineEdit(this), IdSearchText);
+    m_column = zq::win::withCtrlId(new CExtCombo(this), IdSearchColumn);
+    m_status = zq::win::withCtrlId(new QCheckBox(QStringLiteral("status"), this), IdStatusCheck);
+    m_statusValue = zq::win::withCtrlId(new QComboBox(this), IdStatusCombo);
     m_statusValue->setEnabled(false);
     search->addWidget(m_find);
     search->addWidget(m_text, 1);
@@ -75,7 +68,7 @@ CTabOpportunityView::CTabOpportunityView(QWidget* parent)
     search->addWidget(m_status);
     search->addWidget(m_statusValue);
     layout->addLayout(search);
-    m_grid = WithId(new CExtGrid(this), IdGrid);
+    m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     layout->addWidget(m_grid, 1);
     m_list = std::make_unique<OpportunityList>(*m_grid);
@@ -282,7 +275,7 @@ bool CTabOpportunityView::onCommand(UINT id)
     case zq::grid::CmdNewRecord:
         ShowNewRecordMenu(this);
         return true;
-    case CmdRefresh:
+    case zq::frames::CmdRefresh:
         OnRefresh();
         return true;
     case CmdHideSelection:

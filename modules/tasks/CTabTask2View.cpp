@@ -52,24 +52,17 @@ enum : UINT { CmdComplete = 37026, CmdNewTask = 37022, CmdNewRecurrent = 37023 }
 CDynDatabase* Facade() { return State().facade; }
 s_DynServices* Services() { return State().services; }
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
-
 } // namespace
 
 CTabTask2View::CTabTask2View(QWidget* parent)
     : CItemFormView(parent)
 {
     setObjectName(QStringLiteral("taskManager"));
-    auto* find = WithId(new QPushButton(QStringLiteral("&Find"), this), IdFind);
-    m_text = WithId(new QLineEdit(this), IdSearchText);
-    m_column = WithId(new CExtCombo(this), IdSearchColumn);
-    m_hideFinished = WithId(new QCheckBox(QStringLiteral("&Hide completed and failed tasks"), this), IdHideFinished);
-    m_grid = WithId(new CExtGrid(this), IdGrid);
+    auto* find = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Find"), this), IdFind);
+    m_text = zq::win::withCtrlId(new QLineEdit(this), IdSearchText);
+    m_column = zq::win::withCtrlId(new CExtCombo(this), IdSearchColumn);
+    m_hideFinished = zq::win::withCtrlId(new QCheckBox(QStringLiteral("&Hide completed and failed tasks"), this), IdHideFinished);
+    m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
 
     auto* search = new QHBoxLayout;

@@ -28,7 +28,7 @@ namespace {
 // A box for a number of at most three digits.
 QLineEdit* NumberBox(QWidget* parent, int id)
 {
-    auto* box = WithId(new QLineEdit(parent), id);
+    auto* box = zq::win::withCtrlId(new QLineEdit(parent), id);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), box));
     box->setMaxLength(3);
     box->setFixedWidth(48);
@@ -60,56 +60,56 @@ CTaskRecurrenceView::CTaskRecurrenceView(QWidget* parent)
 {
     setObjectName(QStringLiteral("recurrenceForm"));
     auto* grid = new QGridLayout(this);
-    m_daily = WithId(new QRadioButton(QStringLiteral("&Daily"), this), IdDaily);
-    m_weekly = WithId(new QRadioButton(QStringLiteral("&Weekly"), this), IdWeekly);
-    m_monthly = WithId(new QRadioButton(QStringLiteral("&Monthly"), this), IdMonthly);
+    m_daily = zq::win::withCtrlId(new QRadioButton(QStringLiteral("&Daily"), this), IdDaily);
+    m_weekly = zq::win::withCtrlId(new QRadioButton(QStringLiteral("&Weekly"), this), IdWeekly);
+    m_monthly = zq::win::withCtrlId(new QRadioButton(QStringLiteral("&Monthly"), this), IdMonthly);
     grid->addWidget(m_daily, 0, 0);
     grid->addWidget(m_weekly, 1, 0);
     grid->addWidget(m_monthly, 2, 0);
 
-    m_dailyGroup = WithId(new QGroupBox(this), IdDailyGroup);
+    m_dailyGroup = zq::win::withCtrlId(new QGroupBox(this), IdDailyGroup);
     auto* daily = new QHBoxLayout(m_dailyGroup);
     m_dailyEvery = NumberBox(m_dailyGroup, IdDailyEvery);
-    daily->addWidget(WithId(new QLabel(QStringLiteral("every"), m_dailyGroup), 10031));
+    daily->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("every"), m_dailyGroup), 10031));
     daily->addWidget(m_dailyEvery);
-    daily->addWidget(WithId(new QLabel(QStringLiteral("day(s)"), m_dailyGroup), 10032));
+    daily->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("day(s)"), m_dailyGroup), 10032));
     daily->addStretch();
 
-    m_weeklyGroup = WithId(new QGroupBox(this), IdWeeklyGroup);
+    m_weeklyGroup = zq::win::withCtrlId(new QGroupBox(this), IdWeeklyGroup);
     auto* weekly = new QGridLayout(m_weeklyGroup);
     for (int i = 0; i < 7; ++i) {
-        m_weekdays[i] = WithId(new QCheckBox(QString::fromUtf16(WeekdayNames[i]), m_weeklyGroup), IdWeekdays[i]);
+        m_weekdays[i] = zq::win::withCtrlId(new QCheckBox(QString::fromUtf16(WeekdayNames[i]), m_weeklyGroup), IdWeekdays[i]);
         weekly->addWidget(m_weekdays[i], 0, i);
     }
     m_weeklyEvery = NumberBox(m_weeklyGroup, IdWeeklyEvery);
-    weekly->addWidget(WithId(new QLabel(QStringLiteral("every"), m_weeklyGroup), 10033), 1, 0);
+    weekly->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("every"), m_weeklyGroup), 10033), 1, 0);
     weekly->addWidget(m_weeklyEvery, 1, 1);
-    weekly->addWidget(WithId(new QLabel(QStringLiteral("week(s)"), m_weeklyGroup), 10034), 1, 2);
+    weekly->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("week(s)"), m_weeklyGroup), 10034), 1, 2);
 
-    m_monthlyGroup = WithId(new QGroupBox(this), IdMonthlyGroup);
+    m_monthlyGroup = zq::win::withCtrlId(new QGroupBox(this), IdMonthlyGroup);
     auto* monthly = new QHBoxLayout(m_monthlyGroup);
     m_monthDay = NumberBox(m_monthlyGroup, IdMonthDay);
     m_monthlyEvery = NumberBox(m_monthlyGroup, IdMonthlyEvery);
-    monthly->addWidget(WithId(new QLabel(QStringLiteral("day"), m_monthlyGroup), 10035));
+    monthly->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("day"), m_monthlyGroup), 10035));
     monthly->addWidget(m_monthDay);
-    monthly->addWidget(WithId(new QLabel(QStringLiteral("of every"), m_monthlyGroup), 10036));
+    monthly->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("of every"), m_monthlyGroup), 10036));
     monthly->addWidget(m_monthlyEvery);
-    monthly->addWidget(WithId(new QLabel(QStringLiteral("month(s)"), m_monthlyGroup), 10037));
+    monthly->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("month(s)"), m_monthlyGroup), 10037));
     monthly->addStretch();
     grid->addWidget(m_dailyGroup, 0, 1, 3, 3);
     grid->addWidget(m_weeklyGroup, 0, 1, 3, 3);
     grid->addWidget(m_monthlyGroup, 0, 1, 3, 3);
 
-    m_start = WithId(new CExtDateTimeCtrl(this), IdStart);
-    m_until = WithId(new CExtDateTimeCtrl(this), IdUntil);
-    m_due = WithId(new CExtDateTimeCtrl(this), IdDue);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Start date"), this), IdStartLabel), 3, 0);
+    m_start = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStart);
+    m_until = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdUntil);
+    m_due = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdDue);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Start date"), this), IdStartLabel), 3, 0);
     grid->addWidget(m_start, 3, 1);
-    auto* until = WithId(new QLabel(QStringLiteral("&Until"), this), IdUntilLabel);
+    auto* until = zq::win::withCtrlId(new QLabel(QStringLiteral("&Until"), this), IdUntilLabel);
     until->setBuddy(m_until);  // Alt+U goes to the picker
     grid->addWidget(until, 3, 2);
     grid->addWidget(m_until, 3, 3);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Due date"), this), IdDueLabel), 4, 0);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Due date"), this), IdDueLabel), 4, 0);
     grid->addWidget(m_due, 4, 1);
     grid->setRowStretch(5, 1);
 

@@ -24,45 +24,40 @@
 
 using namespace zq::tasks;
 
-namespace {
-
-constexpr int TimeStep = 10;
-
-} // namespace
 
 CTaskSimpleView::CTaskSimpleView(QWidget* parent)
     : CRecordFormView(parent)
 {
     setObjectName(QStringLiteral("simpleTaskForm"));
     auto* grid = new QGridLayout(this);
-    m_date = WithId(new CExtDateTimeCtrl(this), IdStartDate);
-    m_time = WithId(new CTimeEdit(this), IdTime);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Start"), this), IdStartLabel), 0, 0);
+    m_date = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStartDate);
+    m_time = zq::win::withCtrlId(new CTimeEdit(this), IdTime);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Start"), this), IdStartLabel), 0, 0);
     grid->addWidget(m_date, 0, 1);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Time"), this), IdTimeLabel), 0, 2);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Time"), this), IdTimeLabel), 0, 2);
     grid->addWidget(m_time, 0, 3);
-    m_duration = WithId(new CExtCombo(this), IdDuration);
+    m_duration = zq::win::withCtrlId(new CExtCombo(this), IdDuration);
     m_duration->setEditable(true);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Duration"), this), IdDurationLabel), 1, 0);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Duration"), this), IdDurationLabel), 1, 0);
     grid->addWidget(m_duration, 1, 1);
-    m_bellBox = WithId(new QCheckBox(QStringLiteral("Bell"), this), IdBell);
-    m_remind = WithId(new CExtCombo(this), IdRemind);
+    m_bellBox = zq::win::withCtrlId(new QCheckBox(QStringLiteral("Bell"), this), IdBell);
+    m_remind = zq::win::withCtrlId(new CExtCombo(this), IdRemind);
     m_remind->setEditable(true);
-    m_remindAfter = WithId(new QLabel(QStringLiteral("before"), this), IdRemindAfter);
+    m_remindAfter = zq::win::withCtrlId(new QLabel(QStringLiteral("before"), this), IdRemindAfter);
     grid->addWidget(m_bellBox, 2, 0);
     grid->addWidget(m_remind, 2, 1);
     grid->addWidget(m_remindAfter, 2, 2);
-    m_status = WithId(new CExtCombo(this), IdStatus);
-    m_priority = WithId(new CExtCombo(this), IdPriority);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Status"), this), IdStatusLabel), 3, 0);
+    m_status = zq::win::withCtrlId(new CExtCombo(this), IdStatus);
+    m_priority = zq::win::withCtrlId(new CExtCombo(this), IdPriority);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Status"), this), IdStatusLabel), 3, 0);
     grid->addWidget(m_status, 3, 1);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Priority"), this), IdPriorityLabel), 3, 2);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Priority"), this), IdPriorityLabel), 3, 2);
     grid->addWidget(m_priority, 3, 3);
-    m_subject = WithId(new QPlainTextEdit(this), IdSubject);
+    m_subject = zq::win::withCtrlId(new QPlainTextEdit(this), IdSubject);
     grid->addWidget(m_subject, 4, 0, 1, 4);
     grid->setRowStretch(4, 1);
-    m_creator = WithId(new QLabel(this), IdCreator);
-    grid->addWidget(WithId(new QLabel(QStringLiteral("Creator:"), this), IdCreatorLabel), 5, 0);
+    m_creator = zq::win::withCtrlId(new QLabel(this), IdCreator);
+    grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Creator:"), this), IdCreatorLabel), 5, 0);
     grid->addWidget(m_creator, 5, 1, 1, 3);
 
     const auto changed = [this] { MarkChanged(); };

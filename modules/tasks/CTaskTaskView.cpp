@@ -43,14 +43,13 @@ namespace {
 
 constexpr std::int64_t AccountTable = 104;
 constexpr std::int64_t RelResponsible = 3591, RelSupervisor = 3592, RelRecurrentParent = 3505;
-constexpr int TimeStep = 10;
 constexpr int TitleLength = 32;
 constexpr int OwnerIcon = 79;
 constexpr unsigned EnChange = 0x300;
 
 QLabel* Label(QWidget* parent, const QString& text, int id)
 {
-    return WithId(new QLabel(text, parent), id);
+    return zq::win::withCtrlId(new QLabel(text, parent), id);
 }
 
 // Whole minutes from `from` to `to`.
@@ -74,12 +73,12 @@ void CTaskTaskView::BuildControls()
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    m_responsibleButton = WithId(new QPushButton(QStringLiteral("&Responsible..."), this), IdResponsibleButton);
-    m_responsible = WithId(new CRecordLinkCtrl(this), IdResponsible);
-    m_responsibleOwner = WithId(new QCheckBox(this), IdResponsibleOwner);
-    m_supervisorButton = WithId(new QPushButton(QStringLiteral("&Supervisor..."), this), IdSupervisorButton);
-    m_supervisor = WithId(new CRecordLinkCtrl(this), IdSupervisor);
-    m_supervisorOwner = WithId(new QCheckBox(this), IdSupervisorOwner);
+    m_responsibleButton = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Responsible..."), this), IdResponsibleButton);
+    m_responsible = zq::win::withCtrlId(new CRecordLinkCtrl(this), IdResponsible);
+    m_responsibleOwner = zq::win::withCtrlId(new QCheckBox(this), IdResponsibleOwner);
+    m_supervisorButton = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Supervisor..."), this), IdSupervisorButton);
+    m_supervisor = zq::win::withCtrlId(new CRecordLinkCtrl(this), IdSupervisor);
+    m_supervisorOwner = zq::win::withCtrlId(new QCheckBox(this), IdSupervisorOwner);
     for (QWidget* link : {static_cast<QWidget*>(m_responsible), static_cast<QWidget*>(m_supervisor)})
         link->setFixedHeight(24);
     grid->addWidget(m_responsibleButton, row, 0);
@@ -88,61 +87,61 @@ void CTaskTaskView::BuildControls()
     grid->addWidget(m_supervisorButton, row, 0);
     grid->addWidget(m_supervisor, row, 1, 1, 3);
     grid->addWidget(m_supervisorOwner, row++, 4);
-    m_otherButton = WithId(new QPushButton(QStringLiteral("&Other..."), this), IdOtherButton);
-    m_others = WithId(new CRelListCtrl(this), IdOthers);
+    m_otherButton = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Other..."), this), IdOtherButton);
+    m_others = zq::win::withCtrlId(new CRelListCtrl(this), IdOthers);
     m_others->setFixedHeight(24);
     grid->addWidget(m_otherButton, row, 0, Qt::AlignTop);
     grid->addWidget(m_others, row++, 1, 1, 4);
 
     m_startLabel = Label(this, QStringLiteral("Start date"), IdStartLabel);
-    m_startDate = WithId(new CExtDateTimeCtrl(this), IdStartDate);
-    m_startTime = WithId(new CTimeEdit(this), IdStartTime);
+    m_startDate = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStartDate);
+    m_startTime = zq::win::withCtrlId(new CTimeEdit(this), IdStartTime);
     grid->addWidget(m_startLabel, row, 0);
     grid->addWidget(m_startDate, row, 1);
     grid->addWidget(Label(this, QStringLiteral("Time"), IdStartTimeLabel), row, 2);
     grid->addWidget(m_startTime, row++, 3);
 
-    m_durationRadio = WithId(new QRadioButton(QStringLiteral("Duration"), this), IdDurationRadio);
-    m_duration = WithId(new CExtCombo(this), IdDuration);
+    m_durationRadio = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Duration"), this), IdDurationRadio);
+    m_duration = zq::win::withCtrlId(new CExtCombo(this), IdDuration);
     m_duration->setEditable(true);
     grid->addWidget(m_durationRadio, row, 0);
     grid->addWidget(m_duration, row++, 1);
-    m_endRadio = WithId(new QRadioButton(QStringLiteral("End date"), this), IdEndRadio);
-    m_endDate = WithId(new CExtDateTimeCtrl(this), IdEndDate);
+    m_endRadio = zq::win::withCtrlId(new QRadioButton(QStringLiteral("End date"), this), IdEndRadio);
+    m_endDate = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdEndDate);
     m_endTimeLabel = Label(this, QStringLiteral("Time"), IdEndTimeLabel);
-    m_endTime = WithId(new CTimeEdit(this), IdEndTime);
+    m_endTime = zq::win::withCtrlId(new CTimeEdit(this), IdEndTime);
     grid->addWidget(m_endRadio, row, 0);
     grid->addWidget(m_endDate, row, 1);
     grid->addWidget(m_endTimeLabel, row, 2);
     grid->addWidget(m_endTime, row++, 3);
 
     // The reminder and the activity are not edited here.
-    m_remind = WithId(new CExtCombo(this), IdRemind);
+    m_remind = zq::win::withCtrlId(new CExtCombo(this), IdRemind);
     m_remind->setEditable(true);
-    m_activity = WithId(new CExtCombo(this), IdActivity);
+    m_activity = zq::win::withCtrlId(new CExtCombo(this), IdActivity);
     for (QWidget* hidden : std::initializer_list<QWidget*> {Label(this, QStringLiteral("Bell"), IdRemindLabel), m_remind,
                                                             Label(this, QStringLiteral("before"), IdRemindAfter),
                                                             Label(this, QStringLiteral("Activity"), IdActivityLabel),
                                                             m_activity})
         hidden->hide();
 
-    m_status = WithId(new CExtCombo(this), IdStatus);
-    m_priority = WithId(new CExtCombo(this), IdPriority);
+    m_status = zq::win::withCtrlId(new CExtCombo(this), IdStatus);
+    m_priority = zq::win::withCtrlId(new CExtCombo(this), IdPriority);
     grid->addWidget(Label(this, QStringLiteral("Status"), IdStatusLabel), row, 0);
     grid->addWidget(m_status, row, 1);
     grid->addWidget(Label(this, QStringLiteral("Priority"), IdPriorityLabel), row, 2);
     grid->addWidget(m_priority, row++, 3);
 
-    m_subject = WithId(new QLineEdit(this), IdSubject);
+    m_subject = zq::win::withCtrlId(new QLineEdit(this), IdSubject);
     m_subject->setMaxLength(SubjectLength);
     grid->addWidget(Label(this, QStringLiteral("Subject"), IdSubjectLabel), row, 0);
     grid->addWidget(m_subject, row++, 1, 1, 4);
-    m_text = WithId(new QPlainTextEdit(this), IdText);
+    m_text = zq::win::withCtrlId(new QPlainTextEdit(this), IdText);
     grid->addWidget(m_text, row, 0, 1, 5);
     grid->setRowStretch(row++, 1);
 
     m_parentLabel = Label(this, QStringLiteral("Recurrent parent"), IdParentLabel);
-    m_parent = WithId(new CRecordLinkCtrl(this), IdParent);
+    m_parent = zq::win::withCtrlId(new CRecordLinkCtrl(this), IdParent);
     m_parent->setFixedHeight(24);
     grid->addWidget(m_parentLabel, row, 0);
     grid->addWidget(m_parent, row++, 1, 1, 4);

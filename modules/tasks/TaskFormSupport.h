@@ -14,13 +14,8 @@ class QPlainTextEdit;
 
 namespace zq::tasks {
 
-// The widget with its control ID (the forms' controls are found by it).
-template <class W>
-W* WithId(W* widget, int id)
-{
-    zq::win::setCtrlId(widget, id);
-    return widget;
-}
+// The minutes the forms' time controls step by.
+inline constexpr int TimeStep = 10;
 
 // The day of `t` at 00:00.
 CDBTimestamp DayOf(const CTimestamp& t);

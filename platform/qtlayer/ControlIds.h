@@ -12,4 +12,12 @@ int ctrlId(const QWidget* widget);
 // The first descendant of `dialog` with that ID; null when none.
 QWidget* dlgItem(const QWidget* dialog, int id);
 
+// `widget` with its ID set, for building a dialog's controls in one expression.
+template <class W>
+W* withCtrlId(W* widget, int id)
+{
+    setCtrlId(widget, id);
+    return widget;
+}
+
 } // namespace zq::win
