@@ -197,6 +197,10 @@ TEST_F(ListHelpersTest, DragIsTakenOnlyFromTheViewsOwnGrid)
     CExtGrid other(view.get());
     EXPECT_FALSE(DragViewSelection(*view, *grid, reinterpret_cast<zq::win::WPARAM>(&other), 0, 7, 0, 0, 1));
     EXPECT_TRUE(DragViewSelection(*view, *grid, reinterpret_cast<zq::win::WPARAM>(grid), 0, 7, 0, 0, 1));
+    // The block of a grid's own selection: another grid's drag is not taken, and
+    // a grid without rows has nothing to drag.
+    EXPECT_FALSE(DragGridSelection(*grid, reinterpret_cast<zq::win::WPARAM>(&other), 0, nullptr));
+    EXPECT_FALSE(DragGridSelection(*grid, reinterpret_cast<zq::win::WPARAM>(grid), 0, nullptr));
 }
 
 } // namespace
