@@ -2,7 +2,9 @@
 // column, Hide, the view query answer and the drag of the selection.
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "protocol/DynProtocol.h"
+#include "core/CIniFile.h"
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/GridLayoutStore.h"
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/ListedRows.h"
 #include "ui/frames/PutListedRow.h"
@@ -11,6 +13,8 @@
 #include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridTypes.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,52 @@ TEST_F(ListHelpersTest, DragIsTakenOnlyFromTheViewsOwnGrid)
     // a grid without rows has nothing to drag.
     EXPECT_FALSE(DragGridSelection(*grid, reinterpret_cast<zq::win::WPARAM>(&other), 0, nullptr));
     EXPECT_FALSE(DragGridSelection(*grid, reinterpret_cast<zq::win::WPARAM>(grid), 0, nullptr));
+}
+
+// A host that knows one layout file and names each view's section by its ID;
+// it knows the ID of one view only.
+struct LayoutHost {
+    static inline QString path;
+    static inline const QWidget* known = nullptr;
+    static QString* OptionString(QString* out, const char16_t* name)
+    {
+        *out = QStringView(name) == u"guipath" ? path : QString();
+        return out;
+    }
+    static QString* ViewSection(QString* out, int viewID)
+    {
+        *out = QStringLiteral("VIEW-%1").arg(viewID);
+        return out;
+    }
+    static int ViewID(QWidget* wnd) { return wnd == known ? 37100 : 0; }
+};
+
+TEST_F(ListHelpersTest, GridLayoutGoesUnderTheViewsSectionAndComesBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    LayoutHost::path = dir.filePath(QStringLiteral("gui.ini"));
+    LayoutHost::known = view.get();
+    s_DynServices services {};
+    services.GetOptionString = &LayoutHost::OptionString;
+    services.GetViewSection = &LayoutHost::ViewSection;
+    services.GetViewID = &LayoutHost::ViewID;
+    QWidget other;
+
+    EXPECT_EQ(ViewLayoutSection(&services, view.get(), 5), QStringLiteral("VIEW-37100")) << "the view's own ID first";
+    EXPECT_EQ(ViewLayoutSection(&services, &other, 5), QStringLiteral("VIEW-5")) << "else the ID given";
+    EXPECT_EQ(ViewLayoutSection(nullptr, view.get(), 5), QString());
+
+    grid->SetColWidth(2, 2345);
+    const int saved = grid->ColWidth(2);
+    SaveViewGridLayout(*grid, &services, view.get(), 5);
+    const CIniFile ini(LayoutHost::path);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("1-WIDTH"), QStringLiteral("GRID-VIEW-37100")), grid->ColWidth(2));
+
+    grid->SetColWidth(2, 999);
+    ASSERT_NE(grid->ColWidth(2), saved);
+    LoadViewGridLayout(*grid, &services, view.get(), 5);
+    EXPECT_EQ(grid->ColWidth(2), saved);
 }
 
 } // namespace
