@@ -11,7 +11,10 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RowMark.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -21,6 +24,7 @@
 #include <QContextMenuEvent>
 
 #include <algorithm>
+#include <utility>
 
 using namespace zq::accounts;
 using zq::win::LPARAM;
@@ -142,22 +146,10 @@ void CAccountListView::ReloadRecord(std::int64_t rID, bool add, bool select)
         m_listed.Remove(*m_grid, rID);
         return;
     }
-    int gridRow = -1;
-    if (listed) {
-        fresh.checkState = listed->checkState;
-        *listed = fresh;
-        gridRow = m_grid->Data().FindRowByRegID(rID);
-    } else {
-        if (!add)
-            return;
-        m_listed.Append(rID, fresh);
-        gridRow = m_grid->AddRow();
-    }
-    if (gridRow < 0)
-        return;
-    FillRow(gridRow, fresh);
-    if (select)
-        m_grid->SetCurRow(gridRow);
+    zq::frames::PutListedRow(
+        m_listed, *m_grid, rID, std::move(fresh), add, select,
+        [](const s_AccountListItem& held, s_AccountListItem& row) { row.checkState = held.checkState; },
+        [this](int gridRow, const s_AccountListItem& row) { FillRow(gridRow, row); });
 }
 
 void CAccountListView::OnRecordChanged(const s_RecordChange& change)
@@ -334,12 +326,8 @@ LRESULT CAccountListView::OnCellChanged(zq::grid::s_GridCellChange& change)
     s_AccountListItem* item = m_listed.Find(rID);
     switch (change.column) {
     case AccColCheck:
-        if (item) {
-            item->checkState = change.newValue.Int();
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(change.row, *item);
-        }
-        return 1;
+        return TakeRowMark(*m_grid, change, item, &s_AccountListItem::checkState,
+                           [this](int row, const s_AccountListItem& listed) { FillRow(row, listed); });
     case AccColFullName:
     case AccColCustomName:
         // Accounts are edited in their record window, never in the list.
@@ -375,20 +363,12 @@ LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam)
             OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
         return 0;
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<QObject*>(wParam) != m_grid)
-            return 0;
-        ZqIDList selected;
-        GetSelectedRIDs(selected);
-        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
-        zq::grid::DragRecords(GetParentRecord(), rIDs, AccountTable, GroupMemberRelation, 0, 1);
-        return 1;
-    }
-    case zq::win::WM_VIEW_QUERY: {
-        ZqIDList selected;
-        GetSelectedRIDs(selected);
-        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), GroupMemberRelation, AccountTable}, selected);
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), AccountTable, GroupMemberRelation, 0, 1)
+            ? 1
+            : 0;
+    case zq::win::WM_VIEW_QUERY:
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), GroupMemberRelation, AccountTable}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

@@ -15,6 +15,7 @@
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/HideListedSelection.h"
 #include "ui/frames/RecordOfTable.h"
 #include "ui/grid/CExtGrid.h"
 
@@ -185,18 +186,7 @@ void CTabAccountView::Refresh()
 
 void CTabAccountView::HideSelection()
 {
-    std::vector<zq::grid::s_GridSelItem> items;
-    int current = -1;
-    GetSelection(items, current);
-    if (items.empty())
-        return;
-    if (m_tree && m_tree->GetSelectedRecord() != 0) {
-        // A later refresh reloads the remaining rows instead of listing the node again.
-        const std::int64_t node = m_tree->GetSelectedRecord();
-        m_tree->SelectRecord(0);
-        m_tree->MarkRecord(node);
-    }
-    m_listed.Hide(*m_grid, items);
+    zq::frames::HideListedSelection(*this, m_listed, *m_grid, m_tree.data());
 }
 
 int CTabAccountView::Find(int mode, const QString& text)

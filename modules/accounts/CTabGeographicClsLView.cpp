@@ -17,8 +17,11 @@
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/HideListedSelection.h"
+#include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
+#include "ui/frames/RowMark.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
@@ -32,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 
 using namespace zq::accounts;
@@ -219,22 +223,10 @@ void CTabGeographicClsLView::ReloadRecord(std::int64_t rID, bool add, bool selec
         facade->m_tabString.GetElement(db, fresh.row.NAME, fresh.name);
     if (fresh.row.DESCRIPTION != 0)
         facade->m_tabString2.GetElement(db, fresh.row.DESCRIPTION, fresh.description);
-    int gridRow = -1;
-    if (s_GeoListItem* listed = m_listed.Find(rID)) {
-        fresh.checkState = listed->checkState;
-        *listed = fresh;
-        gridRow = m_grid->Data().FindRowByRegID(rID);
-    } else {
-        if (!add)
-            return;
-        m_listed.Append(rID, fresh);
-        gridRow = m_grid->AddRow();
-    }
-    if (gridRow < 0)
-        return;
-    FillRow(gridRow, fresh);
-    if (select)
-        m_grid->SetCurRow(gridRow);
+    zq::frames::PutListedRow(
+        m_listed, *m_grid, rID, std::move(fresh), add, select,
+        [](const s_GeoListItem& listed, s_GeoListItem& row) { row.checkState = listed.checkState; },
+        [this](int gridRow, const s_GeoListItem& row) { FillRow(gridRow, row); });
 }
 
 void CTabGeographicClsLView::Refresh()
@@ -244,10 +236,7 @@ void CTabGeographicClsLView::Refresh()
 
 void CTabGeographicClsLView::HideSelection()
 {
-    std::vector<zq::grid::s_GridSelItem> items;
-    int current = -1;
-    GetSelection(items, current);
-    m_listed.Hide(*m_grid, items);
+    zq::frames::HideListedSelection(*this, m_listed, *m_grid);
 }
 
 void CTabGeographicClsLView::NewClassification()
@@ -331,12 +320,9 @@ LRESULT CTabGeographicClsLView::OnCellChanged(zq::grid::s_GridCellChange& change
     s_GeoListItem* item = m_listed.Find(m_grid->Data().GetRow(change.row).rID);
     if (!item)
         return 0;
-    if (change.column == GeoColCheck) {
-        item->checkState = change.newValue.Int();
-        CExtGridRedrawLock lock(*m_grid);
-        FillRow(change.row, *item);
-        return 1;
-    }
+    if (change.column == GeoColCheck)
+        return TakeRowMark(*m_grid, change, item, &s_GeoListItem::checkState,
+                           [this](int row, const s_GeoListItem& listed) { FillRow(row, listed); });
     return SaveCell(*item, change.column, change.newText) ? 1 : 0;
 }
 

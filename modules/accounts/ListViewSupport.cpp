@@ -3,28 +3,11 @@
 
 #include "modules/accounts/AccountsModule.h"
 
-#include "core/CIniFile.h"
-#include "protocol/DynMessageTables.h"
+#include "ui/frames/GridFunctionMenu.h"
+#include "ui/frames/GridLayoutStore.h"
 #include "ui/grid/CExtGrid.h"
-#include "ui/grid/GridCommands.h"
 
 namespace zq::accounts {
-
-namespace {
-
-QString ListLayoutSection(QWidget* view, int viewID)
-{
-    s_DynServices* s = State().services;
-    int id = s && s->GetViewID ? s->GetViewID(view) : 0;
-    if (id == 0)
-        id = viewID;
-    QString section;
-    if (s && s->GetViewSection)
-        s->GetViewSection(&section, id);
-    return section;
-}
-
-} // namespace
 
 void InitListGrid(CExtGrid& grid, zq::grid::s_GridColumn* columns)
 {
@@ -40,31 +23,17 @@ void InitListGrid(CExtGrid& grid, zq::grid::s_GridColumn* columns)
 
 void LoadListLayout(CExtGrid& grid, QWidget* view, int viewID)
 {
-    const CIniFile ini(zq::dyn::GuiIniPath(State().services));
-    grid.LoadLayout(ini, ListLayoutSection(view, viewID));
+    LoadViewGridLayout(grid, State().services, view, viewID);
 }
 
 void SaveListLayout(CExtGrid& grid, QWidget* view, int viewID)
 {
-    CIniFile ini(zq::dyn::GuiIniPath(State().services));
-    grid.SaveLayout(ini, ListLayoutSection(view, viewID));
+    SaveViewGridLayout(grid, State().services, view, viewID);
 }
 
 void ShowListMenu(CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID, int parentFunction)
 {
-    s_DynServices* s = State().services;
-    if (!s || !s->ShowFunctionMenu)
-        return;
-    if (globalPos.x() >= 0 || globalPos.y() >= 0) {
-        const QPoint at = grid.mapFromGlobal(globalPos);
-        if (zq::grid::ExtGridContextMenu(grid, at.x(), at.y(), view))
-            return;
-        int row = -1, column = -1;
-        grid.HitTest(at, row, column);
-        if (row < 1 || column < 1)
-            return;  // not over the header row or the row numbers
-    }
-    s->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, viewID, parentFunction);
+    ShowGridFunctionMenu(State().services, grid, view, globalPos, viewID, parentFunction);
 }
 
 } // namespace zq::accounts

@@ -16,6 +16,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
@@ -432,15 +433,7 @@ void CHierarchyStatView::OnRecordChanged(const s_RecordChange& change)
 
 bool CHierarchyStatView::BeginDrag(WPARAM grid, LPARAM column)
 {
-    if (reinterpret_cast<QObject*>(grid) != m_grid || column != 0)
-        return false;
-    QByteArray block;
-    if (!zq::grid::ExtGridSelectionToRIDs(*m_grid, block, ColCheck))
-        return false;
-    s_DynServices* s = State().services;
-    const int format = s && s->GetOptionInt ? s->GetOptionInt(u"ddrid") : 0;
-    zq::grid::DoDragDropData(format > 0 ? format : zq::grid::DragFormatRid(), block);
-    return true;
+    return column == 0 && DragGridSelection(*m_grid, grid, ColCheck, State().services);
 }
 
 // ---- commands and messages ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridColumn.h"
@@ -127,15 +128,7 @@ void CTabCommonView::WriteRow(int gridRow, int mark, const s_Common& entry, cons
 
 bool CTabCommonView::BeginDrag(WPARAM grid)
 {
-    if (reinterpret_cast<QObject*>(grid) != m_grid)
-        return false;
-    QByteArray block;
-    if (!zq::grid::ExtGridSelectionToRIDs(*m_grid, block, ColCheck))
-        return false;
-    s_DynServices* s = State().services;
-    const int format = s && s->GetOptionInt ? s->GetOptionInt(u"ddrid") : 0;
-    zq::grid::DoDragDropData(format > 0 ? format : zq::grid::DragFormatRid(), block);
-    return true;
+    return DragGridSelection(*m_grid, grid, ColCheck, State().services);
 }
 
 void CTabCommonView::ContextMenu(const QPoint& global)

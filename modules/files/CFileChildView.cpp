@@ -16,6 +16,8 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RowMark.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
@@ -422,13 +424,11 @@ LRESULT CFileChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
         return 0;
     const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
     switch (change.column) {
-    case FileColCheck:
-        if (const auto it = m_rows.find(rID); it != m_rows.end()) {
-            it->second.checked = change.newValue.Int();
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(change.row);
-        }
-        return 1;
+    case FileColCheck: {
+        const auto it = m_rows.find(rID);
+        return TakeRowMark(*m_grid, change, it != m_rows.end() ? &it->second : nullptr, &s_FileListRow::checked,
+                           [this](int row, const s_FileListRow&) { FillRow(row); });
+    }
     case FileColName:
         // Names are changed in the record window.
         if (s_DynServices* s = State().services)
@@ -518,15 +518,10 @@ LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<QObject*>(wParam) != m_grid)
-            return 0;
-        ZqIDList selected;
-        GetSelectedRIDs(selected);
-        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
-        zq::grid::DragRecords(m_parent.ID, rIDs, FileTableID, RelIndex(), IsFolder() ? 0 : 1, 1);
-        return 1;
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, FileTableID, RelIndex(), IsFolder() ? 0 : 1, 1)
+            ? 1
+            : 0;
     case zq::win::WM_RECORDS_DROPPED:
         return wParam ? OnDrop(*reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam)) : 0;
     default:

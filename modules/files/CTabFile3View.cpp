@@ -17,7 +17,11 @@
 #include "ui/frames/CDir4Frame.h"
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/HideListedSelection.h"
+#include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RowMark.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/frames/ViewQueryAnswer.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -35,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace zq::files;
 using zq::win::LPARAM;
@@ -257,24 +262,14 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
         m_listed.Remove(*m_grid, rID);
         return;
     }
-    int gridRow = -1;
-    if (s_FileListItem* listed = m_listed.Find(rID)) {
-        fresh.checked = listed->checked;
-        if (directory == 0)
-            fresh.link = listed->link;
-        *listed = fresh;
-        gridRow = m_grid->Data().FindRowByRegID(rID);
-    } else {
-        if (directory == 0 && !add)
-            return;
-        m_listed.Append(rID, fresh);
-        gridRow = m_grid->AddRow();
-    }
-    if (gridRow < 0)
-        return;
-    FillRow(gridRow, fresh);
-    if (select)
-        m_grid->SetCurRow(gridRow);
+    zq::frames::PutListedRow(
+        m_listed, *m_grid, rID, std::move(fresh), directory != 0 || add, select,
+        [directory](const s_FileListItem& listed, s_FileListItem& row) {
+            row.checked = listed.checked;
+            if (directory == 0)
+                row.link = listed.link;
+        },
+        [this](int gridRow, const s_FileListItem& row) { FillRow(gridRow, row); });
 }
 
 void CTabFile3View::Refresh()
@@ -288,18 +283,7 @@ void CTabFile3View::Refresh()
 
 void CTabFile3View::HideSelection()
 {
-    std::vector<zq::grid::s_GridSelItem> items;
-    int current = -1;
-    GetSelection(items, current);
-    if (items.empty())
-        return;
-    if (m_tree && m_tree->GetSelectedRecord() != 0) {
-        // A later refresh re-reads the remaining rows instead of listing the folder again.
-        const std::int64_t node = m_tree->GetSelectedRecord();
-        m_tree->SelectRecord(0);
-        m_tree->MarkRecord(node);
-    }
-    m_listed.Hide(*m_grid, items);
+    zq::frames::HideListedSelection(*this, m_listed, *m_grid, m_tree.data());
 }
 
 const s_FileListItem* CTabFile3View::CurrentItem()
@@ -581,12 +565,8 @@ LRESULT CTabFile3View::OnCellChanged(zq::grid::s_GridCellChange& change)
     s_DynServices* s = FileViewServices();
     switch (change.column) {
     case FileColCheck:
-        if (item) {
-            item->checked = change.newValue.Int();
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(change.row, *item);
-        }
-        return 1;
+        return TakeRowMark(*m_grid, change, item, &s_FileListItem::checked,
+                           [this](int row, const s_FileListItem& listed) { FillRow(row, listed); });
     case FileColSecurity:
         if (s)
             s->NotifyRecordChanged(rID, this);
@@ -665,20 +645,12 @@ LRESULT CTabFile3View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam)
             OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
         return 0;
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<QObject*>(wParam) != m_grid)
-            return 0;
-        ZqIDList selected;
-        GetSelectedRIDs(selected);
-        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
-        zq::grid::DragRecords(GetParentRecord(), rIDs, FileTableID, FolderContentRelation, 0, 1);
-        return 1;
-    }
-    case zq::win::WM_VIEW_QUERY: {
-        ZqIDList selected;
-        GetSelectedRIDs(selected);
-        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, FileTableID}, selected);
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), FileTableID, FolderContentRelation, 0, 1)
+            ? 1
+            : 0;
+    case zq::win::WM_VIEW_QUERY:
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, FileTableID}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

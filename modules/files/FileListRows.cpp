@@ -7,6 +7,7 @@
 #include "core/db/CExtDatabase.h"
 #include "facade/CDynDatabase.h"
 #include "protocol/DynMessageTables.h"
+#include "ui/frames/GridLayoutStore.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
@@ -17,21 +18,6 @@
 #include <unordered_map>
 
 namespace zq::files {
-
-namespace {
-
-QString FileGridSection(s_DynServices* services, QWidget* view, int viewID)
-{
-    int id = services && services->GetViewID ? services->GetViewID(view) : 0;
-    if (id == 0)
-        id = viewID;
-    QString section;
-    if (services && services->GetViewSection)
-        services->GetViewSection(&section, id);
-    return section;
-}
-
-} // namespace
 
 void InitFileGrid(CExtGrid& grid, s_DynServices* services)
 {
@@ -58,14 +44,12 @@ void InitFileGrid(CExtGrid& grid, s_DynServices* services)
 
 void LoadFileGridLayout(CExtGrid& grid, s_DynServices* services, QWidget* view, int viewID)
 {
-    const CIniFile ini(zq::dyn::GuiIniPath(services));
-    grid.LoadLayout(ini, FileGridSection(services, view, viewID));
+    LoadViewGridLayout(grid, services, view, viewID);
 }
 
 void SaveFileGridLayout(CExtGrid& grid, s_DynServices* services, QWidget* view, int viewID)
 {
-    CIniFile ini(zq::dyn::GuiIniPath(services));
-    grid.SaveLayout(ini, FileGridSection(services, view, viewID));
+    SaveViewGridLayout(grid, services, view, viewID);
 }
 
 QString FileTypeName(const s_FileListItem& item)

@@ -18,6 +18,8 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
+#include "ui/frames/RowMark.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridColumn.h"
@@ -469,13 +471,11 @@ LRESULT CNoteChild2View::OnCellChanged(zq::grid::s_GridCellChange& change)
         return 0;
     const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
     switch (change.column) {
-    case RelCheck:
-        if (const auto it = m_entries.find(rID); it != m_entries.end()) {
-            it->second.check = change.newValue.Int();
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(change.row);
-        }
-        return 1;
+    case RelCheck: {
+        const auto it = m_entries.find(rID);
+        return TakeRowMark(*m_grid, change, it != m_entries.end() ? &it->second : nullptr, &s_NoteChildItem::check,
+                           [this](int row, const s_NoteChildItem&) { FillRow(row); });
+    }
     case RelSubject:
         // Notes are edited in their record window, never in the list.
         if (s_DynServices* s = State().services)
@@ -534,15 +534,8 @@ LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<QObject*>(wParam) != m_grid)
-            return 0;
-        ZqIDList selected;
-        GetSelectedRIDs(selected);
-        std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
-        zq::grid::DragRecords(m_parent.ID, rIDs, NoteTable, 0, 0, 1);
-        return 1;
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, NoteTable, 0, 0, 1) ? 1 : 0;
     case zq::win::WM_RECORDS_DROPPED:
         return wParam ? OnDrop(*reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam)) : 0;
     default:

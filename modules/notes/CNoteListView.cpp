@@ -69,11 +69,8 @@ bool CNoteListView::onCommand(UINT id)
 zq::win::LRESULT CNoteListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_VIEW_QUERY: {
-        CExtIDArray selected;
-        GetSelectedRIDs(selected);
-        return AnswerViewQuery(wParam, lParam, {0, 0, NoteTable}, selected);
-    }
+    case zq::win::WM_VIEW_QUERY:
+        return AnswerViewQuery(wParam, lParam, {0, 0, NoteTable}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current
     default:

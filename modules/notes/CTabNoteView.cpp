@@ -14,8 +14,12 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/HideListedSelection.h"
+#include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordOfTable.h"
+#include "ui/frames/RowMark.h"
+#include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
@@ -28,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace zq::notes;
 using zq::win::LPARAM;
@@ -228,22 +233,10 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
         RemoveListed(rID);
         return;
     }
-    int gridRow = -1;
-    if (s_NoteRow* listed = Listed(rID)) {
-        fresh.marked = listed->marked;
-        *listed = fresh;
-        gridRow = m_grid->Data().FindRowByRegID(rID);
-    } else {
-        if (!add)
-            return;
-        m_listed.Append(rID, fresh);
-        gridRow = m_grid->AddRow();
-    }
-    if (gridRow < 0)
-        return;
-    FillRow(gridRow, fresh);
-    if (select)
-        m_grid->SetCurRow(gridRow);
+    zq::frames::PutListedRow(
+        m_listed, *m_grid, rID, std::move(fresh), add, select,
+        [](const s_NoteRow& listed, s_NoteRow& row) { row.marked = listed.marked; },
+        [this](int gridRow, const s_NoteRow& row) { FillRow(gridRow, row); });
 }
 
 void CTabNoteView::OnRefresh()
@@ -253,11 +246,8 @@ void CTabNoteView::OnRefresh()
 
 void CTabNoteView::HideSelection()
 {
-    std::vector<zq::grid::s_GridSelItem> items;
-    int current = -1;
-    GetSelection(items, current);
     // Nothing is deleted: the next search may list them again.
-    m_listed.Hide(*m_grid, items);
+    zq::frames::HideListedSelection(*this, m_listed, *m_grid);
 }
 
 void CTabNoteView::OnRecordChanged(const s_RecordChange& change)
@@ -348,12 +338,8 @@ LRESULT CTabNoteView::OnCellChanged(zq::grid::s_GridCellChange& change)
     const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
     switch (change.column) {
     case ColCheck:
-        if (s_NoteRow* row = Listed(rID)) {
-            row->marked = change.newValue.Int();
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(change.row, *row);
-        }
-        return 1;
+        return TakeRowMark(*m_grid, change, Listed(rID), &s_NoteRow::marked,
+                           [this](int row, const s_NoteRow& item) { FillRow(row, item); });
     case ColText:
     case ColSubject:
         // Notes are edited in their record window, never in the list.
@@ -373,16 +359,8 @@ LRESULT CTabNoteView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam)
             OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
         return 0;
-    case zq::win::WM_GRID_BEGINDRAG: {
-        if (reinterpret_cast<QObject*>(wParam) != m_grid)
-            return 0;
-        std::vector<std::int64_t> rIDs;
-        CExtIDArray selected;
-        GetSelectedRIDs(selected);
-        rIDs.assign(selected.begin(), selected.end());
-        zq::grid::DragRecords(0, rIDs, NoteTable, 0, 0, 0);
-        return 1;
-    }
+    case zq::win::WM_GRID_BEGINDRAG:
+        return DragViewSelection(*this, *m_grid, wParam, 0, NoteTable, 0, 0, 0) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
             | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);

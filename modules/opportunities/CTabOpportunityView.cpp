@@ -12,6 +12,7 @@
 #include "core/db/CRecordsetU.h"
 #include "core/db/LikeAsTyped.h"
 #include "facade/CDynDatabase.h"
+#include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameData.h"
@@ -21,7 +22,6 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
-#include "platform/qtlayer/ControlIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -325,11 +325,8 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
         RefreshRecord(rID, true, true);
         return 1;
     }
-    case zq::win::WM_VIEW_QUERY: {
-        std::vector<std::int64_t> selected;
-        GetSelectedRIDs(selected);
-        return AnswerViewQuery(wParam, lParam, {0, 0, OpportunityTable}, selected, GetSelectedCount());
-    }
+    case zq::win::WM_VIEW_QUERY:
+        return AnswerViewQuery(wParam, lParam, {0, 0, OpportunityTable}, *this, GetSelectedCount());
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);
     }

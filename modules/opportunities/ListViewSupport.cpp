@@ -6,9 +6,10 @@
 #include "catalogue/CDAOTabRegistration.h"
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ImageList.h"
-#include "ui/grid/CExtGrid.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/SelectionDrag.h"
+#include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 
@@ -117,12 +118,7 @@ bool ListCommandState(CExtGrid& grid, unsigned id, zq::win::CmdState& state)
 
 bool DragListSelection(CItemFormView& view, const CExtGrid& grid, zq::win::WPARAM sender, std::int64_t table)
 {
-    if (reinterpret_cast<const CExtGrid*>(sender) != &grid)
-        return false;
-    std::vector<std::int64_t> rIDs;
-    view.GetSelectedRIDs(rIDs);
-    zq::grid::DragRecords(0, rIDs, table, 0, 0, 1);
-    return true;
+    return DragViewSelection(view, grid, sender, 0, table, 0, 0, 1);
 }
 
 void ShowNewRecordMenu(QWidget* view)

@@ -1,6 +1,9 @@
 #include "ui/frames/ViewQueryAnswer.h"
 
 #include "protocol/DynProtocol.h"
+#include "ui/frames/CItemFormView.h"
+
+#include <vector>
 
 zq::win::LRESULT AnswerViewQuery(zq::win::WPARAM state, zq::win::LPARAM rIDs, const s_ListShows& shows,
                                  std::span<const std::int64_t> selected, std::int32_t count)
@@ -15,4 +18,12 @@ zq::win::LRESULT AnswerViewQuery(zq::win::WPARAM state, zq::win::LPARAM rIDs, co
     if (auto* list = reinterpret_cast<ZqIDList*>(rIDs))
         list->insert(list->end(), selected.begin(), selected.end());
     return 1;
+}
+
+zq::win::LRESULT AnswerViewQuery(zq::win::WPARAM state, zq::win::LPARAM rIDs, const s_ListShows& shows,
+                                 CItemFormView& view, std::int32_t count)
+{
+    std::vector<std::int64_t> selected;
+    view.GetSelectedRIDs(selected);
+    return AnswerViewQuery(state, rIDs, shows, selected, count);
 }

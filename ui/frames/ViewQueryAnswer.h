@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+class CItemFormView;
+
 // What a record list answers when the host asks a view what it shows and
 // which records are selected (WM_VIEW_QUERY: the state in wParam, the list
 // to extend in lParam, either may be absent).
@@ -19,3 +21,7 @@ struct s_ListShows {
 // the selection, and answers 1 (the query was understood).
 zq::win::LRESULT AnswerViewQuery(zq::win::WPARAM state, zq::win::LPARAM rIDs, const s_ListShows& shows,
                                  std::span<const std::int64_t> selected, std::int32_t count = -1);
+
+// The same answer with the rIDs of the view's selection (in selection order).
+zq::win::LRESULT AnswerViewQuery(zq::win::WPARAM state, zq::win::LPARAM rIDs, const s_ListShows& shows,
+                                 CItemFormView& view, std::int32_t count = -1);

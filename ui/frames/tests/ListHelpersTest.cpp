@@ -1,0 +1,256 @@
+// What the record lists share: a fresh row put into the list, the mark
+// column, Hide, the view query answer and the drag of the selection.
+#include "platform/qtlayer/tests/QtTestSupport.h"
+#include "protocol/DynProtocol.h"
+#include "core/CIniFile.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/GridLayoutStore.h"
+#include "ui/frames/HideListedSelection.h"
+#include "ui/frames/ListedRows.h"
+#include "ui/frames/PutListedRow.h"
+#include "ui/frames/RowMark.h"
+#include "ui/frames/SelectionDrag.h"
+#include "ui/frames/ViewQueryAnswer.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridTypes.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using zq::frames::CListedRows;
+using zq::grid::s_GridCellChange;
+using zq::grid::s_GridSelItem;
+
+namespace {
+
+struct Row {
+    std::int64_t rID = 0;
+    QString text;
+    int mark = 0;
+};
+
+// A view whose selection is the list of rIDs the test sets.
+class ListView : public CItemFormView {
+public:
+    std::vector<std::int64_t> selected;
+    void GetSelection(std::vector<s_GridSelItem>& items, int& current) override
+    {
+        for (const std::int64_t rID : selected) {
+            s_GridSelItem item;
+            item.rowRID = rID;
+            items.push_back(item);
+        }
+        current = -1;
+    }
+};
+
+class ListHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zq::test::ensureApplication();
+        view = std::make_unique<ListView>();
+        grid = new CExtGrid(view.get());
+        zq::grid::s_GridColumn columns[3];
+        columns[0].SetTitle(QStringLiteral("Mark"));
+        columns[0].domain = zq::grid::GD_CHECK;
+        columns[0].width = 600;
+        columns[1].SetTitle(QStringLiteral("Text"));
+        columns[1].domain = zq::grid::GD_TEXT;
+        columns[1].width = 1500;
+        columns[1].position = 1;
+        ASSERT_EQ(grid->Init(columns, true, 700, false), 0);
+    }
+
+    // The rows drawn, as the list views draw theirs: the grid row gets the rID.
+    void Fill(int gridRow, const Row& row)
+    {
+        grid->Data().GetRow(gridRow).rID = row.rID;
+        drawn.push_back(gridRow);
+    }
+
+    void Put(std::int64_t rID, const QString& text, bool add, bool select)
+    {
+        zq::frames::PutListedRow(
+            listed, *grid, rID, Row {rID, text, 0}, add, select,
+            [](const Row& held, Row& fresh) { fresh.mark = held.mark; },
+            [this](int gridRow, const Row& row) { Fill(gridRow, row); });
+    }
+
+    std::unique_ptr<ListView> view;
+    CExtGrid* grid = nullptr;
+    CListedRows<Row> listed;
+    std::vector<int> drawn;
+};
+
+TEST_F(ListHelpersTest, FreshRowReplacesTheListedOneOrIsAppendedOnlyWhenAsked)
+{
+    Put(11, QStringLiteral("first"), true, false);
+    Put(12, QStringLiteral("second"), true, false);
+    listed.Find(12)->mark = 1;
+    drawn.clear();
+
+    struct Case {
+        std::int64_t rID;
+        bool add;
+        bool select;
+        int rowsAfter;      // grid rows
+        int drawnRow;       // -1: nothing drawn
+        int currentAfter;   // the current row, when selected
+        int markAfter;      // of the listed row
+    };
+    const Case cases[] = {
+        {12, false, false, 2, 1, -1, 1},  // listed: replaced in place, its mark kept
+        {12, true, true, 2, 1, 1, 1},     // listed and selected: the row becomes current
+        {13, false, true, 2, -1, -1, -1}, // not listed, no add: nothing happens
+        {13, true, true, 3, 2, 2, 0},     // not listed, add: appended and current
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rID);
+        drawn.clear();
+        Put(c.rID, QStringLiteral("fresh %1").arg(c.rID), c.add, c.select);
+        EXPECT_EQ(grid->Data().RowCount(), c.rowsAfter);
+        if (c.drawnRow < 0) {
+            EXPECT_TRUE(drawn.empty());
+            EXPECT_EQ(listed.Find(c.rID), nullptr);
+            continue;
+        }
+        ASSERT_EQ(drawn, std::vector<int> {c.drawnRow});
+        ASSERT_NE(listed.Find(c.rID), nullptr);
+        EXPECT_EQ(listed.Find(c.rID)->text, QStringLiteral("fresh %1").arg(c.rID));
+        EXPECT_EQ(listed.Find(c.rID)->mark, c.markAfter);
+        if (c.select) {
+            EXPECT_EQ(grid->GetCurRow(), c.currentAfter);
+        }
+    }
+    EXPECT_EQ(listed.Find(11)->text, QStringLiteral("first")) << "other rows are left as they were";
+}
+
+TEST_F(ListHelpersTest, MarkColumnStoresTheMarkAndDrawsTheRowWithTheRedrawHeld)
+{
+    Put(21, QStringLiteral("a"), true, false);
+    Put(22, QStringLiteral("b"), true, false);
+    drawn.clear();
+    s_GridCellChange change {};
+    change.row = 1;
+    change.column = 0;
+    change.newValue = zq::grid::GridValue::FromInt(1);
+    bool redrawWhileDrawing = true;
+    const auto fill = [&](int gridRow, const Row& row) {
+        redrawWhileDrawing = grid->Redraw();
+        Fill(gridRow, row);
+    };
+    EXPECT_EQ(TakeRowMark(*grid, change, listed.Find(22), &Row::mark, fill), 1);
+    EXPECT_EQ(listed.Find(22)->mark, 1);
+    EXPECT_EQ(listed.Find(21)->mark, 0);
+    EXPECT_EQ(drawn, std::vector<int> {1});
+    EXPECT_FALSE(redrawWhileDrawing);
+    EXPECT_TRUE(grid->Redraw()) << "the grid draws again afterwards";
+
+    drawn.clear();
+    EXPECT_EQ(TakeRowMark(*grid, change, static_cast<Row*>(nullptr), &Row::mark, fill), 1)
+        << "a row no longer listed: the change is taken, nothing drawn";
+    EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(ListHelpersTest, HideTakesTheSelectedRowsOutOfListAndGrid)
+{
+    for (std::int64_t rID : {31, 32, 33, 34})
+        Put(rID, QStringLiteral("row"), true, false);
+    zq::frames::HideListedSelection(*view, listed, *grid);
+    EXPECT_EQ(grid->Data().RowCount(), 4) << "nothing selected: nothing hidden";
+
+    view->selected = {34, 32};
+    zq::frames::HideListedSelection(*view, listed, *grid);
+    EXPECT_EQ(grid->Data().RowCount(), 2);
+    EXPECT_EQ(listed.ListedRIDs(), (std::vector<std::int64_t> {31, 33}));
+    EXPECT_EQ(grid->Data().FindRowByRegID(31), 0);
+    EXPECT_EQ(grid->Data().FindRowByRegID(33), 1);
+}
+
+TEST_F(ListHelpersTest, ViewQueryAnswersWithTheViewsSelectionInOrder)
+{
+    view->selected = {43, 41, 42};
+    struct Case {
+        std::int32_t count;
+        std::int32_t selCount;
+    };
+    for (const Case c : {Case {-1, 3}, Case {7, 7}}) {
+        SCOPED_TRACE(c.count);
+        s_DynViewState state {};
+        ZqIDList rIDs;
+        rIDs.Add(40);
+        EXPECT_EQ(AnswerViewQuery(reinterpret_cast<zq::win::WPARAM>(&state), reinterpret_cast<zq::win::LPARAM>(&rIDs),
+                                  {5, 6, 7}, *view, c.count),
+                  1);
+        EXPECT_EQ(state.parentRID, 5);
+        EXPECT_EQ(state.relIndex, 6);
+        EXPECT_EQ(state.table, 7);
+        EXPECT_EQ(state.selCount, c.selCount);
+        EXPECT_EQ(std::vector<std::int64_t>(rIDs.begin(), rIDs.end()), (std::vector<std::int64_t> {40, 43, 41, 42}));
+    }
+}
+
+TEST_F(ListHelpersTest, DragIsTakenOnlyFromTheViewsOwnGrid)
+{
+    // Nothing selected: the drag is taken but no records are offered.
+    CExtGrid other(view.get());
+    EXPECT_FALSE(DragViewSelection(*view, *grid, reinterpret_cast<zq::win::WPARAM>(&other), 0, 7, 0, 0, 1));
+    EXPECT_TRUE(DragViewSelection(*view, *grid, reinterpret_cast<zq::win::WPARAM>(grid), 0, 7, 0, 0, 1));
+    // The block of a grid's own selection: another grid's drag is not taken, and
+    // a grid without rows has nothing to drag.
+    EXPECT_FALSE(DragGridSelection(*grid, reinterpret_cast<zq::win::WPARAM>(&other), 0, nullptr));
+    EXPECT_FALSE(DragGridSelection(*grid, reinterpret_cast<zq::win::WPARAM>(grid), 0, nullptr));
+}
+
+// A host that knows one layout file and names each view's section by its ID;
+// it knows the ID of one view only.
+struct LayoutHost {
+    static inline QString path;
+    static inline const QWidget* known = nullptr;
+    static QString* OptionString(QString* out, const char16_t* name)
+    {
+        *out = QStringView(name) == u"guipath" ? path : QString();
+        return out;
+    }
+    static QString* ViewSection(QString* out, int viewID)
+    {
+        *out = QStringLiteral("VIEW-%1").arg(viewID);
+        return out;
+    }
+    static int ViewID(QWidget* wnd) { return wnd == known ? 37100 : 0; }
+};
+
+TEST_F(ListHelpersTest, GridLayoutGoesUnderTheViewsSectionAndComesBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    LayoutHost::path = dir.filePath(QStringLiteral("gui.ini"));
+    LayoutHost::known = view.get();
+    s_DynServices services {};
+    services.GetOptionString = &LayoutHost::OptionString;
+    services.GetViewSection = &LayoutHost::ViewSection;
+    services.GetViewID = &LayoutHost::ViewID;
+    QWidget other;
+
+    EXPECT_EQ(ViewLayoutSection(&services, view.get(), 5), QStringLiteral("VIEW-37100")) << "the view's own ID first";
+    EXPECT_EQ(ViewLayoutSection(&services, &other, 5), QStringLiteral("VIEW-5")) << "else the ID given";
+    EXPECT_EQ(ViewLayoutSection(nullptr, view.get(), 5), QString());
+
+    grid->SetColWidth(2, 2345);
+    const int saved = grid->ColWidth(2);
+    SaveViewGridLayout(*grid, &services, view.get(), 5);
+    const CIniFile ini(LayoutHost::path);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("1-WIDTH"), QStringLiteral("GRID-VIEW-37100")), grid->ColWidth(2));
+
+    grid->SetColWidth(2, 999);
+    ASSERT_NE(grid->ColWidth(2), saved);
+    LoadViewGridLayout(*grid, &services, view.get(), 5);
+    EXPECT_EQ(grid->ColWidth(2), saved);
+}
+
+} // namespace
