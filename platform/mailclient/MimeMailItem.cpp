@@ -274,25 +274,25 @@ ObjectPtr<GMimeStream> SmallFileInMemory(const OpenedFile& file)
     return ObjectPtr<GMimeStream>(g_mime_stream_mem_new_with_byte_array(bytes));
 }
 
-// Closes the message file of a message parsed from memory (a file stream
-// owns it otherwise).
-struct ClosedAtEnd
-{
-    int fd = -1;
-    ClosedAtEnd() = default;
-    ClosedAtEnd(const ClosedAtEnd&) = delete;
-    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
-    ~ClosedAtEnd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 } // namespace
 
 struct MimeMailItem::Parsed
 {
+    // Closes the message file of a message parsed from memory (a file stream
+    // owns it otherwise).
+    struct ClosedAtEnd
+    {
+        int fd = -1;
+        ClosedAtEnd() = default;
+        ClosedAtEnd(const ClosedAtEnd&) = delete;
+        ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+        ~ClosedAtEnd()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+
     QString label;
     // Kept while the message lives: GMime may use them when it reads the
     // message's headers later.
