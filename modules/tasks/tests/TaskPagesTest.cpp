@@ -457,6 +457,40 @@ TEST_F(Occurrences, TheYearListsItsOccurrencesAndTheUpDownStaysWithinTheRule)
     EXPECT_EQ(CellOf(RowOfDay(QStringLiteral("31.12.2025")), OcRecDate)->backColor, White);
 }
 
+TEST_F(Occurrences, AYearOfRowsIsMadeAsReadAndSortsWhole)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 1, 1, 9, 0), CTimestamp(2026, 12, 31));
+    const s_Task tied = Store(QStringLiteral("tied"));
+    s_TaskRecurrence tie;
+    tie.REG_ID = rule.REG_ID;
+    tie.DATE = CTimestamp(2026, 7, 14, 9, 0);
+    tie.TASK = rule.ID;
+    tie.TASK_OVERRIDE = tied.ID;
+    ASSERT_EQ(Recurrences()->Add(Db(), &tie), 0);
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    // 365 rows: the grid makes those it shows or is asked for.
+    ASSERT_EQ(grid->Data().RowCount(), 365);
+    EXPECT_NE(grid->RowSource(), nullptr);
+    EXPECT_GT(grid->Data().PendingCount(), 0);
+    EXPECT_EQ(grid->Data().FindRowByRegID(tied.REG_ID), RowOfDay(QStringLiteral("14.07.2026")));
+    EXPECT_EQ(Cell(RowOfDay(QStringLiteral("14.07.2026")), OcSubject), QStringLiteral("tied"));
+
+    // Sorting by the Rec. date, largest first, orders every row.
+    grid->SortByColumn(grid->Column(OcRecDate).position + 1, true);
+    EXPECT_EQ(grid->Data().PendingCount(), 0);
+    EXPECT_EQ(Cell(0, OcRecDate), QStringLiteral("31.12.2026"));
+    EXPECT_EQ(Cell(364, OcRecDate), QStringLiteral("01.01.2026"));
+    EXPECT_EQ(grid->TextMatrix(365, grid->Column(OcRecDate).position + 1), QStringLiteral("01.01.2026"));
+    EXPECT_EQ(grid->TextMatrix(365, 0), QStringLiteral("365"));
+    // A refresh keeps the order and the current record.
+    grid->SetCurRow(RowOfDay(QStringLiteral("14.07.2026")));
+    ASSERT_TRUE(page->onCommand(33051));
+    EXPECT_EQ(Cell(0, OcRecDate), QStringLiteral("31.12.2026"));
+    EXPECT_EQ(grid->GetCurRow(), RowOfDay(QStringLiteral("14.07.2026")));
+    EXPECT_EQ(Cell(grid->GetCurRow(), OcSubject), QStringLiteral("tied"));
+}
+
 TEST_F(Occurrences, ARuleWithoutEndRefusesEveryStep)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp());
