@@ -75,13 +75,7 @@ void CExtGridData::MakeAll()
 void CExtGridData::ResetOnDemand(int rows, int height, const zq::grid::GridRowSource& source, RowMaker make)
 {
     // Rows kept in place keep their old cells until they are made.
-    Relist(rows, height, false);
-    for (int i = 0; i < RowCount(); ++i) {
-        s_GridRow& row = *m_rows[std::size_t(i)];
-        row.sourceItem = i;
-        row.key = source.RowKey(i);
-        row.rID = source.RowRegID(i);
-    }
+    Relist(rows, height, false, &source);
     m_pending = RowCount();
     m_make = std::move(make);
 }
@@ -150,7 +144,7 @@ void CExtGridData::RemoveRow(int row)
     Renumber(row);
 }
 
-void CExtGridData::Relist(int rows, int height, bool empty)
+void CExtGridData::Relist(int rows, int height, bool empty, const zq::grid::GridRowSource* source)
 {
     const std::size_t count = std::size_t(std::max(0, rows));
     // The rows kept stay in place: a refill of thousands of rows then frees
@@ -169,18 +163,31 @@ void CExtGridData::Relist(int rows, int height, bool empty)
             EmptyRow(row, height);
         else
             row.height = height;
+        // A row made on demand: its item, key and rID, in the same pass.
+        if (source)
+            TakeItem(row, int(i), *source);
         m_created.push_back(&row);
         m_createdIndex.push_back(int(i));
     }
     m_pending = 0;
     m_make = nullptr;
-    while (m_rows.size() < count)
-        AddRow(height);
+    while (m_rows.size() < count) {
+        const int added = AddRow(height);
+        if (source)
+            TakeItem(*m_rows.back(), added, *source);
+    }
+}
+
+void CExtGridData::TakeItem(s_GridRow& row, int item, const zq::grid::GridRowSource& source)
+{
+    row.sourceItem = item;
+    row.key = source.RowKey(item);
+    row.rID = source.RowRegID(item);
 }
 
 void CExtGridData::Reset(int rows, int height)
 {
-    Relist(rows, height, true);
+    Relist(rows, height, true, nullptr);
 }
 
 void CExtGridData::SwapRows(int a, int b)

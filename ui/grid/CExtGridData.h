@@ -84,8 +84,10 @@ private:
     std::unique_ptr<zq::grid::s_GridRow> NewRow(int height) const;
     void Renumber(int from);
     void Make(int row);
-    // n rows in memory order, the rows kept in place emptied or left as they are.
-    void Relist(int rows, int height, bool empty);
+    // n rows in memory order, the rows kept in place emptied or left as they
+    // are; with a source every row is its item (the row made on demand).
+    void Relist(int rows, int height, bool empty, const zq::grid::GridRowSource* source);
+    static void TakeItem(zq::grid::s_GridRow& row, int item, const zq::grid::GridRowSource& source);
     // Empties a row kept in place, keeping its slot in the order of making.
     void EmptyRow(zq::grid::s_GridRow& row, int height) const;
 
