@@ -119,7 +119,11 @@ CRecChildView::CRecChildView(QWidget* parent)
     connect(m_ignoreYearBox, &QCheckBox::clicked, this, [this](bool ticked) { SetIgnoreYear(ticked); });
 }
 
-CRecChildView::~CRecChildView() = default;
+CRecChildView::~CRecChildView()
+{
+    // The grid makes its rows from m_rows: it goes before them.
+    delete m_grid;
+}
 
 void CRecChildView::OnInitialUpdate()
 {
@@ -266,9 +270,9 @@ void CRecChildView::Search()
     m_index.Rebuild(m_rows);
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_rows.size()));
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        FillRow(static_cast<int>(i), m_rows[i]);
+    // A daily rule has tens of thousands of rows: the grid writes the cells
+    // of the rows it shows or reads, from the rows as they stand then.
+    m_grid->SetRowSource(static_cast<int>(m_rows.size()), std::make_shared<OccurrenceRowSource>(m_rows, m_task));
     m_grid->RestoreViewState();
     if (m_grid->GetCurRow() < 0 && !m_rows.empty())
         m_grid->SetCurRow(0);

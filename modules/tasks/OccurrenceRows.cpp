@@ -141,4 +141,20 @@ void WriteOccurrenceRow(CExtGrid& grid, int gridRow, const s_OccurrenceRow& row,
     grid.SetCellBackColor(gridRow, OcRecDate, recDate, false, true);
 }
 
+std::int64_t OccurrenceRowSource::RowKey(int item) const
+{
+    return m_rows[static_cast<std::size_t>(item)].key;
+}
+
+std::int64_t OccurrenceRowSource::RowRegID(int item) const
+{
+    return m_rows[static_cast<std::size_t>(item)].Registration().ID;
+}
+
+void OccurrenceRowSource::FillRow(CExtGrid& grid, int row, int item) const
+{
+    if (item >= 0 && static_cast<std::size_t>(item) < m_rows.size())
+        WriteOccurrenceRow(grid, row, m_rows[static_cast<std::size_t>(item)], m_recurrent);
+}
+
 } // namespace zq::tasks

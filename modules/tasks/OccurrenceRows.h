@@ -9,6 +9,7 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
+#include "ui/grid/GridRowSource.h"
 #include "ui/grid/GridTypes.h"
 
 #include <cstdint>
@@ -87,5 +88,25 @@ std::vector<zq::grid::s_GridColumn> OccurrenceColumns(int trueCheck);
 // Writes the grid row: key the day, the colours, the cells (1-3 and 5-7
 // cleared without override) and the forced colour of the Rec. date cell.
 void WriteOccurrenceRow(CExtGrid& grid, int gridRow, const s_OccurrenceRow& row, const s_Task& recurrent);
+
+// The page's rows as the grid's row source: grid row i is written from
+// rows[i] when the grid first reads it, against the recurrent task as it
+// was at the search (a later change of its due date shows at the next
+// search, as with rows written at once). The rows are the page's own array,
+// which outlives the source's use: the grid drops the source at its next fill.
+class OccurrenceRowSource : public zq::grid::GridRowSource {
+public:
+    OccurrenceRowSource(const std::vector<s_OccurrenceRow>& rows, const s_Task& recurrent)
+        : m_rows(rows), m_recurrent(recurrent)
+    {
+    }
+    std::int64_t RowKey(int item) const override;
+    std::int64_t RowRegID(int item) const override;
+    void FillRow(CExtGrid& grid, int row, int item) const override;
+
+private:
+    const std::vector<s_OccurrenceRow>& m_rows;
+    s_Task m_recurrent;
+};
 
 } // namespace zq::tasks

@@ -10,6 +10,7 @@
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/grid/GridDates.h"
+#include "ui/grid/GridRowSource.h"
 
 #include <QFontInfo>
 #include <QHeaderView>
@@ -218,6 +219,7 @@ void CExtGrid::SetRowCount(int n)
     CancelEdit();
     m_curRow = -1;
     n = std::max(0, n);
+    EndRowSource();
     m_data.Reset(n, m_dataRowHeight);
     {
         CExtGridRedrawLock lock(*this);
@@ -235,6 +237,56 @@ void CExtGrid::SetRowCount(int n)
         SetCurRow(0);
 }
 
+void CExtGrid::SetRowSource(int n, std::shared_ptr<const GridRowSource> source)
+{
+    if (!source) {
+        SetRowCount(n);
+        return;
+    }
+    CancelEdit();
+    m_curRow = -1;
+    n = std::max(0, n);
+    m_rowSource = std::move(source);
+    m_data.ResetOnDemand(n, m_dataRowHeight, *m_rowSource, [this](int row, int item) { MakeSourceRow(row, item); });
+    {
+        CExtGridRedrawLock lock(*this);
+        // The rows kept are emptied when they are made; their heights are
+        // the default, as SetRowCount sets them.
+        SetDefaultRowHeight(m_dataRowHeight);
+        ResizeDataRows(n + 2);
+        CMSHFlexGrid::SetRowHeight(n + 1, m_dataRowHeight);
+        SetRowsOnDemand(true);
+    }
+    if (m_rowSelect && n > 0)
+        SetCurRow(0);
+}
+
+void CExtGrid::EndRowSource()
+{
+    SetRowsOnDemand(false);
+    m_rowSource.reset();
+}
+
+void CExtGrid::PrepareRow(int controlRow)
+{
+    m_data.MakeRow(controlRow - 1);
+}
+
+void CExtGrid::MakeSourceRow(int row, int item)
+{
+    // The control's row as SetRowCount leaves it, then the source's cells;
+    // nothing is announced, since no view has shown the row since the fill.
+    struct Quiet {
+        CExtGrid& grid;
+        bool was;
+        ~Quiet() { grid.SetQuiet(was); }
+    } quiet{*this, SetQuiet(true)};
+    ClearDataRow(row + 1);
+    SetTextMatrix(row + 1, 0, QString::number(row + 1));
+    if (m_rowSource)
+        m_rowSource->FillRow(*this, row, item);
+}
+
 int CExtGrid::SetOption(int value)
 {
     const int previous = m_option;
@@ -248,6 +300,7 @@ void CExtGrid::Reset()
     m_option = 1;
     m_columns.clear();
     m_visible = 0;
+    EndRowSource();
     m_data.Reset(0);
     m_data.SetColumnCount(0);
     m_rowSelect = false;
@@ -616,7 +669,7 @@ int CExtGrid::GetRowHeight(int controlRow) const
 std::int64_t CExtGrid::GetCurRowKey() const
 {
     const int row = GetCurRow();
-    return m_data.IsValidRow(row) ? m_data.GetRow(row).key : -1;
+    return m_data.IsValidRow(row) ? m_data.PeekRow(row).key : -1;
 }
 
 int CExtGrid::SelectRowByKey(std::int64_t key)
@@ -695,8 +748,10 @@ void CExtGrid::RemoveRow(int row)
         m_curRow = -1;
     m_data.RemoveRow(row);
     RemoveItem(row + 1);
+    // A row not made yet gets its number when it is made.
     for (int i = row; i < m_data.RowCount(); ++i)
-        SetTextMatrix(i + 1, 0, QString::number(i + 1));
+        if (m_data.IsMade(i))
+            SetTextMatrix(i + 1, 0, QString::number(i + 1));
     if (forgot && m_data.RowCount() > 0)
         SetCurRow(std::min(cur, m_data.RowCount() - 1));
 }

@@ -12,11 +12,14 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class CGridTip;
 class CIniFile;
 class CTimestamp;
+
+namespace zq::grid { class GridRowSource; }
 
 class CExtGrid : public CMSHFlexGrid, public zq::win::MsgTarget {
     Q_OBJECT
@@ -43,6 +46,12 @@ public:
     // they may hide every column (the user's choice).
     void ReplaceColumns(const std::vector<zq::grid::s_GridColumn>& columns);
     void SetRowCount(int rows);
+    // `rows` rows made on demand by `source` (row i from item i): a row's
+    // cells are written when it is first read, painted, sorted, searched,
+    // selected or dragged, with what SetRowCount and a fill of every row
+    // would give. SetRowCount and Reset end it.
+    void SetRowSource(int rows, std::shared_ptr<const zq::grid::GridRowSource> source);
+    const zq::grid::GridRowSource* RowSource() const { return m_rowSource.get(); }
     void Reset();
 
     // Typed setters by domain (column = definition index); -1 for a hidden
@@ -144,6 +153,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void PrepareRow(int controlRow) override;
+    bool RowPending(int controlRow) const override { return !m_data.IsMade(controlRow - 1); }
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -154,6 +165,8 @@ private:
     void ShowCheck(int row, int position, const zq::grid::s_GridColumn& col, int state);
     void RemoveSortMark(int controlColumn);
     int PositionOf(int column) const;  // display position of a definition, -1 hidden
+    void MakeSourceRow(int row, int item);
+    void EndRowSource();
 
     // Editing helpers.
     QWidget* CreateEditor(const zq::grid::s_GridColumn& col, int dataRow, int position, QRect rect, int code, bool byMouse);
@@ -173,6 +186,7 @@ private:
     std::vector<zq::grid::s_GridColumn> m_columns;
     int m_visible = 0;
     CExtGridData m_data;
+    std::shared_ptr<const zq::grid::GridRowSource> m_rowSource;
     bool m_rowSelect = false;
     int m_curRow = -1;
     bool m_sortAscending = true;

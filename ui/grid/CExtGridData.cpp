@@ -3,6 +3,7 @@
 
 #include "core/CAppLog.h"
 #include "core/CZQException.h"
+#include "ui/grid/GridRowSource.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ void CExtGridData::SetColumnCount(int cells)
         row->cells.resize(std::size_t(m_cells));
 }
 
-s_GridRow& CExtGridData::GetRow(int row)
+const s_GridRow& CExtGridData::PeekRow(int row) const
 {
     if (!IsValidRow(row)) {
         zq::RootLog().LogSource(QStringLiteral("CExtGridData::GetRow"), 2, u"Row %i out of range", row);
@@ -24,9 +25,59 @@ s_GridRow& CExtGridData::GetRow(int row)
     return *m_rows[std::size_t(row)];
 }
 
+s_GridRow& CExtGridData::GetRow(int row)
+{
+    s_GridRow& r = const_cast<s_GridRow&>(PeekRow(row));
+    if (r.sourceItem >= 0)
+        Make(row);
+    return r;
+}
+
 const s_GridRow& CExtGridData::GetRow(int row) const
 {
     return const_cast<CExtGridData*>(this)->GetRow(row);
+}
+
+void CExtGridData::EmptyRow(s_GridRow& row, int height) const
+{
+    std::vector<zq::grid::s_GridCell> cells = std::move(row.cells);
+    std::fill(cells.begin(), cells.end(), zq::grid::s_GridCell {});
+    cells.resize(std::size_t(m_cells));
+    const std::int32_t slot = row.createdSlot;
+    row = s_GridRow {};
+    row.height = height;
+    row.cells = std::move(cells);
+    row.createdSlot = slot;
+}
+
+void CExtGridData::Make(int row)
+{
+    s_GridRow& r = *m_rows[std::size_t(row)];
+    const int item = r.sourceItem;
+    const std::int64_t key = r.key, rID = r.rID;
+    // Emptied as Reset empties a row; made before the maker runs, so that
+    // its writes to the row do not make it again.
+    EmptyRow(r, r.height);
+    r.key = key;
+    r.rID = rID;
+    --m_pending;
+    if (m_make)
+        m_make(row, item);
+}
+
+void CExtGridData::MakeAll()
+{
+    for (std::size_t k = 0; k < m_created.size() && m_pending > 0; ++k)
+        if (m_created[k]->sourceItem >= 0)
+            Make(m_createdIndex[k]);
+}
+
+void CExtGridData::ResetOnDemand(int rows, int height, const zq::grid::GridRowSource& source, RowMaker make)
+{
+    // Rows kept in place keep their old cells until they are made.
+    Relist(rows, height, false, &source);
+    m_pending = RowCount();
+    m_make = std::move(make);
 }
 
 int CExtGridData::FindRow(std::int64_t key) const
@@ -83,6 +134,8 @@ void CExtGridData::RemoveRow(int row)
     if (!IsValidRow(row))
         return;
     const std::size_t slot = std::size_t(m_rows[std::size_t(row)]->createdSlot);
+    if (m_rows[std::size_t(row)]->sourceItem >= 0)
+        --m_pending;
     m_created.erase(m_created.begin() + std::ptrdiff_t(slot));
     m_createdIndex.erase(m_createdIndex.begin() + std::ptrdiff_t(slot));
     for (std::size_t k = slot; k < m_created.size(); ++k)
@@ -91,11 +144,11 @@ void CExtGridData::RemoveRow(int row)
     Renumber(row);
 }
 
-void CExtGridData::Reset(int rows, int height)
+void CExtGridData::Relist(int rows, int height, bool empty, const zq::grid::GridRowSource* source)
 {
     const std::size_t count = std::size_t(std::max(0, rows));
-    // The rows kept are emptied in place: a refill of thousands of rows then
-    // frees and allocates only the difference in rows.
+    // The rows kept stay in place: a refill of thousands of rows then frees
+    // and allocates only the difference in rows.
     if (count < m_rows.size())
         m_rows.resize(count);
     m_created.clear();
@@ -105,18 +158,36 @@ void CExtGridData::Reset(int rows, int height)
     m_createdIndex.reserve(count);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         s_GridRow& row = *m_rows[i];
-        std::vector<zq::grid::s_GridCell> cells = std::move(row.cells);
-        std::fill(cells.begin(), cells.end(), zq::grid::s_GridCell {});
-        cells.resize(std::size_t(m_cells));
-        row = s_GridRow {};
-        row.height = height;
-        row.cells = std::move(cells);
         row.createdSlot = int(i);
+        if (empty)
+            EmptyRow(row, height);
+        else
+            row.height = height;
+        // A row made on demand: its item, key and rID, in the same pass.
+        if (source)
+            TakeItem(row, int(i), *source);
         m_created.push_back(&row);
         m_createdIndex.push_back(int(i));
     }
-    while (m_rows.size() < count)
-        AddRow(height);
+    m_pending = 0;
+    m_make = nullptr;
+    while (m_rows.size() < count) {
+        const int added = AddRow(height);
+        if (source)
+            TakeItem(*m_rows.back(), added, *source);
+    }
+}
+
+void CExtGridData::TakeItem(s_GridRow& row, int item, const zq::grid::GridRowSource& source)
+{
+    row.sourceItem = item;
+    row.key = source.RowKey(item);
+    row.rID = source.RowRegID(item);
+}
+
+void CExtGridData::Reset(int rows, int height)
+{
+    Relist(rows, height, true, nullptr);
 }
 
 void CExtGridData::SwapRows(int a, int b)

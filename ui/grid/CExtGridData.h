@@ -1,11 +1,16 @@
 // CExtGridData: the row store of the extended grid. Rows are kept in display
-// order; each row holds one typed cell per visible column.
+// order; each row holds one typed cell per visible column. Rows may be made
+// on demand: such a row holds the item of a row source and is made (emptied,
+// then filled by the maker) the first time it is read through GetRow.
 #pragma once
 
 #include "ui/grid/GridTypes.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+namespace zq::grid { class GridRowSource; }
 
 class CExtGridData {
 public:
@@ -15,8 +20,12 @@ public:
     int RowCount() const { return int(m_rows.size()); }
 
     // Throws CZQException (a user exception) for an index out of range.
+    // A row not made yet is made first.
     zq::grid::s_GridRow& GetRow(int row);
     const zq::grid::s_GridRow& GetRow(int row) const;
+    // The row as stored, not made: of a row not made yet only the key and
+    // the rID hold. Throws as GetRow does.
+    const zq::grid::s_GridRow& PeekRow(int row) const;
     zq::grid::s_GridCell& GetCell(int row, int position) { return GetRow(row).cells.at(std::size_t(position)); }
 
     bool IsValidRow(int row) const { return row >= 0 && row < RowCount(); }
@@ -32,6 +41,21 @@ public:
     void RemoveRow(int row);
     // Leaves n empty rows (rows kept in place are emptied, not freed).
     void Reset(int rows, int height = 300);
+    // Leaves n rows made on demand: row i is item i of `source`, with its key
+    // and rID; `make(row, item)` fills a row when it is first read, after the
+    // store has emptied it. Rows kept in place are emptied only then.
+    using RowMaker = std::function<void(int row, int item)>;
+    void ResetOnDemand(int rows, int height, const zq::grid::GridRowSource& source, RowMaker make);
+    bool IsMade(int row) const { return m_pending == 0 || !IsValidRow(row) || m_rows[std::size_t(row)]->sourceItem < 0; }
+    int PendingCount() const { return m_pending; }
+    // Makes the row if it is not made yet (nothing for an index out of range).
+    void MakeRow(int row)
+    {
+        if (m_pending > 0 && !IsMade(row))
+            Make(row);
+    }
+    // Makes every row not made yet, in memory order.
+    void MakeAll();
     void SwapRows(int a, int b);
     // Puts the rows in the given order: order[i] is the old index of new row i.
     void Permute(const std::vector<int>& order);
@@ -40,9 +64,12 @@ public:
     // made, which is their order in memory: a pass over many rows then reads
     // memory front to back instead of jumping about.
     // The cell at `position` of rows a little ahead is fetched early.
+    // Rows not made yet are made first.
     template <class F>
     void ForEachInMemoryOrder(int position, F visit) const
     {
+        if (m_pending > 0)
+            const_cast<CExtGridData*>(this)->MakeAll();
         const std::size_t n = m_created.size();
         for (std::size_t k = 0; k < n; ++k) {
             if (k + 16 < n)
@@ -56,9 +83,18 @@ public:
 private:
     std::unique_ptr<zq::grid::s_GridRow> NewRow(int height) const;
     void Renumber(int from);
+    void Make(int row);
+    // n rows in memory order, the rows kept in place emptied or left as they
+    // are; with a source every row is its item (the row made on demand).
+    void Relist(int rows, int height, bool empty, const zq::grid::GridRowSource* source);
+    static void TakeItem(zq::grid::s_GridRow& row, int item, const zq::grid::GridRowSource& source);
+    // Empties a row kept in place, keeping its slot in the order of making.
+    void EmptyRow(zq::grid::s_GridRow& row, int height) const;
 
     std::vector<std::unique_ptr<zq::grid::s_GridRow>> m_rows;
     std::vector<zq::grid::s_GridRow*> m_created;  // the same rows in the order they were made
     std::vector<int> m_createdIndex;              // the display index of each of them
     int m_cells = 0;
+    int m_pending = 0;  // rows not made yet
+    RowMaker m_make;
 };

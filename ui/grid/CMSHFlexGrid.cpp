@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using zq::win::COLORREF;
 using zq::win::pxToTwips;
@@ -73,6 +74,20 @@ public:
             return {};
         const int r = index.row() + 1;
         const int c = index.column() + 1;
+        switch (role) {
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(CMSHFlexGrid::AlignmentOf(m_align[std::size_t(c)]));
+        case Qt::DisplayRole:
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole:
+        case Qt::DecorationRole:
+        case Qt::UserRole:
+            break;
+        default:
+            return {};  // asked of the cell under the mouse, among others: no row is made for it
+        }
+        prepare(r);
         const FlexCell& cell = m_cells[std::size_t(r)][std::size_t(c)];
         switch (role) {
         case Qt::DisplayRole:
@@ -85,8 +100,6 @@ public:
             return cell.font ? fontFor(cell.font) : QVariant();
         case Qt::DecorationRole:
             return picture(cell.picture);
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(CMSHFlexGrid::AlignmentOf(m_align[std::size_t(c)]));
         case Qt::UserRole:
             return int(cell.picAlign);
         default:
@@ -100,7 +113,12 @@ public:
         const int c = orientation == Qt::Horizontal ? section + 1 : 0;
         if (r >= int(m_cells.size()) || c >= m_cols)
             return {};
-        const FlexCell& cell = *this->cell(r, c);
+        // A row not made yet shows its number, as it will once made: the
+        // header's size hint reads hundreds of rows without making them.
+        FlexCell numbered;
+        if (c == 0 && m_grid->m_rowsOnDemand && r >= 1 && m_grid->RowPending(r))
+            numbered.text = QString::number(r);
+        const FlexCell& cell = numbered.text.isEmpty() ? *this->cell(r, c) : numbered;
         switch (role) {
         case Qt::DisplayRole:
             return cell.text;
@@ -149,17 +167,24 @@ public:
     }
 
     bool valid(int r, int c) const { return r >= 0 && r < int(m_cells.size()) && c >= 0 && c < m_cols; }
+    // A data row made on demand is made before its cells are read or written.
+    void prepare(int r) const
+    {
+        if (m_grid->m_rowsOnDemand && r >= 1)
+            m_grid->PrepareRow(r);
+    }
     FlexCell* cell(int r, int c)
     {
         if (!valid(r, c))
             return nullptr;
+        prepare(r);
         return c == 0 ? &m_fixed[std::size_t(r)] : &m_cells[std::size_t(r)][std::size_t(c)];
     }
     const FlexCell* cell(int r, int c) const { return const_cast<FlexGridModel*>(this)->cell(r, c); }
 
     void changed(int r, int c)
     {
-        if (m_frozen)
+        if (m_frozen || m_quiet)
             return;
         if (r == 0 && c == 0)
             return;
@@ -172,7 +197,7 @@ public:
     }
     void rowsChanged(int first, int last)
     {
-        if (m_frozen || m_cols < 2)
+        if (m_frozen || m_quiet || m_cols < 2)
             return;
         first = std::max(first, 1);
         last = std::min(last, int(m_cells.size()) - 1);
@@ -224,6 +249,29 @@ public:
         }
         m_cells.resize(std::size_t(rows), std::vector<FlexCell>(std::size_t(m_cols)));
         m_fixed.resize(std::size_t(rows));
+    }
+    // As clearDataRows, but the data rows kept keep their cells (their owner
+    // empties each before use); the view is reset.
+    void resizeDataRows(int rows)
+    {
+        rows = std::max(rows, 1);
+        if (m_frozen)
+            structural();
+        else
+            beginResetModel();
+        m_cells.resize(std::size_t(rows), std::vector<FlexCell>(std::size_t(m_cols)));
+        m_fixed.resize(std::size_t(rows));
+        if (rows > 1)
+            clearRow(rows - 1);
+        if (!m_frozen)
+            endResetModel();
+    }
+    void clearRow(int r)
+    {
+        if (r < 1 || r >= int(m_cells.size()))
+            return;
+        std::fill(m_cells[std::size_t(r)].begin(), m_cells[std::size_t(r)].end(), FlexCell());
+        m_fixed[std::size_t(r)] = FlexCell();
     }
     void insertRow(int at)
     {
@@ -317,6 +365,7 @@ public:
         }
     }
     bool frozen() const { return m_frozen; }
+    bool setQuiet(bool on) { return std::exchange(m_quiet, on); }
 
     int rows() const { return int(m_cells.size()); }
     int cols() const { return m_cols; }
@@ -331,6 +380,7 @@ private:
     int m_cols = 1;
     bool m_frozen = false;
     bool m_resetting = false;
+    bool m_quiet = false;
 };
 
 namespace {
@@ -428,13 +478,35 @@ void CMSHFlexGrid::SetRows(int rows)
 void CMSHFlexGrid::ClearDataRows(int rows)
 {
     rows = std::max(rows, 1);
+    RestartRows(rows);
+    m_model->clearDataRows(rows);
+}
+
+void CMSHFlexGrid::RestartRows(int rows)
+{
     m_rowHeightTw.resize(1);
     m_rowHeightTw.resize(std::size_t(rows), m_defaultRowHeightTw);
-    m_model->clearDataRows(rows);
     m_row = std::min(m_row, 0);
     m_rowSel = std::min(m_rowSel, 0);
     if (rows > 1)
         m_row = m_rowSel = 1;  // the current cell starts below the fixed row
+}
+
+void CMSHFlexGrid::ResizeDataRows(int rows)
+{
+    rows = std::max(rows, 1);
+    RestartRows(rows);
+    m_model->resizeDataRows(rows);
+}
+
+void CMSHFlexGrid::ClearDataRow(int row)
+{
+    m_model->clearRow(row);
+}
+
+bool CMSHFlexGrid::SetQuiet(bool on)
+{
+    return m_model->setQuiet(on);
 }
 
 void CMSHFlexGrid::SetCols(int cols)

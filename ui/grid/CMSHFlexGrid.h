@@ -30,6 +30,12 @@ public:
     // `rows` rows whose data rows are all empty (cells, colours, pictures,
     // default heights), the header row kept: SetRows(1) then SetRows(rows).
     void ClearDataRows(int rows);
+    // As ClearDataRows, but the data rows kept keep their old cells until
+    // their owner empties them with ClearDataRow (rows made on demand); new
+    // rows and the last row are empty.
+    void ResizeDataRows(int rows);
+    // Empties the cells of one data row, the fixed column's cell included.
+    void ClearDataRow(int row);
     int Cols() const;
     void SetCols(int cols);
     // Inserts an empty row at `index` (at the end when out of range).
@@ -127,10 +133,22 @@ protected:
     void SyncCurrentIndex();
     void RepaintRows(int first, int last);
 
+    // Rows made on demand: while on, every read or write of a data row's
+    // cells (painting included) first calls PrepareRow for its control row;
+    // the row-number header of a row still pending shows its number alone.
+    void SetRowsOnDemand(bool on) { m_rowsOnDemand = on; }
+    virtual void PrepareRow(int row) { Q_UNUSED(row); }
+    virtual bool RowPending(int row) const { Q_UNUSED(row); return false; }
+    // While quiet, changes of cells are not announced to the view: a row
+    // made while it is painted is read right after.
+    bool SetQuiet(bool on);
+
 private:
     friend class zq::grid::FlexGridModel;
     void ApplyGeometry();
     void ApplyRowHeight(int row);
+    // Default heights and the current cell at the first data row, after the rows were remade.
+    void RestartRows(int rows);
     void RepaintSelection(int oldRow, int oldRowSel);
 
     zq::grid::FlexGridModel* m_model = nullptr;
@@ -145,6 +163,7 @@ private:
     bool m_redraw = true;
     bool m_internalMove = false;
     bool m_leftDown = false;
+    bool m_rowsOnDemand = false;
     int m_mouseRow = -1, m_mouseCol = -1;
     QPoint m_lastMouse;
 };

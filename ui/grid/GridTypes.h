@@ -143,6 +143,9 @@ struct s_GridRow {
     std::vector<s_GridCell> cells;
     // Kept by the row store: where the row stands in the order rows were made.
     std::int32_t createdSlot = 0;
+    // Kept by the row store: the item of the grid's row source that makes the
+    // row when it is first read; -1 once made, and for rows filled at once.
+    std::int32_t sourceItem = -1;
 };
 
 // wParam of WM_GRID_GETTEXT and WM_GRID_FILLCHOICES.

@@ -170,5 +170,22 @@ int main(int argc, char** argv)
         Rounds);
     std::printf("%-44s %10.1f %10.1f %8.2f %7zu\n", "  of which the merge with 1,000 overrides", merge, walk, merge / walk,
                 merged);
+    // The page's statement of the overrides read alone (no row made of it).
+    const QString overridesSql =
+        QStringLiteral("SELECT %1, %2, %3 FROM TASK n, REGISTRATION r, TASK_RECURRENCE rel WHERE n.REG_ID = r.ID "
+                       "AND rel.TASK = ? AND rel.TASK_OVERRIDE = n.ID")
+            .arg(CExtDatabase::PrefixColumns(tasks->GetColumns(), QStringLiteral("n."), QStringLiteral(",")),
+                 CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(",")),
+                 CExtDatabase::PrefixColumns(host.Table<CDAOTabTaskRecurrence>(117)->GetColumns(), QStringLiteral("rel."),
+                                             QStringLiteral(",")));
+    int overrides = 0;
+    const double overridesRead = zq::test::MedianMs(
+        [&] {
+            overrides = zq::test::ReadAlone(facade.m_database, overridesSql, {zq::db::QueryParam::Int64(RuleTask)});
+        },
+        Rounds);
+    std::printf("%-44s %10.1f %10.1f %8.2f %7d\n", "  of which the read of the overrides", overridesRead, walk, overridesRead / walk, overrides);
+    std::printf("%-44s %10.1f %10.1f %8.2f\n", "  the page without that read", occurrences - overridesRead, walk,
+                (occurrences - overridesRead) / walk);
     return 0;
 }

@@ -425,6 +425,16 @@ protected:
         page->findChild<QToolButton*>(QString::fromLatin1(arrow))->click();
         return qobject_cast<QLineEdit*>(zq::win::dlgItem(page, 10127))->text() != before;
     }
+    // Ties `task` to the rule's day `date` (a TASK_RECURRENCE row); 0 when written.
+    int Tie(const s_Task& rule, const s_Task& task, const CTimestamp& date)
+    {
+        s_TaskRecurrence tie;
+        tie.REG_ID = rule.REG_ID;
+        tie.DATE = date;
+        tie.TASK = rule.ID;
+        tie.TASK_OVERRIDE = task.ID;
+        return Recurrences()->Add(Db(), &tie);
+    }
     int RowOfDay(const QString& day) const
     {
         for (int r = 0; r < grid->Data().RowCount(); ++r)
@@ -457,6 +467,35 @@ TEST_F(Occurrences, TheYearListsItsOccurrencesAndTheUpDownStaysWithinTheRule)
     EXPECT_EQ(CellOf(RowOfDay(QStringLiteral("31.12.2025")), OcRecDate)->backColor, White);
 }
 
+TEST_F(Occurrences, AYearOfRowsIsMadeAsReadAndSortsWhole)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 1, 1, 9, 0), CTimestamp(2026, 12, 31));
+    const s_Task tied = Store(QStringLiteral("tied"));
+    ASSERT_EQ(Tie(rule, tied, CTimestamp(2026, 7, 14, 9, 0)), 0);
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    // 365 rows: the grid makes those it shows or is asked for.
+    ASSERT_EQ(grid->Data().RowCount(), 365);
+    EXPECT_NE(grid->RowSource(), nullptr);
+    EXPECT_GT(grid->Data().PendingCount(), 0);
+    EXPECT_EQ(grid->Data().FindRowByRegID(tied.REG_ID), RowOfDay(QStringLiteral("14.07.2026")));
+    EXPECT_EQ(Cell(RowOfDay(QStringLiteral("14.07.2026")), OcSubject), QStringLiteral("tied"));
+
+    // Sorting by the Rec. date, largest first, orders every row.
+    grid->SortByColumn(grid->Column(OcRecDate).position + 1, true);
+    EXPECT_EQ(grid->Data().PendingCount(), 0);
+    EXPECT_EQ(Cell(0, OcRecDate), QStringLiteral("31.12.2026"));
+    EXPECT_EQ(Cell(364, OcRecDate), QStringLiteral("01.01.2026"));
+    EXPECT_EQ(grid->TextMatrix(365, grid->Column(OcRecDate).position + 1), QStringLiteral("01.01.2026"));
+    EXPECT_EQ(grid->TextMatrix(365, 0), QStringLiteral("365"));
+    // A refresh keeps the order and the current record.
+    grid->SetCurRow(RowOfDay(QStringLiteral("14.07.2026")));
+    ASSERT_TRUE(page->onCommand(33051));
+    EXPECT_EQ(Cell(0, OcRecDate), QStringLiteral("31.12.2026"));
+    EXPECT_EQ(grid->GetCurRow(), RowOfDay(QStringLiteral("14.07.2026")));
+    EXPECT_EQ(Cell(grid->GetCurRow(), OcSubject), QStringLiteral("tied"));
+}
+
 TEST_F(Occurrences, ARuleWithoutEndRefusesEveryStep)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp());
@@ -471,12 +510,7 @@ TEST_F(Occurrences, AnOverrideOffTheRuleKeepsARowAndTheSubjectCellMakesOverrides
     const s_Task rule = StoreRule(TASK_REC_DAILY, 2, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 9));
     // A task tied to 2 March, a day the rule (every second day) does not meet.
     const s_Task stray = Store(QStringLiteral("stray"));
-    s_TaskRecurrence tie;
-    tie.REG_ID = rule.REG_ID;
-    tie.DATE = CTimestamp(2026, 3, 2, 9, 0);
-    tie.TASK = rule.ID;
-    tie.TASK_OVERRIDE = stray.ID;
-    ASSERT_EQ(Recurrences()->Add(Db(), &tie), 0);
+    ASSERT_EQ(Tie(rule, stray, CTimestamp(2026, 3, 2, 9, 0)), 0);
     CFrameView* page = OpenSubtasks(rule.REG_ID);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Days(), (std::vector<QString> {QStringLiteral("01.03.2026"), QStringLiteral("02.03.2026"),
@@ -513,12 +547,7 @@ TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
     Host().Execute("UPDATE TASK SET \"TYPE\" = 2 WHERE ID = " + std::to_string(rule.ID));
     const s_Task tied = Store(QStringLiteral("tied"));
-    s_TaskRecurrence tie;
-    tie.REG_ID = rule.REG_ID;
-    tie.DATE = CTimestamp(2026, 3, 2, 9, 0);
-    tie.TASK = rule.ID;
-    tie.TASK_OVERRIDE = tied.ID;
-    ASSERT_EQ(Recurrences()->Add(Db(), &tie), 0);
+    ASSERT_EQ(Tie(rule, tied, CTimestamp(2026, 3, 2, 9, 0)), 0);
     UpdateCacheNow(Facade());
     CFrameView* page = OpenSubtasks(rule.REG_ID);
     ASSERT_NE(page, nullptr);
