@@ -21,7 +21,11 @@ endforeach()
 # Tests and benchmarks keep line tables only (backtraces and breakpoints by
 # line still work): full debug information of their many template
 # instantiations doubled their compile time. The libraries keep all of it.
+# Tests' own code is optimised for debugging only (-Og): its time is spent in
+# the libraries and the database; benchmarks keep -O2, as their own code is
+# part of what they time.
 set(ZQ_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo>:-g1>)
+set(ZQ_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-Og> ${ZQ_TEST_DEBUG_INFO})
 
 # Libraries, modules and programs compile as unity batches: most of a
 # translation unit's time goes into parsing the Qt and project headers, which
@@ -80,7 +84,7 @@ function(zq_add_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  target_compile_options(${name} PRIVATE ${ZQ_WARNINGS} ${ZQ_TEST_DEBUG_INFO})
+  target_compile_options(${name} PRIVATE ${ZQ_WARNINGS} ${ZQ_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_QT)
