@@ -187,5 +187,8 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.1f %10.1f %8.2f %7d\n", "  of which the read of the overrides", overridesRead, walk, overridesRead / walk, overrides);
     std::printf("%-44s %10.1f %10.1f %8.2f\n", "  the page without that read", occurrences - overridesRead, walk,
                 (occurrences - overridesRead) / walk);
+    // The bare work of the page as a whole: its overrides read plainly, then the walk.
+    std::printf("%-44s %10.1f %10.1f %8.2f\n", "  the page against that read and the walk", occurrences, overridesRead + walk,
+                occurrences / (overridesRead + walk));
     return 0;
 }
