@@ -27,16 +27,20 @@ endforeach()
 set(ZQ_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo>:-g1>)
 set(ZQ_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-Og> ${ZQ_TEST_DEBUG_INFO})
 
-# Libraries, modules and programs compile as unity batches: most of a
+# Libraries, modules, programs and tests compile as unity batches: most of a
 # translation unit's time goes into parsing the Qt and project headers, which
 # a batch parses once. Files of one target must therefore not define the same
 # file-local name twice (a file that must, is marked
-# SKIP_UNITY_BUILD_INCLUSION in its folder). Tests and benchmarks compile file
-# by file. -DZQ_UNITY_BUILD=OFF compiles everything file by file.
+# SKIP_UNITY_BUILD_INCLUSION in its folder). Benchmarks compile file by file.
+# -DZQ_UNITY_BUILD=OFF compiles everything file by file.
 option(ZQ_UNITY_BUILD "Compile in unity batches" ON)
 function(zq_unity target)
   if(ZQ_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a batch GCC takes every file but the batch's own for a header and
+    # warns of types from a file-local namespace used there (a test's
+    # fixture, say), which is sound in a file of its own.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -83,6 +87,7 @@ function(zq_add_test name)
   cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
+  zq_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${ZQ_WARNINGS} ${ZQ_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)

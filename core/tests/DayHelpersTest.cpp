@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Show(const CTimestamp& t) { return FormatTimestamp(t, TS_DATETIME).toStdString(); }
+std::string ShowDay(const CTimestamp& t) { return FormatTimestamp(t, TS_DATETIME).toStdString(); }
 
 TEST(CDBTimestamp, DayComparisonsIgnoreTheTimeOfDay)
 {
@@ -53,13 +53,13 @@ TEST(CDBTimestamp, SetDayMinutesAcceptsZeroTo1440)
         SCOPED_TRACE(c.minutes);
         CDBTimestamp t(start);
         EXPECT_EQ(t.SetDayMinutes(c.minutes), c.result);
-        EXPECT_EQ(Show(t), Show(c.expected));
+        EXPECT_EQ(ShowDay(t), ShowDay(c.expected));
         EXPECT_EQ(t.fraction, c.result ? 0u : start.fraction);
     }
     EXPECT_EQ(CDBTimestamp(2023, 12, 31, 22, 30).GetDayMinutes(), 1350);
     CDBTimestamp endOfYear(2023, 12, 31, 8, 0);
     EXPECT_EQ(endOfYear.SetDayMinutes(1440), 1);
-    EXPECT_EQ(Show(endOfYear), Show(CTimestamp(2024, 1, 1)));
+    EXPECT_EQ(ShowDay(endOfYear), ShowDay(CTimestamp(2024, 1, 1)));
 }
 
 TEST(CDBTimestamp, DaysInMonthOfLeapYears)
