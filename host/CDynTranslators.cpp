@@ -5,8 +5,7 @@
 
 #include "core/CAppLog.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include "platform/xmldom/XmlDocument.h"
 
 using namespace zq::host;
 
@@ -19,15 +18,12 @@ QString Key(const QString& name)
 
 // The first element of that name anywhere below (and including) node, in
 // document order: the "//NAME" selection.
-QDomElement FindAnywhere(const QDomNode& node, const QString& name)
+zq::xml::XmlNode FindAnywhere(const zq::xml::XmlNode& node, QStringView name)
 {
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.isElement())
-            continue;
-        const QDomElement e = child.toElement();
-        if (e.tagName() == name)
+    for (zq::xml::XmlNode e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.hasName(name))
             return e;
-        const QDomElement found = FindAnywhere(e, name);
+        const zq::xml::XmlNode found = FindAnywhere(e, name);
         if (!found.isNull())
             return found;
     }
@@ -59,14 +55,16 @@ int CDynTranslators::Find(const QString& name) const
     return it == m_index.end() ? -1 : it->second;
 }
 
-void CDynTranslators::Translate(QDomDocument* request, QDomDocument* response)
+void CDynTranslators::Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response)
 {
-    const QDomElement body = FindAnywhere(*request, QStringLiteral("SOAP-BODY"));
+    if (!request || !response)
+        PointerError(QStringLiteral("No request or response document"));
+    const zq::xml::XmlNode body = FindAnywhere(request->root(), u"SOAP-BODY");
     if (body.isNull())
         PointerError(QStringLiteral("The request has no SOAP-BODY"));
     if (body.firstChild().isNull())
         PointerError(QStringLiteral("The request's SOAP-BODY is empty"));
-    const QDomElement name = body.firstChildElement(QStringLiteral("export_request")).firstChildElement(QStringLiteral("TRANSLATOR"));
+    const zq::xml::XmlNode name = body.firstChildElement(u"export_request").firstChildElement(u"TRANSLATOR");
     if (name.isNull())
         PointerError(QStringLiteral("The request names no translator"));
     const QString translator = name.text();

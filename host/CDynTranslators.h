@@ -19,7 +19,7 @@ public:
     int Find(const QString& name) const;
     // Routes the request to the translator named in its
     // SOAP-BODY/export_request/TRANSLATOR node.
-    void Translate(QDomDocument* request, QDomDocument* response);
+    void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response);
     int List(CExtStringArray* out) const;
     std::int64_t GetTable(const QString& name) const;
     void RemoveAll();

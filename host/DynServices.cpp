@@ -362,7 +362,7 @@ QString* MakeAbsolutePathSlot(QString* out, const char16_t* path, int appDir)
 // ---- processes, translators, pages (81-89)
 void AddProcess(CZQProcess* p) { Reg().processes.Add(p); }
 void AddTranslator(CDynTranslator* t) { Reg().translators.Add(t); }
-void Translate(QDomDocument* request, QDomDocument* response, int) { Reg().translators.Translate(request, response); }
+void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response, int) { Reg().translators.Translate(request, response); }
 int ListTranslators(CExtStringArray* out) { return Reg().translators.List(out); }
 std::int64_t GetTranslatorTable(const char16_t* name) { return Reg().translators.GetTable(Text(name)); }
 void AddPreferencePage(int pageID, QWidget* page) { Reg().preferences.Add(pageID, page); }

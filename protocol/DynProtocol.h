@@ -20,7 +20,6 @@
 
 class QWidget;
 class QIcon;
-class QDomDocument;
 class QMetaObject;
 class CAppLog;
 class CDynDatabase;
@@ -32,6 +31,9 @@ struct s_TypeFilter;
 struct s_SelectRow;
 struct s_IDPair;
 struct s_DynServices;
+namespace zq::xml {
+class XmlDocument;
+}
 
 // ---------------------------------------------------------------- requests
 
@@ -209,7 +211,7 @@ protected:
 class CDynTranslator
 {
 public:
-    virtual void Translate(QDomDocument* request, QDomDocument* response) = 0;
+    virtual void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response) = 0;
     virtual const char16_t* GetName() = 0;
     virtual std::int64_t GetTable() = 0;
     virtual ~CDynTranslator() = default;
@@ -324,7 +326,7 @@ struct s_DynServices {
     int (*NotifyRecordsChanged)(ZqIDList* rIDs, int refreshCaches);                      // 80
     void (*AddProcess)(CZQProcess* process);                                             // 81
     void (*AddTranslator)(CDynTranslator* translator);                                   // 82
-    void (*Translate)(QDomDocument* request, QDomDocument* response, int unused);        // 83
+    void (*Translate)(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response, int unused);        // 83
     int (*ListTranslators)(CExtStringArray* out);                                        // 84
     std::int64_t (*GetTranslatorTable)(const char16_t* name);                            // 85
     DynUnusedSlot Unused86;                                                              // 86

@@ -4,6 +4,7 @@
 #include "host/app/SignalWatcher.h"
 
 #include "core/AppMessageBox.h"
+#include "core/ProcessHeap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 int main(int argc, char* argv[])
 {
+    zq::KeepHeapForReuse();
     CSignalWatcher::BlockInProcess();
     // The ODBC driver is registered by the odbcinst.ini beside the program.
     if (!std::getenv("ODBCSYSINI")) {

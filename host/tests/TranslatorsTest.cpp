@@ -4,7 +4,7 @@
 
 #include "host/HostErrors.h"
 
-#include <QDomDocument>
+#include "platform/xmldom/XmlDocument.h"
 
 using namespace zq::host;
 using namespace zq::test;
@@ -15,10 +15,10 @@ class TestTranslator : public CDynTranslator
 {
 public:
     TestTranslator(std::u16string name, std::int64_t table) : m_name(std::move(name)), m_table(table) {}
-    void Translate(QDomDocument* request, QDomDocument* response) override
+    void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response) override
     {
         ++calls;
-        response->appendChild(response->createElement(QString::fromStdU16String(m_name)));
+        response->root().appendElement(QString::fromStdU16String(m_name));
         (void)request;
     }
     const char16_t* GetName() override { return m_name.c_str(); }
@@ -70,14 +70,14 @@ TEST_F(TranslatorsTest, RequestsGoToTheTranslatorTheyName)
     int expectedCalls = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
-        QDomDocument request;
+        zq::xml::XmlDocument request;
         ASSERT_TRUE(static_cast<bool>(request.setContent(QByteArray(c.xml))));
-        QDomDocument response;
+        zq::xml::XmlDocument response;
         switch (c.outcome) {
         case Case::Ok:
             Services()->Translate(&request, &response, 0);
             ++expectedCalls;
-            EXPECT_EQ(response.documentElement().tagName(), QStringLiteral("ACCOUNT"));
+            EXPECT_EQ(response.documentElement().nodeName(), QStringLiteral("ACCOUNT"));
             break;
         case Case::Pointer:
             EXPECT_THROW(Services()->Translate(&request, &response, 0), CComPointerError);

@@ -36,7 +36,7 @@ QString OwnText(const QString& text, qsizetype consumed)
 
 CExportRequest::~CExportRequest() = default;
 
-void CExportRequest::Serialize(QDomNode& node, int mode)
+void CExportRequest::Serialize(zq::xml::XmlNode& node, int mode)
 {
     XmlBeginElement(node, mode, GetName());
     XmlIntElement(node, mode, QStringLiteral("COUNT"), m_count);
@@ -92,10 +92,10 @@ void CExportRequest::Exchange(bool evaluate, QString& current)
         throw CXMLException(CXMLException::CodeCreate, QStringLiteral("No translator service"));
     m_services->Translate(request.GetDocument(), response.GetDocument(), 0);
 
-    const QDomElement body = response.GetSoapBody();
+    const zq::xml::XmlNode body = response.GetSoapBody();
     if (body.isNull())
         throw CXMLException(CXMLException::CodeStructure, QStringLiteral("XML serialization error near: SOAP-BODY"));
-    QDomNode answer = body.firstChild();
+    zq::xml::XmlNode answer = body.firstChild();
     if (answer.isNull())
         throw CXMLException(CXMLException::CodeStructure, QStringLiteral("Empty SOAP body"));
     const QString name = answer.nodeName();

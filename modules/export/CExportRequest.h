@@ -25,7 +25,7 @@ public:
     CExportRequest& operator=(const CExportRequest&) = delete;
     ~CExportRequest() override;
 
-    void Serialize(QDomNode& node, int mode) override;
+    void Serialize(zq::xml::XmlNode& node, int mode) override;
     QString GetName() const override { return QStringLiteral("export_request"); }
 
     // The exchange: the request goes to the translator it names, whose answer

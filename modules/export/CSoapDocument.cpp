@@ -1,31 +1,31 @@
 // CSoapDocument: the skeleton of an export document.
 #include "modules/export/CSoapDocument.h"
 
+using zq::xml::XmlNode;
+
 CSoapDocument::CSoapDocument()
 {
-    QDomElement body = m_document.createElement(QStringLiteral("SOAP-BODY"));
-    QDomElement envelope = m_document.createElement(QStringLiteral("SOAP-ENV"));
-    envelope.appendChild(body);
-    m_document.appendChild(envelope);
+    m_document.root().appendElement(u"SOAP-ENV").appendElement(u"SOAP-BODY");
 }
 
-QDomElement CSoapDocument::FindSoapBody(const QDomDocument& document)
+XmlNode CSoapDocument::FindSoapBody(const zq::xml::XmlDocument& document)
 {
     // Depth first without recursion, stopping at the first match: the body
     // normally is the second node of the document, however large the answer.
-    const QString name = QStringLiteral("SOAP-BODY");
-    QDomNode node = document.firstChild();
+    const XmlNode root = document.root();
+    XmlNode node = root.firstChild();
     while (!node.isNull()) {
-        if (node.isElement() && node.nodeName() == name)
-            return node.toElement();
-        if (node.hasChildNodes()) {
+        if (node.hasName(u"SOAP-BODY"))
+            return node;
+        if (!node.firstChild().isNull()) {
             node = node.firstChild();
             continue;
         }
-        while (!node.isNull() && node.nextSibling().isNull())
+        while (!node.isNull() && node != root && node.nextSibling().isNull())
             node = node.parentNode();
-        if (!node.isNull())
-            node = node.nextSibling();
+        if (node.isNull() || node == root)
+            return {};
+        node = node.nextSibling();
     }
     return {};
 }

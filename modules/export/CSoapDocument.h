@@ -1,10 +1,9 @@
 // CSoapDocument: one export document in memory with its SOAP-ENV / SOAP-BODY
-// skeleton. Qt's document keeps every text as it is set, so white space is
+// skeleton. The document keeps every text as it is set, so white space is
 // preserved without a switch.
 #pragma once
 
-#include <QDomDocument>
-#include <QDomElement>
+#include "platform/xmldom/XmlDocument.h"
 
 class CSoapDocument
 {
@@ -13,13 +12,13 @@ public:
     CSoapDocument(const CSoapDocument&) = delete;
     CSoapDocument& operator=(const CSoapDocument&) = delete;
 
-    QDomDocument* GetDocument() { return &m_document; }
-    QDomElement GetSoapBody() const { return FindSoapBody(m_document); }
+    zq::xml::XmlDocument* GetDocument() { return &m_document; }
+    zq::xml::XmlNode GetSoapBody() const { return FindSoapBody(m_document); }
 
     // The first SOAP-BODY element in document order ("//SOAP-BODY"); null
     // when there is none.
-    static QDomElement FindSoapBody(const QDomDocument& document);
+    static zq::xml::XmlNode FindSoapBody(const zq::xml::XmlDocument& document);
 
 private:
-    QDomDocument m_document;
+    zq::xml::XmlDocument m_document;
 };

@@ -1,7 +1,7 @@
 // The records of the export documents, each written and read in its order.
 #include "modules/export/ExportRecords.h"
 
-void CXmlMethod::Serialize(QDomNode& node, int mode)
+void CXmlMethod::Serialize(zq::xml::XmlNode& node, int mode)
 {
     XmlBeginElement(node, mode, GetName());
     XmlInt64Element(node, mode, QStringLiteral("mID"), mID);
@@ -10,7 +10,7 @@ void CXmlMethod::Serialize(QDomNode& node, int mode)
     XmlEndElement(node, mode, GetName());
 }
 
-void CXmlColumn::Serialize(QDomNode& node, int mode)
+void CXmlColumn::Serialize(zq::xml::XmlNode& node, int mode)
 {
     XmlBeginElement(node, mode, GetName());
     XmlInt64Element(node, mode, QStringLiteral("mID"), mID);
@@ -18,7 +18,7 @@ void CXmlColumn::Serialize(QDomNode& node, int mode)
     XmlEndElement(node, mode, GetName());
 }
 
-void CXmlRow::Serialize(QDomNode& node, int mode)
+void CXmlRow::Serialize(zq::xml::XmlNode& node, int mode)
 {
     XmlBeginElement(node, mode, GetName());
     XmlInt64Element(node, mode, QStringLiteral("rID"), rID);
@@ -26,14 +26,14 @@ void CXmlRow::Serialize(QDomNode& node, int mode)
     XmlEndElement(node, mode, GetName());
 }
 
-void CXmlError::Serialize(QDomNode& node, int mode)
+void CXmlError::Serialize(zq::xml::XmlNode& node, int mode)
 {
     XmlBeginElement(node, mode, GetName());
     XmlTextElement(node, mode, QStringLiteral("TEXT"), text);
     XmlEndElement(node, mode, GetName());
 }
 
-void CExportResponse::Serialize(QDomNode& node, int mode)
+void CExportResponse::Serialize(zq::xml::XmlNode& node, int mode)
 {
     XmlBeginElement(node, mode, GetName());
     XmlObjectArray(node, mode, QStringLiteral("ROWS"), rows);

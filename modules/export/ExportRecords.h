@@ -14,7 +14,7 @@
 class CXmlMethod : public CXmlElement
 {
 public:
-    void Serialize(QDomNode& node, int mode) override;
+    void Serialize(zq::xml::XmlNode& node, int mode) override;
     QString GetName() const override { return QStringLiteral("METHOD"); }
 
     std::int64_t mID = 0;
@@ -29,7 +29,7 @@ public:
     CXmlColumn() = default;
     CXmlColumn(std::int64_t id, QString text) : mID(id), value(std::move(text)) {}
 
-    void Serialize(QDomNode& node, int mode) override;
+    void Serialize(zq::xml::XmlNode& node, int mode) override;
     QString GetName() const override { return QStringLiteral("COLUMN"); }
 
     std::int64_t mID = 0;
@@ -40,7 +40,7 @@ public:
 class CXmlRow : public CXmlElement
 {
 public:
-    void Serialize(QDomNode& node, int mode) override;
+    void Serialize(zq::xml::XmlNode& node, int mode) override;
     QString GetName() const override { return QStringLiteral("ROW"); }
 
     std::int64_t rID = 0;
@@ -51,7 +51,7 @@ public:
 class CXmlError : public CXmlElement
 {
 public:
-    void Serialize(QDomNode& node, int mode) override;
+    void Serialize(zq::xml::XmlNode& node, int mode) override;
     QString GetName() const override { return QStringLiteral("error"); }
 
     QString text;
@@ -61,7 +61,7 @@ public:
 class CExportResponse : public CXmlElement
 {
 public:
-    void Serialize(QDomNode& node, int mode) override;
+    void Serialize(zq::xml::XmlNode& node, int mode) override;
     QString GetName() const override { return QStringLiteral("export_response"); }
 
     // The VALUE of the first column of row `row` answering mID; null when the

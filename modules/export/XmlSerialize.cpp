@@ -5,15 +5,15 @@
 
 #include "core/ExtArrays.h"
 
-#include <QDomDocument>
-
 #include <algorithm>
 #include <array>
 #include <limits>
 
+using zq::xml::XmlNode;
+
 namespace {
 
-[[noreturn]] void Mismatch(const QDomNode& found, const QString& expected)
+[[noreturn]] void Mismatch(const XmlNode& found, const QString& expected)
 {
     throw CXMLException(CXMLException::CodeStructure,
                         QStringLiteral("XML serialization error near: ") + found.nodeName() + QStringLiteral(" <> ") + expected);
@@ -24,32 +24,29 @@ namespace {
     throw CXMLException(CXMLException::CodeStructure, QStringLiteral("XML serialization error near: ") + expected);
 }
 
-void Expect(const QDomNode& node, const QString& name)
+void Expect(const XmlNode& node, const QString& name)
 {
     if (node.isNull())
         Missing(name);
-    if (node.nodeName() != name)
+    if (!node.hasName(name))
         Mismatch(node, name);
 }
 
 // The next sibling, or the parent when there is none.
-void MoveOn(QDomNode& node)
+void MoveOn(XmlNode& node)
 {
-    QDomNode next = node.nextSibling();
+    XmlNode next = node.nextSibling();
     node = next.isNull() ? node.parentNode() : next;
 }
 
 } // namespace
 
-std::size_t zq::exportxml::ChildCount(const QDomNode& node)
+std::size_t zq::exportxml::ChildCount(const XmlNode& node)
 {
-    std::size_t count = 0;
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-        ++count;
-    return count;
+    return node.childCount();
 }
 
-void zq::exportxml::ItemNotPassed(const QDomNode& item)
+void zq::exportxml::ItemNotPassed(const XmlNode& item)
 {
     Missing(item.nodeName());
 }
@@ -57,10 +54,8 @@ void zq::exportxml::ItemNotPassed(const QDomNode& item)
 namespace {
 
 // The text of a number to write. An answer writes the same few method
-// identities in every row: their texts are made once and shared by the
-// leaves instead of one new string per value. The texts kept also hold the
-// heap an answer's document used in place after it is freed, so the next
-// answer does not grow it again page by page.
+// identities in every row: their texts are made once instead of one new
+// string per value.
 QString NumberText(std::int64_t value)
 {
     struct Entry {
@@ -77,51 +72,32 @@ QString NumberText(std::int64_t value)
     return entry.text;
 }
 
-void WriteLeaf(QDomNode& node, const QString& name, const QString& text)
+void WriteLeaf(XmlNode& node, const QString& name, const QString& text)
 {
-    if (node.isNull())
+    XmlNode leaf = node.appendElement(name);
+    if (leaf.isNull())
         Missing(name);
-    QDomDocument document = node.ownerDocument();
-    QDomElement leaf = document.createElement(name);
-    leaf.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    leaf.setAttribute(u"xml:space", u"preserve");
     if (!text.isEmpty())
-        leaf.appendChild(document.createTextNode(text));
-    node.appendChild(leaf);
+        leaf.appendText(text);
 }
 
-// A leaf's text as QDomElement::text() reads it. A leaf normally holds one
-// text node, whose string is shared as it stands; text() would copy it into
-// a new string for every value of an answer.
-QString LeafText(const QDomNode& leaf)
-{
-    if (leaf.isElement()) {
-        const QDomNode child = leaf.firstChild();
-        if (child.nodeType() == QDomNode::TextNode && child.nextSibling().isNull()) {
-            QString text = child.nodeValue();
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    return leaf.toElement().text();
-}
-
-QString ReadLeaf(QDomNode& node, const QString& name)
+QString ReadLeaf(XmlNode& node, const QString& name)
 {
     Expect(node, name);
-    QString text = LeafText(node);
+    QString text = node.text();
     MoveOn(node);
     return text;
 }
 
 } // namespace
 
-void XmlBeginElement(QDomNode& node, int mode, const QString& name)
+void XmlBeginElement(XmlNode& node, int mode, const QString& name)
 {
     if (mode == XML_WRITE) {
-        if (node.isNull())
+        XmlNode element = node.appendElement(name);
+        if (element.isNull())
             Missing(name);
-        QDomElement element = node.ownerDocument().createElement(name);
-        node.appendChild(element);
         node = element;
         return;
     }
@@ -129,7 +105,7 @@ void XmlBeginElement(QDomNode& node, int mode, const QString& name)
     node = node.firstChild();
 }
 
-void XmlEndElement(QDomNode& node, int mode, const QString& name)
+void XmlEndElement(XmlNode& node, int mode, const QString& name)
 {
     Expect(node, name);
     if (mode == XML_WRITE)
@@ -138,7 +114,7 @@ void XmlEndElement(QDomNode& node, int mode, const QString& name)
         MoveOn(node);
 }
 
-void XmlIntElement(QDomNode& node, int mode, const QString& name, std::int32_t& value)
+void XmlIntElement(XmlNode& node, int mode, const QString& name, std::int32_t& value)
 {
     if (mode == XML_WRITE) {
         WriteLeaf(node, name, NumberText(value));
@@ -149,7 +125,7 @@ void XmlIntElement(QDomNode& node, int mode, const QString& name, std::int32_t& 
                                                                 std::numeric_limits<std::int32_t>::max()));
 }
 
-void XmlInt64Element(QDomNode& node, int mode, const QString& name, std::int64_t& value)
+void XmlInt64Element(XmlNode& node, int mode, const QString& name, std::int64_t& value)
 {
     if (mode == XML_WRITE)
         WriteLeaf(node, name, NumberText(value));
@@ -157,7 +133,7 @@ void XmlInt64Element(QDomNode& node, int mode, const QString& name, std::int64_t
         value = TextToInt64(ReadLeaf(node, name));
 }
 
-void XmlTextElement(QDomNode& node, int mode, const QString& name, QString& value)
+void XmlTextElement(XmlNode& node, int mode, const QString& name, QString& value)
 {
     if (mode == XML_WRITE)
         WriteLeaf(node, name, value);
@@ -168,7 +144,7 @@ void XmlTextElement(QDomNode& node, int mode, const QString& name, QString& valu
 namespace {
 
 template <class T, class Leaf>
-void LeafArray(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<T>& items, Leaf leaf)
+void LeafArray(XmlNode& node, int mode, const QString& name, const QString& itemName, std::vector<T>& items, Leaf leaf)
 {
     if (mode == XML_WRITE) {
         XmlBeginElement(node, mode, name);
@@ -179,7 +155,7 @@ void LeafArray(QDomNode& node, int mode, const QString& name, const QString& ite
     }
     items.clear();
     items.reserve(zq::exportxml::ChildCount(node));
-    zq::exportxml::ReadArray(node, name, [&](QDomNode& current) {
+    zq::exportxml::ReadArray(node, name, [&](XmlNode& current) {
         T item {};
         leaf(current, XML_READ, itemName, item);
         items.push_back(std::move(item));
@@ -188,27 +164,27 @@ void LeafArray(QDomNode& node, int mode, const QString& name, const QString& ite
 
 } // namespace
 
-void XmlTextArray(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<QString>& items)
+void XmlTextArray(XmlNode& node, int mode, const QString& name, const QString& itemName, std::vector<QString>& items)
 {
     LeafArray(node, mode, name, itemName, items, XmlTextElement);
 }
 
-void XmlInt64Array(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<std::int64_t>& items)
+void XmlInt64Array(XmlNode& node, int mode, const QString& name, const QString& itemName, std::vector<std::int64_t>& items)
 {
     LeafArray(node, mode, name, itemName, items, XmlInt64Element);
 }
 
-void XmlWriteBody(const QDomElement& body, CXmlElement& object)
+void XmlWriteBody(const XmlNode& body, CXmlElement& object)
 {
-    QDomNode current = body;
+    XmlNode current = body;
     object.Serialize(current, XML_WRITE);
 }
 
-void XmlReadBody(const QDomElement& body, CXmlElement& object)
+void XmlReadBody(const XmlNode& body, CXmlElement& object)
 {
     if (body.isNull())
         Missing(QStringLiteral("SOAP-BODY"));
-    QDomNode current = body.firstChild();
+    XmlNode current = body.firstChild();
     if (current.isNull())
         throw CXMLException(CXMLException::CodeStructure, QStringLiteral("Empty SOAP body"));
     object.Serialize(current, XML_READ);

@@ -5,8 +5,8 @@
 // CXMLException -2.
 #pragma once
 
-#include <QDomElement>
-#include <QDomNode>
+#include "platform/xmldom/XmlNode.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -20,49 +20,49 @@ class CXmlElement
 {
 public:
     virtual ~CXmlElement() = default;
-    virtual void Serialize(QDomNode& node, int mode) = 0;
+    virtual void Serialize(zq::xml::XmlNode& node, int mode) = 0;
     virtual QString GetName() const = 0;
 };
 
 // Write: a new element becomes the current node. Read: checks the name; the
 // first child (none for an empty container) becomes the current node.
-void XmlBeginElement(QDomNode& node, int mode, const QString& name);
+void XmlBeginElement(zq::xml::XmlNode& node, int mode, const QString& name);
 // Checks the name; write: the parent becomes current; read: the next sibling,
 // or the parent when there is none.
-void XmlEndElement(QDomNode& node, int mode, const QString& name);
+void XmlEndElement(zq::xml::XmlNode& node, int mode, const QString& name);
 
 // Leaves: written with xml:space="preserve" and one text; read as the
 // system's wide-text conversions do (blanks skipped, a sign, digits up to the
 // first other character, no digits give 0, out of range clamps).
-void XmlIntElement(QDomNode& node, int mode, const QString& name, std::int32_t& value);
-void XmlInt64Element(QDomNode& node, int mode, const QString& name, std::int64_t& value);
-void XmlTextElement(QDomNode& node, int mode, const QString& name, QString& value);
+void XmlIntElement(zq::xml::XmlNode& node, int mode, const QString& name, std::int32_t& value);
+void XmlInt64Element(zq::xml::XmlNode& node, int mode, const QString& name, std::int64_t& value);
+void XmlTextElement(zq::xml::XmlNode& node, int mode, const QString& name, QString& value);
 
 // A container of text leaves (PARAMETERS / PARAMETER) or of 64-bit leaves
 // (IDS / ID). Reading replaces the array.
-void XmlTextArray(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<QString>& items);
-void XmlInt64Array(QDomNode& node, int mode, const QString& name, const QString& itemName, std::vector<std::int64_t>& items);
+void XmlTextArray(zq::xml::XmlNode& node, int mode, const QString& name, const QString& itemName, std::vector<QString>& items);
+void XmlInt64Array(zq::xml::XmlNode& node, int mode, const QString& name, const QString& itemName, std::vector<std::int64_t>& items);
 
 namespace zq::exportxml {
 
 // Raised when an item read did not move past the item: an element of the
 // item's name nested in the item closes it early, and the item would be read
 // again and again.
-[[noreturn]] void ItemNotPassed(const QDomNode& item);
+[[noreturn]] void ItemNotPassed(const zq::xml::XmlNode& item);
 
 // The number of child nodes of node: room for an array's items before they
 // are read.
-std::size_t ChildCount(const QDomNode& node);
+std::size_t ChildCount(const zq::xml::XmlNode& node);
 
 // Reads the items of the container at node with readItem(node) until the
 // current node is the container again or there is none, then closes it.
 template <class ReadItem>
-void ReadArray(QDomNode& node, const QString& name, ReadItem readItem)
+void ReadArray(zq::xml::XmlNode& node, const QString& name, ReadItem readItem)
 {
-    const QDomNode container = node;
+    const zq::xml::XmlNode container = node;
     XmlBeginElement(node, XML_READ, name);
     while (!node.isNull() && node != container) {
-        const QDomNode item = node;
+        const zq::xml::XmlNode item = node;
         readItem(node);
         if (node != container && (node == item || node.parentNode() != container))
             ItemNotPassed(item);
@@ -75,7 +75,7 @@ void ReadArray(QDomNode& node, const QString& name, ReadItem readItem)
 
 // A container holding each object's own element (METHODS, ROWS, VALUES).
 template <class T>
-void XmlObjectArray(QDomNode& node, int mode, const QString& name, std::vector<T>& items)
+void XmlObjectArray(zq::xml::XmlNode& node, int mode, const QString& name, std::vector<T>& items)
 {
     if (mode == XML_WRITE) {
         XmlBeginElement(node, mode, name);
@@ -86,7 +86,7 @@ void XmlObjectArray(QDomNode& node, int mode, const QString& name, std::vector<T
     }
     items.clear();
     items.reserve(zq::exportxml::ChildCount(node));
-    zq::exportxml::ReadArray(node, name, [&items](QDomNode& current) {
+    zq::exportxml::ReadArray(node, name, [&items](zq::xml::XmlNode& current) {
         T item;
         item.Serialize(current, XML_READ);
         items.push_back(std::move(item));
@@ -95,5 +95,5 @@ void XmlObjectArray(QDomNode& node, int mode, const QString& name, std::vector<T
 
 // The one child of a SOAP-BODY: writes the object into it, or reads the object
 // from its first child ("Empty SOAP body" when there is none).
-void XmlWriteBody(const QDomElement& body, CXmlElement& object);
-void XmlReadBody(const QDomElement& body, CXmlElement& object);
+void XmlWriteBody(const zq::xml::XmlNode& body, CXmlElement& object);
+void XmlReadBody(const zq::xml::XmlNode& body, CXmlElement& object);

@@ -6,8 +6,7 @@
 #include "modules/export/CExportRequest.h"
 #include "modules/export/CSoapDocument.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include "platform/xmldom/XmlDocument.h"
 #include <QString>
 
 #include <algorithm>
@@ -47,82 +46,78 @@ struct PlainRow {
 const QString g_space = QStringLiteral("xml:space");
 const QString g_preserve = QStringLiteral("preserve");
 
-QDomElement Add(QDomDocument& d, QDomNode parent, const QString& name)
+zq::xml::XmlNode Add(zq::xml::XmlNode parent, const QString& name)
 {
-    QDomElement e = d.createElement(name);
-    parent.appendChild(e);
-    return e;
+    return parent.appendElement(name);
 }
 
-void AddLeaf(QDomDocument& d, QDomNode parent, const QString& name, const QString& text)
+void AddLeaf(zq::xml::XmlNode parent, const QString& name, const QString& text)
 {
-    QDomElement e = Add(d, parent, name);
+    zq::xml::XmlNode e = Add(parent, name);
     e.setAttribute(g_space, g_preserve);
     if (!text.isEmpty())
-        e.appendChild(d.createTextNode(text));
+        e.appendText(text);
 }
 
-QDomElement Body(QDomDocument& d)
+zq::xml::XmlNode Body(zq::xml::XmlDocument& d)
 {
-    QDomElement env = d.createElement(QStringLiteral("SOAP-ENV"));  // a new document exists from its first node on
-    d.appendChild(env);
-    return Add(d, env, QStringLiteral("SOAP-BODY"));
+    return Add(Add(d.root(), QStringLiteral("SOAP-ENV")), QStringLiteral("SOAP-BODY"));
 }
 
-void HandWriteRequest(QDomDocument& d, const std::vector<std::int64_t>& ids, const std::vector<CXmlMethod>& methods)
+void HandWriteRequest(zq::xml::XmlDocument& d, const std::vector<std::int64_t>& ids, const std::vector<CXmlMethod>& methods)
 {
-    QDomElement r = Add(d, Body(d), QStringLiteral("export_request"));
-    AddLeaf(d, r, QStringLiteral("COUNT"), QStringLiteral("0"));
-    AddLeaf(d, r, QStringLiteral("START"), QStringLiteral("0"));
-    QDomElement ms = Add(d, r, QStringLiteral("METHODS"));
+    zq::xml::XmlNode r = Add(Body(d), QStringLiteral("export_request"));
+    AddLeaf(r, QStringLiteral("COUNT"), QStringLiteral("0"));
+    AddLeaf(r, QStringLiteral("START"), QStringLiteral("0"));
+    zq::xml::XmlNode ms = Add(r, QStringLiteral("METHODS"));
     for (const CXmlMethod& m : methods) {
-        QDomElement me = Add(d, ms, QStringLiteral("METHOD"));
-        AddLeaf(d, me, QStringLiteral("mID"), QString::number(m.mID));
-        AddLeaf(d, me, QStringLiteral("NAME"), m.name);
-        Add(d, me, QStringLiteral("PARAMETERS"));
+        zq::xml::XmlNode me = Add(ms, QStringLiteral("METHOD"));
+        AddLeaf(me, QStringLiteral("mID"), QString::number(m.mID));
+        AddLeaf(me, QStringLiteral("NAME"), m.name);
+        Add(me, QStringLiteral("PARAMETERS"));
     }
-    AddLeaf(d, r, QStringLiteral("TRANSLATOR"), QStringLiteral("ACCOUNT"));
-    QDomElement is = Add(d, r, QStringLiteral("IDS"));
+    AddLeaf(r, QStringLiteral("TRANSLATOR"), QStringLiteral("ACCOUNT"));
+    zq::xml::XmlNode is = Add(r, QStringLiteral("IDS"));
     for (const std::int64_t id : ids)
-        AddLeaf(d, is, QStringLiteral("ID"), QString::number(id));
-    AddLeaf(d, r, QStringLiteral("ORDER1"), QStringLiteral("0"));
-    AddLeaf(d, r, QStringLiteral("ORDER2"), QStringLiteral("0"));
+        AddLeaf(is, QStringLiteral("ID"), QString::number(id));
+    AddLeaf(r, QStringLiteral("ORDER1"), QStringLiteral("0"));
+    AddLeaf(r, QStringLiteral("ORDER2"), QStringLiteral("0"));
 }
 
-std::vector<std::int64_t> HandReadIDs(const QDomDocument& d)
+std::vector<std::int64_t> HandReadIDs(const zq::xml::XmlDocument& d)
 {
     std::vector<std::int64_t> ids;
-    const QDomElement r = d.documentElement().firstChildElement().firstChildElement();
-    for (QDomElement e = r.firstChildElement(QStringLiteral("IDS")).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    const zq::xml::XmlNode r = d.documentElement().firstChildElement().firstChildElement();
+    for (zq::xml::XmlNode e = r.firstChildElement(QStringLiteral("IDS")).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ids.push_back(e.text().toLongLong());
     return ids;
 }
 
-void HandWriteAnswer(QDomDocument& d, const std::vector<PlainRow>& rows)
+void HandWriteAnswer(zq::xml::XmlDocument& d, const std::vector<PlainRow>& rows)
 {
-    QDomElement rs = Add(d, Add(d, Body(d), QStringLiteral("export_response")), QStringLiteral("ROWS"));
+    zq::xml::XmlNode rs = Add(Add(Body(d), QStringLiteral("export_response")), QStringLiteral("ROWS"));
     for (const PlainRow& row : rows) {
-        QDomElement re = Add(d, rs, QStringLiteral("ROW"));
-        AddLeaf(d, re, QStringLiteral("rID"), QString::number(row.rID));
-        QDomElement vs = Add(d, re, QStringLiteral("VALUES"));
+        zq::xml::XmlNode re = Add(rs, QStringLiteral("ROW"));
+        AddLeaf(re, QStringLiteral("rID"), QString::number(row.rID));
+        zq::xml::XmlNode vs = Add(re, QStringLiteral("VALUES"));
         for (const PlainColumn& c : row.values) {
-            QDomElement ce = Add(d, vs, QStringLiteral("COLUMN"));
-            AddLeaf(d, ce, QStringLiteral("mID"), QString::number(c.mID));
-            AddLeaf(d, ce, QStringLiteral("VALUE"), c.value);
+            zq::xml::XmlNode ce = Add(vs, QStringLiteral("COLUMN"));
+            AddLeaf(ce, QStringLiteral("mID"), QString::number(c.mID));
+            AddLeaf(ce, QStringLiteral("VALUE"), c.value);
         }
     }
 }
 
-std::vector<PlainRow> HandReadAnswer(const QDomDocument& d)
+std::vector<PlainRow> HandReadAnswer(const zq::xml::XmlDocument& d)
 {
     std::vector<PlainRow> rows;
-    const QDomElement rs = d.documentElement().firstChildElement().firstChildElement().firstChildElement();
-    for (QDomElement re = rs.firstChildElement(); !re.isNull(); re = re.nextSiblingElement()) {
+    const zq::xml::XmlNode rs = d.documentElement().firstChildElement().firstChildElement().firstChildElement();
+    for (zq::xml::XmlNode re = rs.firstChildElement(); !re.isNull(); re = re.nextSiblingElement()) {
         PlainRow row;
-        const QDomElement id = re.firstChildElement();
+        const zq::xml::XmlNode id = re.firstChildElement();
         row.rID = id.text().toLongLong();
-        for (QDomElement ce = id.nextSiblingElement().firstChildElement(); !ce.isNull(); ce = ce.nextSiblingElement()) {
-            const QDomElement m = ce.firstChildElement();
+        for (zq::xml::XmlNode ce = id.nextSiblingElement().firstChildElement(); !ce.isNull(); ce = ce.nextSiblingElement()) {
+            const zq::xml::XmlNode m = ce.firstChildElement();
             row.values.push_back({m.text().toLongLong(), m.nextSiblingElement().text()});
         }
         rows.push_back(std::move(row));
@@ -175,14 +170,14 @@ int main()
         XmlWriteBody(request.GetSoapBody(), source);
         CSoapDocument response;
         XmlWriteBody(response.GetSoapBody(), answer);
-        sink += request.GetDocument()->childNodes().size();
+        sink += request.GetDocument()->root().childCount();
     });
     const double handWrite = BestMs([&] {
-        QDomDocument request;
+        zq::xml::XmlDocument request;
         HandWriteRequest(request, ids, methods);
-        QDomDocument response;
+        zq::xml::XmlDocument response;
         HandWriteAnswer(response, plain);
-        sink += request.childNodes().size();
+        sink += request.root().childCount();
     });
 
     CSoapDocument requestDoc;

@@ -18,14 +18,14 @@ using namespace zq::test;
 namespace {
 
 // Writes its answer into the response's SOAP-BODY.
-using Script = std::function<void(const CExportRequest& request, QDomElement body)>;
+using Script = std::function<void(const CExportRequest& request, zq::xml::XmlNode body)>;
 
 class ScriptTranslator : public CDynTranslator
 {
 public:
     explicit ScriptTranslator(Script script) : m_script(std::move(script)) {}
 
-    void Translate(QDomDocument* request, QDomDocument* response) override
+    void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response) override
     {
         received = std::make_unique<CExportRequest>();
         XmlReadBody(CSoapDocument::FindSoapBody(*request), *received);
@@ -41,18 +41,17 @@ private:
 };
 
 // Appends the elements of an XML fragment to body.
-void AppendXml(QDomElement body, const QString& fragment)
+void AppendXml(zq::xml::XmlNode body, const QString& fragment)
 {
-    QDomDocument parsed;
+    zq::xml::XmlDocument parsed;
     ASSERT_TRUE(static_cast<bool>(parsed.setContent(QStringLiteral("<x>") + fragment + QStringLiteral("</x>"))));
-    QDomDocument owner = body.ownerDocument();
-    for (QDomNode n = parsed.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
-        body.appendChild(owner.importNode(n, true));
+    for (zq::xml::XmlNode n = parsed.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
+        body.appendCopy(n);
 }
 
 // One row per rID, in reverse order, answering every method with
 // "<NAME> of <rID>", except CITY, which only the first rID has.
-void AnswerEveryMethod(const CExportRequest& request, QDomElement body)
+void AnswerEveryMethod(const CExportRequest& request, zq::xml::XmlNode body)
 {
     CExportResponse answer;
     for (auto id = request.GetIDs().rbegin(); id != request.GetIDs().rend(); ++id) {
@@ -170,43 +169,43 @@ TEST_F(ExportExchangeTest, AFailedExchangeReportsItsOwnMessage)
     const QString text = QStringLiteral("  Database error: \"x\" <y> & z\n");
     const Case cases[] = {
         {"error answer", "SCRIPT",
-         [&](const CExportRequest&, QDomElement body) {
+         [&](const CExportRequest&, zq::xml::XmlNode body) {
              CXmlError e;
              e.text = text;
              XmlWriteBody(body, e);
          },
          QStringLiteral("<SCRIPT> - Error: ") + text},
         {"unknown translator", "NOPE", AnswerEveryMethod, "<NOPE> - Error: Translator 'NOPE' does not exist"},
-        {"empty body", "SCRIPT", [](const CExportRequest&, QDomElement) {}, "<SCRIPT> - Error: Empty SOAP body"},
-        {"foreign answer", "SCRIPT", [](const CExportRequest&, QDomElement body) { AppendXml(body, "<answer/>"); },
+        {"empty body", "SCRIPT", [](const CExportRequest&, zq::xml::XmlNode) {}, "<SCRIPT> - Error: Empty SOAP body"},
+        {"foreign answer", "SCRIPT", [](const CExportRequest&, zq::xml::XmlNode body) { AppendXml(body, "<answer/>"); },
          "<SCRIPT> - Error: Wrong SOAP response 'answer' (should be 'export_response' or 'error')"},
-        {"text answer", "SCRIPT", [](const CExportRequest&, QDomElement body) { AppendXml(body, "rows"); },
+        {"text answer", "SCRIPT", [](const CExportRequest&, zq::xml::XmlNode body) { AppendXml(body, "rows"); },
          "<SCRIPT> - Error: Wrong SOAP response '#text' (should be 'export_response' or 'error')"},
         {"VALUE before mID", "SCRIPT",
-         [](const CExportRequest&, QDomElement body) {
+         [](const CExportRequest&, zq::xml::XmlNode body) {
              AppendXml(body, "<export_response><ROWS><ROW><rID>1</rID><VALUES><COLUMN><VALUE>v</VALUE><mID>1</mID>"
                              "</COLUMN></VALUES></ROW></ROWS></export_response>");
          },
          "<SCRIPT> - Error: XML serialization error near: VALUE <> mID"},
         {"second row broken", "SCRIPT",
-         [](const CExportRequest&, QDomElement body) {
+         [](const CExportRequest&, zq::xml::XmlNode body) {
              AppendXml(body, "<export_response><ROWS><ROW><rID>1</rID><VALUES/></ROW><ROW><rID>2</rID></ROW>"
                              "</ROWS></export_response>");
          },
          "<SCRIPT> - Error: XML serialization error near: ROW <> VALUES"},
-        {"error without text", "SCRIPT", [](const CExportRequest&, QDomElement body) { AppendXml(body, "<error/>"); },
+        {"error without text", "SCRIPT", [](const CExportRequest&, zq::xml::XmlNode body) { AppendXml(body, "<error/>"); },
          "<SCRIPT> - Error: XML serialization error near: TEXT"},
         {"body removed", "SCRIPT",
-         [](const CExportRequest&, QDomElement body) { body.parentNode().removeChild(body); },
+         [](const CExportRequest&, zq::xml::XmlNode body) { body.parentNode().removeChild(body); },
          "<SCRIPT> - Error: XML serialization error near: SOAP-BODY"},
         {"database error", "SCRIPT",
-         [](const CExportRequest&, QDomElement) {
+         [](const CExportRequest&, zq::xml::XmlNode) {
              CDBException e;
              e.m_strError = QStringLiteral("Dynamic SQL Error\nColumn unknown REG_ID");
              throw e;
          },
          "<SCRIPT> - Error: Dynamic SQL Error\nColumn unknown REG_ID"},
-        {"other failure", "SCRIPT", [](const CExportRequest&, QDomElement) { throw std::runtime_error("out of range"); },
+        {"other failure", "SCRIPT", [](const CExportRequest&, zq::xml::XmlNode) { throw std::runtime_error("out of range"); },
          "<SCRIPT> - Error: out of range"},
     };
     for (const Case& c : cases) {

@@ -205,21 +205,21 @@ void BuildAnswer(CExportResponse& answer, Random& random)
     }
 }
 
-std::vector<QDomNode> NodesBelow(const QDomNode& top)
+std::vector<zq::xml::XmlNode> NodesBelow(const zq::xml::XmlNode& top)
 {
-    std::vector<QDomNode> nodes;
-    std::vector<QDomNode> stack {top};
+    std::vector<zq::xml::XmlNode> nodes;
+    std::vector<zq::xml::XmlNode> stack {top};
     while (!stack.empty()) {
-        QDomNode node = stack.back();
+        zq::xml::XmlNode node = stack.back();
         stack.pop_back();
         nodes.push_back(node);
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        for (zq::xml::XmlNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
             stack.push_back(child);
     }
     return nodes;
 }
 
-bool IsWithin(QDomNode node, const QDomNode& ancestor)
+bool IsWithin(zq::xml::XmlNode node, const zq::xml::XmlNode& ancestor)
 {
     for (; !node.isNull(); node = node.parentNode()) {
         if (node == ancestor)
@@ -228,11 +228,11 @@ bool IsWithin(QDomNode node, const QDomNode& ancestor)
     return false;
 }
 
-void Mutate(QDomDocument& document, const QDomElement& body, Random& random)
+void Mutate(const zq::xml::XmlNode& body, Random& random)
 {
-    const std::vector<QDomNode> nodes = NodesBelow(body);
-    QDomNode node = random.Pick(nodes);
-    QDomNode parent = node.parentNode();
+    const std::vector<zq::xml::XmlNode> nodes = NodesBelow(body);
+    zq::xml::XmlNode node = random.Pick(nodes);
+    zq::xml::XmlNode parent = node.parentNode();
     switch (random.Below(8)) {
     case 0:
         if (node != body)
@@ -240,11 +240,11 @@ void Mutate(QDomDocument& document, const QDomElement& body, Random& random)
         break;
     case 1:
         if (node.isElement())
-            node.toElement().setTagName(QString::fromLatin1(random.Pick(g_names)));
+            node.setName(QString::fromLatin1(random.Pick(g_names)));
         break;
     case 2:
         if (node != body)
-            parent.insertAfter(node.cloneNode(true), node);
+            parent.insertCopyAfter(node, node);
         break;
     case 3:
         if (!node.nextSibling().isNull())
@@ -252,41 +252,40 @@ void Mutate(QDomDocument& document, const QDomElement& body, Random& random)
         break;
     case 4:
         if (node.isElement())
-            node.insertBefore(document.createTextNode(QStringLiteral("junk")), node.firstChild());
+            node.insertTextBefore(u"junk", node.firstChild());
         break;
     case 5:
         if (node.isElement()) {
-            while (node.hasChildNodes())
-                node.removeChild(node.firstChild());
-            node.appendChild(document.createTextNode(QString::fromLatin1(random.Pick(g_leafTexts))));
+            node.removeChildren();
+            node.appendText(QString::fromLatin1(random.Pick(g_leafTexts)));
         }
         break;
     case 6: {
-        QDomNode target = random.Pick(nodes);
+        zq::xml::XmlNode target = random.Pick(nodes);
         if (node != body && target.isElement() && !IsWithin(target, node))
             target.appendChild(node);
         break;
     }
     default:
         if (node.isElement())
-            node.appendChild(document.createElement(QString::fromLatin1(random.Pick(g_names))));
+            node.appendElement(QString::fromLatin1(random.Pick(g_names)));
         break;
     }
 }
 
 // The answer a fake slot 83 hands back: a copy of the mutated document's body.
-const QDomDocument* g_answer = nullptr;
+const zq::xml::XmlDocument* g_answer = nullptr;
 
-void CopyAnswer(QDomDocument*, QDomDocument* response, int)
+void CopyAnswer(zq::xml::XmlDocument*, zq::xml::XmlDocument* response, int)
 {
-    QDomElement body = CSoapDocument::FindSoapBody(*response);
-    const QDomElement source = CSoapDocument::FindSoapBody(*g_answer);
-    for (QDomNode n = source.firstChild(); !n.isNull(); n = n.nextSibling())
-        body.appendChild(response->importNode(n, true));
+    zq::xml::XmlNode body = CSoapDocument::FindSoapBody(*response);
+    const zq::xml::XmlNode source = CSoapDocument::FindSoapBody(*g_answer);
+    for (zq::xml::XmlNode n = source.firstChild(); !n.isNull(); n = n.nextSibling())
+        body.appendCopy(n);
 }
 
 template <class Object>
-void ExpectReadOrStructuralError(const QDomDocument& document)
+void ExpectReadOrStructuralError(const zq::xml::XmlDocument& document)
 {
     Object object;
     try {
@@ -323,7 +322,7 @@ TEST(ExportFuzz, MutatedDocumentsFailOnlyWithStructuralErrors)
             XmlWriteBody(document.GetSoapBody(), error);
         }
         for (int m = 1 + random.Below(3); m > 0; --m)
-            Mutate(*document.GetDocument(), document.GetSoapBody(), random);
+            Mutate(document.GetSoapBody(), random);
 
         ExpectReadOrStructuralError<CExportRequest>(*document.GetDocument());
         ExpectReadOrStructuralError<CExportResponse>(*document.GetDocument());

@@ -132,7 +132,7 @@ TEST(ExportResponseDocument, RowsAndColumnsAreReadInDocumentOrder)
                          + Column("7", "second") + QStringLiteral("</VALUES></ROW>")
                          + QStringLiteral("<ROW><rID/><VALUES/></ROW><ROW><rID>-2</rID><VALUES>") + Column("", "x")
                          + QStringLiteral("</VALUES></ROW>");
-    const QDomDocument document = FromText(InSoapBody(Answer(rows)));
+    const zq::xml::XmlDocument document = FromText(InSoapBody(Answer(rows)));
     CExportResponse answer;
     XmlReadBody(CSoapDocument::FindSoapBody(document), answer);
 
@@ -213,7 +213,7 @@ TEST(ExportResponseDocument, BadDocumentsFailWithTheStructuralError)
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QDomDocument document = FromText(InSoapBody(c.body));
+        const zq::xml::XmlDocument document = FromText(InSoapBody(c.body));
         CExportResponse answer;
         if (c.failure.isEmpty()) {
             EXPECT_NO_THROW(XmlReadBody(CSoapDocument::FindSoapBody(document), answer));
@@ -251,31 +251,28 @@ TEST(ExportResponseDocument, IntegerLeavesReadAsTheWideTextConversions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        QDomDocument document;
-        QDomElement id = document.createElement(QStringLiteral("ID"));
-        id.appendChild(document.createTextNode(c.text));
-        QDomElement count = document.createElement(QStringLiteral("COUNT"));
-        count.appendChild(document.createTextNode(c.text));
-        QDomElement parent = document.createElement(QStringLiteral("P"));
-        parent.appendChild(id);
-        parent.appendChild(count);
-        document.appendChild(parent);
+        zq::xml::XmlDocument document;
+        zq::xml::XmlNode parent = document.root().appendElement(u"P");
+        zq::xml::XmlNode id = parent.appendElement(u"ID");
+        id.appendText(c.text);
+        zq::xml::XmlNode count = parent.appendElement(u"COUNT");
+        count.appendText(c.text);
 
-        QDomNode node = id;
+        zq::xml::XmlNode node = id;
         std::int64_t readID = 1;
         std::int32_t readCount = 1;
         XmlInt64Element(node, XML_READ, QStringLiteral("ID"), readID);
         XmlIntElement(node, XML_READ, QStringLiteral("COUNT"), readCount);
         EXPECT_EQ(readID, c.id);
         EXPECT_EQ(readCount, c.count);
-        EXPECT_EQ(node, QDomNode(parent));  // the last leaf hands over to its parent
+        EXPECT_EQ(node, zq::xml::XmlNode(parent));  // the last leaf hands over to its parent
     }
 }
 
 TEST(ExportResponseDocument, WritingChecksTheElementItCloses)
 {
     CSoapDocument document;
-    QDomNode node = document.GetSoapBody();
+    zq::xml::XmlNode node = document.GetSoapBody();
     XmlBeginElement(node, XML_WRITE, QStringLiteral("ROWS"));
     try {
         XmlEndElement(node, XML_WRITE, QStringLiteral("ROW"));
@@ -283,7 +280,7 @@ TEST(ExportResponseDocument, WritingChecksTheElementItCloses)
     } catch (const CXMLException& e) {
         EXPECT_EQ(e.GetMessage(), QStringLiteral("XML serialization error near: ROWS <> ROW"));
     }
-    QDomNode none;
+    zq::xml::XmlNode none;
     std::int32_t value = 0;
     EXPECT_THROW(XmlIntElement(none, XML_WRITE, QStringLiteral("COUNT"), value), CXMLException);
     EXPECT_THROW(XmlIntElement(none, XML_READ, QStringLiteral("COUNT"), value), CXMLException);
@@ -292,10 +289,11 @@ TEST(ExportResponseDocument, WritingChecksTheElementItCloses)
 TEST(ExportResponseDocument, TheBodyIsFoundAnywhereInDocumentOrder)
 {
     EXPECT_TRUE(CSoapDocument::FindSoapBody(FromText(QStringLiteral("<a><b/></a>"))).isNull());
-    const QDomElement body = CSoapDocument::FindSoapBody(
-        FromText(QStringLiteral("<a><b><c/></b><d><SOAP-BODY id=\"1\"/></d><SOAP-BODY id=\"2\"/></a>")));
+    const zq::xml::XmlDocument document =
+        FromText(QStringLiteral("<a><b><c/></b><d><SOAP-BODY id=\"1\"/></d><SOAP-BODY id=\"2\"/></a>"));
+    const zq::xml::XmlNode body = CSoapDocument::FindSoapBody(document);
     EXPECT_EQ(body.attribute(QStringLiteral("id")), QStringLiteral("1"));
-    EXPECT_TRUE(CSoapDocument::FindSoapBody(QDomDocument()).isNull());
+    EXPECT_TRUE(CSoapDocument::FindSoapBody(zq::xml::XmlDocument()).isNull());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDomDocument>
+#include "platform/xmldom/XmlDocument.h"
 #include <QString>
 
 #include <cstdint>
@@ -18,15 +18,15 @@
 namespace zq::test {
 
 // The document without any added white space.
-inline QString ToText(const QDomDocument& document)
+inline QString ToText(const zq::xml::XmlDocument& document)
 {
-    return document.toString(-1).trimmed();
+    return document.toString().trimmed();
 }
 
 // A document parsed from text; fails the test when the text is no XML.
-inline QDomDocument FromText(const QString& xml)
+inline zq::xml::XmlDocument FromText(const QString& xml)
 {
-    QDomDocument document;
+    zq::xml::XmlDocument document;
     const auto parsed = document.setContent(xml);
     EXPECT_TRUE(static_cast<bool>(parsed)) << xml.toStdString();
     return document;

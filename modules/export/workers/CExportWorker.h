@@ -64,7 +64,7 @@ public:
     {}
 
     // Failures are answered as an error element with their text.
-    void Translate(QDomDocument* request, QDomDocument* response) override
+    void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response) override
     {
         AnswerRequest(request, response, m_services.log, m_className,
                       [this](const CExportRequest& r, CExportResponse& a) { Answer(r, a); });

@@ -28,12 +28,12 @@ public:
 
 } // namespace
 
-void AnswerRequest(QDomDocument* request, QDomDocument* response, CAppLog* log, const QString& className,
+void AnswerRequest(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response, CAppLog* log, const QString& className,
                    const std::function<void(const CExportRequest&, CExportResponse&)>& answer)
 {
     if (!response)
         throw CXMLException(CXMLException::CodeCreate, QStringLiteral("No response document"));
-    const QDomElement out = CSoapDocument::FindSoapBody(*response);
+    const zq::xml::XmlNode out = CSoapDocument::FindSoapBody(*response);
     if (out.isNull())
         throw CXMLException(CXMLException::CodeStructure, QStringLiteral("XML serialization error near: SOAP-BODY"));
 
@@ -64,8 +64,7 @@ void AnswerRequest(QDomDocument* request, QDomDocument* response, CAppLog* log, 
     if (!logged && log)
         log->LogSource(className + QStringLiteral("::Translate"), 2, u"%s", message);
     // Nothing of a half-made answer stays: the error is the body's one child.
-    while (!out.firstChild().isNull())
-        QDomElement(out).removeChild(out.firstChild());
+    zq::xml::XmlNode(out).removeChildren();
     CXmlError error;
     error.text = message;
     XmlWriteBody(out, error);

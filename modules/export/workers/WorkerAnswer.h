@@ -17,7 +17,9 @@ class CExportRequest;
 class CExportResponse;
 class CDynDatabase;
 class CDataAccessObjectBase;
-class QDomDocument;
+namespace zq::xml {
+class XmlDocument;
+}
 
 namespace zq::xfer {
 
@@ -30,7 +32,7 @@ inline constexpr std::size_t ChunkSize = 1000;
 // Any failure (a damaged request, an unknown method, a database error) is
 // logged and answered as an error element with its text instead. Only a
 // response document without a SOAP-BODY fails (nothing can be answered).
-void AnswerRequest(QDomDocument* request, QDomDocument* response, CAppLog* log, const QString& className,
+void AnswerRequest(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response, CAppLog* log, const QString& className,
                    const std::function<void(const CExportRequest&, CExportResponse&)>& answer);
 
 // Logs "Unknown server export operation called: <name>" (level 3, source

@@ -108,8 +108,8 @@ int main(int argc, char** argv)
             CSoapDocument response;
             host.Services()->Translate(requestDocument.GetDocument(), response.GetDocument(), 0);
             rows = 0;
-            const QDomElement list = response.GetSoapBody().firstChildElement().firstChildElement(QStringLiteral("ROWS"));
-            for (QDomElement row = list.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
+            const zq::xml::XmlNode list = response.GetSoapBody().firstChildElement().firstChildElement(QStringLiteral("ROWS"));
+            for (zq::xml::XmlNode row = list.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
                 ++rows;
         }, 1));
         bareMs.push_back(Median([&] {

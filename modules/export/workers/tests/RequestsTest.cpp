@@ -6,7 +6,7 @@
 
 #include "core/ExtArrays.h"
 
-#include <QDomDocument>
+#include "platform/xmldom/XmlDocument.h"
 
 #include <algorithm>
 
@@ -163,18 +163,18 @@ TEST_F(XferConnected, ADamagedRequestDocumentIsAnsweredWithAnError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CSoapDocument request;
-        QDomDocument parsed;
+        zq::xml::XmlDocument parsed;
         ASSERT_TRUE(static_cast<bool>(parsed.setContent(QStringLiteral("<x>") + c.body + QStringLiteral("</x>"))));
-        QDomElement body = request.GetSoapBody();
-        for (QDomNode n = parsed.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
-            body.appendChild(request.GetDocument()->importNode(n, true));
+        zq::xml::XmlNode body = request.GetSoapBody();
+        for (zq::xml::XmlNode n = parsed.documentElement().firstChild(); !n.isNull(); n = n.nextSibling())
+            body.appendCopy(n);
 
         CSoapDocument response;
         host.Services()->Translate(request.GetDocument(), response.GetDocument(), 0);
-        const QDomElement answer = response.GetSoapBody().firstChildElement();
-        ASSERT_EQ(answer.tagName(), QStringLiteral("error"));
+        const zq::xml::XmlNode answer = response.GetSoapBody().firstChildElement();
+        ASSERT_EQ(answer.nodeName(), QStringLiteral("error"));
         CXmlError read;
-        QDomNode node = answer;
+        zq::xml::XmlNode node = answer;
         read.Serialize(node, XML_READ);
         EXPECT_TRUE(read.text.startsWith(c.error)) << read.text.toStdString();
     }

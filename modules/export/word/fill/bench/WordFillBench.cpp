@@ -3,6 +3,8 @@
 // worker's exchange for the same request is timed apart and taken off the
 // fill; the document layer's share (the same rows and cells without an
 // exchange) is timed apart too. Also a detail template of 300 bookmarks.
+// The heap is set as zqDesk sets it at its start; the fill is also timed once
+// before that, with the system's settings.
 // Prints medians of the wall time and of the thread's processor time, and
 // ratios (target: list fill without the worker's query / libzip write at
 // most 2).
@@ -12,6 +14,7 @@
 #include "modules/export/CSoapDocument.h"
 
 #include "core/AppMessageBox.h"
+#include "core/ProcessHeap.h"
 #include "platform/docx/DocxDocument.h"
 #include "platform/docx/tests/DocxTestSupport.h"
 #include "tests/support/ModuleTestHost.h"
@@ -106,7 +109,7 @@ void PrintTiming(const char* what, const Timing& t)
 class CannedTranslator : public CDynTranslator
 {
 public:
-    void Translate(QDomDocument* request, QDomDocument* response) override
+    void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response) override
     {
         CExportRequest received;
         XmlReadBody(CSoapDocument::FindSoapBody(*request), received);
@@ -232,6 +235,23 @@ int main(int argc, char** argv)
         input.rIDs.push_back(9600000 + i);
     zq::MessageAnswerer answerer;
 
+    const QByteArray listTemplate = DocxWithBody(ListTemplate());
+    QByteArray result;
+    const zq::word::WordFill list = zq::word::MakeListFill();
+    const auto listFill = [&] {
+        zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(listTemplate, QStringLiteral("list.docx"));
+        if (!list(document, input))
+            std::fprintf(stderr, "list fill failed\n");
+        result = document.toBytes();
+    };
+    host.Services()->AddTranslator(new CannedTranslator);
+    // First with the system's heap settings, then with those zqDesk makes at
+    // its start; every other figure is taken as zqDesk runs.
+    input.translator = QStringLiteral("CANNED");
+    const Timing cannedDefaultHeap = Median(listFill);
+    zq::KeepHeapForReuse();
+    input.translator = QStringLiteral("ACCOUNT");
+
     // The worker's share: the same request alone.
     const Timing exchange = Median([&] {
         CExportRequest request(host.Services());
@@ -244,17 +264,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "exchange: %s\n", qPrintable(error));
     });
 
-    const QByteArray listTemplate = DocxWithBody(ListTemplate());
-    QByteArray result;
-    const zq::word::WordFill list = zq::word::MakeListFill();
-    const auto listFill = [&] {
-        zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(listTemplate, QStringLiteral("list.docx"));
-        if (!list(document, input))
-            std::fprintf(stderr, "list fill failed\n");
-        result = document.toBytes();
-    };
     const Timing fill = Median(listFill);
-    host.Services()->AddTranslator(new CannedTranslator);
     input.translator = QStringLiteral("CANNED");
     const Timing canned = Median(listFill);
     const Timing cannedExchange = Median([&] {
@@ -319,6 +329,9 @@ int main(int argc, char** argv)
                 canned.cpu / libzip.cpu);
     std::printf("  the layer alone / libzip:               %.2f wall, %.2f cpu\n", layer.wall / libzip.wall,
                 layer.cpu / libzip.cpu);
+    PrintTiming("list fill with an answer at hand, the system's heap settings", cannedDefaultHeap);
+    std::printf("  its ratio / libzip:                     %.2f wall, %.2f cpu\n", cannedDefaultHeap.wall / libzip.wall,
+                cannedDefaultHeap.cpu / libzip.cpu);
     PrintTiming("detail fill, 300 bookmarks, one account", detailFill);
     std::printf("messages shown: %zu\n", answerer.Messages().size());
     return 0;

@@ -185,7 +185,7 @@ class SparseTranslator : public CDynTranslator
 public:
     explicit SparseTranslator(std::shared_ptr<Recorded> recorded) : m_recorded(std::move(recorded)) {}
 
-    void Translate(QDomDocument* request, QDomDocument* response) override
+    void Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response) override
     {
         CExportRequest received;
         XmlReadBody(CSoapDocument::FindSoapBody(*request), received);
