@@ -48,6 +48,8 @@ enum : int {
 
 CTimestamp TimestampNow();
 std::uint64_t Timestamp2Ms(const CTimestamp& ts);
+// The same count as a signed number, for differences and comparisons.
+inline std::int64_t Timestamp2SignedMs(const CTimestamp& ts) { return static_cast<std::int64_t>(Timestamp2Ms(ts)); }
 CTimestamp Ms2Timestamp(std::uint64_t ms);
 bool TimestampGreater(const CTimestamp& a, const CTimestamp& b);
 bool TimestampEqual(const CTimestamp& a, const CTimestamp& b);

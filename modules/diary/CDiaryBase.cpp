@@ -14,10 +14,10 @@ using zq::diary::State;
 namespace {
 
 constexpr std::int64_t MsPerMinute = 60000;
+// Short for the many comparisons below.
+constexpr auto Ms = &Timestamp2SignedMs;
 // The links that make a task concern an account.
 constexpr std::int64_t TaskLinkIndex = TASK_REL_RECORDS;
-
-std::int64_t Ms(const CTimestamp& t) { return static_cast<std::int64_t>(Timestamp2Ms(t)); }
 
 CTimestamp StartOfDay(const CTimestamp& t)
 {

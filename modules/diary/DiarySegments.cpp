@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::int64_t SegmentMs(const CTimestamp& t) { return static_cast<std::int64_t>(Timestamp2Ms(t)); }
-
-} // namespace
-
 int CDiaryBase::ClipToDay(s_DiarySegment* out, const CTimestamp& day, const CTimestamp& start, int minutes)
 {
     const CTimestamp end = start.AddMs(static_cast<std::int64_t>(minutes) * 60000);
@@ -18,7 +12,7 @@ int CDiaryBase::ClipToDay(s_DiarySegment* out, const CTimestamp& day, const CTim
     if (start.IsNull() || today < TimestampDayNumber(start) || today > TimestampDayNumber(end))
         return 0;
     out->startsToday = today == TimestampDayNumber(start) ? 1 : 0;
-    out->start = SegmentMs(day) > SegmentMs(start) ? day : start;
+    out->start = Timestamp2SignedMs(day) > Timestamp2SignedMs(start) ? day : start;
     out->end = end;
     if (TimestampDayNumber(end) > TimestampDayNumber(out->start))
         out->end = day.AddDays(1).AddMs(-1);
@@ -106,7 +100,7 @@ void CDiaryBase::GetDayItems(const CTimestamp& day, std::vector<s_DiarySegment>*
     const std::size_t count = out->size() - first;
     std::vector<std::pair<std::int64_t, std::size_t>> keys(count);
     for (std::size_t i = 0; i < count; ++i)
-        keys[i] = {SegmentMs((*out)[first + i].start), first + i};
+        keys[i] = {Timestamp2SignedMs((*out)[first + i].start), first + i};
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<s_DiarySegment> sorted;
     sorted.reserve(count);

@@ -44,9 +44,6 @@ namespace {
 
 constexpr int CheckPicture = 18;
 
-CDynDatabase& Facade() { return *State().facade; }
-CExtDatabase& Db() { return State().facade->m_database; }
-
 } // namespace
 
 CTabOpportunityView::CTabOpportunityView(QWidget* parent)

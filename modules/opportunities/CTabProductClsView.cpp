@@ -34,9 +34,6 @@ namespace {
 
 enum ProductClassColumn { PcCheck = 0, PcSecurity, PcWritePermission, PcLanguage, PcName, PcDescription, PcCode, PcUpdate };
 
-CDynDatabase& Facade() { return *State().facade; }
-CExtDatabase& Db() { return State().facade->m_database; }
-
 std::vector<s_GridColumn> ProductClassColumns(int trueCheck)
 {
     return {
@@ -226,7 +223,7 @@ bool CTabProductClsView::onCommand(UINT id)
     case CmdNewRecord:
         NewClass();
         return true;
-    case CmdRefresh:
+    case zq::frames::CmdRefresh:
         OnRefresh();
         return true;
     case CmdHideSelection:

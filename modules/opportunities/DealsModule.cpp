@@ -25,6 +25,16 @@ CAppLog& ModuleLog()
     return log;
 }
 
+CDynDatabase& Facade()
+{
+    return *State().facade;
+}
+
+CExtDatabase& Db()
+{
+    return State().facade->m_database;
+}
+
 void OnDynMessage(const s_DynMessage* message)
 {
     zq::dyn::AnswerTableRequest(State().services, message, DealsFunctions, DealsViews);

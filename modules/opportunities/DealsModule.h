@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CDAOTabAccount;
+class CExtDatabase;
 class CDAOTabOpportunity;
 class CDAOTabOpportunityProduct;
 class CDAOTabProductCls;
@@ -29,6 +30,9 @@ struct DealsState {
 
 DealsState& State();
 CAppLog& ModuleLog();
+// The state's database facade and its connection.
+CDynDatabase& Facade();
+CExtDatabase& Db();
 
 // Registers the functions and views of the module that a request names.
 void OnDynMessage(const s_DynMessage* message);

@@ -31,7 +31,7 @@ std::int64_t OccurrenceDayKey(const CTimestamp& date)
     if (date.IsNull())
         return 0;
     const CTimestamp day(date.year, date.month, date.day);
-    return static_cast<std::int64_t>(Timestamp2Ms(day));
+    return Timestamp2SignedMs(day);
 }
 
 void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent)
