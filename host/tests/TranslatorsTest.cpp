@@ -88,6 +88,13 @@ TEST_F(TranslatorsTest, RequestsGoToTheTranslatorTheyName)
         }
         EXPECT_EQ(account->calls, expectedCalls);
     }
+    // A missing document is refused, not followed.
+    zq::xml::XmlDocument request;
+    ASSERT_TRUE(request.setContent(QByteArray(cases[0].xml)));
+    zq::xml::XmlDocument response;
+    EXPECT_THROW(Services()->Translate(nullptr, &response, 0), CComPointerError);
+    EXPECT_THROW(Services()->Translate(&request, nullptr, 0), CComPointerError);
+    EXPECT_EQ(account->calls, expectedCalls);
 }
 
 } // namespace

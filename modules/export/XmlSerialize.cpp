@@ -41,11 +41,6 @@ void MoveOn(XmlNode& node)
 
 } // namespace
 
-std::size_t zq::exportxml::ChildCount(const XmlNode& node)
-{
-    return node.childCount();
-}
-
 void zq::exportxml::ItemNotPassed(const XmlNode& item)
 {
     Missing(item.nodeName());
@@ -154,7 +149,7 @@ void LeafArray(XmlNode& node, int mode, const QString& name, const QString& item
         return;
     }
     items.clear();
-    items.reserve(zq::exportxml::ChildCount(node));
+    items.reserve(node.childCount());
     zq::exportxml::ReadArray(node, name, [&](XmlNode& current) {
         T item {};
         leaf(current, XML_READ, itemName, item);

@@ -50,10 +50,6 @@ namespace zq::exportxml {
 // again and again.
 [[noreturn]] void ItemNotPassed(const zq::xml::XmlNode& item);
 
-// The number of child nodes of node: room for an array's items before they
-// are read.
-std::size_t ChildCount(const zq::xml::XmlNode& node);
-
 // Reads the items of the container at node with readItem(node) until the
 // current node is the container again or there is none, then closes it.
 template <class ReadItem>
@@ -85,7 +81,7 @@ void XmlObjectArray(zq::xml::XmlNode& node, int mode, const QString& name, std::
         return;
     }
     items.clear();
-    items.reserve(zq::exportxml::ChildCount(node));
+    items.reserve(node.childCount());
     zq::exportxml::ReadArray(node, name, [&items](zq::xml::XmlNode& current) {
         T item;
         item.Serialize(current, XML_READ);

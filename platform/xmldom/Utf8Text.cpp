@@ -1,6 +1,10 @@
 // UTF-16 to stored UTF-8 and back.
 #include "platform/xmldom/Utf8Text.h"
 
+#include <QAnyStringView>
+#include <QStringEncoder>
+#include <QUtf8StringView>
+
 #include <cstring>
 
 namespace zq::xml::detail {
@@ -10,40 +14,21 @@ namespace {
 constexpr char16_t Replacement = 0xFFFD;
 
 // Writes text as UTF-8 to out, which has room for 3 bytes per unit and the
-// terminating zero; answers the length written.
+// terminating zero; answers the length written. Qt's encoder writes a lone
+// surrogate as U+FFFD and a U+0000 as a zero byte, so each U+0000 is written
+// here, between the runs the encoder takes.
 std::size_t Encode(QStringView text, char* out)
 {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     char* p = out;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text[i].unicode();
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const bool pair = c <= 0xDBFF && i + 1 < n && text[i + 1].isLowSurrogate();
-            if (pair) {
-                c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
-                ++i;
-            } else {
-                c = Replacement;
-            }
-        }
-        if (c == 0) {
-            *p++ = char(0xC0);
-            *p++ = char(0x80);
-        } else if (c < 0x80) {
-            *p++ = char(c);
-        } else if (c < 0x800) {
-            *p++ = char(0xC0 | (c >> 6));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = char(0xE0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else {
-            *p++ = char(0xF0 | (c >> 18));
-            *p++ = char(0x80 | ((c >> 12) & 0x3F));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        }
+    while (!text.isEmpty()) {
+        const qsizetype nul = text.indexOf(QChar(u'\0'));
+        p = encoder.appendToBuffer(p, nul < 0 ? text : text.first(nul));
+        if (nul < 0)
+            break;
+        *p++ = char(0xC0);
+        *p++ = char(0x80);
+        text = text.sliced(nul + 1);
     }
     *p = '\0';
     return std::size_t(p - out);
@@ -92,20 +77,7 @@ QString FromStored(const char* text)
 
 bool StoredEquals(const char* stored, QStringView text)
 {
-    if (!stored)
-        stored = "";
-    const char* p = stored;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0 || u >= 0x80) {
-            const Utf8Buffer utf8(text);
-            return std::strcmp(stored, utf8.data()) == 0;
-        }
-        if (*p != char(u))
-            return false;
-        ++p;
-    }
-    return *p == '\0';
+    return QAnyStringView::equal(QUtf8StringView(stored ? stored : ""), text);
 }
 
 } // namespace zq::xml::detail

@@ -46,10 +46,4 @@ QString XmlDocument::toString() const
     return QString::fromStdString(out.str());
 }
 
-void XmlDocument::clear()
-{
-    if (m_document)
-        m_document->reset();
-}
-
 } // namespace zq::xml

@@ -41,7 +41,6 @@ public:
     bool setContent(const QString& text, QString* error = nullptr) { return setContent(text.toUtf8(), error); }
     // The content as XML text without indentation or declaration.
     QString toString() const;
-    void clear();
 
 private:
     std::unique_ptr<pugi::xml_document> m_document;

@@ -53,11 +53,6 @@ bool XmlNode::isElement() const
     return Node(m_node).type() == pugi::node_element;
 }
 
-bool XmlNode::isText() const
-{
-    return IsText(Node(m_node));
-}
-
 bool XmlNode::isDocument() const
 {
     return Node(m_node).type() == pugi::node_document;
@@ -118,19 +113,9 @@ XmlNode XmlNode::firstChild() const
     return XmlNode(Node(m_node).first_child().internal_object());
 }
 
-XmlNode XmlNode::lastChild() const
-{
-    return XmlNode(Node(m_node).last_child().internal_object());
-}
-
 XmlNode XmlNode::nextSibling() const
 {
     return XmlNode(Node(m_node).next_sibling().internal_object());
-}
-
-XmlNode XmlNode::previousSibling() const
-{
-    return XmlNode(Node(m_node).previous_sibling().internal_object());
 }
 
 XmlNode XmlNode::firstChildElement(QStringView name) const
@@ -250,12 +235,6 @@ QString XmlNode::attribute(QStringView name) const
 {
     const Utf8Buffer utf8(name);
     return FromStored(Node(m_node).attribute(utf8.data()).value());
-}
-
-bool XmlNode::hasAttribute(QStringView name) const
-{
-    const Utf8Buffer utf8(name);
-    return static_cast<bool>(Node(m_node).attribute(utf8.data()));
 }
 
 } // namespace zq::xml

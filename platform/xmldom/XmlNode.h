@@ -23,7 +23,6 @@ public:
 
     bool isNull() const { return m_node == nullptr; }
     bool isElement() const;
-    bool isText() const;
     bool isDocument() const;
 
     // An element's name; "#text" for a text and "#document" for the document,
@@ -38,9 +37,7 @@ public:
 
     XmlNode parentNode() const;
     XmlNode firstChild() const;
-    XmlNode lastChild() const;
     XmlNode nextSibling() const;
-    XmlNode previousSibling() const;
     // The first child element (of that name, when one is given), or the next
     // sibling element; null when there is none.
     XmlNode firstChildElement(QStringView name = {}) const;
@@ -69,7 +66,6 @@ public:
 
     void setAttribute(QStringView name, QStringView value);
     QString attribute(QStringView name) const;
-    bool hasAttribute(QStringView name) const;
 
     pugi::xml_node_struct* internal() const { return m_node; }
 

@@ -37,8 +37,9 @@ TEST(XmlDomTest, TextsComeBackAsTheyWereSet)
             leaf.appendText(c.text);
         EXPECT_EQ(leaf.text(), c.text);
         EXPECT_EQ(leaf.attribute(u"xml:space"), QStringLiteral("preserve"));
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(leaf.firstChild().nodeValue(), c.text);
+        }
     }
 }
 
