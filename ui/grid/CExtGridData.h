@@ -46,6 +46,9 @@ public:
     // store has emptied it. Rows kept in place are emptied only then.
     using RowMaker = std::function<void(int row, int item)>;
     void ResetOnDemand(int rows, int height, const zq::grid::GridRowSource& source, RowMaker make);
+    // Appends n rows made on demand by the source given to ResetOnDemand:
+    // items firstItem, firstItem + 1, ... Nothing without a source.
+    void AppendOnDemand(int firstItem, int rows, int height);
     bool IsMade(int row) const { return m_pending == 0 || !IsValidRow(row) || m_rows[std::size_t(row)]->sourceItem < 0; }
     int PendingCount() const { return m_pending; }
     // Makes the row if it is not made yet (nothing for an index out of range).
@@ -102,4 +105,5 @@ private:
     int m_cells = 0;
     int m_pending = 0;  // rows not made yet
     RowMaker m_make;
+    const zq::grid::GridRowSource* m_source = nullptr;
 };
