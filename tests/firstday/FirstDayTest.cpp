@@ -8,6 +8,7 @@
 #include "host/app/CZqDesk.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -110,6 +111,32 @@ const Case Cases[] = {
              << run.desk.Diagnose();
          Shot(form, QStringLiteral("company-form"));
          form->close();
+     }},
+    {"a note made with Record > New > Note in the note manager, given a subject and saved, is in the database",
+     [](FirstDayRun& run) {
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")})) << run.desk.Diagnose();
+         const QList<QWidget*> before = run.desk.Windows();
+         // Record > New in the note manager asks which kind of note.
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
+                                         {QStringLiteral("&New"), QStringLiteral("&Note")}))
+             << run.desk.Diagnose();
+         QWidget* note = run.desk.WaitForNewWindow(before);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Call the bakery"));
+         EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
+             << run.desk.Diagnose();
+         note->close();
+     }},
+    {"a right click on the account list offers its menu",
+     [](FirstDayRun& run) {
+         QWidget* manager = OpenAccountManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(manager);
+         QStringList shown;
+         // Nothing is chosen: the last item asked for is not in the menu.
+         EXPECT_FALSE(ChooseFromContextMenu(grid->viewport(), {QStringLiteral("(nothing)")}, QPoint(100, 10), &shown));
+         EXPECT_TRUE(shown.contains(QStringLiteral("&New"))) << shown.join(QStringLiteral(" | ")).toStdString();
+         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
      }},
 };
 
