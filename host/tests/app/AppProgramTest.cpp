@@ -415,8 +415,9 @@ TEST(AppProgramTest, ProfileToolHelpAndEmptyPassword)
 } // namespace
 
 // An unattended run whose start-up script cannot be run at all has nothing
-// that would end it: it ends within seconds with the connect's exit code,
-// after the line that says why, and leaves the database as a quit does.
+// that would end it: it ends by itself with the connect's exit code, after
+// the line that says why, and leaves the database as a quit does. (A run
+// takes a few seconds; the limit leaves room for a loaded machine.)
 TEST(AppProgramTest, StartScriptThatCannotRunEndsTheUnattendedRun)
 {
     zq::test::ScratchDatabase db;
@@ -463,7 +464,7 @@ TEST(AppProgramTest, StartScriptThatCannotRunEndsTheUnattendedRun)
         SCOPED_TRACE(c.name);
         const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
                                        QStringLiteral("-autoexec"), c.autoexec, QStringLiteral("-dbconnect"), c.dbconnect},
-                                  QStringLiteral("ok"), true, 10000);
+                                  QStringLiteral("ok"), true, 30000);
         ASSERT_TRUE(r.finished) << r.log.toStdString();
         EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();
         const QString script = c.autoexec == missing ? missing : c.dbconnect;
