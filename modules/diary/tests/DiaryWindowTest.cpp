@@ -3,6 +3,8 @@
 // of its right column, driven with keys and clicks.
 #include "DiaryTestSupport.h"
 
+#include "tests/support/PixelCount.h"
+
 #include "modules/diary/CDiaryFilterDlg.h"
 #include "modules/diary/CDiaryFilterList.h"
 #include "modules/diary/DayLayout.h"
@@ -239,23 +241,6 @@ TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)
     EXPECT_TRUE(zq::test::WaitFor([&] { return DayView() != nullptr && MonthView() == nullptr; }));
 }
 
-// Pixels of `box` in `image`: light ones (the background) and dark ones (text).
-struct PixelCount {
-    int light = 0;
-    int dark = 0;
-};
-PixelCount CountPixels(const QImage& image, const QRect& box)
-{
-    PixelCount n;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const int lightness = image.pixelColor(x, y).lightness();
-            n.light += lightness > 200;
-            n.dark += lightness < 100;
-        }
-    return n;
-}
-
 // A new profile stores no diary colour: both views paint a light background
 // and their hour labels and day numbers stand out dark on it.
 TEST_F(DiaryWindow, ANewProfilePaintsLightViewsWithReadableLabels)
@@ -271,7 +256,7 @@ TEST_F(DiaryWindow, ANewProfilePaintsLightViewsWithReadableLabels)
     EXPECT_EQ(dayImage.pixelColor(day->width() - 10, day->height() - 6), QColor(Qt::white));
     // The label "00:00" of the first row, inside its lines.
     const int rowHeight = (day->height() - DayHeaderHeight) / day->property("rows").toInt();
-    const PixelCount label = CountPixels(dayImage, QRect(2, DayHeaderHeight + 2, DayTimeColumnWidth - 4, rowHeight - 4));
+    const zq::test::PixelCount label = zq::test::CountPixels(dayImage, QRect(2, DayHeaderHeight + 2, DayTimeColumnWidth - 4, rowHeight - 4));
     EXPECT_GT(label.dark, 0) << "the hour label is drawn";
     EXPECT_GT(label.light, 4 * label.dark) << "on a light background";
     zq::test::Screenshot(m_window, QStringLiteral("diary-day-new-profile"));
@@ -285,7 +270,7 @@ TEST_F(DiaryWindow, ANewProfilePaintsLightViewsWithReadableLabels)
     // The 5th of the month (no item, not the selected day): its number in the cell's label line.
     const QRect fifth = MonthCellBox(month->size(), 1, 1).adjusted(2, 2, -2, 0);
     const QRect numberLine(fifth.left(), fifth.top(), fifth.width(), month->fontMetrics().height());
-    const PixelCount number = CountPixels(monthImage, numberLine);
+    const zq::test::PixelCount number = zq::test::CountPixels(monthImage, numberLine);
     EXPECT_GT(number.dark, 0) << "the day number is drawn";
     EXPECT_GT(number.light, 4 * number.dark) << "on a light background";
     EXPECT_EQ(monthImage.pixelColor(fifth.bottomRight() - QPoint(2, 2)), QColor(Qt::white));
