@@ -118,8 +118,9 @@ bool InflatableWhole(const zip_stat_t& stat, qint64 limit)
            && stat.size > 0 && stat.size <= zip_uint64_t(limit) && stat.comp_size <= zip_uint64_t(limit);
 }
 
-std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat)
+std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat, bool& holdsMore)
 {
+    holdsMore = false;
     const std::unique_ptr<libdeflate_decompressor, DeflateDecompressorFree> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor)
         return std::nullopt;
@@ -128,6 +129,7 @@ std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_st
     const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(), deflated.constData(),
                                                                    size_t(deflated.size()), bytes.data(),
                                                                    size_t(bytes.size()), &got);
+    holdsMore = result == LIBDEFLATE_INSUFFICIENT_SPACE;
     if (result != LIBDEFLATE_SUCCESS || got != size_t(stat.size)
         || libdeflate_crc32(0, bytes.constData(), got) != stat.crc)
         return std::nullopt;
