@@ -25,8 +25,16 @@ s_ExprNode Pending(s_ExprNode::Kind kind, const QString& name)
 void CExprParser::Parse(const QString& text)
 {
     // The reader sees one character more than an expression may have: enough
-    // to tell that it goes on, without reading (or copying) the rest.
+    // to tell that it goes on, without reading (or copying) the rest. Without
+    // a ";" in that much the expression cannot end in time: refused unread.
     const qsizetype limit = m_limits.maxLength;
+    if (text.size() > limit && !QStringView(text).left(limit + 1).contains(u';')) {
+        m_consumed = 0;
+        m_root = -1;
+        m_nodes.clear();
+        m_arguments.clear();
+        throw CParserError::At(CParserError::TooLong, limit);
+    }
     m_text = text.size() > limit ? text.left(limit + 1) : text;
     m_reader = CExprReader(m_text);
     m_lookahead.clear();

@@ -151,11 +151,12 @@ std::size_t AddressBatchSize(const AddressLookup& lookup)
     return std::max<std::size_t>(1, AddressBatchValues / std::max<std::size_t>(1, lookup.terms));
 }
 
-bool ResolveAddresses(const AddressLookup& lookup, std::span<const QString> addresses, std::vector<s_IDPair>& found)
+bool ResolveAddresses(const AddressLookup& lookup, std::span<const QString> addresses, std::vector<s_FoundAccount>& found)
 {
-    found.assign(addresses.size(), s_IDPair {0, 0});
+    found.assign(addresses.size(), s_FoundAccount {});
     CDynDatabase* facade = State().facade;
-    if (lookup.terms == 0 || !facade)
+    CDAOTabAccount* accounts = State().accounts;
+    if (lookup.terms == 0 || !facade || !accounts)
         return false;
     // Each distinct searchable address once, bound; where it stands.
     QHash<QString, std::vector<std::size_t>> wanted;
@@ -179,8 +180,10 @@ bool ResolveAddresses(const AddressLookup& lookup, std::span<const QString> addr
         selected.append(QStringLiteral("UPPER(%1)").arg(column));
         terms.append(QStringLiteral("UPPER(%1) IN (%2)").arg(column, list));
     }
-    const QString sql = QStringLiteral("SELECT ID, REG_ID, %1 FROM %2 WHERE %3 ORDER BY ID")
-                            .arg(selected.join(QStringLiteral(", ")), lookup.table, terms.join(QStringLiteral(" OR ")));
+    // The account's row as the table reads it (for its display text, which
+    // would otherwise cost a statement per account found), then the columns.
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY ID")
+                            .arg(accounts->GetColumns(), selected.join(QStringLiteral(", ")), lookup.table, terms.join(QStringLiteral(" OR ")));
     QueryParams params;
     params.reserve(values.size() * lookup.columns.size());
     for (qsizetype c = 0; c < lookup.columns.size(); ++c)
@@ -194,14 +197,16 @@ bool ResolveAddresses(const AddressLookup& lookup, std::span<const QString> addr
         rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             int column = 0;
-            const s_IDPair account {zq::catalogue::ReadNumber(rs, column), zq::catalogue::ReadNumber(rs, column)};
+            s_Account row;
+            accounts->DB2Row(row, rs, column);
+            const s_FoundAccount account {row.ID, row.REG_ID, row.DisplayText()};
             for (qsizetype c = 0; c < lookup.columns.size(); ++c) {
                 const auto at = wanted.constFind(AddressKey(zq::catalogue::ReadText(rs, column)));
                 if (at == wanted.constEnd())
                     continue;
                 // Rows come by ID: the first account found for an address stays.
                 for (const std::size_t i : *at) {
-                    if (found[i].first == 0)
+                    if (found[i].id == 0)
                         found[i] = account;
                 }
             }

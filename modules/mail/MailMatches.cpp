@@ -25,11 +25,11 @@ std::int64_t Language()
     return State().services ? State().services->GetActualLanguage() : 0;
 }
 
-void SetFound(s_MailAddressMatch& match, const s_IDPair& found)
+void SetFound(s_MailAddressMatch& match, const s_FoundAccount& found)
 {
-    match.accountID = found.first;
-    match.accountRID = found.second;
-    match.account = State().accounts->GetDisplayValue(State().facade->m_database, found.first, Language(), 0).GetText();
+    match.accountID = found.id;
+    match.accountRID = found.rID;
+    match.account = found.display;
     match.flags = MatchFound;
 }
 
@@ -58,7 +58,7 @@ bool LookUp(MailAddressMatches& addresses, const std::vector<int>& pending, std:
     }
     const std::size_t batch = AddressBatchSize(lookup);
     std::vector<QString> texts;
-    std::vector<s_IDPair> found;
+    std::vector<s_FoundAccount> found;
     for (std::size_t from = 0; from < pending.size(); from += batch) {
         const std::size_t count = std::min(batch, pending.size() - from);
         texts.clear();
@@ -68,7 +68,7 @@ bool LookUp(MailAddressMatches& addresses, const std::vector<int>& pending, std:
             for (std::size_t k = 0; k < count; ++k) {
                 s_MailAddressMatch& match = addresses[std::size_t(pending[from + k])];
                 match.lookedUp = true;
-                if (found[k].first != 0)
+                if (found[k].id != 0)
                     SetFound(match, found[k]);
             }
         }

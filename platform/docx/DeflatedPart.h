@@ -27,7 +27,9 @@ bool InflatableWhole(const zip_stat_t& stat, qint64 limit);
 // it claims with the CRC it claims; none otherwise (the caller then reads the
 // entry through libzip, which reports what is wrong with it). No more than
 // the claimed size is ever inflated: holdsMore tells that the data goes on
-// past it (the entry lies about its size).
+// past it (the entry lies about its size). A claim above 16 MB is checked
+// first through a small window, so that a lie costs processor time only,
+// not a buffer of the size claimed.
 std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat, bool& holdsMore);
 
 } // namespace zq::docx
