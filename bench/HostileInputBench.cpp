@@ -11,7 +11,8 @@
 // - zips of about 300 KB, 1.2 MB and 4.8 MB whose main part inflates to
 //   about a thousand times that while it claims 1 KB, or 200 MB;
 // and how each is refused past its limit. Prints the figures and the ratios
-// of x16 to x1; asserts nothing.
+// of x16 to x1; asserts nothing. The inputs read without a database are
+// measured three times each (the least time, the largest memory growth).
 #include "modules/export/CExportRequest.h"
 #include "modules/export/word/WordRun.h"
 #include "modules/mail/MailFinders.h"
@@ -84,6 +85,23 @@ Measure Run(const std::function<QString()>& work)
     return m;
 }
 
+// The work run `repeats` times: the least time and the largest memory
+// growth, so that a busy machine's pauses do not read as growth.
+Measure Best(int repeats, const std::function<QString()>& work)
+{
+    Measure best = Run(work);
+    for (int i = 1; i < repeats; ++i) {
+        const Measure m = Run(work);
+        best.ms = std::min(best.ms, m.ms);
+        best.cpuMs = std::min(best.cpuMs, m.cpuMs);
+        best.peakKb = std::max(best.peakKb, m.peakKb);
+    }
+    return best;
+}
+
+// Repeats of the inputs that are read without a database.
+constexpr int Repeats = 3;
+
 void Row(const char* input, const QString& size, const Measure& m)
 {
     std::printf("%-22s %-20s %10.1f ms %10.1f ms %8.1f MB  %s\n", input, qPrintable(size), m.ms, m.cpuMs,
@@ -108,7 +126,7 @@ void Expressions()
     for (const int scale : Scales) {
         const int additions = 5000 * scale;
         const QString text = QStringLiteral("\"ab\"") + QStringLiteral(" + \"ab\"").repeated(additions);
-        ms.push_back(Run([&] {
+        ms.push_back(Best(Repeats, [&] {
             CExportRequest request;
             QString error;
             bool directive = false;
@@ -218,7 +236,7 @@ void Nesting()
     for (const int scale : Scales) {
         const int depth = 5000 * scale;
         const QString html = QStringLiteral("<div>").repeated(depth) + QStringLiteral("deep") + QStringLiteral("</div>").repeated(depth);
-        ms.push_back(Run([&] { return QStringLiteral("text \"%1\"").arg(zq::mailclient::HtmlToPlainText(html)); }));
+        ms.push_back(Best(Repeats, [&] { return QStringLiteral("text \"%1\"").arg(zq::mailclient::HtmlToPlainText(html)); }));
         Row("nested HTML", QStringLiteral("%1 <div>s").arg(depth), ms.back());
     }
     Ratio("nested HTML", ms.front(), ms.back());
@@ -248,7 +266,7 @@ void Templates()
             return;
         }
         file.close();
-        ms.push_back(Run([&] {
+        ms.push_back(Best(Repeats, [&] {
             zq::word::WordRunRequest request;
             request.templatePath = path;
             request.tempArea = area.path();
@@ -362,7 +380,7 @@ void LyingZips()
             file.open(QIODevice::WriteOnly);
             file.write(zip);
             file.close();
-            ms.push_back(Run([&] {
+            ms.push_back(Best(Repeats, [&] {
                 try {
                     zq::docx::DocxDocument::open(path);
                     return QStringLiteral("opened");
