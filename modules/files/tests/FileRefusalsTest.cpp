@@ -1,0 +1,172 @@
+// Every write of the files module on a record the user may not change: the
+// file form's save and "&Update", and the Files pane of a folder (storing
+// files and making folders in it, linking, removing, dropping), each tried
+// on a record that is writable, in the user's group, locked, another
+// user's, another group's, marked deleted or gone
+// (tests/support/RefusalTable.h).
+#include "modules/files/tests/FileWindowsSupport.h"
+
+#include "tests/support/RecordRefusals.h"
+#include "tests/support/RefusalTable.h"
+
+#include "host/views/CDynViewWindows.h"
+#include "platform/qtlayer/ClipFormats.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <memory>
+
+using zq::filestest::FileWindows;
+using zq::filestest::Folder;
+using zq::test::RefusalTexts;
+using zq::test::WriteAttempt;
+using zq::test::WritePath;
+
+namespace {
+
+constexpr int RelatedFiles = 38002, StoreFiles = 38003, NewFolder = 38004, AddExisting = 33062;
+constexpr int Name = 10427, Update = 11105;
+
+constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
+                                 "You may not change this record. The changes are not saved.",
+                                 "The record is marked deleted. The changes are not saved.",
+                                 "This record no longer exists !"};
+constexpr RefusalTexts Shared {"Access denied", "Access denied", "Record is marked deleted",
+                               "This record no longer exists !"};
+// Filing new documents and folders under a record.
+constexpr RefusalTexts Filing {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
+constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
+                              "ERROR: Record no longer exists"};
+constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
+                                "no longer exists"};
+
+class FileRefusals : public FileWindows
+{
+protected:
+    FileRefusals() : FileWindows({QStringLiteral("zqDocs")}, zq::test::SeedStranger) {}
+
+    CItemFormView* OpenPane(std::int64_t folder)
+    {
+        pane = OpenView<CItemFormView>(folder, "relatedFiles", RelatedFiles);
+        grid = pane ? qobject_cast<CExtGrid*>(zq::win::dlgItem(pane, 10001)) : nullptr;
+        return grid ? pane : nullptr;
+    }
+    bool Command(unsigned id) { return dynamic_cast<zq::win::CmdTarget*>(pane)->onCommand(id); }
+    // A folder's pane with a document in it, the document current.
+    std::pair<std::int64_t, std::int64_t> PaneWithDocument()
+    {
+        const s_File3 folder = FolderRow(QStringLiteral("Folder"));
+        const s_File3 doc = Document(QStringLiteral("inside.txt"), "inside");
+        Link(folder.REG_ID, doc.REG_ID, Folder);
+        if (!OpenPane(folder.REG_ID) || grid->Data().FindRowByRegID(doc.REG_ID) < 0)
+            return {0, 0};
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            grid->SetCheck(r, 0, 0);
+        grid->SetCurRow(grid->Data().FindRowByRegID(doc.REG_ID));
+        return {folder.REG_ID, doc.REG_ID};
+    }
+    void Drop(std::int64_t doc)
+    {
+        const QString rid = host.Facade().m_tabRegistration.Get(Db(), doc).REG_ID;
+        auto data = std::make_unique<QMimeData>();
+        const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
+        data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
+        data->setData(mime(zq::grid::DragFormatRidInfo()), zq::grid::BuildRidInfo("", rid, 101, 0, 0, 1, 1));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    void CloseWindows()
+    {
+        host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
+        zq::host::views::ViewWindows().CloseAllRecords();
+        host.Answers().SetAnswer(IDOK);
+        zq::test::Pump(5);
+    }
+
+    CItemFormView* pane = nullptr;
+    CExtGrid* grid = nullptr;
+};
+
+TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
+{
+    CRecordFormView* form = nullptr;
+    const std::vector<WritePath> paths = {
+        {"save the file form", FormSave,
+         [&] {
+             const s_File3 doc = Document(QStringLiteral("named.txt"), "named");
+             form = OpenView<CRecordFormView>(doc.REG_ID, "fileForm");
+             auto* name = form ? qobject_cast<QLineEdit*>(zq::win::dlgItem(form, Name)) : nullptr;
+             if (!name)
+                 return WriteAttempt {};
+             name->setText(QStringLiteral("renamed"));
+             return WriteAttempt {doc.REG_ID, [&] { form->onCommand(zq::frames::CmdSave); }};
+         }},
+        {"update the document's content", Shared,
+         [&] {
+             const s_File3 doc = Document(QStringLiteral("content.txt"), "old");
+             form = OpenView<CRecordFormView>(doc.REG_ID, "fileForm");
+             auto* update = form ? qobject_cast<QPushButton*>(zq::win::dlgItem(form, Update)) : nullptr;
+             if (!update)
+                 return WriteAttempt {};
+             const QString fresh = Write(QStringLiteral("content.txt"), "new content");
+             return WriteAttempt {doc.REG_ID, [this, update, fresh] {
+                                      AnswerFileDialog(fresh);
+                                      update->click();
+                                  }};
+         }},
+        {"store a file in a folder (its pane)", Filing,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+             const QString file = Write(QStringLiteral("stored.txt"), "stored");
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, file] {
+                                      AnswerFileDialog(file);
+                                      Command(StoreFiles);
+                                  }};
+         }},
+        {"make a folder in a folder (its pane)", Filing,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Outer"));
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(NewFolder); }};
+         }},
+        {"add an existing document (the document)", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 doc = Document(QStringLiteral("loose.txt"), "loose");
+             pick = doc.REG_ID;
+             return WriteAttempt {OpenPane(folder.REG_ID) ? doc.REG_ID : 0, [this] { Command(AddExisting); }};
+         }},
+        {"add an existing document (the folder)", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 doc = Document(QStringLiteral("loose.txt"), "loose");
+             pick = doc.REG_ID;
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(AddExisting); }};
+         }},
+        {"remove a document from its folder (the document)", Batch,
+         [&] {
+             const auto [folder, doc] = PaneWithDocument();
+             return WriteAttempt {doc, [this] { Command(zq::frames::CmdDelete); }};
+         }},
+        {"remove a document from its folder (the folder)", Removal,
+         [&] {
+             const auto [folder, doc] = PaneWithDocument();
+             return WriteAttempt {doc ? folder : 0, [this] { Command(zq::frames::CmdDelete); }};
+         }},
+        {"drop a document into a folder", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 doc = Document(QStringLiteral("dropped.txt"), "dropped");
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, doc] { Drop(doc.REG_ID); }};
+         }},
+    };
+    zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
+}
+
+} // namespace
