@@ -27,7 +27,7 @@ namespace zq::test {
 
 // What the user is shown per refused case (a part of the message); null
 // when the path allows the case (the lock keeps data, not the owner, from
-// changes).
+// changes); "" when the case disables the command (refused, nothing said).
 struct RefusalTexts {
     const char* locked = nullptr;
     const char* otherOwner = nullptr;  // another user's, another group's
@@ -128,7 +128,7 @@ inline void RunRefusalTable(ModuleTestHost& host, const std::vector<WritePath>& 
                 EXPECT_TRUE(changed) << "written: " << written << "; shown: " << shown.toStdString();
                 for (const char* text : {path.refusals.locked, path.refusals.otherOwner, path.refusals.deleted,
                                          path.refusals.missing}) {
-                    if (text) {
+                    if (text && *text) {
                         EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << shown.toStdString();
                     }
                 }

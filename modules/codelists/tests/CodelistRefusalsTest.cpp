@@ -1,5 +1,6 @@
 // Every write of the code-lists module on a record the user may not change:
-// the code lists' cells, the index-list form and its elements, the shares
+// the code lists' cells (a special string's name in the host's text
+// dialog among them), the index-list form and its elements, the shares
 // (Active, the share dialog, a new share filed under a record) and the
 // translation dialog, each tried on a record that is writable, in the
 // user's group, locked, another user's, another group's, marked deleted or
@@ -13,9 +14,11 @@
 #include "catalogue/CDAOTabCurrency.h"
 #include "catalogue/CDAOTabLindex.h"
 #include "catalogue/CDAOTabString.h"
+#include "core/CMultiString.h"
 #include "core/TextUtil.h"
 #include "facade/CDynDatabase.h"
 #include "host/views/CDynViewWindows.h"
+#include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
@@ -45,7 +48,8 @@ using zq::test::WriteAttempt;
 using zq::test::WritePath;
 
 constexpr int IdGrid = 10001, IdSearchText = 10706, IdDescription = 10178;
-constexpr int LanguageName = 3, CurrencyName = 5, ShareActive = 5;
+constexpr int LanguageName = 3, CurrencyName = 5, ShareActive = 5, SpecialName = 4;
+constexpr int MultiText = 1294;
 constexpr int LindexName = 10007, LindexList = 10009, LindexDelete = 10011;
 constexpr int TrGrid = 10001, TrStatus = 10455, TrEditor = 10294;
 constexpr int CmdAddShare = 1524;
@@ -98,7 +102,7 @@ protected:
         host = std::make_unique<zq::test::ModuleTestHost>(o);
         ASSERT_TRUE(host->Start()) << host->Error().toStdString();
         // Views the edition does not ask for, asked for and placed as an edition would.
-        for (const int view : {39004, 39006, 39007, 39008, 39009})
+        for (const int view : {39004, 39006, 39007, 39008, 39009, 39011})
             host->Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, view));
         for (const s_DynViewPlace place : {s_DynViewPlace {88, 1, 39006}, s_DynViewPlace {CommonTable, 1, 39007},
                                            s_DynViewPlace {35, 2, 39008}})
@@ -217,6 +221,33 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                  || grid->Data().FindRow(row.ID) < 0)
                  return WriteAttempt {};
              return WriteAttempt {row.REG_ID, [&, row] { TypeInCell(row.ID, CurrencyName, QStringLiteral("XYC")); }};
+         }},
+        {"rename a special string", UnownedCells,
+         [&] {
+             CMultiString name(1021, 1025);
+             name.Set(1021, QStringLiteral("renamed special"));
+             s_Specials row;
+             if (F().m_tabSpecials.Add(Db(), &row, 1021, &name) != 0 || !OpenList(39011))
+                 return WriteAttempt {};
+             UpdateCacheNow(F());
+             Item<QLineEdit>(list, IdSearchText)->setText(QStringLiteral("renamed special"));
+             QTest::keyClick(Item<QLineEdit>(list, IdSearchText), Qt::Key_Return);
+             const int gridRow = grid->Data().FindRow(row.ID);
+             if (gridRow < 0)
+                 return WriteAttempt {};
+             return WriteAttempt {row.REG_ID, [this, gridRow] {
+                                      // The host's text dialog answered with the new name.
+                                      zq::host::views::SetDialogRunner([](QDialog& d) {
+                                          if (auto* text = Item<QPlainTextEdit>(&d, MultiText))
+                                              text->setPlainText(QStringLiteral("special renamed"));
+                                          if (auto* ok = Item<QPushButton>(&d, 1))
+                                              ok->click();
+                                          return d.result();
+                                      });
+                                      grid->BeginEdit(gridRow + 1, grid->Column(SpecialName).position + 1, false,
+                                                      grid->CtrlId(), zq::grid::EditByEnter);
+                                      zq::host::views::SetDialogRunner(nullptr);
+                                  }};
          }},
         {"save the index-list form", UnownedForm,
          [&] {

@@ -3,21 +3,27 @@
 // files and making folders in it, linking, removing, dropping), each tried
 // on a record that is writable, in the user's group, locked, another
 // user's, another group's, marked deleted or gone
-// (tests/support/RefusalTable.h).
+// (tests/support/RefusalTable.h); the file manager's writes in the folder
+// chosen in its tree in a second table.
 #include "modules/files/tests/FileWindowsSupport.h"
 
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RefusalTable.h"
 
+#include "core/CIniFile.h"
 #include "host/views/CDynViewWindows.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/CRelFormView.h"
+#include "ui/frames/CTabDir4View.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -31,6 +37,7 @@ namespace {
 
 constexpr int RelatedFiles = 38002, StoreFiles = 38003, NewFolder = 38004, AddExisting = 33062;
 constexpr int Name = 10427, Update = 11105;
+constexpr int FileManager = 38006, FindText = 10706;
 
 constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
                                  "You may not change this record. The changes are not saved.",
@@ -42,6 +49,13 @@ constexpr RefusalTexts Shared {"Access denied", "Access denied", "Record is mark
 constexpr RefusalTexts Filing {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
 constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
                               "ERROR: Record no longer exists"};
+// The file manager: its Add existing says why the folder refuses; a folder
+// that is gone disables filing new records in it (refused, nothing said).
+constexpr RefusalTexts ManagerAdd {"The record is locked. No record is added to it.",
+                                   "You may not change this record. No record is added to it.",
+                                   "The record is marked deleted. No record is added to it.",
+                                   "This record no longer exists !"};
+constexpr RefusalTexts ManagerFiling {"Access denied", "Access denied", "Record is marked deleted", ""};
 constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
                                 "no longer exists"};
 
@@ -90,8 +104,47 @@ protected:
         zq::test::Pump(5);
     }
 
+    // The file manager with `folder` the one root of its tree, chosen.
+    CRelFormView* OpenManager(std::int64_t folder)
+    {
+        CIniFile ini(host.GuiIni());
+        ini.WriteString(QStringLiteral("ROOTELEMENTS"), host.Facade().rID2RID(folder, false) + ";",
+                        QStringLiteral("VIEW-%1").arg(FileManager));
+        manager = host.OpenView(FileManager);
+        auto* tree = manager ? manager->findChild<CTabDir4View*>() : nullptr;
+        CRelFormView* list = nullptr;
+        for (QWidget* w : manager ? manager->findChildren<QWidget*>() : QList<QWidget*>())
+            if (zq::win::ctrlId(w) == FindText)
+                list = qobject_cast<CRelFormView*>(w->parentWidget());
+        if (!tree || !list)
+            return nullptr;
+        tree->SelectRecord(folder);
+        zq::test::Pump(30);
+        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
+        pane = nullptr;
+        return tree->GetSelectedRecord() == folder && grid ? list : nullptr;
+    }
+    // Files dropped from the desktop on the manager's list.
+    void DropFile(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    void CloseManager()
+    {
+        CloseWindows();
+        if (manager)
+            manager->close();
+        zq::test::Pump(5);
+    }
+
     CItemFormView* pane = nullptr;
     CExtGrid* grid = nullptr;
+    QPointer<QWidget> manager;
 };
 
 TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
@@ -167,6 +220,67 @@ TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
+}
+
+// The file manager files into the folder chosen in its tree: the folder's
+// rights decide, and the chosen record's for Add existing.
+TEST_F(FileRefusals, TheFileManagerRefusesAFolderTheUserMayNotChange)
+{
+    CRelFormView* list = nullptr;
+    const auto command = [&](unsigned id) { return [&list, id] { list->onCommand(id); }; };
+    // A document picked for the manager's folder; the case is made on the
+    // folder or on the document.
+    const auto addInManager = [&](bool onFolder) {
+        const s_File3 folder = FolderRow(QStringLiteral("Target"));
+        pick = Document(QStringLiteral("loose.txt"), "loose").REG_ID;
+        list = OpenManager(folder.REG_ID);
+        return WriteAttempt {list ? (onFolder ? folder.REG_ID : pick) : 0, command(AddExisting)};
+    };
+    // A document in the manager's folder, selected; the case is made on the
+    // folder or on the document.
+    const auto removeInManager = [&](bool onFolder) {
+        const s_File3 folder = FolderRow(QStringLiteral("Folder"));
+        const s_File3 doc = Document(QStringLiteral("inside.txt"), "inside");
+        Link(folder.REG_ID, doc.REG_ID, Folder);
+        list = OpenManager(folder.REG_ID);
+        const int row = list ? grid->Data().FindRowByRegID(doc.REG_ID) : -1;
+        if (row < 0)
+            return WriteAttempt {};
+        grid->SetCheck(row, 0, 1);
+        grid->SetCurRow(row);
+        pick = 0;
+        return WriteAttempt {onFolder ? folder.REG_ID : doc.REG_ID, command(zq::frames::CmdDelete)};
+    };
+    const std::vector<WritePath> paths = {
+        {"store a file in the manager's folder", ManagerFiling,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+             list = OpenManager(folder.REG_ID);
+             const QString file = Write(QStringLiteral("stored.txt"), "stored");
+             return WriteAttempt {list ? folder.REG_ID : 0, [&, file] {
+                                      AnswerFileDialog(file);
+                                      list->onCommand(StoreFiles);
+                                  }};
+         }},
+        {"drop a file from the desktop on the manager's folder", Filing,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+             list = OpenManager(folder.REG_ID);
+             const QString file = Write(QStringLiteral("dropped.txt"), "dropped");
+             return WriteAttempt {list ? folder.REG_ID : 0, [this, file] { DropFile(file); }};
+         }},
+        {"make a folder in the manager's folder", ManagerFiling,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Outer"));
+             list = OpenManager(folder.REG_ID);
+             return WriteAttempt {list ? folder.REG_ID : 0, command(NewFolder)};
+         }},
+        {"add an existing document in the manager (the folder)", ManagerAdd, [&] { return addInManager(true); }},
+        {"add an existing document in the manager (the document)", Shared, [&] { return addInManager(false); }},
+        {"remove a document in the manager (the folder)", Removal, [&] { return removeInManager(true); }},
+        {"remove a document in the manager (the document)", Batch, [&] { return removeInManager(false); }},
+    };
+    zq::test::RunRefusalTable(host, paths, [&] { CloseManager(); });
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // task forms' save and owner boxes, the Tasks page of an account (new task,
 // linking, removing, dropping, completing) and the Subtasks page of a
 // recurrent task (removing an override, tying a task, moving the due date,
-// completing and making an occurrence's task), each tried on a record that
+// completing and making an occurrence's task) and the manager's Complete,
+// each tried on a record that
 // is writable, in the user's group, locked, another user's, another group's,
 // marked deleted or gone (tests/support/RefusalTable.h).
 #include "TaskTestSupport.h"
@@ -10,11 +11,14 @@
 #include "tests/support/RecordWindows.h"
 #include "tests/support/RefusalTable.h"
 
+#include "host/HostContext.h"
 #include "host/views/CDynViewWindows.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
+#include "ui/CExtCombo.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -42,6 +47,7 @@ constexpr int TasksPage = 37006, SubtasksPage = 37028;
 constexpr int Subject = 10119, ResponsibleOwner = 10139, SimpleSubject = 1178;
 constexpr int CmdNewTask = 37022, CmdComplete = 37026, CmdMoveDue = 37030, CmdAddExisting = 33062;
 constexpr int OcSubject = 3, OcRecDate = 8;
+constexpr int TaskManager = 37027, ManagerSearch = 1706, ManagerColumn = 11017, ManagerFind = 11016, BySubject = 1;
 // A third user whose account tasks are handed to by the owner boxes.
 constexpr std::int64_t Handed = 74050, HandedAccount = 74051;
 
@@ -156,6 +162,31 @@ protected:
             if (grid->TextMatrix(r + 1, grid->Column(OcRecDate).position + 1) == day)
                 return r;
         return -1;
+    }
+    // The tasks manager opened as the user does (its menu function), the task
+    // found by its subject and made the current row.
+    CItemFormView* ManagerWith(const s_Task& task)
+    {
+        if (Host().Services()->ExecuteFunction(nullptr, TaskManager, DYNPLACE_MENU, 0) != 1)
+            return nullptr;
+        const int open = zq::host::Reg().views.FindOpenView(TaskManager);
+        QWidget* window = open >= 0 ? zq::host::Reg().views.GetAt(open).hWnd : nullptr;
+        QWidget* view = !window ? nullptr
+            : window->objectName() == QLatin1String("taskManager") ? window
+                                                                    : window->findChild<QWidget*>(QStringLiteral("taskManager"));
+        auto* edit = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, ManagerSearch)) : nullptr;
+        auto* combo = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, ManagerColumn)) : nullptr;
+        auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, ManagerFind)) : nullptr;
+        if (!edit || !combo || !find || !combo->SelectItem(BySubject))
+            return nullptr;
+        edit->setText(task.SUBJECT);
+        find->click();
+        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
+        const int row = grid ? grid->Data().FindRowByRegID(task.REG_ID) : -1;
+        if (row < 0)
+            return nullptr;
+        grid->SetCurRow(row);
+        return qobject_cast<CItemFormView*>(view);
     }
     void Choose(std::int64_t rID) { dialogs.Choose(rID); }
     // Drops the task's RID block on the page's grid as a drag from another list does.
@@ -282,6 +313,15 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                  return WriteAttempt {};
              grid->SetCurRow(grid->Data().FindRowByRegID(task.REG_ID));
              return WriteAttempt {task.REG_ID, [&] { page->onCommand(CmdComplete); }};
+         }},
+        {"complete a task in the manager", Exports,
+         [&] {
+             s_Task task = NewTask();
+             task.SUBJECT = QStringLiteral("Managed %1").arg(task.ID);
+             Host().Execute("UPDATE TASK SET SUBJECT = '" + task.SUBJECT.toStdString() + "' WHERE ID = "
+                            + std::to_string(task.ID));
+             CItemFormView* manager = ManagerWith(task);
+             return WriteAttempt {manager ? task.REG_ID : 0, [manager] { manager->onCommand(CmdComplete); }};
          }},
         {"remove an override (the recurrent task)", Removal,
          [&] {
