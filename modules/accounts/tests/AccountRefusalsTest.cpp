@@ -15,6 +15,7 @@
 #include "core/CMultiString.h"
 #include "facade/CDynDatabase.h"
 #include "host/views/CDynViewWindows.h"
+#include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -28,7 +29,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QDialog>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <memory>
@@ -43,7 +46,7 @@ using zq::test::WritePath;
 constexpr int AccountsPage = 41507, SearchList = 41515, CodeList = 41508;
 constexpr int FullName = 10427;
 constexpr unsigned NewPerson = 41512, AddExisting = 33062;
-constexpr int NoteColumn = 8, CodeColumn = 9, DescriptionColumn = 5, GeoNameColumn = 1;
+constexpr int NoteColumn = 8, CodeColumn = 9, CodeNameColumn = 5, DescriptionColumn = 5, GeoNameColumn = 1;
 constexpr std::int64_t Members = 10405;
 
 constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
@@ -130,6 +133,27 @@ protected:
         QApplication::sendEvent(grid->viewport(), &enter);
         QDropEvent dropped(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    // The code list of the geographic classification opened as the edition
+    // asks for it, the place found by its code: the list's view and row.
+    std::pair<QWidget*, int> CodeListRow(const s_GeographicClassification& place, const QString& typed)
+    {
+        s_DynMessage request {};
+        request.type = DYNMSG_VIEW;
+        request.key.id = CodeList;
+        host.Broadcast(request);
+        list = host.OpenView(CodeList);
+        QLineEdit* code = nullptr;
+        for (QLineEdit* e : list ? list->findChildren<QLineEdit*>() : QList<QLineEdit*>())
+            if (zq::win::ctrlId(e) == 10415)
+                code = e;
+        QWidget* view = code ? code->parentWidget() : nullptr;
+        grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
+        if (!grid)
+            return {nullptr, -1};
+        code->setText(typed);
+        QMetaObject::invokeMethod(code, "returnPressed");
+        return {view, grid->Data().FindRowByRegID(place.REG_ID)};
     }
     // A geographic classification named `name` with the code `code`.
     s_GeographicClassification NewPlace(const QString& code, const QString& name)
@@ -227,25 +251,29 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
         {"type a geographic code", Unowned,
          [&] {
              const s_GeographicClassification place = NewPlace(QStringLiteral("77"), QStringLiteral("Seventy-seven"));
-             s_DynMessage request {};
-             request.type = DYNMSG_VIEW;
-             request.key.id = CodeList;
-             host.Broadcast(request);
-             list = host.OpenView(CodeList);
-             QLineEdit* code = nullptr;
-             for (QLineEdit* e : list ? list->findChildren<QLineEdit*>() : QList<QLineEdit*>())
-                 if (zq::win::ctrlId(e) == 10415)
-                     code = e;
-             QWidget* view = code ? code->parentWidget() : nullptr;
-             grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
-             if (!grid)
-                 return WriteAttempt {};
-             code->setText(QStringLiteral("77"));
-             QMetaObject::invokeMethod(code, "returnPressed");
-             const int row = grid->Data().FindRowByRegID(place.REG_ID);
+             const auto [view, row] = CodeListRow(place, QStringLiteral("77"));
              if (row < 0)
                  return WriteAttempt {};
              return WriteAttempt {place.REG_ID, [&, view, row] { EditCell(view, row, CodeColumn, QStringLiteral("78")); }};
+         }},
+        {"rename a place in the code list (its text dialog)", Unowned,
+         [&] {
+             const s_GeographicClassification place = NewPlace(QStringLiteral("79"), QStringLiteral("Seventy-nine"));
+             const auto [view, row] = CodeListRow(place, QStringLiteral("79"));
+             if (row < 0)
+                 return WriteAttempt {};
+             return WriteAttempt {place.REG_ID, [&, view, row] {
+                                      // The host's text dialog answered with the new name.
+                                      zq::host::views::SetDialogRunner([](QDialog& d) {
+                                          if (auto* text = qobject_cast<QPlainTextEdit*>(zq::win::dlgItem(&d, 1294)))
+                                              text->setPlainText(QStringLiteral("Seventy-nine renamed"));
+                                          if (auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(&d, 1)))
+                                              ok->click();
+                                          return d.result();
+                                      });
+                                      EditCell(view, row, CodeNameColumn, QString());
+                                      zq::host::views::SetDialogRunner(nullptr);
+                                  }};
          }},
         {"type a geographic description", Unowned,
          [&] {
