@@ -454,8 +454,11 @@ LRESULT CFileChildView::OnDrop(const zq::grid::s_RecordDrop& drop)
     std::int64_t source = 0;
     if (move) {
         source = s.facade->RID2rID(zq::grid::FixedFieldText(drop.info.sourceRID), true);
-        if (source <= 0)
+        if (source <= 0) {
+            // The folder they are moved out of is gone: said, not dropped quietly.
+            AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
             return 0;
+        }
     }
     ZqIDList rIDs;
     for (const QString& rid : drop.rids) {

@@ -122,16 +122,22 @@ protected:
         return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(view), zq::win::WM_GRID_CELLCHANGED,
                                 reinterpret_cast<zq::win::WPARAM>(&change), 0);
     }
-    void Drop(std::int64_t account)
+    // Drops the account on the page; with a source group it is moved out of
+    // that group's page (Shift held).
+    void Drop(std::int64_t account, std::int64_t source = 0)
     {
         const QString rid = QStringLiteral("9%1").arg(account);
+        const QString from = source ? QStringLiteral("9%1").arg(source) : QString();
         auto data = std::make_unique<QMimeData>();
         const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
         data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
-        data->setData(mime(zq::grid::DragFormatRidInfo()), zq::grid::BuildRidInfo("", rid, 104, 0, 0, 1, 1));
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        data->setData(mime(zq::grid::DragFormatRidInfo()),
+                      zq::grid::BuildRidInfo(from, rid, 104, source ? Members : 0, 0, 1, 1));
+        const Qt::DropAction action = source ? Qt::MoveAction : Qt::CopyAction;
+        const Qt::KeyboardModifiers keys = source ? Qt::ShiftModifier : Qt::NoModifier;
+        QDragEnterEvent enter(QPoint(10, 10), action, data.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(grid->viewport(), &enter);
-        QDropEvent dropped(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(QPoint(10, 10), action, data.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(grid->viewport(), &dropped);
     }
     // The code list of the geographic classification opened as the edition
@@ -233,6 +239,12 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          [&] {
              const std::int64_t group = NewAccount(4), person = NewAccount(2);
              return WriteAttempt {OpenPage(group) ? group : 0, [&, person] { Drop(person); }};
+         }},
+        {"move an account out of another group (that group)", Group,
+         [&] {
+             const std::int64_t group = NewAccount(4), source = NewAccount(4), person = NewAccount(2);
+             Member(source, person);
+             return WriteAttempt {OpenPage(group) ? source : 0, [&, person, source] { Drop(person, source); }};
          }},
         {"write a relation note (the group)", Group,
          [&] {

@@ -1,8 +1,8 @@
 // Every write of the files module on a record the user may not change: the
 // file form's save and "&Update", and the Files pane of a folder (storing
-// files and making folders in it, linking, removing, dropping), each tried
-// on a record that is writable, in the user's group, locked, another
-// user's, another group's, marked deleted or gone
+// files and making folders in it, linking, removing, dropping, moving out of
+// another folder), each tried on a record that is writable, in the user's
+// group, locked, another user's, another group's, marked deleted or gone
 // (tests/support/RefusalTable.h); the file manager's writes in the folder
 // chosen in its tree in a second table.
 #include "modules/files/tests/FileWindowsSupport.h"
@@ -84,16 +84,22 @@ protected:
         grid->SetCurRow(grid->Data().FindRowByRegID(doc.REG_ID));
         return {folder.REG_ID, doc.REG_ID};
     }
-    void Drop(std::int64_t doc)
+    // Drops the document on the pane; with a source folder it is moved out
+    // of that folder (Shift held).
+    void Drop(std::int64_t doc, std::int64_t source = 0)
     {
         const QString rid = host.Facade().m_tabRegistration.Get(Db(), doc).REG_ID;
+        const QString from = source ? host.Facade().m_tabRegistration.Get(Db(), source).REG_ID : QString();
         auto data = std::make_unique<QMimeData>();
         const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
         data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
-        data->setData(mime(zq::grid::DragFormatRidInfo()), zq::grid::BuildRidInfo("", rid, 101, 0, 0, 1, 1));
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        data->setData(mime(zq::grid::DragFormatRidInfo()),
+                      zq::grid::BuildRidInfo(from, rid, 101, source ? Folder : 0, 0, 1, 1));
+        const Qt::DropActions actions = source ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction;
+        const Qt::KeyboardModifiers keys = source ? Qt::ShiftModifier : Qt::NoModifier;
+        QDragEnterEvent enter(QPoint(5, 5), actions, data.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(grid->viewport(), &enter);
-        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(QPoint(5, 5), actions, data.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(grid->viewport(), &dropped);
     }
     void CloseWindows()
@@ -217,6 +223,15 @@ TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const s_File3 folder = FolderRow(QStringLiteral("Target"));
              const s_File3 doc = Document(QStringLiteral("dropped.txt"), "dropped");
              return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, doc] { Drop(doc.REG_ID); }};
+         }},
+        {"move a document out of another folder (that folder)", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 source = FolderRow(QStringLiteral("Source"));
+             const s_File3 doc = Document(QStringLiteral("moved.txt"), "moved");
+             Link(source.REG_ID, doc.REG_ID, Folder);
+             return WriteAttempt {OpenPane(folder.REG_ID) ? source.REG_ID : 0,
+                                  [this, doc, source] { Drop(doc.REG_ID, source.REG_ID); }};
          }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });

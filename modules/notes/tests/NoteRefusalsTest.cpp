@@ -1,6 +1,7 @@
 // Every write of the notes module on a record the user may not change: the
-// note and mail editors' save and owner toggle, and the Notes pane of an
-// account (new note, linking, removing, dropping, the reminder commands),
+// note and mail editors' save and owner toggle, the mail text view's save,
+// and the Notes pane of an account (new note, linking, removing, dropping,
+// the reminder commands),
 // each tried on a record that is writable, in the user's group, locked,
 // another user's, another group's, marked deleted or gone
 // (tests/support/RefusalTable.h).
@@ -13,6 +14,9 @@
 #include "host/views/CDynViewWindows.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "protocol/DynMessageTables.h"
+#include "protocol/DynProtocol.h"
+#include "ui/frames/CFrameView.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
@@ -24,6 +28,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,7 +43,7 @@ using zq::test::WriteAttempt;
 using zq::test::WritePath;
 
 constexpr int RelatedNotes = 37516, NewNoteCommand = 37510, CompleteCommand = 37507, AddExisting = 33062;
-constexpr int Subject = 11036, OwnerToggle = 10139;
+constexpr int Subject = 11036, OwnerToggle = 10139, MailText = 37520, MailTextBody = 10178;
 constexpr std::int64_t Plain = 10301;
 // A third user, whose account notes are handed to by the owner toggle.
 constexpr std::int64_t Handed = 76050, HandedAccount = 76051;
@@ -81,7 +86,15 @@ class NoteRefusals : public ::testing::Test
 {
 protected:
     NoteRefusals() : host(Options()) {}
-    void SetUp() override { ASSERT_TRUE(host.Start()) << host.Error().toStdString(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+        // The mail text view, which the edition does not ask for, asked for
+        // and placed beside the mail editor as an edition would.
+        host.Broadcast(zq::dyn::IdRequest(DYNMSG_VIEW, MailText));
+        const s_DynViewPlace place {NoteTable, 2, MailText};
+        host.Services()->AddViewPlace(&place);
+    }
 
     std::int64_t NewAccount()
     {
@@ -173,6 +186,16 @@ TEST_F(NoteRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
     const std::vector<WritePath> paths = {
         {"save the note editor", FormSave, [&] { return editAndSave(1, "noteForm"); }},
         {"save the mail editor", FormSave, [&] { return editAndSave(2, "mailNoteForm"); }},
+        {"save the mail text view", Shared,
+         [&] {
+             const s_Note note = NewNote(2);
+             auto* view = zq::test::OpenRecordView<CFrameView>(host, note.REG_ID, QStringLiteral("mailTextView"), MailText);
+             auto* text = view ? qobject_cast<QPlainTextEdit*>(zq::win::dlgItem(view, MailTextBody)) : nullptr;
+             if (!text)
+                 return WriteAttempt {};
+             text->setPlainText(QStringLiteral("changed body"));
+             return WriteAttempt {note.REG_ID, [view] { view->onCommand(zq::frames::CmdSave); }};
+         }},
         {"tick the owner toggle", OwnerBox,
          [&] {
              const s_Note note = NewNote(1, PersonAccountID(HandedAccount));
