@@ -27,6 +27,7 @@
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -104,7 +105,8 @@ void CTabGeographicClsLView::OnInitialUpdate()
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Name", -1, GD_EDITTEXT, 5000, true),
-        MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true),
+        // The description is long text (STRING2): it keeps its line breaks.
+        MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true, EditTextLong),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, true),
         s_GridColumn {},
@@ -116,7 +118,7 @@ void CTabGeographicClsLView::OnInitialUpdate()
         m_column->DeleteItem(2);  // the code list searches by code
     }
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadListLayout(*m_grid, this, GeographySearchViewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);

@@ -1,0 +1,426 @@
+// The program as shipped, as a new user meets it: an installation made by
+// the first-run script alone, the real program started on it, and one table
+// of cases that drive it through its windows. Nothing here sets an option, a
+// colour, a seed row or a file: what a case needs it makes as a user does.
+#include "tests/support/FirstDay.h"
+#include "tests/support/PixelCount.h"
+
+#include "host/app/CMainFrame.h"
+#include "host/app/CZqDesk.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace zq::firstday;
+using zq::test::CountPixels;
+using zq::test::PixelCount;
+
+struct FirstDayRun {
+    Installation& installation;
+    Desk& desk;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(FirstDayRun&)> run;
+};
+
+// The account manager, opened from its menu as a user opens it.
+QWidget* OpenAccountManager(Desk& desk)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("Account manager")}))
+        return nullptr;
+    QWidget* manager = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+}
+
+// A new account of `kind` made with Record > New in the account manager;
+// its record window.
+QWidget* NewAccount(Desk& desk, const QString& kind)
+{
+    if (!OpenAccountManager(desk))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {kind}))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
+// The messages the program showed from the `from`th on that contain `text`.
+int MessagesWith(Desk& desk, int from, const QString& text)
+{
+    const auto shown = desk.Messages().Messages();
+    int n = 0;
+    for (std::size_t i = static_cast<std::size_t>(from); i < shown.size(); ++i)
+        n += shown[i].text.contains(text) ? 1 : 0;
+    return n;
+}
+
+// A view of the active window of the main frame, by its object name.
+QWidget* ActiveChild(Desk& desk, const char* name)
+{
+    QMdiSubWindow* active = desk.MainWindow()->Mdi()->activeSubWindow();
+    return active ? active->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// A new note made with Record > New > Note in the note manager; its record window.
+QWidget* NewNote(Desk& desk)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    // Record > New in the note manager asks which kind of note.
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&Note")}))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
+// Types into the field a label names and saves the record window with its
+// Save button.
+void TypeAndSave(QWidget* window, const QString& label, const QString& text)
+{
+    QWidget* field = FieldByLabel(window, label);
+    ASSERT_NE(field, nullptr) << label.toStdString();
+    ASSERT_TRUE(TypeInto(field, text));
+    ASSERT_TRUE(ClickButton(window, QStringLiteral("Save")));
+    WaitUntil([] { return false; }, 100);
+}
+
+const Case Cases[] = {
+    {"the program starts on the new installation and asks for the user's language",
+     [](FirstDayRun& run) {
+         CMainFrame* main = run.desk.MainWindow();
+         ASSERT_NE(main, nullptr);
+         EXPECT_TRUE(main->isVisible());
+         EXPECT_TRUE(run.desk.Program().IsConnected());
+         EXPECT_NE(run.desk.Program().ActualLanguage(), 0) << "the language ticked at the first login";
+         bool asked = false;
+         for (const auto& m : run.desk.Messages().Messages())
+             asked = asked || m.text.contains(QStringLiteral("Actual language is not set"));
+         EXPECT_TRUE(asked) << run.desk.Diagnose();
+         EXPECT_TRUE(run.desk.MenuTexts({QStringLiteral("&Modules")}).contains(QStringLiteral("Account manager")));
+         EXPECT_FALSE(Shot(main, QStringLiteral("main-window")).isEmpty());
+     }},
+    {"every manager of the Modules menu opens its window",
+     [](FirstDayRun& run) {
+         for (const char* item : {"Account manager", "&Diary", "&File manager", "&Note manager", "&Reminders", "&Task manager"}) {
+             SCOPED_TRACE(item);
+             const int before = run.desk.MainWindow()->Mdi()->subWindowList().size();
+             ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QString::fromLatin1(item)})) << run.desk.Diagnose();
+             EXPECT_TRUE(WaitUntil([&] { return run.desk.MainWindow()->Mdi()->subWindowList().size() > before; }))
+                 << run.desk.Diagnose();
+             EXPECT_NE(run.desk.ActiveView(), nullptr);
+         }
+     }},
+    {"the account manager opens from its menu with its search and list",
+     [](FirstDayRun& run) {
+         QWidget* manager = OpenAccountManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         EXPECT_NE(FindButton(manager, QStringLiteral("&Find")), nullptr);
+         EXPECT_NE(FindButton(manager, QStringLiteral("&ignore tree selection")), nullptr);
+         Shot(manager->window(), QStringLiteral("account-manager"));
+     }},
+    {"a company made with Record > New, named and saved, is in the database",
+     [](FirstDayRun& run) {
+         QWidget* form = NewAccount(run.desk, QStringLiteral("&Company account"));
+         ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+         EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Company"))) << form->windowTitle().toStdString();
+         TypeAndSave(form, QStringLiteral("Full name"), QStringLiteral("Alpine Tools Ltd"));
+         EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = 'Alpine Tools Ltd'"),
+                   QStringList {QStringLiteral("1")})
+             << run.desk.Diagnose();
+         Shot(form, QStringLiteral("company-form"));
+         form->close();
+     }},
+    {"a note made with Record > New > Note in the note manager, given a subject and saved, is in the database",
+     [](FirstDayRun& run) {
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Call the bakery"));
+         EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
+             << run.desk.Diagnose();
+         note->close();
+     }},
+    {"the person form's marital status and country boxes offer the lists of the new database",
+     [](FirstDayRun& run) {
+         QWidget* form = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+         auto* marital = qobject_cast<QComboBox*>(FieldByLabel(form, QStringLiteral("Marital status")));
+         auto* country = qobject_cast<QComboBox*>(FieldByLabel(form, QStringLiteral("Country")));
+         ASSERT_NE(marital, nullptr) << run.desk.Diagnose();
+         ASSERT_NE(country, nullptr) << run.desk.Diagnose();
+         EXPECT_EQ(marital->findText(QStringLiteral("Married")), 2);
+         EXPECT_GT(country->count(), 240) << "the countries of ISO 3166-1";
+         EXPECT_GT(country->findText(QStringLiteral("Austria")), 0);
+         // Chosen with the keyboard: "Married", and the last country.
+         PressKey(marital, Qt::Key_Down);
+         PressKey(marital, Qt::Key_Down);
+         PressKey(country, Qt::Key_End);
+         const QString chosen = country->currentText();
+         form->window()->resize(1000, 640);
+         WaitUntil([] { return false; }, 100);
+         Shot(form->window(), QStringLiteral("person"));
+         TypeAndSave(form, QStringLiteral("First name"), QStringLiteral("Anna"));
+         EXPECT_EQ(run.installation.Query("SELECT a.MARITAL_STATUS FROM ACCOUNT a WHERE a.PRENAME = 'Anna'"),
+                   QStringList {QStringLiteral("2")})
+             << run.desk.Diagnose();
+         EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM ACCOUNT a JOIN GEOGRAPHIC_CLASSIFICATION g ON g.ID = "
+                                          "a.RESIDENCE_COUNTRY WHERE a.PRENAME = 'Anna' AND CHAR_LENGTH(g.CODE) = 2"),
+                   QStringList {QStringLiteral("1")})
+             << chosen.toStdString();
+         form->close();
+     }},
+    {"a mail folder chosen in the program is imported",
+     [](FirstDayRun& run) {
+         // The user's mail, somewhere on the disk: one message in a Maildir.
+         QTemporaryDir mail;
+         for (const char* sub : {"cur", "new", "tmp"})
+             ASSERT_TRUE(QDir().mkpath(mail.filePath(QString::fromLatin1(sub))));
+         QFile message(mail.filePath(QStringLiteral("cur/1700000001.1.host:2,S")));
+         ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+         message.write("From: Bea Baker <bea@bakery.example>\r\nTo: me@example.com\r\nSubject: Bread order\r\n"
+                       "Date: Mon, 01 Apr 2024 09:00:00 +0000\r\nMessage-ID: <bread-1@bakery.example>\r\n\r\nTwelve loaves.\r\n");
+         message.close();
+         // The picker opens although no mail folder is set; the folder is typed into it.
+         run.desk.WhenDialog(QStringLiteral("Select messages"), [&](QDialog& picker) {
+             QWidget* folder = FieldByLabel(&picker, QStringLiteral("Mail folder:"));
+             ASSERT_NE(folder, nullptr);
+             ASSERT_TRUE(TypeInto(folder, mail.path()));
+             PressKey(folder, Qt::Key_Return);
+             auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
+             ASSERT_NE(messages, nullptr);
+             ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             messages->selectAll();
+             ClickButton(&picker, QStringLiteral("OK"));
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Import/Export"), QStringLiteral("&Mail folder"),
+                                          QStringLiteral("Import selection")}))
+             << run.desk.Diagnose();
+         // The import dialog shows the message read.
+         QWidget* import = nullptr;
+         WaitUntil([&] {
+             for (QWidget* w : run.desk.Windows())
+                 if (w->windowTitle().startsWith(QStringLiteral("Import")) && FindButton(w, QStringLiteral("&Import")))
+                     import = w;
+             return import != nullptr;
+         });
+         ASSERT_NE(import, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(import, QStringLiteral("&Import"))) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] {
+             return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Bread order'") == QStringList {QStringLiteral("1")};
+         })) << run.desk.Diagnose();
+         // The folder chosen is kept for the next time.
+         QFile layout(run.installation.ConfigDir() + QStringLiteral("/gui.ini"));
+         ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+         EXPECT_TRUE(QString::fromUtf8(layout.readAll()).contains(mail.path()));
+     }},
+    {"a right click on the account list offers its menu",
+     [](FirstDayRun& run) {
+         QWidget* manager = OpenAccountManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(manager);
+         QStringList shown;
+         // Nothing is chosen: the last item asked for is not in the menu.
+         EXPECT_FALSE(ChooseFromContextMenu(grid->viewport(), {QStringLiteral("(nothing)")}, QPoint(100, 10), &shown));
+         EXPECT_TRUE(shown.contains(QStringLiteral("&New"))) << shown.join(QStringLiteral(" | ")).toStdString();
+         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+     }},
+    {"three accounts made in the account manager are all listed by an empty search, with no message",
+     [](FirstDayRun& run) {
+         const QStringList names {QStringLiteral("Birch Bakery"), QStringLiteral("Cedar Cafe"), QStringLiteral("Dune Deli")};
+         for (const QString& name : names) {
+             QWidget* form = NewAccount(run.desk, QStringLiteral("&Company account"));
+             ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+             TypeAndSave(form, QStringLiteral("Full name"), name);
+             form->close();
+         }
+         const QStringList stored = run.installation.Query("SELECT COUNT(*) FROM ACCOUNT");
+         ASSERT_EQ(stored.size(), 1);
+         QWidget* manager = OpenAccountManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         // The whole table: the tree's selection ignored, no text typed.
+         auto* ignoreTree = FindButton(manager, QStringLiteral("&ignore tree selection"));
+         ASSERT_NE(ignoreTree, nullptr);
+         if (!ignoreTree->isChecked())
+             ASSERT_TRUE(ClickButton(manager, QStringLiteral("&ignore tree selection")));
+         const int before = static_cast<int>(run.desk.Messages().Messages().size());
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         EXPECT_TRUE(WaitForRows(*grid, stored.front().toInt())) << GridRows(*grid) << " of " << stored.front().toStdString();
+         const QStringList listed = GridColumn(*grid, QStringLiteral("Full name"));
+         for (const QString& name : names)
+             EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " in " << listed.join(QStringLiteral(", ")).toStdString();
+         EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("records found")), 0) << run.desk.Diagnose();
+         Shot(run.desk.MainWindow(), QStringLiteral("accounts"));
+     }},
+    {"a due reminder made on a note is listed by Reminders",
+     [](FirstDayRun& run) {
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         QWidget* subject = FieldByLabel(note, QStringLiteral("Subject"));
+         ASSERT_NE(subject, nullptr);
+         ASSERT_TRUE(TypeInto(subject, QStringLiteral("Order flour")));
+         // "Remind me on" offers the note's day, today: the reminder is due. The
+         // click goes to the box itself (its row is wider than its text).
+         QAbstractButton* remind = FindButton(note, QStringLiteral("Re&mind me on"));
+         ASSERT_NE(remind, nullptr);
+         QTest::mouseClick(remind, Qt::LeftButton, Qt::NoModifier, QPoint(6, remind->height() / 2));
+         ASSERT_TRUE(remind->isChecked());
+         ASSERT_TRUE(ClickButton(note, QStringLiteral("Save")));
+         ASSERT_TRUE(WaitUntil([&] {
+             return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Order flour' AND BIN_AND(SET0, 2) = 2")
+                 == QStringList {QStringLiteral("1")};
+         })) << run.installation.Query("SELECT SUBJECT || ':' || SET0 || ':' || COALESCE(REMIND_DATE, '-') FROM NOTE").join(u' ').toStdString()
+             << run.desk.Diagnose();
+         note->close();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Reminders")})) << run.desk.Diagnose();
+         QWidget* reminders = nullptr;
+         ASSERT_TRUE(WaitUntil([&] {
+             reminders = run.desk.ActiveView();
+             return FindButton(reminders, QStringLiteral("All with text containing")) && FindGrid(reminders);
+         })) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(reminders);
+         // The Reminders window may be open from before: its list is read again.
+         ASSERT_TRUE(ClickButton(reminders, QStringLiteral("&Refresh")));
+         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Order flour")); }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(", ")).toStdString() << run.desk.Diagnose();
+     }},
+    {"the diary's day and month views paint a light background with readable hours and day numbers",
+     [](FirstDayRun& run) {
+         CMainFrame* main = run.desk.MainWindow();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
+         QWidget* day = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (day = ActiveChild(run.desk, "DiaryDayView")) != nullptr && day->isVisible(); }))
+             << run.desk.Diagnose();
+         // The column of hours, below the day's title: dark labels and lines on a light ground.
+         const PixelCount hours = CountPixels(day->grab().toImage(), QRect(2, day->height() / 8, 70, day->height() * 3 / 4));
+         EXPECT_GT(hours.dark, 0) << "the hours are drawn";
+         EXPECT_GT(hours.light, 4 * hours.dark) << "on a light background";
+         Shot(main, QStringLiteral("diary-day"));
+
+         // Into the day, then Ctrl+Page Down: the month.
+         QTest::mouseClick(day, Qt::LeftButton, Qt::NoModifier, QPoint(day->width() / 2, day->height() / 2));
+         PressKey(day, Qt::Key_PageDown, Qt::ControlModifier);
+         QWidget* month = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (month = ActiveChild(run.desk, "DiaryMonthView")) != nullptr && month->isVisible(); }))
+             << run.desk.Diagnose();
+         // The top line of the cells of the second and fourth week (below the
+         // weekday names), where the day numbers are.
+         const int week = month->height() / 6;
+         for (const int row : {1, 3}) {
+             SCOPED_TRACE(row);
+             const PixelCount numbers = CountPixels(month->grab().toImage(), QRect(0, week * row + week / 8, month->width(), week / 6));
+             EXPECT_GT(numbers.dark, 0) << "the day numbers are drawn";
+             EXPECT_GT(numbers.light, 4 * numbers.dark) << "on a light background";
+         }
+         Shot(main, QStringLiteral("diary-month"));
+     }},
+};
+
+class FirstDay : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_installation = new Installation;
+        if (s_installation->Made()) {
+            s_desk = new Desk(*s_installation);
+            s_started = s_desk->Start();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_desk;
+        s_desk = nullptr;
+        delete s_installation;
+        s_installation = nullptr;
+    }
+
+    static Installation* s_installation;
+    static Desk* s_desk;
+    static bool s_started;
+};
+
+Installation* FirstDay::s_installation = nullptr;
+Desk* FirstDay::s_desk = nullptr;
+bool FirstDay::s_started = false;
+
+// One program start for every case, in the order of the table.
+TEST_F(FirstDay, TheProgramAsShippedWorksForANewUser)
+{
+    ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
+    ASSERT_TRUE(s_started) << s_desk->Diagnose();
+    FirstDayRun run {*s_installation, *s_desk};
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.name);
+        c.run(run);
+    }
+}
+
+// The first-run script: the profile password typed (an empty one is asked
+// for again) or read from a file (an empty file is refused, nothing is
+// left behind but the database); a second run changes nothing.
+TEST(FirstRunScript, MakesTheDatabaseAndTheProfileOnly)
+{
+    QTemporaryDir dir;
+    const QString emptyFile = dir.filePath(QStringLiteral("empty"));
+    {
+        QFile f(emptyFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\n");
+    }
+    QFile::setPermissions(emptyFile, QFile::ReadOwner | QFile::WriteOwner);
+    struct ScriptCase {
+        const char* name;
+        QStringList arguments;
+        QByteArray typed;
+        int exitCode;
+        const char* says;
+    };
+    const ScriptCase cases[] = {
+        {"typed, an empty one first", {}, "\nsecret\nsecret\n", 0, "must not be empty; once more"},
+        {"an empty password file", {QStringLiteral("--password-file"), emptyFile}, {}, 1, "must not be empty"},
+    };
+    int n = 0;
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString data = dir.filePath(QStringLiteral("data%1").arg(++n));
+        const ScriptResult r = RunFirstRunScript(data, c.arguments, c.typed);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QLatin1String(c.says))) << r.output.toStdString();
+        EXPECT_EQ(QFile::exists(data + QStringLiteral("/zqProfile.ini")), c.exitCode == 0);
+        const QStringList made = QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(made, c.exitCode == 0 ? (QStringList {QStringLiteral("config"), QStringLiteral("desk.fdb"),
+                                                       QStringLiteral("temp"), QStringLiteral("zqProfile.ini")})
+                                        : QStringList {QStringLiteral("desk.fdb")});
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(QDir(data + QStringLiteral("/config")).isEmpty()) << "no setting is written before the program runs";
+            const ScriptResult again = RunFirstRunScript(data, {}, "other\nother\n");
+            EXPECT_NE(again.exitCode, 0);
+            EXPECT_TRUE(again.output.contains(QStringLiteral("exists already"))) << again.output.toStdString();
+        }
+    }
+}
+
+} // namespace
