@@ -84,9 +84,9 @@ QString NoteText(const QString& body)
     return body.left(length);
 }
 
-// Filing the note under a record adds to that record's links: it must still
-// exist and the user must be allowed to change it.
-void CheckParent(CDynDatabase& facade, std::int64_t parent)
+} // namespace
+
+void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
 {
     if (parent == 0)
         return;
@@ -101,6 +101,8 @@ void CheckParent(CDynDatabase& facade, std::int64_t parent)
         throw CZQException(QStringLiteral("Access denied to the record the import started from"));
     }
 }
+
+namespace {
 
 // Refusals of an attachment to store that the document writer cannot see:
 // a name leading elsewhere, or content that was never saved.
@@ -208,7 +210,7 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
     QString current;
     std::int64_t rID = 0;
     try {
-        CheckParent(*s.facade, message.parent);
+        CheckImportParent(*s.facade, message.parent);
         db.BeginTrans();
         rID = WriteMessage(s, message, links, files, language, current);
         db.CommitTrans();

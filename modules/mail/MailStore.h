@@ -19,6 +19,8 @@ class MailAddressMatches;
 #include <optional>
 #include <vector>
 
+class CDynDatabase;
+
 namespace zq::mail {
 
 // Stores the message with the user's choices in the match lists and the
@@ -29,6 +31,12 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
                                              const MailAddressMatches& addresses,
                                              const std::vector<s_MailFileMatch>& files,
                                              std::int64_t language);
+
+// Filing a note under the record the import started from adds to that
+// record's links: it must still exist, not be marked deleted, and the user
+// must be allowed to change it; otherwise a CZQException says which (0: no
+// record, nothing to check).
+void CheckImportParent(CDynDatabase& facade, std::int64_t parent);
 
 // What the plain columns will hold: a subject gets "?" and a file name "_"
 // for each character the column's code page cannot hold.

@@ -279,6 +279,10 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
         if (change->registration.ID != GetRegID() || GetRegID() == 0)
             return 0;
+        // A page switched out of its record window (deleted later) shows
+        // nothing more: it has no record to reload.
+        if (WindowRecordID() != GetRegID())
+            return 0;
         s_Registration row;
         if (!RecordAlive(GetRegID(), row)) {
             CloseWindowLater();  // deleted elsewhere: nothing left to show

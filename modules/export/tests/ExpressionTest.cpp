@@ -108,6 +108,11 @@ TEST(Expression, LiteralsOperatorsAndFunctionsGiveTheirValues)
         {"trimr(\"a-+-\", \"+-\")", V::Text, "a"},
         {"TRIML(\"\", 'x')", V::Text, ""},
         {"TRIMR(\"a\", \"\")", V::Text, "a"},
+        // A text made only of what is trimmed leaves nothing, from either side.
+        {"TRIMR(\"000\", '0')", V::Text, ""},
+        {"TRIMR(\"+-+\", \"+-\")", V::Text, ""},
+        {"TRIML(\"000\", '0')", V::Text, ""},
+        {"TRIMR(\"0\", '0')", V::Text, ""},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
