@@ -1,3 +1,4 @@
+-- Runs on new and existing databases (zqCreateDb --upgrade).
 -- Server routines the program's SQL calls. BIN_AND and BIN_OR are built
 -- into Firebird; the server function libraries declare theirs in
 -- 900_server_functions.sql.
