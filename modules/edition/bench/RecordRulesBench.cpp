@@ -2,13 +2,16 @@
 // the note writer (CDAOTabNote::Add) by a user's login, which every row's
 // trigger checks, against the same by the administrator's login, which the
 // rule passes over, on one server database in one run. Each login writes its
-// own 500 notes 20 times; the two take turns three times. Prints the times
-// and the ratio; asserts nothing.
+// own 500 notes; the two take turns in ten blocks of 1,000 updates each, so
+// that a busy machine weighs on both alike. Prints the times and the ratio
+// (of the totals, and the spread of the blocks'); asserts nothing.
 #include "modules/edition/tests/ServerLogins.h"
 
 #include "moduletables/CDAOTabNote.h"
 
 #include "tests/support/ScratchDatabase.h"
+
+#include "core/CException.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +25,8 @@
 namespace {
 
 constexpr int Notes = 500;
-constexpr int Rounds = 20;
+constexpr int Rounds = 2;   // per block
+constexpr int Blocks = 10;
 
 // The notes of user `user` (registrations from `first` on), each unlocked and his.
 void Seed(zq::fb::FbSession& s, std::int64_t user, std::int64_t first)
@@ -56,9 +60,21 @@ double Update(CDynDatabase& facade, std::int64_t first, int round)
 
 } // namespace
 
+int Run();
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    try {
+        return Run();
+    } catch (const CException& e) {
+        std::printf("error: %s\n", e.GetMessage().toUtf8().constData());
+        return 1;
+    }
+}
+
+int Run()
+{
     if (!zq::test::serverAvailable()) {
         std::printf("no Firebird server: nothing measured\n");
         return 0;
@@ -84,20 +100,27 @@ int main(int argc, char** argv)
         std::printf("the logins could not connect as user and administrator\n");
         return 1;
     }
-    std::printf("%d note updates through CDAOTabNote::Add per login and run\n", Notes * Rounds);
+    std::printf("%d note updates through CDAOTabNote::Add per login\n", Notes * Rounds * Blocks);
     std::vector<double> ratios;
-    for (int run = 0; run < 3; ++run) {
-        const double a = Update(*asAdmin, 200000, run);
-        const double u = Update(*asUser, 100000, run);
+    double admins = 0, users = 0;
+    for (int block = 0; block < Blocks; ++block) {
+        const double a = Update(*asAdmin, 200000, block);
+        const double u = Update(*asUser, 100000, block);
         if (a <= 0 || u <= 0) {
             std::printf("a write failed\n");
             return 1;
         }
+        admins += a;
+        users += u;
         ratios.push_back(u / a);
-        std::printf("run %d: administrator %.0f ms, user %.0f ms, user/administrator %.3f\n", run + 1, a, u, u / a);
+        std::printf("block %d: administrator %.0f ms, user %.0f ms, user/administrator %.3f\n", block + 1, a, u, u / a);
+        std::fflush(stdout);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("user/administrator: min %.3f, median %.3f, max %.3f\n", ratios[0], ratios[1], ratios[2]);
+    std::printf("total: administrator %.0f ms, user %.0f ms, user/administrator %.3f (blocks: min %.3f, median %.3f, "
+                "max %.3f)\n",
+                admins, users, users / admins, ratios.front(), ratios[ratios.size() / 2], ratios.back());
+    std::fflush(stdout);
     asUser.reset();
     asAdmin.reset();
     return 0;
