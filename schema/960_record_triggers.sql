@@ -12,7 +12,8 @@
 -- registration is ignored, except on a row that has none yet.
 --
 -- The write-rights rule of the program (facade/RecordRights), for every
--- login but the database administrator (AOPTION DBADMIN) and SYSDBA:
+-- login but the database administrator (AOPTION DBADMIN, and the owner of
+-- the schema, which zqCreateDb makes him) and SYSDBA:
 --   * an update or delete of a row of a user-space table (ATABLE.TYPE bit 6)
 --     needs the data right on the record the row belongs to (REG_ID): the
 --     record is not marked deleted, belongs to this database, and for
@@ -55,8 +56,9 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD DATA_CHANGE_LOGIN VARCHAR(63)';
 END^
 
--- The login's user of this database: -1 for the administrator and SYSDBA,
--- 0 for a login that is no user here; and this database's number.
+-- The login's user of this database: -1 for the administrator (AOPTION
+-- DBADMIN, or the owner of the schema) and SYSDBA, 0 for a login that is no
+-- user here; and this database's number.
 CREATE OR ALTER PROCEDURE ZQ_LOGIN
 RETURNS (USR NUMERIC(18,0), DBID INTEGER)
 AS
@@ -64,7 +66,11 @@ DECLARE VARIABLE V VARCHAR(255);
 BEGIN
   USR = 0;
   DBID = 0;
-  IF (CURRENT_USER = 'SYSDBA') THEN
+  -- The owner of the schema is its administrator too (zqCreateDb makes the
+  -- administrator's login the owner; the scripts run as it before DBADMIN
+  -- names it).
+  IF (CURRENT_USER = 'SYSDBA' OR CURRENT_USER = (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS
+                                                 WHERE RDB$RELATION_NAME = 'REGISTRATION')) THEN
     USR = -1;
   ELSE
   BEGIN

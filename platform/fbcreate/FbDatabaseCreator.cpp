@@ -260,13 +260,14 @@ void upgradeDatabase(const Target& target, const std::filesystem::path& schemaDi
     const auto owners = session.queryColumn("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AOPTION'");
     if (owners.empty())
         throw FbError(target.database + " is no zqDesk database (it has no table AOPTION)");
-    std::string admin = owners.front();
+    const std::string owner = owners.front();
+    std::string admin = owner;
     try {
         admin = session.queryValue("SELECT TRIM(\"VALUE\") FROM AOPTION WHERE NAME = 'DBADMIN'");
     } catch (const FbError&) {
     }
     const std::string login = session.queryValue("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE");
-    if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin))
+    if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin) && !sameLogin(login, owner))
         throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
                       + target.database + "; " + AsciiUpper(login) + " may not");
     runScripts(session, scripts);
