@@ -5,8 +5,34 @@
 #include "core/CException.h"
 #include "core/db/CExtDatabase.h"
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 
 namespace zq::facade {
+
+namespace {
+
+std::mutex g_ownMutex;
+std::map<std::pair<const CExtDatabase*, std::int64_t>, std::int64_t> g_own;  // the version's milliseconds
+
+} // namespace
+
+void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
+{
+    if (!version.found || version.changed.IsNull())
+        return;
+    std::lock_guard lock(g_ownMutex);
+    g_own[{&db, rID}] = Timestamp2SignedMs(version.changed);
+}
+
+bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
+{
+    std::lock_guard lock(g_ownMutex);
+    const auto it = g_own.find({&db, rID});
+    return version.found && it != g_own.end() && it->second == Timestamp2SignedMs(version.changed);
+}
 
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
 {

@@ -23,6 +23,12 @@ struct RecordVersion {
 // The version the database holds now (never a cache's copy).
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID);
 
+// The versions this program's own saves left a record at (per connection):
+// a form of the record that loaded before such a save (another page of the
+// same window) takes it as its own, not as another user's change.
+void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
+bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
+
 // "This record was changed by ANNA at 13.12.2026 14:03:12 ..." (the start of
 // what the user is asked when a save finds another version).
 QString ChangedByText(const RecordVersion& version);

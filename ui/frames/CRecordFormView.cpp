@@ -171,7 +171,8 @@ bool CRecordFormView::SaveSucceeded()
     if (db && m_loaded.found) {
         const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
         if (now.found && !(now.changed == m_loaded.changed)) {
-            if (!SaveOverChange(now))
+            // Another page of this window may have saved first: that is no other user's change.
+            if (!zq::facade::IsOwnVersion(db->m_database, GetRegID(), now) && !SaveOverChange(now))
                 return false;
             m_loaded = now;
         }
@@ -182,7 +183,11 @@ bool CRecordFormView::SaveSucceeded()
     if (db && m_loaded.found)
         version.emplace(db->m_database, GetRegID(), m_loaded.changed);
     Save();
-    return !IsModified();
+    if (IsModified())
+        return false;
+    if (db)
+        zq::facade::NoteOwnVersion(db->m_database, GetRegID(), zq::facade::ReadRecordVersion(db->m_database, GetRegID()));
+    return true;
 }
 
 bool CRecordFormView::RefuseWhileModified()
