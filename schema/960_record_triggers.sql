@@ -39,6 +39,11 @@
 -- the save itself move the expected version along. DATA_CHANGE_LOGIN keeps
 -- the login of the latest stamp.
 --
+-- WRITER_CONNECTION is the connection (CURRENT_CONNECTION) that wrote the
+-- registration last, whether by a write of the row itself or by the stamp of
+-- a write of the record's rows: a client takes a change its own connection
+-- wrote as its own, not as another user's, when the journal brings it back.
+--
 -- Every statement below creates or alters, so the script runs again on an
 -- existing database and brings its routines and triggers up to date.
 
@@ -47,13 +52,16 @@ CREATE OR ALTER EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by another u
 
 SET TERM ^ ;
 
--- Databases made before the column.
+-- Databases made before the columns.
 EXECUTE BLOCK
 AS
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
                   WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'DATA_CHANGE_LOGIN')) THEN
     EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD DATA_CHANGE_LOGIN VARCHAR(63)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'WRITER_CONNECTION')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD WRITER_CONNECTION NUMERIC(18,0)';
 END^
 
 -- The login's user of this database: -1 for the administrator (AOPTION
@@ -153,24 +161,40 @@ END^
 -- trigger tests on the row it stamps; a record without registration is then
 -- refused, except for the administrator. The context variable tells the
 -- registration's trigger that this is the server's own stamp.
+--
+-- Two transactions writing rows of one record meet at its registration: the
+-- later one waits for the earlier one to end. A read-committed writer whose
+-- wait ends with the other's commit gets an update conflict; it stamps the
+-- row just committed instead (both writes stand). A snapshot transaction
+-- cannot see that row and gets the conflict.
 CREATE OR ALTER PROCEDURE ZQ_DATA_CHANGED (RID NUMERIC(18,0), CHECKED SMALLINT)
 AS
 DECLARE VARIABLE N INTEGER = 0;
+DECLARE VARIABLE TRIES SMALLINT = 0;
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
 BEGIN
   IF (RID IS NOT NULL AND RID <> 0) THEN
-  BEGIN
-    RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', IIF(CHECKED = 1, '2', '1'));
-    UPDATE REGISTRATION SET DATA_CHANGE = NULL WHERE ID = :RID;
-    N = ROW_COUNT;
-    RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
-    WHEN ANY DO
+    WHILE (TRIES < 5) DO
     BEGIN
+      TRIES = TRIES + 1;
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', IIF(CHECKED = 1, '2', '1'));
+      UPDATE REGISTRATION SET DATA_CHANGE = NULL WHERE ID = :RID;
+      N = ROW_COUNT;
       RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
-      EXCEPTION;
+      LEAVE;
+      WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+      BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
+        IF (TRIES >= 5 OR RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED') THEN
+          EXCEPTION;
+      END
+      WHEN ANY DO
+      BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
+        EXCEPTION;
+      END
     END
-  END
   IF (N = 0 AND CHECKED = 1) THEN
   BEGIN
     EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
@@ -247,6 +271,8 @@ DECLARE VARIABLE DATA_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE REASON SMALLINT = 0;
 DECLARE VARIABLE EXPECTED VARCHAR(255);
 BEGIN
+  IF (NOT DELETING) THEN
+    NEW.WRITER_CONNECTION = CURRENT_CONNECTION;
   IF (INSERTING) THEN
   BEGIN
     NEW.DATA_CHANGE = COALESCE(NEW.DATA_CHANGE, NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));

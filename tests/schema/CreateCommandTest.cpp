@@ -103,9 +103,10 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
     EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
-// A database made before the record triggers existed gets them, and its
-// records their "Last changed", from --upgrade; only its administrator (or
-// SYSDBA) may run it, and a missing database is refused.
+// A database made before the record triggers existed gets them, the
+// registration's columns they write, and its records their "Last changed",
+// from --upgrade; only its administrator (or SYSDBA) may run it, and a
+// missing database is refused.
 TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
@@ -119,6 +120,7 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
              s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'ZQR_'"))
             s.execute("DROP TRIGGER " + trigger);
         s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
+        s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
         s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
     }
 
@@ -149,6 +151,10 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         EXPECT_GT(s.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION r"
                                " WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
                   before);
+        // The registration's columns are back: who stamped it, through which connection.
+        EXPECT_EQ(s.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) || IIF(WRITER_CONNECTION = CURRENT_CONNECTION, ' here', '')"
+                               " FROM REGISTRATION r WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
+                  "CHIEF here");
     }
 }
 

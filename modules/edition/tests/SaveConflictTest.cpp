@@ -4,13 +4,16 @@
 // another field, the record deleted, locked, or linked), the first one's
 // write of the row it read before either keeps both changes or is refused
 // with who changed the record and when; a change is never lost unseen.
+// Two users writing other rows of one record at the same time both commit.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
 #include "facade/CDBObject.h"
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabNote.h"
 #include "moduletables/CDAOTabTask.h"
+#include "tests/support/ModuleTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 using zq::fb::FbSession;
 
@@ -220,6 +224,51 @@ TEST_F(SaveConflict, TheFirstUsersWriteKeepsBothChangesOrIsRefusedWithWhoAndWhen
                 break;
             }
         }
+}
+
+// The record's registration is stamped by every write of its rows, so two
+// transactions writing it meet there: Ben's write waits for Anna's open
+// transaction and, once she commits, is written too instead of failing.
+TEST_F(SaveConflict, TwoUsersWritingOtherRowsOfOneRecordAtOnceBothCommit)
+{
+    const Kind note {"NOTE", 103, "SUBJECT", "REMIND_TEXT", {}};
+    Seed(note);
+    auto anna = m_logins->Connect(m_anna, m_password);
+    auto ben = m_logins->Connect(m_ben, m_password);
+    ASSERT_TRUE(anna && ben);
+    zq::MessageAnswerer told {IDOK};
+    const std::int64_t benConnection = ben->m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+    auto watch = s_scratch->attach();
+    const std::string before = watch.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = " + N(Record));
+
+    ASSERT_TRUE(anna->m_database.BeginTrans());
+    ASSERT_TRUE(anna->m_database.ExecuteSQL(QStringLiteral("UPDATE NOTE SET SUBJECT = 'Anna''s' WHERE ID = %1").arg(Record + 1), true));
+    QString benFailed = QStringLiteral("(not run)");
+    std::thread benWrites([&] {
+        try {
+            ben->m_database.ExecuteSQL(
+                QStringLiteral("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, 10301)").arg(Record).arg(Other));
+            benFailed.clear();
+        } catch (const CDBException& e) {
+            benFailed = e.m_strError;
+        }
+    });
+    // Ben's statement runs (waiting for Anna's transaction) before she commits.
+    const bool waiting = zq::test::WaitFor([&] {
+        return watch.queryValue("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID = "
+                                + N(benConnection))
+            == "1";
+    }, 10000);
+    const bool committed = anna->m_database.CommitTrans();
+    benWrites.join();
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(benFailed.toStdString(), "");
+    EXPECT_EQ(Column(note, "SUBJECT"), "Anna's");
+    EXPECT_EQ(watch.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(Record)), "1");
+    EXPECT_GT(watch.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = " + N(Record)), before);
+    EXPECT_EQ(watch.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) FROM REGISTRATION WHERE ID = " + N(Record)), m_ben.toStdString())
+        << "Ben's write came last";
 }
 
 } // namespace
