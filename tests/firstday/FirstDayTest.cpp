@@ -4,6 +4,7 @@
 // colour, a seed row or a file: what a case needs it makes as a user does.
 #include "tests/support/FirstDay.h"
 
+#include "core/CTimestamp.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/grid/CExtGrid.h"
@@ -54,6 +55,25 @@ QWidget* NewAccount(Desk& desk, const QString& kind)
         return nullptr;
     const QList<QWidget*> before = desk.Windows();
     if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {kind}))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
+// The note manager, opened from its menu as a user opens it.
+QWidget* OpenNoteManager(Desk& desk)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
+        return nullptr;
+    QWidget* manager = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+}
+
+// A new note made with Record > New in the note manager, which asks which
+// kind of note; its record window.
+QWidget* NewNote(Desk& desk)
+{
+    const QList<QWidget*> before = desk.Windows();
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&Note")}))
         return nullptr;
     return desk.WaitForNewWindow(before);
 }
@@ -117,18 +137,45 @@ const Case Cases[] = {
      }},
     {"a note made with Record > New > Note in the note manager, given a subject and saved, is in the database",
      [](FirstDayRun& run) {
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")})) << run.desk.Diagnose();
-         const QList<QWidget*> before = run.desk.Windows();
-         // Record > New in the note manager asks which kind of note.
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
-                                         {QStringLiteral("&New"), QStringLiteral("&Note")}))
-             << run.desk.Diagnose();
-         QWidget* note = run.desk.WaitForNewWindow(before);
+         ASSERT_NE(OpenNoteManager(run.desk), nullptr) << run.desk.Diagnose();
+         QWidget* note = NewNote(run.desk);
          ASSERT_NE(note, nullptr) << run.desk.Diagnose();
          TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Call the bakery"));
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
              << run.desk.Diagnose();
          note->close();
+     }},
+    {"a note changed in its window shows when in the note manager's Last changed",
+     [](FirstDayRun& run) {
+         QWidget* manager = OpenNoteManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order flour"));
+         // Changed: the subject typed again and saved.
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order rye flour"));
+         note->close();
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("Find"))) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         int row = -1;
+         EXPECT_TRUE(WaitUntil([&] { return (row = GridColumn(*grid, QStringLiteral("Subject")).indexOf(QStringLiteral("Order rye flour"))) >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
+         ASSERT_GE(row, 0);
+         // The time the database keeps for the record's latest change, as the list shows times.
+         const QStringList parts = run.installation.Query(
+             "SELECT EXTRACT(YEAR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MONTH FROM r.DATA_CHANGE) || ' ' || EXTRACT(DAY FROM r.DATA_CHANGE)"
+             " || ' ' || EXTRACT(HOUR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MINUTE FROM r.DATA_CHANGE) || ' '"
+             " || CAST(TRUNC(EXTRACT(SECOND FROM r.DATA_CHANGE)) AS INTEGER)"
+             " FROM REGISTRATION r JOIN NOTE n ON n.REG_ID = r.ID WHERE n.SUBJECT = 'Order rye flour'");
+         ASSERT_EQ(parts.size(), 1) << run.desk.Diagnose();
+         const QStringList t = parts.front().split(QLatin1Char(' '));
+         ASSERT_EQ(t.size(), 6);
+         QString expected;
+         Timestamp2String(CTimestamp(t[0].toInt(), t[1].toInt(), t[2].toInt(), t[3].toInt(), t[4].toInt(), t[5].toInt()), expected, 4);
+         EXPECT_FALSE(expected.isEmpty());
+         EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Last changed")), expected);
+         Shot(manager->window(), QStringLiteral("note-manager"));
      }},
     {"the person form's marital status and country boxes offer the lists of the new database",
      [](FirstDayRun& run) {

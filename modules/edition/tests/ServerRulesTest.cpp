@@ -3,8 +3,9 @@
 // program's words, and nothing of a refused statement is written; the
 // administrator's writes all pass; one table of registrations gives the
 // same answer through the program's rule (facade/RecordRights) and through
-// the server. A login without grants reaches no object of the database and
-// learns no text through the search routines.
+// the server, and so does each case of plain SQL about one record. A login
+// without grants reaches no object of the database and learns no text
+// through the search routines.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -89,6 +90,32 @@ std::string Attempt(FbSession& s, const std::string& sql)
     }
 }
 
+// The user as the program's rule sees him.
+zq::facade::RightsSubject TheUser()
+{
+    zq::facade::RightsSubject who;
+    who.thisDatabase = 1;
+    who.user = User;
+    who.inGroup = [](std::int64_t group) { return group == Group; };
+    return who;
+}
+
+// The program's own answer (facade/RecordRights) for a change of a record
+// with registration `r`, in its words; empty when allowed.
+std::string ProgramAnswer(const Registration& r, zq::facade::RecordChange change)
+{
+    s_Registration reg;
+    reg.ID = r.rID;
+    reg.OWNER = r.owner;
+    reg.OWNERU = r.owneru;
+    reg.OWNERG = r.ownerg;
+    reg.UMASK = r.umask;
+    reg.TYPE = r.type;
+    reg.OID = r.oid;
+    const auto right = zq::facade::CheckRecordChange(change, reg, r.oid == 103 || r.oid == 104, TheUser());
+    return right == zq::facade::RecordRight::Allowed ? std::string() : zq::facade::RefusalText(right).toStdString();
+}
+
 // "NULL, NULL, ..." for a routine's arguments.
 std::string NullArguments(int count)
 {
@@ -165,32 +192,39 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
 {
     const std::string otherOwner = "You may not change this record.";
     const std::string locked = "The record is locked.";
+    using zq::facade::RecordChange;
+    constexpr auto Data = RecordChange::Data;
+    constexpr auto Access = RecordChange::Access;
     struct Case {
         const char* what;
         std::string sql;
         std::string refusal;  // empty: allowed
+        // The record the program's rule is asked about, and what for (none
+        // where the statement is about several records or links only).
+        const Registration* record = nullptr;
+        RecordChange change = RecordChange::Data;
     };
     const Case cases[] = {
-        {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", ""},
-        {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner},
-        {"his locked note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98222", locked},
-        {"a note of his group", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98232", ""},
-        {"a note marked deleted", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98242", "The record is marked deleted."},
+        {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
+        {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner, &Theirs, Data},
+        {"his locked note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98222", locked, &MineLocked, Data},
+        {"a note of his group", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98232", "", &Grouped, Data},
+        {"a note marked deleted", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98242", "The record is marked deleted.", &Deleted, Data},
         {"another database's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98252",
-         "The record belongs to another database."},
-        {"deleting another owner's note", "DELETE FROM NOTE WHERE ID = 98212", otherOwner},
-        {"deleting another owner's account", "DELETE FROM ACCOUNT WHERE ID = 98282", otherOwner},
-        {"unlocking his locked note", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98221", ""},
-        {"unlocking another owner's locked note", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98261", otherOwner},
-        {"locking another owner's note", "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 98211", otherOwner},
-        {"taking another owner's note", "UPDATE REGISTRATION SET OWNERU = 98101 WHERE ID = 98211", otherOwner},
-        {"giving it to his group", "UPDATE REGISTRATION SET OWNERG = 98150 WHERE ID = 98211", otherOwner},
-        {"giving it to another database", "UPDATE REGISTRATION SET OWNER = 2 WHERE ID = 98211", otherOwner},
-        {"marking it deleted", "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = 98211", otherOwner},
+         "The record belongs to another database.", &Foreign, Data},
+        {"deleting another owner's note", "DELETE FROM NOTE WHERE ID = 98212", otherOwner, &Theirs, Data},
+        {"deleting another owner's account", "DELETE FROM ACCOUNT WHERE ID = 98282", otherOwner, &TheirAccount, Data},
+        {"unlocking his locked note", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98221", "", &MineLocked, Access},
+        {"unlocking another owner's locked note", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98261", otherOwner, &TheirsLocked, Access},
+        {"locking another owner's note", "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"taking another owner's note", "UPDATE REGISTRATION SET OWNERU = 98101 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"giving it to his group", "UPDATE REGISTRATION SET OWNERG = 98150 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"giving it to another database", "UPDATE REGISTRATION SET OWNER = 2 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"marking it deleted", "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = 98211", otherOwner, &Theirs, Access},
         {"another owner's record language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 98211",
-         otherOwner},
+         otherOwner, &Theirs, Data},
         {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner},
-        {"deleting his own registration", "DELETE FROM REGISTRATION WHERE ID = 98271", ""},
+        {"deleting his own registration", "DELETE FROM REGISTRATION WHERE ID = 98271", "", &Spare, Data},
         {"a link to a record that does not exist",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98310, 98201, 98999, 10301)",
          "The linked record 98999 does not exist."},
@@ -202,8 +236,8 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "The linked record 98241 is marked deleted."},
         {"a link from his note to another owner's account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98313, 98201, 98281, 10301)", ""},
-        {"removing a link between two records of others", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98301", otherOwner},
-        {"removing a link to his note", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", ""},
+        {"removing a link between two records of others", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98301", otherOwner, &Theirs, Data},
+        {"removing a link to his note", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", "", &Mine, Data},
         {"a row whose registration is missing", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98292",
          "The record 98291 has no registration."},
     };
@@ -214,6 +248,9 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
     auto stranger = Login(m_stranger);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The program's rule gives the same answer for the record.
+        if (c.record)
+            EXPECT_EQ(ProgramAnswer(*c.record, c.change), c.refusal);
         Reset(admin);
         const std::string before = admin.queryValue(Snapshot);
         EXPECT_EQ(Attempt(user, c.sql), c.refusal);
@@ -262,10 +299,7 @@ TEST_F(ServerRules, TheServerAnswersAsTheProgramsRule)
     CExtDatabase user(CExtDatabase::Firebird);
     ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, m_user, m_password)));
 
-    zq::facade::RightsSubject who;
-    who.thisDatabase = 1;
-    who.user = User;
-    who.inGroup = [](std::int64_t group) { return group == Group; };
+    const zq::facade::RightsSubject who = TheUser();
 
     int cases = 0, refused = 0;
     for (const int owner : {1, 2})
