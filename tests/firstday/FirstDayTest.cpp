@@ -149,13 +149,16 @@ const Case Cases[] = {
      [](FirstDayRun& run) {
          QWidget* manager = OpenNoteManager(run.desk);
          ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         // A note made from the manager is listed there.
          QWidget* note = NewNote(run.desk);
          ASSERT_NE(note, nullptr) << run.desk.Diagnose();
          TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order flour"));
          // Changed: the subject typed again and saved.
          TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order rye flour"));
+         EXPECT_EQ(run.installation.Query("SELECT SUBJECT FROM NOTE WHERE SUBJECT STARTING 'Order'"),
+                   QStringList {QStringLiteral("Order rye flour")})
+             << run.desk.Diagnose();
          note->close();
-         ASSERT_TRUE(ClickButton(manager, QStringLiteral("Find"))) << run.desk.Diagnose();
          CExtGrid* grid = FindGrid(manager);
          ASSERT_NE(grid, nullptr);
          int row = -1;
