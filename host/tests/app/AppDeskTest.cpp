@@ -349,7 +349,7 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     EXPECT_EQ(split->Splitter()->ColumnCount(), 2);
     auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
     ASSERT_NE(record, nullptr) << Diagnose();
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    EXPECT_NE(record->LowerFolder(), nullptr) << "a record kind with pages shows them at once";
     record->resize(760, 520);
     zq::test::pumpEvents(30);
     ASSERT_EQ(record->Splitter()->RowCount(), 2);
@@ -628,7 +628,8 @@ TEST_F(AppDeskTest, TabWalksThroughTheViewsOfAFrame)
 {
     auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
     ASSERT_NE(record, nullptr);
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     ASSERT_TRUE(Activate(record));
     zq::test::pumpEvents(30);
     auto* name = record->findChild<QLineEdit*>(QStringLiteral("Name"));

@@ -34,6 +34,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -313,12 +314,16 @@ TEST_F(AccountManager, TreeNodesAndMembersOfTheSelectedNode)
 TEST_F(AccountManager, SearchesWithinTheNodeOrTheWholeTable)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // No node selected nor bold, and the tree not ignored: nothing happens.
+    // No node selected nor bold: Find searches every account, and no node
+    // is named beside it.
+    auto* scope = list->findChild<QLabel*>(QStringLiteral("searchScope"));
+    ASSERT_NE(scope, nullptr);
     Select(0);
     host.Answers().Clear();
-    Search(QStringLiteral("a"));
+    Search(QStringLiteral("Eve"));
     EXPECT_EQ(host.Answers().Count(), 0);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Eve Ember"}));
+    EXPECT_FALSE(scope->isVisibleTo(list));
 
     struct Case {
         const char* what;
@@ -349,7 +354,10 @@ TEST_F(AccountManager, SearchesWithinTheNodeOrTheWholeTable)
         }
         EXPECT_EQ(host.Answers().Count(), 0);
         EXPECT_EQ(Listed(), c.expected);
+        // The node that limited the search is named beside Find.
+        EXPECT_EQ(scope->isVisibleTo(list), c.node != nullptr);
         if (c.node) {
+            EXPECT_TRUE(scope->text().contains(QString::fromUtf8(c.node))) << scope->text().toStdString();
             // The searched node is bold, no item is selected.
             EXPECT_EQ(tree->GetSelectedRecord(), 0);
             EXPECT_EQ(tree->GetMarkedRecord(), ids[QString::fromUtf8(c.node)]);
@@ -569,7 +577,8 @@ protected:
             return nullptr;
         frame->resize(800, 600);
         frame->show();
-        frame->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with its page
+        if (!frame->LowerFolder())
+            frame->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with its page
         windows.push_back(std::move(frame));
         CRelFormView* page = nullptr;
         zq::test::WaitFor([&] {
