@@ -116,8 +116,8 @@ void CTabAccountView::SearchFilterName()
         return;
     CExtWaitCursor wait;
     // With no node to limit it (none selected, an empty tree) Find searches every account.
-    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), m_ignoreTree->isChecked()).node;
-    const bool wholeTable = node == 0;
+    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), false).node;
+    const bool wholeTable = node == 0 || m_ignoreTree->isChecked();
     QString column;
     for (const s_SearchColumn* c = accounts->GetSearchColumns(); c && c->id != 0; ++c)
         if (c->id == m_column->GetSelKey())
@@ -150,7 +150,7 @@ void CTabAccountView::SearchFilterName()
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    if (m_tree && node != 0) {
+    if (m_tree) {
         // The list no longer shows the node's members; the bold node stays
         // available for the next search.
         m_tree->SelectRecord(0);

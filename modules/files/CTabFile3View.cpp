@@ -204,8 +204,8 @@ void CTabFile3View::SearchFilterName()
     if (!facade || !files)
         return;
     // With no folder to limit it (none selected, an empty tree) Find searches every document.
-    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), m_ignoreTree->isChecked()).node;
-    const bool allDocuments = node == 0;
+    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), false).node;
+    const bool allDocuments = node == 0 || m_ignoreTree->isChecked();
     // The typed text is bound: quotes are plain characters, while % and _
     // keep their meaning as wildcards of LIKE.
     const zq::db::QueryParam pattern = zq::db::QueryParam::Text(QLatin1Char('%') + m_text->text() + QLatin1Char('%'));

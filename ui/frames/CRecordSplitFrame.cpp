@@ -57,7 +57,7 @@ QWidget* CRecordSplitter::CreateView(int index)
     folder->showTabs = index == 0 ? upperViews.size() >= 2 : !lowerViews.isEmpty();
     // The first page is shown without activating it while the window is
     // being made; a later split activates the new page.
-    const bool activate = !(index == 0 && m_creating);
+    const bool activate = !(index == 0 && m_creating) && !quietSplit;
     m_creating = false;
     if (!folder->CreateFolder(activate)) {
         delete folder;
@@ -445,8 +445,12 @@ void CRecordSplitFrame::ActivateFrame()
         setWindowIcon(icons->icon(data->ObjectTypeIcon(registration.OID, registration.OTYPE)));
     RegisterChangeWindow(this);
     UpdateStatusPanes();
-    if (flags & 2)
+    if (flags & 2) {
+        // The pages opened with the window leave the form active.
+        m_splitter->quietSplit = true;
         RouteCommand(CmdChildWindow);
+        m_splitter->quietSplit = false;
+    }
     if (CFolderFrame* upper = UpperFolder())
         SetActiveView(FirstViewIn(upper->Page()), true);
     if (m_activeView)

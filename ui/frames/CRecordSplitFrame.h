@@ -29,6 +29,8 @@ public:
 
     QList<int> upperViews;
     QList<int> lowerViews;
+    // A split that does not activate the new page.
+    bool quietSplit = false;
     CFolderFrame* UpperFolder() const;
     CFolderFrame* LowerFolder() const;
 

@@ -28,6 +28,7 @@
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
@@ -100,6 +101,9 @@ QWidget* FixtureView(QWidget* window)
         return nullptr;
     if (window->property("commands").isValid())
         return window;
+    // A record window's form is in its upper area (the lower one lists the linked records).
+    if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && frame->UpperFolder())
+        window = frame->UpperFolder();
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->property("commands").isValid() && w->isVisible())
             return w;

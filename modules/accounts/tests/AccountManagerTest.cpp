@@ -502,6 +502,23 @@ TEST_F(AccountManager, NewAccountsInANode)
     }
 }
 
+// An account that becomes a member of the node shown (made or linked in
+// another window) is listed with its notice; one that does not stays out.
+TEST_F(AccountManager, AMemberMadeElsewhereIsListedUnderItsNode)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::int64_t club = ids[QStringLiteral("Club")];
+    Select(club);
+    const std::int64_t member = Account(QStringLiteral("Fay Fisher"), 2, QStringLiteral("Fay"), QStringLiteral("Fisher"));
+    const std::int64_t outsider = Account(QStringLiteral("Gil Grant"), 2, QStringLiteral("Gil"), QStringLiteral("Grant"));
+    Link(club, member);
+    UpdateCacheNow(host.Facade());
+    host.NotifyRecordChanged(member);
+    host.NotifyRecordChanged(outsider);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Listed().count("Fay Fisher") == 1; }));
+    EXPECT_EQ(Listed().count("Gil Grant"), 0u);
+}
+
 TEST_F(AccountManager, RelationNotesAddExistingAndDelete)
 {
     ASSERT_NO_FATAL_FAILURE(Open());

@@ -531,9 +531,11 @@ TEST_F(FileManager, DroppedLocalFilesAreStoredIntoTheFolder)
     const QString unfiled = Write(QStringLiteral("unfiled.txt"), QByteArray("unfiled content"));
     QMimeData single;
     single.setUrls({QUrl::fromLocalFile(unfiled)});
+    QDragEnterEvent enterAgain(at, Qt::CopyAction, &single, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &enterAgain);
     QDropEvent again(QPointF(at), Qt::CopyAction, &single, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &again);
-    EXPECT_EQ(Count("JFILE3", "NAME = 'unfiled.txt'"), 1);
+    EXPECT_EQ(Count("JFILE3", "NAME = 'unfiled.txt'"), 1) << host.Answers().LastText().toStdString();
     EXPECT_EQ(Listed().count("unfiled.txt"), 1u);
 }
 
