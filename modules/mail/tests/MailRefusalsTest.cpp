@@ -120,7 +120,7 @@ TEST_F(MailRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const std::int64_t parent = NewAccount();
              return WriteAttempt {parent, [this, parent] {
                                       const zq::mail::s_MailMessage m = Message(parent);
-                                      std::vector<zq::mail::s_MailAddressMatch> addresses;
+                                      zq::mail::MailAddressMatches addresses;
                                       std::vector<zq::mail::s_MailFileMatch> files;
                                       zq::mail::BuildMatches(m, addresses, files);
                                       zq::mail::StoreMailMessage(m, addresses, files, English);
