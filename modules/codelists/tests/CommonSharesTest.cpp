@@ -763,8 +763,7 @@ protected:
         EXPECT_NE(frame, nullptr);
         if (!frame)
             return nullptr;
-        if (!frame->LowerFolder())
-            frame->RouteCommand(zq::frames::CmdChildWindow);
+        frame->RouteCommand(zq::frames::CmdChildWindow);
         if (auto* splitter = frame->findChild<CRecordSplitter*>(); splitter && splitter->LowerFolder())
             splitter->LowerFolder()->ShowPage(39008, true);
         view = nullptr;
