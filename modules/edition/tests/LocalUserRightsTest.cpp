@@ -188,14 +188,20 @@ TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
 // which the database refuses him; a refused statement changes nothing.
 TEST_F(LocalUserRights, TheGrantsLetHimWriteOwnedTablesAndRefuseTheRest)
 {
+    // His record that is not locked: the database's own rule lets him change it.
+    constexpr std::int64_t Open = 98030;
+    {
+        auto s = s_scratch->attach();
+        AddAccount(s, Open, User, 1);
+    }
     const struct {
         const char* what;
         std::string statement;
         std::string check;  // a value the statement changes when it runs
         bool allowed;
     } cases[] = {
-        {"an account", "UPDATE ACCOUNT SET NAME = 'changed' WHERE ID = " + std::to_string(Mine + 1),
-         "SELECT NAME FROM ACCOUNT WHERE ID = " + std::to_string(Mine + 1), true},
+        {"an account", "UPDATE ACCOUNT SET NAME = 'changed' WHERE ID = " + std::to_string(Open + 1),
+         "SELECT NAME FROM ACCOUNT WHERE ID = " + std::to_string(Open + 1), true},
         {"a link", "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98101, "
                        + std::to_string(Mine) + ", " + std::to_string(Theirs) + ", 1)",
          "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98101", true},
