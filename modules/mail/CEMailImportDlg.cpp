@@ -99,7 +99,7 @@ CEMailImportDlg::CEMailImportDlg(std::vector<s_MailMessage> messages, std::uniqu
     : QDialog(nullptr), m_messages(std::move(messages)), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("CEMailImportDlg"));
-    setWindowTitle(QStringLiteral("Import MS Outlook message"));
+    setWindowTitle(QStringLiteral("Import messages from the mail folder"));
     setModal(false);
     zq::win::setCtrlId(this, IDD_MailImport);
     QFont font(QStringLiteral("Arial"));
@@ -238,11 +238,17 @@ void CEMailImportDlg::ShowMessage(int index)
         m_tabs->setCurrentIndex(TabAllAccounts);
     }
     BuildMatches(message, m_addresses, m_files);
-    // A text a note cannot hold whole goes in as the message file too.
-    if (BodyTooLongForNote(message.body) && !message.attachments.empty()) {
+    // The message's attachments are stored with it unless the user skips
+    // them; the whole message (the last file) only when the note cannot
+    // hold its text.
+    if (!message.attachments.empty()) {
         const int whole = FindFileMatch(m_files, message.attachments.back().name);
-        if (whole >= 0)
-            m_files[std::size_t(whole)].flags &= ~MatchSkip;
+        if (whole >= 0) {
+            if (BodyTooLongForNote(message.body))
+                m_files[std::size_t(whole)].flags &= ~MatchSkip;
+            else
+                m_files[std::size_t(whole)].flags |= MatchSkip;
+        }
     }
     m_position->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(m_messages.size()));
     m_subject->setText(message.subject);
