@@ -20,6 +20,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 
@@ -62,7 +63,7 @@ void CAccountListView::InitList()
 {
     InitAccountGrid(*m_grid);
     s_DynServices* s = AccListServices();
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadListLayout(*m_grid, this, m_viewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);

@@ -26,6 +26,7 @@
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ void CTabGeographicClsLView::OnInitialUpdate()
         m_column->DeleteItem(2);  // the code list searches by code
     }
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadListLayout(*m_grid, this, GeographySearchViewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);

@@ -27,6 +27,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -112,7 +113,7 @@ void CTabFile3View::OnInitialUpdate()
     }
     s_DynServices* s = FileViewServices();
     InitFileGrid(*m_grid, s);
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadFileGridLayout(*m_grid, s, this, FileManagerListID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);

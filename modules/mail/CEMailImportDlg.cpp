@@ -22,6 +22,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CTimestamp.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -438,7 +439,7 @@ bool CEMailImportDlg::eventFilter(QObject* watched, QEvent* event)
 void CEMailImportDlg::OnSearch()
 {
     CExtWaitCursor wait;
-    const int gridMax = State().services && State().services->GetOptionInt ? State().services->GetOptionInt(u"gridmax") : 0;
+    const int gridMax = zq::dyn::GridMax(State().services);
     s_AccountSearch found = SearchAccounts(m_search->text(), gridMax);
     if (found.failed)
         return;

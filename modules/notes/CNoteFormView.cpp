@@ -205,8 +205,9 @@ void CNoteFormView::Reload()
     m_remind->setChecked((m_note.SET0 & NoteReminder) != 0);
     m_completed->setChecked((m_note.SET0 & NoteCompleted) != 0);
     m_failed->setChecked((m_note.SET0 & NoteFailed) != 0);
-    if (m_note.REMIND_DATE.year != 0)
-        m_remindDate->SetTime(NoteDay(m_note.REMIND_DATE));
+    // Without a reminder the picker offers the note's own day, as the plain
+    // editor does: checking "Remind me on" then gives a reminder that is due.
+    m_remindDate->SetTime(NoteDay(m_note.REMIND_DATE.year != 0 ? m_note.REMIND_DATE : m_note.DATE));
     m_reason->setText(m_note.REMIND_TEXT);
 
     const auto accountRID = [&](std::int64_t accountID) {

@@ -17,6 +17,7 @@
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QVBoxLayout>
@@ -51,7 +52,7 @@ void COpportunityChildView::OnInitialUpdate()
     const std::int64_t rID = state.services->GetWindowRecordID ? state.services->GetWindowRecordID(this) : 0;
     if (rID > 0)
         state.facade->rID2RElem(rID, m_owner, true);
-    m_gridMax = state.services->GetOptionInt(u"gridmax");
+    m_gridMax = zq::dyn::GridMax(state.services);
     LoadGridLayout(*m_grid, RelatedViewID);
     Search();
     state.services->RegisterChangeWindow(this);

@@ -21,6 +21,7 @@
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -81,7 +82,7 @@ void CTaskChildView::OnInitialUpdate()
     const std::int64_t rID = s->GetWindowRecordID ? s->GetWindowRecordID(this) : 0;
     if (rID > 0)
         facade->rID2RElem(rID, m_parent, true);
-    m_gridMax = s->GetOptionInt(u"gridmax");
+    m_gridMax = zq::dyn::GridMax(s);
     m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
     m_dropTarget = new zq::grid::CRecordDropTarget(m_grid->viewport(), this);
     m_dropTarget->SetAcceptFilter([this](const zq::grid::s_RecordDrop& records) { return AcceptsDrop(records); });

@@ -3,20 +3,25 @@
 // of cases that drive it through its windows. Nothing here sets an option, a
 // colour, a seed row or a file: what a case needs it makes as a user does.
 #include "tests/support/FirstDay.h"
+#include "tests/support/PixelCount.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,8 @@
 namespace {
 
 using namespace zq::firstday;
+using zq::test::CountPixels;
+using zq::test::PixelCount;
 
 struct FirstDayRun {
     Installation& installation;
@@ -54,6 +61,35 @@ QWidget* NewAccount(Desk& desk, const QString& kind)
         return nullptr;
     const QList<QWidget*> before = desk.Windows();
     if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {kind}))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
+// The messages the program showed from the `from`th on that contain `text`.
+int MessagesWith(Desk& desk, int from, const QString& text)
+{
+    const auto shown = desk.Messages().Messages();
+    int n = 0;
+    for (std::size_t i = static_cast<std::size_t>(from); i < shown.size(); ++i)
+        n += shown[i].text.contains(text) ? 1 : 0;
+    return n;
+}
+
+// A view of the active window of the main frame, by its object name.
+QWidget* ActiveChild(Desk& desk, const char* name)
+{
+    QMdiSubWindow* active = desk.MainWindow()->Mdi()->activeSubWindow();
+    return active ? active->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// A new note made with Record > New > Note in the note manager; its record window.
+QWidget* NewNote(Desk& desk)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    // Record > New in the note manager asks which kind of note.
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&Note")}))
         return nullptr;
     return desk.WaitForNewWindow(before);
 }
@@ -116,13 +152,7 @@ const Case Cases[] = {
      }},
     {"a note made with Record > New > Note in the note manager, given a subject and saved, is in the database",
      [](FirstDayRun& run) {
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")})) << run.desk.Diagnose();
-         const QList<QWidget*> before = run.desk.Windows();
-         // Record > New in the note manager asks which kind of note.
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
-                                         {QStringLiteral("&New"), QStringLiteral("&Note")}))
-             << run.desk.Diagnose();
-         QWidget* note = run.desk.WaitForNewWindow(before);
+         QWidget* note = NewNote(run.desk);
          ASSERT_NE(note, nullptr) << run.desk.Diagnose();
          TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Call the bakery"));
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
@@ -212,6 +242,97 @@ const Case Cases[] = {
          EXPECT_FALSE(ChooseFromContextMenu(grid->viewport(), {QStringLiteral("(nothing)")}, QPoint(100, 10), &shown));
          EXPECT_TRUE(shown.contains(QStringLiteral("&New"))) << shown.join(QStringLiteral(" | ")).toStdString();
          EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+     }},
+    {"three accounts made in the account manager are all listed by an empty search, with no message",
+     [](FirstDayRun& run) {
+         const QStringList names {QStringLiteral("Birch Bakery"), QStringLiteral("Cedar Cafe"), QStringLiteral("Dune Deli")};
+         for (const QString& name : names) {
+             QWidget* form = NewAccount(run.desk, QStringLiteral("&Company account"));
+             ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+             TypeAndSave(form, QStringLiteral("Full name"), name);
+             form->close();
+         }
+         const QStringList stored = run.installation.Query("SELECT COUNT(*) FROM ACCOUNT");
+         ASSERT_EQ(stored.size(), 1);
+         QWidget* manager = OpenAccountManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         // The whole table: the tree's selection ignored, no text typed.
+         auto* ignoreTree = FindButton(manager, QStringLiteral("&ignore tree selection"));
+         ASSERT_NE(ignoreTree, nullptr);
+         if (!ignoreTree->isChecked())
+             ASSERT_TRUE(ClickButton(manager, QStringLiteral("&ignore tree selection")));
+         const int before = static_cast<int>(run.desk.Messages().Messages().size());
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         EXPECT_TRUE(WaitForRows(*grid, stored.front().toInt())) << GridRows(*grid) << " of " << stored.front().toStdString();
+         const QStringList listed = GridColumn(*grid, QStringLiteral("Full name"));
+         for (const QString& name : names)
+             EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " in " << listed.join(QStringLiteral(", ")).toStdString();
+         EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("records found")), 0) << run.desk.Diagnose();
+         Shot(run.desk.MainWindow(), QStringLiteral("accounts"));
+     }},
+    {"a due reminder made on a note is listed by Reminders",
+     [](FirstDayRun& run) {
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         QWidget* subject = FieldByLabel(note, QStringLiteral("Subject"));
+         ASSERT_NE(subject, nullptr);
+         ASSERT_TRUE(TypeInto(subject, QStringLiteral("Order flour")));
+         // "Remind me on" offers the note's day, today: the reminder is due. The
+         // click goes to the box itself (its row is wider than its text).
+         QAbstractButton* remind = FindButton(note, QStringLiteral("Re&mind me on"));
+         ASSERT_NE(remind, nullptr);
+         QTest::mouseClick(remind, Qt::LeftButton, Qt::NoModifier, QPoint(6, remind->height() / 2));
+         ASSERT_TRUE(remind->isChecked());
+         ASSERT_TRUE(ClickButton(note, QStringLiteral("Save")));
+         ASSERT_TRUE(WaitUntil([&] {
+             return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Order flour' AND BIN_AND(SET0, 2) = 2")
+                 == QStringList {QStringLiteral("1")};
+         })) << run.installation.Query("SELECT SUBJECT || ':' || SET0 || ':' || COALESCE(REMIND_DATE, '-') FROM NOTE").join(u' ').toStdString()
+             << run.desk.Diagnose();
+         note->close();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Reminders")})) << run.desk.Diagnose();
+         QWidget* reminders = nullptr;
+         ASSERT_TRUE(WaitUntil([&] {
+             reminders = run.desk.ActiveView();
+             return FindButton(reminders, QStringLiteral("All with text containing")) && FindGrid(reminders);
+         })) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(reminders);
+         // The Reminders window may be open from before: its list is read again.
+         ASSERT_TRUE(ClickButton(reminders, QStringLiteral("&Refresh")));
+         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Order flour")); }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(", ")).toStdString() << run.desk.Diagnose();
+     }},
+    {"the diary's day and month views paint a light background with readable hours and day numbers",
+     [](FirstDayRun& run) {
+         CMainFrame* main = run.desk.MainWindow();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
+         QWidget* day = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (day = ActiveChild(run.desk, "DiaryDayView")) != nullptr && day->isVisible(); }))
+             << run.desk.Diagnose();
+         // The column of hours, below the day's title: dark labels and lines on a light ground.
+         const PixelCount hours = CountPixels(day->grab().toImage(), QRect(2, day->height() / 8, 70, day->height() * 3 / 4));
+         EXPECT_GT(hours.dark, 0) << "the hours are drawn";
+         EXPECT_GT(hours.light, 4 * hours.dark) << "on a light background";
+         Shot(main, QStringLiteral("diary-day"));
+
+         // Into the day, then Ctrl+Page Down: the month.
+         QTest::mouseClick(day, Qt::LeftButton, Qt::NoModifier, QPoint(day->width() / 2, day->height() / 2));
+         PressKey(day, Qt::Key_PageDown, Qt::ControlModifier);
+         QWidget* month = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (month = ActiveChild(run.desk, "DiaryMonthView")) != nullptr && month->isVisible(); }))
+             << run.desk.Diagnose();
+         // The top line of the cells of the second and fourth week (below the
+         // weekday names), where the day numbers are.
+         const int week = month->height() / 6;
+         for (const int row : {1, 3}) {
+             SCOPED_TRACE(row);
+             const PixelCount numbers = CountPixels(month->grab().toImage(), QRect(0, week * row + week / 8, month->width(), week / 6));
+             EXPECT_GT(numbers.dark, 0) << "the day numbers are drawn";
+             EXPECT_GT(numbers.light, 4 * numbers.dark) << "on a light background";
+         }
+         Shot(main, QStringLiteral("diary-month"));
      }},
 };
 

@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -148,10 +149,13 @@ protected:
         return reg.REG_ID;
     }
 
-    void Open(int gridmax = 100)
+    // No row limit: gridmax as a new profile has it (not stored).
+    void Open(std::optional<int> gridmax = 100)
     {
-        const QVariant limit(gridmax);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (gridmax) {
+            const QVariant limit(*gridmax);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         ASSERT_NO_FATAL_FAILURE(Seed());
         window = host.OpenView(Frame);
         ASSERT_NE(window, nullptr);
@@ -399,6 +403,16 @@ TEST_F(AccountManager, RowLimitFindRidAndCheckMarks)
     EXPECT_EQ(grid->Data().GetRow(RowOf(QStringLiteral("Ann Archer"))).backColor, 0xFFA0A0u);
     Select(ids[QStringLiteral("Club")]);
     EXPECT_EQ(grid->Data().GetRow(RowOf(QStringLiteral("Bob Baker"))).backColor, 0xFFFFFFu);
+}
+
+// A new profile stores no row limit: a search lists every match, unasked.
+TEST_F(AccountManager, ANewProfileListsEveryMatch)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(std::nullopt));
+    host.Answers().Clear();
+    Search(QStringLiteral("Town"), 3, true);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(grid->Data().RowCount(), 8);
 }
 
 TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -83,8 +84,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        const QVariant limit(100);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (const std::optional<int> rows = StoredGridMax()) {
+            const QVariant limit(*rows);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         language = host.Services()->GetActualLanguage();
         Write(QStringLiteral("01"), QStringLiteral("Absurdistan"), QStringLiteral("far away"), QStringLiteral("+999"));
         Write(QStringLiteral("0101"), QStringLiteral("Abbey road"), QString(), QStringLiteral("+44"));
@@ -102,6 +105,8 @@ protected:
         find = qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016));
         ASSERT_TRUE(grid && column && find);
     }
+    // The row limit stored before the list opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
     CDAOTabGeographicClassification& Geo() { return *host.Table<CDAOTabGeographicClassification>(81); }
     void Write(const QString& code, const QString& name, const QString& description, const QString& prefix)
     {
@@ -233,6 +238,20 @@ TEST_F(GeographyList, SearchesByNameDescriptionAndDialPrefix)
     EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 7), QStringLiteral("+381"));
     window->resize(1000, 300);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("accounts-manager-geographic-search")).isEmpty());
+}
+
+class GeographyListNewProfile : public GeographyList
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(GeographyListNewProfile, ListsEveryMatchUnasked)
+{
+    host.Answers().Clear();
+    Search(QString(), 1);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Absurdistan", "Abbey road", "Borduria", "100% _real_"}));
 }
 
 TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)

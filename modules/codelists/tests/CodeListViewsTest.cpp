@@ -623,8 +623,11 @@ TEST_F(TextStrings, ShortAndLongSearchesNothingFoundAndGridmax)
     Open(39002);
     EXPECT_EQ(grid->Data().RowCount(), 0);
 
+    // No gridmax is stored yet, as in a new profile: every match is listed, unasked.
+    host->Answers().Clear();
     SearchFor(true, QStringLiteral("APPLE"));
     EXPECT_EQ(grid->Data().RowCount(), 5);
+    EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
     EXPECT_EQ(Cell(shortIds[0], TsRowID), QString::number(shortIds[0]));
     EXPECT_EQ(Cell(shortIds[0], TsLength), QStringLiteral("Short"));
     EXPECT_EQ(Cell(shortIds[0], TsName), QStringLiteral("apple 0%"));

@@ -3,8 +3,11 @@
 // of its right column, driven with keys and clicks.
 #include "DiaryTestSupport.h"
 
+#include "tests/support/PixelCount.h"
+
 #include "modules/diary/CDiaryFilterDlg.h"
 #include "modules/diary/CDiaryFilterList.h"
+#include "modules/diary/DayLayout.h"
 #include "modules/diary/MonthLayout.h"
 
 #include "core/CIniFile.h"
@@ -236,6 +239,42 @@ TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)
     // Ctrl+Page Up in the month view shows the day again.
     Key(month, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_TRUE(zq::test::WaitFor([&] { return DayView() != nullptr && MonthView() == nullptr; }));
+}
+
+// A new profile stores no diary colour: both views paint a light background
+// and their hour labels and day numbers stand out dark on it.
+TEST_F(DiaryWindow, ANewProfilePaintsLightViewsWithReadableLabels)
+{
+    StoreTask(QStringLiteral("normal"), At(Day, 9), 60, m_me);
+    WriteLayout({QStringLiteral("1=") + Mine(), QStringLiteral("DEFAULT=1")});
+    Open();
+    SelectDay(Day);
+    QWidget* day = DayView();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !LayoutText().isEmpty(); }));
+    day->repaint();
+    const QImage dayImage = day->grab().toImage();
+    EXPECT_EQ(dayImage.pixelColor(day->width() - 10, day->height() - 6), QColor(Qt::white));
+    // The label "00:00" of the first row, inside its lines.
+    const int rowHeight = (day->height() - DayHeaderHeight) / day->property("rows").toInt();
+    const zq::test::PixelCount label = zq::test::CountPixels(dayImage, QRect(2, DayHeaderHeight + 2, DayTimeColumnWidth - 4, rowHeight - 4));
+    EXPECT_GT(label.dark, 0) << "the hour label is drawn";
+    EXPECT_GT(label.light, 4 * label.dark) << "on a light background";
+    zq::test::Screenshot(m_window, QStringLiteral("diary-day-new-profile"));
+
+    Key(DayView(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return MonthView() != nullptr; }));
+    QWidget* month = MonthView();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return month->property("currentDate").toDate() == Day; }));
+    month->repaint();
+    const QImage monthImage = month->grab().toImage();
+    // The 5th of the month (no item, not the selected day): its number in the cell's label line.
+    const QRect fifth = MonthCellBox(month->size(), 1, 1).adjusted(2, 2, -2, 0);
+    const QRect numberLine(fifth.left(), fifth.top(), fifth.width(), month->fontMetrics().height());
+    const zq::test::PixelCount number = zq::test::CountPixels(monthImage, numberLine);
+    EXPECT_GT(number.dark, 0) << "the day number is drawn";
+    EXPECT_GT(number.light, 4 * number.dark) << "on a light background";
+    EXPECT_EQ(monthImage.pixelColor(fifth.bottomRight() - QPoint(2, 2)), QColor(Qt::white));
+    zq::test::Screenshot(m_window, QStringLiteral("diary-month-new-profile"));
 }
 
 TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)

@@ -40,6 +40,7 @@
 #include <QUrl>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -120,10 +121,13 @@ protected:
                         QStringLiteral("VIEW-%1").arg(Frame));
     }
 
-    void Open(int gridmax = 100)
+    // No row limit: gridmax as a new profile has it (not stored).
+    void Open(std::optional<int> gridmax = 100)
     {
-        const QVariant limit(gridmax);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (gridmax) {
+            const QVariant limit(*gridmax);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         ASSERT_NO_FATAL_FAILURE(Seed());
         window = host.OpenView(Frame);
         ASSERT_NE(window, nullptr);
@@ -333,6 +337,15 @@ TEST_F(FileManager, SearchesBelowTheNodeOrOverAllDocuments)
     Search(QStringLiteral("plan"), false);
     Search(QStringLiteral("notes"), false);
     EXPECT_EQ(Listed(), (std::set<std::string> {"notes_1.txt", "notesA1.txt"}));
+}
+
+TEST_F(FileManager, ANewProfileListsEveryMatchUnasked)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(std::nullopt));
+    host.Answers().Clear();
+    Search(QStringLiteral("o"), true);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Projects", "notes_1.txt", "notesA1.txt", "old.pdf", "loose.doc"}));
 }
 
 TEST_F(FileManager, RowLimitHideAndRefresh)

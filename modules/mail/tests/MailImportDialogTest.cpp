@@ -324,6 +324,20 @@ TEST_F(MailImportDialog, RefreshFindsAccountsAddedSince)
     EXPECT_EQ(RowTexts(dialog)[0][2], QString());
 }
 
+// No gridmax stored, as in a new profile: every account found is listed, unasked.
+TEST_F(MailImportDialog, ANewProfileListsEveryAccountFound)
+{
+    for (int i = 0; i < 3; ++i)
+        AddAccount(host, 78100 + i, "Few Searchable " + std::to_string(i), "CONTACT_MAIL", "few" + std::to_string(i) + "@example.com");
+    UpdateCacheNow(host.Facade());
+    QWidget* dialog = Import({Rich(QStringLiteral("Search"))});
+    ASSERT_NE(dialog, nullptr);
+    host.Answers().Clear();
+    SearchFor(dialog, QStringLiteral("Few Searchable"));
+    EXPECT_EQ(AccountList(dialog)->count(), 3);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+}
+
 TEST_F(MailImportDialog, SearchChoosesAndAssignsAccounts)
 {
     UseAccountForm(host);

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace {
@@ -42,9 +43,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        SetGridMax(host, 100);
+        if (const std::optional<int> rows = StoredGridMax())
+            SetGridMax(host, *rows);
     }
     void TearDown() override { zq::host::views::SetDialogRunner({}); }
+    // The row limit stored before the manager opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
 
     // Opens the manager; its view and grid.
     void Open()
@@ -178,6 +182,23 @@ TEST_F(Manager, TheRowLimitShowsOneRowMoreAndSaysSo)
         EXPECT_EQ(host.Answers().LastText(), c.message);
         EXPECT_EQ(host.Answers().Count(), c.message.isEmpty() ? 0 : 1);
     }
+}
+
+class ManagerNewProfile : public Manager
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(ManagerNewProfile, ListsEveryMatchUnasked)
+{
+    for (int i = 0; i < 3; ++i)
+        AddOpportunity(host, QStringLiteral("three %1").arg(i));
+    Open();
+    host.Answers().Clear();
+    Search(QStringLiteral("three"));
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(grid->Data().RowCount(), 3);
 }
 
 TEST_F(Manager, RowColoursMarksAndClosedRows)
