@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -111,26 +110,6 @@ void MakeJob(Desk& desk, const QString& name, const QString& process, std::funct
 
 const QString ListProcess = QStringLiteral("Word processor (.docx) - export list");
 
-// View > Preferences, page "Defaults": the number of records a search lists
-// at most, typed as a user does (a new profile has none, and the note
-// manager then lists nothing).
-void SetRecordsPerSearch(Desk& desk, const QString& count)
-{
-    desk.WhenDialog(QStringLiteral("Preferences"), [count](QDialog& sheet) {
-        auto* tabs = sheet.findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == QStringLiteral("Defaults"))
-                tabs->setCurrentIndex(i);
-        QWidget* field = FieldByLabel(&sheet, QStringLiteral("Max. records per grid"));
-        ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(TypeInto(field, count));
-        ClickButton(&sheet, QStringLiteral("OK"));
-    });
-    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&View"), QStringLiteral("&Preferences")})) << desk.Diagnose();
-    ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; })) << desk.Diagnose();
-}
-
 const Case Cases[] = {
     {"the first login takes the desktop's language, which the database has",
      [](FirstHourRun& run) {
@@ -178,8 +157,6 @@ const Case Cases[] = {
      }},
     {"the export ends naming its document, with the date of a bare START-like column, and offers the folder",
      [](FirstHourRun& run) {
-         // The note manager lists what it finds only up to a number set in the preferences.
-         SetRecordsPerSearch(run.desk, QStringLiteral("500"));
          // A note made as a user makes one (Record > New in the note manager).
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")})) << run.desk.Diagnose();
          const QList<QWidget*> before = run.desk.Windows();
