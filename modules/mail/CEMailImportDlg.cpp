@@ -107,7 +107,7 @@ CEMailImportDlg::CEMailImportDlg(std::vector<s_MailMessage> messages, std::uniqu
     : QDialog(nullptr), m_messages(std::move(messages)), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("CEMailImportDlg"));
-    setWindowTitle(QStringLiteral("Import MS Outlook message"));
+    setWindowTitle(QStringLiteral("Import messages from the mail folder"));
     setModal(false);
     zq::win::setCtrlId(this, IDD_MailImport);
     QFont font(QStringLiteral("Arial"));
@@ -246,10 +246,15 @@ void CEMailImportDlg::ShowMessage(int index)
         m_tabs->setCurrentIndex(TabAllAccounts);
     }
     Match(message);
-    // A text a note cannot hold whole goes in as the message file too (the
-    // last attachment, whatever the others are named).
-    if (BodyTooLongForNote(message.body) && !m_files.empty())
-        m_files.back().flags &= ~MatchSkip;
+    // The message's attachments are stored with it unless the user skips
+    // them; the whole message (the last file, whatever the others are named)
+    // only when the note cannot hold its text.
+    if (!m_files.empty()) {
+        if (BodyTooLongForNote(message.body))
+            m_files.back().flags &= ~MatchSkip;
+        else
+            m_files.back().flags |= MatchSkip;
+    }
     m_position->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(m_messages.size()));
     m_subject->setText(message.subject);
     m_date->setText(message.date.IsNull() ? QString() : FormatTimestamp(message.date, 0));

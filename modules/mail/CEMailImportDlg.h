@@ -1,4 +1,4 @@
-// CEMailImportDlg (dialog 3507 "Import MS Outlook message"): the messages an
+// CEMailImportDlg (dialog 3507 "Import messages from the mail folder"): the messages an
 // import command read, shown one after another. For each the user decides
 // which accounts and attachments are linked, chooses accounts for addresses
 // that were not found, picks the note's language and imports the message or

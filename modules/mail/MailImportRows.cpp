@@ -9,10 +9,10 @@ namespace zq::mail {
 namespace {
 
 constexpr s_ImportColumn AllAccountsColumns[] = {
-    {u"Outlook name", 100}, {u"E-Mail", 100}, {u"DB account", 100}, {u"Recipient type", 100}};
+    {u"Name", 100}, {u"E-Mail", 100}, {u"DB account", 100}, {u"Recipient type", 100}};
 constexpr s_ImportColumn AttachmentColumns[] = {{u"Name", 200}, {u"DB file", 100}};
 constexpr s_ImportColumn AddressColumns[] = {{u"Name", 100}, {u"E-Mail", 100}, {u"Account", 100}};
-constexpr s_ImportColumn CcColumns[] = {{u"Outlook name", 100}, {u"E-Mail", 100}, {u"DB Account", 100}};
+constexpr s_ImportColumn CcColumns[] = {{u"Name", 100}, {u"E-Mail", 100}, {u"DB Account", 100}};
 constexpr s_ImportColumn DefaultColumns[] = {{u"Record", 300}};
 
 constexpr std::array<s_ImportTab, 7> Tabs = {{

@@ -84,9 +84,14 @@ s_MailFileMatch FileMatch(const s_MailAttachment& attachment, int position, bool
     s_MailFileMatch match;
     match.name = attachment.name;
     match.position = position;
+    // Not looked up (matching cancelled): skipped until the user asks.
     match.flags = MatchSkip;
     if (!check)
         return match;
+    // Stored with the message unless the user skips it (the import dialog
+    // skips the whole message's file); one whose content is stored already
+    // starts skipped.
+    match.flags = 0;
     bool readable = false;
     match.crc = GetFileCRC32(attachment.path, &readable);
     match.size = QFileInfo(attachment.path).size();

@@ -116,17 +116,16 @@ void TypeAndSave(QWidget* window, const QString& label, const QString& text)
 }
 
 const Case Cases[] = {
-    {"the program starts on the new installation and asks for the user's language",
+    {"the program starts on the new installation with the user's language",
      [](FirstDayRun& run) {
          CMainFrame* main = run.desk.MainWindow();
          ASSERT_NE(main, nullptr);
          EXPECT_TRUE(main->isVisible());
          EXPECT_TRUE(run.desk.Program().IsConnected());
-         EXPECT_NE(run.desk.Program().ActualLanguage(), 0) << "the language ticked at the first login";
-         bool asked = false;
+         // The desktop's, or the one ticked at the first login.
+         EXPECT_NE(run.desk.Program().ActualLanguage(), 0);
          for (const auto& m : run.desk.Messages().Messages())
-             asked = asked || m.text.contains(QStringLiteral("Actual language is not set"));
-         EXPECT_TRUE(asked) << run.desk.Diagnose();
+             EXPECT_FALSE(m.text.contains(QStringLiteral("Actual language is not set"))) << run.desk.Diagnose();
          EXPECT_TRUE(run.desk.MenuTexts({QStringLiteral("&Modules")}).contains(QStringLiteral("Account manager")));
          EXPECT_FALSE(Shot(main, QStringLiteral("main-window")).isEmpty());
      }},

@@ -8,12 +8,10 @@
 #include "core/FileHelpers.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,11 +126,6 @@ WordRunResult RunWordExport(const WordRunRequest& request, const WordFill& fill,
         return Failed(e.GetMessage());
     } catch (const std::exception& e) {
         return Failed(QString::fromLocal8Bit(e.what()));
-    }
-
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(result.document))) {
-        result.message = QStringLiteral("No program opened the document.\r\nIt was saved as %1").arg(result.document);
-        return result;
     }
     result.ok = true;
     return result;

@@ -169,7 +169,7 @@ TEST_F(MailImportDialog, ShowsTheMessageOnSevenTabs)
 {
     QWidget* dialog = Import({Rich(QStringLiteral("Offer"))});
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import MS Outlook message"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import messages from the mail folder"));
     EXPECT_EQ(dialog->parentWidget(), nullptr);
     EXPECT_FALSE(dialog->isModal());
     const std::vector<QWidget*> free = host.FreeWindows();
@@ -199,17 +199,18 @@ TEST_F(MailImportDialog, ShowsTheMessageOnSevenTabs)
     const QString anna = QStringLiteral("Anna Account"), bob = QStringLiteral("Bob Account");
     const QString file = QStringLiteral("Mail (Offer).eml");
     const Case cases[] = {
-        {0, {"Outlook name", "E-Mail", "DB account", "Recipient type"},
+        {0, {"Name", "E-Mail", "DB account", "Recipient type"},
          {{"Bob To", "bob@example.com", bob, "To"},
           {"Nobody Known", "nobody@example.com", "", "To"},
           {"Anna Copy", "ANNA@example.com", anna, "Cc"},
           {"Hidden", "hidden@example.com", "", "Bcc"},
           {"Anna Sender", "anna@example.com", anna, "From"}},
          {72, 71, 72, 71, 72}},
-        {1, {"Name", "DB file"}, {{"offer.pdf", ""}, {"plan.txt", ""}, {file, ""}}, {71, 71, 71}},
+        // Attachments are stored unless the user skips them; the whole message is not.
+        {1, {"Name", "DB file"}, {{"offer.pdf", ""}, {"plan.txt", ""}, {file, ""}}, {72, 72, 71}},
         {2, {"Name", "E-Mail", "Account"}, {{"Anna Sender", "anna@example.com", anna}}, {72}},
         {3, {"Name", "E-Mail", "Account"}, {{"Bob To", "bob@example.com", bob}, {"Nobody Known", "nobody@example.com", ""}}, {72, 71}},
-        {4, {"Outlook name", "E-Mail", "DB Account"}, {{"Anna Copy", "ANNA@example.com", anna}}, {72}},
+        {4, {"Name", "E-Mail", "DB Account"}, {{"Anna Copy", "ANNA@example.com", anna}}, {72}},
         {5, {"Name", "E-Mail", "Account"}, {{"Hidden", "hidden@example.com", ""}}, {71}},
         {6, {"Record"}, {}, {}},
     };
@@ -288,9 +289,9 @@ TEST_F(MailImportDialog, AClickOnTheMarkTogglesTheSkip)
         int image;
     };
     const Click clicks[] = {
-        {1, 0, true, KeepImage},   // an attachment to store
-        {1, 0, true, SkipImage},   // and back
-        {1, 1, false, SkipImage},  // the text: nothing
+        {1, 0, true, SkipImage},   // an attachment skipped
+        {1, 0, true, KeepImage},   // and stored again
+        {1, 1, false, KeepImage},  // the text: nothing
         {0, 0, true, SkipImage},   // a found account skipped
         {0, 0, true, KeepImage},   // and linked again
         {0, 1, true, SkipImage},   // nothing found: stays skipped
@@ -598,9 +599,9 @@ TEST_F(MailImportDialog, ImportStoresTheMessageAndShowsTheNext)
     auto query = [&](const std::string& sql) { return host.Scratch().attach().queryColumn(sql); };
     QWidget* dialog = Import({Rich(QStringLiteral("Stored")), FakeMail::Note(QStringLiteral("Unlinked"))});
     ASSERT_NE(dialog, nullptr);
-    // Store offer.pdf; the rest stays skipped.
+    // Skip plan.txt: offer.pdf is stored (by default), the whole message is not.
     ShowTab(dialog, 1);
-    ClickMark(dialog, 0);
+    ClickMark(dialog, 1);
     Press(dialog, IDOK);
     EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("2 / 2"));
 
@@ -684,8 +685,7 @@ TEST_F(MailImportDialog, AFailedImportStaysOnTheMessage)
     SetOption(host, "BINARYDATA_MAXSIZE", "5");
     QWidget* dialog = Import({Rich(QStringLiteral("Too large"))});
     ASSERT_NE(dialog, nullptr);
-    ShowTab(dialog, 1);
-    ClickMark(dialog, 0);
+    // The attachments are marked to store: too large.
     host.Answers().Clear();
     Press(dialog, IDOK);
     EXPECT_GT(host.Answers().Count(), 0) << "the failure is shown";
@@ -693,8 +693,10 @@ TEST_F(MailImportDialog, AFailedImportStaysOnTheMessage)
     EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("1 / 1"));
     EXPECT_EQ(host.Scratch().attach().queryColumn("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Too large'"),
               std::vector<std::string> {"0"});
-    // Skipped again, the message goes in.
+    // Skipped, the message goes in.
+    ShowTab(dialog, 1);
     ClickMark(dialog, 0);
+    ClickMark(dialog, 1);
     Press(dialog, IDOK);
     EXPECT_TRUE(ImportDialogs().empty());
 }
