@@ -654,9 +654,8 @@ TEST_F(MailImportDialog, SameNamedAttachmentsAreRowsOfTheirOwnAndAllAreStored)
                                                            {"SAME.TXT (3)", ""},
                                                            {"Mail (Same names).eml", ""},
                                                            {"Mail (Same names).eml (2)", ""}}));
-    // Each row has its own mark: all but the message file are stored.
-    for (int row : {0, 1, 2, 3})
-        ClickMark(dialog, row);
+    // Each row has its own mark: all but the message file are stored, as
+    // attachments are by default.
     const int images[] = {zq::mail::KeepImage, zq::mail::KeepImage, zq::mail::KeepImage, zq::mail::KeepImage, zq::mail::SkipImage};
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(RowImage(host, dialog, row), images[row]) << "row " << row;
