@@ -3,6 +3,7 @@
 // of cases that drive it through its windows. Nothing here sets an option, a
 // colour, a seed row or a file: what a case needs it makes as a user does.
 #include "tests/support/FirstDay.h"
+#include "tests/support/FirstDaySuite.h"
 #include "tests/support/PixelCount.h"
 
 #include "core/CTimestamp.h"
@@ -381,34 +382,7 @@ const Case Cases[] = {
      }},
 };
 
-class FirstDay : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_installation = new Installation;
-        if (s_installation->Made()) {
-            s_desk = new Desk(*s_installation);
-            s_started = s_desk->Start();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_desk;
-        s_desk = nullptr;
-        delete s_installation;
-        s_installation = nullptr;
-    }
-
-    static Installation* s_installation;
-    static Desk* s_desk;
-    static bool s_started;
-};
-
-Installation* FirstDay::s_installation = nullptr;
-Desk* FirstDay::s_desk = nullptr;
-bool FirstDay::s_started = false;
+using FirstDay = FirstDaySuite;
 
 // One program start for every case, in the order of the table.
 TEST_F(FirstDay, TheProgramAsShippedWorksForANewUser)
@@ -444,6 +418,8 @@ TEST(FirstRunScript, MakesTheDatabaseAndTheProfileOnly)
     };
     const ScriptCase cases[] = {
         {"typed, an empty one first", {}, "\nsecret\nsecret\n", 0, "must not be empty; once more"},
+        // Empty, then a password whose repetition is empty, then one typed twice alike.
+        {"typed, an empty repetition", {}, "\nsecret\n\nsecret\nsecret\n", 0, "differ, once more"},
         {"an empty password file", {QStringLiteral("--password-file"), emptyFile}, {}, 1, "must not be empty"},
     };
     int n = 0;

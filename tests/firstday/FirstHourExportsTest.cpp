@@ -4,6 +4,7 @@
 // in the program's environment, as a user's desktop has it), and one table
 // of cases driven through the main window's menus and dialogs.
 #include "tests/support/FirstDay.h"
+#include "tests/support/FirstDaySuite.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -297,19 +298,9 @@ const Case Cases[] = {
          }
          EXPECT_TRUE(run.desk.Messages().Messages().empty()) << run.desk.Diagnose();
      }},
-    {"an empty profile password at the first run is asked for again",
-     [](FirstHourRun&) {
-         QTemporaryDir dir;
-         // Empty, then a password whose repetition is empty, then one typed twice alike.
-         const ScriptResult r = RunFirstRunScript(dir.filePath(QStringLiteral("data")), {}, "\nsecret\n\nsecret\nsecret\n");
-         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-         EXPECT_TRUE(r.output.contains(QStringLiteral("must not be empty; once more"))) << r.output.toStdString();
-         EXPECT_TRUE(r.output.contains(QStringLiteral("differ, once more"))) << r.output.toStdString();
-         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("data/zqProfile.ini"))));
-     }},
 };
 
-class FirstHourExports : public ::testing::Test
+class FirstHourExports : public FirstDaySuite
 {
 protected:
     static void SetUpTestSuite()
@@ -318,29 +309,9 @@ protected:
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
             qunsetenv(name);
         qputenv("LANG", "de_DE.UTF-8");
-        s_installation = new Installation;
-        if (s_installation->Made()) {
-            s_desk = new Desk(*s_installation);
-            s_started = s_desk->Start();
-        }
+        FirstDaySuite::SetUpTestSuite();
     }
-
-    static void TearDownTestSuite()
-    {
-        delete s_desk;
-        s_desk = nullptr;
-        delete s_installation;
-        s_installation = nullptr;
-    }
-
-    static Installation* s_installation;
-    static Desk* s_desk;
-    static bool s_started;
 };
-
-Installation* FirstHourExports::s_installation = nullptr;
-Desk* FirstHourExports::s_desk = nullptr;
-bool FirstHourExports::s_started = false;
 
 // One program start for every case, in the order of the table.
 TEST_F(FirstHourExports, TheFirstHourWithExportsMailAndHelp)
