@@ -147,6 +147,8 @@ void CRecordSplitFrame::SaveLayout()
     if (m_splitter->RowCount() > 1) {
         flags |= 2;
         topHeight = m_splitter->GetRowHeight(0);
+    } else if (m_pagesFolded) {
+        flags |= 2;
     }
     if (isMaximized())
         flags |= 4;
@@ -212,9 +214,15 @@ void CRecordSplitFrame::FitInto(const QRect& room)
         return;
     // The form keeps its height; the pages give way first, down to a few rows.
     const int available = want.height() - chrome.height() - handle;
+    if (available - formLeast < LowerPaneLeast) {
+        // No room for both: the pages stay folded this time, still kept as shown.
+        m_splitter->DeleteRow(1);
+        m_pagesFolded = true;
+        return;
+    }
     int top = std::min(form.height(), std::max(formLeast, available - LowerPaneHeight));
     if (available - top < LowerPaneLeast)
-        top = std::max(formLeast, available - LowerPaneLeast);
+        top = available - LowerPaneLeast;
     topHeight = std::clamp(top, 0, std::max(0, available));
     m_splitter->SetFirstPaneSize(topHeight);
 }
@@ -594,6 +602,7 @@ bool CRecordSplitFrame::RouteCommand(UINT id)
     case CmdChildWindow:
         if (m_splitter->lowerViews.isEmpty())
             return true;
+        m_pagesFolded = false;
         if (m_splitter->RowCount() == 1)
             m_splitter->SplitRow(topHeight);
         else

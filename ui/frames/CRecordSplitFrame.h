@@ -114,6 +114,8 @@ private:
     int flags = 0;
     int m_open[4] = {0, 0, 0, 0};
     bool m_storedLayout = false;
+    // The pages were folded for want of room, not by the user.
+    bool m_pagesFolded = false;
     static constexpr int LowerPaneHeight = 200;
     static constexpr int LowerPaneLeast = 90;
     QToolBar* recordBar = nullptr;
