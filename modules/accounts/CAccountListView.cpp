@@ -11,6 +11,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RowMark.h"
@@ -227,7 +228,7 @@ void CAccountListView::NewAccount(int otype)
     const std::int64_t parent = GetParentRecord();
     std::vector<s_ObjectRelation2> links;
     if (parent != 0) {
-        if (const QString refusal = RefusalOf(*facade, parent); !refusal.isEmpty()) {
+        if (const QString refusal = RecordRefusalNow(*facade, parent); !refusal.isEmpty()) {
             AppMessageBox(refusal + QStringLiteral(" No account is added to it."));
             return;
         }
@@ -254,6 +255,9 @@ void CAccountListView::RemoveMembership(const s_Registration* parent, const s_Re
     CDynDatabase* facade = AccListFacade();
     if (!facade || !parent || !record || record->OID != AccountTable)
         return;
+    // The membership joins both: the member and the group change.
+    RequireRecordChangeNow(*facade, *record);
+    RequireRecordChangeNow(*facade, *parent);
     s_ObjectRelation2 link;
     if (facade->m_tabObjectRelation2.Find(facade->m_database, parent->ID, record->ID, GroupMemberRelation, &link)
         && link.ID != 0)
@@ -279,13 +283,19 @@ void CAccountListView::AddExisting()
     const std::int64_t parent = GetParentRecord();
     if (!facade || !s || !s->SelectRelRecord || parent == 0)
         return;
-    if (const QString refusal = RefusalOf(*facade, parent); !refusal.isEmpty()) {
+    if (const QString refusal = RecordRefusalNow(*facade, parent); !refusal.isEmpty()) {
         AppMessageBox(refusal + QStringLiteral(" No record is added to it."));
         return;
     }
     std::int64_t chosen = 0;
     if (!s->SelectRelRecord(&chosen, GroupMemberRelation, parent, 0, 1, nullptr, 0) || chosen <= 0)
         return;
+    // The chosen record's links change too; the group is asked again after the picker.
+    for (const std::int64_t side : {chosen, parent})
+        if (const QString refusal = RecordRefusalNow(*facade, side); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" No record is added to the group."));
+            return;
+        }
     CExtDatabase& db = facade->m_database;
     try {
         s_ObjectRelation2 link;

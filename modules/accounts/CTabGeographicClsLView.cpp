@@ -18,6 +18,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
@@ -264,7 +265,7 @@ bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QSt
     CDAOTabGeographicClassification* geo = State().geography;
     if (!facade || !geo)
         return false;
-    if (const QString refusal = RefusalOf(*facade, item.registration.ID); !refusal.isEmpty()) {
+    if (const QString refusal = RecordRefusalNow(*facade, item.registration.ID); !refusal.isEmpty()) {
         AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "modules/files/CTabFile3View.h"
 
 #include "modules/files/DocumentOpen.h"
+#include "modules/files/FileUnlink.h"
 #include "modules/files/FilesModule.h"
 #include "modules/files/FilesTables.h"
 
@@ -18,6 +19,7 @@
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/SearchScope.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
@@ -399,6 +401,9 @@ void CTabFile3View::AddExisting()
     std::int64_t chosen = 0;
     if (!s->SelectRelRecord(&chosen, FolderContentRelation, directory, 0, 1, nullptr, 0) || chosen <= 0)
         return;
+    // The chosen record's links change too; the folder is asked again after the picker.
+    if (!MayChangeRecordNow(*facade, chosen) || !MayChangeRecordNow(*facade, directory))
+        return;
     CExtDatabase& db = facade->m_database;
     try {
         s_ObjectRelation2 link;
@@ -422,27 +427,13 @@ void CTabFile3View::AddExisting()
     UpdateRow(chosen, true, true);
 }
 
-void CTabFile3View::RemoveLink(const s_Registration* parent, const s_Registration* record, void*)
-{
-    CDynDatabase* facade = FileViewFacade();
-    if (!facade || !parent || !record || record->OID != FileTableID)
-        return;
-    // Inside the host's transaction: an error goes on to the host, which rolls back.
-    s_ObjectRelation2 link;
-    const bool found = parent->OID == FileTableID
-        ? facade->m_tabObjectRelation2.Find(facade->m_database, parent->ID, record->ID, FolderContentRelation, &link)
-        : facade->m_tabObjectRelation2.Find(facade->m_database, record->ID, parent->ID, AttachedFileRelation, &link);
-    if (found && link.ID != 0)
-        facade->m_tabObjectRelation2.Delete(facade->m_database, link.ID);
-}
-
 void CTabFile3View::DeleteSelected()
 {
     s_DynServices* s = FileViewServices();
     ZqIDList rIDs;
     if (!s || !s->RID_DeleteRel || !GetSelectedRIDs(rIDs))
         return;
-    s->RID_DeleteRel(&rIDs, GetParentRecord(), 1, 1, reinterpret_cast<void*>(&CTabFile3View::RemoveLink), nullptr);
+    s->RID_DeleteRel(&rIDs, GetParentRecord(), 1, 1, reinterpret_cast<void*>(&FileUnlinkCallback), nullptr);
     if (!rIDs.IsEmpty() && s->NotifyRecordsChanged)
         s->NotifyRecordsChanged(&rIDs, 1);
 }

@@ -20,6 +20,7 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/UserOfAccount.h"
 
 #include <QCheckBox>
@@ -251,9 +252,8 @@ void CNoteFormView::OwnerToggled()
         return;
     s_Registration& reg = HeldRegistration();
     // The owner changes only by the owner or the administrator, as the
-    // permissions command asks.
-    if (!facade->MayChange(zq::facade::RecordChange::Access, reg)) {
-        AppMessageBox(QStringLiteral("You may not change the owner of this record: access denied"), MB_OK);
+    // permissions command asks, on the record as it is stored now.
+    if (!MayChangeOwnerNow(*facade, reg.ID)) {
         UpdateReminderControls();
         return;
     }

@@ -5,6 +5,7 @@
 #include "tests/support/FirstDay.h"
 #include "tests/support/PixelCount.h"
 
+#include "core/CTimestamp.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/grid/CExtGrid.h"
@@ -65,6 +66,15 @@ QWidget* NewAccount(Desk& desk, const QString& kind)
     return desk.WaitForNewWindow(before);
 }
 
+// The note manager, opened from its menu as a user opens it.
+QWidget* OpenNoteManager(Desk& desk)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
+        return nullptr;
+    QWidget* manager = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+}
+
 // The messages the program showed from the `from`th on that contain `text`.
 int MessagesWith(Desk& desk, int from, const QString& text)
 {
@@ -85,7 +95,7 @@ QWidget* ActiveChild(Desk& desk, const char* name)
 // A new note made with Record > New > Note in the note manager; its record window.
 QWidget* NewNote(Desk& desk)
 {
-    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
+    if (!OpenNoteManager(desk))
         return nullptr;
     const QList<QWidget*> before = desk.Windows();
     // Record > New in the note manager asks which kind of note.
@@ -159,6 +169,41 @@ const Case Cases[] = {
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
              << run.desk.Diagnose();
          note->close();
+     }},
+    {"a note changed in its window shows when in the note manager's Last changed",
+     [](FirstDayRun& run) {
+         QWidget* manager = OpenNoteManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         // A note made from the manager is listed there.
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order flour"));
+         // Changed: the subject typed again and saved.
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order rye flour"));
+         EXPECT_EQ(run.installation.Query("SELECT SUBJECT FROM NOTE WHERE SUBJECT STARTING 'Order'"),
+                   QStringList {QStringLiteral("Order rye flour")})
+             << run.desk.Diagnose();
+         note->close();
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         int row = -1;
+         EXPECT_TRUE(WaitUntil([&] { return (row = GridColumn(*grid, QStringLiteral("Subject")).indexOf(QStringLiteral("Order rye flour"))) >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
+         ASSERT_GE(row, 0);
+         // The time the database keeps for the record's latest change, as the list shows times.
+         const QStringList parts = run.installation.Query(
+             "SELECT EXTRACT(YEAR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MONTH FROM r.DATA_CHANGE) || ' ' || EXTRACT(DAY FROM r.DATA_CHANGE)"
+             " || ' ' || EXTRACT(HOUR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MINUTE FROM r.DATA_CHANGE) || ' '"
+             " || CAST(TRUNC(EXTRACT(SECOND FROM r.DATA_CHANGE)) AS INTEGER)"
+             " FROM REGISTRATION r JOIN NOTE n ON n.REG_ID = r.ID WHERE n.SUBJECT = 'Order rye flour'");
+         ASSERT_EQ(parts.size(), 1) << run.desk.Diagnose();
+         const QStringList t = parts.front().split(QLatin1Char(' '));
+         ASSERT_EQ(t.size(), 6);
+         QString expected;
+         Timestamp2String(CTimestamp(t[0].toInt(), t[1].toInt(), t[2].toInt(), t[3].toInt(), t[4].toInt(), t[5].toInt()), expected, 4);
+         EXPECT_FALSE(expected.isEmpty());
+         EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Last changed")), expected);
+         Shot(manager->window(), QStringLiteral("note-manager"));
      }},
     {"the person form's marital status and country boxes offer the lists of the new database",
      [](FirstDayRun& run) {

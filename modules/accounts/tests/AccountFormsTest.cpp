@@ -373,7 +373,11 @@ TEST_F(AccountForms, ACompanyKeepsOtherBitsAndStoresItsLogo)
     EXPECT_TRUE(ShowsColour(Item(form, Logo), [](QRgb p) { return qBlue(p) > 90 && qRed(p) < 50 && qGreen(p) < 50; }));
     Item<QLineEdit>(form, CompanyName)->setText(QStringLiteral("Acme Two"));
     Host().Execute("UPDATE ACCOUNT SET PICTURE = NULL WHERE ID = " + std::to_string(company.ID));
+    // The row changed behind the open form: asked, the user saves over it.
+    Host().Answers().SetAnswer(IDNO);
     ASSERT_TRUE(Save(form));
+    Host().Answers().SetAnswer(IDOK);
+    EXPECT_NE(Host().Answers().LastText().indexOf(QStringLiteral("This record was changed by")), -1);
     EXPECT_EQ(Column(company, "NAME"), "=Acme Two");
     EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=0");  // not written again
     form->window()->resize(1000, 600);

@@ -34,6 +34,18 @@ bool PrepareKeptFolder(const QString& folder)
     return ::chmod(name.constData(), 0700) == 0;
 }
 
+// No template is larger than a document the layer opens: the size is
+// checked before anything is copied, and the copy stops there.
+qint64 TemplateSizeLimit()
+{
+    return zq::docx::PackageLimits {}.maxInflatedSize;
+}
+
+QString TooLargeTemplate(const QString& path)
+{
+    return QStringLiteral("The template '%1' is larger than %2 MB").arg(path).arg(TemplateSizeLimit() / (1024 * 1024));
+}
+
 QString TemplateProblem(const QString& path)
 {
     if (path.isEmpty())
@@ -45,6 +57,8 @@ QString TemplateProblem(const QString& path)
         return QStringLiteral("The template '%1' does not exist").arg(path);
     if (!info.isFile())
         return QStringLiteral("The template '%1' is not a file").arg(path);
+    if (info.size() > TemplateSizeLimit())
+        return TooLargeTemplate(path);
     return {};
 }
 
@@ -93,7 +107,7 @@ WordRunResult RunWordExport(const WordRunRequest& request, const WordFill& fill,
 
     const QString suffix = QFileInfo(request.templatePath).suffix().toLower();
     const QString copy = privateDir.filePath(QStringLiteral("template.") + (suffix.isEmpty() ? QStringLiteral("docx") : suffix));
-    if (!Duplicate(request.templatePath, copy))
+    if (!Duplicate(request.templatePath, copy, TemplateSizeLimit()))
         return Failed({});  // Duplicate has shown its message
 
     WordRunResult result;

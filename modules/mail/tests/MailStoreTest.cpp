@@ -132,7 +132,7 @@ protected:
 
     zq::test::ModuleTestHost host {MailHost()};
     QTemporaryDir temp;
-    std::vector<s_MailAddressMatch> addresses;
+    zq::mail::MailAddressMatches addresses;
     std::vector<s_MailFileMatch> files;
 };
 

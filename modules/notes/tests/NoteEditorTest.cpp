@@ -371,8 +371,11 @@ TEST_F(PlainNoteForms, MailTextViewSavesDateAndTextAndSaysWhenTheNoteIsGone)
 
     date->SetDate(CTimestamp(2024, 5, 6), 0);
     text->setPlainText(QStringLiteral("saved"));
+    host.Answers().Clear();
     EXPECT_TRUE(view->onCommand(zq::frames::CmdSave));
     EXPECT_EQ(Stored(note).TEXT, QStringLiteral("saved"));
+    EXPECT_EQ(host.Answers().Count(), 0) << "a saved note is shown again, nothing said: "
+                                         << host.Answers().LastText().toStdString();
     EXPECT_EQ(Stored(note).DATE.day, 6);
 
     host.Execute("DELETE FROM NOTE WHERE ID = " + std::to_string(note.ID));

@@ -256,8 +256,11 @@ TEST_F(NoteManager, ReminderCommandsFollowTheirRules)
         notes[fields.subject.toStdString()] = AddNote(host, fields);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
+        UpdateCacheNow(host.Facade());
         for (const NoteFields& fields : start) {
             s_Note& note = notes[fields.subject.toStdString()];
+            // The start state is written over the last command's change, knowingly.
+            note.UPDATE_TIME = host.Table<CDAOTabNote>(NoteTable)->Get(host.Database(), note.ID).UPDATE_TIME;
             note.SET0 = fields.set0;
             note.REMIND_DATE = fields.remindDate;
             note.REMIND_TEXT = fields.remindText;

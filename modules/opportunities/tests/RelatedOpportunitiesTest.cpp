@@ -242,6 +242,9 @@ TEST_F(RelatedOpportunities, Screenshot)
     window->resize(900, 620);
     zq::test::Pump(50);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("opportunities-account")).isEmpty());
+    // The picture shows the account's three opportunities.
+    EXPECT_EQ(Subjects(), (std::set<QString> {QStringLiteral("Spring order"), QStringLiteral("Service contract"),
+                                              QStringLiteral("Old offer")}));
 }
 
 } // namespace

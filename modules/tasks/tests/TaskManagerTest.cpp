@@ -366,11 +366,18 @@ TEST_F(Manager, Screenshot)
     Search(QString());
     ASSERT_EQ(grid->Data().RowCount(), 4);
     ToggleCheck(1);
+    grid->SetCurRow(3);  // the current row is drawn in the highlight colour
     QWidget* window = view->window();
     window->resize(1100, 360);
     window->show();
     ASSERT_TRUE(zq::test::WaitFor([&] { return grid->isVisible(); }));
-    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("tasks-manager")).isEmpty());
+    const QString shot = zq::test::Screenshot(window, QStringLiteral("tasks-manager"));
+    ASSERT_FALSE(shot.isEmpty());
+    // The picture shows the four tasks, the ticked second one light blue (0xFFA0A0).
+    EXPECT_EQ(grid->Data().RowCount(), 4);
+    const QRect ticked = grid->CellRect(2, grid->Column(ColDuration).position + 1);
+    EXPECT_EQ(zq::test::ShotColor(shot, window, grid, QPoint(ticked.right() - 3, ticked.center().y())),
+              QColor(160, 160, 255));
 }
 
 } // namespace

@@ -380,7 +380,9 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
         FillDoes fill;
         int bufferSize;  // 0: the layout's size
         const char* message;
+        qint64 sparseSize = 0;  // the written file is made this long, with holes
     };
+    const qint64 limit = zq::docx::PackageLimits {}.maxInflatedSize;
     const Case cases[] = {
         {"not a zip", "plain text, not a document", "", FillDoes::Fill, 0, ""},
         {"no main part", dt::ZipOf({{QStringLiteral("word/other.xml"), "<x/>"}}), "", FillDoes::Fill, 0, ""},
@@ -392,6 +394,8 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
         {"fill refuses", Letter(), "", FillDoes::Refuse, 0, "fixture refused"},
         {"fill throws", Letter(), "", FillDoes::Throw, 0, "fixture broke"},
         {"damaged settings", Letter(), "", FillDoes::Fill, 100, "settings of this job are damaged"},
+        // Refused by its size before a byte is copied.
+        {"larger than a document", Letter(), "", FillDoes::Fill, 0, "is larger than 256 MB", limit + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +419,8 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
             path.clear();
         else if (path.isEmpty())
             path = Template(QStringLiteral("case.docx"), c.templateBytes);
+        if (c.sparseSize)
+            ASSERT_TRUE(QFile::resize(path, c.sparseSize));
         auto b = Buffer(false, {path, QString(), QStringLiteral("ACCOUNT")});
         if (c.bufferSize)
             b.resize(static_cast<std::size_t>(c.bufferSize));
