@@ -272,8 +272,11 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     JoinTopFrames(w);
     KeepAbove(w, main);
     Raise(w);
-    // The click or key that opened it may still be activating the list's window.
+    // The click or key that opened it may still be activating the list's
+    // window; a dialog opened since keeps the front.
     QTimer::singleShot(0, w, [w] {
+        if (QApplication::activeModalWidget())
+            return;
         w->raise();
         w->activateWindow();
     });
