@@ -136,7 +136,24 @@ void CAccountListView::OnRecordChanged(const s_RecordChange& change)
     if (rID != 0 && rID == GetParentRecord())
         ListAgain();
     else
-        ReloadRecord(rID, false, false);
+        ReloadRecord(rID, !m_listed.Find(rID) && IsMemberOfParent(rID), false);
+}
+
+bool CAccountListView::IsMemberOfParent(std::int64_t rID)
+{
+    // An account made elsewhere (another list, a record window) comes in as
+    // soon as it is a member of the record this list shows.
+    CDynDatabase* facade = AccListFacade();
+    const std::int64_t parent = GetParentRecord();
+    if (!facade || parent == 0 || rID <= 0)
+        return false;
+    try {
+        s_ObjectRelation2 link;
+        return facade->m_tabObjectRelation2.Find(facade->m_database, parent, rID, GroupMemberRelation, &link) && link.ID != 0;
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CAccountListView::IsMemberOfParent"), 2, u"%s", e.m_strError);
+        return false;
+    }
 }
 
 // ---- commands --------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/MayChangeRecordNow.h"
+#include "ui/frames/SearchScope.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RowMark.h"
@@ -205,12 +206,9 @@ void CTabFile3View::SearchFilterName()
     CDAOTabFile3* files = State().files;
     if (!facade || !files)
         return;
-    std::int64_t node = m_tree ? m_tree->GetSelectedRecord() : 0;
-    if (node == 0 && m_tree)
-        node = m_tree->GetMarkedRecord();
-    const bool allDocuments = m_ignoreTree->isChecked();
-    if (node == 0 && !allDocuments)
-        return;
+    // With no folder to limit it (none selected, an empty tree) Find searches every document.
+    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), false).node;
+    const bool allDocuments = node == 0 || m_ignoreTree->isChecked();
     // The typed text is bound: quotes are plain characters, while % and _
     // keep their meaning as wildcards of LIKE.
     const zq::db::QueryParam pattern = zq::db::QueryParam::Text(QLatin1Char('%') + m_text->text() + QLatin1Char('%'));
@@ -358,7 +356,15 @@ void CTabFile3View::StoreFiles()
     const FilesContext context = ModuleContext();
     if (!context.files)
         return;
-    AddPickedFiles(context, State().lastPickedPath, Templates(), this);
+    ListAdded(AddPickedFiles(context, State().lastPickedPath, Templates(), this));
+}
+
+void CTabFile3View::ListAdded(const std::vector<FileEntry>& entries)
+{
+    // Documents made here are listed at once, whatever the list showed.
+    for (const FileEntry& entry : entries)
+        if (entry.rID > 0)
+            UpdateRow(entry.rID, true, true);
 }
 
 void CTabFile3View::NewFolder()
@@ -619,7 +625,7 @@ bool CTabFile3View::eventFilter(QObject* watched, QEvent* event)
         drop->accept();
         const FilesContext context = ModuleContext();
         if (context.files)
-            AddDroppedFiles(context, drop->mimeData(), Templates(), this);
+            ListAdded(AddDroppedFiles(context, drop->mimeData(), Templates(), this));
         return true;
     }
     default:

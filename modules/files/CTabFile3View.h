@@ -69,6 +69,8 @@ private:
     void DeleteSelected();
     void AddExisting();
     void StoreFiles();
+    // Lists the documents stored from this view.
+    void ListAdded(const std::vector<zq::files::FileEntry>& entries);
     void NewFolder();
     bool AddEnabled(bool folder);
     bool ViewFileEnabled();

@@ -342,7 +342,7 @@ Desk::~Desk()
     WaitUntil([] { return false; }, 50);  // deferred deletions
 }
 
-bool Desk::Start(int timeoutMs)
+bool Desk::Start(int timeoutMs, const QStringList& arguments)
 {
     // Nothing answers for the user: the login and the questions come up as
     // they do on a desktop, and the runner clicks them.
@@ -377,7 +377,8 @@ bool Desk::Start(int timeoutMs)
             ClickButton(guard, QStringLiteral("OK"));
     });
     m_desk = std::make_unique<CZqDesk>();
-    if (!m_desk->InitInstance({QStringLiteral("-pfile"), m_installation.ProfileFile()}, zq::test::ProgramDir())) {
+    if (!m_desk->InitInstance(QStringList {QStringLiteral("-pfile"), m_installation.ProfileFile()} + arguments,
+                              zq::test::ProgramDir())) {
         Note(QStringLiteral("the program did not start"));
         return false;
     }

@@ -29,6 +29,7 @@
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
@@ -103,6 +104,9 @@ QWidget* FixtureView(QWidget* window)
         return nullptr;
     if (window->property("commands").isValid())
         return window;
+    // A record window's form is in its upper area (the lower one lists the linked records).
+    if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && frame->UpperFolder())
+        window = frame->UpperFolder();
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->property("commands").isValid() && w->isVisible())
             return w;
@@ -352,7 +356,7 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     EXPECT_EQ(split->Splitter()->ColumnCount(), 2);
     auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
     ASSERT_NE(record, nullptr) << Diagnose();
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    EXPECT_NE(record->LowerFolder(), nullptr) << "a record kind with pages shows them at once";
     record->resize(760, 520);
     zq::test::pumpEvents(30);
     ASSERT_EQ(record->Splitter()->RowCount(), 2);
@@ -631,7 +635,8 @@ TEST_F(AppDeskTest, TabWalksThroughTheViewsOfAFrame)
 {
     auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
     ASSERT_NE(record, nullptr);
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     ASSERT_TRUE(Activate(record));
     zq::test::pumpEvents(30);
     auto* name = record->findChild<QLineEdit*>(QStringLiteral("Name"));

@@ -489,7 +489,8 @@ TEST_F(AppRecordsTest, ARecordDraggedFromAListArrivesWithItsRid)
     ASSERT_NE(grid, nullptr);
     CRecordSplitFrame* record = OpenRecord(Product);
     ASSERT_NE(record, nullptr) << Diagnose();
-    record->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with the linked records
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with the linked records
     zq::test::pumpEvents(20);
     auto* links = record->findChild<CExtListCtrl*>(QStringLiteral("links"));
     ASSERT_NE(links, nullptr);
@@ -683,7 +684,8 @@ TEST_F(AppRecordsTest, EveryKeyOfTheWindowReachesItsCommand)
     CRecordSplitFrame* record = OpenRecord(Product);
     ASSERT_NE(record, nullptr) << Diagnose();
     record->show();
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     zq::test::pumpEvents(20);
     auto* form = record->findChild<CRecordFormView*>();
     ASSERT_NE(form, nullptr);
@@ -933,7 +935,8 @@ TEST_F(AppRecordsTest, Screenshots)
     CRecordSplitFrame* record = OpenRecord(Product);
     ASSERT_NE(record, nullptr) << Diagnose();
     record->resize(760, 520);
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     record->show();
     // The form is the active view: the record's commands are offered.
     record->SetActiveView(record->findChild<CRecordFormView*>(), true);

@@ -24,6 +24,7 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRelListCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 
 #include <QApplication>
@@ -216,7 +217,8 @@ TEST_F(AccountForms, ANewPersonOpensMaleUndatedAndComposesItsName)
     Type(fullName, QStringLiteral("X"));
     EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
 
-    QTest::mouseClick(Item(form, Compose), Qt::LeftButton);
+    // A click on the box itself (the check box may be wider than its box and text).
+    QTest::mouseClick(Item(form, Compose), Qt::LeftButton, {}, QPoint(8, Item(form, Compose)->height() / 2));
     EXPECT_FALSE(Item<QCheckBox>(form, Compose)->isChecked());
     EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
     fullName->setCursorPosition(fullName->text().size());
@@ -424,7 +426,10 @@ TEST_F(AccountForms, AGroupStoresItsNoticeInItsLanguageAndJoinsGroups)
                                 + " AND LINK_REG_ID = " + std::to_string(group.REG_ID)),
               1);
 
-    // The notice takes the room left below.
+    // The notice takes the room left below (the form alone: the user hides
+    // the pages of linked records).
+    if (auto* frame = qobject_cast<CRecordSplitFrame*>(form->window()); frame && frame->LowerFolder())
+        frame->RouteCommand(zq::frames::CmdChildWindow);
     form->window()->resize(900, 700);
     zq::test::Pump(50);
     QWidget* edit = Item(form, GroupNotice);

@@ -280,8 +280,10 @@ TEST_F(DiaryWindow, ANewProfilePaintsLightViewsWithReadableLabels)
 TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)
 {
     Open();
-    EXPECT_EQ(m_combo->count(), 0) << "no section: an empty combo";
-    EXPECT_TRUE(Host().Answers().LastText().contains(QStringLiteral("No filter selected")));
+    // No section (a new profile): the user's own items, the default.
+    ASSERT_EQ(m_combo->count(), 1);
+    EXPECT_EQ(m_combo->itemText(0), QStringLiteral("My items *"));
+    EXPECT_FALSE(Host().Answers().LastText().contains(QStringLiteral("No filter selected")));
     QWidget* gridView = Grid();
     ASSERT_TRUE(gridView);
 
@@ -300,10 +302,10 @@ TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)
         add->click();
     }
     accept.stop();
-    ASSERT_EQ(m_combo->count(), 2);
-    EXPECT_EQ(m_combo->itemText(0), QStringLiteral("new filter"));
-    EXPECT_EQ(m_combo->itemText(1), QStringLiteral("new filter1"));
-    EXPECT_EQ(m_combo->currentIndex(), 1);
+    ASSERT_EQ(m_combo->count(), 3);
+    EXPECT_EQ(m_combo->itemText(1), QStringLiteral("new filter"));
+    EXPECT_EQ(m_combo->itemText(2), QStringLiteral("new filter1"));
+    EXPECT_EQ(m_combo->currentIndex(), 2);
 
     // Moving within the month refills the grid only; another month reloads.
     SelectDay(Day);
@@ -315,25 +317,30 @@ TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)
 
     // Save user interface: the default is the selected filter, marked " *".
     ASSERT_TRUE(RouteCommand(zq::frames::CmdSaveLayout));
-    EXPECT_EQ(m_combo->itemText(1), QStringLiteral("new filter1 *"));
+    EXPECT_EQ(m_combo->itemText(2), QStringLiteral("new filter1 *"));
     CExtStringArray lines;
     ASSERT_TRUE(CIniFile(Host().GuiIni()).ReadSection(QStringLiteral("DIARY_FILTER"), lines));
-    ASSERT_EQ(lines.size(), 3u);
-    const QString key = m_combo->itemData(1).toString();
-    EXPECT_EQ(lines[2], QStringLiteral("DEFAULT=") + key);
-    EXPECT_TRUE(lines[1].startsWith(key + QStringLiteral("=new filter1=;")));
+    ASSERT_EQ(lines.size(), 4u);
+    const QString key = m_combo->itemData(2).toString();
+    EXPECT_EQ(lines[3], QStringLiteral("DEFAULT=") + key);
+    EXPECT_TRUE(lines[2].startsWith(key + QStringLiteral("=new filter1=;")));
 
     // Del asks first; Cancel keeps the filter.
     Host().Answers().SetAnswer(IDCANCEL);
     qobject_cast<QPushButton*>(zq::win::dlgItem(m_window, 10098))->click();
-    EXPECT_EQ(m_combo->count(), 2);
+    EXPECT_EQ(m_combo->count(), 3);
     EXPECT_TRUE(Host().Answers().LastText().startsWith(QStringLiteral("Are you sure you want to delete filter: 'new filter1'")));
     Host().Answers().SetAnswer(IDOK);
     qobject_cast<QPushButton*>(zq::win::dlgItem(m_window, 10098))->click();
-    EXPECT_EQ(m_combo->count(), 1);
+    EXPECT_EQ(m_combo->count(), 2);
     lines.clear();
     CIniFile(Host().GuiIni()).ReadSection(QStringLiteral("DIARY_FILTER"), lines);
-    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.size(), 3u);
+    // The filter left selected is the one the diary opens with next time.
+    EXPECT_EQ(lines[2], QStringLiteral("DEFAULT=") + m_combo->currentData().toString());
+    CloseWindow();
+    Open();
+    EXPECT_EQ(m_combo->currentText(), QStringLiteral("new filter *"));
 }
 
 TEST_F(DiaryWindow, DamagedFilterLinesAreSkippedAndTheGoodOnesKept)

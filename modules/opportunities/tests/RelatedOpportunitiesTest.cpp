@@ -95,7 +95,7 @@ protected:
         window = host.OpenRecord(account);
         if (!window)
             return false;
-        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
+        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && !frame->LowerFolder())
             frame->RouteCommand(zq::frames::CmdChildWindow);
         for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
             if (folder->viewIDs.contains(RelatedView))
