@@ -79,18 +79,6 @@ W* Item(QWidget* root, int id)
     return root ? qobject_cast<W*>(zq::win::dlgItem(root, id)) : nullptr;
 }
 
-void PressOk(QDialog* dialog)
-{
-    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                button->click();
-                return;
-            }
-    if (auto* ok = Item<QPushButton>(dialog, 1))
-        ok->click();
-}
-
 class CodelistRefusals : public ::testing::Test
 {
 protected:
@@ -299,7 +287,7 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                  zq::test::whenModal([&](QDialog* d) {
                      makeCase();
                      Item<QPlainTextEdit>(d, IdDescription)->setPlainText(QStringLiteral("changed"));
-                     PressOk(d);
+                     zq::test::pressOk(d);
                      if (d->isVisible())
                          d->reject();
                  });
@@ -324,7 +312,7 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              attempt.actAround = [shares](const std::function<void()>& makeCase) {
                  zq::test::whenModal([&](QDialog* d) {
                      makeCase();
-                     PressOk(d);
+                     zq::test::pressOk(d);
                      if (d->isVisible())
                          d->reject();
                  });

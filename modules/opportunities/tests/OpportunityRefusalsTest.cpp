@@ -107,9 +107,9 @@ TEST_F(OpportunityRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
         {"edit a product class's name", Unowned,
          [&] {
              const s_ProductCls cls = AddProductClass(host, QStringLiteral("Class"));
-             classes = host.OpenView(ProductClassesView);
-             QWidget* view = classes ? ViewIn(classes, "productClasses") : nullptr;
-             grid = view ? GridOf(view) : nullptr;
+             const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
+             classes = list.window;
+             grid = list.grid;
              if (!grid || grid->Data().FindRow(cls.ID) < 0)
                  return WriteAttempt {};
              return WriteAttempt {cls.REG_ID, [&, cls] {

@@ -34,12 +34,11 @@ protected:
 
     void Open()
     {
-        QWidget* window = host.OpenView(ProductClassesView);
-        ASSERT_NE(window, nullptr);
-        view = ViewIn(window, "productClasses");
-        ASSERT_NE(view, nullptr);
-        grid = GridOf(view);
-        ASSERT_NE(grid, nullptr);
+        const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
+        // No grid without the window and its view.
+        ASSERT_NE(list.grid, nullptr) << "window " << list.window << ", view " << list.view;
+        view = list.view;
+        grid = list.grid;
     }
 
     int RowOf(std::int64_t id) const { return grid->Data().FindRow(id); }
