@@ -17,7 +17,6 @@
 #include "core/CMultiString.h"
 #include "core/TextUtil.h"
 #include "facade/CDynDatabase.h"
-#include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -170,17 +169,7 @@ protected:
         UpdateCacheNow(F());
         return t;
     }
-    void CloseWindows()
-    {
-        host->Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
-        zq::host::views::ViewWindows().CloseAllRecords();
-        host->Answers().SetAnswer(IDOK);
-        if (list) {
-            list->close();
-            list = nullptr;
-        }
-        zq::test::Pump(5);
-    }
+    void CloseWindows() { zq::test::CloseRecordWindows(*host, {&list}); }
 
     std::unique_ptr<zq::test::ModuleTestHost> host;
     QWidget* list = nullptr;
