@@ -27,6 +27,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -369,6 +370,7 @@ void CTabFile3View::NewFolder()
         return;
     context.facade->m_updater.RefreshBlocking(context.facade->m_database);
     UpdateRow(row.REG_ID, true, true);
+    zq::frames::MarkNewRecord(row.REG_ID);
     s->OpenRecord(row.REG_ID);
 }
 

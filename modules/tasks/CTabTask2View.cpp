@@ -23,6 +23,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -324,6 +325,7 @@ void CTabTask2View::NewTask(int kind)
         return;
     UpdateCacheNow(*facade);
     UpdateTaskRow(task.REG_ID, true, true);
+    zq::frames::MarkNewRecord(task.REG_ID);
     Services()->OpenRecord(task.REG_ID);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/NewRecords.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -673,4 +674,6 @@ void CRecordSplitFrame::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    // A record New made and nobody touched goes with its window.
+    zq::frames::RecordWindowClosed(m_rID);
 }
