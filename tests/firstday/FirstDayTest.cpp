@@ -3,6 +3,7 @@
 // of cases that drive it through its windows. Nothing here sets an option, a
 // colour, a seed row or a file: what a case needs it makes as a user does.
 #include "tests/support/FirstDay.h"
+#include "tests/support/FirstDaySuite.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -140,34 +141,7 @@ const Case Cases[] = {
      }},
 };
 
-class FirstDay : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_installation = new Installation;
-        if (s_installation->Made()) {
-            s_desk = new Desk(*s_installation);
-            s_started = s_desk->Start();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_desk;
-        s_desk = nullptr;
-        delete s_installation;
-        s_installation = nullptr;
-    }
-
-    static Installation* s_installation;
-    static Desk* s_desk;
-    static bool s_started;
-};
-
-Installation* FirstDay::s_installation = nullptr;
-Desk* FirstDay::s_desk = nullptr;
-bool FirstDay::s_started = false;
+using FirstDay = FirstDaySuite;
 
 // One program start for every case, in the order of the table.
 TEST_F(FirstDay, TheProgramAsShippedWorksForANewUser)
