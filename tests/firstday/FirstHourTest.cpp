@@ -464,19 +464,27 @@ const Case Cases[] = {
              ASSERT_NE(day, nullptr);
              EXPECT_EQ(day->text(), today);
          }
-         // The reminder saved for 24 December reads the same way in the list.
+         // The reminder saved for 24 December reads the same way in the
+         // reminders found and in the note manager's list.
+         const auto dentist = [](CExtGrid& grid) {
+             QStringList cells;
+             const int row = RowOf(grid, QStringLiteral("Subject"), QStringLiteral("Dentist"));
+             for (int i = 0; i < grid.ColumnCount() && row >= 0; ++i)
+                 if (grid.Column(i).position >= 0)
+                     cells << GridCell(grid, row, grid.Column(i).Title());
+             return cells;
+         };
          QWidget* notes = OpenManager(run.desk, QStringLiteral("&Note manager"));
          ASSERT_NE(notes, nullptr);
-         CExtGrid* grid = FindGrid(notes);
          ClickButton(notes, QStringLiteral("&Find"));
-         ASSERT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Dentist")); }))
-             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
-         QStringList dates;
-         const int dentist = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Dentist"));
-         for (int i = 0; i < grid->ColumnCount(); ++i)
-             if (grid->Column(i).position >= 0)
-                 dates << GridCell(*grid, dentist, grid->Column(i).Title());
-         EXPECT_TRUE(dates.filter(QStringLiteral("24.12.2026")).size() >= 1) << dates.join(QStringLiteral(" | ")).toStdString();
+         for (QWidget* list : {reminders, notes}) {
+             CExtGrid* grid = FindGrid(list);
+             ASSERT_NE(grid, nullptr);
+             EXPECT_TRUE(WaitUntil([&] { return !dentist(*grid).isEmpty(); }))
+                 << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
+             EXPECT_FALSE(dentist(*grid).filter(QStringLiteral("24.12.2026")).isEmpty())
+                 << dentist(*grid).join(QStringLiteral(" | ")).toStdString();
+         }
      }},
 };
 
