@@ -24,11 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
-#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,15 +38,8 @@ namespace {
 
 using namespace zq::firstday;
 
-struct FirstHourRun {
-    Installation& installation;
-    Desk& desk;
-};
-
-struct Case {
-    const char* name;
-    std::function<void(FirstHourRun&)> run;
-};
+using FirstHourRun = SuiteRun;
+using Case = SuiteCase<FirstHourRun>;
 
 int CountOf(const Installation& installation, const std::string& sql)
 {
@@ -57,41 +47,9 @@ int CountOf(const Installation& installation, const std::string& sql)
     return rows.isEmpty() ? -1 : rows.first().toInt();
 }
 
-// A manager of the Modules menu, opened as a user opens it, with its list.
-QWidget* OpenManager(Desk& desk, const QString& item)
-{
-    if (!desk.ChooseMenu({QStringLiteral("&Modules"), item}))
-        return nullptr;
-    QWidget* manager = desk.ActiveView();
-    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
-}
-
-// A record made with Record > New (`kind` picked in the menu that asks) in
-// a manager; its record window.
-QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind)
-{
-    if (!OpenManager(desk, manager))
-        return nullptr;
-    const QList<QWidget*> before = desk.Windows();
-    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, kind))
-        return nullptr;
-    return desk.WaitForNewWindow(before);
-}
-
 QWidget* NewCompany(Desk& desk)
 {
     return NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
-}
-
-// Closes a record window as the user does (its close button) and waits
-// until it is gone.
-bool CloseWindow(QWidget* window)
-{
-    if (!window)
-        return false;
-    QPointer<QWidget> guard(window);
-    window->close();
-    return WaitUntil([&] { return !guard || !guard->isVisible(); });
 }
 
 // Ticks or clears a check box with a click on its box, where a user clicks
@@ -107,14 +65,6 @@ bool ClickCheckBox(QWidget* window, const QString& text)
     const bool was = box->isChecked();
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
     return box->isChecked() != was;
-}
-
-// The window of the main window's area that holds `view`.
-QWidget* SubWindowOf(QWidget* view)
-{
-    while (view && !qobject_cast<QMdiSubWindow*>(view))
-        view = view->parentWidget();
-    return view;
 }
 
 bool Save(QWidget* window)
@@ -192,24 +142,6 @@ QStringList PressDelete(Desk& desk, CExtGrid& grid, const QString& answer)
     return seen->names;
 }
 
-// Sets "Max. records per grid" on the "Defaults" page of View > Preferences,
-// as a user does.
-bool SetRowsPerSearch(Desk& desk, int rows)
-{
-    const auto set = std::make_shared<bool>(false);
-    desk.WhenDialog(QStringLiteral("Preferences"), [set, rows](QDialog& sheet) {
-        if (auto* tabs = sheet.findChild<QTabWidget*>())
-            for (int i = 0; i < tabs->count(); ++i)
-                if (Plain(tabs->tabText(i)) == QStringLiteral("Defaults"))
-                    tabs->setCurrentIndex(i);
-        *set = TypeInto(FieldByLabel(&sheet, QStringLiteral("Max. records per grid")), QString::number(rows));
-        ClickButton(&sheet, QStringLiteral("OK"));
-    });
-    if (!desk.ChooseMenu({QStringLiteral("&View"), QStringLiteral("&Preferences")}))
-        return false;
-    return WaitUntil([&] { return *set && !QApplication::activeModalWidget(); });
-}
-
 // A note's window with its reminder ticked; the reminder's date field.
 CExtDateTimeCtrl* ReminderDate(QWidget* note)
 {
@@ -219,24 +151,6 @@ CExtDateTimeCtrl* ReminderDate(QWidget* note)
         if (label->isVisible() && Plain(label->text()) == QStringLiteral("Reason"))
             return qobject_cast<CExtDateTimeCtrl*>(FieldByLabel(label->parentWidget(), QStringLiteral("Date")));
     return nullptr;
-}
-
-// The window and the calendar that drops down from it, in one picture (the
-// calendar may reach below the window): build/screenshots/<name>.png.
-QString ShotWithCalendar(QWidget* window, QCalendarWidget* calendar, const QString& name)
-{
-    QWidget* popup = calendar->window();
-    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect dropped(popup->mapToGlobal(QPoint(0, 0)), popup->size());
-    const QRect both = frame.united(dropped);
-    QImage image(both.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.drawPixmap(frame.topLeft() - both.topLeft(), window->grab());
-    painter.drawPixmap(dropped.topLeft() - both.topLeft(), popup->grab());
-    painter.end();
-    const QString path = zq::test::ShotDir() + name + QStringLiteral(".png");
-    return image.save(path) ? path : QString();
 }
 
 const Case Cases[] = {
@@ -267,7 +181,7 @@ const Case Cases[] = {
          PressKey(remind, Qt::Key_Down, Qt::AltModifier);
          ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() != nullptr; }));
          EXPECT_EQ(remind->OpenCalendar()->selectedDate(), QDate(2026, 12, 24));
-         EXPECT_FALSE(ShotWithCalendar(note, remind->OpenCalendar(), QStringLiteral("first-hour-note-reminder")).isEmpty());
+         EXPECT_FALSE(Shot(note, QStringLiteral("note-reminder"), remind->OpenCalendar()).isEmpty());
          PressKey(remind->OpenCalendar(), Qt::Key_Escape);
          WaitUntil([&] { return remind->OpenCalendar() == nullptr; });
 
@@ -394,10 +308,6 @@ const Case Cases[] = {
              ASSERT_TRUE(Save(company));
              CloseWindow(company);
          }
-         // A new profile's searches list a single row: the user sets a
-         // number in Preferences, and opens the manager again for it to count.
-         ASSERT_TRUE(SetRowsPerSearch(run.desk, 500)) << run.desk.Diagnose();
-         ASSERT_TRUE(CloseWindow(SubWindowOf(OpenManager(run.desk, QStringLiteral("Account manager")))));
          QWidget* manager = OpenManager(run.desk, QStringLiteral("Account manager"));
          ASSERT_NE(manager, nullptr);
          // Every account, the user's own among them: the search over the whole tree.
@@ -493,13 +403,7 @@ using FirstHour = FirstDaySuite;
 // One program start for every case, in the order of the table.
 TEST_F(FirstHour, TheFirstHourOfANewUser)
 {
-    ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
-    ASSERT_TRUE(s_started) << s_desk->Diagnose();
-    FirstHourRun run {*s_installation, *s_desk};
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.name);
-        c.run(run);
-    }
+    RunCases(Cases);
 }
 
 } // namespace

@@ -29,7 +29,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTextEdit>
@@ -342,7 +344,7 @@ Desk::~Desk()
     WaitUntil([] { return false; }, 50);  // deferred deletions
 }
 
-bool Desk::Start(int timeoutMs)
+bool Desk::Start(int timeoutMs, const QStringList& arguments)
 {
     // Nothing answers for the user: the login and the questions come up as
     // they do on a desktop, and the runner clicks them.
@@ -360,8 +362,9 @@ bool Desk::Start(int timeoutMs)
         TypeInto(login->PasswordEdit(), m_installation.Password());
         ClickButton(login, QStringLiteral("&OK"));
     });
-    // A new database has no language of the user's yet: the program says so
-    // and offers the languages; the user ticks the first one and confirms.
+    // A new database has no language of the user's yet: where the desktop's
+    // locale names none of its languages, the program offers them; the user
+    // ticks the first one and confirms.
     WhenDialog(QStringLiteral("Selected"), [this](QDialog& dialog) {
         auto* tree = dialog.findChild<QTreeWidget*>();
         if (!tree || tree->topLevelItemCount() == 0) {
@@ -371,12 +374,13 @@ bool Desk::Start(int timeoutMs)
         QPointer<QDialog> guard(&dialog);
         tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
         // The dialog counts the tick when it has handled the click.
-        WaitUntil([guard] { return !guard || guard->windowTitle().startsWith(QStringLiteral("Selected 1")); }, 5000);
+        WaitUntil([guard] { return !guard || guard->windowTitle().contains(QStringLiteral("Selected 1")); }, 5000);
         if (guard)
             ClickButton(guard, QStringLiteral("OK"));
     });
     m_desk = std::make_unique<CZqDesk>();
-    if (!m_desk->InitInstance({QStringLiteral("-pfile"), m_installation.ProfileFile()}, zq::test::ProgramDir())) {
+    if (!m_desk->InitInstance(QStringList {QStringLiteral("-pfile"), m_installation.ProfileFile()} + arguments,
+                              zq::test::ProgramDir())) {
         Note(QStringLiteral("the program did not start"));
         return false;
     }
@@ -724,12 +728,51 @@ QStringList GridColumn(const CExtGrid& grid, const QString& column)
     return out;
 }
 
-QString Shot(QWidget* window, const QString& name)
+QWidget* OpenManager(Desk& desk, const QString& item)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), item}))
+        return nullptr;
+    QWidget* manager = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+}
+
+QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind)
+{
+    if (!OpenManager(desk, manager))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, kind))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
+bool CloseWindow(QWidget* window)
+{
+    if (!window)
+        return false;
+    QPointer<QWidget> guard(window);
+    window->close();
+    return WaitUntil([&] { return !guard || !guard->isVisible(); });
+}
+
+QString Shot(QWidget* window, const QString& name, QWidget* popup)
 {
     if (!window)
         return QString();
     const QString path = zq::test::ShotDir() + QStringLiteral("first-day-") + name + QStringLiteral(".png");
-    return window->grab().save(path) ? path : QString();
+    if (!popup)
+        return window->grab().save(path) ? path : QString();
+    popup = popup->window();
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect dropped(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    const QRect both = frame.united(dropped);
+    QImage image(both.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(frame.topLeft() - both.topLeft(), window->grab());
+    painter.drawPixmap(dropped.topLeft() - both.topLeft(), popup->grab());
+    painter.end();
+    return image.save(path) ? path : QString();
 }
 
 } // namespace zq::firstday
