@@ -371,13 +371,13 @@ int String2OleDateTime(QString& text, QDateTime& out, int type, bool quiet)
     return 0;
 }
 
-int String2Timestamp(const QString& text, CTimestamp& out, int type)
+int String2Timestamp(const QString& text, CTimestamp& out, int type, bool quiet)
 {
     // Built from the parts directly, so a local time that a clock change skips
     // is kept as typed.
     QString work = text;
     Parts p;
-    if (!ReadTypedText(work, type, false, p))
+    if (!ReadTypedText(work, type, quiet, p))
         return -1;
     out = CTimestamp(p.year, p.month, p.day, p.hour, p.minute, p.second, 0);
     return 0;

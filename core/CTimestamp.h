@@ -73,6 +73,6 @@ QString FormatTimestamp(const CTimestamp& ts, int type);
 // 0 when the text was read, -1 when refused ("Not a valid date/time format."
 // unless quiet). "+" means now and replaces the text by the current time.
 int String2OleDateTime(QString& text, QDateTime& out, int type, bool quiet = false);
-int String2Timestamp(const QString& text, CTimestamp& out, int type);
+int String2Timestamp(const QString& text, CTimestamp& out, int type, bool quiet = false);
 
 QString Timestamp2SQL(const CTimestamp& ts);

@@ -1,6 +1,8 @@
 // The date edit and its shortcut keys.
 #include "ui/CDateEdit.h"
 
+#include "core/AppMessageBox.h"
+
 #include <QKeyEvent>
 
 CDateEdit::CDateEdit(QWidget* parent)
@@ -29,10 +31,31 @@ int CDateEdit::GetDate(CTimestamp& date) const
         return 0;
     }
     CTimestamp parsed;
-    if (String2Timestamp(text(), parsed, m_mode) != 0)
+    if (String2Timestamp(text(), parsed, m_mode, true) != 0) {
+        TellNotADate();
         return -1;
+    }
     date = parsed;
     return 0;
+}
+
+void CDateEdit::TellNotADate() const
+{
+    const QString refusal = QStringLiteral("Not a valid date/time format.");
+    AppMessageBox(m_fieldName.isEmpty() ? refusal : m_fieldName + QStringLiteral(": ") + refusal, MB_OK);
+}
+
+bool CDateEdit::CheckDate(bool required)
+{
+    CTimestamp date;
+    const int read = GetDate(date);
+    if (read == 0 && !(required && date.IsNull()))
+        return true;
+    if (read == 0)
+        TellNotADate();
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
 }
 
 bool CDateEdit::parseQuietly(CTimestamp& date) const

@@ -1,6 +1,7 @@
 // CDateEdit: an edit for a date in one of the date format types, with
 // shortcut keys: "T" today; in the date-only type "W"/"w" a week on/back and
-// "+"/"-" a day on/back.
+// "+"/"-" a day on/back. A text that is not a date is never taken as one:
+// reading it says so, naming the field.
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -16,18 +17,32 @@ public:
     // the first character selected.
     void SetDate(const CTimestamp& date, int mode);
     // 0 and the date (the empty date for an empty text), -1 when the text does
-    // not parse (after the message "Not a valid date/time format.").
+    // not parse (after the message "Not a valid date/time format.", preceded
+    // by the field's name when it has one).
     int GetDate(CTimestamp& date) const;
     int Mode() const { return m_mode; }
 
+    // The name the messages give the field (its label).
+    void SetFieldName(const QString& name) { m_fieldName = name; }
+    QString FieldName() const { return m_fieldName; }
+    // TRUE when the text is a date (or empty, unless a date is required);
+    // otherwise the message naming the field, the field takes the focus with
+    // its text selected, FALSE. Forms call it before they take the field's
+    // value into a save or a search.
+    bool CheckDate(bool required = false);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Shows the date in the mode, the first character selected.
+    void showDate(const CTimestamp& date);
+    // The text as a date, without any message; FALSE when it is none.
+    bool parseQuietly(CTimestamp& date) const;
 
 private:
     // True when the typed character was a shortcut (or is to be ignored).
     bool handleShortcut(QChar c);
-    void showDate(const CTimestamp& date);
-    bool parseQuietly(CTimestamp& date) const;
+    void TellNotADate() const;
 
     int m_mode = TS_DATE;
+    QString m_fieldName;
 };

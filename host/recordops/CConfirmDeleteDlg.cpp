@@ -2,6 +2,7 @@
 #include "host/recordops/CConfirmDeleteDlg.h"
 
 #include "host/HostContext.h"
+#include "host/recordops/RecordBatch.h"
 #include "host/views/DialogRunner.h"
 
 #include "facade/CDynDatabase.h"
@@ -9,9 +10,12 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CConfirmDeleteDlg::CConfirmDeleteDlg(CDynDatabase* database, QWidget* parentWidget)
     : QDialog(parentWidget), m_database(database)
@@ -19,6 +23,9 @@ CConfirmDeleteDlg::CConfirmDeleteDlg(CDynDatabase* database, QWidget* parentWidg
     setWindowTitle(QStringLiteral("Confirm deletion"));
     auto* layout = new QVBoxLayout(this);
     question = new QLabel(QStringLiteral("How do you want to delete the 0 selected records ?"), this);
+    names = new QListWidget(this);
+    names->setSelectionMode(QAbstractItemView::NoSelection);
+    names->setFocusPolicy(Qt::NoFocus);
     fromDestination = new QRadioButton(QStringLiteral("Remove from destination"), this);
     complete = new QRadioButton(QStringLiteral("Complete remove from database"), this);
     auto* group = new QButtonGroup(this);
@@ -30,6 +37,7 @@ CConfirmDeleteDlg::CConfirmDeleteDlg(CDynDatabase* database, QWidget* parentWidg
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfirmDeleteDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(question);
+    layout->addWidget(names);
     layout->addWidget(fromDestination);
     layout->addWidget(complete);
     layout->addWidget(buttons);
@@ -61,6 +69,15 @@ void CConfirmDeleteDlg::OnInitDialog()
     question->setText(QStringLiteral("How do you want to delete the %1 selected record%2 ?")
                           .arg(count)
                           .arg(count > 1 ? QStringLiteral("s") : QString()));
+    names->clear();
+    const int listed = std::min(int(records.size()), NamesShown);
+    for (int i = 0; i < listed && m_database; ++i)
+        names->addItem(zq::host::recordops::RecordTitle(*m_database, records[std::size_t(i)]));
+    if (int(records.size()) > listed)
+        names->addItem(QStringLiteral("and %1 more").arg(int(records.size()) - listed));
+    names->setVisible(names->count() > 0);
+    // Every name in sight, without a scroll bar.
+    names->setFixedHeight(names->sizeHintForRow(0) * names->count() + 2 * names->frameWidth());
 }
 
 void CConfirmDeleteDlg::OnOK()

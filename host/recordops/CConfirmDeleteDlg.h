@@ -1,13 +1,15 @@
 // CConfirmDeleteDlg: "Confirm deletion", which asks how the selected records
 // are to be deleted: removed from the record they are linked to, or removed
-// completely from the database.
+// completely from the database. It names the records it is asked about.
 #pragma once
 
 #include <QDialog>
 
 #include <cstdint>
+#include <vector>
 
 class QLabel;
+class QListWidget;
 class QRadioButton;
 class CDynDatabase;
 
@@ -20,11 +22,17 @@ public:
     // QDialog::Accepted with `choice` set, or Rejected.
     int DoModal(std::int64_t parent, int count);
 
+    // The names shown: the first ten, then "and N more".
+    static constexpr int NamesShown = 10;
+
     std::int64_t parent = 0;
     int count = 0;
     int choice = 0;  // 0 remove from destination, 1 complete removal
+    // The records asked about, named under the question (set before DoModal).
+    std::vector<std::int64_t> records;
 
     QLabel* question = nullptr;
+    QListWidget* names = nullptr;
     QRadioButton* fromDestination = nullptr;
     QRadioButton* complete = nullptr;
 

@@ -2,12 +2,14 @@
 #include "host/views/FrameHooks.h"
 
 #include "host/HostContext.h"
+#include "host/recordops/RecordDeletion.h"
 #include "host/views/ViewSlots.h"
 
 #include "core/ExtArrays.h"
 #include "core/SelectRow.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/NewRecords.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
@@ -55,6 +57,7 @@ void InstallFrameHooks(CDynDatabase* facade)
     zq::grid::SetDragFormats(Context().ddrid, Context().ddridinfo);
     zq::grid::SetColumnSelector(ChooseColumns);
     zq::frames::SetMenuFiller(FillMenu);
+    zq::frames::SetNewRecordDiscarder(zq::host::recordops::DiscardNewRecord);
 }
 
 void RemoveFrameHooks()
@@ -63,6 +66,7 @@ void RemoveFrameHooks()
     zq::grid::SetRidToRIdConverter(nullptr);
     zq::grid::SetColumnSelector(nullptr);
     zq::frames::SetMenuFiller(nullptr);
+    zq::frames::SetNewRecordDiscarder(nullptr);
 }
 
 } // namespace zq::host::views

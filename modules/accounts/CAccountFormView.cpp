@@ -5,7 +5,6 @@
 #include "modules/accounts/AccountFormSupport.h"
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
-#include "modules/accounts/CLimitedTextEdit.h"
 #include "modules/accounts/CPictureButton.h"
 
 #include "moduletables/CDAOTabGeographicClassification.h"
@@ -16,6 +15,8 @@
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
+#include "ui/CLimitedLineEdit.h"
+#include "ui/CLimitedTextEdit.h"
 #include "ui/FillComboFromIndexList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRelListCtrl.h"
@@ -65,8 +66,7 @@ CAccountFormView::CAccountFormView(QWidget* parent, const char16_t* source)
 
 QLineEdit* CAccountFormView::AddLine(QGridLayout* grid, int row, int column, const QString& label, int id, int span)
 {
-    auto* edit = AccountControl(new QLineEdit(this), id);
-    edit->setMaxLength(TextLength);
+    auto* edit = AccountControl(new CLimitedLineEdit(TextLength, this), id);
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(edit, row, column + 1, 1, span);
     return edit;
@@ -217,8 +217,10 @@ QString CAccountFormView::NoticeText(std::int64_t stringID)
 void CAccountFormView::SetLine(int id, const QString& text)
 {
     QWidget* item = zq::win::dlgItem(this, id);
-    if (auto* line = qobject_cast<QLineEdit*>(item))
-        line->setText(text.left(line->maxLength()));
+    if (auto* limited = qobject_cast<CLimitedLineEdit*>(item))
+        limited->setText(text.left(limited->Limit()));
+    else if (auto* line = qobject_cast<QLineEdit*>(item))
+        line->setText(text);
     else if (auto* plain = qobject_cast<CLimitedTextEdit*>(item))
         plain->SetText(text);
 }

@@ -21,6 +21,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
@@ -247,6 +248,7 @@ void CAccountListView::NewAccount(int otype)
     if (!links.empty())
         if (s_AccountListItem* item = m_listed.Find(account.REG_ID))
             item->relation = links.front();
+    zq::frames::MarkNewRecord(account.REG_ID);
     s->OpenRecord(account.REG_ID);
 }
 

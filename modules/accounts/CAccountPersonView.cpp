@@ -42,6 +42,7 @@ CAccountPersonView::CAccountPersonView(QWidget* parent)
     AddLine(g, 4, 0, QStringLiteral("Last name"), IdLastname);
     AddLine(g, 5, 0, QStringLiteral("Birthname"), IdBirthname);
     m_birthDate = AccountControl(new CDateEdit(this), IdBirthDate);
+    m_birthDate->SetFieldName(QStringLiteral("Date of birth"));
     g->addWidget(new QLabel(QStringLiteral("Date of birth"), this), 6, 0);
     g->addWidget(m_birthDate, 6, 1);
     m_citizenship = AddCombo(g, 7, 0, QStringLiteral("Citizenship"), IdCitizenship);
@@ -105,10 +106,8 @@ bool CAccountPersonView::ReadControls(s_Account& row)
 {
     // A date that does not parse stops the save (the edit has said why).
     CTimestamp birth;
-    if (m_birthDate->GetDate(birth) < 0) {
-        m_birthDate->setFocus();
+    if (!m_birthDate->CheckDate() || m_birthDate->GetDate(birth) < 0)
         return false;
-    }
     row.DATEOFBIRTH = birth;
     ReadTexts(row, PersonTexts);
     ReadAddress(row);

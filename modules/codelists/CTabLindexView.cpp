@@ -5,6 +5,7 @@
 
 #include "facade/CDynDatabase.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/frames/NewRecords.h"
 
 using namespace zq::codelists;
 using namespace zq::grid;
@@ -59,6 +60,7 @@ void CTabLindexView::New()
         return;
     UpdateCacheNow(Facade());
     InsertRow(row.ID);
+    zq::frames::MarkNewRecord(row.REG_ID);
     State().services->OpenRecord(row.REG_ID);
 }
 

@@ -7,6 +7,7 @@
 #include "modules/diary/DiaryViewSupport.h"
 #include "modules/diary/MonthLayout.h"
 
+#include "core/CTimestamp.h"
 #include "ui/WindowHelpers.h"
 
 #include <QHelpEvent>
@@ -117,7 +118,7 @@ void CDiaryDayView::Draw(QPainter& p)
     p.setPen(IsToday(day) ? Qt::red : Qt::black);
     const QString weekday = QLocale::c().dayName(QDate(day.year, day.month, day.day).dayOfWeek(), QLocale::LongFormat);
     p.drawText(header, Qt::AlignCenter | Qt::TextSingleLine,
-               QString::asprintf("%02i.%02i.%04i (%s)", day.day, day.month, day.year, qPrintable(weekday)));
+               QStringLiteral("%1 (%2)").arg(FormatTimestamp(day, TS_DATE), weekday));
     // Body: background, frame, column and row lines, time labels.
     p.setFont(m_font);
     const QRect body(QPoint(c.left, c.top + DayHeaderHeight), QPoint(c.right - 1, c.bottom - 1));

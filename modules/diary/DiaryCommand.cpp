@@ -5,6 +5,7 @@
 #include "modules/diary/DiaryModule.h"
 
 #include "facade/CDynDatabase.h"
+#include "ui/frames/NewRecords.h"
 
 #include <QCursor>
 
@@ -32,6 +33,7 @@ void NewTask(int kind, const CTimestamp& when)
         return;
     UpdateCacheNow(*state.facade);
     state.services->NotifyRecordChanged(task.REG_ID, nullptr);
+    zq::frames::MarkNewRecord(task.REG_ID);
     state.services->OpenRecord(task.REG_ID);
 }
 

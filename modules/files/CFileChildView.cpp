@@ -24,6 +24,7 @@
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
+#include "ui/frames/NewRecords.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -272,6 +273,7 @@ void CFileChildView::NewFolder()
     if (s.services)
         s.services->NotifyRecordChanged(row.REG_ID, this);
     UpdateRow(row.REG_ID, true);
+    zq::frames::MarkNewRecord(row.REG_ID);
     if (s.services)
         s.services->OpenRecord(row.REG_ID);
 }

@@ -30,6 +30,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
@@ -378,6 +379,7 @@ void CTabFile3View::NewFolder()
         return;
     context.facade->m_updater.RefreshBlocking(context.facade->m_database);
     UpdateRow(row.REG_ID, true, true);
+    zq::frames::MarkNewRecord(row.REG_ID);
     s->OpenRecord(row.REG_ID);
 }
 

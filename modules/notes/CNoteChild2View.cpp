@@ -27,6 +27,7 @@
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
+#include "ui/frames/NewRecords.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -366,6 +367,7 @@ void CNoteChild2View::NewNote(int kind)
     UpdateCacheNow(*facade);
     s->NotifyRecordChanged(note.REG_ID, this);
     RefreshNote(note.REG_ID, true);
+    zq::frames::MarkNewRecord(note.REG_ID);
     s->OpenRecord(note.REG_ID);
 }
 

@@ -14,6 +14,8 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtDateTimeCtrl.h"
+#include "ui/CLimitedLineEdit.h"
+#include "ui/CLimitedTextEdit.h"
 #include "ui/CTimeEdit.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRecordLinkCtrl.h"
@@ -66,6 +68,7 @@ void CNoteFormView::BuildControls()
     auto* grid = new QGridLayout(this);
     int row = 0;
     m_date = NoteControl(new CExtDateTimeCtrl(this), IdDate);
+    m_date->SetFieldName(QStringLiteral("Date"));
     m_time = NoteControl(new CTimeEdit(this), IdTime);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Date"), this));
@@ -94,10 +97,10 @@ void CNoteFormView::BuildControls()
     grid->addWidget(m_otherButton, row, 0, Qt::AlignTop);
     grid->addWidget(m_others, row++, 1, 1, 2);
 
-    m_subject = NoteControl(new QLineEdit(this), IdSubject);
+    m_subject = NoteControl(new CLimitedLineEdit(NoteSubjectLength, this), IdSubject);
     grid->addWidget(NoteControl(new QLabel(QStringLiteral("Subject"), this), IdSubjectLabel), row, 0);
     grid->addWidget(m_subject, row++, 1, 1, 2);
-    m_text = NoteControl(new QPlainTextEdit(this), IdText);
+    m_text = NoteControl(new CLimitedTextEdit(NoteTextLength, this), IdText);
     grid->addWidget(NoteControl(new QLabel(QStringLiteral("Text"), this), IdTextLabel), row, 0, Qt::AlignTop);
     grid->addWidget(m_text, row, 1, 1, 2);
     grid->setRowStretch(row++, 1);
@@ -107,7 +110,8 @@ void CNoteFormView::BuildControls()
     m_remindGroup = NoteControl(new QGroupBox(this), IdRemindGroup);
     auto* block = new QGridLayout(m_remindGroup);
     m_remindDate = NoteControl(new CExtDateTimeCtrl(m_remindGroup), IdRemindDate);
-    m_reason = NoteControl(new QLineEdit(m_remindGroup), IdReason);
+    m_remindDate->SetFieldName(QStringLiteral("Reminder date"));
+    m_reason = NoteControl(new CLimitedLineEdit(NoteReasonLength, m_remindGroup), IdReason);
     m_responsibleButton = NoteControl(new QPushButton(QStringLiteral("Responsible..."), m_remindGroup), IdResponsibleButton);
     m_responsible = NoteControl(new CRecordLinkCtrl(m_remindGroup), IdResponsible);
     m_responsible->setFixedHeight(24);
@@ -305,6 +309,8 @@ void CNoteFormView::Save()
     constexpr std::int32_t reminderBits = NoteReminder | NoteCompleted | NoteFailed;
     if (m_remind->isChecked()) {
         note.SET0 |= NoteReminder;
+        if (!m_remindDate->CheckDate())
+            return;
         note.REMIND_DATE = NoteDay(m_remindDate->GetTimestamp());
         if (!ReminderDayAllowed(note.REMIND_DATE, note.DATE))
             return;

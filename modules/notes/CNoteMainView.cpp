@@ -8,6 +8,8 @@
 #include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "ui/CExtDateTimeCtrl.h"
+#include "ui/CLimitedLineEdit.h"
+#include "ui/CLimitedTextEdit.h"
 #include "ui/CTimeEdit.h"
 #include "ui/WindowHelpers.h"
 
@@ -27,11 +29,12 @@ CNoteMainView::CNoteMainView(QWidget* parent)
     setObjectName(QStringLiteral("plainNoteForm"));
     auto* grid = new QGridLayout(this);
     m_date = NoteControl(new CExtDateTimeCtrl(this), IdDate);
+    m_date->SetFieldName(QStringLiteral("Date"));
     m_time = NoteControl(new CTimeEdit(this), IdTime);
     grid->addWidget(new QLabel(QStringLiteral("Date"), this), 0, 0);
     grid->addWidget(m_date, 0, 1);
     grid->addWidget(m_time, 0, 2);
-    m_text = NoteControl(new QPlainTextEdit(this), IdText);
+    m_text = NoteControl(new CLimitedTextEdit(NoteTextLength, this), IdText);
     grid->addWidget(new QLabel(QStringLiteral("Text"), this), 1, 0, Qt::AlignTop);
     grid->addWidget(m_text, 1, 1, 1, 3);
     grid->setRowStretch(1, 1);
@@ -40,7 +43,8 @@ CNoteMainView::CNoteMainView(QWidget* parent)
     m_remindGroup = NoteControl(new QGroupBox(this), IdRemindGroup);
     auto* block = new QGridLayout(m_remindGroup);
     m_remindDate = NoteControl(new CExtDateTimeCtrl(m_remindGroup), IdRemindDate);
-    m_reason = NoteControl(new QLineEdit(m_remindGroup), IdReason);
+    m_remindDate->SetFieldName(QStringLiteral("Reminder date"));
+    m_reason = NoteControl(new CLimitedLineEdit(NoteReasonLength, m_remindGroup), IdReason);
     m_completed = NoteControl(new QCheckBox(QStringLiteral("Completed"), m_remindGroup), IdCompleted);
     m_failed = NoteControl(new QCheckBox(QStringLiteral("Failed"), m_remindGroup), IdFailed);
     block->addWidget(m_remindDate, 0, 0);
@@ -120,6 +124,8 @@ void CNoteMainView::Save()
         note.REMIND_TEXT.clear();
     } else {
         note.SET0 |= NoteReminder;
+        if (!m_remindDate->CheckDate())
+            return;
         note.REMIND_DATE = NoteDay(m_remindDate->GetTimestamp());
         if (!ReminderDayAllowed(note.REMIND_DATE, note.DATE))
             return;

@@ -23,6 +23,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
@@ -327,6 +328,7 @@ void CTabNoteView::NewNote(int kind)
     s_DynServices* s = Services();
     s->NotifyRecordChanged(note.REG_ID, nullptr);
     UpdateRow(note.REG_ID, true, true);
+    zq::frames::MarkNewRecord(note.REG_ID);
     s->OpenRecord(note.REG_ID);
 }
 

@@ -9,6 +9,7 @@
 #include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/CExtDateTimeCtrl.h"
 #include "ui/CExtList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
@@ -17,7 +18,6 @@
 #include "ui/grid/GridSelection.h"
 #include "protocol/OptionDefaults.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,10 +50,12 @@ enum : int {
     IdRefresh = 11019,
 };
 
-QDateEdit* DatePicker(QWidget* parent, int id)
+// A search day: typed or picked like every date, today at the start.
+CExtDateTimeCtrl* DatePicker(QWidget* parent, int id, const QString& name)
 {
-    auto* picker = zq::win::withCtrlId(new QDateEdit(QDate::currentDate(), parent), id);
-    picker->setCalendarPopup(true);
+    auto* picker = zq::win::withCtrlId(new CExtDateTimeCtrl(parent), id);
+    picker->SetFieldName(name);
+    picker->SetTime(TimestampNow());
     return picker;
 }
 
@@ -76,12 +78,12 @@ void CTabRemindView::BuildControls()
     m_textMode = zq::win::withCtrlId(new QRadioButton(QStringLiteral("All with text containing"), this), IdTextMode);
     m_text = zq::win::withCtrlId(new QLineEdit(this), IdText);
     m_overdueMode = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Overdue on"), this), IdOverdueMode);
-    m_overdueDay = DatePicker(this, IdOverdueDay);
+    m_overdueDay = DatePicker(this, IdOverdueDay, QStringLiteral("Overdue on"));
     m_intervalMode = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Interval"), this), IdIntervalMode);
     m_fromLabel = zq::win::withCtrlId(new QLabel(QStringLiteral("from"), this), IdFromLabel);
-    m_from = DatePicker(this, IdFrom);
+    m_from = DatePicker(this, IdFrom, QStringLiteral("Interval from"));
     m_toLabel = zq::win::withCtrlId(new QLabel(QStringLiteral("to"), this), IdToLabel);
-    m_to = DatePicker(this, IdTo);
+    m_to = DatePicker(this, IdTo, QStringLiteral("Interval to"));
     auto* refresh = zq::win::withCtrlId(new QPushButton(QStringLiteral("&Refresh"), this), IdRefresh);
     refresh->setDefault(true);
 
@@ -188,8 +190,10 @@ int CTabRemindView::SearchText()
 
 int CTabRemindView::SearchOverdue()
 {
+    if (!m_overdueDay->CheckDate(true))
+        return 0;
     const CExtStringArray owners = Owners();
-    const s_ReminderWindow window = OverdueWindow(m_overdueDay->date());
+    const s_ReminderWindow window = OverdueWindow(m_overdueDay->GetTime().date());
     CArrayEx<s_Note> found;
     if (!GetOverdue(&owners, window.from, window.to, &found))
         return 0;
@@ -199,7 +203,9 @@ int CTabRemindView::SearchOverdue()
 
 int CTabRemindView::SearchInterval()
 {
-    const auto window = IntervalWindow(m_from->date(), m_to->date());
+    if (!m_from->CheckDate(true) || !m_to->CheckDate(true))
+        return 0;
+    const auto window = IntervalWindow(m_from->GetTime().date(), m_to->GetTime().date());
     if (!window) {
         AppMessageBox(QStringLiteral("Wrong <from,to> interval"));
         return 0;

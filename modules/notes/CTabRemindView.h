@@ -13,7 +13,7 @@
 #include <map>
 
 class CExtList;
-class QDateEdit;
+class CExtDateTimeCtrl;
 class QLineEdit;
 class QRadioButton;
 struct s_RecordChange;
@@ -56,9 +56,9 @@ private:
     QRadioButton* m_overdueMode = nullptr;
     QRadioButton* m_intervalMode = nullptr;
     QLineEdit* m_text = nullptr;
-    QDateEdit* m_overdueDay = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    CExtDateTimeCtrl* m_overdueDay = nullptr;
+    CExtDateTimeCtrl* m_from = nullptr;
+    CExtDateTimeCtrl* m_to = nullptr;
     QWidget* m_fromLabel = nullptr;
     QWidget* m_toLabel = nullptr;
     // Found notes: NOTE.ID -> the row's mark.

@@ -17,8 +17,10 @@ CDBTimestamp NoteDay(const CTimestamp& t)
     return day;
 }
 
-bool ReadNoteDate(const CExtDateTimeCtrl& day, CTimeEdit& time, CTimestamp& out)
+bool ReadNoteDate(CExtDateTimeCtrl& day, CTimeEdit& time, CTimestamp& out)
 {
+    if (!day.CheckDate())
+        return false;
     CDBTimestamp date = NoteDay(day.GetTimestamp());
     if (!date.SetDayMinutes(time.GetTime())) {
         time.setFocus();

@@ -20,6 +20,12 @@ namespace zq::notes {
 // The time box offers the times of day in steps of this many minutes.
 inline constexpr int NoteTimeStep = 10;
 
+// What the columns of a note hold, in characters: SUBJECT, and the encoded
+// texts REMIND_TEXT and TEXT (two bytes a character).
+inline constexpr int NoteSubjectLength = 255;
+inline constexpr int NoteReasonLength = 125;
+inline constexpr int NoteTextLength = 10025;
+
 template <class W>
 W* NoteControl(W* widget, int id)
 {
@@ -30,9 +36,10 @@ W* NoteControl(W* widget, int id)
 // The day of `t` at 00:00.
 CDBTimestamp NoteDay(const CTimestamp& t);
 
-// The day of the picker at the time of the box; false (the box gets the
-// focus, nothing is said) when the box holds no time of day.
-bool ReadNoteDate(const CExtDateTimeCtrl& day, CTimeEdit& time, CTimestamp& out);
+// The day of the picker at the time of the box; false when the picker holds
+// a text that is not a date (after its message) or the box no time of day
+// (the box gets the focus, nothing is said).
+bool ReadNoteDate(CExtDateTimeCtrl& day, CTimeEdit& time, CTimestamp& out);
 
 // A reminder may fall on the note's day, never before it: false after
 // "Reminder before date !".

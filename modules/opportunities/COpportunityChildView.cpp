@@ -18,6 +18,7 @@
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
@@ -165,6 +166,7 @@ void COpportunityChildView::NewOpportunity()
     UpdateCacheNow(*state.facade);
     state.services->NotifyRecordChanged(opportunity.REG_ID, this);
     RefreshRecord(opportunity.REG_ID, true, true);
+    zq::frames::MarkNewRecord(opportunity.REG_ID);
     state.services->OpenRecord(opportunity.REG_ID);
 }
 

@@ -17,6 +17,8 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtCombo.h"
 #include "ui/CExtDateTimeCtrl.h"
+#include "ui/CLimitedLineEdit.h"
+#include "ui/CLimitedTextEdit.h"
 #include "ui/FillComboFromIndexList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRecordLinkCtrl.h"
@@ -92,7 +94,9 @@ void COpportunityStdView::BuildControls()
     grid->addWidget(OpportunityFormSeparator(this, 11101), 1, 0, 1, 6);
 
     m_startDate = OpportunityFormItem(new CExtDateTimeCtrl(this), IdStartDate);
+    m_startDate->SetFieldName(QStringLiteral("Start date"));
     m_remindDate = OpportunityFormItem(new CExtDateTimeCtrl(this), IdRemindDate);
+    m_remindDate->SetFieldName(QStringLiteral("Remind date"));
     m_status = OpportunityFormItem(new CExtCombo(this), IdStatus);
     // The longest state does not set the form's width.
     m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -114,10 +118,10 @@ void COpportunityStdView::BuildControls()
     grid->addWidget(m_productNames, 4, 1, 1, 5);
     grid->addWidget(OpportunityFormSeparator(this, 11105), 5, 0, 1, 6);
 
-    m_subject = OpportunityFormItem(new QLineEdit(this), IdSubject);
+    m_subject = OpportunityFormItem(new CLimitedLineEdit(SubjectLength, this), IdSubject);
     grid->addWidget(label(QStringLiteral("Subject"), IdSubjectLabel), 6, 0);
     grid->addWidget(m_subject, 6, 1, 1, 5);
-    m_text = OpportunityFormItem(new QPlainTextEdit(this), IdText);
+    m_text = OpportunityFormItem(new CLimitedTextEdit(TextLength, this), IdText);
     grid->addWidget(m_text, 7, 0, 1, 6);
     // The links and the text widen with the form; the text takes the height.
     grid->setColumnStretch(2, 1);
@@ -294,6 +298,8 @@ void COpportunityStdView::Save()
     DealsState& state = State();
     CDynDatabase* facade = state.facade;
     if (!facade || !state.opportunities || !state.opportunityProducts)
+        return;
+    if (!m_startDate->CheckDate() || !m_remindDate->CheckDate())
         return;
     CExtWaitCursor wait;
     s_Opportunity written = m_opportunity;

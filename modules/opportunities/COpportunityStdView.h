@@ -47,6 +47,9 @@ public:
     };
     // Makes the form apply its layout to its current size again.
     static constexpr unsigned WmRelayout = 1801;
+    // What SUBJECT and the encoded TEXT hold, in characters.
+    static constexpr int SubjectLength = 255;
+    static constexpr int TextLength = 1025;
 
     Q_INVOKABLE explicit COpportunityStdView(QWidget* parent = nullptr);
 

@@ -22,6 +22,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
@@ -262,6 +263,7 @@ void CTabOpportunityView::NewOpportunity()
     UpdateCacheNow(Facade());
     State().services->NotifyRecordChanged(opportunity.REG_ID, this);
     RefreshRecord(opportunity.REG_ID, true, true);
+    zq::frames::MarkNewRecord(opportunity.REG_ID);
     State().services->OpenRecord(opportunity.REG_ID);
 }
 

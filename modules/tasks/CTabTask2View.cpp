@@ -23,6 +23,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
@@ -325,6 +326,7 @@ void CTabTask2View::NewTask(int kind)
         return;
     UpdateCacheNow(*facade);
     UpdateTaskRow(task.REG_ID, true, true);
+    zq::frames::MarkNewRecord(task.REG_ID);
     Services()->OpenRecord(task.REG_ID);
 }
 

@@ -22,6 +22,7 @@
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
+#include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
@@ -309,6 +310,7 @@ void CTaskChildView::NewTask(int kind)
         return;
     UpdateCacheNow(*facade);
     ReloadTask(task.REG_ID, true, true);
+    zq::frames::MarkNewRecord(task.REG_ID);
     ChildServices()->OpenRecord(task.REG_ID);
 }
 

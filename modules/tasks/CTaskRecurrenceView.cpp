@@ -103,6 +103,9 @@ CTaskRecurrenceView::CTaskRecurrenceView(QWidget* parent)
     m_start = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStart);
     m_until = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdUntil);
     m_due = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdDue);
+    m_start->SetFieldName(QStringLiteral("Start date"));
+    m_until->SetFieldName(QStringLiteral("Until"));
+    m_due->SetFieldName(QStringLiteral("Due date"));
     grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Start date"), this), IdStartLabel), 3, 0);
     grid->addWidget(m_start, 3, 1);
     auto* until = zq::win::withCtrlId(new QLabel(QStringLiteral("&Until"), this), IdUntilLabel);
@@ -248,6 +251,9 @@ bool CTaskRecurrenceView::CheckRule(s_Task& task)
 void CTaskRecurrenceView::Save()
 {
     s_Task task = m_task;
+    for (CExtDateTimeCtrl* picker : {m_start, m_until, m_due})
+        if (!picker->CheckDate())
+            return;
     // The start keeps its time of day; the until and due days are at 00:00.
     CDBTimestamp start = DayOf(m_start->GetTimestamp());
     start.SetDayMinutes(m_task.REC_START.GetDayMinutes());

@@ -12,6 +12,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
 #include "ui/CExtDateTimeCtrl.h"
+#include "ui/CLimitedTextEdit.h"
 #include "ui/CTimeEdit.h"
 #include "ui/FillComboFromEnum.h"
 
@@ -24,13 +25,13 @@
 
 using namespace zq::tasks;
 
-
 CTaskSimpleView::CTaskSimpleView(QWidget* parent)
     : CRecordFormView(parent)
 {
     setObjectName(QStringLiteral("simpleTaskForm"));
     auto* grid = new QGridLayout(this);
     m_date = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStartDate);
+    m_date->SetFieldName(QStringLiteral("Start"));
     m_time = zq::win::withCtrlId(new CTimeEdit(this), IdTime);
     grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Start"), this), IdStartLabel), 0, 0);
     grid->addWidget(m_date, 0, 1);
@@ -53,7 +54,7 @@ CTaskSimpleView::CTaskSimpleView(QWidget* parent)
     grid->addWidget(m_status, 3, 1);
     grid->addWidget(zq::win::withCtrlId(new QLabel(QStringLiteral("Priority"), this), IdPriorityLabel), 3, 2);
     grid->addWidget(m_priority, 3, 3);
-    m_subject = zq::win::withCtrlId(new QPlainTextEdit(this), IdSubject);
+    m_subject = zq::win::withCtrlId(new CLimitedTextEdit(SubjectLength, this), IdSubject);
     grid->addWidget(m_subject, 4, 0, 1, 4);
     grid->setRowStretch(4, 1);
     m_creator = zq::win::withCtrlId(new QLabel(this), IdCreator);
@@ -61,11 +62,7 @@ CTaskSimpleView::CTaskSimpleView(QWidget* parent)
     grid->addWidget(m_creator, 5, 1, 1, 3);
 
     const auto changed = [this] { MarkChanged(); };
-    connect(m_subject, &QPlainTextEdit::textChanged, this, [this] {
-        // The subject column holds 255 characters: no more are taken.
-        LimitText(m_subject, SubjectLength);
-        MarkChanged();
-    });
+    connect(m_subject, &QPlainTextEdit::textChanged, this, changed);
     connect(m_date, &CExtDateTimeCtrl::changed, this, changed);
     connect(m_time, &CTimeEdit::editChange, this, changed);
     for (CExtCombo* combo : {m_duration, m_remind}) {
@@ -144,6 +141,8 @@ void CTaskSimpleView::Reload()
 void CTaskSimpleView::Save()
 {
     s_Task task = m_task;
+    if (!m_date->CheckDate())
+        return;
     task.DATE = DayOf(m_date->GetTimestamp());
     if (!task.DATE.SetDayMinutes(m_time->GetTime())) {
         m_time->setFocus();

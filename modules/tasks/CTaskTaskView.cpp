@@ -17,6 +17,8 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtCombo.h"
 #include "ui/CExtDateTimeCtrl.h"
+#include "ui/CLimitedLineEdit.h"
+#include "ui/CLimitedTextEdit.h"
 #include "ui/CTimeEdit.h"
 #include "ui/FillComboFromEnum.h"
 #include "ui/frames/CRecordLinkCtrl.h"
@@ -96,6 +98,7 @@ void CTaskTaskView::BuildControls()
 
     m_startLabel = Label(this, QStringLiteral("Start date"), IdStartLabel);
     m_startDate = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStartDate);
+    m_startDate->SetFieldName(m_startLabel->text());
     m_startTime = zq::win::withCtrlId(new CTimeEdit(this), IdStartTime);
     grid->addWidget(m_startLabel, row, 0);
     grid->addWidget(m_startDate, row, 1);
@@ -109,6 +112,7 @@ void CTaskTaskView::BuildControls()
     grid->addWidget(m_duration, row++, 1);
     m_endRadio = zq::win::withCtrlId(new QRadioButton(QStringLiteral("End date"), this), IdEndRadio);
     m_endDate = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdEndDate);
+    m_endDate->SetFieldName(QStringLiteral("End date"));
     m_endTimeLabel = Label(this, QStringLiteral("Time"), IdEndTimeLabel);
     m_endTime = zq::win::withCtrlId(new CTimeEdit(this), IdEndTime);
     grid->addWidget(m_endRadio, row, 0);
@@ -133,11 +137,10 @@ void CTaskTaskView::BuildControls()
     grid->addWidget(Label(this, QStringLiteral("Priority"), IdPriorityLabel), row, 2);
     grid->addWidget(m_priority, row++, 3);
 
-    m_subject = zq::win::withCtrlId(new QLineEdit(this), IdSubject);
-    m_subject->setMaxLength(SubjectLength);
+    m_subject = zq::win::withCtrlId(new CLimitedLineEdit(SubjectLength, this), IdSubject);
     grid->addWidget(Label(this, QStringLiteral("Subject"), IdSubjectLabel), row, 0);
     grid->addWidget(m_subject, row++, 1, 1, 4);
-    m_text = zq::win::withCtrlId(new QPlainTextEdit(this), IdText);
+    m_text = zq::win::withCtrlId(new CLimitedTextEdit(TextLength, this), IdText);
     grid->addWidget(m_text, row, 0, 1, 5);
     grid->setRowStretch(row++, 1);
 
@@ -151,10 +154,7 @@ void CTaskTaskView::BuildControls()
 void CTaskTaskView::ConnectControls()
 {
     const auto changed = [this] { MarkChanged(); };
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
-        LimitText(m_text, TextLength);
-        MarkChanged();
-    });
+    connect(m_text, &QPlainTextEdit::textChanged, this, changed);
     connect(m_subject, &QLineEdit::textEdited, this, changed);
     connect(m_startDate, &CExtDateTimeCtrl::changed, this, changed);
     connect(m_endDate, &CExtDateTimeCtrl::changed, this, changed);
@@ -285,6 +285,7 @@ void CTaskTaskView::UpdateControls()
     for (QWidget* w : std::initializer_list<QWidget*> {m_endRadio, m_endDate, m_endTimeLabel, m_endTime})
         w->setVisible(!recurrent);
     m_startLabel->setText(recurrent ? QStringLiteral("Due date") : QStringLiteral("Start date"));
+    m_startDate->SetFieldName(m_startLabel->text());
     const bool byDuration = m_durationRadio->isChecked();
     m_duration->setEnabled(byDuration);
     for (QWidget* w : std::initializer_list<QWidget*> {m_endDate, m_endTimeLabel, m_endTime})
@@ -358,6 +359,8 @@ void CTaskTaskView::Save()
     if (!facade || !state.tasks)
         return;
     s_Task task = m_task;
+    if (!m_startDate->CheckDate())
+        return;
     CDBTimestamp date = DayOf(m_startDate->GetTimestamp());
     task.DATE = date;
     if (IsRecurrent() && !IsOccurrence(&task, task.DATE)) {
@@ -380,6 +383,8 @@ void CTaskTaskView::Save()
         task.DURATION = minutes;
     } else {
         task.SET0 |= 1;
+        if (!m_endDate->CheckDate())
+            return;
         CDBTimestamp end = DayOf(m_endDate->GetTimestamp());
         if (!end.SetDayMinutes(m_endTime->GetTime())) {
             m_endTime->setFocus();

@@ -1,4 +1,4 @@
-// The task forms' shared pieces: days, text limits and the save transaction.
+// The task forms' shared pieces: days and the save transaction.
 #include "modules/tasks/TaskFormSupport.h"
 
 #include "modules/tasks/TaskModule.h"
@@ -9,9 +9,6 @@
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRelListCtrl.h"
 
-#include <QPlainTextEdit>
-#include <QSignalBlocker>
-
 namespace zq::tasks {
 
 CDBTimestamp DayOf(const CTimestamp& t)
@@ -19,15 +16,6 @@ CDBTimestamp DayOf(const CTimestamp& t)
     CDBTimestamp day;
     static_cast<CTimestamp&>(day) = CTimestamp(t.year, t.month, t.day);
     return day;
-}
-
-void LimitText(QPlainTextEdit* box, int length)
-{
-    if (box->toPlainText().size() <= length)
-        return;
-    const QSignalBlocker block(box);
-    box->setPlainText(box->toPlainText().left(length));
-    box->moveCursor(QTextCursor::End);
 }
 
 bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_Task& task, CRelListCtrl* others,

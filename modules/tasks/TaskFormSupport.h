@@ -10,7 +10,6 @@
 
 class CRecordFormView;
 class CRelListCtrl;
-class QPlainTextEdit;
 
 namespace zq::tasks {
 
@@ -19,9 +18,6 @@ inline constexpr int TimeStep = 10;
 
 // The day of `t` at 00:00.
 CDBTimestamp DayOf(const CTimestamp& t);
-
-// Keeps the box's text at most `length` characters (the column's width).
-void LimitText(QPlainTextEdit* box, int length);
 
 // Writes the task row (kind 0: the record keeps its kind), the pending
 // links of `others` (may be null) and, when the form's registration changed,

@@ -39,45 +39,15 @@ using namespace zq::firstday;
 using zq::test::CountPixels;
 using zq::test::PixelCount;
 
-struct FirstDayRun {
-    Installation& installation;
-    Desk& desk;
-};
+using FirstDayRun = SuiteRun;
+using Case = SuiteCase<FirstDayRun>;
 
-struct Case {
-    const char* name;
-    std::function<void(FirstDayRun&)> run;
-};
+QWidget* OpenAccountManager(Desk& desk) { return OpenManager(desk, QStringLiteral("Account manager")); }
 
-// The account manager, opened from its menu as a user opens it.
-QWidget* OpenAccountManager(Desk& desk)
-{
-    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("Account manager")}))
-        return nullptr;
-    QWidget* manager = desk.ActiveView();
-    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
-}
+// A new account of `kind`; its record window.
+QWidget* NewAccount(Desk& desk, const QString& kind) { return NewRecord(desk, QStringLiteral("Account manager"), {kind}); }
 
-// A new account of `kind` made with Record > New in the account manager;
-// its record window.
-QWidget* NewAccount(Desk& desk, const QString& kind)
-{
-    if (!OpenAccountManager(desk))
-        return nullptr;
-    const QList<QWidget*> before = desk.Windows();
-    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {kind}))
-        return nullptr;
-    return desk.WaitForNewWindow(before);
-}
-
-// The note manager, opened from its menu as a user opens it.
-QWidget* OpenNoteManager(Desk& desk)
-{
-    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
-        return nullptr;
-    QWidget* manager = desk.ActiveView();
-    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
-}
+QWidget* OpenNoteManager(Desk& desk) { return OpenManager(desk, QStringLiteral("&Note manager")); }
 
 // The messages the program showed from the `from`th on that contain `text`.
 int MessagesWith(Desk& desk, int from, const QString& text)
@@ -96,16 +66,10 @@ QWidget* ActiveChild(Desk& desk, const char* name)
     return active ? active->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
 }
 
-// A new note made with Record > New > Note in the note manager; its record window.
+// A new note (Record > New in the note manager asks which kind); its record window.
 QWidget* NewNote(Desk& desk)
 {
-    if (!OpenNoteManager(desk))
-        return nullptr;
-    const QList<QWidget*> before = desk.Windows();
-    // Record > New in the note manager asks which kind of note.
-    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&Note")}))
-        return nullptr;
-    return desk.WaitForNewWindow(before);
+    return NewRecord(desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
 }
 
 // Types into the field a label names and saves the record window with its
@@ -479,13 +443,7 @@ using FirstDay = FirstDaySuite;
 // One program start for every case, in the order of the table.
 TEST_F(FirstDay, TheProgramAsShippedWorksForANewUser)
 {
-    ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
-    ASSERT_TRUE(s_started) << s_desk->Diagnose();
-    FirstDayRun run {*s_installation, *s_desk};
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.name);
-        c.run(run);
-    }
+    RunCases(Cases);
 }
 
 // The first-run script: the profile password typed (an empty one is asked

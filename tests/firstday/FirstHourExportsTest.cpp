@@ -37,15 +37,8 @@ namespace {
 
 using namespace zq::firstday;
 
-struct FirstHourRun {
-    Installation& installation;
-    Desk& desk;
-};
-
-struct Case {
-    const char* name;
-    std::function<void(FirstHourRun&)> run;
-};
+using FirstHourRun = SuiteRun;
+using Case = SuiteCase<FirstHourRun>;
 
 QStringList MessageTexts(Desk& desk)
 {
@@ -316,13 +309,7 @@ protected:
 // One program start for every case, in the order of the table.
 TEST_F(FirstHourExports, TheFirstHourWithExportsMailAndHelp)
 {
-    ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
-    ASSERT_TRUE(s_started) << s_desk->Diagnose();
-    FirstHourRun run {*s_installation, *s_desk};
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.name);
-        c.run(run);
-    }
+    RunCases(Cases);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // set that the first run does not make: what a case needs it makes as a
 // user does, and says so.
 #include "tests/support/FirstDay.h"
+#include "tests/support/FirstDaySuite.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -43,38 +44,20 @@ using namespace zq::firstday;
 
 constexpr int AccountManagerView = 41500;
 
-struct WindowsRun {
-    Installation& installation;
-    Desk& desk;
+struct WindowsRun : SuiteRun {
     QTemporaryDir& home;  // the user's own files
 };
 
-struct Case {
-    const char* name;
-    std::function<void(WindowsRun&)> run;
-};
+using Case = SuiteCase<WindowsRun>;
 
 QMdiArea* Mdi(Desk& desk) { return desk.MainWindow()->Mdi(); }
 
 void Settle() { WaitUntil([] { return false; }, 100); }
 
-QWidget* OpenFromModules(Desk& desk, const QString& item)
-{
-    if (!desk.ChooseMenu({QStringLiteral("&Modules"), item}))
-        return nullptr;
-    QWidget* view = desk.ActiveView();
-    return WaitUntil([&] { return FindGrid(view) != nullptr; }) ? view : nullptr;
-}
-
 // Record > New of the kind in the account manager; its record window.
 CRecordSplitFrame* NewAccount(Desk& desk, const QString& kind)
 {
-    if (!OpenFromModules(desk, QStringLiteral("Account manager")))
-        return nullptr;
-    const QList<QWidget*> before = desk.Windows();
-    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {kind}))
-        return nullptr;
-    return qobject_cast<CRecordSplitFrame*>(desk.WaitForNewWindow(before));
+    return qobject_cast<CRecordSplitFrame*>(NewRecord(desk, QStringLiteral("Account manager"), {kind}));
 }
 
 // The record window's own menu item, clicked as a user clicks it.
@@ -91,13 +74,6 @@ bool ClickRecordMenu(CRecordSplitFrame* window, const QString& menu, const QStri
             }
     }
     return false;
-}
-
-void CloseWindow(QWidget* window)
-{
-    QPointer<QWidget> gone(window);
-    window->close();
-    WaitUntil([&] { return !gone || !gone->isVisible(); });
 }
 
 QStringList TabTexts(const CFolderFrame* folder)
@@ -240,7 +216,7 @@ const Case Cases[] = {
      }},
     {"the account manager's Find with no tree node searches every account",
      [](WindowsRun& run) {
-         QWidget* manager = OpenFromModules(run.desk, QStringLiteral("Account manager"));
+         QWidget* manager = OpenManager(run.desk, QStringLiteral("Account manager"));
          ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
          QAbstractButton* find = FindButton(manager, QStringLiteral("&Find"));
          ASSERT_NE(find, nullptr);
@@ -259,7 +235,7 @@ const Case Cases[] = {
      }},
     {"a document added in the file manager is listed there at once",
      [](WindowsRun& run) {
-         QWidget* files = OpenFromModules(run.desk, QStringLiteral("&File manager"));
+         QWidget* files = OpenManager(run.desk, QStringLiteral("&File manager"));
          ASSERT_NE(files, nullptr) << run.desk.Diagnose();
          CExtGrid* grid = FindGrid(files);
          const int before = GridRows(*grid);
@@ -330,15 +306,12 @@ const Case Cases[] = {
      }},
 };
 
-class FirstHourWindows : public ::testing::Test
+class FirstHourWindows : public FirstDaySuite
 {
 protected:
     static void SetUpTestSuite()
     {
         s_home = new QTemporaryDir;
-        s_installation = new Installation;
-        if (!s_installation->Made())
-            return;
         // The user's own start-up script, kept in their home folder: it opens
         // the account manager once connected.
         const QString script = s_home->filePath(QStringLiteral("my-start.cmd"));
@@ -346,41 +319,25 @@ protected:
         if (f.open(QIODevice::WriteOnly))
             f.write("vopen 41500\n");
         f.close();
-        s_desk = new Desk(*s_installation);
-        s_started = s_desk->Start(120000, {QStringLiteral("-dbconnect"), script});
+        StartSuite({QStringLiteral("-dbconnect"), script});
     }
 
     static void TearDownTestSuite()
     {
-        delete s_desk;
-        s_desk = nullptr;
-        delete s_installation;
-        s_installation = nullptr;
+        FirstDaySuite::TearDownTestSuite();
         delete s_home;
         s_home = nullptr;
     }
 
-    static QTemporaryDir* s_home;
-    static Installation* s_installation;
-    static Desk* s_desk;
-    static bool s_started;
+    inline static QTemporaryDir* s_home = nullptr;
 };
-
-QTemporaryDir* FirstHourWindows::s_home = nullptr;
-Installation* FirstHourWindows::s_installation = nullptr;
-Desk* FirstHourWindows::s_desk = nullptr;
-bool FirstHourWindows::s_started = false;
 
 // One program start for every case, in the order of the table.
 TEST_F(FirstHourWindows, WindowsAndPanesAsANewUserMeetsThem)
 {
-    ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
-    ASSERT_TRUE(s_started) << s_desk->Diagnose();
-    WindowsRun run {*s_installation, *s_desk, *s_home};
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.name);
-        c.run(run);
-    }
+    ASSERT_TRUE(Started());
+    WindowsRun run {{*s_installation, *s_desk}, *s_home};
+    RunCases(run, Cases);
 }
 
 } // namespace

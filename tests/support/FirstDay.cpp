@@ -29,7 +29,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTextEdit>
@@ -729,12 +731,51 @@ QStringList GridColumn(const CExtGrid& grid, const QString& column)
     return out;
 }
 
-QString Shot(QWidget* window, const QString& name)
+QWidget* OpenManager(Desk& desk, const QString& item)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), item}))
+        return nullptr;
+    QWidget* manager = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+}
+
+QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind)
+{
+    if (!OpenManager(desk, manager))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, kind))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
+bool CloseWindow(QWidget* window)
+{
+    if (!window)
+        return false;
+    QPointer<QWidget> guard(window);
+    window->close();
+    return WaitUntil([&] { return !guard || !guard->isVisible(); });
+}
+
+QString Shot(QWidget* window, const QString& name, QWidget* popup)
 {
     if (!window)
         return QString();
     const QString path = zq::test::ShotDir() + QStringLiteral("first-day-") + name + QStringLiteral(".png");
-    return window->grab().save(path) ? path : QString();
+    if (!popup)
+        return window->grab().save(path) ? path : QString();
+    popup = popup->window();
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect dropped(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    const QRect both = frame.united(dropped);
+    QImage image(both.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(frame.topLeft() - both.topLeft(), window->grab());
+    painter.drawPixmap(dropped.topLeft() - both.topLeft(), popup->grab());
+    painter.end();
+    return image.save(path) ? path : QString();
 }
 
 } // namespace zq::firstday

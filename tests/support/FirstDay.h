@@ -193,8 +193,21 @@ QString GridCell(const CExtGrid& grid, int row, const QString& column);
 // The texts of one column, row by row.
 QStringList GridColumn(const CExtGrid& grid, const QString& column);
 
-// Grabs the window into build/screenshots/first-day-<name>.png; the path,
-// empty when it could not be written.
-QString Shot(QWidget* window, const QString& name);
+// ---- what a user does in the program ---------------------------------------
+
+// A manager of the Modules menu (`item` as the menu reads), opened as a user
+// opens it, once its list shows; null when it did not open.
+QWidget* OpenManager(Desk& desk, const QString& item);
+// A record made with Record > New in that manager, `kind` picked in the menu
+// that asks which; its record window, null when none opened.
+QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind);
+// Closes a window as the user does (its close button) and waits until it is
+// gone; FALSE when it stayed.
+bool CloseWindow(QWidget* window);
+
+// Grabs the window into build/screenshots/first-day-<name>.png, with the
+// popup dropped from it (a calendar, a menu) where one is given, which may
+// reach past the window; the path, empty when it could not be written.
+QString Shot(QWidget* window, const QString& name, QWidget* popup = nullptr);
 
 } // namespace zq::firstday

@@ -26,7 +26,7 @@ using zq::win::UINT;
 
 namespace {
 
-constexpr int TitleLength = 64;
+constexpr int DirTitleLength = 64;
 
 // The next item after the item's subtree, depth first; null at the end.
 QTreeWidgetItem* NextOutside(QTreeWidgetItem* item)
@@ -244,7 +244,7 @@ void CTabDir3View::Apply(QTreeWidgetItem* item, const Facts& facts, const FactsM
     IFrameData* data = FrameData();
     const std::int64_t rID = tree->GetItemKey(item);
     QString text = GetRecordStateChar(facts.row) + QLatin1Char(' ')
-                   + (data ? data->Title(rID, ActualLanguage(), TitleLength) : facts.row.REG_ID);
+                   + (data ? data->Title(rID, ActualLanguage(), DirTitleLength) : facts.row.REG_ID);
     if (!item->parent() && rID == defaultRoot)
         text += QStringLiteral(" *");
     ShowItem(item, text, facts.icon, facts.overlay, children ? !children->empty() : facts.hasChildren);

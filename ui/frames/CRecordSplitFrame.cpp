@@ -14,6 +14,7 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/NewRecords.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -733,4 +734,6 @@ void CRecordSplitFrame::closeEvent(QCloseEvent* event)
     // The size, the splitter and the pages shown are kept for the record kind.
     SaveLayout();
     event->accept();
+    // A record New made and nobody touched goes with its window.
+    zq::frames::RecordWindowClosed(m_rID);
 }

@@ -1,5 +1,6 @@
 // The time box, the date picker that reports the user's changes, and a value
 // list in a keyed combo.
+#include "core/AppMessageBox.h"
 #include "core/EnumTables.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/CExtCombo.h"
@@ -8,6 +9,7 @@
 #include "ui/FillComboFromEnum.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTime>
@@ -123,7 +125,7 @@ TEST_F(TimeControls, DatePickerReportsOnlyTheUsersChanges)
     EXPECT_EQ(picker.GetTimestamp().hour, 10);
 
     picker.setFocus();
-    picker.setCurrentSection(QDateTimeEdit::DaySection);
+    picker.setCursorPosition(1);  // in the day
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(&picker, &up);
     QApplication::processEvents();
@@ -138,6 +140,98 @@ TEST_F(TimeControls, DatePickerReportsOnlyTheUsersChanges)
     EXPECT_FALSE(picker.GetTime().isValid());
     picker.SetTime(CTimestamp(2000, 2, 29));
     EXPECT_EQ(changed, 1);
+}
+
+// The date field as a user meets it: typed into when empty, the calendar at
+// its date or at today, a picked day taken, a text that is not a date kept as
+// typed and refused by name when the form reads it.
+TEST_F(TimeControls, DatePickerTakesTypingAndItsCalendarOpensAtItsDate)
+{
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char* name;
+        CTimestamp set;      // what the program showed
+        QString typed;       // typed over the whole text (nothing typed when empty)
+        QDate calendarAt;    // where the calendar opens
+        QDate held;          // the date the field then holds (invalid: none)
+        bool reported;
+    };
+    const Case cases[] = {
+        {"an empty field opens at today", CTimestamp(), {}, today, {}, false},
+        {"a set date opens at that date", CTimestamp(2026, 12, 13, 9, 30), {}, QDate(2026, 12, 13), QDate(2026, 12, 13), false},
+        {"typed into an empty field", CTimestamp(), QStringLiteral("24.12.2026"), QDate(2026, 12, 24), QDate(2026, 12, 24), true},
+        {"typed with slashes, read day first", CTimestamp(2024, 1, 1), QStringLiteral("5/3/2027"), QDate(2027, 3, 5), QDate(2027, 3, 5), true},
+        {"an impossible date opens at today", CTimestamp(2027, 1, 14), QStringLiteral("32.13.2027"), today, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExtDateTimeCtrl picker;
+        picker.SetFieldName(QStringLiteral("Start date"));
+        int changed = 0;
+        QObject::connect(&picker, &CExtDateTimeCtrl::changed, [&changed] { ++changed; });
+        picker.SetTime(c.set);
+        picker.show();
+        picker.setFocus();
+        if (!c.typed.isEmpty()) {
+            picker.selectAll();
+            for (const QChar ch : c.typed)
+                Type(&picker, ch);
+            EXPECT_EQ(picker.text(), c.typed) << "kept as typed";
+        }
+        EXPECT_EQ(changed > 0, c.reported);
+        EXPECT_EQ(picker.GetTime().date(), c.held);
+
+        QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+        QApplication::sendEvent(&picker, &open);
+        QCalendarWidget* calendar = picker.OpenCalendar();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->selectedDate(), c.calendarAt);
+        EXPECT_EQ(calendar->monthShown(), c.calendarAt.month());
+        EXPECT_EQ(calendar->yearShown(), c.calendarAt.year());
+        // A day picked there is the field's date, at the time of day it had.
+        const QDate picked = c.calendarAt.addDays(1);
+        calendar->setSelectedDate(picked);
+        emit calendar->clicked(picked);
+        EXPECT_EQ(picker.OpenCalendar(), nullptr) << "the calendar closes";
+        EXPECT_EQ(picker.GetTime().date(), picked);
+        EXPECT_EQ(picker.GetTimestamp().hour, c.set.IsNull() ? 0 : c.set.hour);
+        EXPECT_EQ(picker.text(), FormatTimestamp(CTimestamp(picked.year(), picked.month(), picked.day()), TS_DATE));
+        EXPECT_TRUE(changed > 0) << "a picked day is the user's change";
+    }
+}
+
+TEST_F(TimeControls, ADateThatIsNoDateIsRefusedByTheFieldsName)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool required;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a date", QStringLiteral("29.02.2024"), true, true},
+        {"empty where no date is needed", QString(), false, true},
+        {"empty where a day is needed", QString(), true, false},
+        {"day 32 of month 13", QStringLiteral("32.13.2027"), false, false},
+        {"31 February", QStringLiteral("31.02.2026"), false, false},
+        {"letters", QStringLiteral("soon"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zq::MessageAnswerer messages(IDOK);
+        CExtDateTimeCtrl picker;
+        picker.SetFieldName(QStringLiteral("Start date"));
+        picker.show();
+        picker.setText(c.text);
+        EXPECT_EQ(picker.CheckDate(c.required), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(messages.Count(), 0);
+            continue;
+        }
+        EXPECT_EQ(messages.LastText(), QStringLiteral("Start date: Not a valid date/time format."));
+        EXPECT_EQ(picker.text(), c.text) << "nothing the user typed is lost";
+        EXPECT_EQ(picker.selectedText(), c.text);
+    }
 }
 
 TEST_F(TimeControls, ValueListIntoAKeyedCombo)

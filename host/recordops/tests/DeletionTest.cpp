@@ -10,6 +10,10 @@
 #include "facade/CDynDatabase.h"
 
 #include <QDialog>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <functional>
 
 using namespace zq::recopstest;
 using zq::host::recordops::RID_Delete;
@@ -250,6 +254,125 @@ TEST_F(DeletionTest, ARecordsWorkRolledBackLeavesTheCachesAsTheDatabaseIs)
     EXPECT_EQ(f.m_tabAOption.GetValue(after, f.m_database, QStringLiteral("DBSTATUS"), true), before);
     ASSERT_FALSE(progress.shown.empty());
     EXPECT_EQ(progress.shown.back().text, "the last step failed");
+}
+
+// The names of the records the question is about, as the dialog lists them.
+struct NamesCase {
+    const char* name;
+    int records;
+    std::vector<QString> shown;  // first, last
+    int rows;
+};
+
+TEST_F(DeletionTest, TheQuestionNamesTheRecordsUpToTenThenHowManyMore)
+{
+    const NamesCase cases[] = {
+        {"one", 1, {QStringLiteral("'n1'"), QStringLiteral("'n1'")}, 1},
+        {"ten", 10, {QStringLiteral("'n1'"), QStringLiteral("'n10'")}, 10},
+        {"twelve", 12, {QStringLiteral("'n1'"), QStringLiteral("and 2 more")}, 11},
+    };
+    for (const NamesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int64_t> records;
+        for (int i = 1; i <= c.records; ++i)
+            records.push_back(AddItem("n" + std::to_string(i)));
+        ZqIDList list;
+        for (std::int64_t rID : records)
+            list.Add(rID);
+        QStringList names;
+        prepareDialog = [&names](QDialog& dialog) {
+            const QListWidget* shown = dialog.findChild<QListWidget*>();
+            for (int i = 0; shown && i < shown->count(); ++i)
+                names.append(shown->item(i)->text());
+        };
+        dialogAnswer = QDialog::Rejected;
+
+        RID_Delete(&list, 0);
+
+        ASSERT_EQ(names.size(), c.rows) << names.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(names.first(), c.shown[0]);
+        EXPECT_EQ(names.last(), c.shown[1]);
+        for (std::int64_t rID : records)
+            EXPECT_TRUE(Exists(rID));
+    }
+}
+
+// The accounts the program names its users by: the logged user's and the
+// administrator's. Items stand for them here: what counts is that a user's
+// ACCOUNT_RID is the record's RID.
+TEST_F(DeletionTest, TheUsersOwnAccountAndTheAdministratorsAreRefusedClearly)
+{
+    CDynDatabase& f = Facade();
+    const std::int64_t mine = AddItem("mine");
+    const std::int64_t boss = AddItem("boss");
+    const std::int64_t other = AddItem("other");
+    const std::int64_t group = AddItem("group");
+    AddLink(group, mine);
+    const std::string user = std::to_string(f.m_currentUserID);
+    const QString admin = f.GetDBAdmin();
+    const QString account = f.m_database.SQL2String(QStringLiteral("SELECT ACCOUNT_RID FROM AUSER WHERE ID = ") +
+                                                    QString::fromStdString(user), true);
+    Execute("UPDATE AUSER SET ACCOUNT_RID = '" + std::to_string(10000000 + mine) + "' WHERE ID = " + user);
+    Execute("UPDATE AOPTION SET \"VALUE\" = 'BOSS' WHERE \"NAME\" = 'DBADMIN'");
+    Execute("INSERT INTO AUSER (ID, NAME, ABASE, ACCOUNT_RID) VALUES (96999, 'Boss', 1, '" +
+            std::to_string(10000000 + boss) + "')");
+
+    const auto deleteRel = [](std::int64_t parent) {
+        return [parent](ZqIDList& l) { RID_DeleteRel(&l, parent, 1, 0, reinterpret_cast<void*>(&RemoveLink), nullptr); };
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> selected;
+        std::function<void(ZqIDList&)> run;
+        bool complete;              // the user picks the complete removal
+        const char* refusal;        // the message, empty when none
+        QStringList asked;          // the records the question names; none: no question
+        std::vector<std::int64_t> done;
+    };
+    const Case cases[] = {
+        {"the Delete of a list", {mine, boss, other}, [](ZqIDList& l) { RID_Delete(&l, 1); }, false,
+         "The logged user's own account and the administrator's account cannot be deleted: 'mine', 'boss'.",
+         {QStringLiteral("'other'")}, {other}},
+        {"a record window's own Delete", {boss}, deleteRel(0), false,
+         "The logged user's own account and the administrator's account cannot be deleted: 'boss'.", {}, {}},
+        {"deleted completely from a group", {mine}, deleteRel(group), true,
+         "The logged user's own account and the administrator's account cannot be deleted: 'mine'.",
+         {QStringLiteral("'mine'")}, {}},
+        {"only removed from a group", {mine}, deleteRel(group), false, "", {QStringLiteral("'mine'")}, {mine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        dialogTexts.clear();
+        QStringList names;
+        prepareDialog = [&names, &c](QDialog& dialog) {
+            const QListWidget* shown = dialog.findChild<QListWidget*>();
+            for (int r = 0; shown && r < shown->count(); ++r)
+                names.append(shown->item(r)->text());
+            for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+                if (c.complete && radio->text() == QStringLiteral("Complete remove from database"))
+                    radio->setChecked(true);
+        };
+        ZqIDList list;
+        for (std::int64_t rID : c.selected)
+            list.Add(rID);
+        c.run(list);
+        EXPECT_EQ(names, c.asked);
+        EXPECT_EQ(dialogTexts.empty(), c.asked.isEmpty()) << "no question when nothing is left to delete";
+        EXPECT_EQ(Ids(list), c.done);
+        EXPECT_EQ(messages.Count(), *c.refusal ? 1 : 0);
+        if (*c.refusal)
+            EXPECT_EQ(messages.LastText(), QString::fromLatin1(c.refusal));
+        EXPECT_TRUE(Exists(mine));
+        EXPECT_TRUE(Exists(boss));
+    }
+    EXPECT_FALSE(Exists(other));
+    EXPECT_EQ(Links(mine), 0) << "the removal from the group took its link";
+
+    Execute("DELETE FROM AUSER WHERE ID = 96999");
+    Execute("UPDATE AOPTION SET \"VALUE\" = '" + admin.toStdString() + "' WHERE \"NAME\" = 'DBADMIN'");
+    Execute("UPDATE AUSER SET ACCOUNT_RID = " + (account.isEmpty() ? std::string("NULL") : "'" + account.toStdString() + "'") +
+            " WHERE ID = " + user);
 }
 
 } // namespace

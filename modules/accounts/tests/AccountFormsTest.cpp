@@ -313,12 +313,14 @@ TEST_F(AccountForms, PersonDetailsAreStoredAndBadInputIsRefused)
     EXPECT_EQ(Column(person, "SET0"), "=17");  // female, composed
     EXPECT_EQ(Column(person, "CAST(DATEOFBIRTH AS DATE)"), "=1980-05-17");
 
-    // A date that does not parse stops the save: nothing written, the form keeps its edits.
+    // A date that does not parse stops the save, naming the field: nothing
+    // written, the form keeps its edits.
     Item<CExtCombo>(form, Marital)->SelectItem(1);
     Item<QLineEdit>(form, BirthDate)->setText(QStringLiteral("31.02.19x"));
     Host().Answers().Clear();
     EXPECT_FALSE(Save(form));
-    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Not a valid date/time format."));
+    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Date of birth: Not a valid date/time format."));
+    EXPECT_EQ(Host().Answers().Count(), 1) << "said once";
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
 

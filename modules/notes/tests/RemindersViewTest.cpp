@@ -5,10 +5,10 @@
 
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/CExtDateTimeCtrl.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/grid/CExtGrid.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,8 +87,8 @@ TEST_F(RemindersView, OpensWithEveryReminderOfTheUser)
     EXPECT_EQ(Listed(), (std::set<std::string> {"received mail", "sent mail", "received post", "sent post", "call"}));
     EXPECT_TRUE(Item<QRadioButton>(11004)->isChecked());
     EXPECT_TRUE(Item<QLineEdit>(11016)->isEnabled());
-    EXPECT_FALSE(Item<QDateEdit>(11011)->isEnabled());
-    EXPECT_FALSE(Item<QDateEdit>(11008)->isEnabled());
+    EXPECT_FALSE(Item<CExtDateTimeCtrl>(11011)->isEnabled());
+    EXPECT_FALSE(Item<CExtDateTimeCtrl>(11008)->isEnabled());
 
     struct Icon { const char* subject; int image; };
     for (const Icon i : {Icon {"received mail", 7}, Icon {"sent mail", 8}, Icon {"received post", 60},
@@ -113,9 +113,9 @@ TEST_F(RemindersView, OverdueOnADayEndsAtItsMidnight)
     ASSERT_NE(grid, nullptr);
     Item<QRadioButton>(11005)->click();
     EXPECT_EQ(grid->Data().RowCount(), 0) << "a new way empties the list";
-    EXPECT_TRUE(Item<QDateEdit>(11011)->isEnabled());
+    EXPECT_TRUE(Item<CExtDateTimeCtrl>(11011)->isEnabled());
     EXPECT_FALSE(Item<QLineEdit>(11016)->isEnabled());
-    Item<QDateEdit>(11011)->setDate(today);
+    Item<CExtDateTimeCtrl>(11011)->SetTime(QDateTime(today, QTime(0, 0)));
     refresh->click();
     EXPECT_EQ(Listed(), (std::set<std::string> {"yesterday noon", "last moment of yesterday"}));
 }
@@ -131,15 +131,15 @@ TEST_F(RemindersView, AnIntervalOfOneDayAndAWrongInterval)
     });
     ASSERT_NE(grid, nullptr);
     Item<QRadioButton>(11006)->click();
-    EXPECT_TRUE(Item<QDateEdit>(11008)->isEnabled());
-    EXPECT_TRUE(Item<QDateEdit>(11009)->isEnabled());
-    Item<QDateEdit>(11008)->setDate(day);
-    Item<QDateEdit>(11009)->setDate(day);
+    EXPECT_TRUE(Item<CExtDateTimeCtrl>(11008)->isEnabled());
+    EXPECT_TRUE(Item<CExtDateTimeCtrl>(11009)->isEnabled());
+    Item<CExtDateTimeCtrl>(11008)->SetTime(QDateTime(day, QTime(0, 0)));
+    Item<CExtDateTimeCtrl>(11009)->SetTime(QDateTime(day, QTime(0, 0)));
     refresh->click();
     EXPECT_EQ(Listed(), (std::set<std::string> {"first moment", "last moment"}));
 
     // "to" before "from": said, and the list stays.
-    Item<QDateEdit>(11009)->setDate(day.addDays(-1));
+    Item<CExtDateTimeCtrl>(11009)->SetTime(QDateTime(day.addDays(-1), QTime(0, 0)));
     refresh->click();
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Wrong <from,to> interval"));
     EXPECT_EQ(Listed(), (std::set<std::string> {"first moment", "last moment"}));

@@ -1,0 +1,409 @@
+// The first hour of a new user: the things met once the windows are found,
+// each checked through the real main window on an installation made by the
+// first-run script alone. One table of cases on one started program; a
+// case is a name and a function. Nothing here sets an option, a colour, a
+// seed row or a file: what a case needs it makes as a user does (menus,
+// record windows, typing, the clipboard, keys).
+#include "tests/support/FirstDay.h"
+#include "tests/support/FirstDaySuite.h"
+#include "tests/support/ProgramRun.h"
+
+#include "core/AppMessageBox.h"
+#include "core/CTimestamp.h"
+#include "host/app/CMainFrame.h"
+#include "host/app/CZqDesk.h"
+#include "ui/CExtDateTimeCtrl.h"
+#include "ui/CTimeEdit.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace zq::firstday;
+
+using FirstHourRun = SuiteRun;
+using Case = SuiteCase<FirstHourRun>;
+
+int CountOf(const Installation& installation, const std::string& sql)
+{
+    const QStringList rows = installation.Query(sql);
+    return rows.isEmpty() ? -1 : rows.first().toInt();
+}
+
+QWidget* NewCompany(Desk& desk)
+{
+    return NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
+}
+
+// Ticks or clears a check box with a click on its box, where a user clicks
+// (a wide check box takes no click at its middle).
+bool ClickCheckBox(QWidget* window, const QString& text)
+{
+    auto* box = qobject_cast<QCheckBox*>(FindButton(window, text));
+    if (!box || !box->isEnabled())
+        return false;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const bool was = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+    return box->isChecked() != was;
+}
+
+bool Save(QWidget* window)
+{
+    return ClickButton(window, QStringLiteral("Save"));
+}
+
+// The messages shown since `from`, as the user read them.
+QStringList MessagesSince(Desk& desk, int from)
+{
+    QStringList out;
+    const auto all = desk.Messages().Messages();
+    for (int i = from; i < int(all.size()); ++i)
+        out << all[std::size_t(i)].text;
+    return out;
+}
+
+// The data row of a list whose `column` reads `text`; -1 when none.
+int RowOf(const CExtGrid& grid, const QString& column, const QString& text)
+{
+    return int(GridColumn(grid, column).indexOf(text));
+}
+
+// The middle of a cell of a data row, in the list's viewport.
+QPoint CellCentre(CExtGrid& grid, int row, const QString& column)
+{
+    int position = -1;  // the column's number on the screen; -1: the row numbers
+    for (int i = 0; i < grid.ColumnCount() && !column.isEmpty(); ++i)
+        if (grid.Column(i).position >= 0 && Plain(grid.Column(i).Title()) == column)
+            position = grid.Column(i).position;
+    const QRect cell = grid.CellRect(row + 1, position + 1);
+    return cell.translated(-grid.viewport()->pos()).center();
+}
+
+// Ticks a row with the mouse, as the user does in the "Check" column.
+void Tick(CExtGrid& grid, int row)
+{
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, row, QStringLiteral("Check")));
+    WaitUntil([] { return false; }, 50);
+}
+
+// Makes a row the highlighted one with a click on its number.
+void Highlight(CExtGrid& grid, int row)
+{
+    const QPoint at = grid.CellRect(row + 1, 0).center();
+    QWidget* target = grid.childAt(at) ? grid.childAt(at) : &grid;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, at));
+    WaitUntil([&] { return grid.GetCurRow() == row; }, 2000);
+}
+
+// Ctrl+D in the list; the names the question lists (empty when none came),
+// answered with `answer` ("&OK" or "&Cancel").
+QStringList PressDelete(Desk& desk, CExtGrid& grid, const QString& answer)
+{
+    struct Seen {
+        bool asked = false;
+        QStringList names;
+    };
+    // Shared with the rule, which may outlive this call when no question comes.
+    const auto seen = std::make_shared<Seen>();
+    desk.WhenDialog(QStringLiteral("Confirm deletion"), [seen, answer](QDialog& dialog) {
+        seen->asked = true;
+        if (const QListWidget* list = dialog.findChild<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i)
+                seen->names << list->item(i)->text();
+        ClickButton(&dialog, answer);
+    });
+    // Back in the list after the question before, as a user is.
+    grid.window()->activateWindow();
+    grid.setFocus();
+    WaitUntil([&] { return grid.hasFocus(); }, 2000);
+    PressKey(&grid, Qt::Key_D, Qt::ControlModifier);
+    WaitUntil([&] { return seen->asked; }, 3000);
+    WaitUntil([] { return !QApplication::activeModalWidget(); });
+    return seen->names;
+}
+
+// A note's window with its reminder ticked; the reminder's date field.
+CExtDateTimeCtrl* ReminderDate(QWidget* note)
+{
+    if (!ClickCheckBox(note, QStringLiteral("Remind me on")))
+        return nullptr;
+    for (QLabel* label : note->findChildren<QLabel*>())
+        if (label->isVisible() && Plain(label->text()) == QStringLiteral("Reason"))
+            return qobject_cast<CExtDateTimeCtrl*>(FieldByLabel(label->parentWidget(), QStringLiteral("Date")));
+    return nullptr;
+}
+
+const Case Cases[] = {
+    // ---- Fields and records ----------------------------------------------
+    {"a note's reminder date takes typing, and its calendar opens at the field's date or at today",
+     [](FirstHourRun& run) {
+         QWidget* note = NewRecord(run.desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         CExtDateTimeCtrl* remind = ReminderDate(note);
+         ASSERT_NE(remind, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(remind->isEnabled());
+         // Opened from the keyboard: at the field's date, or at today when it holds none.
+         const QDate shown = remind->GetTime().isValid() ? remind->GetTime().date() : QDate::currentDate();
+         remind->setFocus();
+         PressKey(remind, Qt::Key_Down, Qt::AltModifier);
+         ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() != nullptr; }));
+         EXPECT_EQ(remind->OpenCalendar()->selectedDate(), shown);
+         EXPECT_NE(remind->OpenCalendar()->yearShown(), 1900);
+         PressKey(remind->OpenCalendar(), Qt::Key_Escape);
+         ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() == nullptr; }));
+
+         ASSERT_TRUE(TypeInto(remind, QStringLiteral("24.12.2026")));
+         EXPECT_EQ(remind->text(), QStringLiteral("24.12.2026"));
+         // The note's time of day is typed too.
+         auto* time = note->findChild<CTimeEdit*>();
+         ASSERT_NE(time, nullptr);
+         ASSERT_TRUE(TypeInto(time, QStringLiteral("9:30")));
+         PressKey(remind, Qt::Key_Down, Qt::AltModifier);
+         ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() != nullptr; }));
+         EXPECT_EQ(remind->OpenCalendar()->selectedDate(), QDate(2026, 12, 24));
+         EXPECT_FALSE(Shot(note, QStringLiteral("note-reminder"), remind->OpenCalendar()).isEmpty());
+         PressKey(remind->OpenCalendar(), Qt::Key_Escape);
+         WaitUntil([&] { return remind->OpenCalendar() == nullptr; });
+
+         ASSERT_TRUE(TypeInto(FieldByLabel(note, QStringLiteral("Subject")), QStringLiteral("Dentist")));
+         ASSERT_TRUE(Save(note));
+         EXPECT_TRUE(WaitUntil([&] {
+             return run.installation.Query("SELECT EXTRACT(DAY FROM REMIND_DATE) || '.' || EXTRACT(MONTH FROM REMIND_DATE) "
+                                           "|| '.' || EXTRACT(YEAR FROM REMIND_DATE) || ' ' || EXTRACT(HOUR FROM \"DATE\") "
+                                           "|| ':' || EXTRACT(MINUTE FROM \"DATE\") FROM NOTE WHERE SUBJECT = 'Dentist'")
+                 == QStringList {QStringLiteral("24.12.2026 9:30")};
+         })) << run.desk.Diagnose();
+         CloseWindow(note);
+     }},
+    {"an impossible date is refused by the field's name, and nothing typed is lost",
+     [](FirstHourRun& run) {
+         struct Field {
+             const char* record;
+             std::function<QWidget*(Desk&)> make;
+             const char* label;
+             const char* table;
+         };
+         const Field fields[] = {
+             {"a task",
+              [](Desk& d) { return NewRecord(d, QStringLiteral("&Task manager"), {QStringLiteral("&New"), QStringLiteral("&Task")}); },
+              "Start date", "TASK"},
+             {"a person",
+              [](Desk& d) { return NewRecord(d, QStringLiteral("Account manager"), {QStringLiteral("&Person account")}); },
+              "Date of birth", "ACCOUNT"},
+         };
+         for (const Field& f : fields) {
+             SCOPED_TRACE(f.record);
+             QWidget* window = f.make(run.desk);
+             ASSERT_NE(window, nullptr) << run.desk.Diagnose();
+             QWidget* date = FieldByLabel(window, QString::fromLatin1(f.label));
+             ASSERT_NE(date, nullptr);
+             const int before = run.desk.Messages().Count();
+             const int stored = CountOf(run.installation, std::string("SELECT COUNT(*) FROM ") + f.table);
+             ASSERT_TRUE(TypeInto(date, QStringLiteral("32.13.2027")));
+             ASSERT_TRUE(Save(window));
+             EXPECT_TRUE(WaitUntil([&] { return run.desk.Messages().Count() > before; }));
+             EXPECT_EQ(MessagesSince(run.desk, before),
+                       QStringList {QString::fromLatin1(f.label) + QStringLiteral(": Not a valid date/time format.")});
+             EXPECT_EQ(qobject_cast<QLineEdit*>(date)->text(), QStringLiteral("32.13.2027")) << "kept as typed";
+             EXPECT_TRUE(date->hasFocus());
+             // A real date is saved.
+             ASSERT_TRUE(TypeInto(date, QStringLiteral("14.01.2027")));
+             ASSERT_TRUE(Save(window));
+             EXPECT_EQ(CountOf(run.installation, std::string("SELECT COUNT(*) FROM ") + f.table), stored);
+             EXPECT_GE(CountOf(run.installation,
+                               std::string("SELECT COUNT(*) FROM ") + f.table + " WHERE CAST(" +
+                                   (std::string(f.table) == "TASK" ? "\"DATE\"" : "DATEOFBIRTH") + " AS DATE) = '2027-01-14'"),
+                       1)
+                 << run.desk.Diagnose();
+             CloseWindow(window);
+         }
+     }},
+    {"a 370-character name pasted into an account is cut at its column's 255 and says so",
+     [](FirstHourRun& run) {
+         QWidget* company = NewCompany(run.desk);
+         ASSERT_NE(company, nullptr) << run.desk.Diagnose();
+         QWidget* name = FieldByLabel(company, QStringLiteral("Full name"));
+         ASSERT_NE(name, nullptr);
+         const QString pasted = QStringLiteral("Long Name Ltd ") + QString(356, u'n');
+         ASSERT_EQ(pasted.size(), 370);
+         QApplication::clipboard()->setText(pasted);
+         const int before = run.desk.Messages().Count();
+         name->setFocus();
+         PressKey(name, Qt::Key_V, Qt::ControlModifier);
+         EXPECT_TRUE(WaitUntil([&] { return run.desk.Messages().Count() > before; }));
+         EXPECT_EQ(MessagesSince(run.desk, before),
+                   QStringList {QStringLiteral("The text is too long for this field: it holds at most 255 characters. "
+                                               "The last 115 characters were not inserted.")});
+         EXPECT_EQ(qobject_cast<QLineEdit*>(name)->text(), pasted.left(255));
+         ASSERT_TRUE(Save(company));
+         EXPECT_EQ(run.installation.Query("SELECT CHAR_LENGTH(NAME) FROM ACCOUNT WHERE NAME STARTING WITH 'Long Name Ltd'"),
+                   QStringList {QStringLiteral("255")})
+             << run.desk.Diagnose();
+         CloseWindow(company);
+     }},
+    {"a record made with New and closed untouched is gone, as if never made",
+     [](FirstHourRun& run) {
+         struct Kind {
+             const char* name;
+             const char* manager;
+             QStringList menu;
+             const char* table;
+             bool typeAndDrop;  // the user types, then answers No to saving
+         };
+         const Kind kinds[] = {
+             {"company", "Account manager", {QStringLiteral("&Company account")}, "ACCOUNT", false},
+             {"person", "Account manager", {QStringLiteral("&Person account")}, "ACCOUNT", false},
+             {"note", "&Note manager", {QStringLiteral("&New"), QStringLiteral("&Note")}, "NOTE", false},
+             {"task", "&Task manager", {QStringLiteral("&New"), QStringLiteral("&Task")}, "TASK", false},
+             {"company named, then not saved", "Account manager", {QStringLiteral("&Company account")}, "ACCOUNT", true},
+         };
+         for (const Kind& k : kinds) {
+             SCOPED_TRACE(k.name);
+             const std::string rows = std::string("SELECT COUNT(*) FROM ") + k.table;
+             const int records = CountOf(run.installation, rows);
+             const int registrations = CountOf(run.installation, "SELECT COUNT(*) FROM REGISTRATION");
+             const int links = CountOf(run.installation, "SELECT COUNT(*) FROM OBJECT_RELATION2");
+             QWidget* window = NewRecord(run.desk, QString::fromLatin1(k.manager), k.menu);
+             ASSERT_NE(window, nullptr) << run.desk.Diagnose();
+             EXPECT_EQ(CountOf(run.installation, rows), records + 1) << "New stores the record at once";
+             std::optional<zq::MessageAnswerer> no;
+             if (k.typeAndDrop) {
+                 ASSERT_TRUE(TypeInto(FieldByLabel(window, QStringLiteral("Full name")), QStringLiteral("Never mind")));
+                 no.emplace(IDNO);  // "Do you want to save changes ?" No
+             }
+             ASSERT_TRUE(CloseWindow(window));
+             EXPECT_TRUE(WaitUntil([&] { return CountOf(run.installation, rows) == records; })) << run.desk.Diagnose();
+             EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM REGISTRATION"), registrations);
+             EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM OBJECT_RELATION2"), links);
+         }
+     }},
+    {"Delete names what it deletes, takes the ticked rows only from a ticked row, and keeps the users' accounts",
+     [](FirstHourRun& run) {
+         // Three companies, made and named as a user makes them.
+         const QStringList names {QStringLiteral("Delta One"), QStringLiteral("Delta Two"), QStringLiteral("Delta Three")};
+         for (const QString& n : names) {
+             QWidget* company = NewCompany(run.desk);
+             ASSERT_NE(company, nullptr) << run.desk.Diagnose();
+             ASSERT_TRUE(TypeInto(FieldByLabel(company, QStringLiteral("Full name")), n));
+             ASSERT_TRUE(Save(company));
+             CloseWindow(company);
+         }
+         QWidget* manager = OpenManager(run.desk, QStringLiteral("Account manager"));
+         ASSERT_NE(manager, nullptr);
+         // Every account, the user's own among them: the search over the whole tree.
+         if (auto* ignore = qobject_cast<QCheckBox*>(FindButton(manager, QStringLiteral("ignore tree selection")));
+             ignore && !ignore->isChecked())
+             ASSERT_TRUE(ClickCheckBox(manager, QStringLiteral("ignore tree selection")));
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         const QString admin = run.installation.Query("SELECT \"VALUE\" FROM AOPTION WHERE \"NAME\" = 'DBADMIN'").value(0);
+         ASSERT_TRUE(WaitUntil([&] { return RowOf(*grid, QStringLiteral("Full name"), admin) >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Full name")).join(QStringLiteral(" | ")).toStdString() << run.desk.Diagnose();
+         for (const QString& n : names)
+             ASSERT_GE(RowOf(*grid, QStringLiteral("Full name"), n), 0) << n.toStdString();
+         const auto row = [&](const QString& n) { return RowOf(*grid, QStringLiteral("Full name"), n); };
+
+         Tick(*grid, row(names[0]));
+         Tick(*grid, row(names[1]));
+         struct Press {
+             const char* what;
+             QString highlighted;
+             QStringList asked;
+         };
+         const Press presses[] = {
+             {"on a row that is not ticked: that row alone", names[2], {QStringLiteral("'Delta Three'")}},
+             {"on a ticked row: the ticked rows", names[0], {QStringLiteral("'Delta One'"), QStringLiteral("'Delta Two'")}},
+         };
+         for (const Press& p : presses) {
+             SCOPED_TRACE(p.what);
+             Highlight(*grid, row(p.highlighted));
+             EXPECT_EQ(PressDelete(run.desk, *grid, QStringLiteral("&Cancel")), p.asked) << run.desk.Diagnose();
+         }
+         // The administrator's own account, ticked with the others: refused by name.
+         Tick(*grid, row(admin));
+         Highlight(*grid, row(admin));
+         const int before = run.desk.Messages().Count();
+         EXPECT_EQ(PressDelete(run.desk, *grid, QStringLiteral("&OK")),
+                   (QStringList {QStringLiteral("'Delta One'"), QStringLiteral("'Delta Two'")}));
+         EXPECT_EQ(MessagesSince(run.desk, before).value(0),
+                   QStringLiteral("The logged user's own account and the administrator's account cannot be deleted: '%1'.")
+                       .arg(admin))
+             << run.desk.Diagnose();
+         EXPECT_EQ(run.installation.Query("SELECT NAME FROM ACCOUNT WHERE NAME STARTING WITH 'Delta' ORDER BY NAME"),
+                   QStringList {QStringLiteral("Delta Three")});
+         EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM ACCOUNT A JOIN REGISTRATION R ON R.ID = A.REG_ID "
+                                             "JOIN AUSER U ON U.ACCOUNT_RID = R.REG_ID"),
+                   1)
+             << "the administrator keeps his account";
+         EXPECT_TRUE(WaitUntil([&] { return row(names[0]) < 0 && row(names[1]) < 0; })) << "the list follows";
+     }},
+    {"dates read one way everywhere: the reminders' days as the lists' dates",
+     [](FirstHourRun& run) {
+         QWidget* reminders = OpenManager(run.desk, QStringLiteral("&Reminders"));
+         ASSERT_NE(reminders, nullptr) << run.desk.Diagnose();
+         const QString today = FormatTimestamp(TimestampNow(), TS_DATE);
+         ASSERT_EQ(today.size(), 10);
+         for (const char* label : {"Overdue on", "from", "to"}) {
+             SCOPED_TRACE(label);
+             auto* day = qobject_cast<QLineEdit*>(FieldByLabel(reminders, QString::fromLatin1(label)));
+             if (!day) {  // the overdue day sits right of its radio button
+                 for (auto* field : reminders->findChildren<CExtDateTimeCtrl*>())
+                     if (field->FieldName().contains(QString::fromLatin1(label), Qt::CaseInsensitive))
+                         day = field;
+             }
+             ASSERT_NE(day, nullptr);
+             EXPECT_EQ(day->text(), today);
+         }
+         // The reminder saved for 24 December reads the same way in the
+         // reminders found and in the note manager's list.
+         const auto dentist = [](CExtGrid& grid) {
+             QStringList cells;
+             const int row = RowOf(grid, QStringLiteral("Subject"), QStringLiteral("Dentist"));
+             for (int i = 0; i < grid.ColumnCount() && row >= 0; ++i)
+                 if (grid.Column(i).position >= 0)
+                     cells << GridCell(grid, row, grid.Column(i).Title());
+             return cells;
+         };
+         QWidget* notes = OpenManager(run.desk, QStringLiteral("&Note manager"));
+         ASSERT_NE(notes, nullptr);
+         ClickButton(notes, QStringLiteral("&Find"));
+         for (QWidget* list : {reminders, notes}) {
+             CExtGrid* grid = FindGrid(list);
+             ASSERT_NE(grid, nullptr);
+             EXPECT_TRUE(WaitUntil([&] { return !dentist(*grid).isEmpty(); }))
+                 << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
+             EXPECT_FALSE(dentist(*grid).filter(QStringLiteral("24.12.2026")).isEmpty())
+                 << dentist(*grid).join(QStringLiteral(" | ")).toStdString();
+         }
+     }},
+};
+
+using FirstHour = FirstDaySuite;
+
+// One program start for every case, in the order of the table.
+TEST_F(FirstHour, TheFirstHourOfANewUser)
+{
+    RunCases(Cases);
+}
+
+} // namespace
