@@ -185,6 +185,9 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
     s_DynFunctionParam param {viewID != 0 ? viewID : GetViewID(wnd), DYNMODE_QUERY, place, 0, wnd, 0};
     QMenu menu(wnd);
     Reg().functions.FillPopupMenu(&menu, parentID, param.viewID, true, &param);
+    // Nothing placed for the view: no empty box pops up.
+    if (menu.actions().isEmpty())
+        return 1;
     const QPoint at = x < 0 && y < 0 ? QCursor::pos() : QPoint(x, y);
     if (QAction* chosen = menu.exec(at)) {
         s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};

@@ -8,6 +8,7 @@
 #include "core/SelectRow.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/ViewMenu.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
@@ -43,6 +44,13 @@ bool FillMenu(QMenu* menu, QWidget* target, int viewID)
     return Reg().functions.FillMenu(menu, &param);
 }
 
+// A view's menu lives with the module that registered the view.
+const s_DynMenuResource* ViewMenuResource(const s_DynView& view)
+{
+    const void* owner = view.viewClass ? static_cast<const void*>(view.viewClass) : reinterpret_cast<const void*>(view.open);
+    return Reg().modules.FindMenuResource(view.menuID, owner);
+}
+
 } // namespace
 
 void InstallFrameHooks(CDynDatabase* facade)
@@ -55,6 +63,7 @@ void InstallFrameHooks(CDynDatabase* facade)
     zq::grid::SetDragFormats(Context().ddrid, Context().ddridinfo);
     zq::grid::SetColumnSelector(ChooseColumns);
     zq::frames::SetMenuFiller(FillMenu);
+    zq::frames::SetMenuResourceSource(ViewMenuResource);
 }
 
 void RemoveFrameHooks()
@@ -63,6 +72,7 @@ void RemoveFrameHooks()
     zq::grid::SetRidToRIdConverter(nullptr);
     zq::grid::SetColumnSelector(nullptr);
     zq::frames::SetMenuFiller(nullptr);
+    zq::frames::SetMenuResourceSource(nullptr);
 }
 
 } // namespace zq::host::views

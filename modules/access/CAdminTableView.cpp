@@ -11,6 +11,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridSelection.h"
 
@@ -33,7 +34,8 @@ void CAdminTableView::SetUp(const std::vector<zq::grid::s_GridColumn>& columns)
 {
     m_layout->addWidget(m_grid, 1);
     zq::guard::SetUpGrid(*m_grid, this, columns, 700, true);
-    zq::guard::ShowMenusOnRightClick(*m_grid, this, false);
+    // The database and option lists show their functions on any right click.
+    InstallGridFunctionMenu(zq::guard::State().services, *m_grid, this, zq::frames::FunctionMenuAt::Anywhere);
 }
 
 void CAdminTableView::LoadKeys(CDynDatabase& facade)
