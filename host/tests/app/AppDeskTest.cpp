@@ -27,6 +27,7 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
+#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
@@ -384,6 +385,11 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Splitter()->RowCount(), 2);
     EXPECT_EQ(record->size(), QSize(760, 520)) << "the size saved, not grown by the frame";
+    // The lower area shows its page without View > Child window.
+    ASSERT_NE(record->LowerFolder(), nullptr);
+    EXPECT_NE(record->LowerFolder()->Page(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return record->Splitter()->sizes().value(1) >= 50; }, 3000))
+        << record->Splitter()->sizes().value(0) << " " << record->Splitter()->sizes().value(1);
     // Another record of the same kind takes the same layout.
     auto* other = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordB));
     ASSERT_NE(other, nullptr);
