@@ -168,11 +168,13 @@ void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
     CDataAccessObjectBase* table = tables->GetBase(entry.tableID);
     zq::RootLog().Log(5, u"Initialising table %s", table->GetTableName());
     const int type = table->GetCacheType();
+    // A table registered without a size is not counted: a count reads the
+    // whole table, which for a table of hundreds of thousands of rows costs
+    // seconds at every start. Its cache starts at the size for an empty
+    // table and grows with the rows it takes in, loaded whole or on demand.
     int hash = entry.hashSize;
-    if (hash == 0 && type != 5) {
-        ++m_queries;
-        hash = ComputeHashSize(type, db.GetRowCount(table->GetTableName()));
-    }
+    if (hash == 0 && type != 5)
+        hash = ComputeHashSize(type, 0);
     entry.changeID = 0;
     entry.updateTime = CTimestamp();
     entry.loaded = false;

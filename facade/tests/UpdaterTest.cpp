@@ -38,6 +38,29 @@ TEST_F(Updater, ExportPairsAreLoadedAtTheStart)
     EXPECT_EQ(F().m_tabExportPair.GetBucketCount(), 300);
 }
 
+TEST_F(Updater, StartCountsNoTable)
+{
+    // Every table of the start set is registered without a size: none is
+    // counted, those loaded whole are loaded and the others start empty.
+    CExtDatabase& db = F().m_database;
+    const int logged = zq::RootLog().GetCount();
+    db.logStatements = true;
+    F().m_updater.Init(db);
+    db.logStatements = false;
+    const std::vector<s_LogEntry> entries = zq::RootLog().GetEntries();
+    int statements = 0;
+    for (std::size_t i = std::size_t(std::max(0, logged)); i < entries.size(); ++i) {
+        if (!entries[i].text.startsWith(QStringLiteral("SQL: ")))
+            continue;
+        ++statements;
+        EXPECT_FALSE(entries[i].text.contains(QStringLiteral("COUNT("), Qt::CaseInsensitive)) << entries[i].text.toStdString();
+    }
+    EXPECT_GT(statements, 10) << "the start's statements are logged";
+    EXPECT_GT(F().m_tabRegistration.GetCachedCount(), 0);
+    EXPECT_GT(F().m_tabATable.GetCachedCount(), 10);
+    EXPECT_EQ(F().m_tabString.GetCachedCount(), 0);
+}
+
 TEST_F(Updater, IdlePassCostsTwoQueriesWhateverTheTables)
 {
     F().m_updater.RefreshBlocking(F().m_database);

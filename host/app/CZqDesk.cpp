@@ -619,7 +619,7 @@ bool CZqDesk::Connect()
     m_db->m_updater.AddCache(&m_db->m_stringLocalCache);
     m_db->m_updater.AddCache(&m_watcher);
 
-    reg.commands.Execute(QStringLiteral("load ") + c.autoexecPath);
+    RunStartScript(c.autoexecPath);
 
     if (p.autostart)
         StartDBIfNotRunning();
@@ -648,7 +648,7 @@ bool CZqDesk::Connect()
     ConnectViews();
 
     Info(u"Loading script: dbconnect.cmd");
-    reg.commands.Execute(QStringLiteral("load ") + c.dbconnectPath);
+    RunStartScript(c.dbconnectPath);
     reg.userJobs.Load(c.guiIniPath);
     if (m_thread)
         m_thread->SuspendRefresh(false);
@@ -670,6 +670,19 @@ bool CZqDesk::Connect()
     }
     UpdateLanguageButtons();
     return true;
+}
+
+void CZqDesk::RunStartScript(const QString& path)
+{
+    // The same as the line `load <path>`, with the script's own answer.
+    zq::RootLog().Log(LevelInfo, u"load %s", path);
+    const bool ran = zq::host::Reg().commands.RunScript(path) == 0;
+    // Unattended, nothing but the script can end the run: a script that cannot
+    // run at all (missing, not a regular file, too large) fails the connect,
+    // which shuts down and ends the program with the connect's exit code.
+    // A user at the screen reads the log line and goes on.
+    if (!ran && m_unattended && !m_loginRunner)
+        throw CZQException(QStringLiteral("Script '%1' could not be run").arg(path));
 }
 
 void CZqDesk::StartDBIfNotRunning()

@@ -58,6 +58,9 @@ public:
     void OnConnect();
     bool Connect();
     void StartDBIfNotRunning();
+    // Runs a start-up script as `load` does; unattended, one that cannot be
+    // run at all fails the connect.
+    void RunStartScript(const QString& path);
     bool LoadIconResources();
     void FreeIconResources();
     void OnDisconnect();

@@ -48,6 +48,7 @@ s_DynServices* AccListServices() { return State().services; }
 CAccountListView::CAccountListView(int viewID, QWidget* parent)
     : CRelFormView(parent)
     , m_grid(new CExtGrid(this))
+    , m_stream(std::make_unique<zq::frames::CListedRowsStream<s_AccountListItem>>(m_listed, *m_grid))
     , m_viewID(viewID)
 {
     zq::win::setCtrlId(m_grid, 10000);
@@ -69,49 +70,25 @@ void CAccountListView::InitList()
 
 // ---- rows ----------------------------------------------------------------------------
 
-bool CAccountListView::ReadRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                                const QString& source, std::vector<s_AccountListItem>& rows)
+int CAccountListView::ListRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
+                               const QString& source, bool keepIfNone)
 {
     CDynDatabase* facade = AccListFacade();
     if (!facade || !State().accounts)
-        return false;
+        return -1;
     CExtWaitCursor wait;
-    try {
-        CRecordsetU rs(&facade->m_database);
-        rs.SetQueryParams(params);
-        rs.SetRowsetSize(25);
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-        while (!rs.IsEOF()) {
-            s_AccountListItem item;
-            ReadAccountItem(*facade, rs, withLink, item);
-            if (const s_AccountListItem* listed = m_listed.Find(item.registration.ID))
-                item.checkState = listed->checkState;
-            rows.push_back(std::move(item));
-            if (static_cast<int>(rows.size()) > m_rowLimit) {
-                AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
-                break;
-            }
-            rs.MoveNext();
-        }
-    } catch (const CDBException& e) {
-        ModuleLog().LogSource(source, 2, u"%s\r\n%s", e.m_strError, sql);
-        e.ReportError();
-        return false;
-    }
-    return true;
-}
-
-void CAccountListView::ShowRows(std::vector<s_AccountListItem> rows)
-{
-    const std::size_t buckets = static_cast<std::size_t>(std::max(m_rowLimit, 0)) + 3;
-    m_listed.Assign(std::move(rows), buckets, [](const s_AccountListItem& item) { return item.registration.ID; });
-    const std::vector<s_AccountListItem>& listed = m_listed.Rows();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(listed.size()));
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        FillRow(static_cast<int>(i), listed[i]);
-    m_grid->RestoreViewState();
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_AccountListItem>>();
+    hooks->keyOf = [](const s_AccountListItem& item) { return item.account.ID; };
+    hooks->rIDOf = [](const s_AccountListItem& item) {
+        return item.registration.ID != 0 ? item.registration.ID : item.account.REG_ID;
+    };
+    hooks->read = [facade, withLink](CRecordsetU& rs, s_AccountListItem& item) {
+        ReadAccountItem(*facade, rs, withLink, item);
+        return true;
+    };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_AccountListItem& item) { FillRow(gridRow, item); };
+    hooks->carry = [](const s_AccountListItem& before, s_AccountListItem& item) { item.checkState = before.checkState; };
+    return m_stream->Start(facade->m_database, sql, params, m_rowLimit, source, std::move(hooks), keepIfNone);
 }
 
 bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
@@ -122,12 +99,9 @@ bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
     const QString sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID "
                                        "AND rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
                             .arg(AccountSelectList(*facade, true), State().accounts->GetTableName());
-    std::vector<s_AccountListItem> rows;
-    if (!ReadRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, true, source,
-                  rows))
-        return false;
-    ShowRows(std::move(rows));
-    return true;
+    return ListRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, true,
+                    source, false)
+        >= 0;
 }
 
 void CAccountListView::FillRow(int gridRow, const s_AccountListItem& item)

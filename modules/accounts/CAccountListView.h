@@ -11,12 +11,14 @@
 
 #include "ui/frames/CRelFormView.h"
 #include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include "core/db/QueryParam.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CExtGrid;
@@ -61,19 +63,21 @@ protected:
     // The window named as the source of the new account's notice.
     virtual QWidget* NewAccountSender() = 0;
 
-    // Replaces `rows` by the rows of the statement (check marks carried over,
-    // the row limit applied); false when the statement failed (logged under
-    // `source` with the statement).
-    bool ReadRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                  const QString& source, std::vector<zq::accounts::s_AccountListItem>& rows);
-    // Replaces the list and refills the grid with redraw off.
-    void ShowRows(std::vector<zq::accounts::s_AccountListItem> rows);
+    // Lists the rows of the statement: the first page at once, the rest
+    // while the user already sees it (check marks carried over, the row
+    // limit applied). -1 when the statement failed (logged under `source`
+    // with the statement), else the rows shown at once; with `keepIfNone`
+    // a statement without rows leaves the list as it was.
+    int ListRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
+                 const QString& source, bool keepIfNone);
     // The members of `parent` (statement under `source`); false on an error.
     bool ListMembers(std::int64_t parent, const QString& source);
     void NewAccount(int otype);
 
     CExtGrid* m_grid = nullptr;
     zq::frames::CListedRows<zq::accounts::s_AccountListItem> m_listed;
+    // Reads the listed rows while the list is shown; ends with the view.
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::accounts::s_AccountListItem>> m_stream;
     int m_rowLimit = 0;
 
 private:

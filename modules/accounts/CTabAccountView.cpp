@@ -134,10 +134,10 @@ void CTabAccountView::SearchFilterName()
         sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"%3\" LIKE ?%4");
     }
     sql = sql.arg(AccountSelectList(*facade, false), accounts->GetTableName(), quoted, QLatin1String(zq::db::LikeEscape));
-    std::vector<s_AccountListItem> rows;
-    if (!ReadRows(sql, {pattern}, false, QStringLiteral("CTabAccountView::SearchFilterName"), rows))
+    const int shown = ListRows(sql, {pattern}, false, QStringLiteral("CTabAccountView::SearchFilterName"), true);
+    if (shown < 0)
         return;
-    if (rows.empty()) {
+    if (shown == 0) {
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
@@ -147,7 +147,6 @@ void CTabAccountView::SearchFilterName()
         m_tree->SelectRecord(0);
         m_tree->MarkRecord(node);
     }
-    ShowRows(std::move(rows));
     m_grid->setFocus();
 }
 

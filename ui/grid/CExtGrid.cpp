@@ -261,6 +261,18 @@ void CExtGrid::SetRowSource(int n, std::shared_ptr<const GridRowSource> source)
         SetCurRow(0);
 }
 
+void CExtGrid::AppendSourceRows(int firstItem, int count)
+{
+    if (!m_rowSource || count < 1)
+        return;
+    const int first = m_data.RowCount();
+    m_data.AppendOnDemand(firstItem, count, m_dataRowHeight);
+    // Before the empty last line; heights are the default ones.
+    InsertRows(first + 1, count);
+    if (m_rowSelect && first == 0)
+        SetCurRow(0);
+}
+
 void CExtGrid::EndRowSource()
 {
     SetRowsOnDemand(false);

@@ -52,6 +52,10 @@ public:
     // would give. SetRowCount and Reset end it.
     void SetRowSource(int rows, std::shared_ptr<const zq::grid::GridRowSource> source);
     const zq::grid::GridRowSource* RowSource() const { return m_rowSource.get(); }
+    // Appends `count` rows made on demand by the row source from its items
+    // firstItem, firstItem + 1, ... (a list that grows while its statement
+    // is read). Nothing without a row source.
+    void AppendSourceRows(int firstItem, int count);
     void Reset();
 
     // Typed setters by domain (column = definition index); -1 for a hidden

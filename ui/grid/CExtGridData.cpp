@@ -78,6 +78,19 @@ void CExtGridData::ResetOnDemand(int rows, int height, const zq::grid::GridRowSo
     Relist(rows, height, false, &source);
     m_pending = RowCount();
     m_make = std::move(make);
+    m_source = &source;
+}
+
+void CExtGridData::AppendOnDemand(int firstItem, int rows, int height)
+{
+    if (!m_source)
+        return;
+    m_rows.reserve(m_rows.size() + std::size_t(std::max(0, rows)));
+    for (int i = 0; i < rows; ++i) {
+        AddRow(height);
+        TakeItem(*m_rows.back(), firstItem + i, *m_source);
+        ++m_pending;
+    }
 }
 
 int CExtGridData::FindRow(std::int64_t key) const
@@ -171,6 +184,7 @@ void CExtGridData::Relist(int rows, int height, bool empty, const zq::grid::Grid
     }
     m_pending = 0;
     m_make = nullptr;
+    m_source = nullptr;
     while (m_rows.size() < count) {
         const int added = AddRow(height);
         if (source)

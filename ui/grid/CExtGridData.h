@@ -46,6 +46,9 @@ public:
     // store has emptied it. Rows kept in place are emptied only then.
     using RowMaker = std::function<void(int row, int item)>;
     void ResetOnDemand(int rows, int height, const zq::grid::GridRowSource& source, RowMaker make);
+    // Appends n rows made on demand by the source given to ResetOnDemand:
+    // items firstItem, firstItem + 1, ... Nothing without a source.
+    void AppendOnDemand(int firstItem, int rows, int height);
     bool IsMade(int row) const { return m_pending == 0 || !IsValidRow(row) || m_rows[std::size_t(row)]->sourceItem < 0; }
     int PendingCount() const { return m_pending; }
     // Makes the row if it is not made yet (nothing for an index out of range).
@@ -63,19 +66,24 @@ public:
     // Visits every row with its display index in the order the rows were
     // made, which is their order in memory: a pass over many rows then reads
     // memory front to back instead of jumping about.
-    // The cell at `position` of rows a little ahead is fetched early.
-    // Rows not made yet are made first.
+    // The cell at `position` of rows ahead and its text are fetched early,
+    // one step of the chain row -> cell -> text at a time, so that a pass
+    // over more rows than the caches hold waits for memory once per row
+    // instead of three times. Rows not made yet are made first.
     template <class F>
     void ForEachInMemoryOrder(int position, F visit) const
     {
         if (m_pending > 0)
             const_cast<CExtGridData*>(this)->MakeAll();
         const std::size_t n = m_created.size();
+        const std::size_t p = std::size_t(position);
         for (std::size_t k = 0; k < n; ++k) {
+            if (k + 24 < n)
+                __builtin_prefetch(m_created[k + 24]);
             if (k + 16 < n)
-                __builtin_prefetch(m_created[k + 16]);
-            if (k + 8 < n)
-                __builtin_prefetch(m_created[k + 8]->cells.data() + position);
+                __builtin_prefetch(m_created[k + 16]->cells.data() + p);
+            if (k + 8 < n && p < m_created[k + 8]->cells.size())
+                __builtin_prefetch(m_created[k + 8]->cells[p].text.constData());
             visit(*m_created[k], m_createdIndex[k]);
         }
     }
@@ -97,4 +105,5 @@ private:
     int m_cells = 0;
     int m_pending = 0;  // rows not made yet
     RowMaker m_make;
+    const zq::grid::GridRowSource* m_source = nullptr;
 };

@@ -50,15 +50,17 @@ std::uint64_t orderedBits(double d)
     return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-// Stable radix sort by a 64-bit key, eleven bits at a time, least
-// significant first; digits in which no two keys differ are skipped.
-// Linear in the rows.
+// Stable radix sort by a 64-bit key, a byte at a time, least significant
+// first; bytes in which no two keys differ are skipped. Linear in the rows:
+// with 256 places to write to, a pass keeps its places in the first-level
+// cache however many rows it moves (wider digits lose that past some tens
+// of thousands of rows).
 template <class T, class KeyOf>
 void radixSort(std::vector<T>& items, KeyOf keyOf)
 {
     if (items.size() < 2)
         return;
-    constexpr int digitBits = 11;
+    constexpr int digitBits = 8;
     constexpr std::uint64_t digitMask = (std::uint64_t(1) << digitBits) - 1;
     std::uint64_t differ = 0;
     const std::uint64_t first = keyOf(items.front());
@@ -113,9 +115,10 @@ void placeByIndex(const std::vector<T>& items, std::vector<T>& out)
 // their keys: flag set puts the largest value on top, clear the smallest;
 // equal values keep the rows' order.
 template <class Collect>
-std::vector<int> sortedRows(bool flag, Collect collect)
+std::vector<int> sortedRows(bool flag, std::size_t expected, Collect collect)
 {
     std::vector<KeyedRow> keyed;
+    keyed.reserve(expected);
     collect([&](std::uint64_t key, int row) { keyed.push_back({flag ? ~key : key, row}); });
     // The walk in memory order hands the rows over in any order: by index first.
     std::vector<KeyedRow> byIndex(keyed.size());
@@ -164,7 +167,7 @@ void foldToUtf8(const QString& text, std::string& out)
 // buffer. The rows are first put in order by the first sixteen bytes of
 // their keys, then each run of equal beginnings by the whole keys.
 template <class Collect>
-std::vector<int> sortedTextRows(bool flag, Collect collect)
+std::vector<int> sortedTextRows(bool flag, std::size_t expected, Collect collect)
 {
     struct Key {
         std::uint64_t key;   // bytes 0-7 of the collation key, inverted for the other order
@@ -175,6 +178,8 @@ std::vector<int> sortedTextRows(bool flag, Collect collect)
     std::string keys;
     std::string folded;  // the case-folded text in UTF-8, reused for every row
     std::vector<Key> keyed;
+    keyed.reserve(expected);
+    keys.reserve(expected * 16);
     collect([&](const QString& text, int i) {
         foldToUtf8(text, folded);
         const std::size_t need = std::strxfrm(nullptr, folded.c_str(), 0);
@@ -261,16 +266,16 @@ void CExtGrid::SortByColumn(int c, bool flag)
         std::vector<int> sorted;
         switch (kind) {
         case CompareKind::Int:
-            sorted = sortedRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(std::int64_t(c.value.Int())), i); }); });
+            sorted = sortedRows(flag, std::size_t(n), [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(std::int64_t(c.value.Int())), i); }); });
             break;
         case CompareKind::Int64:
-            sorted = sortedRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(c.value.Int64()), i); }); });
+            sorted = sortedRows(flag, std::size_t(n), [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(c.value.Int64()), i); }); });
             break;
         case CompareKind::Double:
-            sorted = sortedRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(c.value.Date()), i); }); });
+            sorted = sortedRows(flag, std::size_t(n), [&](auto add) { visit([&](const s_GridCell& c, int i) { add(orderedBits(c.value.Date()), i); }); });
             break;
         default:
-            sorted = sortedTextRows(flag, [&](auto add) { visit([&](const s_GridCell& c, int i) { add(c.text, i); }); });
+            sorted = sortedTextRows(flag, std::size_t(n), [&](auto add) { visit([&](const s_GridCell& c, int i) { add(c.text, i); }); });
             break;
         }
         std::vector<int> places;

@@ -273,14 +273,17 @@ public:
         std::fill(m_cells[std::size_t(r)].begin(), m_cells[std::size_t(r)].end(), FlexCell());
         m_fixed[std::size_t(r)] = FlexCell();
     }
-    void insertRow(int at)
+    void insertRow(int at) { insertRows(at, 1); }
+    void insertRows(int at, int count)
     {
         at = std::clamp(at, 1, int(m_cells.size()));
+        if (count < 1)
+            return;
         structural();
         if (!m_frozen)
-            beginInsertRows({}, at - 1, at - 1);
-        m_cells.insert(m_cells.begin() + at, std::vector<FlexCell>(std::size_t(m_cols)));
-        m_fixed.insert(m_fixed.begin() + at, FlexCell());
+            beginInsertRows({}, at - 1, at + count - 2);
+        m_cells.insert(m_cells.begin() + at, std::size_t(count), std::vector<FlexCell>(std::size_t(m_cols)));
+        m_fixed.insert(m_fixed.begin() + at, std::size_t(count), FlexCell());
         if (!m_frozen)
             endInsertRows();
     }
@@ -533,6 +536,20 @@ void CMSHFlexGrid::AddItem(const QString& text, int index)
         ++m_row;
     if (m_rowSel >= index)
         ++m_rowSel;
+}
+
+void CMSHFlexGrid::InsertRows(int index, int count)
+{
+    if (count < 1)
+        return;
+    if (index < 1 || index > Rows())
+        index = Rows();
+    m_model->insertRows(index, count);
+    m_rowHeightTw.insert(m_rowHeightTw.begin() + index, std::size_t(count), m_defaultRowHeightTw);
+    if (m_row >= index)
+        m_row += count;
+    if (m_rowSel >= index)
+        m_rowSel += count;
 }
 
 void CMSHFlexGrid::RemoveItem(int index)

@@ -41,6 +41,8 @@ public:
     // Inserts an empty row at `index` (at the end when out of range).
     void AddItem(const QString& text, int index);
     void RemoveItem(int index);
+    // Inserts `count` empty rows at `index` in one step.
+    void InsertRows(int index, int count);
     // Moves the data rows (cells, colours, pictures, heights) into a new order:
     // order[i] is the old index of data row i (control row i + 1). The fixed
     // column stays where it is.

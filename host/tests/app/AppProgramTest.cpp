@@ -4,10 +4,12 @@
 #include "AppTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -411,3 +413,62 @@ TEST(AppProgramTest, ProfileToolHelpAndEmptyPassword)
 }
 
 } // namespace
+
+// An unattended run whose start-up script cannot be run at all has nothing
+// that would end it: it ends by itself with the connect's exit code, after
+// the line that says why, and leaves the database as a quit does. (A run
+// takes a few seconds; the limit leaves room for a loaded machine.)
+TEST(AppProgramTest, StartScriptThatCannotRunEndsTheUnattendedRun)
+{
+    zq::test::ScratchDatabase db;
+    Workspace ws(db);
+    const QString large = ws.Dir() + QStringLiteral("/large.cmd");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("quit\n" + QByteArray(5 * 1024 * 1024, '/'));
+    }
+    // Root reads a file of mode 000; a link that points at itself cannot be
+    // opened by anyone.
+    const QString unreadable = ws.Dir() + QStringLiteral("/unreadable.cmd");
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::link(unreadable, unreadable));
+    } else {
+        ws.Script(QStringLiteral("unreadable.cmd"), {QStringLiteral("quit")});
+        ASSERT_TRUE(QFile::setPermissions(unreadable, {}));
+    }
+    const QString folder = ws.Dir() + QStringLiteral("/folder.cmd");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = ws.Dir() + QStringLiteral("/fifo.cmd");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString missing = ws.Dir() + QStringLiteral("/missing.cmd");
+    const QString quit = ws.Script(QStringLiteral("quit.cmd"), {QStringLiteral("quit")});
+    const QString startCache = ws.Script(QStringLiteral("autoexec.cmd"), {QStringLiteral("dload libzqStartCache.so")});
+
+    struct Case {
+        const char* name;
+        QString autoexec;
+        QString dbconnect;
+        QString logLine;
+    };
+    const Case cases[] = {
+        {"5 MB script", startCache, large, QStringLiteral("Script '%1' is larger than 4194304 bytes: not run").arg(large)},
+        {"unreadable file", startCache, unreadable, QStringLiteral("Script '%1' ").arg(unreadable)},
+        {"folder", startCache, folder, QStringLiteral("Script '%1' is not a regular file: not run").arg(folder)},
+        {"FIFO with no writer", startCache, fifo, QStringLiteral("Script '%1' is not a regular file: not run").arg(fifo)},
+        {"device", startCache, QStringLiteral("/dev/zero"), QStringLiteral("Script '/dev/zero' is not a regular file: not run")},
+        {"missing file", startCache, missing, QStringLiteral("Script '%1' ").arg(missing)},
+        {"missing start-up script", missing, quit, QStringLiteral("Script '%1' ").arg(missing)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                                       QStringLiteral("-autoexec"), c.autoexec, QStringLiteral("-dbconnect"), c.dbconnect},
+                                  QStringLiteral("ok"), true, 30000);
+        ASSERT_TRUE(r.finished) << r.log.toStdString();
+        EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();
+        const QString script = c.autoexec == missing ? missing : c.dbconnect;
+        ExpectInOrder(r.log, {c.logLine, QStringLiteral("Script '%1' could not be run").arg(script), QStringLiteral("Shutting down")});
+        ExpectValidDatabase(db);
+    }
+}

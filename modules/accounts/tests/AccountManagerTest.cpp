@@ -401,6 +401,62 @@ TEST_F(AccountManager, RowLimitFindRidAndCheckMarks)
     EXPECT_EQ(grid->Data().GetRow(RowOf(QStringLiteral("Bob Baker"))).backColor, 0xFFFFFFu);
 }
 
+TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
+{
+    // 350 accounts: more than the first page, so that the list is still
+    // being read when the user acts on it.
+    constexpr int Many = 350;
+    host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE R BIGINT; BEGIN WHILE (I < " + std::to_string(Many)
+                 + ") DO BEGIN R = 7000000 + :I; "
+                   "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", DEFAULT_LANGUAGE) "
+                   "VALUES (:R, '1' || :R, 'ACCOUNT', 1, 1, 104, 1, 0, 1021); "
+                   "INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (8000000 + :I, :R, 'Street ' || LPAD(:I, 3, '0')); "
+                   "I = I + 1; END END");
+    ASSERT_NO_FATAL_FAILURE(Open(1000));
+    UpdateCacheNow(host.Facade());
+    const auto rowsSorted = [&](bool descending) {
+        for (int r = 1; r < grid->Data().RowCount(); ++r) {
+            const QString a = CellText(*grid, r - 1, 3), b = CellText(*grid, r, 3);
+            if (descending ? a.compare(b, Qt::CaseInsensitive) < 0 : a.compare(b, Qt::CaseInsensitive) > 0)
+                return false;
+        }
+        return true;
+    };
+    const int nameColumn = grid->Column(3).position + 1;
+
+    // Find shows the first page at once; the rest arrives while events are handled.
+    Search(QStringLiteral("Street"), 1, true);
+    const int first = grid->Data().RowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, Many) << "only the first page before the user's next event";
+
+    // Before the last row arrives: a sort (descending), and a change notice
+    // of a listed record and of one not read yet.
+    grid->SortByColumn(nameColumn, true);
+    host.Execute("UPDATE ACCOUNT SET NAME = 'Street 000 renamed' WHERE ID = 8000000");
+    host.Execute("UPDATE ACCOUNT SET NAME = 'Street 340 renamed' WHERE ID = 8000340");
+    UpdateCacheNow(host.Facade());
+    host.NotifyRecordChanged(7000000);
+    host.NotifyRecordChanged(7000340);
+
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == Many; }, 20000)) << grid->Data().RowCount();
+    zq::test::Pump(30);
+    EXPECT_EQ(grid->Data().RowCount(), Many) << "every record once";
+    EXPECT_TRUE(rowsSorted(true)) << "rows read after the sort are sorted in";
+    EXPECT_EQ(CellText(*grid, 0, 3), QStringLiteral("Street 349"));
+    EXPECT_GE(grid->Data().FindRowByRegID(7000000), 0);
+    EXPECT_EQ(CellText(*grid, grid->Data().FindRowByRegID(7000000), 3), QStringLiteral("Street 000 renamed"));
+    EXPECT_EQ(CellText(*grid, grid->Data().FindRowByRegID(7000340), 3), QStringLiteral("Street 340 renamed"));
+
+    // A view closed while its list is read goes cleanly.
+    Search(QStringLiteral("Street"), 1, true);
+    EXPECT_LT(grid->Data().RowCount(), Many);
+    window->close();
+    delete window.data();
+    zq::test::Pump(50);
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(AccountManager, NewAccountsInANode)
 {
     ASSERT_NO_FATAL_FAILURE(Open());

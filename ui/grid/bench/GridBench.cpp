@@ -1,5 +1,14 @@
 // Filling and sorting the extended grid: 10,000 and 100,000 rows of 10 columns.
-// The 100,000-row sort should take at most about 15 times the 10,000-row sort.
+// Each size is measured the same way, so that the 100,000-row figure should be
+// at most about 15 times the 10,000-row one (n log n):
+// - FillRedrawOff refills a grid that was filled once before the timing (the
+//   process has the memory already; a repeated Find);
+// - FillNewGrid makes, fills and destroys a grid each time (a list opened
+//   anew), after one such fill before the timing: the first fill of a
+//   process also takes fresh memory from the system, which on a virtual
+//   machine can cost ten times the fill itself and is not the grid's doing;
+// - SortText and SortInt64 sort a filled grid by a text and an int64 column,
+//   alternating the order.
 #include "core/CTimestamp.h"
 #include "platform/qtlayer/tests/QtBenchMain.h"
 #include "ui/grid/CExtGrid.h"
@@ -64,8 +73,21 @@ std::unique_ptr<CExtGrid> newGrid()
 void BM_FillRedrawOff(benchmark::State& state)
 {
     auto grid = newGrid();
+    fill(*grid, int(state.range(0)));
     for (auto _ : state)
         fill(*grid, int(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FillNewGrid(benchmark::State& state)
+{
+    // Once before the timing: the process then has the memory, as it has
+    // after its first list of that size.
+    fill(*newGrid(), int(state.range(0)));
+    for (auto _ : state) {
+        auto grid = newGrid();
+        fill(*grid, int(state.range(0)));
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -95,6 +117,7 @@ void BM_SortInt64(benchmark::State& state)
 }
 
 BENCHMARK(BM_FillRedrawOff)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillNewGrid)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortInt64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

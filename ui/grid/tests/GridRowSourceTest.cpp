@@ -149,6 +149,32 @@ TEST(GridRowSource, RowsMadeOnDemandHoldWhatAFillOfEveryRowGives)
     }
 }
 
+TEST(GridRowSource, RowsAppendedWhileTheListGrowsHoldWhatAFillGives)
+{
+    // A list shown while its statement is still read: 20 rows first, then
+    // 25 and 15 more, with a sort and a removal in between.
+    static constexpr int Items = 60;
+    GridOwner eager, onDemand;
+    initSample(*eager.grid);
+    initSample(*onDemand.grid);
+    fillEagerly(*eager.grid, Items);
+    eager.grid->RemoveRow(4);
+    onDemand.grid->SetRowSource(20, std::make_shared<SampleSource>(Items));
+    onDemand.grid->RemoveRow(4);
+    onDemand.grid->AppendSourceRows(20, 25);
+    onDemand.grid->SortByColumn(ScName + 1, false);
+    onDemand.grid->AppendSourceRows(45, 15);
+    EXPECT_GT(onDemand.grid->Data().PendingCount(), 0);
+    eager.grid->SortByColumn(ScName + 1, false);
+    onDemand.grid->SortByColumn(ScName + 1, false);
+    const QStringList want = snapshot(*eager.grid);
+    const QStringList got = snapshot(*onDemand.grid);
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i]) << "line " << i;
+    EXPECT_EQ(onDemand.grid->Data().FindRowByRegID(5000 + Items - 1) >= 0, true);
+}
+
 TEST(GridRowSource, SearchAndSelectionReadTheRowsTheyNeed)
 {
     constexpr int Items = 400;
