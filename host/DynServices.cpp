@@ -8,6 +8,7 @@
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
 
+#include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #ifdef ZQ_HOST_RECORDOPS
@@ -193,9 +194,12 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
         s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};
         // A function routed to the view (no view, callback or submenu of its
         // own) reaches the window as its command, as the choice of a menu does.
-        if (!Reg().functions.Execute(run.functionID, &run))
-            zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(wnd), zq::win::WM_COMMAND_ID,
-                             static_cast<zq::win::WPARAM>(run.functionID), 0);
+        if (!Reg().functions.Execute(run.functionID, &run)) {
+            const bool taken = zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(wnd), zq::win::WM_COMMAND_ID,
+                                                static_cast<zq::win::WPARAM>(run.functionID), 0) != 0;
+            zq::win::traceCommand(static_cast<zq::win::UINT>(run.functionID),
+                                  taken ? dynamic_cast<zq::win::CmdTarget*>(wnd) : nullptr);
+        }
     }
     return 1;
 }

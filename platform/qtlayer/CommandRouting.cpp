@@ -18,6 +18,12 @@ void CommandRouter::setApplicationTarget(CmdTarget* app) { g_application = app; 
 CmdTarget* CommandRouter::applicationTarget() { return g_application; }
 void CommandRouter::setTrace(Trace trace) { g_trace = std::move(trace); }
 
+void traceCommand(UINT id, CmdTarget* takenBy)
+{
+    if (g_trace)
+        g_trace(id, takenBy);
+}
+
 std::vector<CmdTarget*> CommandRouter::chain() const
 {
     std::vector<CmdTarget*> stages;
@@ -32,13 +38,11 @@ bool CommandRouter::execute(UINT id) const
     // A stage that throws has taken the command: the route ends there.
     for (CmdTarget* t : chain()) {
         if (guarded("command", true, [t, id] { return t->onCommand(id); })) {
-            if (g_trace)
-                g_trace(id, t);
+            traceCommand(id, t);
             return true;
         }
     }
-    if (g_trace)
-        g_trace(id, nullptr);
+    traceCommand(id, nullptr);
     return false;
 }
 

@@ -64,6 +64,10 @@ private:
     CmdTarget* m_frame = nullptr;
 };
 
+// Tells the trace (CommandRouter::setTrace) of a command that another
+// dispatch point ran (a view's pop-up menu sends its choice to the view).
+void traceCommand(UINT id, CmdTarget* takenBy);
+
 void setCommandId(QAction* action, UINT id);
 UINT commandId(const QAction* action);  // 0 when none
 
