@@ -13,6 +13,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/GridFunctionMenu.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 
 #include <QVBoxLayout>
@@ -135,12 +136,19 @@ bool CAdminTableView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     default:
+        if (zq::grid::ExtGridOnCommand(*m_grid, id, true)) {
+            state.enabled = true;
+            return true;
+        }
         return CFrameView::onCommandState(id, state);
     }
 }
 
 bool CAdminTableView::onCommand(UINT id)
 {
+    // The grid's own menu first: the column choice over the top-left cell.
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
     CDynDatabase* facade = zq::guard::Facade();
     switch (id) {
     case CmdRefresh:

@@ -47,6 +47,18 @@ class QWidget;
 
 namespace zq::firstday {
 
+// One item of a menu as the user sees it when the menu opens.
+struct MenuItem {
+    QString text;  // "-" for a separator
+    bool enabled = false;
+    bool checked = false;
+    bool submenu = false;
+    int command = 0;  // the command ID the item sends (0 for submenus and separators)
+};
+QStringList TextsOf(const QList<MenuItem>& items);
+// The item with that text (accelerators ignored); null when there is none.
+const MenuItem* FindItem(const QList<MenuItem>& items, const QString& text);
+
 // What scripts/first-run.sh did: its exit code and everything it printed.
 struct ScriptResult {
     int exitCode = -1;
@@ -99,8 +111,9 @@ public:
 
     // Starts the program, types the profile password into the login dialog
     // and answers the first-login questions by clicking; TRUE once it is
-    // connected with its main window shown.
-    bool Start(int timeoutMs = 120000);
+    // connected with its main window shown. `arguments` are what the user
+    // adds to `scripts/run.sh` (e.g. "-console").
+    bool Start(int timeoutMs = 120000, const QStringList& arguments = {});
     // The program's log, the messages it showed and the dialogs nobody
     // expected, for a failing check.
     std::string Diagnose() const;
@@ -114,16 +127,28 @@ public:
     // rule expects is recorded (Diagnose) and closed after a while, so a
     // case never hangs.
     void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
+    // Drops the rules no dialog came for (a case that stopped early).
+    void ForgetDialogs() { m_rules.clear(); }
 
     // The items of the menu-bar popup at `path` (its first text is the bar's
     // title, e.g. "&Modules"), filled as they are when opened; "-" for a
     // separator. Empty when the path does not lead to a popup.
     QStringList MenuTexts(const QStringList& path);
+    // The same with each item's state, in the menu bar of `window` (a record
+    // window) or of the main window when it is null.
+    QList<MenuItem> MenuItems(const QStringList& path, QWidget* window = nullptr);
     // Opens the menu bar's popups along `path` and chooses its last item as a
     // user does; FALSE (and Diagnose says why) when an item is missing or
     // disabled. `thenPopup` is picked in the menu the command opens in turn
     // (Record > New asks which kind of record).
     bool ChooseMenu(const QStringList& path, const QStringList& thenPopup = {});
+    // The same in the menu bar of `window` (a record window; the main window
+    // when null).
+    bool ChooseMenuIn(QWidget* window, const QStringList& path, const QStringList& thenPopup = {});
+    // Opens the popups along `path` in the menu bar of `window` (the main
+    // window when null) and grabs the window with the open menus over it
+    // into build/screenshots/<name>.png; the path, empty when it failed.
+    QString MenuShot(const QStringList& path, const QString& name, QWidget* window = nullptr);
     // The view of the active MDI child of the main window; null when none.
     QWidget* ActiveView() const;
     // The top-level windows shown now (record windows, dialogs left open).
@@ -133,8 +158,9 @@ public:
 
 private:
     void WatchDialogs();
-    QAction* MenuBarItem(const QString& title);
-    bool WalkMenuBar(const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown);
+    QAction* MenuBarItem(QWidget* window, const QString& title);
+    bool WalkMenuBar(QWidget* window, const QStringList& path, bool readOnly, const QStringList& then,
+                     QList<MenuItem>* shown, const std::function<void()>& whileOpen = {});
     void Note(const QString& text) const;
 
     const Installation& m_installation;
@@ -168,12 +194,21 @@ QWidget* FieldByLabel(QWidget* window, const QString& label);
 // Gives the field focus and types `text` over its content, key by key (line
 // edits, text edits, editable combo boxes); FALSE for other widgets.
 bool TypeInto(QWidget* field, const QString& text);
+// Opens the list of a drop-down field and picks the item with that text
+// (accelerators ignored), as a user does; FALSE when there is no such item.
+bool ChooseInCombo(QWidget* combo, const QString& text);
 // Presses a key on the widget (the focused one of the window when null).
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Right-clicks `widget` at `at` (its centre when null) and chooses the item at
 // `path` of the menu that appears; FALSE when no menu appeared or the item
 // is missing or disabled. `shown` gets the texts of the last menu opened.
 bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at = {}, QStringList* shown = nullptr);
+// Right-clicks `widget` at `at` (its centre when null) and reads the menu
+// that appears, or the submenu at `path` inside it; nothing is chosen. Empty
+// when no menu appeared. With `shotName` the window is grabbed with the menu
+// open over it into build/screenshots/<shotName>.png.
+QList<MenuItem> ContextMenuItems(QWidget* widget, QPoint at = {}, const QStringList& path = {},
+                                 const QString& shotName = QString());
 
 // The first visible list (CExtGrid) in `window`; null when none.
 CExtGrid* FindGrid(QWidget* window);
@@ -187,8 +222,16 @@ QString GridCell(const CExtGrid& grid, int row, const QString& column);
 // The texts of one column, row by row.
 QStringList GridColumn(const CExtGrid& grid, const QString& column);
 
-// Grabs the window into build/screenshots/first-day-<name>.png; the path,
+// An export job made as a user makes it: "Import / E&xport" > "&Modify...",
+// "&New user job" named `name` for the process `process`, run without asking
+// (Autostart), its options: the template document and the translator; the
+// job manager closed again. FALSE (and the desk's Diagnose says why) when a
+// step failed.
+bool MakeExportJob(Desk& desk, const QString& name, const QString& process, const QString& templatePath,
+                   const QString& translator);
+
+// Grabs the window into build/screenshots/<prefix><name>.png; the path,
 // empty when it could not be written.
-QString Shot(QWidget* window, const QString& name);
+QString Shot(QWidget* window, const QString& name, const QString& prefix = QStringLiteral("first-day-"));
 
 } // namespace zq::firstday
