@@ -8,7 +8,10 @@
 #include "host/app/CZqDesk.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -126,6 +129,79 @@ const Case Cases[] = {
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
              << run.desk.Diagnose();
          note->close();
+     }},
+    {"the person form's marital status and country boxes offer the lists of the new database",
+     [](FirstDayRun& run) {
+         QWidget* form = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+         auto* marital = qobject_cast<QComboBox*>(FieldByLabel(form, QStringLiteral("Marital status")));
+         auto* country = qobject_cast<QComboBox*>(FieldByLabel(form, QStringLiteral("Country")));
+         ASSERT_NE(marital, nullptr) << run.desk.Diagnose();
+         ASSERT_NE(country, nullptr) << run.desk.Diagnose();
+         EXPECT_EQ(marital->findText(QStringLiteral("Married")), 2);
+         EXPECT_GT(country->count(), 240) << "the countries of ISO 3166-1";
+         EXPECT_GT(country->findText(QStringLiteral("Austria")), 0);
+         // Chosen with the keyboard: "Married", and the last country.
+         PressKey(marital, Qt::Key_Down);
+         PressKey(marital, Qt::Key_Down);
+         PressKey(country, Qt::Key_End);
+         const QString chosen = country->currentText();
+         form->window()->resize(1000, 640);
+         WaitUntil([] { return false; }, 100);
+         Shot(form->window(), QStringLiteral("person"));
+         TypeAndSave(form, QStringLiteral("First name"), QStringLiteral("Anna"));
+         EXPECT_EQ(run.installation.Query("SELECT a.MARITAL_STATUS FROM ACCOUNT a WHERE a.PRENAME = 'Anna'"),
+                   QStringList {QStringLiteral("2")})
+             << run.desk.Diagnose();
+         EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM ACCOUNT a JOIN GEOGRAPHIC_CLASSIFICATION g ON g.ID = "
+                                          "a.RESIDENCE_COUNTRY WHERE a.PRENAME = 'Anna' AND CHAR_LENGTH(g.CODE) = 2"),
+                   QStringList {QStringLiteral("1")})
+             << chosen.toStdString();
+         form->close();
+     }},
+    {"a mail folder chosen in the program is imported",
+     [](FirstDayRun& run) {
+         // The user's mail, somewhere on the disk: one message in a Maildir.
+         QTemporaryDir mail;
+         for (const char* sub : {"cur", "new", "tmp"})
+             ASSERT_TRUE(QDir().mkpath(mail.filePath(QString::fromLatin1(sub))));
+         QFile message(mail.filePath(QStringLiteral("cur/1700000001.1.host:2,S")));
+         ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+         message.write("From: Bea Baker <bea@bakery.example>\r\nTo: me@example.com\r\nSubject: Bread order\r\n"
+                       "Date: Mon, 01 Apr 2024 09:00:00 +0000\r\nMessage-ID: <bread-1@bakery.example>\r\n\r\nTwelve loaves.\r\n");
+         message.close();
+         // The picker opens although no mail folder is set; the folder is typed into it.
+         run.desk.WhenDialog(QStringLiteral("Select messages"), [&](QDialog& picker) {
+             QWidget* folder = FieldByLabel(&picker, QStringLiteral("Mail folder:"));
+             ASSERT_NE(folder, nullptr);
+             ASSERT_TRUE(TypeInto(folder, mail.path()));
+             PressKey(folder, Qt::Key_Return);
+             auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
+             ASSERT_NE(messages, nullptr);
+             ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             messages->selectAll();
+             ClickButton(&picker, QStringLiteral("OK"));
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Import/Export"), QStringLiteral("&Mail folder"),
+                                          QStringLiteral("Import selection")}))
+             << run.desk.Diagnose();
+         // The import dialog shows the message read.
+         QWidget* import = nullptr;
+         WaitUntil([&] {
+             for (QWidget* w : run.desk.Windows())
+                 if (w->windowTitle().startsWith(QStringLiteral("Import")) && FindButton(w, QStringLiteral("&Import")))
+                     import = w;
+             return import != nullptr;
+         });
+         ASSERT_NE(import, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(import, QStringLiteral("&Import"))) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] {
+             return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Bread order'") == QStringList {QStringLiteral("1")};
+         })) << run.desk.Diagnose();
+         // The folder chosen is kept for the next time.
+         QFile layout(run.installation.ConfigDir() + QStringLiteral("/gui.ini"));
+         ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+         EXPECT_TRUE(QString::fromUtf8(layout.readAll()).contains(mail.path()));
      }},
     {"a right click on the account list offers its menu",
      [](FirstDayRun& run) {
