@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -77,6 +78,7 @@ struct Row {
     bool enabled;
     Then then;
     const char* detail;
+    const char* page = nullptr;  // a record window's lower page, by its tab (the shown one when null)
 };
 
 // The managers the "&Modules" menu opens, the views two console commands
@@ -197,6 +199,16 @@ const Row Rows[] = {
     {"Company", Place::MenuBar, P({"&View", "&Child window"}), true, Then::Present, "the walk opens the lower area itself"},
     {"Group", Place::Rows, P({"&New", "&Group account"}), true, Then::Opens, "Group"},
     {"Account", Place::Rows, P({"&New", "&Note"}), true, Then::Opens, "Note"},
+    {"Account", Place::Rows, P({"&Add existing"}), true, Then::Dialog, "Select record", "Notes"},
+    {"Account", Place::Rows, P({"&Reminder", "&Complete"}), true, Then::Present,
+     "the note made above is current; completing a reminder is the notes module's case", "Notes"},
+    // The documents page shows its menu over a current row only; the account
+    // has no documents yet, "&Record" > "&New" offers the page's functions.
+    {"Account", Place::RecordNew, P({"&File"}), true, Then::Dialog, "Open", "Files"},
+    {"Account", Place::Rows, P({"&New", "&Task"}), true, Then::Opens, "Task", "Tasks"},
+    {"Account", Place::Rows, P({"&Complete"}), true, Then::Present, "always offered; completing is the tasks module's case", "Tasks"},
+    {"Account", Place::Rows, P({"&Add existing"}), true, Then::Dialog, "Select record", "Tasks"},
+    {"Account", Place::Rows, P({"&New", "&Opportunity"}), true, Then::Opens, "Opportunity", "Opportunities"},
     {"Person", Place::Rows, P({"&Reminder", "&Fail"}), false, Then::Present, "the person has no notes"},
     {"Folder", Place::MenuBar, P({"E&xtras", "&Export to directory"}), false, Then::Present, "a folder has no content to export"},
     {"Folder", Place::MenuBar, P({"E&xtras", "&View (read only)"}), false, Then::Present, "a folder has no content to view"},
@@ -348,6 +360,31 @@ protected:
         Main()->UpdateViewMenu();
     }
 
+    // Shows the record window's lower page with that tab, as a click on the
+    // tab does; the tabs shown go to `tabs`.
+    static bool ShowPage(QWidget* window, const QString& page, QString& tabs)
+    {
+        auto* record = qobject_cast<CRecordSplitFrame*>(window);
+        if (!record)
+            return false;
+        if (record->Splitter()->RowCount() < 2)
+            record->RouteCommand(zq::frames::CmdChildWindow);
+        WaitUntil([&] { return record->LowerFolder() && record->LowerFolder()->Tabs(); }, 5000);
+        CFolderFrame* folder = record->LowerFolder();
+        CFolderTabCtrl* ctrl = folder ? folder->Tabs() : nullptr;
+        if (!ctrl)
+            return false;
+        for (int i = 0; i < ctrl->GetItemCount(); ++i) {
+            tabs += ctrl->GetTab(i)->Text() + QStringLiteral(" | ");
+            if (Plain(ctrl->GetTab(i)->Text()) != Plain(page))
+                continue;
+            if (ctrl->GetCurSel() != i)
+                QTest::mouseClick(ctrl, Qt::LeftButton, {}, ctrl->GetTab(i)->Rect().center());
+            return WaitUntil([&] { return ctrl->GetCurSel() == i && folder->Page() && FindGrid(folder); }, 5000);
+        }
+        return false;
+    }
+
     // Where a right click of the row goes, in the window's widget.
     static QWidget* ClickTarget(QWidget* window, Place place, QPoint& at)
     {
@@ -496,6 +533,10 @@ protected:
         QWidget* window = Window(QString::fromUtf8(row.window));
         ASSERT_NE(window, nullptr) << "the window '" << row.window << "' is not open\n" << D().Diagnose();
         Activate(window);
+        if (row.page) {
+            QString tabs;
+            ASSERT_TRUE(ShowPage(window, QString::fromUtf8(row.page), tabs)) << "tabs: " << tabs.toStdString();
+        }
         if (row.place == Place::Search) {
             ShowAll(window);
             return;
@@ -617,7 +658,10 @@ TEST_F(MenuWalk, EveryWindowsMenuBarShowsItsOwnMenuAndTheWindowsAnswers)
         if (withOwnMenu.contains(key))
             expected.insert(expected.size() - (record ? 1 : 2), QStringLiteral("E&xtras"));
         EXPECT_EQ(titles, expected);
-        for (const QString& popup : {QStringLiteral("&View"), QStringLiteral("&Record"), QStringLiteral("&Edit")}) {
+        QStringList popups = P({"&View", "&Record", "&Edit"});
+        if (withOwnMenu.contains(key))
+            popups << QStringLiteral("E&xtras");
+        for (const QString& popup : popups) {
             for (const MenuItem& item : D().MenuItems({popup}, record ? window.data() : nullptr)) {
                 if (item.command == 0)
                     continue;
@@ -711,36 +755,48 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     document->close();
 }
 
-// The word exporter's account jobs are offered for the account manager,
-// whatever panes it is made of, once accounts are selected in it; in a
-// manager of other records they stay disabled.
-TEST_F(MenuWalk, AccountJobsAreEnabledInTheAccountManager)
+// A word exporter's list job is offered in the manager of its records once
+// records are selected there, whatever panes the manager is made of; the job
+// of another kind of records stays disabled there, and in a manager of
+// records no job exports both stay disabled.
+TEST_F(MenuWalk, ExportJobsAreEnabledInTheManagerOfTheirRecords)
 {
+    struct Job {
+        const char* window;
+        const char* name;
+        const char* translator;
+    };
+    const Job jobs[] = {
+        {"accounts", "Account list", "ACCOUNT"},
+        {"files", "File list", "FILE"},
+    };
     D().ForgetDialogs();
     QTemporaryDir dir;
-    ASSERT_TRUE(MakeExportJob(D(), QStringLiteral("Account list"), QStringLiteral("Word processor (.docx) - export list"),
-                              dir.filePath(QStringLiteral("Account list.docx")), QStringLiteral("ACCOUNT")))
-        << D().Diagnose();
-    QWidget* accounts = Window(QStringLiteral("accounts"));
-    ASSERT_NE(accounts, nullptr);
-    Activate(accounts);
-    if (QAbstractButton* ignore = FindButton(accounts, QStringLiteral("&ignore tree selection")); ignore && !ignore->isChecked())
-        ClickButton(accounts, QStringLiteral("&ignore tree selection"));
-    ASSERT_TRUE(ClickButton(accounts, QStringLiteral("&Find")));
-    CExtGrid* grid = FindGrid(accounts);
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << D().Diagnose();
-    ClickRow(*grid, 0);
-    const QList<MenuItem> jobs = D().MenuItems({QStringLiteral("Import / E&xport")});
-    const MenuItem* job = FindItem(jobs, QStringLiteral("Account list"));
-    ASSERT_NE(job, nullptr) << TextsOf(jobs).join(u',').toStdString();
-    EXPECT_TRUE(job->enabled);
+    for (const Job& job : jobs) {
+        const QString name = QString::fromUtf8(job.name);
+        ASSERT_TRUE(MakeExportJob(D(), name, QStringLiteral("Word processor (.docx) - export list"),
+                                  dir.filePath(name + QStringLiteral(".docx")), QString::fromUtf8(job.translator)))
+            << D().Diagnose();
+    }
+    const auto offered = [&](const char* windowKey, const char* selected) {
+        SCOPED_TRACE(windowKey);
+        QWidget* window = Window(QString::fromUtf8(windowKey));
+        ASSERT_NE(window, nullptr) << D().Diagnose();
+        Activate(window);
+        if (selected)
+            ASSERT_NO_FATAL_FAILURE(ShowAll(window));
+        const QList<MenuItem> items = D().MenuItems({QStringLiteral("Import / E&xport")});
+        for (const Job& job : jobs) {
+            const MenuItem* item = FindItem(items, QString::fromUtf8(job.name));
+            ASSERT_NE(item, nullptr) << TextsOf(items).join(u',').toStdString();
+            EXPECT_EQ(item->enabled, selected && std::string_view(selected) == job.translator) << job.name;
+        }
+    };
+    for (const Job& job : jobs)
+        offered(job.window, job.translator);
+    offered("notes", nullptr);
+    Activate(Window(QStringLiteral("accounts")));
     EXPECT_FALSE(D().MenuShot({QStringLiteral("Import / E&xport")}, QStringLiteral("menus-account-jobs")).isEmpty());
-
-    Activate(Window(QStringLiteral("notes")));
-    job = FindItem(D().MenuItems({QStringLiteral("Import / E&xport")}), QStringLiteral("Account list"));
-    ASSERT_NE(job, nullptr);
-    EXPECT_FALSE(job->enabled) << "notes are no accounts";
 }
 
 // The user form shows the list's own menus on its permission list (column
