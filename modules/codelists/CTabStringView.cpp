@@ -12,6 +12,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +68,7 @@ void CTabStringView::Search(const QString& text)
         return;
     CExtWaitCursor wait;
     const bool shortStrings = m_short->isChecked();
-    const int gridMax = State().services->GetOptionInt(u"gridmax");
+    const int gridMax = zq::dyn::GridMax(State().services);
     // One row more than gridmax tells that there are more; the text is bound
     // as a pattern of its own characters, the language is a number.
     const QString limit = gridMax > 0 ? QStringLiteral("FIRST %1 ").arg(gridMax + 1) : QString();

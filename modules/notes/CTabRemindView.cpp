@@ -15,6 +15,7 @@
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -165,7 +166,7 @@ void CTabRemindView::TakeFound(const CArrayEx<s_Note>& found)
         return;
     }
     s_DynServices* s = State().services;
-    const int limit = s ? s->GetOptionInt(u"gridmax") : 0;
+    const int limit = zq::dyn::GridMax(s);
     std::size_t count = found.size();
     if (static_cast<std::int64_t>(count) > limit) {
         AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(limit));
