@@ -722,7 +722,9 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
     // The related-records page names a menu that no module has: logged, no
     // popup, the window's other menus work on.
     qsizetype before = m_ws.ReadLog().size();
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    // A record kind never laid out opens with its lower pages shown.
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     zq::test::pumpEvents(30);
     auto* links = record->findChild<CFrameView*>(QStringLiteral("DeskLinks"));
     if (!links)
