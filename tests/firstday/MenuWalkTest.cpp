@@ -168,9 +168,9 @@ const Row Rows[] = {
     {"tasks", Place::Rows, P({"&Complete"}), true, Then::Present, "completing is the tasks module's case; here a task is current"},
     {"tasks", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
     {"diary", Place::Rows, P({"&New", "&Task"}), true, Then::Opens, "Task"},
-    {"diary", Place::Rows, P({"&Open"}), false, Then::Present, "no item on the day"},
-    {"diary", Place::Rows, P({"&Delete"}), false, Then::Present, "no item on the day"},
-    {"diary", Place::Rows, P({"&Complete"}), false, Then::Present, "no item on the day"},
+    {"diary", Place::Rows, P({"&Open"}), true, Then::Present, "the day's first item: a new diary lists the user's open items"},
+    {"diary", Place::Rows, P({"&Delete"}), true, Then::Present, "the day's first item: a new diary lists the user's open items"},
+    {"diary", Place::Rows, P({"&Complete"}), true, Then::Present, "the day's first item: a new diary lists the user's open items"},
     {"diary", Place::Key, P({"Alt+Left"}), true, Then::RouteOnly, "the diary's key table sends 33078; no diary view handles it"},
     {"diary", Place::Key, P({"Alt+Right"}), true, Then::RouteOnly, "the diary's key table sends 33082; no diary view handles it"},
     // Opportunities and product classes.
@@ -250,20 +250,6 @@ QPoint CornerPoint(const CExtGrid& grid)
     const QRect rows = grid.verticalHeader()->geometry();
     const QRect titles = grid.horizontalHeader()->geometry();
     return QPoint(rows.width() > 0 ? rows.center().x() : rows.left() + 1, titles.center().y());
-}
-
-// A point of row `row` (0: the first, or the line for new records) of the
-// list's viewport: in its first check column, or in its first column that is
-// no check column. (-1, -1) when there is no such column.
-QPoint CellPoint(const CExtGrid& grid, int row, bool checkColumn)
-{
-    for (int c = 0; c < grid.ColumnCount(); ++c) {
-        const auto& column = grid.Column(c);
-        if (column.position < 0 || (column.domain == zq::grid::GD_CHECK) != checkColumn)
-            continue;
-        return QPoint(grid.columnViewportPosition(column.position) + 5, grid.rowViewportPosition(row) + 3);
-    }
-    return QPoint(-1, -1);
 }
 
 class MenuWalk : public ::testing::Test

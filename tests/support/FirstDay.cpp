@@ -757,39 +757,53 @@ bool ChooseInCombo(QWidget* field, const QString& text)
     return WaitUntil([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }, 3000);
 }
 
-bool MakeExportJob(Desk& desk, const QString& name, const QString& process, const QString& templatePath,
-                   const QString& translator)
+bool MakeUserJob(Desk& desk, const QString& name, const QString& process, std::function<void(QDialog&)> options)
 {
-    bool managerDone = false;
-    bool editorDone = false;
-    bool optionsDone = false;
-    desk.WhenDialog(QStringLiteral("User jobs manager"), [&managerDone](QDialog& manager) {
+    auto managerDone = std::make_shared<bool>(false);
+    auto editorDone = std::make_shared<bool>(false);
+    auto optionsDone = std::make_shared<bool>(false);
+    desk.WhenDialog(QStringLiteral("User jobs manager"), [managerDone](QDialog& manager) {
+        if (auto* tree = manager.findChild<QTreeWidget*>(); tree && tree->topLevelItemCount() > 0)
+            tree->setCurrentItem(tree->topLevelItem(0));  // "<root>"
         QPointer<QDialog> guard(&manager);
         // The editor and the job's options open from here in turn.
         ClickButton(&manager, QStringLiteral("&New user job"));
         if (guard)
             ClickButton(guard, QStringLiteral("&Close"));
-        managerDone = true;
+        *managerDone = true;
     });
-    desk.WhenDialog(QStringLiteral("User job editor"), [&](QDialog& editor) {
+    desk.WhenDialog(QStringLiteral("User job editor"), [name, process, editorDone](QDialog& editor) {
         TypeInto(FieldByLabel(&editor, QStringLiteral("User job name")), name);
-        ChooseInCombo(FieldByLabel(&editor, QStringLiteral("Process name")), process);
-        if (QAbstractButton* autostart = FindButton(&editor, QStringLiteral("Autostart")); autostart && !autostart->isChecked())
-            ClickButton(&editor, QStringLiteral("Autostart"));
-        editorDone = ClickButton(&editor, QStringLiteral("&Next >>"));
+        if (ChooseInCombo(FieldByLabel(&editor, QStringLiteral("Process name")), process))
+            *editorDone = ClickButton(&editor, QStringLiteral("&Next >>"));
+        else
+            editor.reject();
     });
-    desk.WhenDialog(process, [&](QDialog& options) {
-        // The template's field stands beside its "&Template" button.
-        for (QLineEdit* edit : options.findChildren<QLineEdit*>()) {
-            TypeInto(edit, templatePath);
-            break;
-        }
-        ChooseInCombo(options.findChild<QComboBox*>(), translator);
-        optionsDone = ClickButton(&options, QStringLiteral("&Finish"));
+    desk.WhenDialog(process, [options = std::move(options), optionsDone](QDialog& dialog) {
+        QPointer<QDialog> guard(&dialog);
+        options(dialog);
+        *optionsDone = !guard || guard->result() == QDialog::Accepted;
     });
     if (!desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("&Modify...")}))
         return false;
-    return WaitUntil([&] { return managerDone; }, 30000) && editorDone && optionsDone;
+    return WaitUntil([&] { return *managerDone && QApplication::activeModalWidget() == nullptr; }, 30000) && *editorDone
+        && *optionsDone;
+}
+
+bool MakeExportJob(Desk& desk, const QString& name, const QString& process, const QString& templatePath,
+                   const QString& translator)
+{
+    return MakeUserJob(desk, name, process, [templatePath, translator](QDialog& options) {
+        if (!ChooseInCombo(FieldByLabel(&options, QStringLiteral("Translator:")), translator)) {
+            options.reject();
+            return;
+        }
+        // The template's field stands beside its "&Template" button.
+        if (!templatePath.isEmpty())
+            if (auto* edit = options.findChild<QLineEdit*>())
+                TypeInto(edit, templatePath);
+        ClickButton(&options, QStringLiteral("&Finish"));
+    });
 }
 
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
@@ -882,6 +896,17 @@ QStringList GridColumn(const CExtGrid& grid, const QString& column)
     for (int r = 0; r < GridRows(grid); ++r)
         out << GridCell(grid, r, column);
     return out;
+}
+
+QPoint CellPoint(const CExtGrid& grid, int row, bool checkColumn)
+{
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        const auto& column = grid.Column(c);
+        if (column.position < 0 || (column.domain == zq::grid::GD_CHECK) != checkColumn)
+            continue;
+        return QPoint(grid.columnViewportPosition(column.position) + 5, grid.rowViewportPosition(row) + 3);
+    }
+    return QPoint(-1, -1);
 }
 
 QString Shot(QWidget* window, const QString& name, const QString& prefix)

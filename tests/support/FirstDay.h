@@ -221,12 +221,21 @@ bool WaitForRows(const CExtGrid& grid, int rows, int timeoutMs = 15000);
 QString GridCell(const CExtGrid& grid, int row, const QString& column);
 // The texts of one column, row by row.
 QStringList GridColumn(const CExtGrid& grid, const QString& column);
+// A point of row `row` (0: the first, or the line for new records) of the
+// list's viewport: in its first check column, or in its first column that is
+// no check column. (-1, -1) when there is no such column.
+QPoint CellPoint(const CExtGrid& grid, int row, bool checkColumn);
 
-// An export job made as a user makes it: "Import / E&xport" > "&Modify...",
-// "&New user job" named `name` for the process `process`, run without asking
-// (Autostart), its options: the template document and the translator; the
-// job manager closed again. FALSE (and the desk's Diagnose says why) when a
-// step failed.
+// A user job made as a user makes it: "Import / E&xport" > "&Modify...",
+// "&New user job" under "<root>", named `name`, the process `process` chosen
+// in its list, "&Next >>"; `options` gets the job's options dialog (titled
+// like the process) and finishes it; the job manager closed again. FALSE
+// (and the desk's Diagnose says why) when a step failed.
+bool MakeUserJob(Desk& desk, const QString& name, const QString& process, std::function<void(QDialog&)> options);
+// An export job made with MakeUserJob whose options are the translator and
+// the template document (`templatePath`; empty keeps the example the dialog
+// offers for the translator's records), then "&Finish". The job does not
+// start on its own: run, it shows these options to be confirmed.
 bool MakeExportJob(Desk& desk, const QString& name, const QString& process, const QString& templatePath,
                    const QString& translator);
 
