@@ -176,6 +176,55 @@ void CDynModules::UnloadAll()
         FreeLibrary(handle);
 }
 
+namespace {
+
+// The base address of the shared object that holds `address`; null when none does.
+const void* ObjectBase(const void* address)
+{
+    Dl_info info {};
+    return address && dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+// The module's own menu lookup: its export, when it lies in the module
+// itself (not in a library it depends on).
+DynFindMenuProc MenuLookup(const s_DynModule& module)
+{
+    void* found = dlsym(module.instance, DynFindMenuExport);
+    if (!found || ObjectBase(found) != ObjectBase(reinterpret_cast<const void*>(module.init)))
+        return nullptr;
+    return reinterpret_cast<DynFindMenuProc>(found);
+}
+
+} // namespace
+
+const s_DynMenuResource* CDynModules::FindMenuResource(std::int32_t menuID, const void* owner) const
+{
+    const void* ownerBase = ObjectBase(owner);
+    std::vector<DynFindMenuProc> lookups;
+    for (const auto& module : m_modules) {
+        const DynFindMenuProc lookup = MenuLookup(module);
+        if (!lookup)
+            continue;
+        // The owner's module is asked first.
+        if (ownerBase && ObjectBase(reinterpret_cast<const void*>(module.init)) == ownerBase)
+            lookups.insert(lookups.begin(), lookup);
+        else
+            lookups.push_back(lookup);
+    }
+    for (const DynFindMenuProc lookup : lookups) {
+        try {
+            if (const s_DynMenuResource* menu = lookup(menuID))
+                return menu;
+        } catch (...) {
+            zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LevelError, u"Menu %i: %s", menuID,
+                                    ExceptionText(std::current_exception()));
+        }
+    }
+    zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LevelError,
+                            u"Menu resource %i does not exist in any loaded module", menuID);
+    return nullptr;
+}
+
 void CDynModules::List() const
 {
     for (const auto& module : m_modules)

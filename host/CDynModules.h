@@ -30,6 +30,10 @@ public:
     // object of a module outlives its code) and empties the list.
     void UnloadAll();
     void List() const;
+    // The menu resource `menuID` of the module that holds `owner` (an address
+    // in it: a view's class or open function), else of the first module in
+    // load order that has one; null when none has it (logged).
+    const s_DynMenuResource* FindMenuResource(std::int32_t menuID, const void* owner) const;
 
     int GetSize() const { return static_cast<int>(m_modules.size()); }
     const s_DynModule& GetAt(int index) const { return m_modules.at(static_cast<std::size_t>(index)); }

@@ -8,6 +8,7 @@
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
 
+#include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #ifdef ZQ_HOST_RECORDOPS
@@ -185,14 +186,20 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
     s_DynFunctionParam param {viewID != 0 ? viewID : GetViewID(wnd), DYNMODE_QUERY, place, 0, wnd, 0};
     QMenu menu(wnd);
     Reg().functions.FillPopupMenu(&menu, parentID, param.viewID, true, &param);
+    // Nothing placed for the view: no empty box pops up.
+    if (menu.actions().isEmpty())
+        return 1;
     const QPoint at = x < 0 && y < 0 ? QCursor::pos() : QPoint(x, y);
     if (QAction* chosen = menu.exec(at)) {
         s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};
         // A function routed to the view (no view, callback or submenu of its
         // own) reaches the window as its command, as the choice of a menu does.
-        if (!Reg().functions.Execute(run.functionID, &run))
-            zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(wnd), zq::win::WM_COMMAND_ID,
-                             static_cast<zq::win::WPARAM>(run.functionID), 0);
+        if (!Reg().functions.Execute(run.functionID, &run)) {
+            const bool taken = zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(wnd), zq::win::WM_COMMAND_ID,
+                                                static_cast<zq::win::WPARAM>(run.functionID), 0) != 0;
+            zq::win::traceCommand(static_cast<zq::win::UINT>(run.functionID),
+                                  taken ? dynamic_cast<zq::win::CmdTarget*>(wnd) : nullptr);
+        }
     }
     return 1;
 }

@@ -110,6 +110,17 @@ constexpr s_DynView ViewRow(std::int32_t id, const char16_t* name, std::int32_t 
     return v;
 }
 
+// The menu of `menuID` in a module's table of menus (ended by a row whose
+// menu ID is 0); null when the table has none. What a module's
+// FindMenuResource export answers.
+inline const s_DynMenuResource* FindMenuIn(const s_DynMenuResource* menus, std::int32_t menuID)
+{
+    for (const s_DynMenuResource* m = menus; m && m->menuID != 0; ++m)
+        if (m->menuID == menuID)
+            return m;
+    return nullptr;
+}
+
 // A function row that opens the view of the same ID (flags DYNFUNC_VIEW).
 constexpr s_DynFunction ViewFunctionRow(std::int32_t id, const char16_t* name, std::int32_t image)
 {

@@ -184,6 +184,34 @@ struct s_DynViewState {
     std::int32_t reserved4;
 };
 
+// ---------------------------------------------------------------- menu resources
+
+// A menu of a module's own (its "resource"), shown in the menu bar while a
+// view whose record names it (s_DynView::menuID) is active. A popup's items
+// end with a row whose text is null; an item with command 0 is a separator.
+// A menu's popups end with one whose text is null. The rows stay the
+// module's: the host reads them while the module is loaded.
+struct s_DynMenuItem {
+    std::int32_t commandID;
+    const char16_t* text;
+};
+
+struct s_DynMenuPopup {
+    const char16_t* text;
+    const s_DynMenuItem* items;
+};
+
+struct s_DynMenuResource {
+    std::int32_t menuID;
+    const s_DynMenuPopup* popups;
+};
+
+// The export by which the host asks a module library for one of its menus:
+// the menu of that ID, or null when the module has none. A module without
+// view menus does not export it.
+using DynFindMenuProc = const s_DynMenuResource* (*)(std::int32_t menuID);
+inline constexpr char DynFindMenuExport[] = "FindMenuResource";
+
 // ---------------------------------------------------------------- processes and translators
 
 // A piece of work a module offers (an export, for example); the module keeps

@@ -17,6 +17,7 @@
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
+#include "ui/frames/ViewMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,10 +57,16 @@ QWidget* ActiveViewOf(QWidget* window)
     return window;
 }
 
+// The view the user is in: a view's MDI window is the view it was opened
+// for, whatever panes it is made of; a record window is its active page.
 int ViewIDOf(QWidget* window)
 {
     const s_DynServices* services = zq::host::Services();
-    return window && services->GetViewID ? services->GetViewID(ActiveViewOf(window)) : 0;
+    if (!window || !services->GetViewID)
+        return 0;
+    if (qobject_cast<CSplitFrame*>(window))
+        return services->GetViewID(window);
+    return services->GetViewID(ActiveViewOf(window));
 }
 
 bool RouteToChild(QWidget* child, int id)
@@ -102,7 +109,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     setCentralWidget(m_mdi);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     zq::app::TopFrames().Add(this);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateViewMenu();
+        UpdateCommandStates();
+    });
+    // The active view inside a window decides which view menu shows.
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateViewMenu(); });
     m_stateTimer->setInterval(StateRefreshMs);
     connect(m_stateTimer, &QTimer::timeout, this, [this] {
         if (isVisible() && !QApplication::activePopupWidget())
@@ -213,6 +225,23 @@ void CMainFrame::BuildMenu158()
     auto& reg = zq::host::Reg();
     reg.functions.MapSubmenu(m_modulesMenu, DYNFUNCID_MODULES);
     reg.userJobUI.AddMenu(m_jobsMenu);
+    m_viewMenu = new zq::frames::CViewMenu(
+        menuBar(), [this](QWidget* child, UINT id) { RunCommand(static_cast<int>(id), child); },
+        [this](QWidget* child, UINT id) {
+            CmdState state {false, false};
+            ChildCommandState(child, static_cast<int>(id), state);
+            return state;
+        },
+        menuBar());
+}
+
+void CMainFrame::UpdateViewMenu()
+{
+    if (!m_viewMenu || !m_windowsMenu)
+        return;
+    QMdiSubWindow* sub = m_mdi->currentSubWindow();
+    QWidget* child = sub ? sub->widget() : nullptr;
+    m_viewMenu->Update(child, child ? ActiveViewOf(child) : nullptr, m_windowsMenu->menuAction());
 }
 
 void CMainFrame::SetMainMenu(int menuID)
@@ -224,6 +253,7 @@ void CMainFrame::SetMainMenu(int menuID)
     // The toolbar buttons stay; the menu items go with the old bar.
     std::erase_if(m_actions, [](const auto& entry) { return qobject_cast<QMenu*>(entry.second->parent()) != nullptr; });
     m_modulesMenu = m_jobsMenu = m_windowsMenu = nullptr;
+    m_viewMenu = nullptr;  // it goes with the old bar
     auto* bar = new QMenuBar(this);
     setMenuBar(bar);  // deletes the old bar and its menus
     if (menuID == MenuNotConnected)
@@ -235,6 +265,7 @@ void CMainFrame::SetMainMenu(int menuID)
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnPopup(menu); });
     }
     m_menuID = menuID;
+    UpdateViewMenu();
     UpdateCommandStates();
 }
 
@@ -295,10 +326,10 @@ void CMainFrame::FillWindowList(QMenu* menu)
     }
 }
 
-void CMainFrame::RunCommand(int id)
+void CMainFrame::RunCommand(int id, QWidget* child)
 {
     // A command that throws was taken: the guard reports it.
-    if (!zq::win::guarded("command", true, [this, id] { return RouteCommand(id); }))
+    if (!zq::win::guarded("command", true, [this, id, child] { return child ? RouteCommandTo(child, id) : RouteCommand(id); }))
         zq::RootLog().LogSource(QStringLiteral("CMainFrame::RunCommand"), 3, u"Command %i is not available", id);
     UpdateCommandStates();
 }
@@ -349,7 +380,11 @@ bool CMainFrame::RouteCommand(int id)
 {
     if (OwnCommand(id))
         return true;
-    QWidget* child = ActiveChild();
+    return RouteCommandTo(ActiveChild(), id);
+}
+
+bool CMainFrame::RouteCommandTo(QWidget* child, int id)
+{
     // Functions and user jobs first: a plain function is left to the route.
     s_DynFunctionParam param {ViewIDOf(child), DYNMODE_RUN, DYNPLACE_MENU, 0, this, id};
     auto& reg = zq::host::Reg();

@@ -18,6 +18,9 @@
 #include <map>
 
 class CColorStatusBar;
+namespace zq::frames {
+class CViewMenu;
+}
 class QMdiArea;
 class QMenu;
 class QTimer;
@@ -69,11 +72,18 @@ public:
     QWidget* ActiveChild() const;
     // Runs a command along the route; TRUE when some stage took it.
     bool RouteCommand(int id);
+    // The same for the command of a given window (the one whose view menu
+    // it comes from): functions and user jobs for its view, then its route.
+    bool RouteCommandTo(QWidget* child, int id);
     // The state of a command along the route; a command that no stage owns
     // is disabled.
     zq::win::CmdState CommandState(int id) const;
-    // Runs a command as a menu item or button does (exceptions are reported).
-    void RunCommand(int id);
+    // Runs a command as a menu item or button does (exceptions are reported),
+    // for `child` when given, else for the active child.
+    void RunCommand(int id, QWidget* child = nullptr);
+    // The menu of the current MDI child's view (its popups before "&Windows").
+    zq::frames::CViewMenu* ViewMenu() const { return m_viewMenu; }
+    void UpdateViewMenu();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +110,7 @@ private:
     QMenu* m_modulesMenu = nullptr;
     QMenu* m_jobsMenu = nullptr;
     QMenu* m_windowsMenu = nullptr;
+    zq::frames::CViewMenu* m_viewMenu = nullptr;
     QTimer* m_stateTimer = nullptr;
     int m_menuID = 0;
     std::multimap<int, QAction*> m_actions;

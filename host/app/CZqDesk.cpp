@@ -211,6 +211,7 @@ CZqDesk::~CZqDesk()
         qApp->removeEventFilter(m_keyFilter.get());
     zq::win::CommandRouter::setApplicationTarget(nullptr);
     zq::win::setExceptionReporter({});
+    zq::win::setExceptionLogger({});
     zq::host::Reg().functions.SetCommandStateQuery({});
     c.mainFrame = nullptr;
     c.addTopFrame = nullptr;
@@ -407,6 +408,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     // What a command, a message or an event handler throws is reported here;
     // it never reaches Qt's event loop.
     zq::win::setExceptionReporter(&zq::app::ReportException);
+    zq::win::setExceptionLogger(&zq::app::LogException);
     m_appTarget = std::make_unique<AppCommands>(*this);
     zq::win::CommandRouter::setApplicationTarget(m_appTarget.get());
     zq::host::Reg().functions.SetCommandStateQuery(&RouteCommandState);

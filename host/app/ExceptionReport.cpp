@@ -5,6 +5,8 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 namespace zq::app {
@@ -37,6 +39,28 @@ void ReportException(std::exception_ptr error, const char* where)
         zq::RootLog().LogSource(Source, 2, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
     }
+}
+
+void LogException(std::exception_ptr error, const char* where)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CException& e) {
+        text = e.GetMessage();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown exception");
+    }
+    text = QStringLiteral("%1: %2").arg(QString::fromLatin1(where), text.left(MaxText));
+    static QHash<QString, qint64> lastLogged;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto found = lastLogged.constFind(text);
+    if (found != lastLogged.constEnd() && now - *found < 60000)
+        return;
+    lastLogged.insert(text, now);
+    zq::RootLog().LogSource(Source, 2, u"%s", text);
 }
 
 } // namespace zq::app

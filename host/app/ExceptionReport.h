@@ -9,5 +9,9 @@
 namespace zq::app {
 
 void ReportException(std::exception_ptr error, const char* where);
+// An exception of a question the program asks again and again (whether a
+// menu item is enabled): one log line, not repeated for the same text within
+// a minute; nothing is shown.
+void LogException(std::exception_ptr error, const char* where);
 
 } // namespace zq::app

@@ -10,6 +10,7 @@
 #include "facade/CDynDatabase.h"
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/NewRecords.h"
+#include "ui/frames/ViewMenu.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
@@ -45,6 +46,13 @@ bool FillMenu(QMenu* menu, QWidget* target, int viewID)
     return Reg().functions.FillMenu(menu, &param);
 }
 
+// A view's menu lives with the module that registered the view.
+const s_DynMenuResource* ViewMenuResource(const s_DynView& view)
+{
+    const void* owner = view.viewClass ? static_cast<const void*>(view.viewClass) : reinterpret_cast<const void*>(view.open);
+    return Reg().modules.FindMenuResource(view.menuID, owner);
+}
+
 } // namespace
 
 void InstallFrameHooks(CDynDatabase* facade)
@@ -58,6 +66,7 @@ void InstallFrameHooks(CDynDatabase* facade)
     zq::grid::SetColumnSelector(ChooseColumns);
     zq::frames::SetMenuFiller(FillMenu);
     zq::frames::SetNewRecordDiscarder(zq::host::recordops::DiscardNewRecord);
+    zq::frames::SetMenuResourceSource(ViewMenuResource);
 }
 
 void RemoveFrameHooks()
@@ -67,6 +76,7 @@ void RemoveFrameHooks()
     zq::grid::SetColumnSelector(nullptr);
     zq::frames::SetMenuFiller(nullptr);
     zq::frames::SetNewRecordDiscarder(nullptr);
+    zq::frames::SetMenuResourceSource(nullptr);
 }
 
 } // namespace zq::host::views

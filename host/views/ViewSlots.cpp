@@ -40,17 +40,69 @@ QWidget* ActiveViewOf(QWidget* window)
     return frame;
 }
 
+// Asks one view; what a view that does not answer appended is dropped.
+std::intptr_t AskView(QWidget* view, s_DynViewState* info, ZqIDList* rIDs)
+{
+    const int kept = rIDs ? rIDs->GetSize() : 0;
+    const std::intptr_t answer = Services()->QueryViewWindow(view, info, rIDs);
+    if (answer == 0 && rIDs)
+        rIDs->SetSize(kept);
+    return answer;
+}
+
+// A window of several panes answers through its active view, else through
+// the first of its views that answers (a tree beside a list does not).
+std::intptr_t AskWindow(QWidget* window, s_DynViewState* info, ZqIDList* rIDs)
+{
+    QWidget* active = ActiveViewOf(window);
+    if (const std::intptr_t answer = AskView(active, info, rIDs))
+        return answer;
+    for (CFrameView* view : zq::frames::ViewsIn(FrameOf(window))) {
+        if (view == active)
+            continue;
+        if (const std::intptr_t answer = AskView(view, info, rIDs))
+            return answer;
+    }
+    return 0;
+}
+
+// A shown view of that class inside a window the registry did not open for
+// it (a page of a record window): the one in the most recently active
+// record window first.
+QWidget* ShownViewOfClass(const s_DynView& view)
+{
+    if (!view.viewClass)
+        return nullptr;
+    QList<QWidget*> windows;
+    if (QWidget* main = Context().mainWindow ? Context().mainWindow() : nullptr)
+        windows.append(main);
+    for (int i = 0; i < ViewWindows().RecordWindowCount(); ++i)
+        if (QWidget* w = ViewWindows().GetRecordAt(i).window)
+            windows.append(w);
+    for (QWidget* window : windows) {
+        QWidget* active = ActiveViewOf(window);
+        if (active && active->metaObject()->inherits(view.viewClass))
+            return active;
+        for (CFrameView* candidate : zq::frames::ViewsIn(window))
+            if (candidate->metaObject()->inherits(view.viewClass))
+                return candidate;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::intptr_t Slot13_QueryView(int viewID, s_DynViewState* info, ZqIDList* rIDs)
 {
     if (viewID == 0)
         return 0;
-    Reg().views.FindView(viewID);  // an unknown ID is logged and raised
+    const s_DynView* view = Reg().views.FindView(viewID);  // an unknown ID is logged and raised
     const int open = Reg().views.FindOpenView(viewID);
-    if (open < 0)
-        return 0;
-    return Services()->QueryViewWindow(ActiveViewOf(Reg().views.GetAt(open).hWnd), info, rIDs);
+    if (open >= 0)
+        return AskWindow(Reg().views.GetAt(open).hWnd, info, rIDs);
+    if (QWidget* shown = ShownViewOfClass(*view))
+        return AskView(shown, info, rIDs);
+    return 0;
 }
 
 std::intptr_t Slot30_ShowRecordInView(std::int64_t rID, int viewID)

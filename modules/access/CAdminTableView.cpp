@@ -11,7 +11,9 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 
 #include <QVBoxLayout>
@@ -33,7 +35,8 @@ void CAdminTableView::SetUp(const std::vector<zq::grid::s_GridColumn>& columns)
 {
     m_layout->addWidget(m_grid, 1);
     zq::guard::SetUpGrid(*m_grid, this, columns, 700, true);
-    zq::guard::ShowMenusOnRightClick(*m_grid, this, false);
+    // The database and option lists show their functions on any right click.
+    InstallGridFunctionMenu(zq::guard::State().services, *m_grid, this, zq::frames::FunctionMenuAt::Anywhere);
 }
 
 void CAdminTableView::LoadKeys(CDynDatabase& facade)
@@ -133,12 +136,19 @@ bool CAdminTableView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     default:
+        if (zq::grid::ExtGridOnCommand(*m_grid, id, true)) {
+            state.enabled = true;
+            return true;
+        }
         return CFrameView::onCommandState(id, state);
     }
 }
 
 bool CAdminTableView::onCommand(UINT id)
 {
+    // The grid's own menu first: the column choice over the top-left cell.
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
     CDynDatabase* facade = zq::guard::Facade();
     switch (id) {
     case CmdRefresh:

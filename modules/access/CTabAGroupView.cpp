@@ -11,6 +11,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
@@ -41,7 +42,7 @@ CTabAGroupView::CTabAGroupView(QWidget* parent)
     m_grid = new CExtGrid(this);
     zq::win::setCtrlId(m_grid, 10001);
     layout->addWidget(m_grid, 1);
-    ShowMenusOnRightClick(*m_grid, this, true);
+    InstallGridFunctionMenu(State().services, *m_grid, this, zq::frames::FunctionMenuAt::DataCell);
 }
 
 void CTabAGroupView::OnInitialUpdate()

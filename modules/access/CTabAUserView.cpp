@@ -19,6 +19,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
@@ -97,7 +98,7 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
-    ShowMenusOnRightClick(*m_grid, this, true);
+    InstallGridFunctionMenu(Services(), *m_grid, this, zq::frames::FunctionMenuAt::DataCell);
 }
 
 void CTabAUserView::OnInitialUpdate()

@@ -20,7 +20,9 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -96,6 +98,8 @@ CUserEditView::CUserEditView(QWidget* parent)
     m_grid = Named(new CExtGrid(this), IdGrid);
     layout->addWidget(m_grid, line++, 0, 1, 3);
     layout->setRowStretch(line - 1, 1);
+    // The form shows its functions on any right click the grid's own menu does not take.
+    InstallGridFunctionMenu(State().services, *m_grid, this, zq::frames::FunctionMenuAt::Anywhere);
 
     auto* accountButton = Named(new QPushButton(QStringLiteral("&Account..."), this), IdAccount);
     m_accountText = Named(new QLineEdit(this), IdAccountText);
@@ -478,6 +482,8 @@ zq::win::LRESULT CUserEditView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
 
 bool CUserEditView::onCommandState(UINT id, zq::win::CmdState& state)
 {
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
+        return true;
     if (id == CmdSaveInterface) {
         state.enabled = true;
         return true;
@@ -487,9 +493,16 @@ bool CUserEditView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CUserEditView::onCommand(UINT id)
 {
+    // The grid's own commands (its right-click menu), then the form's, then
+    // the functions placed for the form.
+    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
+        return true;
     if (id == CmdSaveInterface) {
         SaveGridLayout(*m_grid, this);
         return true;
     }
-    return CRecordFormView::onCommand(id);
+    if (CRecordFormView::onCommand(id))
+        return true;
+    s_DynServices* s = State().services;
+    return s && s->ExecuteFunction && s->ExecuteFunction(this, static_cast<int>(id), DYNPLACE_POPUP, 0) != 0;
 }

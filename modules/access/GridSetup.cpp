@@ -7,11 +7,6 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/grid/CExtGrid.h"
-#include "ui/grid/GridCommands.h"
-
-#include <QAbstractButton>
-#include <QContextMenuEvent>
-#include <QHeaderView>
 
 namespace zq::guard {
 
@@ -25,50 +20,7 @@ CIniFile LayoutFile()
     return CIniFile(guiPath);
 }
 
-constexpr int FunctionPlace = 8;
-
-// Watches the grid's parts for the context menu event.
-class CGridMenuFilter : public QObject
-{
-public:
-    CGridMenuFilter(CExtGrid& grid, QWidget* view, bool dataCellOnly)
-        : QObject(view), m_grid(grid), m_view(view), m_dataCellOnly(dataCellOnly)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ContextMenu)
-            return QObject::eventFilter(watched, event);
-        const QPoint pos = m_grid.mapFromGlobal(static_cast<QContextMenuEvent*>(event)->globalPos());
-        if (zq::grid::ExtGridContextMenu(m_grid, pos.x(), pos.y(), m_view))
-            return true;
-        int row = -1, column = -1;
-        m_grid.HitTest(pos, row, column);
-        s_DynServices* s = State().services;
-        if (s && (!m_dataCellOnly || (row > 0 && column > 0)))
-            s->ShowFunctionMenu(m_view, -1, -1, FunctionPlace, 0, 0);
-        return true;
-    }
-
-private:
-    CExtGrid& m_grid;
-    QWidget* m_view;
-    bool m_dataCellOnly;
-};
-
 } // namespace
-
-void ShowMenusOnRightClick(CExtGrid& grid, QWidget* view, bool dataCellOnly)
-{
-    auto* filter = new CGridMenuFilter(grid, view, dataCellOnly);
-    grid.viewport()->installEventFilter(filter);
-    grid.horizontalHeader()->installEventFilter(filter);
-    grid.verticalHeader()->installEventFilter(filter);
-    if (auto* corner = grid.findChild<QAbstractButton*>())
-        corner->installEventFilter(filter);
-}
 
 zq::grid::s_GridColumn GridColumn(const char16_t* title, int domain, int width, bool editable, int flags)
 {

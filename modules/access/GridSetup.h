@@ -27,10 +27,6 @@ void SetUpGrid(CExtGrid& grid, QWidget* view, const std::vector<zq::grid::s_Grid
 // The grid's layout under the view's section of the layout file.
 void SaveGridLayout(const CExtGrid& grid, QWidget* view);
 QString GridLayoutName(QWidget* view);
-// Right clicks anywhere in the grid (cells, headers, the corner): the grid's
-// own menu first (column choice, check columns), else the functions placed
-// for the view (place 8) - over a data cell only when `dataCellOnly`.
-void ShowMenusOnRightClick(CExtGrid& grid, QWidget* view, bool dataCellOnly);
 
 // Fills a grid row from the row's key; FALSE when the record is gone (the
 // callback has then removed the row).

@@ -8,6 +8,8 @@
 #include "modules/accounts/CAccountPersonView.h"
 #include "modules/accounts/CAccountSimpleView.h"
 
+#include "protocol/DynMessageTables.h"
+
 namespace zq::accounts {
 
 int KindOfNewAccountCommand(int command)
@@ -39,7 +41,7 @@ const s_DynFunction AccountsFunctions[] = {
 
 const s_DynView AccountsViews[] = {
     {ManagerFrameViewID, u"Account manager", 0, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
-    {ManagerViewID, u"Account manager", 6503, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
+    {ManagerViewID, u"Account manager", ManagerMenu, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
     {SimpleFormViewID, u"Simple account", 0, &CAccountSimpleView::staticMetaObject, nullptr, DYNVIEW_RECORD, nullptr},
     {PersonFormViewID, u"Person account", 0, &CAccountPersonView::staticMetaObject, nullptr, DYNVIEW_RECORD, nullptr},
     {CompanyFormViewID, u"Company account", 0, &CAccountCompanyView::staticMetaObject, nullptr, DYNVIEW_RECORD, nullptr},
@@ -47,9 +49,25 @@ const s_DynView AccountsViews[] = {
     {LinkedAccountsViewID, u"Accounts", 0, nullptr, nullptr, DYNVIEW_CHILD | DYNVIEW_WINDOW, nullptr},
     {MorePageViewID, u"More", 0, &CAccountMoreView::staticMetaObject, nullptr, DYNVIEW_RECORD, nullptr},
     {EmployeePageViewID, u"Employee", 0, &CAccountEmployeeView::staticMetaObject, nullptr, DYNVIEW_RECORD, nullptr},
-    {GeographyListViewID, u"Geographic cls.", 6533, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
-    {GeographySearchViewID, u"Geographic cls.", 6533, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
+    {GeographyListViewID, u"Geographic cls.", GeographyMenu, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
+    {GeographySearchViewID, u"Geographic cls.", GeographyMenu, nullptr, nullptr, DYNVIEW_MANAGER | DYNVIEW_WINDOW, nullptr},
     {0, u"", 0, nullptr, nullptr, 0, nullptr},
 };
+
+namespace {
+
+constexpr s_DynMenuItem ManagerItems[] = {{38699, u"&Hide"}, {0, nullptr}};
+constexpr s_DynMenuItem GeographyItems[] = {
+    {38699, u"&Hide"}, {38617, u"Check parents"}, {38618, u"Show element tree"}, {0, nullptr}};
+constexpr s_DynMenuPopup ManagerPopups[] = {{u"E&xtras", ManagerItems}, {nullptr, nullptr}};
+constexpr s_DynMenuPopup GeographyPopups[] = {{u"E&xtras", GeographyItems}, {nullptr, nullptr}};
+constexpr s_DynMenuResource Menus[] = {{ManagerMenu, ManagerPopups}, {GeographyMenu, GeographyPopups}, {0, nullptr}};
+
+} // namespace
+
+const s_DynMenuResource* FindViewMenu(std::int32_t menuID)
+{
+    return zq::dyn::FindMenuIn(Menus, menuID);
+}
 
 } // namespace zq::accounts

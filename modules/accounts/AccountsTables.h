@@ -48,4 +48,10 @@ extern const s_DynFunction AccountsFunctions[];
 // forms and lists; until then the host refuses to open these views and logs it.
 extern const s_DynView AccountsViews[];
 
+// The menus of the account manager list (6503) and of the geographic
+// classification lists (6533); null for another ID.
+inline constexpr std::int32_t ManagerMenu = 6503;
+inline constexpr std::int32_t GeographyMenu = 6533;
+const s_DynMenuResource* FindViewMenu(std::int32_t menuID);
+
 } // namespace zq::accounts

@@ -19,13 +19,13 @@ const s_DynView* ManagerViews()
     static const s_DynView views[] = {
         zq::dyn::ViewRow(ManagerFrameViewID, u"Account manager", 0, &CTabAccountFrame::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(ManagerViewID, u"Account manager", 6503, &CTabAccountView::staticMetaObject, nullptr,
+        zq::dyn::ViewRow(ManagerViewID, u"Account manager", ManagerMenu, &CTabAccountView::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
         zq::dyn::ViewRow(LinkedAccountsViewID, u"Accounts", 0, &CAccountChildView::staticMetaObject, nullptr,
                          DYNVIEW_CHILD | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(GeographySearchViewID, u"Geographic cls.", 6533, &CTabGeographicClsLView::staticMetaObject, nullptr,
+        zq::dyn::ViewRow(GeographySearchViewID, u"Geographic cls.", GeographyMenu, &CTabGeographicClsLView::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(GeographyListViewID, u"Geographic cls.", 6533, &CTabGeographicClsView::staticMetaObject, nullptr,
+        zq::dyn::ViewRow(GeographyListViewID, u"Geographic cls.", GeographyMenu, &CTabGeographicClsView::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
         s_DynView {},
     };

@@ -1,5 +1,6 @@
 // The exported entry of the accounts module library zqContacts.
 #include "modules/accounts/AccountsModule.h"
+#include "modules/accounts/AccountsTables.h"
 
 ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
 {
@@ -15,4 +16,10 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
     default:
         return 0;
     }
+}
+
+// The menus the host shows with the module's views.
+ZQ_MODULE_EXPORT const s_DynMenuResource* FindMenuResource(std::int32_t menuID)
+{
+    return zq::accounts::FindViewMenu(menuID);
 }

@@ -276,14 +276,7 @@ bool CCodeListView::onCommandState(UINT id, zq::win::CmdState& state)
 
 void CCodeListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint at = m_grid->mapFromGlobal(event->globalPos());
-    if (ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-        return;
-    int row = -1, col = -1;
-    m_grid->HitTest(at, row, col);
-    if (row < 1 || col < 1 || !m_grid->Data().IsValidRow(row - 1))
-        return;
-    State().services->ShowFunctionMenu(this, event->globalPos().x(), event->globalPos().y(), CodeListFunctionPlace, 0, 0);
+    ShowGridFunctionMenu(State().services, *m_grid, this, event->globalPos(), 0, 0, FunctionMenuPlace());
 }
 
 zq::win::LRESULT CCodeListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/GridFunctionMenu.h"
 
 #include "ui/grid/GridTypes.h"
 
@@ -67,6 +68,9 @@ protected:
     virtual zq::win::LRESULT EditCell(zq::grid::s_GridCellChange& change, std::int64_t id) = 0;
     virtual void New() = 0;
     virtual bool HasHide() const { return true; }
+    // Where a right click shows the functions placed for the view (the
+    // grid's own menu always comes first).
+    virtual zq::frames::FunctionMenuAt FunctionMenuPlace() const { return zq::frames::FunctionMenuAt::DataCell; }
     virtual bool HasNew() const { return true; }
     // Refresh: IDs read again, or (special strings) the grid refilled.
     virtual void OnRefresh() { ReadAndFill(); }

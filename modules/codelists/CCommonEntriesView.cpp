@@ -12,6 +12,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
@@ -55,8 +56,7 @@ CCommonEntriesView::CCommonEntriesView(int viewID, QWidget* parent)
 
 void CCommonEntriesView::ContextMenu(const QPoint& global)
 {
-    const QPoint at = m_grid->mapFromGlobal(global);
-    zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this);
+    ShowGridFunctionMenu(State().services, *m_grid, this, global, 0, 0, zq::frames::FunctionMenuAt::Nowhere);
 }
 
 bool CCommonEntriesView::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,7 @@
 #include "ui/CExtList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
@@ -509,8 +510,8 @@ bool CHierarchyStatView::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        const QPoint at = m_grid->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this);
+        ShowGridFunctionMenu(State().services, *m_grid, this, static_cast<QMouseEvent*>(event)->globalPosition().toPoint(), 0,
+                             0, zq::frames::FunctionMenuAt::Nowhere);
         return true;
     }
     return CItemFormView::eventFilter(watched, event);

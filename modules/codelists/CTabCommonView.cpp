@@ -9,6 +9,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -134,12 +135,7 @@ bool CTabCommonView::BeginDrag(WPARAM grid)
 
 void CTabCommonView::ContextMenu(const QPoint& global)
 {
-    const QPoint at = m_grid->mapFromGlobal(global);
-    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-        return;
-    // Over a data cell: the functions placed on the view's pop-up.
-    if (s_DynServices* s = State().services; s && s->ShowFunctionMenu && m_grid->GetCurRow() >= 0)
-        s->ShowFunctionMenu(this, global.x(), global.y(), 8, 0, 0);
+    ShowGridFunctionMenu(State().services, *m_grid, this, global, 0, 0, zq::frames::FunctionMenuAt::DataCell);
 }
 
 bool CTabCommonView::onCommandState(UINT id, zq::win::CmdState& state)

@@ -48,6 +48,8 @@ protected:
     void New() override {}
     bool HasNew() const override { return false; }
     bool HasHide() const override { return false; }
+    // A right click shows the grid's own menu only.
+    zq::frames::FunctionMenuAt FunctionMenuPlace() const override { return zq::frames::FunctionMenuAt::Nowhere; }
     void OnRefresh() override { FillFromMap(); }
 
 private:

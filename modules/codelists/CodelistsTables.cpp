@@ -79,22 +79,22 @@ int FunctionCount()
 
 namespace {
 
-constexpr s_ViewMenuItem TextStringsItems[] = {{33074, u"&Hide"}, {0, nullptr}};
-constexpr s_ViewMenuItem TranslationItems[] = {
+constexpr s_DynMenuItem TextStringsItems[] = {{33074, u"&Hide"}, {0, nullptr}};
+constexpr s_DynMenuItem TranslationItems[] = {
     {39065, u"&Set translation language"}, {39064, u"Find 'translate to' records"}, {0, nullptr}};
-constexpr s_ViewMenu ViewMenus[] = {
-    {MenuTextStrings, u"E&xtras", TextStringsItems},
-    {MenuTranslations, u"E&xtras", TranslationItems},
+constexpr s_DynMenuPopup TextStringsMenu[] = {{u"E&xtras", TextStringsItems}, {nullptr, nullptr}};
+constexpr s_DynMenuPopup TranslationMenu[] = {{u"E&xtras", TranslationItems}, {nullptr, nullptr}};
+constexpr s_DynMenuResource ViewMenus[] = {
+    {MenuTextStrings, TextStringsMenu},
+    {MenuTranslations, TranslationMenu},
+    {0, nullptr},
 };
 
 } // namespace
 
-const s_ViewMenu* FindViewMenu(std::int32_t menuID)
+const s_DynMenuResource* FindViewMenu(std::int32_t menuID)
 {
-    for (const s_ViewMenu& menu : ViewMenus)
-        if (menu.menuID == menuID)
-            return &menu;
-    return nullptr;
+    return zq::dyn::FindMenuIn(ViewMenus, menuID);
 }
 
 } // namespace zq::codelists

@@ -22,19 +22,10 @@ extern const s_DynFunction CodelistsFunctions[];
 int ViewCount();
 int FunctionCount();
 
-// The menus shown with some of the views: one popup each.
-struct s_ViewMenuItem {
-    std::int32_t commandID;
-    const char16_t* text;
-};
-struct s_ViewMenu {
-    std::int32_t menuID;
-    const char16_t* popup;
-    const s_ViewMenuItem* items;  // ended by command ID 0
-};
+// The menus shown with some of the views (the module's menu resources).
 inline constexpr std::int32_t MenuTextStrings = 7100;
 inline constexpr std::int32_t MenuTranslations = 7101;
 // The menu with that ID; null when there is none.
-const s_ViewMenu* FindViewMenu(std::int32_t menuID);
+const s_DynMenuResource* FindViewMenu(std::int32_t menuID);
 
 } // namespace zq::codelists

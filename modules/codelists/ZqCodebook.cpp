@@ -1,5 +1,6 @@
 // The exported entry of the code-lists module library zqCodebook.
 #include "modules/codelists/CodelistsModule.h"
+#include "modules/codelists/CodelistsTables.h"
 
 ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
 {
@@ -13,4 +14,10 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
     default:
         return 0;
     }
+}
+
+// The menus the host shows with the module's views.
+ZQ_MODULE_EXPORT const s_DynMenuResource* FindMenuResource(std::int32_t menuID)
+{
+    return zq::codelists::FindViewMenu(menuID);
 }

@@ -11,6 +11,7 @@
 #include "ui/frames/CExtSplitterWnd.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/KeyTable.h"
 #include "ui/frames/SplitterColumns.h"
 
 #include <QApplication>
@@ -23,6 +24,9 @@ namespace zq::diary {
 namespace {
 
 constexpr int DiaryFirstPaneID = 0xE900;
+// The commands of the diary's keys Alt+Left and Alt+Right.
+constexpr UINT CmdAltLeft = 33078;
+constexpr UINT CmdAltRight = 33082;
 
 } // namespace
 
@@ -47,6 +51,9 @@ CDiaryDayFrame::CDiaryDayFrame(QWidget* parent)
         },
         false, true);
     qApp->installEventFilter(this);
+    // The diary's key table.
+    zq::frames::LoadKeyTable(this, {{QKeySequence(Qt::ALT | Qt::Key_Left), CmdAltLeft},
+                                    {QKeySequence(Qt::ALT | Qt::Key_Right), CmdAltRight}});
 }
 
 QString CDiaryDayFrame::Section() const

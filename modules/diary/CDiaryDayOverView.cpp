@@ -11,11 +11,12 @@
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
 #include "facade/CDynDatabase.h"
-#include "protocol/DynMessageTables.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
+#include "protocol/DynMessageTables.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
@@ -472,10 +473,8 @@ zq::win::LRESULT CDiaryDayOverView::windowProc(UINT msg, zq::win::WPARAM wParam,
 bool CDiaryDayOverView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu) {
-        const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
-        const QPoint at = m_grid->mapFromGlobal(global);
-        if (!zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-            ShowDiaryFunctionMenu(this, global);
+        ShowGridFunctionMenu(State().services, *m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), 0, 0,
+                             zq::frames::FunctionMenuAt::Anywhere);
         return true;
     }
     return CItemFormView::eventFilter(watched, event);

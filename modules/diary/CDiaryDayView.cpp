@@ -66,8 +66,19 @@ void CDiaryDayView::OnRefresh()
         CExtWaitCursor wait;
         m_data.Init(day, day, m_grid ? m_grid->GetCurrentFilter() : s_DiaryFilter {});
     }
+    m_loadedDay = day;
     m_background = DiaryBackground();
     LayoutDayItems();
+}
+
+bool CDiaryDayView::OnPageCommand(zq::win::UINT id)
+{
+    // The grid tells the frame its day once it is made, after this page read
+    // that day at its own start: a day already loaded is not loaded again.
+    if (id != CmdDayChanged || m_loadedDay.IsNull() || !(Day() == m_loadedDay))
+        return false;
+    update();
+    return true;
 }
 
 void CDiaryDayView::LayoutDayItems()

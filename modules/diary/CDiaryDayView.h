@@ -42,6 +42,7 @@ protected:
     void Draw(QPainter& p) override;
     CTimestamp CellTime() const override { return GetSelectedTime(); }
     void OnItemsChanged() override { LayoutDayItems(); }
+    bool OnPageCommand(zq::win::UINT id) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -57,6 +58,8 @@ private:
     void Open();
 
     s_DayLayout m_layout;
+    // The day the items were loaded for (null before the first load).
+    CTimestamp m_loadedDay;
     int m_row = 0;
     int m_column = 0;
     zq::win::COLORREF m_background = 0xFFFFFF;

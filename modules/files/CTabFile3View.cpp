@@ -3,6 +3,7 @@
 #include "modules/files/CTabFile3View.h"
 
 #include "modules/files/DocumentOpen.h"
+#include "modules/files/FileListGrid.h"
 #include "modules/files/FileUnlink.h"
 #include "modules/files/FilesModule.h"
 #include "modules/files/FilesTables.h"
@@ -591,17 +592,7 @@ void CTabFile3View::OnRecordChanged(const s_RecordChange& change)
 
 void CTabFile3View::ShowMenu(const QPoint& globalPos)
 {
-    s_DynServices* s = FileViewServices();
-    if (!s || !s->ShowFunctionMenu)
-        return;
-    const QPoint at = m_grid->mapFromGlobal(globalPos);
-    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-        return;
-    int row = -1, column = -1;
-    m_grid->HitTest(at, row, column);
-    if (row < 1 || !m_grid->Data().IsValidRow(m_grid->GetCurRow()))
-        return;
-    s->ShowFunctionMenu(this, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, 0, 0);
+    ShowFileFunctionMenu(this, *m_grid, globalPos);
 }
 
 bool CTabFile3View::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include "core/CIniFile.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
@@ -39,17 +40,7 @@ void SaveFileListLayout(CExtGrid& grid, QWidget* view, int viewID)
 
 void ShowFileFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos)
 {
-    s_DynServices* s = State().services;
-    if (!s || !s->ShowFunctionMenu)
-        return;
-    const QPoint at = grid.mapFromGlobal(globalPos);
-    if (zq::grid::ExtGridContextMenu(grid, at.x(), at.y(), view))
-        return;
-    int row = -1, column = -1;
-    grid.HitTest(at, row, column);
-    if (row < 1 || column < 1 || grid.GetCurRow() < 0)
-        return;
-    s->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, 0, 0);
+    ShowGridFunctionMenu(State().services, grid, view, globalPos, 0, 0, zq::frames::FunctionMenuAt::CurrentRow);
 }
 
 } // namespace zq::files

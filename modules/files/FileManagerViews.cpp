@@ -16,7 +16,7 @@ bool AnswerFileManagerViewRequest(s_DynServices* services, const s_DynMessage* m
     static const s_DynView views[] = {
         zq::dyn::ViewRow(FileManagerFrameID, u"File manager", 0, &CTabFile3Frame::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
-        zq::dyn::ViewRow(FileManagerListID, u"File manager", 6001, &CTabFile3View::staticMetaObject, nullptr,
+        zq::dyn::ViewRow(FileManagerListID, u"File manager", FileManagerMenu, &CTabFile3View::staticMetaObject, nullptr,
                          DYNVIEW_MANAGER | DYNVIEW_WINDOW),
     };
     for (const s_DynView& v : views) {

@@ -27,4 +27,10 @@ inline constexpr std::int64_t AttachedFileRelation = 10101;
 extern const s_DynView FilesViews[];
 extern const s_DynFunction FilesFunctions[];
 
+// The menus of a file's record window (6000) and of the file manager's list
+// (6001); null for another ID.
+inline constexpr std::int32_t FileRecordMenu = 6000;
+inline constexpr std::int32_t FileManagerMenu = 6001;
+const s_DynMenuResource* FindViewMenu(std::int32_t menuID);
+
 } // namespace zq::files

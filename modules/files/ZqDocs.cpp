@@ -1,6 +1,7 @@
 // The exported entry of the files module library zqDocs.
 #include "modules/files/DocumentOpen.h"
 #include "modules/files/FilesModule.h"
+#include "modules/files/FilesTables.h"
 
 ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
 {
@@ -22,4 +23,10 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
 ZQ_MODULE_EXPORT void Docs_SetDocumentOpener(const zq::files::DocumentOpener* opener)
 {
     zq::files::SetDocumentOpener(opener ? *opener : zq::files::DocumentOpener {});
+}
+
+// The menus the host shows with the module's views.
+ZQ_MODULE_EXPORT const s_DynMenuResource* FindMenuResource(std::int32_t menuID)
+{
+    return zq::files::FindViewMenu(menuID);
 }

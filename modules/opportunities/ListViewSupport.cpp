@@ -8,6 +8,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -83,16 +84,7 @@ void SaveGridLayout(const CExtGrid& grid, int viewID)
 
 void ShowListContextMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos)
 {
-    const QPoint at = grid.mapFromGlobal(globalPos);
-    if (zq::grid::ExtGridContextMenu(grid, at.x(), at.y(), view))
-        return;
-    if (!grid.rect().contains(at))
-        return;
-    int row = -1, col = -1;
-    grid.HitTest(at, row, col);
-    if (row < 1 || col < 1 || !grid.Data().IsValidRow(row - 1))
-        return;
-    State().services->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), ViewPlace, 0, 0);
+    ShowGridFunctionMenu(State().services, grid, view, globalPos, 0, 0, zq::frames::FunctionMenuAt::DataCell);
 }
 
 bool RunListCommand(QWidget* view, CExtGrid& grid, unsigned id)

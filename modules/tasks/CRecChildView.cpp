@@ -16,6 +16,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/TypeFilter.h"
@@ -588,10 +589,8 @@ bool CRecChildView::onCommand(UINT id)
 
 void CRecChildView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint at = m_grid->mapFromGlobal(event->globalPos());
-    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-        return;
-    RecServices()->ShowFunctionMenu(this, event->globalPos().x(), event->globalPos().y(), RecPlace, 0, 0);
+    // Wherever the click was.
+    ShowGridFunctionMenu(RecServices(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::Anywhere);
 }
 
 // ---- messages ------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordOfTable.h"
 #include "ui/frames/ViewQueryAnswer.h"
@@ -391,10 +392,7 @@ bool CTabTask2View::onCommand(UINT id)
 
 void CTabTask2View::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint at = m_grid->mapFromGlobal(event->globalPos());
-    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-        return;
-    Services()->ShowFunctionMenu(this, event->globalPos().x(), event->globalPos().y(), ViewPlace, 0, 0);
+    ShowGridFunctionMenu(Services(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::Anywhere);
 }
 
 // ---- messages ------------------------------------------------------------------------

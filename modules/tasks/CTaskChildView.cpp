@@ -15,6 +15,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
@@ -430,15 +431,7 @@ bool CTaskChildView::onCommand(UINT id)
 
 void CTaskChildView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint at = m_grid->mapFromGlobal(event->globalPos());
-    if (zq::grid::ExtGridContextMenu(*m_grid, at.x(), at.y(), this))
-        return;
-    // Over the grid's cells only: not over its header row or row numbers.
-    int row = -1, column = -1;
-    m_grid->HitTest(at, row, column);
-    if (!m_grid->rect().contains(at) || row <= 0 || column <= 0)
-        return;
-    ChildServices()->ShowFunctionMenu(this, event->globalPos().x(), event->globalPos().y(), ChildPlace, 0, 0);
+    ShowGridFunctionMenu(ChildServices(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::DataCell);
 }
 
 // ---- drag and drop -----------------------------------------------------------------

@@ -10,11 +10,19 @@ namespace zq::win {
 
 namespace {
 CmdTarget* g_application = nullptr;
+CommandRouter::Trace g_trace;
 constexpr const char* commandIdProperty = "zqCommandId";
 } // namespace
 
 void CommandRouter::setApplicationTarget(CmdTarget* app) { g_application = app; }
 CmdTarget* CommandRouter::applicationTarget() { return g_application; }
+void CommandRouter::setTrace(Trace trace) { g_trace = std::move(trace); }
+
+void traceCommand(UINT id, CmdTarget* takenBy)
+{
+    if (g_trace)
+        g_trace(id, takenBy);
+}
 
 std::vector<CmdTarget*> CommandRouter::chain() const
 {
@@ -28,9 +36,13 @@ std::vector<CmdTarget*> CommandRouter::chain() const
 bool CommandRouter::execute(UINT id) const
 {
     // A stage that throws has taken the command: the route ends there.
-    for (CmdTarget* t : chain())
-        if (guarded("command", true, [t, id] { return t->onCommand(id); }))
+    for (CmdTarget* t : chain()) {
+        if (guarded("command", true, [t, id] { return t->onCommand(id); })) {
+            traceCommand(id, t);
             return true;
+        }
+    }
+    traceCommand(id, nullptr);
     return false;
 }
 
@@ -38,7 +50,18 @@ bool CommandRouter::ownerState(UINT id, CmdState& state) const
 {
     for (CmdTarget* t : chain()) {
         CmdState s;
-        if (guarded("command state", false, [t, id, &s] { return t->onCommandState(id, s); })) {
+        // A stage whose answer throws owns the command and shows it disabled;
+        // the question comes again while the program is idle, so it is only logged.
+        bool threw = false;
+        const bool owns = guardedQuietly("command state", true, [t, id, &s, &threw] {
+            threw = true;
+            const bool answer = t->onCommandState(id, s);
+            threw = false;
+            return answer;
+        });
+        if (threw)
+            s = CmdState {false, false};
+        if (owns) {
             state = s;
             return true;
         }

@@ -1,13 +1,15 @@
 // Command IDs of menus, toolbars and accelerators, routed from the active view
 // to its frame and then to the application; each stage may run a command and
 // may say whether it is enabled and checked. A stage that throws is reported
-// (ExceptionGuard.h) and ends the route as if it had run the command.
+// (ExceptionGuard.h) and ends the route as if it had run the command; one
+// that throws when asked for the state is logged and shows it disabled.
 #pragma once
 
 #include "platform/qtlayer/WinTypes.h"
 
 #include <QList>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -34,6 +36,10 @@ class CommandRouter {
 public:
     static void setApplicationTarget(CmdTarget* app);
     static CmdTarget* applicationTarget();
+    // Told of every command a route ran: the stage that took it, or null when
+    // none did. Tests watch where the commands of menus and keys arrive.
+    using Trace = std::function<void(UINT id, CmdTarget* takenBy)>;
+    static void setTrace(Trace trace);
 
     void setActiveView(CmdTarget* view) { m_view = view; }
     CmdTarget* activeView() const { return m_view; }
@@ -57,6 +63,10 @@ private:
     CmdTarget* m_view = nullptr;
     CmdTarget* m_frame = nullptr;
 };
+
+// Tells the trace (CommandRouter::setTrace) of a command that another
+// dispatch point ran (a view's pop-up menu sends its choice to the view).
+void traceCommand(UINT id, CmdTarget* takenBy);
 
 void setCommandId(QAction* action, UINT id);
 UINT commandId(const QAction* action);  // 0 when none

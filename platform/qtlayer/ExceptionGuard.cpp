@@ -1,4 +1,4 @@
-// The process-wide reporter of exceptions caught at the dispatch points.
+// The process-wide reporter and logger of exceptions caught at the dispatch points.
 #include "platform/qtlayer/ExceptionGuard.h"
 
 #include <cstdio>
@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 ExceptionReporter g_reporter;
+ExceptionReporter g_logger;
 
 void WriteToStderr(std::exception_ptr error, const char* where)
 {
@@ -22,6 +23,27 @@ void WriteToStderr(std::exception_ptr error, const char* where)
     }
 }
 
+ExceptionReporter Current(const ExceptionReporter& handler)
+{
+    std::lock_guard lock(g_mutex);
+    return handler;
+}
+
+// Hands the exception to `handler` (which must not let anything escape
+// either), else to stderr.
+void Deliver(const ExceptionReporter& handler, std::exception_ptr error, const char* where)
+{
+    try {
+        if (handler) {
+            handler(error, where);
+            return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    WriteToStderr(error, where);
+}
+
 } // namespace
 
 void setExceptionReporter(ExceptionReporter reporter)
@@ -30,23 +52,20 @@ void setExceptionReporter(ExceptionReporter reporter)
     g_reporter = std::move(reporter);
 }
 
+void setExceptionLogger(ExceptionReporter logger)
+{
+    std::lock_guard lock(g_mutex);
+    g_logger = std::move(logger);
+}
+
 void reportException(std::exception_ptr error, const char* where)
 {
-    ExceptionReporter reporter;
-    {
-        std::lock_guard lock(g_mutex);
-        reporter = g_reporter;
-    }
-    // The reporter itself must not let anything escape either.
-    try {
-        if (reporter) {
-            reporter(error, where);
-            return;
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    WriteToStderr(error, where);
+    Deliver(Current(g_reporter), error, where);
+}
+
+void logException(std::exception_ptr error, const char* where)
+{
+    Deliver(Current(g_logger), error, where);
 }
 
 } // namespace zq::win

@@ -15,6 +15,12 @@ using ExceptionReporter = std::function<void(std::exception_ptr error, const cha
 void setExceptionReporter(ExceptionReporter reporter);
 void reportException(std::exception_ptr error, const char* where);
 
+// Where an exception of a question asked again and again (whether a menu
+// item is enabled) goes: the log only, never a message box. Without one the
+// exception is written to stderr.
+void setExceptionLogger(ExceptionReporter logger);
+void logException(std::exception_ptr error, const char* where);
+
 // Runs `fn`; an exception is reported and `fallback` is returned instead.
 template <typename R, typename F>
 R guarded(const char* where, R fallback, F&& fn) noexcept
@@ -23,6 +29,18 @@ R guarded(const char* where, R fallback, F&& fn) noexcept
         return fn();
     } catch (...) {
         reportException(std::current_exception(), where);
+        return fallback;
+    }
+}
+
+// Runs `fn`; an exception is only logged and `fallback` is returned instead.
+template <typename R, typename F>
+R guardedQuietly(const char* where, R fallback, F&& fn) noexcept
+{
+    try {
+        return fn();
+    } catch (...) {
+        logException(std::current_exception(), where);
         return fallback;
     }
 }

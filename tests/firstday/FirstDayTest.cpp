@@ -12,6 +12,7 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFolderTabCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
+#include "platform/docx/tests/DocxTestSupport.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
@@ -126,6 +127,29 @@ QWidget* ShowLowerPage(CRecordSplitFrame* window, const QString& tab)
     return nullptr;
 }
 
+// The account manager's list after a search for the whole table (the tree's
+// selection ignored, no text typed); null when a step failed.
+CExtGrid* FindEveryAccount(Desk& desk)
+{
+    QWidget* manager = OpenAccountManager(desk);
+    QAbstractButton* ignoreTree = manager ? FindButton(manager, QStringLiteral("&ignore tree selection")) : nullptr;
+    if (!ignoreTree || (!ignoreTree->isChecked() && !ClickButton(manager, QStringLiteral("&ignore tree selection"))))
+        return nullptr;
+    return ClickButton(manager, QStringLiteral("&Find")) ? FindGrid(manager) : nullptr;
+}
+
+// Marks every row of a list in its check column, one click a row, as a user
+// marks the records a job is to take.
+void MarkAllRows(CExtGrid& grid)
+{
+    for (int row = 0; row < GridRows(grid); ++row) {
+        const QPoint at = CellPoint(grid, row, true);
+        ASSERT_GE(at.x(), 0) << "the list has a check column";
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    WaitUntil([] { return false; }, 50);
+}
+
 const Case Cases[] = {
     {"the program starts on the new installation with the user's language",
      [](FirstDayRun& run) {
@@ -229,7 +253,7 @@ const Case Cases[] = {
              QWidget* page = ShowLowerPage(company, QString::fromLatin1(m.page));
              ASSERT_NE(page, nullptr) << run.desk.Diagnose();
              const QList<QWidget*> before = run.desk.Windows();
-             ASSERT_TRUE(run.desk.ChooseMenuOf(company, {QStringLiteral("&Record"), QStringLiteral("&New")}, m.kind)) << run.desk.Diagnose();
+             ASSERT_TRUE(run.desk.ChooseMenuIn(company, {QStringLiteral("&Record"), QStringLiteral("&New")}, m.kind)) << run.desk.Diagnose();
              QWidget* record = run.desk.WaitForNewWindow(before);
              ASSERT_NE(record, nullptr) << run.desk.Diagnose();
              TypeAndSave(record, QStringLiteral("Subject"), m.subject);
@@ -356,23 +380,53 @@ const Case Cases[] = {
          }
          const QStringList stored = run.installation.Query("SELECT COUNT(*) FROM ACCOUNT");
          ASSERT_EQ(stored.size(), 1);
-         QWidget* manager = OpenAccountManager(run.desk);
-         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
-         // The whole table: the tree's selection ignored, no text typed.
-         auto* ignoreTree = FindButton(manager, QStringLiteral("&ignore tree selection"));
-         ASSERT_NE(ignoreTree, nullptr);
-         if (!ignoreTree->isChecked())
-             ASSERT_TRUE(ClickButton(manager, QStringLiteral("&ignore tree selection")));
          const int before = static_cast<int>(run.desk.Messages().Messages().size());
-         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
-         CExtGrid* grid = FindGrid(manager);
-         ASSERT_NE(grid, nullptr);
+         CExtGrid* grid = FindEveryAccount(run.desk);
+         ASSERT_NE(grid, nullptr) << run.desk.Diagnose();
          EXPECT_TRUE(WaitForRows(*grid, stored.front().toInt())) << GridRows(*grid) << " of " << stored.front().toStdString();
          const QStringList listed = GridColumn(*grid, QStringLiteral("Full name"));
          for (const QString& name : names)
              EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " in " << listed.join(QStringLiteral(", ")).toStdString();
          EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("records found")), 0) << run.desk.Diagnose();
          Shot(run.desk.MainWindow(), QStringLiteral("accounts"));
+     }},
+    {"the accounts marked in the account manager are exported to .docx with the example template",
+     [](FirstDayRun& run) {
+         const QString process = QStringLiteral("Word processor (.docx) - export list");
+         // The job made under Import / Export > Modify..., the example template kept.
+         ASSERT_TRUE(MakeExportJob(run.desk, QStringLiteral("Account list"), process, QString(), QStringLiteral("ACCOUNT")))
+             << run.desk.Diagnose();
+         CExtGrid* grid = FindEveryAccount(run.desk);
+         ASSERT_NE(grid, nullptr) << run.desk.Diagnose();
+         const QStringList stored = run.installation.Query("SELECT COUNT(*) FROM ACCOUNT");
+         ASSERT_TRUE(WaitForRows(*grid, stored.value(0).toInt())) << GridRows(*grid) << " of " << stored.value(0).toStdString();
+         ASSERT_GE(GridRows(*grid), 3);
+         ASSERT_NO_FATAL_FAILURE(MarkAllRows(*grid));
+         QStringList names;
+         for (const QString& name : GridColumn(*grid, QStringLiteral("Full name")))
+             if (!name.isEmpty())
+                 names << name;
+         const auto jobs = run.desk.MenuItems({QStringLiteral("Import / E&xport")});
+         const MenuItem* job = FindItem(jobs, QStringLiteral("Account list"));
+         ASSERT_NE(job, nullptr) << TextsOf(jobs).join(u',').toStdString();
+         ASSERT_TRUE(job->enabled) << "the job asks the account manager, where accounts are marked";
+         const int before = static_cast<int>(run.desk.Messages().Messages().size());
+         // The job does not start on its own: its options are confirmed.
+         run.desk.WhenDialog(process, [](QDialog& options) { ClickButton(&options, QStringLiteral("&Finish")); });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("Account list")})) << run.desk.Diagnose();
+         ASSERT_TRUE(WaitUntil([&] { return MessagesWith(run.desk, before, QStringLiteral("The document is saved as")) > 0; }, 60000))
+             << run.desk.Diagnose();
+         // Named after the example it was made from.
+         const QString folder = run.installation.DataDir() + QStringLiteral("/temp/Exported documents/");
+         const QStringList documents = QDir(folder).entryList({QStringLiteral("accounts-list *.docx")}, QDir::Files);
+         ASSERT_EQ(documents.size(), 1) << run.desk.Diagnose();
+         QFile saved(folder + documents[0]);
+         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+         const QByteArray bytes = saved.readAll();
+         EXPECT_EQ(zq::docx::test::EntriesOf(bytes).count(QStringLiteral("word/document.xml")), 1u) << "a readable document";
+         const QString text = zq::docx::test::MainPartOf(bytes).documentElement().text();
+         for (const QString& name : names)
+             EXPECT_TRUE(text.contains(name)) << name.toStdString() << " in " << text.toStdString();
      }},
     {"a due reminder made on a note is listed by Reminders",
      [](FirstDayRun& run) {

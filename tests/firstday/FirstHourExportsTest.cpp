@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -79,29 +78,6 @@ CExtGrid* FindNotes(Desk& desk, int rows)
     return grid && WaitForRows(*grid, rows) ? grid : nullptr;
 }
 
-// A new user job made with Import / Export > Modify...: named, its process
-// chosen, its options shown to `options` (which finishes them).
-void MakeJob(Desk& desk, const QString& name, const QString& process, std::function<void(QDialog&)> options)
-{
-    desk.WhenDialog(QStringLiteral("User jobs manager"), [&desk, name, process, options](QDialog& manager) {
-        auto* tree = manager.findChild<QTreeWidget*>();
-        ASSERT_NE(tree, nullptr);
-        tree->setCurrentItem(tree->topLevelItem(0));  // "<root>"
-        desk.WhenDialog(QStringLiteral("User job editor"), [&desk, name, process, options](QDialog& editor) {
-            TypeInto(FieldByLabel(&editor, QStringLiteral("User job name")), name);
-            auto* processes = qobject_cast<QComboBox*>(FieldByLabel(&editor, QStringLiteral("Process name")));
-            ASSERT_NE(processes, nullptr);
-            processes->setCurrentIndex(processes->findText(process));
-            desk.WhenDialog(process, options);
-            ClickButton(&editor, QStringLiteral("&Next >>"));
-        });
-        ClickButton(&manager, QStringLiteral("&New user job"));
-        ClickButton(&manager, QStringLiteral("&Close"));
-    });
-    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("&Modify...")})) << desk.Diagnose();
-    ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; })) << desk.Diagnose();
-}
-
 const QString ListProcess = QStringLiteral("Word processor (.docx) - export list");
 
 const Case Cases[] = {
@@ -124,7 +100,7 @@ const Case Cases[] = {
                  EXPECT_TRUE(QFile::exists(zq::test::ProgramDir() + QStringLiteral("templates/%1-%2").arg(QLatin1String(records), QLatin1String(kind))))
                      << records << "-" << kind;
          QString offered, chooserFolder, chooserFile;
-         MakeJob(run.desk, QStringLiteral("Notes list"), ListProcess, [&](QDialog& options) {
+         ASSERT_TRUE(MakeUserJob(run.desk, QStringLiteral("Notes list"), ListProcess, [&](QDialog& options) {
              auto* translator = qobject_cast<QComboBox*>(FieldByLabel(&options, QStringLiteral("Translator:")));
              ASSERT_NE(translator, nullptr);
              translator->setCurrentIndex(translator->findText(QStringLiteral("NOTE")));
@@ -142,7 +118,7 @@ const Case Cases[] = {
              ClickButton(&options, QStringLiteral("&Template"));
              Shot(&options, QStringLiteral("export-options"));
              ClickButton(&options, QStringLiteral("&Finish"));
-         });
+         })) << run.desk.Diagnose();
          EXPECT_EQ(offered, QStringLiteral("templates/notes-list.docx"));
          EXPECT_EQ(chooserFolder, QDir(zq::test::ProgramDir() + QStringLiteral("templates")).absolutePath());
          EXPECT_TRUE(chooserFile.endsWith(QStringLiteral("/templates/notes-list.docx"))) << chooserFile.toStdString();

@@ -10,12 +10,15 @@
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 
+#include "platform/qtlayer/CommandRouting.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDialog>
@@ -28,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -81,13 +85,43 @@ void CloseAllPopups()
     }
 }
 
-QStringList Texts(const QMenu& menu)
+QList<MenuItem> Items(const QMenu& menu)
 {
-    QStringList texts;
+    QList<MenuItem> items;
     for (QAction* a : menu.actions())
         if (a->isVisible())
-            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
+            items.append({a->isSeparator() ? QStringLiteral("-") : a->text(), a->isEnabled(), a->isChecked(), a->menu() != nullptr,
+                          zq::win::commandId(a) ? static_cast<int>(zq::win::commandId(a)) : a->data().toInt()});
+    return items;
+}
+
+// The window grabbed with the popup menus open over it (they are windows
+// of their own), on a canvas large enough for both.
+QImage WithOpenMenus(QWidget* window)
+{
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    QList<QPair<QPoint, QPixmap>> menus;
+    QRect canvas(QPoint(0, 0), window->size());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || !menu->isVisible())
+            continue;
+        const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - origin;
+        menus.append({at, menu->grab()});
+        canvas = canvas.united(QRect(at, menu->size()));
+    }
+    QImage image(canvas.size(), QImage::Format_ARGB32);
+    image.fill(QColor(0x70, 0x80, 0x90));
+    QPainter painter(&image);
+    painter.drawPixmap(-canvas.topLeft(), window->grab());
+    for (const auto& [at, pixmap] : menus)
+        painter.drawPixmap(at - canvas.topLeft(), pixmap);
+    return image;
+}
+
+bool SaveShot(const QImage& image, const QString& name)
+{
+    return image.save(zq::test::ShotDir() + name + QStringLiteral(".png"));
 }
 
 QAction* Item(const QList<QAction*>& actions, const QString& text)
@@ -107,7 +141,12 @@ struct PopupWalk {
     QStringList path;
     bool readOnly = false;
     QStringList thenPath;  // a popup the chosen command opens in turn
-    QStringList shown;
+    QList<MenuItem> shown;
+    // Runs while the menu read at the end is still open.
+    std::function<void()> whileOpen;
+    // A menu that runs its own event loop (a right click's) is closed once
+    // read, so that the loop ends.
+    bool closeWhenRead = false;
     QString problem;
     bool done = false;
     bool picked = false;
@@ -139,9 +178,13 @@ void Walk(const std::shared_ptr<PopupWalk>& walk)
         QTimer::singleShot(20, [walk] { Walk(walk); });
         return;
     }
-    walk->shown = Texts(*menu);
+    walk->shown = Items(*menu);
     if (walk->step == walk->path.size()) {  // only reading
+        if (walk->whileOpen)
+            walk->whileOpen();
         walk->picked = walk->done = true;
+        if (walk->closeWhenRead)
+            CloseAllPopups();
         return;
     }
     const QString& text = walk->path[walk->step];
@@ -151,7 +194,7 @@ void Walk(const std::shared_ptr<PopupWalk>& walk)
                             .arg(text,
                                  !item ? QStringLiteral("missing")
                                        : (!item->isEnabled() ? QStringLiteral("disabled") : QStringLiteral("no submenu")),
-                                 walk->shown.join(QStringLiteral(" | ")));
+                                 TextsOf(walk->shown).join(QStringLiteral(" | ")));
         walk->done = true;
         CloseAllPopups();
         return;
@@ -448,7 +491,10 @@ void Desk::WatchDialogs()
         // close it, so that a case never hangs.
         if (const QVariant at = dialog->property("firstDayAnsweredAt"); at.isValid()) {
             if (now - at.toLongLong() > UnexpectedDialogMs) {
-                Note(QStringLiteral("'%1' stayed open after its answer; closed").arg(dialog->windowTitle()));
+                QString state;
+                if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                    state = QStringLiteral(" (in %1, chosen: %2)").arg(files->directory().absolutePath(), files->selectedFiles().join(u','));
+                Note(QStringLiteral("'%1' stayed open after its answer%2; closed").arg(dialog->windowTitle(), state));
                 dialog->reject();
             }
             return;
@@ -459,6 +505,10 @@ void Desk::WatchDialogs()
             auto action = std::move(m_rules[i].action);
             m_rules.removeAt(i);
             dialog->setProperty("firstDayAnsweredAt", now);
+            // A dialog the program keeps and shows again is answered anew.
+            QObject::connect(
+                dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("firstDayAnsweredAt", QVariant()); },
+                Qt::SingleShotConnection);
             // Run from the event loop: what the action opens in turn (a
             // message, another dialog) is watched again meanwhile.
             QPointer<QDialog> guard(dialog);
@@ -481,8 +531,19 @@ void Desk::WatchDialogs()
     m_watch->start();
 }
 
-QAction* Desk::MenuBarItem(QMenuBar* bar, const QString& title)
+namespace {
+
+QMenuBar* BarOf(QWidget* window)
 {
+    auto* main = qobject_cast<QMainWindow*>(window);
+    return main ? main->menuBar() : nullptr;
+}
+
+} // namespace
+
+QAction* Desk::MenuBarItem(QWidget* window, const QString& title)
+{
+    QMenuBar* bar = BarOf(window ? window : MainWindow());
     QAction* item = bar ? Item(bar->actions(), title) : nullptr;
     if (!item || !item->isEnabled()) {
         QStringList titles;
@@ -496,9 +557,10 @@ QAction* Desk::MenuBarItem(QMenuBar* bar, const QString& title)
     return item;
 }
 
-bool Desk::WalkMenuBar(QMenuBar* bar, const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown)
+bool Desk::WalkMenuBar(QWidget* window, const QStringList& path, bool readOnly, const QStringList& then,
+                       QList<MenuItem>* shown, const std::function<void()>& whileOpen)
 {
-    QAction* title = path.isEmpty() ? nullptr : MenuBarItem(bar, path.first());
+    QAction* title = path.isEmpty() ? nullptr : MenuBarItem(window, path.first());
     if (!title)
         return false;
     CloseAllPopups();
@@ -506,6 +568,8 @@ bool Desk::WalkMenuBar(QMenuBar* bar, const QStringList& path, bool readOnly, co
     walk->path = path.mid(1);
     walk->readOnly = readOnly;
     walk->thenPath = then;
+    walk->whileOpen = whileOpen;
+    QMenuBar* bar = BarOf(window ? window : MainWindow());
     QString problem;
     const bool ok = RunWalk(walk, [bar, title] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center()); },
                             problem);
@@ -518,25 +582,39 @@ bool Desk::WalkMenuBar(QMenuBar* bar, const QStringList& path, bool readOnly, co
 
 QStringList Desk::MenuTexts(const QStringList& path)
 {
-    QStringList shown;
-    const bool read = WalkMenuBar(MainWindow() ? MainWindow()->menuBar() : nullptr, path, true, {}, &shown);
+    return TextsOf(MenuItems(path));
+}
+
+QList<MenuItem> Desk::MenuItems(const QStringList& path, QWidget* window)
+{
+    QList<MenuItem> shown;
+    const bool read = WalkMenuBar(window, path, true, {}, &shown);
     CloseAllPopups();
-    return read ? shown : QStringList();
+    return read ? shown : QList<MenuItem>();
 }
 
 bool Desk::ChooseMenu(const QStringList& path, const QStringList& thenPopup)
 {
-    return ChooseMenuOf(MainWindow(), path, thenPopup);
+    return ChooseMenuIn(nullptr, path, thenPopup);
 }
 
-bool Desk::ChooseMenuOf(QMainWindow* window, const QStringList& path, const QStringList& thenPopup)
+bool Desk::ChooseMenuIn(QWidget* window, const QStringList& path, const QStringList& thenPopup)
 {
-    if (!window || path.size() < 2)
+    if (path.size() < 2)
         return false;
-    const bool chosen = WalkMenuBar(window->menuBar(), path, false, thenPopup, nullptr);
+    const bool chosen = WalkMenuBar(window, path, false, thenPopup, nullptr);
     CloseAllPopups();
     WaitUntil([] { return false; }, 20);  // what the command posted
     return chosen;
+}
+
+QString Desk::MenuShot(const QStringList& path, const QString& name, QWidget* window)
+{
+    QWidget* shown = window ? window : MainWindow();
+    bool saved = false;
+    WalkMenuBar(window, path, true, {}, nullptr, [&] { saved = SaveShot(WithOpenMenus(shown), name); });
+    CloseAllPopups();
+    return saved ? zq::test::ShotDir() + name + QStringLiteral(".png") : QString();
 }
 
 QWidget* Desk::ActiveView() const
@@ -660,6 +738,75 @@ bool TypeInto(QWidget* field, const QString& text)
     return true;
 }
 
+bool ChooseInCombo(QWidget* field, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(field);
+    if (!combo || !combo->isEnabled())
+        return false;
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i)
+        if (Plain(combo->itemText(i)) == Plain(text))
+            index = i;
+    if (index < 0)
+        return false;
+    combo->setFocus();
+    combo->showPopup();
+    if (!WaitUntil([combo] { return combo->view() && combo->view()->isVisible(); }, 3000))
+        return false;
+    combo->view()->setCurrentIndex(combo->model()->index(index, combo->modelColumn()));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    return WaitUntil([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }, 3000);
+}
+
+bool MakeUserJob(Desk& desk, const QString& name, const QString& process, std::function<void(QDialog&)> options)
+{
+    auto managerDone = std::make_shared<bool>(false);
+    auto editorDone = std::make_shared<bool>(false);
+    auto optionsDone = std::make_shared<bool>(false);
+    desk.WhenDialog(QStringLiteral("User jobs manager"), [managerDone](QDialog& manager) {
+        if (auto* tree = manager.findChild<QTreeWidget*>(); tree && tree->topLevelItemCount() > 0)
+            tree->setCurrentItem(tree->topLevelItem(0));  // "<root>"
+        QPointer<QDialog> guard(&manager);
+        // The editor and the job's options open from here in turn.
+        ClickButton(&manager, QStringLiteral("&New user job"));
+        if (guard)
+            ClickButton(guard, QStringLiteral("&Close"));
+        *managerDone = true;
+    });
+    desk.WhenDialog(QStringLiteral("User job editor"), [name, process, editorDone](QDialog& editor) {
+        TypeInto(FieldByLabel(&editor, QStringLiteral("User job name")), name);
+        if (ChooseInCombo(FieldByLabel(&editor, QStringLiteral("Process name")), process))
+            *editorDone = ClickButton(&editor, QStringLiteral("&Next >>"));
+        else
+            editor.reject();
+    });
+    desk.WhenDialog(process, [options = std::move(options), optionsDone](QDialog& dialog) {
+        QPointer<QDialog> guard(&dialog);
+        options(dialog);
+        *optionsDone = !guard || guard->result() == QDialog::Accepted;
+    });
+    if (!desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("&Modify...")}))
+        return false;
+    return WaitUntil([&] { return *managerDone && QApplication::activeModalWidget() == nullptr; }, 30000) && *editorDone
+        && *optionsDone;
+}
+
+bool MakeExportJob(Desk& desk, const QString& name, const QString& process, const QString& templatePath,
+                   const QString& translator)
+{
+    return MakeUserJob(desk, name, process, [templatePath, translator](QDialog& options) {
+        if (!ChooseInCombo(FieldByLabel(&options, QStringLiteral("Translator:")), translator)) {
+            options.reject();
+            return;
+        }
+        // The template's field stands beside its "&Template" button.
+        if (!templatePath.isEmpty())
+            if (auto* edit = options.findChild<QLineEdit*>())
+                TypeInto(edit, templatePath);
+        ClickButton(&options, QStringLiteral("&Finish"));
+    });
+}
+
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* target = widget ? widget : QApplication::focusWidget();
@@ -687,10 +834,31 @@ bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at, 
         problem);
     CloseAllPopups();
     if (shown)
-        *shown = walk->shown;
+        *shown = TextsOf(walk->shown);
     if (!problem.isEmpty())
         qWarning("%s", qPrintable(problem));
     return picked;
+}
+
+QList<MenuItem> ContextMenuItems(QWidget* widget, QPoint at, const QStringList& path, const QString& shotName)
+{
+    if (!widget)
+        return {};
+    if (at.isNull())
+        at = widget->rect().center();
+    auto walk = std::make_shared<PopupWalk>();
+    walk->path = path;
+    walk->readOnly = true;
+    walk->closeWhenRead = true;
+    QWidget* window = widget->window();
+    if (!shotName.isEmpty())
+        walk->whileOpen = [window, shotName] { SaveShot(WithOpenMenus(window), shotName); };
+    QString problem;
+    const bool read = RunWalk(
+        walk, [window, widget, at] { QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at)); },
+        problem);
+    CloseAllPopups();
+    return read ? walk->shown : QList<MenuItem>();
 }
 
 CExtGrid* FindGrid(QWidget* window)
@@ -729,6 +897,17 @@ QStringList GridColumn(const CExtGrid& grid, const QString& column)
     for (int r = 0; r < GridRows(grid); ++r)
         out << GridCell(grid, r, column);
     return out;
+}
+
+QPoint CellPoint(const CExtGrid& grid, int row, bool checkColumn)
+{
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        const auto& column = grid.Column(c);
+        if (column.position < 0 || (column.domain == zq::grid::GD_CHECK) != checkColumn)
+            continue;
+        return QPoint(grid.columnViewportPosition(column.position) + 5, grid.rowViewportPosition(row) + 3);
+    }
+    return QPoint(-1, -1);
 }
 
 QWidget* OpenManager(Desk& desk, const QString& item)
@@ -776,6 +955,22 @@ QString Shot(QWidget* window, const QString& name, QWidget* popup)
     painter.drawPixmap(dropped.topLeft() - both.topLeft(), popup->grab());
     painter.end();
     return image.save(path) ? path : QString();
+}
+
+QStringList TextsOf(const QList<MenuItem>& items)
+{
+    QStringList texts;
+    for (const MenuItem& item : items)
+        texts << item.text;
+    return texts;
+}
+
+const MenuItem* FindItem(const QList<MenuItem>& items, const QString& text)
+{
+    for (const MenuItem& item : items)
+        if (item.text != QStringLiteral("-") && Plain(item.text) == Plain(text))
+            return &item;
+    return nullptr;
 }
 
 } // namespace zq::firstday

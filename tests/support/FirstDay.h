@@ -49,6 +49,18 @@ class QWidget;
 
 namespace zq::firstday {
 
+// One item of a menu as the user sees it when the menu opens.
+struct MenuItem {
+    QString text;  // "-" for a separator
+    bool enabled = false;
+    bool checked = false;
+    bool submenu = false;
+    int command = 0;  // the command ID the item sends (0 for submenus and separators)
+};
+QStringList TextsOf(const QList<MenuItem>& items);
+// The item with that text (accelerators ignored); null when there is none.
+const MenuItem* FindItem(const QList<MenuItem>& items, const QString& text);
+
 // What scripts/first-run.sh did: its exit code and everything it printed.
 struct ScriptResult {
     int exitCode = -1;
@@ -102,7 +114,7 @@ public:
     // Starts the program, types the profile password into the login dialog
     // and answers the first-login questions by clicking; TRUE once it is
     // connected with its main window shown. `arguments` are what the user
-    // adds to the command line (e.g. their own -dbconnect script).
+    // adds to the command line (e.g. "-console", or their own -dbconnect script).
     bool Start(int timeoutMs = 120000, const QStringList& arguments = {});
     // The program's log, the messages it showed and the dialogs nobody
     // expected, for a failing check.
@@ -117,19 +129,28 @@ public:
     // rule expects is recorded (Diagnose) and closed after a while, so a
     // case never hangs.
     void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
+    // Drops the rules no dialog came for (a case that stopped early).
+    void ForgetDialogs() { m_rules.clear(); }
 
     // The items of the menu-bar popup at `path` (its first text is the bar's
     // title, e.g. "&Modules"), filled as they are when opened; "-" for a
     // separator. Empty when the path does not lead to a popup.
     QStringList MenuTexts(const QStringList& path);
+    // The same with each item's state, in the menu bar of `window` (a record
+    // window) or of the main window when it is null.
+    QList<MenuItem> MenuItems(const QStringList& path, QWidget* window = nullptr);
     // Opens the menu bar's popups along `path` and chooses its last item as a
     // user does; FALSE (and Diagnose says why) when an item is missing or
     // disabled. `thenPopup` is picked in the menu the command opens in turn
     // (Record > New asks which kind of record).
     bool ChooseMenu(const QStringList& path, const QStringList& thenPopup = {});
-    // The same on the menu bar of another window of the program (a record
-    // window's own menus).
-    bool ChooseMenuOf(QMainWindow* window, const QStringList& path, const QStringList& thenPopup = {});
+    // The same in the menu bar of `window` (a record window; the main window
+    // when null).
+    bool ChooseMenuIn(QWidget* window, const QStringList& path, const QStringList& thenPopup = {});
+    // Opens the popups along `path` in the menu bar of `window` (the main
+    // window when null) and grabs the window with the open menus over it
+    // into build/screenshots/<name>.png; the path, empty when it failed.
+    QString MenuShot(const QStringList& path, const QString& name, QWidget* window = nullptr);
     // The view of the active MDI child of the main window; null when none.
     QWidget* ActiveView() const;
     // The top-level windows shown now (record windows, dialogs left open).
@@ -139,8 +160,9 @@ public:
 
 private:
     void WatchDialogs();
-    QAction* MenuBarItem(QMenuBar* bar, const QString& title);
-    bool WalkMenuBar(QMenuBar* bar, const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown);
+    QAction* MenuBarItem(QWidget* window, const QString& title);
+    bool WalkMenuBar(QWidget* window, const QStringList& path, bool readOnly, const QStringList& then,
+                     QList<MenuItem>* shown, const std::function<void()>& whileOpen = {});
     void Note(const QString& text) const;
 
     const Installation& m_installation;
@@ -174,12 +196,21 @@ QWidget* FieldByLabel(QWidget* window, const QString& label);
 // Gives the field focus and types `text` over its content, key by key (line
 // edits, text edits, editable combo boxes); FALSE for other widgets.
 bool TypeInto(QWidget* field, const QString& text);
+// Opens the list of a drop-down field and picks the item with that text
+// (accelerators ignored), as a user does; FALSE when there is no such item.
+bool ChooseInCombo(QWidget* combo, const QString& text);
 // Presses a key on the widget (the focused one of the window when null).
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Right-clicks `widget` at `at` (its centre when null) and chooses the item at
 // `path` of the menu that appears; FALSE when no menu appeared or the item
 // is missing or disabled. `shown` gets the texts of the last menu opened.
 bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at = {}, QStringList* shown = nullptr);
+// Right-clicks `widget` at `at` (its centre when null) and reads the menu
+// that appears, or the submenu at `path` inside it; nothing is chosen. Empty
+// when no menu appeared. With `shotName` the window is grabbed with the menu
+// open over it into build/screenshots/<shotName>.png.
+QList<MenuItem> ContextMenuItems(QWidget* widget, QPoint at = {}, const QStringList& path = {},
+                                 const QString& shotName = QString());
 
 // The first visible list (CExtGrid) in `window`; null when none.
 CExtGrid* FindGrid(QWidget* window);
@@ -192,6 +223,23 @@ bool WaitForRows(const CExtGrid& grid, int rows, int timeoutMs = 15000);
 QString GridCell(const CExtGrid& grid, int row, const QString& column);
 // The texts of one column, row by row.
 QStringList GridColumn(const CExtGrid& grid, const QString& column);
+// A point of row `row` (0: the first, or the line for new records) of the
+// list's viewport: in its first check column, or in its first column that is
+// no check column. (-1, -1) when there is no such column.
+QPoint CellPoint(const CExtGrid& grid, int row, bool checkColumn);
+
+// A user job made as a user makes it: "Import / E&xport" > "&Modify...",
+// "&New user job" under "<root>", named `name`, the process `process` chosen
+// in its list, "&Next >>"; `options` gets the job's options dialog (titled
+// like the process) and finishes it; the job manager closed again. FALSE
+// (and the desk's Diagnose says why) when a step failed.
+bool MakeUserJob(Desk& desk, const QString& name, const QString& process, std::function<void(QDialog&)> options);
+// An export job made with MakeUserJob whose options are the translator and
+// the template document (`templatePath`; empty keeps the example the dialog
+// offers for the translator's records), then "&Finish". The job does not
+// start on its own: run, it shows these options to be confirmed.
+bool MakeExportJob(Desk& desk, const QString& name, const QString& process, const QString& templatePath,
+                   const QString& translator);
 
 // ---- what a user does in the program ---------------------------------------
 

@@ -66,8 +66,12 @@ CFrameHost* ParentFrame(const QWidget* window)
 bool RouteCmdToChildren(QWidget* root, zq::win::UINT id)
 {
     bool ran = false;
-    for (CFrameView* view : ViewsIn(root))
-        ran = view->onCommand(id) || ran;
+    for (CFrameView* view : ViewsIn(root)) {
+        if (view->onCommand(id)) {
+            zq::win::traceCommand(id, view);
+            ran = true;
+        }
+    }
     return ran;
 }
 

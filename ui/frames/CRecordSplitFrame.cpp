@@ -16,6 +16,7 @@
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/NewRecords.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/ViewMenu.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
@@ -359,7 +360,12 @@ void CRecordSplitFrame::BuildMenus()
           {"", 0},
           {"&Find text\tCtrl+F", CmdFindText},
           {"Find RID\tCtrl+Shift+F", CmdFindRid}});
-    fill(menuBar()->addMenu(QStringLiteral("&?")), {{"&Help\tF1", CmdHelp}, {"About...", CmdAbout}});
+    QMenu* help = fill(menuBar()->addMenu(QStringLiteral("&?")), {{"&Help\tF1", CmdHelp}, {"About...", CmdAbout}});
+    // The menu of the active page's view goes in before "&?".
+    m_helpMenu = help->menuAction();
+    m_viewMenu = new CViewMenu(
+        menuBar(), [this](QWidget*, UINT id) { RouteCommand(id); },
+        [this](QWidget*, UINT id) { return CommandState(id); }, this);
     QSet<UINT> inMenus;
     for (QAction* a : m_actions)  // so far the menus' items only
         if (const UINT id = zq::win::commandId(a))
@@ -508,6 +514,8 @@ void CRecordSplitFrame::SetActiveView(CFrameView* view, bool notify)
     if (view && notify)
         view->setFocus(Qt::OtherFocusReason);
     UpdateHighlight();
+    if (m_viewMenu)
+        m_viewMenu->Update(this, view, m_helpMenu);
 }
 
 void CRecordSplitFrame::UpdateHighlight()

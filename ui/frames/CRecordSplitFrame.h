@@ -17,6 +17,9 @@
 
 class CColorStatusBar;
 class CFolderFrame;
+namespace zq::frames {
+class CViewMenu;
+}
 class QKeyEvent;
 class QMenu;
 class QToolBar;
@@ -85,6 +88,8 @@ public:
     CFolderFrame* UpperFolder() const;
     CFolderFrame* LowerFolder() const;
     CColorStatusBar* StatusBar() const { return m_statusBar; }
+    // The menu of the active page's view in the window's menu bar.
+    zq::frames::CViewMenu* ViewMenu() const { return m_viewMenu; }
     int Flags() const { return flags; }
     int TopHeight() const { return topHeight; }
     // left, top, right, bottom as read or saved.
@@ -124,6 +129,8 @@ private:
     CRecordSplitter* m_splitter = nullptr;
     zq::win::CommandRouter m_router;
     QList<QAction*> m_actions;
+    zq::frames::CViewMenu* m_viewMenu = nullptr;
+    QAction* m_helpMenu = nullptr;
     const QEvent* m_seenKey = nullptr;
     QPointer<QWidget> m_seenBy;
 };

@@ -526,8 +526,10 @@ void CTabDir4View::ShowContextMenu(const QPoint& pos)
         add(QStringLiteral("Set as default root"), CmdDirDefaultRoot);
     }
     add(QStringLiteral("Change root"), CmdDirChangeRoot);
-    if (QAction* chosen = menu.exec(tree->viewport()->mapToGlobal(pos)))
-        onCommand(chosen->data().toUInt());
+    if (QAction* chosen = menu.exec(tree->viewport()->mapToGlobal(pos))) {
+        const UINT id = chosen->data().toUInt();
+        zq::win::traceCommand(id, onCommand(id) ? this : nullptr);
+    }
     clickedItem = nullptr;
 }
 

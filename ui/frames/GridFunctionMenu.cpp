@@ -1,24 +1,89 @@
+// The right-click menus of views with a grid.
 #include "ui/frames/GridFunctionMenu.h"
 
 #include "protocol/DynProtocol.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
 
+#include <QContextMenuEvent>
+#include <QPointer>
 #include <QPoint>
 
-void ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID,
-                          int parentFunction)
+using zq::frames::FunctionMenuAt;
+
+namespace {
+
+// Whether the function menu belongs where the grid's own menu did not show.
+bool FunctionMenuHere(CExtGrid& grid, const QPoint& at, FunctionMenuAt where)
 {
-    if (!services || !services->ShowFunctionMenu)
-        return;
-    if (globalPos.x() >= 0 || globalPos.y() >= 0) {
-        const QPoint at = grid.mapFromGlobal(globalPos);
-        if (zq::grid::ExtGridContextMenu(grid, at.x(), at.y(), view))
-            return;
+    switch (where) {
+    case FunctionMenuAt::Anywhere:
+        return true;
+    case FunctionMenuAt::Nowhere:
+        return false;
+    case FunctionMenuAt::DataCell:
+    case FunctionMenuAt::CurrentRow: {
+        if (!grid.rect().contains(at))
+            return false;
         int row = -1, column = -1;
         grid.HitTest(at, row, column);
+        // Not over the header row or the row numbers.
         if (row < 1 || column < 1)
-            return;  // not over the header row or the row numbers
+            return false;
+        return where == FunctionMenuAt::DataCell || grid.GetCurRow() >= 0;
     }
+    }
+    return false;
+}
+
+class CGridMenuFilter : public QObject
+{
+public:
+    CGridMenuFilter(s_DynServices* services, CExtGrid& grid, QWidget* view, FunctionMenuAt at)
+        : QObject(view), m_services(services), m_grid(&grid), m_view(view), m_at(at)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_view || event->type() != QEvent::ContextMenu || !m_grid)
+            return QObject::eventFilter(watched, event);
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        const QPoint global = menuEvent->reason() == QContextMenuEvent::Mouse ? menuEvent->globalPos() : QPoint(-1, -1);
+        ShowGridFunctionMenu(m_services, *m_grid, m_view, global, 0, 0, m_at);
+        event->accept();
+        return true;
+    }
+
+private:
+    s_DynServices* m_services;
+    QPointer<CExtGrid> m_grid;
+    QWidget* m_view;
+    FunctionMenuAt m_at;
+};
+
+} // namespace
+
+bool ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID,
+                          int parentFunction, FunctionMenuAt at)
+{
+    if (globalPos.x() >= 0 || globalPos.y() >= 0) {
+        const QPoint local = grid.mapFromGlobal(globalPos);
+        if (zq::grid::ExtGridContextMenu(grid, local.x(), local.y(), view))
+            return true;
+        if (!FunctionMenuHere(grid, local, at))
+            return false;
+    } else if (at == FunctionMenuAt::Nowhere) {
+        return false;
+    }
+    if (!services || !services->ShowFunctionMenu)
+        return false;
     services->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, viewID, parentFunction);
+    return true;
+}
+
+void InstallGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, FunctionMenuAt at)
+{
+    view->installEventFilter(new CGridMenuFilter(services, grid, view, at));
 }

@@ -1,4 +1,7 @@
-// The right-click menu of a list view's grid.
+// The right-click menus of a view with a grid: the grid's own menu (column
+// choice over the top-left cell, check and uncheck over a check column),
+// else the host's function menu of the view (the functions placed at the
+// popup place for it) where the view's design shows it.
 #pragma once
 
 class CExtGrid;
@@ -6,10 +9,28 @@ class QPoint;
 class QWidget;
 struct s_DynServices;
 
+namespace zq::frames {
+
+// Where a right click that the grid's own menu does not take shows the
+// function menu.
+enum class FunctionMenuAt {
+    DataCell,    // over a row of the grid (not the header row or the row numbers)
+    CurrentRow,  // over the grid's rows while it has a current row
+    Anywhere,    // any right click in the view
+    Nowhere,     // only the grid's own menu
+};
+
+} // namespace zq::frames
+
 // At a mouse position (`globalPos` with a coordinate of 0 or more): the
-// grid's own menu where it has one (ExtGridContextMenu), else nothing over
-// the header row or the row numbers; over the rows, and from the keyboard
-// (-1, -1), the host's function menu of the view (popup place, `viewID`,
-// under `parentFunction`). Nothing without the host's menu slot.
-void ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID,
-                          int parentFunction);
+// grid's own menu where it has one (ExtGridContextMenu), else the host's
+// function menu of the view (popup place, `viewID`, 0 for the view's own,
+// under `parentFunction`) where `at` allows it; from the keyboard (-1, -1)
+// the function menu unless `at` is Nowhere. True when a menu was shown.
+bool ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID,
+                          int parentFunction, zq::frames::FunctionMenuAt at = zq::frames::FunctionMenuAt::DataCell);
+
+// Right clicks anywhere in `view` (the grid's cells, headers and corner,
+// and the rest of the view) show the menus above, under parent function 0.
+// The one way a view with a grid offers its right-click menus.
+void InstallGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, zq::frames::FunctionMenuAt at);

@@ -5,6 +5,7 @@
 #include "ui/grid/GridTypes.h"
 #include "ui/grid/OneLineText.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -422,6 +423,10 @@ CMSHFlexGrid::CMSHFlexGrid(QWidget* parent) : QTableView(parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
+    // The disabled corner button would swallow a right click on the top-left
+    // cell; the grid itself takes it (its menu offers the column choice).
+    for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        corner->setAttribute(Qt::WA_TransparentForMouseEvents);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setGridStyle(Qt::SolidLine);
     m_backColorSel = zq::win::sysColor(zq::win::SysColor::Highlight);

@@ -28,6 +28,7 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
+#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordSplitFrame.h"
@@ -391,6 +392,11 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Splitter()->RowCount(), 2);
     EXPECT_EQ(record->size(), QSize(760, 520)) << "the size saved, not grown by the frame";
+    // The lower area shows its page without View > Child window.
+    ASSERT_NE(record->LowerFolder(), nullptr);
+    EXPECT_NE(record->LowerFolder()->Page(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return record->Splitter()->sizes().value(1) >= 50; }, 3000))
+        << record->Splitter()->sizes().value(0) << " " << record->Splitter()->sizes().value(1);
     // Another record of the same kind takes the same layout.
     auto* other = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordB));
     ASSERT_NE(other, nullptr);
@@ -626,6 +632,197 @@ TEST_F(AppDeskTest, ThrowingHandlersLeaveTheProgramRunning)
     MenuAction(RecordOpen)->trigger();
     EXPECT_EQ(Commands(view), QList<int> {RecordOpen});
     EXPECT_TRUE(m_desk->IsConnected());
+}
+
+// The titles of a menu bar's popups.
+QStringList Titles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    return titles;
+}
+
+QMenu* Popup(QMenuBar* bar, const QString& title)
+{
+    for (QAction* a : bar->actions())
+        if (a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+// A view's own menu stands in the menu bar of the frame that holds its
+// window while the window is active: before "&Windows" in the main frame,
+// before "&?" in a record window. Its commands reach the window it was shown
+// for and take their states from it; it goes when another window becomes
+// active. A menu no module has is logged and the bar stays usable.
+TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
+{
+    QWidget* list = OpenList();
+    ASSERT_NE(list, nullptr) << Diagnose();
+    ASSERT_TRUE(Activate(Frame()));
+    QWidget* view = FixtureView(list);
+    ASSERT_NE(view, nullptr);
+    QMenuBar* bar = Frame()->menuBar();
+    ASSERT_TRUE(PumpUntil([&] { return Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000)) << Diagnose();
+    const QStringList titles = Titles(bar);
+    EXPECT_EQ(titles.indexOf(QStringLiteral("Desk e&xtras")), titles.indexOf(QStringLiteral("Import / E&xport")) + 1);
+    EXPECT_EQ(titles.indexOf(QStringLiteral("Desk &more")), titles.indexOf(QStringLiteral("&Windows")) - 1);
+
+    QMenu* extras = Popup(bar, QStringLiteral("Desk e&xtras"));
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(Open(extras), (QStringList {QStringLiteral("Desk &handled"), QStringLiteral("-"), QStringLiteral("Desk &unhandled")}));
+    struct StateCase {
+        bool viewSays;
+        const char* item;
+        bool enabled;
+    };
+    for (const StateCase& c : {StateCase {true, "Desk &handled", true}, StateCase {false, "Desk &handled", false},
+                               StateCase {true, "Desk &unhandled", false}}) {
+        SCOPED_TRACE(c.item);
+        view->setProperty("extrasEnabled", c.viewSays);
+        Open(extras);
+        EXPECT_EQ(Item(extras, QString::fromLatin1(c.item))->isEnabled(), c.enabled);
+    }
+    view->setProperty("extrasEnabled", true);
+    view->setProperty("commands", QVariantList());
+    Item(extras, QStringLiteral("Desk &handled"))->trigger();
+    QMenu* more = Popup(bar, QStringLiteral("Desk &more"));
+    ASSERT_NE(more, nullptr);
+    Open(more);
+    Item(more, QStringLiteral("Desk &second"))->trigger();
+    EXPECT_EQ(Commands(view), (QList<int> {fx::MenuHandled, fx::MenuSecond}));
+
+    // Another window active: the menu goes; back again: it is there.
+    QMdiArea* mdi = Frame()->Mdi();
+    QMdiSubWindow* tool = nullptr;
+    for (QMdiSubWindow* sub : mdi->subWindowList())
+        if (sub != list)
+            tool = sub;
+    ASSERT_NE(tool, nullptr) << "the tool window";
+    mdi->setActiveSubWindow(tool);
+    EXPECT_TRUE(PumpUntil([&] { return !Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000));
+    mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list));
+    EXPECT_TRUE(PumpUntil([&] { return Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000));
+
+    // A record window shows its page's menu in its own bar, before "&?".
+    QPointer<CRecordSplitFrame> record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
+    ASSERT_FALSE(record.isNull()) << Diagnose();
+    ASSERT_TRUE(Activate(record));
+    QWidget* form = FixtureView(record);
+    ASSERT_NE(form, nullptr);
+    QStringList recordTitles = Titles(record->menuBar());
+    ASSERT_EQ(recordTitles.value(recordTitles.size() - 2), QStringLiteral("Desk &record extras")) << recordTitles.join(u',').toStdString();
+    QMenu* recordExtras = Popup(record->menuBar(), QStringLiteral("Desk &record extras"));
+    Open(recordExtras);
+    form->setProperty("commands", QVariantList());
+    Item(recordExtras, QStringLiteral("Desk &handled"))->trigger();
+    EXPECT_EQ(Commands(form), QList<int> {fx::MenuHandled});
+
+    // The related-records page names a menu that no module has: logged, no
+    // popup, the window's other menus work on.
+    qsizetype before = m_ws.ReadLog().size();
+    // A record kind never laid out opens with its lower pages shown.
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
+    zq::test::pumpEvents(30);
+    auto* links = record->findChild<CFrameView*>(QStringLiteral("DeskLinks"));
+    if (!links)
+        for (CFrameView* v : record->findChildren<CFrameView*>())
+            if (v != form && v->property("commands").isValid())
+                links = v;
+    ASSERT_NE(links, nullptr);
+    record->SetActiveView(links, true);
+    EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(QStringLiteral("Menu resource %1 does not exist").arg(fx::MissingMenu)))
+        << Diagnose();
+    EXPECT_FALSE(Titles(record->menuBar()).contains(QStringLiteral("Desk &record extras")));
+    links->setProperty("commands", QVariantList());
+    record->RouteCommand(RecordOpen);
+    EXPECT_EQ(Commands(links), QList<int> {RecordOpen});
+    record->SetActiveView(qobject_cast<CFrameView*>(form), true);
+    EXPECT_TRUE(Titles(record->menuBar()).contains(QStringLiteral("Desk &record extras")));
+    record->close();
+    zq::test::pumpEvents(30);
+
+    // A view whose enable query throws: the item shows disabled, one log
+    // line, no message, and the menu works on.
+    ASSERT_TRUE(Activate(Frame()));
+    mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list));
+    ASSERT_TRUE(PumpUntil([&] { return Popup(bar, QStringLiteral("Desk e&xtras")) != nullptr; }, 3000));
+    extras = Popup(bar, QStringLiteral("Desk e&xtras"));
+    const auto boxes = m_answers.Messages().size();
+    before = m_ws.ReadLog().size();
+    for (int id : {int(fx::MenuHandled), int(RecordNew)}) {
+        view->setProperty("throwState", id);
+        view->setProperty("throwKind", 1);
+        Open(extras);
+        Frame()->UpdateCommandStates();
+        Frame()->UpdateCommandStates();
+        EXPECT_FALSE(id == fx::MenuHandled ? Item(extras, QStringLiteral("Desk &handled"))->isEnabled()
+                                           : MenuAction(RecordNew)->isEnabled());
+    }
+    view->setProperty("throwState", 0);
+    const QString log = m_ws.ReadLog().mid(before);
+    EXPECT_EQ(log.count(QStringLiteral("desk state db")), 1) << log.toStdString();
+    EXPECT_EQ(m_answers.Messages().size(), boxes) << "nothing shown";
+    Open(extras);
+    EXPECT_TRUE(Item(extras, QStringLiteral("Desk &handled"))->isEnabled());
+
+    // A command from the menu of a window closed meanwhile goes nowhere.
+    QPointer<QAction> handled = Item(extras, QStringLiteral("Desk &handled"));
+    view->setProperty("commands", QVariantList());
+    before = m_ws.ReadLog().size();
+    qobject_cast<QMdiSubWindow*>(list)->close();
+    ASSERT_FALSE(handled.isNull());
+    handled->trigger();
+    EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(QStringLiteral("Command %1: the window of its menu is closed").arg(fx::MenuHandled)))
+        << Diagnose();
+    EXPECT_TRUE(Commands(view).isEmpty());
+    EXPECT_TRUE(PumpUntil([&] { return !Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000));
+    EXPECT_TRUE(m_desk->IsConnected());
+}
+
+// The commands of the main menu ask for the view the user is in: the view a
+// window was opened for, whatever panes it is made of; a query of that view
+// finds the pane that answers, also while another pane is active.
+TEST_F(AppDeskTest, MenuCommandsAndQueriesSpeakForTheWindowsView)
+{
+    QWidget* window = Services()->OpenView(fx::DirView);
+    ASSERT_NE(window, nullptr) << Diagnose();
+    zq::test::pumpEvents(30);
+    ASSERT_TRUE(Activate(Frame()));
+    QMenu* modules = Frame()->ModulesMenu();
+    Open(modules);
+    QMenu* tools = Item(modules, QStringLiteral("Desk &tools"))->menu();
+    Open(tools);
+    QMenu* nested = Item(tools, QStringLiteral("Desk &nested"))->menu();
+    Open(nested);
+    Item(nested, QStringLiteral("Desk &run"))->trigger();
+    EXPECT_EQ(qApp->property("deskLastView").toInt(), fx::DirView) << "not the list pane's class";
+
+    auto* frame = qobject_cast<CSplitFrame*>(qobject_cast<QMdiSubWindow*>(window)->widget());
+    ASSERT_NE(frame, nullptr);
+    auto* dir = frame->findChild<CDirFrame*>();
+    ASSERT_NE(dir, nullptr);
+    CFrameView* tree = nullptr;
+    for (CFrameView* v : zq::frames::ViewsIn(dir))
+        if (!v->property("commands").isValid())
+            tree = v;
+    ASSERT_NE(tree, nullptr);
+    for (CFrameView* active : {static_cast<CFrameView*>(qobject_cast<CFrameView*>(FixtureView(window))), tree}) {
+        SCOPED_TRACE(active == tree ? "the tree is active" : "the list is active");
+        frame->SetActiveView(active, false);
+        s_DynViewState state {};
+        ZqIDList rIDs;
+        EXPECT_EQ(Services()->QueryView(fx::DirView, &state, &rIDs), 1);
+        EXPECT_EQ(state.table, fx::Table);
+    }
+    // A record window's page answers for its view too.
+    QPointer<QWidget> record = OpenRecord(RecordA);
+    ASSERT_FALSE(record.isNull());
+    s_DynViewState state {};
+    EXPECT_EQ(Services()->QueryView(fx::FormView, &state, nullptr), 1);
+    EXPECT_EQ(state.table, fx::Table);
 }
 
 // Tab and Shift+Tab leave the last (first) field of a view for the next

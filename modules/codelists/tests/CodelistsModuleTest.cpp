@@ -97,15 +97,16 @@ TEST(CodelistsModule, TablesHoldTheirRowsInOrder)
         EXPECT_EQ(row.callback, nullptr);
         EXPECT_EQ(row.help[0], u'\0');
     }
-    const s_ViewMenu* texts = FindViewMenu(7100);
+    const s_DynMenuResource* texts = FindViewMenu(7100);
     ASSERT_NE(texts, nullptr);
-    EXPECT_EQ(QString::fromUtf16(texts->popup), QStringLiteral("E&xtras"));
-    EXPECT_EQ(texts->items[0].commandID, 33074);
-    EXPECT_EQ(texts->items[1].commandID, 0);
-    const s_ViewMenu* translations = FindViewMenu(7101);
+    EXPECT_EQ(QString::fromUtf16(texts->popups[0].text), QStringLiteral("E&xtras"));
+    EXPECT_EQ(texts->popups[0].items[0].commandID, 33074);
+    EXPECT_EQ(texts->popups[0].items[1].text, nullptr);
+    EXPECT_EQ(texts->popups[1].text, nullptr);
+    const s_DynMenuResource* translations = FindViewMenu(7101);
     ASSERT_NE(translations, nullptr);
-    EXPECT_EQ(translations->items[0].commandID, 39065);
-    EXPECT_EQ(QString::fromUtf16(translations->items[1].text), QStringLiteral("Find 'translate to' records"));
+    EXPECT_EQ(translations->popups[0].items[0].commandID, 39065);
+    EXPECT_EQ(QString::fromUtf16(translations->popups[0].items[1].text), QStringLiteral("Find 'translate to' records"));
     EXPECT_EQ(FindViewMenu(0), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "modules/diary/MonthLayout.h"
 
 #include "core/CIniFile.h"
+#include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
@@ -27,6 +28,8 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 namespace zq::diary::test {
 namespace {
@@ -189,6 +192,34 @@ TEST_F(DiaryWindow, TheDayTimetablePlacesOverlapsAndMovesWithTheKeys)
     EXPECT_NE(day->grab().toImage().pixelColor(empty), QColor(0, 255, 0));
     ASSERT_TRUE(RouteCommand(zq::frames::CmdRefresh));
     EXPECT_EQ(day->grab().toImage().pixelColor(empty), QColor(0, 255, 0));
+}
+
+// Opening the diary reads the day once and the month once (the grid's word
+// that it has its day does not make the day page read it again); the
+// window's key table sends Alt+Left and Alt+Right along its route.
+TEST_F(DiaryWindow, OpeningReadsTheDayOnceAndTheKeysSendTheirCommands)
+{
+    WriteLayout({QStringLiteral("1=") + Mine(), QStringLiteral("DEFAULT=1")});
+    Facade().m_database.logStatements = true;
+    const std::size_t before = Host().LogTexts().size();
+    Open();
+    QCoreApplication::sendPostedEvents();  // what the grid posted to the frame
+    Facade().m_database.logStatements = false;
+    const std::vector<QString> log = Host().LogTexts();
+    std::map<QString, int> reads;
+    for (std::size_t i = before; i < log.size(); ++i)
+        if (log[i].contains(QStringLiteral("t.REMIND_DATE >= '")))
+            ++reads[log[i]];
+    EXPECT_GE(reads.size(), 2u) << "the day and the month";
+    for (const auto& [sql, times] : reads)
+        EXPECT_EQ(times, 1) << sql.toStdString();
+
+    std::vector<zq::win::UINT> routed;
+    zq::win::CommandRouter::setTrace([&routed](zq::win::UINT id, zq::win::CmdTarget*) { routed.push_back(id); });
+    Key(DayView(), Qt::Key_Left, Qt::AltModifier);
+    Key(DayView(), Qt::Key_Right, Qt::AltModifier);
+    zq::win::CommandRouter::setTrace({});
+    EXPECT_EQ(routed, (std::vector<zq::win::UINT> {33078, 33082}));
 }
 
 TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)

@@ -1,0 +1,844 @@
+// Every menu of the real program as the user meets it: the program as
+// shipped on an installation made by the first-run script, every view the
+// edition offers opened from its menu (two more with `vopen` in the
+// console), records of every kind made from those views' New commands and
+// opened in their record windows. One table lists, per window, each command
+// its design places in the menu bar, the right-click menus and the toolbar;
+// the walk checks that it is there, that its state is the window's answer,
+// and that choosing it reaches the window (the route's trace names the view
+// that took it) or shows what it opens. Commands the design names but the
+// edition does not offer are listed with the reason.
+#include "tests/support/FirstDay.h"
+
+#include "host/app/CMainFrame.h"
+#include "host/app/CZqDesk.h"
+#include "host/app/ConsoleDialog.h"
+#include "platform/qtlayer/CommandRouting.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QFileInfo>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string_view>
+
+namespace {
+
+using namespace zq::firstday;
+
+// ---- where a command is and what choosing it does ------------------------------
+
+enum class Place {
+    MenuBar,      // the menu bar of the window's frame (path: popup title, items)
+    Rows,         // right click on the window's list rows (path: the items)
+    Corner,       // right click on the list's top-left cell
+    CheckColumn,  // right click on the list's first check column
+    Form,         // right click on the window outside its list
+    Tree,         // right click on the empty area of the window's tree
+    RecordNew,    // "&Record" > "&New" of the menu bar, then the item of the menu it opens (path)
+    Search,       // not a command: the list shows every record (its "&ignore tree selection" and "&Find"), the first is current
+    Toolbar,      // a button of the frame's toolbar (path: its tip)
+    Key,          // a key of the window (path: the key's name)
+};
+
+enum class Then {
+    Routed,     // the window's view took the command (the route's trace)
+    RouteOnly,  // the command went along the window's route; no view of this window handles it
+    Opens,      // a window opens: a record window, named by `detail` (its title begins so)
+    Dialog,     // a dialog opens whose title contains `detail`; it is closed again
+    Present,    // only present with its state: running it is a case of its own (the reason in `detail`)
+};
+
+struct Row {
+    const char* window;
+    Place place;
+    QStringList path;
+    bool enabled;
+    Then then;
+    const char* detail;
+    const char* page = nullptr;  // a record window's lower page, by its tab (the shown one when null)
+};
+
+// The managers the "&Modules" menu opens, the views two console commands
+// open, then the record windows their New commands make.
+const std::map<QString, QStringList> MenuOpened = {
+    {QStringLiteral("accounts"), {QStringLiteral("&Modules"), QStringLiteral("Account manager")}},
+    {QStringLiteral("diary"), {QStringLiteral("&Modules"), QStringLiteral("&Diary")}},
+    {QStringLiteral("files"), {QStringLiteral("&Modules"), QStringLiteral("&File manager")}},
+    {QStringLiteral("notes"), {QStringLiteral("&Modules"), QStringLiteral("&Note manager")}},
+    {QStringLiteral("reminders"), {QStringLiteral("&Modules"), QStringLiteral("&Reminders")}},
+    {QStringLiteral("tasks"), {QStringLiteral("&Modules"), QStringLiteral("&Task manager")}},
+    {QStringLiteral("opportunities"), {QStringLiteral("&Modules"), QStringLiteral("&Business"), QStringLiteral("&Opportunity manager")}},
+    {QStringLiteral("product classes"), {QStringLiteral("&Modules"), QStringLiteral("&Business"), QStringLiteral("&Product cls.")}},
+    {QStringLiteral("databases"),
+     {QStringLiteral("&Modules"), QStringLiteral("&Administration"), QStringLiteral("&Database"), QStringLiteral("&Database list")}},
+    {QStringLiteral("groups"),
+     {QStringLiteral("&Modules"), QStringLiteral("&Administration"), QStringLiteral("&Database"), QStringLiteral("&Group list")}},
+    {QStringLiteral("users"),
+     {QStringLiteral("&Modules"), QStringLiteral("&Administration"), QStringLiteral("&Database"), QStringLiteral("&User list")}},
+    {QStringLiteral("languages"),
+     {QStringLiteral("&Modules"), QStringLiteral("&Administration"), QStringLiteral("&Classifications"),
+      QStringLiteral("Supported &languages")}},
+    {QStringLiteral("index lists"),
+     {QStringLiteral("&Modules"), QStringLiteral("&Administration"), QStringLiteral("&Classifications"), QStringLiteral("&Index list")}},
+    {QStringLiteral("geography"),
+     {QStringLiteral("&Modules"), QStringLiteral("&Administration"), QStringLiteral("&Classifications"), QStringLiteral("Geographic cls.")}},
+};
+const std::map<QString, int> ConsoleOpened = {
+    {QStringLiteral("full database list"), 43502},
+    {QStringLiteral("options"), 43503},
+};
+
+QStringList P(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* i : items)
+        out << QString::fromUtf8(i);
+    return out;
+}
+
+// The commands of the menu bar that every view's window shows the same way
+// (present and answered by the window) are walked by the case below the
+// table; the table holds what the windows differ in.
+const Row Rows[] = {
+    // The account manager: its list and its tree.
+    {"accounts", Place::MenuBar, P({"E&xtras", "&Hide"}), false, Then::RouteOnly, "no view of the account manager handles 38699"},
+    {"accounts", Place::Rows, P({"&New", "&Simple account"}), true, Then::Opens, "Account"},
+    {"accounts", Place::Rows, P({"&New", "&Company account"}), true, Then::Opens, "Company"},
+    {"accounts", Place::Rows, P({"&New", "&Person account"}), true, Then::Opens, "Person"},
+    {"accounts", Place::Rows, P({"&New", "&Group account"}), true, Then::Opens, "Group"},
+    {"accounts", Place::Rows, P({"&Add existing"}), false, Then::Present, "the manager's list has no parent record to link to"},
+    {"accounts", Place::Corner, P({"Select columns"}), true, Then::Dialog, "Select"},
+    {"accounts", Place::Tree, P({"Change root"}), true, Then::Dialog, "Select record"},
+    {"accounts", Place::Toolbar, P({"Refresh"}), true, Then::Routed, ""},
+    {"accounts", Place::MenuBar, P({"Import / E&xport", "&Modify..."}), true, Then::Dialog, "User jobs manager"},
+    {"accounts", Place::Search, {}, true, Then::Present, ""},
+    {"accounts", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    // The file manager.
+    {"files", Place::MenuBar, P({"E&xtras", "&Hide"}), true, Then::Routed, ""},
+    {"files", Place::MenuBar, P({"E&xtras", "&Export to directory"}), true, Then::Present,
+     "the export of a stored document is its own case"},
+    // An empty list has no current row for its right-click menu: "&New" of
+    // the Record menu offers the same functions.
+    {"files", Place::RecordNew, P({"&New", "&Directory"}), true, Then::Opens, "Folder"},
+    {"files", Place::RecordNew, P({"&New", "&File"}), true, Then::Dialog, "Open"},
+    {"files", Place::Tree, P({"Change root"}), true, Then::Dialog, "Select record"},
+    {"files", Place::Search, {}, true, Then::Present, ""},
+    {"files", Place::Rows, P({"&New", "&Directory"}), true, Then::Opens, "Folder"},
+    {"files", Place::Rows, P({"&Add existing"}), false, Then::Present, "the manager's list has no parent record to link to"},
+    {"files", Place::Rows, P({"&View file"}), false, Then::Present, "the current row is a folder, not a file"},
+    {"files", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    // Notes and reminders.
+    {"notes", Place::Rows, P({"&New", "&Note"}), true, Then::Opens, "Note"},
+    {"notes", Place::Rows, P({"&New", "&Mail"}), true, Then::Opens, "Mail"},
+    {"notes", Place::Rows, P({"&New", "&Meeting"}), true, Then::Opens, "Meeting"},
+    {"notes", Place::Rows, P({"&New", "&Phone"}), true, Then::Opens, "Phone call"},
+    {"notes", Place::Rows, P({"&New", "&Post"}), true, Then::Opens, "Post"},
+    {"notes", Place::Rows, P({"&Reminder", "&Complete"}), true, Then::Present,
+     "completing a reminder is the notes module's case; here a note is current"},
+    {"notes", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    {"notes", Place::Rows, P({"&Mail folder", "Import selection"}), true, Then::Present,
+     "the mail import reads the user's mail folder; the mail module's tests drive it"},
+    {"reminders", Place::Rows, P({"&Reminder", "&Clear"}), false, Then::Present, "no reminder is listed"},
+    // Tasks and the diary.
+    {"tasks", Place::Rows, P({"&New", "&Task"}), true, Then::Opens, "Task"},
+    {"tasks", Place::Rows, P({"&New", "&Recurrent task"}), true, Then::Opens, "Recurrent task"},
+    {"tasks", Place::Rows, P({"&Complete"}), true, Then::Present, "completing is the tasks module's case; here a task is current"},
+    {"tasks", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    {"diary", Place::Rows, P({"&New", "&Task"}), true, Then::Opens, "Task"},
+    {"diary", Place::Rows, P({"&Open"}), true, Then::Present, "the day's first item: a new diary lists the user's open items"},
+    {"diary", Place::Rows, P({"&Delete"}), true, Then::Present, "the day's first item: a new diary lists the user's open items"},
+    {"diary", Place::Rows, P({"&Complete"}), true, Then::Present, "the day's first item: a new diary lists the user's open items"},
+    {"diary", Place::Key, P({"Alt+Left"}), true, Then::RouteOnly, "the diary's key table sends 33078; no diary view handles it"},
+    {"diary", Place::Key, P({"Alt+Right"}), true, Then::RouteOnly, "the diary's key table sends 33082; no diary view handles it"},
+    // Opportunities and product classes.
+    {"opportunities", Place::Rows, P({"&New", "&Opportunity"}), true, Then::Dialog, "Select record"},
+    {"opportunities", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    {"product classes", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    // Administration.
+    {"databases", Place::Corner, P({"Select columns"}), true, Then::Dialog, "Select"},
+    {"full database list", Place::Corner, P({"Select columns"}), true, Then::Dialog, "Select"},
+    {"options", Place::Corner, P({"Select columns"}), true, Then::Dialog, "Select"},
+    {"groups", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    {"groups", Place::CheckColumn, P({"Check selection"}), true, Then::Present, "nothing is selected to check"},
+    {"users", Place::Rows, P({"&New", "&User"}), true, Then::Dialog, "Enter new unique user name"},
+    {"users", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    // Classifications.
+    {"languages", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    {"index lists", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    {"geography", Place::MenuBar, P({"E&xtras", "&Hide"}), false, Then::RouteOnly, "the search list does not handle 38699"},
+    {"geography", Place::MenuBar, P({"E&xtras", "Check parents"}), false, Then::RouteOnly, "38617 has no behaviour"},
+    {"geography", Place::MenuBar, P({"E&xtras", "Show element tree"}), false, Then::RouteOnly, "38618 has no behaviour"},
+    {"geography", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
+    // Record windows made above: their pages and their bars.
+    {"Company", Place::Rows, P({"&New", "&Person account"}), true, Then::Opens, "Person"},
+    {"Company", Place::Rows, P({"&New", "&Simple account"}), false, Then::Present, "a company's members are persons"},
+    {"Company", Place::Rows, P({"&Add existing"}), true, Then::Dialog, "Select record"},
+    {"Company", Place::MenuBar, P({"&View", "&Child window"}), true, Then::Present, "the walk opens the lower area itself"},
+    {"Group", Place::Rows, P({"&New", "&Group account"}), true, Then::Opens, "Group"},
+    {"Account", Place::Rows, P({"&New", "&Note"}), true, Then::Opens, "Note"},
+    {"Account", Place::Rows, P({"&Add existing"}), true, Then::Dialog, "Select record", "Notes"},
+    {"Account", Place::Rows, P({"&Reminder", "&Complete"}), true, Then::Present,
+     "the note made above is current; completing a reminder is the notes module's case", "Notes"},
+    // The documents page shows its menu over a current row only; the account
+    // has no documents yet, "&Record" > "&New" offers the page's functions.
+    {"Account", Place::RecordNew, P({"&File"}), true, Then::Dialog, "Open", "Files"},
+    {"Account", Place::Rows, P({"&New", "&Task"}), true, Then::Opens, "Task", "Tasks"},
+    {"Account", Place::Rows, P({"&Complete"}), true, Then::Present, "always offered; completing is the tasks module's case", "Tasks"},
+    {"Account", Place::Rows, P({"&Add existing"}), true, Then::Dialog, "Select record", "Tasks"},
+    {"Account", Place::Rows, P({"&New", "&Opportunity"}), true, Then::Opens, "Opportunity", "Opportunities"},
+    {"Person", Place::Rows, P({"&Reminder", "&Fail"}), false, Then::Present, "the person has no notes"},
+    {"Folder", Place::MenuBar, P({"E&xtras", "&Export to directory"}), false, Then::Present, "a folder has no content to export"},
+    {"Folder", Place::MenuBar, P({"E&xtras", "&View (read only)"}), false, Then::Present, "a folder has no content to view"},
+    // A new folder's list is empty: no row to right-click; "&Record" > "&New"
+    // of its window offers the page's functions.
+    {"Folder", Place::RecordNew, P({"&Directory"}), true, Then::Opens, "Folder"},
+    {"Task", Place::Rows, P({"&New", "&Meeting"}), true, Then::Opens, "Meeting"},
+    {"Recurrent task", Place::Rows, P({"&Move 'Due date' here"}), true, Then::Present, "moves an occurrence; the tasks module's tests drive it"},
+    {"Recurrent task", Place::Rows, P({"&Add existing"}), true, Then::Dialog, "Select record"},
+    {"Note", Place::Toolbar, P({"Record detail information"}), true, Then::Dialog, "Record details"},
+    {"Meeting", Place::MenuBar, P({"&Record", "Record detail information"}), true, Then::Dialog, "Record details"},
+    {"Meeting", Place::Toolbar, P({"Refresh"}), true, Then::Routed, ""},
+};
+
+// What the design names and the edition does not offer: not in any menu.
+struct Absent {
+    QStringList path;  // where a user would look for it
+    const char* reason;
+};
+const Absent NotOffered[] = {
+    {P({"&Modules", "&Administration", "&Classifications", "&Text strings"}),
+     "the text strings view (39002, menu 7100 with \"&Hide\") is registered, but the edition asks for no function that opens it"},
+    {P({"&Modules", "&Administration", "&Classifications", "&Translation list"}),
+     "the translation list (39005, menu 7101 with 39065 and 39064) is not asked for by the edition"},
+    {P({"&Modules", "&Administration", "&Classifications", "&Unsorted records"}),
+     "the unsorted-records view (39013) is registered but not placed in a menu"},
+    {P({"&Modules", "&Administration", "&Classifications", "&Shares && translations"}),
+     "the shares and translations list (39009) is not placed in a menu"},
+    {P({"&Modules", "&Administration", "&Classifications", "&Currency list"}), "the currency list (39004) is not asked for"},
+    {P({"&Modules", "&Administration", "&Database", "&Option list"}),
+     "the option list (43503) is registered without a menu entry; the console's vopen opens it"},
+};
+
+// ---- the walk -------------------------------------------------------------------
+
+// The middle of the list's top-left cell, above the row numbers.
+QPoint CornerPoint(const CExtGrid& grid)
+{
+    const QRect rows = grid.verticalHeader()->geometry();
+    const QRect titles = grid.horizontalHeader()->geometry();
+    return QPoint(rows.width() > 0 ? rows.center().x() : rows.left() + 1, titles.center().y());
+}
+
+class MenuWalk : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_installation = new Installation;
+        if (s_installation->Made()) {
+            s_desk = new Desk(*s_installation);
+            // The user starts the program with `scripts/run.sh -console` to
+            // type `vopen` for the views no menu offers.
+            s_started = s_desk->Start(120000, {QStringLiteral("-console")});
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        zq::win::CommandRouter::setTrace({});
+        s_windows.clear();
+        delete s_desk;
+        s_desk = nullptr;
+        delete s_installation;
+        s_installation = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
+        ASSERT_TRUE(s_started) << s_desk->Diagnose();
+        zq::win::CommandRouter::setTrace([this](zq::win::UINT id, zq::win::CmdTarget* takenBy) {
+            m_routed.push_back({id, dynamic_cast<QWidget*>(takenBy)});
+        });
+    }
+    void TearDown() override { zq::win::CommandRouter::setTrace({}); }
+
+    Desk& D() { return *s_desk; }
+    CMainFrame* Main() { return D().MainWindow(); }
+
+    // The window of a row: a view's MDI window (opened once from its menu or
+    // the console), or a record window made by a row before.
+    QWidget* Window(const QString& key)
+    {
+        if (const auto found = s_windows.find(key); found != s_windows.end() && found->second && found->second->isVisible())
+            return found->second;
+        if (const auto menu = MenuOpened.find(key); menu != MenuOpened.end()) {
+            if (!D().ChooseMenu(menu->second))
+                return nullptr;
+            WaitUntil([&] { return D().ActiveView() != nullptr; });
+            s_windows[key] = D().ActiveView();
+        } else if (const auto console = ConsoleOpened.find(key); console != ConsoleOpened.end()) {
+            s_windows[key] = Vopen(console->second);
+        } else {
+            return nullptr;  // a record window nobody made
+        }
+        return s_windows[key];
+    }
+
+    // Types "vopen <id>" into the console as a user does (F8 shows it).
+    QWidget* Vopen(int viewID)
+    {
+        QTest::keyClick(Main()->windowHandle(), Qt::Key_F8);
+        ConsoleDialog* console = nullptr;
+        if (!WaitUntil([&] { return (console = D().Program().Console()) && console->isVisible(); }))
+            return nullptr;
+        TypeInto(console->CommandLine(), QStringLiteral("vopen %1").arg(viewID));
+        PressKey(console->CommandLine(), Qt::Key_Return);
+        QWidget* view = nullptr;
+        WaitUntil([&] {
+            QMdiSubWindow* sub = Main()->Mdi()->currentSubWindow();
+            view = sub && sub->property("zqViewID").toInt() == viewID ? sub->widget() : nullptr;
+            return view != nullptr;
+        });
+        console->hide();
+        return view;
+    }
+
+    // Brings the window to the front as a click on it does.
+    void Activate(QWidget* window)
+    {
+        if (auto* record = qobject_cast<CRecordSplitFrame*>(window)) {
+            // A record window opens small; the user makes it big enough to work in.
+            if (record->width() < 1000 || record->height() < 750)
+                record->resize(1000, 750);
+            record->activateWindow();
+            QApplication::setActiveWindow(record);
+            WaitUntil([&] { return QApplication::activeWindow() == record; }, 3000);
+            return;
+        }
+        Main()->activateWindow();
+        QApplication::setActiveWindow(Main());
+        for (QMdiSubWindow* sub : Main()->Mdi()->subWindowList())
+            if (sub->widget() == window)
+                Main()->Mdi()->setActiveSubWindow(sub);
+        WaitUntil([&] { return D().ActiveView() == window; }, 3000);
+        Main()->UpdateViewMenu();
+    }
+
+    // Shows the record window's lower page with that tab, as a click on the
+    // tab does; the tabs shown go to `tabs`.
+    static bool ShowPage(QWidget* window, const QString& page, QString& tabs)
+    {
+        auto* record = qobject_cast<CRecordSplitFrame*>(window);
+        if (!record)
+            return false;
+        if (record->Splitter()->RowCount() < 2)
+            record->RouteCommand(zq::frames::CmdChildWindow);
+        WaitUntil([&] { return record->LowerFolder() && record->LowerFolder()->Tabs(); }, 5000);
+        CFolderFrame* folder = record->LowerFolder();
+        CFolderTabCtrl* ctrl = folder ? folder->Tabs() : nullptr;
+        if (!ctrl)
+            return false;
+        for (int i = 0; i < ctrl->GetItemCount(); ++i) {
+            tabs += ctrl->GetTab(i)->Text() + QStringLiteral(" | ");
+            if (Plain(ctrl->GetTab(i)->Text()) != Plain(page))
+                continue;
+            if (ctrl->GetCurSel() != i)
+                QTest::mouseClick(ctrl, Qt::LeftButton, {}, ctrl->GetTab(i)->Rect().center());
+            return WaitUntil([&] { return ctrl->GetCurSel() == i && folder->Page() && FindGrid(folder); }, 5000);
+        }
+        return false;
+    }
+
+    // Where a right click of the row goes, in the window's widget.
+    static QWidget* ClickTarget(QWidget* window, Place place, QPoint& at)
+    {
+        CExtGrid* grid = nullptr;
+        if (auto* record = qobject_cast<CRecordSplitFrame*>(window)) {
+            // The lower area's page: the lists of linked records.
+            if (record->Splitter()->RowCount() < 2)
+                record->RouteCommand(zq::frames::CmdChildWindow);
+            WaitUntil([&] { return record->LowerFolder() && FindGrid(record->LowerFolder()); }, 5000);
+            grid = record->LowerFolder() ? FindGrid(record->LowerFolder()) : nullptr;
+        } else {
+            grid = FindGrid(window);
+        }
+        switch (place) {
+        case Place::Rows:
+        case Place::CheckColumn:
+            if (!grid)
+                return nullptr;
+            at = CellPoint(*grid, 0, place == Place::CheckColumn);
+            return at.x() < 0 ? nullptr : grid->viewport();
+        case Place::Corner:
+            if (!grid)
+                return nullptr;
+            at = CornerPoint(*grid);
+            return grid;
+        case Place::Tree:
+            for (QTreeWidget* tree : window->findChildren<QTreeWidget*>())
+                if (tree->isVisible()) {
+                    at = QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 10);
+                    return tree->viewport();
+                }
+            return nullptr;
+        case Place::Form:
+            at = QPoint(5, 5);
+            return window;
+        default:
+            return nullptr;
+        }
+    }
+
+    // The menu items the row's place shows, read with their states.
+    QList<MenuItem> Shown(QWidget* window, const Row& row)
+    {
+        if (row.place == Place::MenuBar) {
+            QWidget* bar = qobject_cast<CRecordSplitFrame*>(window) ? window : nullptr;
+            return D().MenuItems(row.path.mid(0, row.path.size() - 1), bar);
+        }
+        QPoint at;
+        QWidget* target = ClickTarget(window, row.place, at);
+        return target ? ContextMenuItems(target, at, row.path.mid(0, row.path.size() - 1)) : QList<MenuItem>();
+    }
+
+    // What a right click of the row lands on, for a failing check.
+    static QString ClickedOn(QWidget* window, const Row& row)
+    {
+        QPoint at;
+        QWidget* target = ClickTarget(window, row.place, at);
+        if (!target)
+            return QStringLiteral("no target");
+        QWidget* top = target->window();
+        QWidget* hit = top->childAt(target->mapTo(top, at));
+        return QStringLiteral("clicked %1 (%2,%3) of %4 size %5x%6")
+            .arg(hit ? QString::fromLatin1(hit->metaObject()->className()) + QStringLiteral(" ") + hit->objectName() : QStringLiteral("nothing"))
+            .arg(at.x())
+            .arg(at.y())
+            .arg(QString::fromLatin1(target->metaObject()->className()))
+            .arg(target->width())
+            .arg(target->height());
+    }
+
+    // Chooses the row's command as a user does.
+    bool Choose(QWidget* window, const Row& row)
+    {
+        switch (row.place) {
+        case Place::MenuBar:
+            return D().ChooseMenuIn(qobject_cast<CRecordSplitFrame*>(window) ? window : nullptr, row.path);
+        case Place::RecordNew: {
+            auto* record = qobject_cast<CRecordSplitFrame*>(window);
+            if (record) {
+                // The lower page becomes the active view, as a click into it makes it.
+                QPoint at;
+                QWidget* target = ClickTarget(window, Place::Rows, at);
+                if (!target)
+                    return false;
+                QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            }
+            return D().ChooseMenuIn(record, {QStringLiteral("&Record"), QStringLiteral("&New")}, row.path);
+        }
+        case Place::Toolbar: {
+            QWidget* frame = qobject_cast<CRecordSplitFrame*>(window) ? window : static_cast<QWidget*>(Main());
+            for (QToolBar* bar : frame->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (Plain(a->toolTip()) == Plain(row.path.first()) || Plain(a->text()) == Plain(row.path.first())) {
+                        a->trigger();
+                        return true;
+                    }
+            return false;
+        }
+        case Place::Key: {
+            const QKeySequence key(row.path.first());
+            QWidget* focus = zq::frames::FirstViewIn(window);
+            for (CFrameView* v : zq::frames::ViewsIn(window))
+                if (v->focusPolicy() != Qt::NoFocus && v->isVisible())
+                    focus = v;
+            if (!focus)
+                return false;
+            focus->setFocus();
+            WaitUntil([&] { return QApplication::focusWidget() == focus; }, 2000);
+            PressKey(focus, key[0].key(), key[0].keyboardModifiers());
+            return true;
+        }
+        default: {
+            QPoint at;
+            QWidget* target = ClickTarget(window, row.place, at);
+            return target && ChooseFromContextMenu(target, row.path, at);
+        }
+        }
+    }
+
+    // The command the row's item sends, from its place in the route's trace.
+    bool RoutedFrom(QWidget* window, bool taken) const
+    {
+        for (const auto& [id, by] : m_routed) {
+            if (taken && by && zq::frames::IsInside(by, window))
+                return true;
+            if (!taken && !by)
+                return true;
+        }
+        return false;
+    }
+
+    // The list shows every record and the first is current.
+    void ShowAll(QWidget* window)
+    {
+        if (QAbstractButton* all = FindButton(window, QStringLiteral("&ignore tree selection")); all && !all->isChecked())
+            ClickButton(window, QStringLiteral("&ignore tree selection"));
+        ASSERT_TRUE(ClickButton(window, QStringLiteral("&Find"))) << D().Diagnose();
+        CExtGrid* grid = FindGrid(window);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << D().Diagnose();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(*grid, 0, false));
+    }
+
+    void Walk(const Row& row)
+    {
+        QWidget* window = Window(QString::fromUtf8(row.window));
+        ASSERT_NE(window, nullptr) << "the window '" << row.window << "' is not open\n" << D().Diagnose();
+        Activate(window);
+        if (row.page) {
+            QString tabs;
+            ASSERT_TRUE(ShowPage(window, QString::fromUtf8(row.page), tabs)) << "tabs: " << tabs.toStdString();
+        }
+        if (row.place == Place::Search) {
+            ShowAll(window);
+            return;
+        }
+        if (row.place != Place::Toolbar && row.place != Place::Key && row.place != Place::RecordNew) {
+            const QList<MenuItem> items = Shown(window, row);
+            const MenuItem* item = FindItem(items, row.path.last());
+            ASSERT_NE(item, nullptr) << "missing; shown: " << TextsOf(items).join(QStringLiteral(" | ")).toStdString() << "; "
+                                     << ClickedOn(window, row).toStdString() << "\n"
+                                     << D().Diagnose();
+            EXPECT_EQ(item->enabled, row.enabled) << "the state the window answers";
+            if (!row.enabled)
+                return;  // a disabled item cannot be chosen
+        }
+        if (row.then == Then::Present)
+            return;
+        const QList<QWidget*> before = D().Windows();
+        QString dialogTitle;
+        if (row.then == Then::Dialog)
+            D().WhenDialog(QString::fromUtf8(row.detail), [&dialogTitle](QDialog& d) {
+                dialogTitle = d.windowTitle();
+                d.reject();
+            });
+        m_routed.clear();
+        ASSERT_TRUE(Choose(window, row)) << D().Diagnose();
+        switch (row.then) {
+        case Then::Routed:
+            EXPECT_TRUE(WaitUntil([&] { return RoutedFrom(window, true); }, 5000)) << "no view of the window took it";
+            break;
+        case Then::RouteOnly:
+            EXPECT_TRUE(WaitUntil([&] { return RoutedFrom(window, false); }, 5000)) << "the command did not go along the route";
+            break;
+        case Then::Opens: {
+            QWidget* made = D().WaitForNewWindow(before);
+            ASSERT_NE(made, nullptr) << D().Diagnose();
+            EXPECT_TRUE(made->windowTitle().startsWith(QString::fromUtf8(row.detail))) << made->windowTitle().toStdString();
+            if (!s_windows.contains(QString::fromUtf8(row.detail)))
+                s_windows[QString::fromUtf8(row.detail)] = made;
+            break;
+        }
+        case Then::Dialog:
+            EXPECT_TRUE(WaitUntil([&] { return !dialogTitle.isEmpty(); }, 10000)) << D().Diagnose();
+            EXPECT_TRUE(dialogTitle.contains(QString::fromUtf8(row.detail))) << dialogTitle.toStdString();
+            break;
+        case Then::Present:
+            break;
+        }
+    }
+
+    static Installation* s_installation;
+    static Desk* s_desk;
+    static bool s_started;
+    static std::map<QString, QPointer<QWidget>> s_windows;
+    std::vector<std::pair<zq::win::UINT, QWidget*>> m_routed;
+};
+
+Installation* MenuWalk::s_installation = nullptr;
+Desk* MenuWalk::s_desk = nullptr;
+bool MenuWalk::s_started = false;
+std::map<QString, QPointer<QWidget>> MenuWalk::s_windows;
+
+// Clicks data row `row` of a list, as a user selects it.
+void ClickRow(CExtGrid& grid, int row)
+{
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellPoint(grid, row, false));
+}
+
+// Bytes of every value, as a stored document holds them.
+QByteArray DocumentBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes.append(static_cast<char>((i * 7 + i / 256) % 256));
+    return bytes;
+}
+
+TEST_F(MenuWalk, EveryCommandIsWhereTheDesignPlacesItAndReachesItsWindow)
+{
+    for (const Row& row : Rows) {
+        SCOPED_TRACE(QStringLiteral("%1: %2").arg(QString::fromUtf8(row.window), row.path.join(QStringLiteral(" > "))).toStdString());
+        Walk(row);
+        D().ForgetDialogs();
+    }
+}
+
+// What the design names and the edition does not offer is in no menu.
+TEST_F(MenuWalk, WhatTheEditionDoesNotOfferIsInNoMenu)
+{
+    for (const Absent& absent : NotOffered) {
+        SCOPED_TRACE(absent.reason);
+        const QList<MenuItem> items = D().MenuItems(absent.path.mid(0, absent.path.size() - 1));
+        EXPECT_FALSE(items.isEmpty()) << "the menu itself is there";
+        EXPECT_EQ(FindItem(items, absent.path.last()), nullptr);
+    }
+}
+
+// The menu bar of every window the walk opened: the fixed popups, the
+// window's own menu (before "&Windows", in a record window before "&?")
+// only where its view names one, and every item as the window answers it.
+TEST_F(MenuWalk, EveryWindowsMenuBarShowsItsOwnMenuAndTheWindowsAnswers)
+{
+    const QStringList mainPopups = P({"&DB", "&View", "&Record", "&Edit", "&Modules", "Import / E&xport", "&Windows", "&?"});
+    const QStringList recordPopups = P({"&Record", "&View", "&Edit", "&?"});
+    const QStringList withOwnMenu = {QStringLiteral("accounts"), QStringLiteral("files"), QStringLiteral("geography"),
+                                     QStringLiteral("Folder")};
+    ASSERT_GE(s_windows.size(), 20u) << "the walk above opened the windows";
+    for (const auto& [key, window] : s_windows) {
+        if (!window || !window->isVisible())
+            continue;
+        SCOPED_TRACE(key.toStdString());
+        Activate(window);
+        auto* record = qobject_cast<CRecordSplitFrame*>(window.data());
+        QMenuBar* bar = record ? record->menuBar() : Main()->menuBar();
+        WaitUntil([&] { return bar->actions().size() >= (record ? 4 : 8); }, 3000);
+        QStringList titles;
+        for (QAction* a : bar->actions())
+            titles << a->text();
+        QStringList expected = record ? recordPopups : mainPopups;
+        if (withOwnMenu.contains(key))
+            expected.insert(expected.size() - (record ? 1 : 2), QStringLiteral("E&xtras"));
+        EXPECT_EQ(titles, expected);
+        QStringList popups = P({"&View", "&Record", "&Edit"});
+        if (withOwnMenu.contains(key))
+            popups << QStringLiteral("E&xtras");
+        for (const QString& popup : popups) {
+            for (const MenuItem& item : D().MenuItems({popup}, record ? window.data() : nullptr)) {
+                if (item.command == 0)
+                    continue;
+                const bool answer = record ? record->CommandState(static_cast<zq::win::UINT>(item.command)).enabled
+                                           : Main()->CommandState(item.command).enabled;
+                EXPECT_EQ(item.enabled, answer) << popup.toStdString() << " > " << item.text.toStdString();
+            }
+        }
+        if (!record) {
+            Main()->UpdateCommandStates();
+            for (QAction* button : Main()->StandardBar()->actions())
+                if (const int id = button->data().toInt()) {
+                    EXPECT_EQ(button->isEnabled(), Main()->CommandState(id).enabled) << button->toolTip().toStdString();
+                }
+        }
+    }
+}
+
+// "&Export to directory" of the file manager's own menu (and of a
+// document's record window) writes the stored document byte for byte.
+TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = DocumentBytes();
+    // A file of the user's, stored with New > File.
+    const QString source = dir.filePath(QStringLiteral("quarterly report.bin"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QWidget* files = Window(QStringLiteral("files"));
+    ASSERT_NE(files, nullptr) << D().Diagnose();
+    Activate(files);
+    const auto pick = [](const QString& path) {
+        return [path](QDialog& d) {
+            if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
+                // The whole path typed into the name field, then OK.
+                if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
+                else
+                    fd->selectFile(path);
+                static_cast<QDialog*>(fd)->accept();
+            } else {
+                d.reject();
+            }
+        };
+    };
+    D().WhenDialog(QStringLiteral("Open"), pick(source));
+    ASSERT_TRUE(D().ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&File")}))
+        << D().Diagnose();
+    ASSERT_TRUE(WaitUntil([&] {
+        return s_installation->Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'quarterly report.bin'") == QStringList {QStringLiteral("1")};
+    })) << D().Diagnose();
+    // The whole list, not the content of a folder: the user ticks the box and searches.
+    Activate(files);
+    if (QAbstractButton* ignore = FindButton(files, QStringLiteral("&ignore tree selection")); ignore && !ignore->isChecked())
+        ClickButton(files, QStringLiteral("&ignore tree selection"));
+    ASSERT_TRUE(ClickButton(files, QStringLiteral("&Find")));
+    CExtGrid* grid = FindGrid(files);
+    ASSERT_NE(grid, nullptr);
+    int row = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (row = GridColumn(*grid, QStringLiteral("Name")).indexOf(QStringLiteral("quarterly report.bin"))) >= 0; }))
+        << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString() << D().Diagnose();
+    ClickRow(*grid, row);
+    EXPECT_FALSE(D().MenuShot({QStringLiteral("E&xtras")}, QStringLiteral("menus-file-manager-extras")).isEmpty());
+
+    const QString exported = dir.filePath(QStringLiteral("exported.bin"));
+    D().ForgetDialogs();
+    D().WhenDialog(QString(), pick(exported));
+    ASSERT_TRUE(D().ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << D().Diagnose();
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(exported).size() == bytes.size(); })) << D().Diagnose();
+    QFile written(exported);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
+
+    // The same from the document's record window, opened from the list.
+    const QList<QWidget*> before = D().Windows();
+    ASSERT_TRUE(D().ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&Open")})) << D().Diagnose();
+    QWidget* document = D().WaitForNewWindow(before);
+    ASSERT_NE(document, nullptr) << D().Diagnose();
+    Activate(document);
+    const QString again = dir.filePath(QStringLiteral("from the record window.bin"));
+    D().ForgetDialogs();
+    D().WhenDialog(QString(), pick(again));
+    ASSERT_TRUE(D().ChooseMenuIn(document, {QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << D().Diagnose();
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(again).size() == bytes.size(); })) << D().Diagnose();
+    QFile second(again);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), bytes);
+    document->close();
+}
+
+// A word exporter's list job is offered in the manager of its records once
+// records are selected there, whatever panes the manager is made of; the job
+// of another kind of records stays disabled there, and in a manager of
+// records no job exports both stay disabled.
+TEST_F(MenuWalk, ExportJobsAreEnabledInTheManagerOfTheirRecords)
+{
+    struct Job {
+        const char* window;
+        const char* name;
+        const char* translator;
+    };
+    const Job jobs[] = {
+        {"accounts", "Account list", "ACCOUNT"},
+        {"files", "File list", "FILE"},
+    };
+    D().ForgetDialogs();
+    QTemporaryDir dir;
+    for (const Job& job : jobs) {
+        const QString name = QString::fromUtf8(job.name);
+        ASSERT_TRUE(MakeExportJob(D(), name, QStringLiteral("Word processor (.docx) - export list"),
+                                  dir.filePath(name + QStringLiteral(".docx")), QString::fromUtf8(job.translator)))
+            << D().Diagnose();
+    }
+    const auto offered = [&](const char* windowKey, const char* selected) {
+        SCOPED_TRACE(windowKey);
+        QWidget* window = Window(QString::fromUtf8(windowKey));
+        ASSERT_NE(window, nullptr) << D().Diagnose();
+        Activate(window);
+        if (selected)
+            ASSERT_NO_FATAL_FAILURE(ShowAll(window));
+        const QList<MenuItem> items = D().MenuItems({QStringLiteral("Import / E&xport")});
+        for (const Job& job : jobs) {
+            const MenuItem* item = FindItem(items, QString::fromUtf8(job.name));
+            ASSERT_NE(item, nullptr) << TextsOf(items).join(u',').toStdString();
+            EXPECT_EQ(item->enabled, selected && std::string_view(selected) == job.translator) << job.name;
+        }
+    };
+    for (const Job& job : jobs)
+        offered(job.window, job.translator);
+    offered("notes", nullptr);
+    Activate(Window(QStringLiteral("accounts")));
+    EXPECT_FALSE(D().MenuShot({QStringLiteral("Import / E&xport")}, QStringLiteral("menus-account-jobs")).isEmpty());
+}
+
+// The user form shows the list's own menus on its permission list (column
+// choice over the corner, check and uncheck over "Create"); the design
+// places no function for the form, so a click elsewhere shows nothing.
+TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
+{
+    QWidget* users = Window(QStringLiteral("users"));
+    ASSERT_NE(users, nullptr);
+    Activate(users);
+    D().WhenDialog(QStringLiteral("Enter new unique user name"), [](QDialog& d) {
+        TypeInto(d.findChild<QLineEdit*>(), QStringLiteral("WALKER"));
+        if (!ClickButton(&d, QStringLiteral("OK")))
+            ClickButton(&d, QStringLiteral("&OK"));
+    });
+    const QList<QWidget*> before = D().Windows();
+    QPoint at;
+    QWidget* target = ClickTarget(users, Place::Rows, at);
+    ASSERT_TRUE(ChooseFromContextMenu(target, P({"&New", "&User"}), at)) << D().Diagnose();
+    QWidget* form = D().WaitForNewWindow(before);
+    ASSERT_NE(form, nullptr) << D().Diagnose();
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("User"))) << form->windowTitle().toStdString();
+    Activate(form);
+    CExtGrid* grid = FindGrid(form);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << "the kinds of records a user may create";
+
+    struct Case {
+        const char* what;
+        QWidget* target;
+        QPoint at;
+        QStringList items;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"the corner", grid, CornerPoint(*grid), P({"Select columns"}), nullptr},
+        {"the Create column", grid->viewport(), CellPoint(*grid, 0, true), P({"Check selection", "Uncheck selection"}),
+         "menus-user-form-popup"},
+        {"the form outside the list", form, QPoint(8, form->height() - 8), QStringList(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<MenuItem> shown = ContextMenuItems(c.target, c.at, {}, c.shot ? QString::fromLatin1(c.shot) : QString());
+        EXPECT_EQ(TextsOf(shown), c.items);
+        for (const MenuItem& item : shown)
+            EXPECT_TRUE(item.enabled) << item.text.toStdString();
+    }
+    // Choosing one reaches the form: the column choice opens.
+    QString title;
+    D().WhenDialog(QString(), [&title](QDialog& d) {
+        title = d.windowTitle();
+        d.reject();
+    });
+    ASSERT_TRUE(ChooseFromContextMenu(grid, P({"Select columns"}), CornerPoint(*grid))) << D().Diagnose();
+    EXPECT_TRUE(WaitUntil([&] { return !title.isEmpty(); }, 10000)) << D().Diagnose();
+    form->close();
+}
+
+} // namespace
