@@ -27,6 +27,11 @@ public:
         const auto it = m_index.find(rID);
         return it == m_index.end() ? nullptr : &m_rows[it->second];
     }
+    const Row* Find(std::int64_t rID) const
+    {
+        const auto it = m_index.find(rID);
+        return it == m_index.end() ? nullptr : &m_rows[it->second];
+    }
 
     // Replaces the list by `rows`, each listed under rIDOf(row); the map gets
     // room for `expected` records.
