@@ -70,8 +70,7 @@ void CAccountListView::InitList()
 
 // ---- rows ----------------------------------------------------------------------------
 
-int CAccountListView::ListRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                               const QString& source, bool keepIfNone)
+int CAccountListView::ListRows(zq::frames::ListedRowsQuery query, bool withLink, bool keepIfNone)
 {
     CDynDatabase* facade = AccListFacade();
     if (!facade || !State().accounts)
@@ -88,7 +87,7 @@ int CAccountListView::ListRows(const QString& sql, const std::vector<zq::db::Que
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_AccountListItem& item) { FillRow(gridRow, item); };
     hooks->carry = [](const s_AccountListItem& before, s_AccountListItem& item) { item.checkState = before.checkState; };
-    return m_stream->Start(facade->m_database, sql, params, m_rowLimit, source, std::move(hooks), keepIfNone);
+    return m_stream->Start(facade->m_database, std::move(query), m_rowLimit, std::move(hooks), keepIfNone);
 }
 
 bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
@@ -99,8 +98,8 @@ bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
     const QString sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID "
                                        "AND rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
                             .arg(AccountSelectList(*facade, true), State().accounts->GetTableName());
-    return ListRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, true,
-                    source, false)
+    return ListRows({sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, source},
+                    true, false)
         >= 0;
 }
 

@@ -125,6 +125,8 @@ void CTabAccountView::SearchFilterName()
     quoted.replace(u'"', QStringLiteral("\"\""));
     QString sql;
     if (!wholeTable) {
+        // The search before, should it still read the node's rows, is replaced.
+        m_stream->Stop();
         s_DynServices* s = State().services;
         if (!s || !s->FillRelTemp || !s->FillRelTemp(node, GroupMemberRelation, 0, nullptr, nullptr))
             return;
@@ -134,7 +136,8 @@ void CTabAccountView::SearchFilterName()
         sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"%3\" LIKE ?%4");
     }
     sql = sql.arg(AccountSelectList(*facade, false), accounts->GetTableName(), quoted, QLatin1String(zq::db::LikeEscape));
-    const int shown = ListRows(sql, {pattern}, false, QStringLiteral("CTabAccountView::SearchFilterName"), true);
+    const int shown =
+        ListRows({sql, {pattern}, QStringLiteral("CTabAccountView::SearchFilterName"), !wholeTable}, false, true);
     if (shown < 0)
         return;
     if (shown == 0) {

@@ -48,7 +48,7 @@ protected:
     void New() override {}
     bool HasNew() const override { return false; }
     bool HasHide() const override { return false; }
-    void OnRefresh() override { FillFromMap(); }
+    void OnRefresh() override { RefillListed(); }
 
 private:
     void ShowLanguageFilter();
