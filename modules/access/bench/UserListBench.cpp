@@ -3,8 +3,11 @@
 // statement, and against the same data read alone: the AUSER rows and the
 // one listing of the server's logins, in one transaction (most of a refresh
 // is the server opening its security database for that listing); and the
-// reads of the server's logins per refresh (target 1).
+// reads of the server's logins per refresh (target 1). Then 99,500 users
+// more, and the first page of the refreshed list of 100,000 (the refresh
+// returned and the grid painted its first rows).
 // Prints its figures; asserts nothing.
+#include "tests/support/ListTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "host/HostContext.h"
@@ -18,6 +21,7 @@
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/FrameData.h"
+#include "ui/grid/CExtGrid.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -191,5 +195,25 @@ int main()
     std::printf("  ratio to the same data alone  %8.2f\n", r / d);
     std::printf("  login listings per refresh    %8.2f (SEC$USERS %d, single look-ups %d; target 1)\n",
                 double(listings + g_lookups) / Rounds, listings, g_lookups);
+
+    // 100,000 users: the first page of the refreshed list.
+    constexpr int Many = 100000;
+    host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(Users) + "; BEGIN WHILE (I < "
+                 + std::to_string(Many - 1) + ") DO BEGIN "
+                 "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
+                 "(6000000 + :I, 1006000000 + :I, 'AUSER', 1, 1, 110, 1, 0); "
+                 "INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (7000000 + :I, 6000000 + :I, '"
+                 + prefix + "' || :I, 'note', 0, 1, 146); "
+                 "INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (8000000 + :I, 6000000 + :I, 1, 7000000 + :I); "
+                 "I = I + 1; END END");
+    facade.m_updater.RefreshBlocking(db);
+    window->resize(1200, 800);
+    auto* grid = window->findChild<CExtGrid*>();
+    if (!grid)
+        return 1;
+    const zq::test::FirstPages f =
+        zq::test::FirstPagesOf(*grid, [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); }, Many);
+    std::printf("  %d users: refresh, first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n", Many,
+                f.ms.min, f.ms.median, f.ms.max, f.rows);
     return 0;
 }
