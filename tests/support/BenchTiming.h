@@ -85,7 +85,9 @@ inline int ReadRows(CExtDatabase& db, const QString& sql, zq::db::QueryParams pa
 }
 
 // The size of the rows' texts: every column of every row of the statement
-// read as text, two bytes a character (as the program holds its texts).
+// as the text it shows, two bytes a character (as the program holds its
+// texts): strings as they are, numbers and times as written out, binary
+// values by their bytes.
 inline long long TextBytes(CExtDatabase& db, const QString& sql, zq::db::QueryParams params = {})
 {
     CRecordsetU rs(&db);
@@ -94,11 +96,20 @@ inline long long TextBytes(CExtDatabase& db, const QString& sql, zq::db::QueryPa
     rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
     const short columns = rs.GetFieldCount();
     long long bytes = 0;
-    QString text;
+    CDBVariant value;
     while (!rs.IsEOF()) {
         for (short c = 0; c < columns; ++c) {
-            rs.GetFieldValue(c, text);
-            bytes += 2 * static_cast<long long>(text.size());
+            rs.GetFieldValue(c, value);
+            using Kind = CDBVariant::Kind;
+            switch (value.m_kind) {
+            case Kind::Null: break;
+            case Kind::String: bytes += 2 * static_cast<long long>(value.m_strVal.size()); break;
+            case Kind::Binary: bytes += value.BinaryBytes().size(); break;
+            case Kind::Date: bytes += 2 * 19; break;  // yyyy-mm-dd hh:mm:ss
+            case Kind::Double: bytes += 2 * QString::number(value.m_dblVal).size(); break;
+            case Kind::Single: bytes += 2 * QString::number(value.m_fltVal).size(); break;
+            default: bytes += 2 * QString::number(zq::db::VariantToInt64(value)).size(); break;
+            }
         }
         rs.MoveNext();
     }

@@ -4,10 +4,12 @@
 // one listing of the server's logins, in one transaction (most of a refresh
 // is the server opening its security database for that listing); and the
 // reads of the server's logins per refresh (target 1). Then 99,500 users
-// more, and the first page of the refreshed list of 100,000 (the refresh
-// returned and the grid painted its first rows).
+// more, and the refreshed list of 100,000 (ManagerListFigures; the list has
+// no row limit): its first page (the refresh returned and the grid painted
+// its first rows), the whole list scrolled to its end against the AUSER
+// rows read alone, and the peak memory against the rows' texts.
 // Prints its figures; asserts nothing.
-#include "tests/support/ListTiming.h"
+#include "tests/support/ManagerSearchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "host/HostContext.h"
@@ -211,9 +213,10 @@ int main()
     auto* grid = window->findChild<CExtGrid*>();
     if (!grid)
         return 1;
-    const zq::test::FirstPages f =
-        zq::test::FirstPagesOf(*grid, [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); }, Many);
-    std::printf("  %d users: refresh, first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n", Many,
-                f.ms.min, f.ms.median, f.ms.max, f.rows);
+    const QString userRows = QStringLiteral("SELECT %1 FROM AUSER").arg(facade.m_tabAUser.GetColumns());
+    zq::test::ManagerListFigures(host, {"User list, refresh", Many, [&](int) { return grid; },
+                                        [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); },
+                                        [&](int) { ReadUserRows(facade, db); },
+                                        [&] { return zq::test::TextBytes(db, userRows); }, false});
     return 0;
 }

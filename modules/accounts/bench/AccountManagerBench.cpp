@@ -2,9 +2,9 @@
 // group, on a scratch database of the local server made here (dropped at the
 // end). Prints figures and ratios; asserts nothing.
 //
-// 1. The empty Find (every account) at gridmax 100,000 and 500: the first
-//    page (the search returned and the grid painted its first rows), and the
-//    whole list (every row listed, scrolled to the last one and painted)
+// 1. The empty Find (every account) at gridmax 100,000 and 500
+//    (ManagerListFigures): the first page (the search returned and the grid
+//    painted its first rows), and the whole list (every row listed, scrolled to the last one and painted)
 //    against the reference: the same statement read with the same bindings
 //    (the same recordset, rowsets of 25, each row's account and registration
 //    columns read into their records by the table objects, as the list's
@@ -14,10 +14,7 @@
 // 2. Find "number 1" to gridmax + 1 rows and a group's 10,000 members, whole
 //    list against the same reference; list and reference run alternately
 //    (ABAB...), the median of each.
-#include "tests/support/BenchTiming.h"
-#include "tests/support/ListTiming.h"
-#include "tests/support/ModuleTestHost.h"
-#include "tests/support/PeakMemory.h"
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "moduletables/CDAOTabAccount.h"
 
@@ -141,38 +138,17 @@ int main()
     };
 
     // 1. The empty Find over every account.
-    const int all = Accounts + 1;
-    std::printf("\nThe empty Find over %d accounts (first page: search returned, first rows painted)\n", all);
-    for (const int gridmax : {100000, 500}) {
-        setGridMax(gridmax);
-        const int rows = std::min(all, gridmax + 1);
-        std::vector<double> first, wholeList, reference;
-        long long peakMb = -1;
-        for (int run = 0; run < Runs; ++run) {
-            // The peak memory of the first run: no list of this size was held before it.
-            zq::test::PeakMemory peak;
-            const zq::test::ListTiming t = zq::test::TimeList(*grid, [&] { search(QString()); }, rows);
-            if (run == 0 && peak.measured())
-                peakMb = peak.growthMb();
-            first.push_back(t.firstPageMs);
-            wholeList.push_back(t.wholeMs);
-            if (t.rows != rows)
-                std::printf("  (run %d listed %d rows, not %d)\n", run, t.rows, rows);
-            reference.push_back(
-                zq::test::MedianMs([&] { ReadRecords(facade, *accounts, searchSql, {patternOf(QString())}, rows); }, 1));
-        }
-        const auto f = zq::test::SpreadOf(first), w = zq::test::SpreadOf(wholeList), r = zq::test::SpreadOf(reference);
-        std::printf("  gridmax %6d: first page %7.1f / %7.1f / %7.1f ms (min/median/max of %d)\n", gridmax, f.min,
-                    f.median, f.max, Runs);
-        std::printf("                 whole list %7.1f ms, reference %7.1f ms for the same %d rows (medians): ratio %.2f\n",
-                    w.median, r.median, rows, w.median / r.median);
-        if (gridmax == 100000) {
-            const long long textBytes = zq::test::TextBytes(db, searchSql, {patternOf(QString())});
-            std::printf("                 peak memory of the first run %lld MB; the rows' text %.1f MB: ratio %.2f\n",
-                        peakMb, static_cast<double>(textBytes) / 1048576.0,
-                        static_cast<double>(peakMb) / (static_cast<double>(textBytes) / 1048576.0));
-        }
-    }
+    const zq::db::QueryParams every {patternOf(QString())};
+    zq::test::ManagerListFigures(host,
+                                 {"Account manager, Find with \"whole table\"", Accounts + 1,
+                                  [&](int gridmax) {
+                                      setGridMax(gridmax);
+                                      return grid;
+                                  },
+                                  [&] { search(QString()); },
+                                  [&](int rows) { ReadRecords(facade, *accounts, searchSql, every, rows); },
+                                  [&] { return zq::test::TextBytes(db, searchSql, every); }},
+                                 Runs);
 
     // 2. A narrower Find and a group's members, list and reference alternately.
     setGridMax(Members + 10);

@@ -8,11 +8,13 @@
 // row and painted), against its statement read with the recordset alone
 // (the same statement and bound pattern, every column of every row), the two
 // taken in turns. Prints the medians and their ratio (target: at most 1.5);
-// asserts nothing. The routine's own cost against a plain LIKE is
+// asserts nothing. Then a search every string matches at gridmax 100,000
+// and 500 (ManagerListFigures: first page, the whole list scrolled to its end
+// against a plain read of the same rows, peak memory against the rows'
+// texts). The routine's own cost against a plain LIKE is
 // CodelistsStringSearchBench's.
 #include "tests/support/BenchTiming.h"
-#include "tests/support/ListTiming.h"
-#include "tests/support/ModuleTestHost.h"
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "core/db/LikePattern.h"
 #include "facade/CDynDatabase.h"
@@ -123,5 +125,16 @@ int main()
                             .wholeMs);
     const double fill = zq::test::SpreadOf(fills).median;
     std::printf("%-42s %10.2f ms\n", "the refill of the 500 rows (refresh)", fill);
+
+    // A search that every string matches, at gridmax 100,000 and 500.
+    const QString every = QStringLiteral("SELECT %1 FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, ?) > 0")
+                              .arg(host.Facade().m_tabString.GetColumns());
+    const zq::db::QueryParams item {zq::db::StringLikePattern(QStringLiteral("item"))};
+    search->setText(QStringLiteral("item"));
+    zq::test::ManagerListFigures(host, {"Text strings view, search \"item\"", Strings, [&](int) { return grid; },
+                                        [&] { emit search->returnPressed(); },
+                                        [&](int rows) { zq::test::ReadAlone(host.Database(), every, item, rows); },
+                                        [&] { return zq::test::TextBytes(host.Database(), every, item); }, true,
+                                        false});
     return 0;
 }

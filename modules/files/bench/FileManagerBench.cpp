@@ -5,12 +5,13 @@
 // against its reference: the same statement with the same bound values read
 // with the same bindings (each row's document and registration columns read
 // into their records by the table objects, as the list's reader does),
-// nothing listed; list and reference taken in turns, medians. Then the first
-// page (the search returned and the grid painted its first rows) of the
-// empty name search over all 100,000 documents at gridmax 100,000. Prints the
-// times and their ratios; asserts nothing.
+// nothing listed; list and reference taken in turns, medians. Then the
+// empty name search over all 100,000 documents at gridmax 100,000 and 500
+// (ManagerListFigures: first page, the whole list scrolled to its end against
+// a plain read of the same rows, peak memory against the rows' texts).
+// Prints the times and their ratios; asserts nothing.
 #include "tests/support/BenchTiming.h"
-#include "tests/support/ListTiming.h"
+#include "tests/support/ManagerSearchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "moduletables/CDAOTabFile3.h"
@@ -105,13 +106,7 @@ int main()
         + CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), comma);
 
     window->resize(1200, 800);
-    const auto readFile = [&](CRecordsetU& rs) {
-        s_File3 file;
-        s_Registration registration;
-        int column = 0;
-        files->DB2Row(file, rs, column);
-        facade.m_tabRegistration.DB2Row(registration, rs, column);
-    };
+    const auto readFile = zq::test::RecordReader<s_File3>(*files, facade);
 
     // The folder's content, all of it.
     tree->SelectRecord(Folder);
@@ -140,22 +135,25 @@ int main()
                *grid, [&] { find->click(); }, gridmax + 1,
                [&] { zq::test::ReadRows(db, searchSql, {pattern}, gridmax + 1, readFile); }, Runs));
 
-    // The first page of the empty search over every document.
-    const QVariant every(100000);
-    host.Services()->SetOption(u"gridmax", &every);
-    window->close();
-    delete window;
-    window = host.OpenView(38006);
-    window->resize(1200, 800);
-    text = window->findChild<QLineEdit*>();
-    list = qobject_cast<CItemFormView*>(text->parentWidget());
-    find = qobject_cast<QPushButton*>(zq::win::dlgItem(list, 11016));
-    all = qobject_cast<QCheckBox*>(zq::win::dlgItem(list, 11015));
-    grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
-    all->setChecked(true);
-    text->setText(QString());
-    const zq::test::FirstPages f = zq::test::FirstPagesOf(*grid, [&] { find->click(); }, Documents);
-    std::printf("%-48s first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n",
-                "Empty name search, gridmax 100,000", f.ms.min, f.ms.median, f.ms.max, f.rows);
+    // The empty search over every document at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {zq::db::QueryParam::Text(QStringLiteral("%%"))};
+    zq::test::ManagerListFigures(
+        host, {"File manager", Documents,
+               [&](int) -> CExtGrid* {
+                   window->close();
+                   delete window;
+                   window = host.OpenView(38006);
+                   window->resize(1200, 800);
+                   text = window->findChild<QLineEdit*>();
+                   list = qobject_cast<CItemFormView*>(text->parentWidget());
+                   find = qobject_cast<QPushButton*>(zq::win::dlgItem(list, 11016));
+                   all = qobject_cast<QCheckBox*>(zq::win::dlgItem(list, 11015));
+                   all->setChecked(true);
+                   text->setText(QString());
+                   return qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
+               },
+               [&] { find->click(); },
+               [&](int rows) { zq::test::ReadRows(db, searchSql, every, rows, readFile); },
+               [&] { return zq::test::TextBytes(db, searchSql, every); }});
     return 0;
 }

@@ -8,14 +8,16 @@
 //   pattern read with the same bindings (each row's note and registration
 //   columns read into their records by the table objects, as the list's
 //   reader does), nothing listed; the two taken in turns, medians;
+// - the note manager's empty search over the 100,000 notes at gridmax
+//   100,000 and 500 (ManagerListFigures: first page, the whole list scrolled
+//   to its end against a plain read of the same rows, peak memory against
+//   the rows' texts);
 // - the first page (the search returned and the grid painted its first
-//   rows) of the note manager's empty search over the 100,000 notes, and of
-//   Reminders over 100,000 reminders of the user (added after the start),
-//   both at gridmax 100,000.
+//   rows) of Reminders over 100,000 reminders of the user (added after the
+//   start) at gridmax 100,000.
 // Prints the times and their ratios; asserts nothing.
 #include "tests/support/BenchTiming.h"
-#include "tests/support/ListTiming.h"
-#include "tests/support/ModuleTestHost.h"
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "modules/notes/NoteExports.h"
 
@@ -140,37 +142,36 @@ int main()
                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(",")),
                  QLatin1String(zq::db::LikeEscape));
     const auto pattern = zq::db::LikeContainsAsTyped(QStringLiteral("number 1"), zq::db::LikeColumn::Plain);
+    const auto readNote = zq::test::RecordReader<s_Note>(*notes, facade);
     const zq::test::InTurns search = zq::test::CompareInTurns(
         *grid, [&] { find->click(); }, gridmax + 1,
         [&] {
-            zq::test::ReadRows(db, searchSql, {*pattern}, gridmax + 1, [&](CRecordsetU& rs) {
-                s_Note note;
-                s_Registration registration;
-                int column = 0;
-                notes->DB2Row(note, rs, column);
-                facade.m_tabRegistration.DB2Row(registration, rs, column);
-            });
+            zq::test::ReadRows(db, searchSql, {*pattern}, gridmax + 1, readNote);
         },
         Runs);
     std::printf("%-44s %8.2f ms  reference %8.2f ms  ratio %.2f  (%d rows; whole list, in turns, medians)\n",
                 "Note manager search, subject, to gridmax + 1", search.list, search.reference,
                 search.list / search.reference, search.rows);
 
-    // First pages over 100,000 rows at gridmax 100,000.
+    // The empty search over the 100,000 notes at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
+    zq::test::ManagerListFigures(
+        host, {"Note manager", Notes,
+               [&](int) -> CExtGrid* {
+                   view = openView(37501);
+                   text = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 10706)) : nullptr;
+                   find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
+                   if (!text || !find)
+                       return nullptr;
+                   text->setText(QString());
+                   return qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001));
+               },
+               [&] { find->click(); },
+               [&](int rows) { zq::test::ReadRows(db, searchSql, every, rows, readNote); },
+               [&] { return zq::test::TextBytes(db, searchSql, every); }});
+
     const QVariant all(100000);
     host.Services()->SetOption(u"gridmax", &all);
-    const auto firstPages = [](const char* what, CExtGrid& g, const std::function<void()>& run, int rows) {
-        const zq::test::FirstPages f = zq::test::FirstPagesOf(g, run, rows);
-        std::printf("%-44s first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n", what, f.ms.min,
-                    f.ms.median, f.ms.max, f.rows);
-    };
-    view = openView(37501);
-    text = qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 10706));
-    find = qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016));
-    grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001));
-    text->setText(QString());
-    firstPages("Note manager, empty search, gridmax 100,000", *grid, [&] { find->click(); }, Notes);
-
     // 100,000 reminders of the user, listed by Reminders' text search.
     host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE R BIGINT; BEGIN WHILE (I < " + std::to_string(Notes)
                  + ") DO BEGIN R = 5000000 + :I; "
@@ -192,6 +193,8 @@ int main()
     // "Overdue on" today: every reminder of the user (all are due in 2024 and 2025).
     overdueMode->click();
     zq::test::Pump(50);
-    firstPages("Reminders, overdue today, gridmax 100,000", *remindGrid, [&] { refresh->click(); }, Notes);
+    const zq::test::FirstPages f = zq::test::FirstPagesOf(*remindGrid, [&] { refresh->click(); }, Notes);
+    std::printf("%-44s first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n",
+                "Reminders, overdue today, gridmax 100,000", f.ms.min, f.ms.median, f.ms.max, f.rows);
     return 0;
 }

@@ -5,9 +5,10 @@
 // rowsets, each row's opportunity and registration columns read into their
 // records by the table objects, as the list's reader does), nothing listed;
 // list and reference taken in turns, medians. A broad search stops at
-// gridmax + 1 rows, a narrow one reads the whole table for 50. Then the
-// empty search over every opportunity at gridmax 100,000: its first page
-// (the search returned and the grid painted its first rows). Prints the
+// gridmax + 1 rows, a narrow one reads the whole table for 50. Then the empty
+// search over every record at gridmax 100,000 and 500 (ManagerListFigures):
+// its first page, the whole list scrolled to its end against a plain read of
+// the same rows, and the peak memory against the rows' texts. Prints the
 // figures and ratios (target: at most 1.5); asserts nothing.
 #include "tests/support/ManagerSearchTiming.h"
 
@@ -75,13 +76,7 @@ int main(int argc, char** argv)
                                                              QStringLiteral(",")),
                                  QLatin1String(zq::db::LikeEscape));
     CDAOTabOpportunity& opportunities = *host.Table<CDAOTabOpportunity>(37);
-    const auto readOpportunity = [&](CRecordsetU& rs) {
-        s_Opportunity opportunity;
-        s_Registration registration;
-        int column = 0;
-        opportunities.DB2Row(opportunity, rs, column);
-        facade.m_tabRegistration.DB2Row(registration, rs, column);
-    };
+    const auto readOpportunity = zq::test::RecordReader<s_Opportunity>(opportunities, facade);
     std::printf("Opportunity manager search, %d opportunities, gridmax %d, list and reference in turns, median of %d each\n",
                 Opportunities, GridMax, Rounds);
     // The reference reads as far as the list's statement is read: gridmax + 1
@@ -91,8 +86,16 @@ int main(int argc, char** argv)
                                {"narrow (the whole table, 50 rows)", QStringLiteral("rare"), 50, 0}},
                               readOpportunity, Rounds);
 
-    // The first page of the empty search over every record, the list read
-    // to its end between the runs.
-    zq::test::PrintEmptySearchFirstPage(host, controls, 42500, manager, Opportunities);
+    // The empty search over every record at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
+    zq::test::ManagerListFigures(
+        host, {"Opportunity manager", Opportunities,
+               [&](int) {
+                   controls = zq::test::ReopenManager(host, controls, 42500, manager);
+                   return controls.grid;
+               },
+               [&] { emit controls.find->clicked(); },
+               [&](int limit) { zq::test::ReadRows(facade.m_database, sql, every, limit, readOpportunity); },
+               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }});
     return 0;
 }

@@ -6,9 +6,10 @@
 // objects, as the list's reader does), nothing listed; list and reference
 // taken in turns, medians. A broad search stops at gridmax + 1 rows, a
 // narrow one reads the whole table for 50. Then the empty search over every
-// task at gridmax 100,000: its first page (the search returned and the grid
-// painted its first rows). Prints the figures and ratios (target: at most
-// 1.5); asserts nothing.
+// record at gridmax 100,000 and 500 (ManagerListFigures): its first page, the
+// whole list scrolled to its end against a plain read of the same rows, and
+// the peak memory against the rows' texts. Prints the figures and ratios
+// (target: at most 1.5); asserts nothing.
 #include "tests/support/ManagerSearchTiming.h"
 
 #include "core/db/CRecordsetU.h"
@@ -72,13 +73,7 @@ int main(int argc, char** argv)
                                                              QStringLiteral(",")),
                                  QLatin1String(zq::db::LikeEscape));
     CDAOTabTask& tasks = *host.Table<CDAOTabTask>(35);
-    const auto readTask = [&](CRecordsetU& rs) {
-        s_Task task;
-        s_Registration registration;
-        int column = 0;
-        tasks.DB2Row(task, rs, column);
-        facade.m_tabRegistration.DB2Row(registration, rs, column);
-    };
+    const auto readTask = zq::test::RecordReader<s_Task>(tasks, facade);
     std::printf("Task manager search, %d tasks, gridmax %d, list and reference in turns, median of %d each\n", Tasks,
                 GridMax, Rounds);
     // The reference reads as far as the list's statement is read: gridmax + 1
@@ -88,8 +83,16 @@ int main(int argc, char** argv)
                                {"narrow (the whole table, 50 rows)", QStringLiteral("rare"), 50, 0}},
                               readTask, Rounds);
 
-    // The first page of the empty search over every record, the list read
-    // to its end between the runs.
-    zq::test::PrintEmptySearchFirstPage(host, controls, 37027, manager, Tasks);
+    // The empty search over every record at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
+    zq::test::ManagerListFigures(
+        host, {"Task manager", Tasks,
+               [&](int) {
+                   controls = zq::test::ReopenManager(host, controls, 37027, manager);
+                   return controls.grid;
+               },
+               [&] { emit controls.find->clicked(); },
+               [&](int limit) { zq::test::ReadRows(facade.m_database, sql, every, limit, readTask); },
+               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }});
     return 0;
 }
