@@ -64,14 +64,14 @@ void FillAccountRow(CExtGrid& grid, int gridRow, const s_AccountListItem& item)
     const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
     grid.SetCell(gridRow, AccColSecurity, texts.rights);
     grid.SetCell(gridRow, AccColWritePermission, texts.state);
-    grid.SetCell(gridRow, AccColFullName, item.account.DisplayText());
+    grid.SetCell(gridRow, AccColFullName, item.account.fullName);
     grid.SetCell(gridRow, AccColLastChanged, reg.DATA_CHANGE);
-    grid.SetCell(gridRow, AccColType, item.objectType.NAME);
+    grid.SetCell(gridRow, AccColType, item.typeName);
     grid.SetCell(gridRow, AccColLanguage, texts.language);
-    const int icon = item.objectType.ICON;
+    const int icon = item.typeIcon;
     grid.SetCell(gridRow, AccColIcon, &icon);
     grid.SetCell(gridRow, AccColRelationNote, item.relation.TEXT);
-    grid.SetCell(gridRow, AccColCustomName, CustomName(item.account, reg.OTYPE));
+    grid.SetCell(gridRow, AccColCustomName, item.account.customName);
 }
 
 QString AccountSelectList(CDynDatabase& facade, bool withLink)
@@ -84,14 +84,32 @@ QString AccountSelectList(CDynDatabase& facade, bool withLink)
     return list;
 }
 
+namespace {
+
+// The row's account names and object type, once its registration is read.
+void TakeAccount(CDynDatabase& facade, const s_Account& account, s_AccountListItem& item)
+{
+    item.account.ID = account.ID;
+    item.account.REG_ID = account.REG_ID;
+    item.account.fullName = account.DisplayText();
+    item.account.customName = CustomName(account, item.registration.OTYPE);
+    s_ObjectType type;
+    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &type);
+    item.typeName = type.NAME;
+    item.typeIcon = type.ICON;
+}
+
+} // namespace
+
 void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_AccountListItem& item)
 {
     int index = 0;
-    State().accounts->DB2Row(item.account, rs, index);
+    s_Account account;
+    State().accounts->DB2Row(account, rs, index);
     facade.m_tabRegistration.DB2Row(item.registration, rs, index);
     if (withLink)
         facade.m_tabObjectRelation2.DB2Row(item.relation, rs, index);
-    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &item.objectType);
+    TakeAccount(facade, account, item);
 }
 
 bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item)
@@ -107,9 +125,7 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
         return false;
     item.registration = reg;
-    item.account = account;
-    item.objectType = s_ObjectType {};
-    facade.m_tabObjectType.Find(facade.m_database, reg.OID, reg.OTYPE, &item.objectType);
+    TakeAccount(facade, account, item);
     return true;
 }
 

@@ -36,14 +36,26 @@ enum AccountColumn : int {
     AccountColumnCount,
 };
 
+// What a listed row keeps of its account: its keys and the two names it
+// shows, so that a list of 100,000 accounts does not hold 100,000 whole
+// records (an edit reads the record from the database).
+struct s_AccountListNames {
+    std::int64_t ID = 0;
+    std::int64_t REG_ID = 0;
+    QString fullName;
+    QString customName;
+};
+
 // One listed account. A row whose registration ID is 0 is an empty slot.
 // `relation` is the membership link the row was listed through (ID 0 for a
 // row found by a search or added one by one).
 struct s_AccountListItem {
     s_Registration registration;
-    s_Account account;
+    s_AccountListNames account;
     s_ObjectRelation2 relation;
-    s_ObjectType objectType;
+    // The name and icon of the record's object type.
+    QString typeName;
+    int typeIcon = 0;
     int checkState = 0;
 };
 
