@@ -5,6 +5,8 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 
+#include "platform/fbcreate/StoredTextPair.h"
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +17,7 @@ namespace {
 // selects on 16-bit lanes so that the compiler vectorises them.
 inline std::uint16_t EncodeWord(std::uint16_t c)
 {
-    const std::uint16_t swapped = static_cast<std::uint16_t>((c >> 8) | (c << 8));
-    const std::uint16_t highOnly = static_cast<std::uint16_t>((c & 0xFF00) | 0xE0);
-    const std::uint16_t lowOnly = static_cast<std::uint16_t>((c << 8) | 0xE1);
-    return (c & 0xFF) == 0 ? highOnly : ((c >> 8) == 0 ? lowOnly : swapped);
+    return zq::fb::storedTextPair(c);
 }
 
 inline std::uint16_t DecodeWord(std::uint16_t w)

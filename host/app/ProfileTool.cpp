@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -28,7 +29,8 @@ constexpr const char* UsageText =
     "       zqProfileTool --help\n"
     "Writes the profile NAME (database type Firebird, driver ZqFirebird). DATABASE is a\n"
     "file path (embedded) or HOST:PATH (server). Passwords not given by a file (mode 600)\n"
-    "are asked for on the terminal; the profile password must not be empty.\n";
+    "are asked for on the terminal. The profile password must not be empty: an empty one\n"
+    "is asked for again, and an empty password file is refused.\n";
 
 // A command line that is not understood: the usage on stderr, code 2.
 int Usage()
@@ -51,7 +53,9 @@ bool ReadSecretFile(const QString& path, QString& out)
     return true;
 }
 
-QString AskHidden(const char* prompt)
+// One line from standard input, without echo on a terminal; FALSE at the end
+// of the input (nothing more can be asked).
+bool AskHidden(const char* prompt, QString& out)
 {
     std::cerr << prompt << std::flush;
     termios old {};
@@ -62,36 +66,56 @@ QString AskHidden(const char* prompt)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
     std::string line;
-    std::getline(std::cin, line);
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
     if (tty) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
         std::cerr << "\n";
     }
-    return QString::fromStdString(line);
+    if (!read) {
+        std::cerr << "zqProfileTool: no password was given\n";
+        return false;
+    }
+    out = QString::fromStdString(line);
+    if (out.endsWith(u'\r'))
+        out.chop(1);
+    return true;
 }
 
-bool Secret(const QString& file, const char* prompt, bool confirm, QString& out)
+// A password asked for until it is acceptable: typed twice alike when
+// `confirm`, and not refused by `check` (which says why). Only a password
+// file or the end of the input ends the asking with FALSE.
+bool Secret(const QString& file, const char* prompt, bool confirm, QString& out,
+            const std::function<QString(const QString&)>& check = {})
 {
-    if (!file.isEmpty())
-        return ReadSecretFile(file, out);
+    if (!file.isEmpty()) {
+        if (!ReadSecretFile(file, out))
+            return false;
+        if (const QString problem = check ? check(out) : QString(); !problem.isEmpty()) {
+            std::cerr << "zqProfileTool: " << problem.toStdString() << " (" << file.toStdString() << ")\n";
+            return false;
+        }
+        return true;
+    }
     for (;;) {
-        out = AskHidden(prompt);
-        if (!confirm || AskHidden("Again: ") == out)
+        if (!AskHidden(prompt, out))
+            return false;
+        if (const QString problem = check ? check(out) : QString(); !problem.isEmpty()) {
+            std::cerr << problem.toStdString() << "; once more.\n";
+            continue;
+        }
+        QString again;
+        if (confirm && !AskHidden("Again: ", again))
+            return false;
+        if (!confirm || again == out)
             return true;
         std::cerr << "The passwords differ, once more.\n";
     }
 }
 
-// The profile password, refused when empty.
+// The profile password: never empty.
 bool ProfilePassword(const QString& file, QString& out)
 {
-    if (!Secret(file, "Profile password (asked at every login): ", true, out))
-        return false;
-    if (const QString problem = zq::profile::CheckPassword(out); !problem.isEmpty()) {
-        std::cerr << "zqProfileTool: " << problem.toStdString() << "\n";
-        return false;
-    }
-    return true;
+    return Secret(file, "Profile password (asked at every login): ", true, out, &zq::profile::CheckPassword);
 }
 
 } // namespace

@@ -103,7 +103,8 @@ void CTabGeographicClsLView::OnInitialUpdate()
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Name", -1, GD_EDITTEXT, 5000, true),
-        MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true),
+        // The description is long text (STRING2): it keeps its line breaks.
+        MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true, EditTextLong),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, true),
         s_GridColumn {},

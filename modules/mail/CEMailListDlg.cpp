@@ -158,7 +158,7 @@ bool CEMailListDlg::ImportSelection()
     // The list imports without a parent record and opens no view.
     s_DynFunctionParam param {};
     param.place = DYNPLACE_POPUP;
-    const std::unique_ptr<MailSession> session = MailSession::Start(param);
+    const std::unique_ptr<MailSession> session = MailSession::Start(param, MailFolderUse::Choose);
     if (!session)
         return false;
     try {

@@ -30,7 +30,7 @@ QWidget* Owner(const s_DynFunctionParam* param)
 
 // Runs a command's work after the common start; errors the work does not
 // handle end the command with their text.
-void RunCommand(s_DynFunctionParam* param, const char* name, const std::function<void(MailSession&)>& work)
+void RunCommand(s_DynFunctionParam* param, const char* name, MailFolderUse use, const std::function<void(MailSession&)>& work)
 {
     if (!param)
         return;
@@ -40,7 +40,7 @@ void RunCommand(s_DynFunctionParam* param, const char* name, const std::function
     }
     CExtWaitCursor wait;
     try {
-        const std::unique_ptr<MailSession> session = MailSession::Start(*param);
+        const std::unique_ptr<MailSession> session = MailSession::Start(*param, use);
         if (session)
             work(*session);
     } catch (const CException& e) {
@@ -90,7 +90,7 @@ void ReadForImport(MailSession& session, const std::vector<zq::mailclient::MailI
 
 void CZQ_MSOutlook::ImportMail2(s_DynFunctionParam* param)
 {
-    RunCommand(param, "CZQ_MSOutlook::ImportMail2", [param](MailSession& session) {
+    RunCommand(param, "CZQ_MSOutlook::ImportMail2", MailFolderUse::Choose, [param](MailSession& session) {
         const std::vector<zq::mailclient::MailItemRef> items = session.Client().selection(Owner(param));
         if (items.empty()) {
             CPendingDlgThr progress = OpenMailProgress();
@@ -105,7 +105,7 @@ void CZQ_MSOutlook::ImportMail2(s_DynFunctionParam* param)
 // that is not a mail) ends the command with its error.
 void CZQ_MSOutlook::ImportMailLastSent2(s_DynFunctionParam* param)
 {
-    RunCommand(param, "CZQ_MSOutlook::ImportMailLastSent2", [](MailSession& session) {
+    RunCommand(param, "CZQ_MSOutlook::ImportMailLastSent2", MailFolderUse::Read, [](MailSession& session) {
         const std::optional<zq::mailclient::MailItemRef> last = session.Client().lastSent();
         if (!last) {
             AppMessageBox(QStringLiteral("Nothing selected"), MB_OK);
@@ -124,7 +124,7 @@ void CZQ_MSOutlook::ImportMailLastSent2(s_DynFunctionParam* param)
 // written to the database.
 void CZQ_MSOutlook::SyncMail2(s_DynFunctionParam* param)
 {
-    RunCommand(param, "CZQ_MSOutlook::SyncMail2", [param](MailSession& session) {
+    RunCommand(param, "CZQ_MSOutlook::SyncMail2", MailFolderUse::Choose, [param](MailSession& session) {
         // The user marks the messages first; the progress follows the picker.
         const std::vector<zq::mailclient::MailItemRef> items = session.Client().selection(Owner(param));
         CPendingDlgThr progress = OpenMailProgress();

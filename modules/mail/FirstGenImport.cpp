@@ -127,7 +127,7 @@ void ImportMailLastSent(s_DynFunctionParam* param)
     CExtWaitCursor wait;
     // From the main menu the note manager opens first (the session stops
     // when it cannot); the parent is the active record window's record.
-    const std::unique_ptr<MailSession> session = MailSession::Start(*param);
+    const std::unique_ptr<MailSession> session = MailSession::Start(*param, MailFolderUse::Read);
     if (!session)
         return;
     const std::int64_t parent = State().services ? State().services->GetActiveRecordID() : 0;

@@ -58,12 +58,15 @@ bool IsSupportedMailVersion(const QString& version)
     return major == u"11" || major == u"10";
 }
 
-std::unique_ptr<MailSession> MailSession::Start(const s_DynFunctionParam& param)
+std::unique_ptr<MailSession> MailSession::Start(const s_DynFunctionParam& param, MailFolderUse use)
 {
     const zq::mailclient::MailSettings settings = LoadMailSettings();
     std::unique_ptr<zq::mailclient::MailClient> client = zq::mailclient::CreateMailClient(settings);
-    if (!client || !client->isRunning()) {
-        AppMessageBox(QStringLiteral("Mail folder '%1' not found").arg(settings.mailRoot), MB_OK);
+    const bool running = client && client->isRunning();
+    if (!client || (!running && use == MailFolderUse::Read)) {
+        AppMessageBox(QStringLiteral("Mail folder '%1' not found. Choose it in the picker of \"Import selection\".")
+                          .arg(settings.mailRoot),
+                      MB_OK);
         return nullptr;
     }
     const QString version = client->version();
@@ -81,7 +84,8 @@ std::unique_ptr<MailSession> MailSession::Start(const s_DynFunctionParam& param)
         return nullptr;
     }
     try {
-        client->logon();
+        if (running)
+            client->logon();
     } catch (const zq::mailclient::MailError& e) {
         AppMessageBox(e.message(), MB_OK);
         return nullptr;

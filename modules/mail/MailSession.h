@@ -3,7 +3,9 @@
 // its version, decides the parent record by the place the command came from
 // and logs on; the session logs off and keeps the settings the user changed
 // in the picker when it ends. The mail folder's settings (mail root, sent
-// folder) are the module's options in the layout file.
+// folder) are the module's options in the layout file, and the picker is
+// where the user chooses them: a command that opens the picker starts also
+// when the mail folder is missing (a new user has none yet).
 #pragma once
 
 #include "platform/mailclient/MailClient.h"
@@ -28,13 +30,22 @@ bool SaveMailSettings(const zq::mailclient::MailSettings& settings);
 // Versions whose first two characters are "11" or "10".
 bool IsSupportedMailVersion(const QString& version);
 
+// What a command needs of the mail folder at its start.
+enum class MailFolderUse
+{
+    Read,    // it reads the folder at once: a missing folder ends it
+    Choose,  // it opens the picker first, where a missing folder is chosen
+};
+
 class MailSession
 {
 public:
     // Null when the command stops here; the user has been told why (a
     // missing mail folder, a version not served) or the note manager could
-    // not be opened (silently).
-    static std::unique_ptr<MailSession> Start(const s_DynFunctionParam& param);
+    // not be opened (silently). With MailFolderUse::Choose and no mail folder
+    // the session starts without a logon; the picker logs on to the folder
+    // the user chooses.
+    static std::unique_ptr<MailSession> Start(const s_DynFunctionParam& param, MailFolderUse use);
     ~MailSession();
     MailSession(const MailSession&) = delete;
     MailSession& operator=(const MailSession&) = delete;

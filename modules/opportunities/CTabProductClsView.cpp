@@ -42,7 +42,8 @@ std::vector<s_GridColumn> ProductClassColumns(int trueCheck)
         MakeColumn(u"Write permission", 19, GD_EDITTEXT, 4, 3, 400, 0, 0, 0),
         MakeColumn(u"Language", 9, GD_EDITTEXT, 4, 3, 400, 0, 0, 0),
         MakeColumn(u"Name", -1, GD_EDITTEXT, 1, 0, 5000, 1, 1, 0),
-        MakeColumn(u"Description", -1, GD_EDITTEXT, 1, 0, 5000, 1, 1, 0),
+        // The description is long text (1,025 characters): it keeps its line breaks.
+        MakeColumn(u"Description", -1, GD_EDITTEXT, 1, 0, 5000, 1, 1, EditTextLong),
         MakeColumn(u"Code", -1, GD_EDITTEXT, 1, 0, 2000, 1, 1, 0),
         MakeColumn(u"Update", -1, GD_DATE, 1, 0, 1500, 0, 0, 0),
         s_GridColumn {},

@@ -1,6 +1,6 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/AsciiUpper.h"
-
+#include "platform/fbcreate/CountrySeed.h"
 #include "platform/fbcreate/LoginName.h"
 
 #include <algorithm>
@@ -132,7 +132,7 @@ std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& sc
     return files;
 }
 
-void createDatabase(const Target& target, const std::filesystem::path& schemaDir, const CreateOptions& options)
+CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir, const CreateOptions& options)
 {
     if (!target.isServer()) {
         const std::filesystem::path file(target.database);
@@ -221,15 +221,23 @@ void createDatabase(const Target& target, const std::filesystem::path& schemaDir
             rethrowCreateError(e, owner);
         }
     }();
+    CreateReport report;
     try {
         runScripts(session, scripts);
         applyInstallation(session, admin, options.databaseNumber);
+        if (!options.countriesFile.empty()) {
+            IsoCountryList countries = readIsoCountries(options.countriesFile);
+            seedCountries(session, countries.countries, options.databaseNumber);
+            report.countries = countries.countries.size();
+            report.warnings = std::move(countries.warnings);
+        }
     } catch (...) {
         // A half-built database is of no use: remove it (and a login made for it).
         try { session.dropDatabase(); } catch (...) {}
         dropLogin();
         throw;
     }
+    return report;
 }
 
 } // namespace zq::fb

@@ -1,9 +1,11 @@
 // Creates a new, ready database: the file (embedded) or the database on a
 // server, then every schema script in order, then what depends on the
-// installation: the database number and the first administrator.
+// installation: the database number, the first administrator and the
+// countries.
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
+#include "platform/fbcreate/IsoCountries.h"
 
 #include <filesystem>
 #include <string>
@@ -25,6 +27,17 @@ struct CreateOptions {
     bool useExistingLogin = false;
     // This database's number (AOPTION DBID), 1 to 2147483647.
     int databaseNumber = 1;
+    // The ISO 3166-1 list of iso-codes the countries are read from; empty
+    // for a database without countries.
+    std::filesystem::path countriesFile = IsoCountriesFile;
+};
+
+// What the creation has to say besides success.
+struct CreateReport {
+    std::size_t countries = 0;
+    // A country list that is missing or damaged: the database is made
+    // without (some of) the countries.
+    std::vector<std::string> warnings;
 };
 
 // A login name as the server and the AUSER table keep it: a plain SQL
@@ -35,7 +48,8 @@ std::string normalizedLogin(const std::string& name);
 // Refuses to overwrite an existing local file or to follow a symbolic link; throws FbError with a clear
 // message for a bad path, a server that cannot be reached, a login that
 // exists already, or a failing script. Nothing is left behind on failure.
-void createDatabase(const Target& target, const std::filesystem::path& schemaDir,
-                    const CreateOptions& options = {});
+// A missing or damaged country list is no failure: see CreateReport.
+CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir,
+                            const CreateOptions& options = {});
 
 } // namespace zq::fb

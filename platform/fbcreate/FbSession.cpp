@@ -189,11 +189,17 @@ void FbSession::dropDatabase()
 
 void FbSession::execute(std::string_view sql)
 {
+    executeInOneTransaction({std::string(sql)});
+}
+
+void FbSession::executeInOneTransaction(const std::vector<std::string>& statements)
+{
     Transaction tr(&m_db);
-    ISC_STATUS_ARRAY st;
-    const std::string text(sql);
-    isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, text.c_str(), 3, nullptr);
-    check(st, "execute");
+    for (const std::string& text : statements) {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, text.c_str(), 3, nullptr);
+        check(st, "execute");
+    }
     tr.commit();
 }
 

@@ -42,6 +42,9 @@ public:
 
     // Runs one statement in its own transaction and commits it.
     void execute(std::string_view sql);
+    // Runs the statements in one transaction: all of them, or none after the
+    // first that fails (its error is thrown).
+    void executeInOneTransaction(const std::vector<std::string>& statements);
     // Runs every statement of a script; COMMIT lines are accepted.
     void runScript(std::string_view script);
     // First column of every row, as text (NULL gives an empty string).

@@ -37,7 +37,11 @@ const char* const kUsage =
     "  -h, --help                   this text\n"
     "\n"
     "An embedded database needs no password: its administrator is the login name\n"
-    "used when it is opened.\n";
+    "used when it is opened.\n"
+    "\n"
+    "The countries of ISO 3166-1 are read from the iso-codes package\n"
+    "(/usr/share/iso-codes/json/iso_3166-1.json); without that file the database\n"
+    "is made without countries and a warning says so.\n";
 
 struct Arguments {
     std::string database;
@@ -197,9 +201,11 @@ int run(const Arguments& a)
     }
 
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
-    zq::fb::createDatabase(target, schema, options);
+    const zq::fb::CreateReport report = zq::fb::createDatabase(target, schema, options);
+    for (const std::string& warning : report.warnings)
+        std::cerr << "zqCreateDb: warning: " << warning << '\n';
     std::cout << "Created " << a.database << " (database number " << a.databaseNumber << ", administrator "
-              << options.adminName << ")\n";
+              << options.adminName << ", " << report.countries << " countries)\n";
     return 0;
 }
 

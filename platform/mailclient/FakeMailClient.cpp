@@ -141,7 +141,9 @@ std::vector<MailFolder> FakeMailClient::folders() const
 std::vector<MailItemRef> FakeMailClient::selection(QWidget*)
 {
     m_store->calls.append(QStringLiteral("selection"));
-    requireLogon();
+    // As the picker: no logon needed before, an accepted choice logs on.
+    if (!m_loggedOn)
+        logon();
     return m_store->selection;
 }
 

@@ -46,14 +46,17 @@ public:
     // The settings in use; the picker may have changed them.
     virtual MailSettings settings() const = 0;
 
-    // Logon fails when the client is not running. The calls below need a
-    // logon; logoff ends it (and is harmless without one).
+    // Logon fails when the client is not running. The calls below but
+    // selection need a logon; logoff ends it (and is harmless without one).
     virtual void logon() = 0;
     virtual void logoff() = 0;
     virtual bool isLoggedOn() const = 0;
 
     virtual std::vector<MailFolder> folders() const = 0;
     // The messages the user marks, newest first; none when the user cancels.
+    // The picker is also where the mail folder is chosen, so it opens without
+    // a logon too; accepting it logs on to the folder chosen (MailError when
+    // that folder is missing, or went while the picker was open).
     virtual std::vector<MailItemRef> selection(QWidget* parent) = 0;
     // The newest message of the sent folder by its Date; none when it is empty.
     virtual std::optional<MailItemRef> lastSent() = 0;

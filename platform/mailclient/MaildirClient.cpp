@@ -70,6 +70,7 @@ MailSettings MaildirClient::settings() const
 
 void MaildirClient::logon()
 {
+    m_loggedOn = false;
     m_folders = ListMailFolders(m_settings.mailRoot);
     if (m_folders.empty())
         throw MailError(QStringLiteral("Mail folder '%1' not found").arg(m_settings.mailRoot));
@@ -95,14 +96,15 @@ std::vector<MailFolder> MaildirClient::folders() const
 
 std::vector<MailItemRef> MaildirClient::selection(QWidget* parent)
 {
-    requireLogon();
+    // No logon needed: where the mail folder is missing the user chooses one
+    // in the picker.
     MailPicker picker(m_settings, parent);
     if (picker.exec() != QDialog::Accepted)
         return {};
-    if (picker.settings() != m_settings) {
-        m_settings = picker.settings();
-        m_folders = ListMailFolders(m_settings.mailRoot);
-    }
+    m_settings = picker.settings();
+    // The messages are read from the folder as it is now: one that went
+    // while it was chosen says so here.
+    logon();
     return picker.selectedItems();
 }
 

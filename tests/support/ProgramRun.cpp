@@ -1,6 +1,11 @@
 // Whole-program runs for tests.
 #include "tests/support/ProgramRun.h"
 
+#include "host/app/CZqDeskApplication.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -111,6 +116,36 @@ std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& a
     p->start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
     p->waitForStarted(30000);
     return p;
+}
+
+void EnsureDeskApplication(const char* programName)
+{
+    static int argc = 1;
+    static std::string name;
+    static char* argv[] = {nullptr, nullptr};
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    name = programName;
+    argv[0] = name.data();
+    new CZqDeskApplication(argc, argv);  // lives as long as the test program
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString ShotDir()
+{
+    const QString dir = BinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/';
 }
 
 } // namespace zq::test

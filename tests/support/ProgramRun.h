@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -70,5 +71,16 @@ RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QS
 // output goes to output.txt in the workspace.
 std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& arguments,
                                        const QString& answer = QStringLiteral("ok"), bool withPasswordFile = true);
+
+// The program's own application object (its event delivery catches what an
+// event handler throws), made before anything else needs one; offscreen
+// unless the environment says otherwise. Lives as long as the test program.
+void EnsureDeskApplication(const char* programName);
+
+// Runs the event loop until `done` or `ms` passed; the final answer of `done`.
+bool PumpUntil(const std::function<bool()>& done, int ms);
+
+// build-dir/screenshots/, made when missing, ending with '/'.
+QString ShotDir();
 
 } // namespace zq::test

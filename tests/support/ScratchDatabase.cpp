@@ -52,6 +52,15 @@ std::string schemaFingerprint(const std::filesystem::path& dir)
     return out.str();
 }
 
+// A scratch database holds no countries: tests bring the few classifications
+// they need (the schema tests look at the countries of a new database).
+zq::fb::CreateOptions scratchOptions()
+{
+    zq::fb::CreateOptions options;
+    options.countriesFile.clear();
+    return options;
+}
+
 // Creating a database from the scripts takes a second or two; tests need
 // dozens. The first test makes a template file (under a lock, since ctest runs
 // test programs side by side) and every scratch database is a copy of it.
@@ -79,13 +88,14 @@ std::filesystem::path templateDatabase()
         std::filesystem::remove(work, ec);
         zq::fb::Target t;
         t.database = work.string();
-        zq::fb::createDatabase(t, schemaDir());
+        zq::fb::createDatabase(t, schemaDir(), scratchOptions());
         std::filesystem::rename(work, file);
     }
     return file;
 }
 
 bool useTemplate() { return std::getenv("ZQ_FIXTURE_NO_TEMPLATE") == nullptr; }
+
 
 } // namespace
 
@@ -161,7 +171,7 @@ ScratchDatabase::ScratchDatabase(Kind kind)
         // A server database file is opened by the server's own user.
         ::chmod(m_file.c_str(), kind == Kind::Server ? 0666 : 0600);
     } else {
-        zq::fb::createDatabase(target(), schemaDir());
+        zq::fb::createDatabase(target(), schemaDir(), scratchOptions());
     }
 }
 

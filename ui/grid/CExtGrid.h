@@ -179,6 +179,10 @@ private:
     void SendCharToEditor(int code);
     bool HandleEditKey(QKeyEvent* event);
     bool IsMultiLineEditor() const;
+    bool IsLongTextEditor() const;
+    // Tab and Shift+Tab in an editor: commit, then the next (previous) cell
+    // of the row becomes current; a refused commit keeps the editor open.
+    void CommitAndMove(bool forward);
 
     // Mouse helpers.
     bool HandleMouse(QObject* watched, QEvent* event);

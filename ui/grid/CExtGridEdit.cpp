@@ -62,6 +62,27 @@ QLineEdit* createSignedNumberEdit(QWidget* parent, const QRect& rect)
 // The property a choice list carries once an item was chosen in it.
 constexpr const char* ChoiceConfirmed = "zqChoiceConfirmed";
 
+// The text of a one-line cell: line breaks and tabs at the end go, the others
+// become one blank each (a CR LF pair one blank).
+QString OneLine(QString text)
+{
+    const auto breaks = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    while (!text.isEmpty() && breaks(text.back()))
+        text.chop(1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : text)
+        if (breaks(c))
+            c = u' ';
+    return text;
+}
+
+bool IsOneLineText(const s_GridColumn& col)
+{
+    return col.domain == GD_TWOCHAR || (col.domain == GD_EDITTEXT && !(col.flags & EditTextLong));
+}
+
 // The change record of a cell as the owner receives it.
 s_GridCellChange changeOf(int row, int column, int ctrlID, bool byMouse = false, int code = 0)
 {
@@ -168,7 +189,8 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
     case GD_EDITTEXT: {
         if (!cell.HasText())
             return nullptr;
-        if (!(col.flags & 8))
+        const bool longText = col.flags & EditTextLong;
+        if (longText && !(col.flags & 8))
             rect.setHeight(rect.height() + 200);
         double w = rect.width();
         if (col.flags & 16)
@@ -179,7 +201,7 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
             w *= 2;
         rect.setWidth(int(w));
         QWidget* editor = nullptr;
-        if (col.flags == 0) {
+        if (longText) {
             editor = zq::ui::CreateMultiLineEdit(this, rect);
         } else {
             auto* line = new QLineEdit(this);
@@ -401,7 +423,13 @@ bool CExtGrid::CommitEditor()
     case GD_EDITTEXT:
     case GD_MEMO:
     case GD_TWOCHAR: {
-        const QString now = editorText(m_editor);
+        QString now = editorText(m_editor);
+        // A stored text left as it was stays as it is, even one that holds
+        // a line break from before.
+        if (now == cell.str)
+            return true;
+        if (IsOneLineText(*col))
+            now = OneLine(now);
         if (now == cell.str)
             return true;
         change.oldText = cell.str;
@@ -433,17 +461,49 @@ bool CExtGrid::CommitEditor()
     }
 }
 
+bool CExtGrid::IsLongTextEditor() const
+{
+    const s_GridColumn* col = GetColumnAt(m_editCol - 1);
+    return IsMultiLineEditor() && col && col->domain == GD_EDITTEXT;
+}
+
+void CExtGrid::CommitAndMove(bool forward)
+{
+    const int from = m_editCol;
+    EndEdit();
+    if (m_editor)
+        return;
+    const int to = from + (forward ? 1 : -1);
+    if (to >= 1 && to < Cols())
+        SetCol(to);
+    setFocus(Qt::TabFocusReason);
+}
+
 bool CExtGrid::HandleEditKey(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (IsLongTextEditor()) {
+            // Long text: Enter commits like everywhere in the grid, Ctrl+Enter breaks the line.
+            if (ctrl)
+                static_cast<QPlainTextEdit*>(m_editor.data())->insertPlainText(QStringLiteral("\n"));
+            else
+                EndEdit();
+            return true;
+        }
         if (ctrl || !IsMultiLineEditor()) {
             EndEdit();
             return true;
         }
         return false;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (ctrl)
+            return false;
+        CommitAndMove(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
     case Qt::Key_Escape:
         CancelEdit();
         return true;

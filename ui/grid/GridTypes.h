@@ -54,6 +54,14 @@ constexpr char16_t CheckMarkOn = 0xF054;
 constexpr char16_t CheckMarkOff = 0xF0A3;
 inline QChar CheckMark(int state) { return QChar(state ? CheckMarkOn : CheckMarkOff); }
 
+// A text column (domain 8) of long text, such as a description: its editor
+// takes several lines, Enter commits and Ctrl+Enter breaks the line. Every
+// other text column takes one line: Enter commits, Tab moves to the next cell,
+// and a line break or tab that reaches the editor (pasted) becomes a blank.
+// The other bits of `flags` shape the editor as before (8: no extra height,
+// 16/32/64: wider, 128: text selected; 1 digits and 4 capitals on one line).
+constexpr std::int32_t EditTextLong = 256;
+
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;
 

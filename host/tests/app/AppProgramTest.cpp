@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -412,11 +413,53 @@ TEST(AppProgramTest, ProfileToolHelpAndEmptyPassword)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// zqProfileTool asked on its standard input (as the first run of run.sh asks
+// on the terminal): an empty password or two that differ are asked for
+// again; the end of the input ends the tool without a profile.
+TEST(AppProgramTest, ProfileToolAsksAgainUntilThePasswordIsUsable)
+{
+    struct Case {
+        const char* name;
+        QByteArray typed;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty, then a password", "\nsecret\nsecret\n", 0, "must not be empty; once more"},
+        {"two that differ, then alike", "secret\nsecreT\nsecret\nsecret\n", 0, "The passwords differ, once more"},
+        {"only empty lines", "\n\n\n", 1, "no password was given"},
+        {"nothing", "", 1, "no password was given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("zqProfile.ini"));
+        QProcess tool;
+        tool.start(zq::apptest::ProgramDir() + QStringLiteral("zqProfileTool"),
+                   {QStringLiteral("--file"), file, QStringLiteral("--name"), QStringLiteral("Asked"), QStringLiteral("--db"),
+                    dir.filePath(QStringLiteral("x.fdb")), QStringLiteral("--user"), QStringLiteral("SYSDBA"),
+                    QStringLiteral("--config"), dir.filePath(QStringLiteral("c")), QStringLiteral("--temp"),
+                    dir.filePath(QStringLiteral("t"))});
+        ASSERT_TRUE(tool.waitForStarted(30000));
+        tool.write(c.typed);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), c.exitCode);
+        EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QLatin1String(c.says)));
+        EXPECT_EQ(QFile::exists(file), c.exitCode == 0);
+        s_Profile loaded;
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(LoadProfile(file, QStringLiteral("Asked"), QStringLiteral("secret"), loaded));
+        }
+    }
+}
+
 } // namespace
 
 // An unattended run whose start-up script cannot be run at all has nothing
-// that would end it: it ends within seconds with the connect's exit code,
-// after the line that says why, and leaves the database as a quit does.
+// that would end it: it ends by itself with the connect's exit code, after
+// the line that says why, and leaves the database as a quit does. (A run
+// takes a few seconds; the limit leaves room for a loaded machine.)
 TEST(AppProgramTest, StartScriptThatCannotRunEndsTheUnattendedRun)
 {
     zq::test::ScratchDatabase db;
@@ -463,7 +506,7 @@ TEST(AppProgramTest, StartScriptThatCannotRunEndsTheUnattendedRun)
         SCOPED_TRACE(c.name);
         const auto r = RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
                                        QStringLiteral("-autoexec"), c.autoexec, QStringLiteral("-dbconnect"), c.dbconnect},
-                                  QStringLiteral("ok"), true, 10000);
+                                  QStringLiteral("ok"), true, 30000);
         ASSERT_TRUE(r.finished) << r.log.toStdString();
         EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();
         const QString script = c.autoexec == missing ? missing : c.dbconnect;

@@ -2,7 +2,6 @@
 #include "AppTestSupport.h"
 
 #include "host/app/CLoginDlg.h"
-#include "host/app/CZqDeskApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,15 +30,6 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
-bool PumpUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 CZqDesk::LoginRunner WorkspaceLogin(const Workspace& ws, int& logins, int maxLogins)
 {
     return [&ws, &logins, maxLogins](CLoginDlg& dialog) {
@@ -61,20 +51,6 @@ CZqDesk::LanguageChooser FirstLanguage(int* questions)
         rows.first().ticked = 1;
         return true;
     };
-}
-
-void EnsureDeskApplication(const char* programName)
-{
-    static int argc = 1;
-    static std::string name;
-    static char* argv[] = {nullptr, nullptr};
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    name = programName;
-    argv[0] = name.data();
-    new CZqDeskApplication(argc, argv);  // lives as long as the test program
 }
 
 std::unique_ptr<CZqDesk> StartDesk(const Workspace& ws, const QString& autoexec, int& logins)
@@ -103,13 +79,6 @@ void PaintFloatingWindow(QPainter& painter, QWidget* window, const QPoint& at)
     painter.setPen(Qt::white);
     painter.drawText(caption.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
     painter.drawPixmap(at, window->grab());
-}
-
-QString ShotDir()
-{
-    const QString dir = BinaryDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/';
 }
 
 } // namespace zq::apptest

@@ -23,17 +23,17 @@ namespace zq::apptest {
 
 // The whole program in tests (tests/support/ProgramRun.h).
 using zq::test::BinaryDir;
+using zq::test::EnsureDeskApplication;
 using zq::test::ProgramDir;
+using zq::test::PumpUntil;
 using zq::test::RunProgram;
 using zq::test::RunResult;
+using zq::test::ShotDir;
 using zq::test::StartProgram;
 using zq::test::Workspace;
 
 // Waits (pumping nothing) until `done` or `ms` passed; polls every 50 ms.
 bool WaitFor(const std::function<bool()>& done, int ms);
-
-// Runs the event loop until `done` or `ms` passed.
-bool PumpUntil(const std::function<bool()>& done, int ms);
 
 // The in-process program's login: the workspace's profile password, typed
 // into the dialog at most `maxLogins` times (then cancelled); counted in `logins`.
@@ -41,10 +41,6 @@ CZqDesk::LoginRunner WorkspaceLogin(const Workspace& ws, int& logins, int maxLog
 // The language question answered with the first language; counted in
 // `questions` when given.
 CZqDesk::LanguageChooser FirstLanguage(int* questions = nullptr);
-// The program's own application object (its event delivery catches what an
-// event handler throws), made before anything else needs one; offscreen
-// unless the environment says otherwise.
-void EnsureDeskApplication(const char* programName);
 // The program in process on the workspace's database, as a user starts it:
 // logs to the workspace's log, logs in with the workspace's password (once),
 // answers the language question, runs `autoexec` as its start-up script.
@@ -55,7 +51,5 @@ std::string Diagnose(const Workspace& ws, const zq::MessageAnswerer& answers);
 // Paints a top-level window into a shot of the main frame at `at`, under a
 // plain caption bar as a window manager draws it.
 void PaintFloatingWindow(QPainter& painter, QWidget* window, const QPoint& at);
-// build-dir/screenshots/, made when missing.
-QString ShotDir();
 
 } // namespace zq::apptest

@@ -1,11 +1,14 @@
 // The account forms and pages in their record windows on the module test
-// host: zqContacts and zqAdmin on a scratch database, accounts made by the
-// account writer, index lists 4 and 5 and two countries by the catalogue's
-// writers, records opened through the host, controls found by their IDs and
-// message boxes answered.
+// host: zqContacts and zqAdmin on a scratch database, which holds index lists
+// 4 and 5 as every new database does, accounts made by the account writer,
+// two countries by the geography writer (and, in the last suite, the
+// countries of a new database), records opened through the host, controls
+// found by their IDs and message boxes answered.
 #include "AccountsTestSupport.h"
 
 #include "modules/accounts/AccountFormSupport.h"
+
+#include "platform/fbcreate/CountrySeed.h"
 
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabGeographicClassification.h"
@@ -84,31 +87,10 @@ protected:
     static CExtDatabase& Db() { return s_host->Database(); }
     static CDAOTabAccount& Accounts() { return *s_host->Table<CDAOTabAccount>(104); }
 
-    // Index lists 4 (marital status) and 5 (legal form), two countries.
+    // Two countries; index lists 4 (marital status) and 5 (legal form) are
+    // those of a new database.
     static void SeedLists()
     {
-        const struct {
-            int number;
-            const char* name;
-            std::vector<std::pair<int, const char*>> elements;
-        } lists[] = {
-            {4, "Marital status", {{0, "single"}, {1, "married"}, {2, "widowed"}}},
-            {5, "Legal form", {{1, "Ltd"}, {2, "Plc"}, {3, "Partnership"}}},
-        };
-        for (const auto& l : lists) {
-            s_Lindex list;
-            list.LINDEX = l.number;
-            list.NAME = QString::fromLatin1(l.name);
-            list.CODING = 1;
-            ASSERT_EQ(Facade().m_tabLindex.Add(Db(), &list, Language), 0);
-            for (const auto& [value, name] : l.elements) {
-                s_LindexElem e;
-                e.LINDEX = list.ID;
-                e.VALUE = value;
-                e.NAME = QString::fromLatin1(name);
-                ASSERT_EQ(Facade().m_tabLindexElem.Add(Db(), &e), 0);
-            }
-        }
         auto* geography = s_host->Table<CDAOTabGeographicClassification>(81);
         ASSERT_NE(geography, nullptr);
         for (const auto& [code, name, id] : {std::tuple {"44", "Albion", &s_albion}, std::tuple {"33", "Gallia", &s_gallia}}) {
@@ -214,6 +196,14 @@ TEST_F(AccountForms, ANewPersonOpensMaleUndatedAndComposesItsName)
     EXPECT_TRUE(Item<QLineEdit>(form, BirthDate)->text().isEmpty());
     EXPECT_TRUE(Item<QCheckBox>(form, Compose)->isChecked());
     EXPECT_EQ(Item<CExtCombo>(form, Country)->GetSelKey(), 0);  // the empty item
+    // The marital statuses of a new database, in VALUE order, the empty first one chosen.
+    auto* marital = Item<CExtCombo>(form, Marital);
+    QStringList statuses;
+    for (int i = 0; i < marital->count(); ++i)
+        statuses << marital->itemText(i);
+    EXPECT_EQ(statuses, (QStringList {"", "Single", "Married", "Registered partnership", "Separated", "Divorced",
+                                      "Widowed"}));
+    EXPECT_EQ(marital->GetSelKey(), 0);
     EXPECT_FALSE(form->IsModified());
 
     auto* fullName = Item<QLineEdit>(form, FullName);
@@ -240,6 +230,7 @@ TEST_F(AccountForms, ANewPersonOpensMaleUndatedAndComposesItsName)
     EXPECT_EQ(Column(person, "SET0"), "=0");  // male, not composed
     EXPECT_EQ(Column(person, "DATEOFBIRTH"), "<null>");
     EXPECT_EQ(Column(person, "RESIDENCE_COUNTRY"), "<null>");
+    EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=0") << "none given, not -1";
 }
 
 TEST_F(AccountForms, TheFullNameIsComposedFromItsParts)
@@ -607,6 +598,77 @@ TEST_F(AccountForms, TheEmployeePageShowsItsControlsAndNeverChanges)
     EXPECT_FALSE(form->IsModified());
     form->Save();
     EXPECT_FALSE(form->IsModified());
+}
+
+// The lists as a new database holds them: the countries of iso-codes, read
+// by the creation step's own reader and writer, and index lists 4 and 5.
+TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
+{
+    std::vector<zq::fb::IsoCountry> countries = zq::fb::readIsoCountries(zq::fb::IsoCountriesFile).countries;
+    ASSERT_GT(countries.size(), 240u) << "iso-codes is not installed (scripts/setup.sh installs it)";
+    zq::test::ModuleTestHost host(AccountsOptions(zq::test::ModuleHostOptions::Database::Embedded,
+                                                  [&](zq::fb::FbSession& s) { zq::fb::seedCountries(s, countries, 1); }));
+    ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+    CDAOTabAccount& accounts = *host.Table<CDAOTabAccount>(104);
+    const std::string austria = host.Scratch().attach().queryValue("SELECT ID FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = 'AT'");
+
+    struct Case {
+        int kind;
+        const char* form;
+        int list;            // the index list's combo
+        int listCount;
+        const char* column;  // where it stores
+        int choice;          // the element chosen
+    };
+    for (const Case& c : {Case {2, "personAccountForm", Marital, 7, "MARITAL_STATUS", 2},
+                          Case {3, "companyAccountForm", LegalForm, 10, "COMPANY_FORM", 4}}) {
+        SCOPED_TRACE(c.form);
+        s_Account row;
+        row.NAME = QStringLiteral("New");
+        row.SET0 = c.kind == 2 ? 16 : 0;
+        ASSERT_EQ(accounts.Add(host.Database(), &row, Language, c.kind), 0);
+        UpdateCacheNow(host.Facade());
+        QWidget* window = host.OpenRecord(row.REG_ID);
+        ASSERT_NE(window, nullptr);
+        CRecordFormView* form = nullptr;
+        ASSERT_TRUE(zq::test::WaitFor([&] {
+            form = window->findChild<CRecordFormView*>(QString::fromLatin1(c.form));
+            return form && form->isVisible();
+        }));
+        auto* list = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, c.list));
+        auto* country = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, Country));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(country, nullptr);
+        EXPECT_EQ(list->count(), c.listCount);
+        EXPECT_EQ(list->GetSelKey(), 0) << "the empty first element";
+        EXPECT_EQ(list->currentText(), QString());
+        EXPECT_EQ(country->count(), static_cast<int>(countries.size()) + 1) << "every country after the empty item";
+        EXPECT_EQ(country->GetSelKey(), 0);
+        const int at = country->findText(QStringLiteral("Austria"));
+        ASSERT_GT(at, 0);
+        EXPECT_GT(country->findText(QStringLiteral("Åland Islands")), 0);
+        EXPECT_GT(country->findText(QStringLiteral("Côte d'Ivoire")), 0);
+        EXPECT_LT(at, country->findText(QStringLiteral("Zimbabwe"))) << "sorted by name";
+        if (c.kind == 2) {
+            auto* citizenship = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, Citizenship));
+            ASSERT_NE(citizenship, nullptr);
+            EXPECT_EQ(citizenship->count(), country->count());
+        }
+
+        country->setCurrentIndex(at);
+        list->SelectItem(c.choice);
+        ASSERT_TRUE(form->onCommand(zq::frames::CmdSave));
+        const std::string where = "ACCOUNT WHERE ID = " + std::to_string(row.ID);
+        EXPECT_EQ(Value(host, c.column, where), "=" + std::to_string(c.choice));
+        EXPECT_EQ(Value(host, "RESIDENCE_COUNTRY", where), "=" + austria);
+        if (c.kind == 2) {
+            window->resize(1000, 640);
+            zq::test::Pump(50);
+            zq::test::Screenshot(window, QStringLiteral("accounts-forms-person-new-database"));
+        }
+        window->close();
+        zq::test::Pump(50);
+    }
 }
 
 } // namespace

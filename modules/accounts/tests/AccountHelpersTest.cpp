@@ -16,10 +16,11 @@ namespace {
 using zq::test::ModuleTestHost;
 using namespace zq::accountstest;
 
-// Index list 5 with its elements stored out of VALUE order.
+// An index list of its own (a new database holds lists 4 and 5) with its
+// elements stored out of VALUE order.
 void SeedLegalForms(zq::fb::FbSession& s)
 {
-    s.execute("INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (97001, 0, 5, 'Legal form', 1)");
+    s.execute("INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (97001, 0, 905, 'Legal form', 1)");
     const char* elements[] = {"97011, 'Plc', 2", "97012, 'Sole trader', 0", "97013, 'Partnership', 1",
                               "97014, 'Foundation', 3", "97015, 'Ltd', 2"};
     for (const char* e : elements)
@@ -63,13 +64,13 @@ TEST_F(AccountHelpers, IndexListCombosListAllOneValueOrTheValuesOfABitSet)
         QStringList items;
     } cases[] = {
         // All, in VALUE order.
-        {5, -1, false,
+        {905, -1, false,
          {"0=Sole trader", "1=Partnership", "2=Plc", "2=Ltd", "3=Foundation"}},
-        {5, 2, false, {"2=Plc", "2=Ltd"}},
-        {5, 7, false, {}},
+        {905, 2, false, {"2=Plc", "2=Ltd"}},
+        {905, 7, false, {}},
         // Mask 5: bits 0 and 2.
-        {5, 5, true, {"0=Sole trader", "2=Plc", "2=Ltd"}},
-        {5, 0, true, {}},
+        {905, 5, true, {"0=Sole trader", "2=Plc", "2=Ltd"}},
+        {905, 0, true, {}},
         // A list number no LINDEX row has fills nothing.
         {4711, -1, false, {}},
     };

@@ -42,7 +42,8 @@ CWordOptionsDlg::CWordOptionsDlg(const WordProcessKind& kind, const WordSettings
     m_template = new QLineEdit(settings.templatePath);
     QPushButton* chooseTemplate = AddFileRow(grid, 0, QStringLiteral("&Template"), 10500, m_template, 10501);
     connect(chooseTemplate, &QPushButton::clicked, this,
-            [this] { ChooseFile(m_template, QStringLiteral("Word processor documents (*.docx)")); });
+            // .doc and .odt templates are converted with LibreOffice when a job runs.
+            [this] { ChooseFile(m_template, QStringLiteral("Word processor documents (*.docx *.doc *.odt)")); });
     int row = 1;
     if (m_envelope) {
         m_dataFile = new QLineEdit(settings.dataFilePath);

@@ -5,6 +5,8 @@
 #include "MailHostSupport.h"
 
 #include "host/HostContext.h"
+#include "modules/mail/MailSession.h"
+#include "core/CIniFile.h"
 #include "platform/mailclient/FakeMailClient.h"
 #include "platform/mailclient/MaildirClient.h"
 #include "platform/mailclient/tests/MailTestSupport.h"
@@ -17,8 +19,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,6 +44,14 @@ constexpr std::int64_t Anna = 78001;
 int RunFunction(zq::test::ModuleTestHost& host, QWidget* target, int function, int place, int view)
 {
     return host.Services()->ExecuteFunction(target, function, place, view);
+}
+
+// The mail folder kept in the layout file.
+QString MailRootInLayout(zq::test::ModuleTestHost& host)
+{
+    QString root;
+    CIniFile(host.GuiIni()).GetString(QString::fromUtf16(zq::mail::MailRootKey), root, QString::fromUtf16(zq::mail::MailSettingsSection));
+    return root;
 }
 
 // Marks every row of the picker and presses OK.
@@ -80,8 +92,10 @@ TEST_F(MailCommands, AMissingMailFolderOrAnotherVersionEndsTheCommand)
     TestMaildir other;
     const QString missing = other.root() + QStringLiteral("/gone");
     UseMailFolder(host, {missing, QStringLiteral("Sent")});
-    EXPECT_EQ(RunFunction(host, nullptr, Sync, DYNPLACE_MENU, 0), 1);
-    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Mail folder '%1' not found").arg(missing));
+    // The last sent message is read at once: without a folder there is none.
+    EXPECT_EQ(RunFunction(host, nullptr, ImportLastSent, DYNPLACE_MENU, 0), 1);
+    EXPECT_EQ(host.Answers().LastText(),
+              QStringLiteral("Mail folder '%1' not found. Choose it in the picker of \"Import selection\".").arg(missing));
     EXPECT_EQ(host.Services()->GetViewWindow(NoteManager), nullptr) << "stopped before the parent is decided";
 
     UseFake();
@@ -93,6 +107,63 @@ TEST_F(MailCommands, AMissingMailFolderOrAnotherVersionEndsTheCommand)
         EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Unsupported mail folder version: ") + store->version);
     }
     EXPECT_FALSE(store->calls.contains(QStringLiteral("logon")));
+}
+
+// A new user has no mail folder: the commands that open the picker open it
+// all the same, and the folder chosen there is read and kept.
+TEST_F(MailCommands, AMissingMailFolderIsChosenInThePicker)
+{
+    m_maildir.add(QString(), GeneratedMessage(1), TestMaildir::Place::Cur, QStringLiteral("S"), 1700000001);
+    TestMaildir other;
+    const QString missing = other.root() + QStringLiteral("/Maildir");
+    for (const int command : {ImportSelection, Sync}) {
+        SCOPED_TRACE(command);
+        UseMailFolder(host, {missing, QStringLiteral("Sent")});
+        QString shown;
+        zq::test::whenModal([&](QDialog* dialog) {
+            shown = dialog->findChild<QLabel*>(QStringLiteral("status"))->text();
+            auto* root = dialog->findChild<QLineEdit*>(QStringLiteral("mailRoot"));
+            zq::test::typeInto(root, m_maildir.root());
+            QTest::keyClick(root, Qt::Key_Return);
+            dialog->findChild<QTableView*>(QStringLiteral("messages"))->selectAll();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        host.ClearLog();
+        RunFunction(host, nullptr, command, DYNPLACE_MENU, 0);
+        EXPECT_EQ(shown, QStringLiteral("Mail folder '%1' not found").arg(missing)) << "the picker opened on the missing folder";
+        EXPECT_EQ(MailRootInLayout(host), m_maildir.root()) << "the folder chosen is kept";
+        if (command == ImportSelection) {
+            EXPECT_TRUE(host.Logged(QStringLiteral("1 message(s) read")));
+            ASSERT_EQ(ImportDialogs().size(), 1u);
+            Press(ImportDialogs().front(), 2);
+            EXPECT_TRUE(zq::test::WaitFor([] { return ImportDialogs().empty(); }));
+        }
+    }
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+
+    // Cancel keeps the setting as it was.
+    UseMailFolder(host, {missing, QStringLiteral("Sent")});
+    zq::test::whenModal([](QDialog* dialog) { dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); });
+    RunFunction(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
+    EXPECT_EQ(MailRootInLayout(host), missing);
+}
+
+// A folder that goes while the user marks its messages is named, not read.
+TEST_F(MailCommands, AMailFolderThatVanishesWhileChosenIsReported)
+{
+    TestMaildir going;
+    going.add(QString(), GeneratedMessage(1), TestMaildir::Place::Cur, QStringLiteral("S"), 1700000001);
+    UseMailFolder(host, going.settings());
+    zq::test::whenModal([&](QDialog* dialog) {
+        dialog->findChild<QTableView*>(QStringLiteral("messages"))->selectAll();
+        ASSERT_TRUE(QDir(going.root()).removeRecursively());
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    host.ClearLog();
+    RunFunction(host, nullptr, ImportSelection, DYNPLACE_MENU, 0);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Mail folder '%1' not found").arg(going.root()));
+    EXPECT_TRUE(ImportDialogs().empty());
+    EXPECT_EQ(MailTempFolders(host), QStringList()) << "nothing read, nothing left";
 }
 
 TEST_F(MailCommands, TheParentIsTheRecordOfTheWindowTheMenuBelongsTo)

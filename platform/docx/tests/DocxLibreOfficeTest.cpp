@@ -1,9 +1,11 @@
 // With LibreOffice installed: filled and merged documents convert to PDF, and
-// an .odt template is converted to .docx on opening. Skipped without soffice.
+// .odt and .doc templates are converted to .docx on opening. Skipped without
+// soffice, except where ZQ_REQUIRE_LIBREOFFICE says it must be there (CI).
 #include "platform/docx/DocxDocument.h"
 #include "platform/docx/MergeData.h"
 #include "platform/docx/TemplateConverter.h"
 #include "platform/docx/tests/DocxTestSupport.h"
+#include "tests/support/RequireLibreOffice.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -18,8 +20,7 @@ class DocxLibreOffice : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!converter.available())
-            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        ZQ_REQUIRE_LIBREOFFICE();
         ASSERT_TRUE(folder.isValid());
     }
 
@@ -67,16 +68,21 @@ TEST_F(DocxLibreOffice, MergedDocumentConvertsToPdf)
     expectPdf(main.merged(MergeData::fromBytes(data, QStringLiteral("d"))), QStringLiteral("merged.docx"));
 }
 
-TEST_F(DocxLibreOffice, OdtTemplateIsConvertedOnOpening)
+TEST_F(DocxLibreOffice, OdtAndDocTemplatesAreConvertedOnOpening)
 {
     const QString docx = folder.filePath(QStringLiteral("source.docx"));
     WriteFile(docx, DocxWithBody(Body()));
-    const QString odt = folder.filePath(QStringLiteral("template.odt"));
-    WriteFile(odt, converter.convert(docx, QStringLiteral("odt")));
+    for (const QString& format : {QStringLiteral("odt"), QStringLiteral("doc")}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString path = folder.filePath(QStringLiteral("template.") + format);
+        WriteFile(path, converter.convert(docx, format));
+        ASSERT_TRUE(TemplateConverter::needsConversion(path));
 
-    const DocxDocument document = DocxDocument::open(odt, converter);
-    ASSERT_GE(document.bookmarkCount(), 2);
-    EXPECT_EQ(document.bookmarkText(document.bookmarks().at(0)), QStringLiteral("<TITLE>"));
+        const DocxDocument document = DocxDocument::open(path, converter);
+        ASSERT_GE(document.bookmarkCount(), 2);
+        EXPECT_EQ(document.bookmarkText(document.bookmarks().at(0)), QStringLiteral("<TITLE>"));
+        EXPECT_EQ(document.bookmarkText(document.bookmarks().at(1)), QStringLiteral("<NAME>"));
+    }
 }
 
 } // namespace

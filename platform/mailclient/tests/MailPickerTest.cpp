@@ -2,6 +2,7 @@
 // sender, date and unread mark; several at once; Cancel selects nothing;
 // headers read as rows are shown; the settings changed in it; and a
 // screenshot over 200 messages.
+#include "platform/mailclient/MailError.h"
 #include "platform/mailclient/MailPicker.h"
 #include "platform/mailclient/MaildirClient.h"
 #include "platform/mailclient/MessageListModel.h"
@@ -173,6 +174,65 @@ TEST_F(Picker, SettingsAreChangedInThePicker)
     EXPECT_EQ(missing.findChild<QLabel*>(QStringLiteral("status"))->text(),
               QStringLiteral("Mail folder '%1/none' not found").arg(other.root()));
     EXPECT_EQ(missing.findChild<QTableView*>(QStringLiteral("messages"))->model()->rowCount(), 0);
+}
+
+// The picker is where the mail folder is chosen: it opens before any logon,
+// also on a folder that is missing, and accepting it logs on to the folder
+// as it is then.
+TEST_F(Picker, TheMailFolderIsChosenHereEvenWhenItIsMissing)
+{
+    FillSmall();
+    struct Case {
+        const char* what;
+        QString startRoot;
+        bool chooseOurs;   // type the test's Maildir into the picker
+        bool removeFirst;  // the folder goes while the picker is open
+        bool found;
+    };
+    TestMaildir going;
+    going.add(QString(), GeneratedMessage(7));
+    const QString missing = m_maildir.root() + QStringLiteral("/none");
+    const Case cases[] = {
+        {"a missing folder, another chosen", missing, true, false, true},
+        {"a missing folder kept", missing, false, false, false},
+        {"the folder goes while it is chosen", going.root(), false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaildirClient client(MailSettings {c.startRoot, QStringLiteral("Sent")});
+        ASSERT_FALSE(client.isLoggedOn());
+        QString status;
+        zq::test::whenModal([&](QDialog* dialog) {
+            status = dialog->findChild<QLabel*>(QStringLiteral("status"))->text();
+            if (c.chooseOurs) {
+                auto* root = dialog->findChild<QLineEdit*>(QStringLiteral("mailRoot"));
+                zq::test::typeInto(root, m_maildir.root());
+                QTest::keyClick(root, Qt::Key_Return);
+            }
+            auto* view = dialog->findChild<QTableView*>(QStringLiteral("messages"));
+            SelectRows(view, {0});
+            if (c.removeFirst)
+                QDir(c.startRoot).removeRecursively();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        if (c.found) {
+            const std::vector<MailItemRef> chosen = client.selection(nullptr);
+            EXPECT_TRUE(client.isLoggedOn());
+            EXPECT_EQ(client.settings().mailRoot, m_maildir.root());
+            ASSERT_EQ(chosen.size(), 1u);
+            EXPECT_EQ(client.open(chosen[0])->message().subject, QStringLiteral("Message 5"));
+        } else {
+            const QString root = c.startRoot;
+            try {
+                client.selection(nullptr);
+                ADD_FAILURE() << "the missing folder was not reported";
+            } catch (const MailError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Mail folder '%1' not found").arg(root));
+            }
+            EXPECT_FALSE(client.isLoggedOn());
+        }
+        EXPECT_EQ(status.startsWith(QStringLiteral("Mail folder")), c.startRoot == missing) << status.toStdString();
+    }
 }
 
 TEST_F(Picker, HeadersAreReadAsRowsAreShownThenBitByBit)

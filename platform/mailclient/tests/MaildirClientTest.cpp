@@ -213,9 +213,13 @@ TEST(FakeMailClient, ServesItsStoreAndNotesTheCalls)
     const ScopedMailClientFactory fake(store->factory());
 
     const std::unique_ptr<MailClient> client = CreateMailClient(MailSettings());
-    EXPECT_THROW(client->selection(nullptr), MailError) << "no logon yet";
-    client->logon();
+    // The selection logs on as the picker does: not where the folder is missing.
+    store->running = false;
+    EXPECT_THROW(client->selection(nullptr), MailError);
+    EXPECT_FALSE(client->isLoggedOn());
+    store->running = true;
     EXPECT_EQ(client->selection(nullptr), (std::vector<MailItemRef> {first, second}));
+    EXPECT_TRUE(client->isLoggedOn());
     EXPECT_EQ(client->open(first)->message().messageClass, QStringLiteral("IPM.Contact"));
     EXPECT_EQ(ErrorOf([&] { client->open(second); }), QStringLiteral("cannot be read"));
     QTemporaryDir dir;
@@ -229,8 +233,9 @@ TEST(FakeMailClient, ServesItsStoreAndNotesTheCalls)
     client->setUnread(third, true);
     EXPECT_TRUE(store->isUnread(third));
     client->logoff();
+    // The first selection tried the logon on a folder that was not there.
     EXPECT_EQ(store->calls, QStringList({QStringLiteral("selection"), QStringLiteral("logon"), QStringLiteral("selection"),
-                                         QStringLiteral("open fake-1"), QStringLiteral("open fake-2"), QStringLiteral("lastSent"),
+                                         QStringLiteral("logon"), QStringLiteral("open fake-1"), QStringLiteral("open fake-2"), QStringLiteral("lastSent"),
                                          QStringLiteral("open fake-3"), QStringLiteral("setUnread fake-3 1"), QStringLiteral("logoff")}));
     store->running = false;
     const std::unique_ptr<MailClient> stopped = CreateMailClient(MailSettings());

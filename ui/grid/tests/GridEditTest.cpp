@@ -269,6 +269,111 @@ TEST(GridEdit, MultiLineEnterAddsALineAndCtrlEnterCommits)
     EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).str, "one\ntwo");
 }
 
+// Text columns take one line, unless they hold long text: what the keys do
+// there and what is stored.
+TEST(GridEdit, TextColumnsTakeOneLineUnlessTheyHoldLongText)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        QString stored;
+        std::function<void(QWidget*)> keys; // typed into the open editor
+        bool asked;
+        QString storedAfter;
+    };
+    const auto type = [](const QString& text, Qt::KeyboardModifiers end) {
+        return [text, end](QWidget* editor) {
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return, end);
+        };
+    };
+    const auto paste = [](const QString& text) {
+        return [text](QWidget* editor) {
+            setEditorText(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"Enter commits one line", 0, "", type("uk", Qt::NoModifier), true, "uk"},
+        {"Ctrl+Enter commits one line too", 0, "", type("Austria", Qt::ControlModifier), true, "Austria"},
+        {"a pasted line break at the end goes", 0, "", paste("+43\n"), true, "+43"},
+        {"pasted breaks and tabs inside become blanks", 128, "", paste("a\tb\r\nc\rd\ne\r\n\t"), true, "a b c d e"},
+        {"digits only keep one line", 1, "1", paste("42\n"), true, "42"},
+        {"an old line break left as it was is not written", 0, "uk\n", type("", Qt::NoModifier), false, "uk\n"},
+        {"nothing but a pasted break changes nothing", 0, "uk", paste("uk\r\n"), false, "uk"},
+        {"long text: Ctrl+Enter breaks the line, Enter commits", EditTextLong, "one",
+         [](QWidget* editor) {
+             QTest::keyClick(editor, Qt::Key_End);
+             QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+             QTest::keyClicks(editor, "two");
+             QTest::keyClick(editor, Qt::Key_Return);
+         },
+         true, "one\ntwo"},
+        {"long text keeps pasted lines and tabs", EditTextLong, "", paste("a\n\tb\n"), true, "a\n\tb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, c.flags));
+        fx.owner.grid->SetCell(0, 0, c.stored);
+        fx.open();
+        QWidget* editor = fx.owner.grid->Editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(editor) != nullptr, bool(c.flags & EditTextLong)) << "several lines only for long text";
+        c.keys(editor);
+        EXPECT_EQ(fx.owner.grid->Editor(), nullptr) << "Enter committed";
+        EXPECT_EQ(fx.owner.changes.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(fx.owner.grid->Data().GetCell(0, 0).str, c.storedAfter);
+        if (c.asked && !fx.owner.changes.empty()) {
+            EXPECT_EQ(fx.owner.changes.front().newText, c.storedAfter) << "the owner writes what the cell then holds";
+        }
+    }
+}
+
+TEST(GridEdit, TabCommitsAndMovesToTheNextCell)
+{
+    GridOwner owner;
+    auto cols = columnTable({gridColumn("A", GD_EDITTEXT, 1500, true), gridColumn("B", GD_EDITTEXT, 1500, true),
+                             gridColumn("C", GD_EDITTEXT, 1500, true, EditTextLong)});
+    owner.grid->Init(cols.data(), true, 700, false);
+    owner.grid->SetRowCount(1);
+    for (int column = 0; column < 3; ++column)
+        owner.grid->SetCell(0, column, QString());
+    owner.show();
+    zq::test::pumpEvents(5);
+    CExtGrid& grid = *owner.grid;
+
+    grid.BeginEdit(1, 1, false, 0, EditByEnter);
+    QTest::keyClicks(grid.Editor(), "de");
+    QTest::keyClick(grid.Editor(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Editor(), nullptr);
+    EXPECT_EQ(grid.Data().GetCell(0, 0).str, "de") << "no tab stored";
+    EXPECT_EQ(grid.Col(), 2) << "the next cell is current";
+
+    // Enter on it edits it; a tab typed into long text moves on as well.
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_NE(grid.Editor(), nullptr);
+    EXPECT_EQ(grid.EditCol(), 2);
+    QTest::keyClicks(grid.Editor(), "en");
+    QTest::keyClick(grid.Editor(), Qt::Key_Tab);
+    EXPECT_EQ(grid.Col(), 3);
+    grid.BeginEdit(1, 3, false, 0, EditByEnter);
+    QTest::keyClicks(grid.Editor(), "long");
+    QTest::keyClick(grid.Editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Data().GetCell(0, 2).str, "long");
+    EXPECT_EQ(grid.Col(), 2) << "Shift+Tab goes back";
+    EXPECT_EQ(owner.changes.size(), 3u);
+
+    // A refused commit keeps the editor open and the cell current.
+    owner.accept = 0;
+    grid.BeginEdit(1, 2, false, 0, EditByEnter);
+    QTest::keyClicks(grid.Editor(), "x");
+    QTest::keyClick(grid.Editor(), Qt::Key_Tab);
+    EXPECT_NE(grid.Editor(), nullptr);
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(grid.Data().GetCell(0, 1).str, "en");
+}
+
 TEST(GridEdit, EscapeCancels)
 {
     EditFixture fx(gridColumn("T", GD_EDITTEXT, 1500, true, 8));

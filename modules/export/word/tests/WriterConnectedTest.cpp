@@ -14,6 +14,7 @@
 #include "platform/docx/tests/DocxTestSupport.h"
 
 #include "tests/support/ModuleTestHost.h"
+#include "tests/support/RequireLibreOffice.h"
 
 #include "host/HostContext.h"
 
@@ -26,6 +27,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -516,8 +518,15 @@ TEST_F(WriterConnected, UserJobsQueryConfigureAndRunTheLoadedProcesses)
 
 TEST_F(WriterConnected, AnOdtTemplateWithoutTheConverterIsRefused)
 {
-    if (zq::docx::TemplateConverter().available())
-        GTEST_SKIP() << "LibreOffice is installed: .odt templates are converted";
+    // LibreOffice is out of reach: no folder of the search path holds soffice.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    struct Restore {
+        QByteArray path;
+        ~Restore() { qputenv("PATH", path); }
+    } restore {path};
+    ASSERT_FALSE(zq::docx::TemplateConverter().available());
     CWordListExport process({host.Services(), &log}, [](zq::docx::DocxDocument&, const WordFillInput&) { return true; });
     auto b = Buffer(false, {Template(QStringLiteral("letter.odt"), Letter()), QString(), QStringLiteral("ACCOUNT")});
     RunExport(&process, b);
@@ -525,6 +534,73 @@ TEST_F(WriterConnected, AnOdtTemplateWithoutTheConverterIsRefused)
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_TRUE(KeptDocuments().isEmpty());
     EXPECT_TRUE(PrivateFolders().isEmpty());
+}
+
+// .doc and .odt templates are converted with LibreOffice, then filled and
+// saved as .docx like any other.
+TEST_F(WriterConnected, DocAndOdtTemplatesAreConvertedAndFilled)
+{
+    ZQ_REQUIRE_LIBREOFFICE();
+    const zq::docx::TemplateConverter converter;
+    const QString source = Template(QStringLiteral("source.docx"), Letter());
+    QStringList filled;
+    CWordListExport process({host.Services(), &log}, [&](zq::docx::DocxDocument& document, const WordFillInput&) {
+        filled.append(document.bookmarkText(document.bookmarks().at(0)));
+        document.replaceBookmarkText(document.bookmarks().at(0), QStringLiteral("Anna"));
+        return true;
+    });
+    for (const QString& format : {QStringLiteral("doc"), QStringLiteral("odt")}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString letter = Template(QStringLiteral("Letter.") + format, converter.convert(source, format));
+        auto b = Buffer(false, {letter, QString(), QStringLiteral("ACCOUNT")});
+        desktop.opened.clear();
+        RunExport(&process, b);
+        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        const QString saved = desktop.opened[0].toLocalFile();
+        EXPECT_TRUE(saved.endsWith(QStringLiteral(".docx"))) << saved.toStdString();
+        zq::docx::DocxDocument reopened = zq::docx::DocxDocument::open(saved);
+        EXPECT_EQ(reopened.bookmarkText(reopened.bookmarks().at(0)), QStringLiteral("Anna"));
+        EXPECT_TRUE(PrivateFolders().isEmpty());
+    }
+    EXPECT_EQ(filled, (QStringList {QStringLiteral("someone"), QStringLiteral("someone")})) << "the template's own text";
+}
+
+// The template is chosen among .docx, .doc and .odt documents.
+TEST_F(WriterConnected, TheTemplateDialogOffersDocxDocAndOdt)
+{
+    const QString odt = Template(QStringLiteral("letter.odt"), QByteArray("odt"));
+    auto b = Buffer(false, {QString(), QString(), QStringLiteral("ACCOUNT")});
+    QStringList filters;
+    QString chosen;
+    WhenModal([&](QDialog* options) {
+        // The file dialog opens from the options dialog's button.
+        auto* poll = new QTimer(options);
+        auto deadline = std::make_shared<QDeadlineTimer>(10000);
+        QObject::connect(poll, &QTimer::timeout, [poll, deadline, &filters, odt] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files && !deadline->hasExpired())
+                return;
+            poll->stop();
+            if (!files)
+                return;
+            filters = files->nameFilters();
+            files->selectFile(odt);
+            static_cast<QDialog*>(files)->accept();  // its own accept takes the selected file
+        });
+        poll->start(10);
+        Item<QPushButton>(options, 10500)->click();
+        chosen = Item<QLineEdit>(options, 10501)->text();
+        Item<QPushButton>(options, 1)->click();
+    });
+    int size = static_cast<int>(b.size());
+    EXPECT_EQ(Loaded(34501)->Configure(b.data(), &size), 1);
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.front().contains(QStringLiteral("*.docx *.doc *.odt"))) << filters.front().toStdString();
+    EXPECT_EQ(chosen, odt);
+    WordSettings stored;
+    ASSERT_TRUE(ReadSettings(b.data(), size, false, stored));
+    EXPECT_EQ(stored.templatePath, odt);
 }
 
 } // namespace

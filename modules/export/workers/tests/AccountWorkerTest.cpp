@@ -34,7 +34,7 @@ TEST_F(XferConnected, AccountMethodsGiveTheirColumns)
         {1, {"MARITAL_STATUS", {}}, ""},
         {2, {"MARITAL_STATUS", {}}, "no"},
         {3, {"MARITAL_STATUS", {}}, "yes"},
-        {1, {"LEGAL_FORM", {}}, "Inc."},
+        {1, {"LEGAL_FORM", {}}, "General partnership"},
         {3, {"LEGAL_FORM", {}}, ""},  // no such element
         {2, {"LEGAL_FORM", {}}, ""},  // NULL form
         {1, {"CITIZENSHIP", {}}, "Ruritania"},

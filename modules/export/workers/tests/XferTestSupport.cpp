@@ -45,10 +45,7 @@ void Insert(zq::fb::FbSession& s, const std::string& table, int oid, int otype, 
 
 void SeedFixture(zq::fb::FbSession& s)
 {
-    // Index list 5: legal forms.
-    s.execute("INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (8005, 0, 5, 'Legal form', 1)");
-    s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, NAME, \"VALUE\", LINDEX) VALUES (8051, 0, 'Ltd.', 1, 8005)");
-    s.execute("INSERT INTO LINDEX_ELEM (ID, REG_ID, NAME, \"VALUE\", LINDEX) VALUES (8052, 0, 'Inc.', 2, 8005)");
+    // Index list 5, the legal forms, is that of a new database.
     // Two countries (their names are strings) and a long string.
     s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8101, 0, 1021, " + Stored("Ruritania") + ")");
     s.execute("INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (8102, 0, 1021, " + Stored("Freedonia") + ")");
@@ -67,7 +64,7 @@ void SeedFixture(zq::fb::FbSession& s)
                    {"RESIDENCE_CITY", "'Ville'"}, {"RESIDENCE_COUNTRY", "8202"}, {"RESIDENCE_STATE", "'North'"},
                    {"CONTACT_FAX", "'+1 555 0100'"}, {"SET0", "1"}, {"MARITAL_STATUS", "1"}});
     Account(s, 3, {{"NAME", "'Cy'"}, {"RESIDENCE_APP", "'12'"}, {"RESIDENCE_ZIP", "'99'"}, {"MARITAL_STATUS", "2"},
-                   {"COMPANY_FORM", "9"}, {"RESIDENCE_COUNTRY", "8201"}});
+                   {"COMPANY_FORM", "77"}, {"RESIDENCE_COUNTRY", "8201"}});
     Account(s, 4, {{"NAME", "'Dee'"}, {"CONTACT_TEL", "'1'"}, {"CONTACT_MOBILE", "'2'"}, {"CONTACT_PHONE3", "'3'"},
                    {"NAME_DETAIL", "'Sales'"}});
 

@@ -1,0 +1,735 @@
+// The first-day runner: a new installation by the first-run script and the
+// real program on it, driven as a user drives it.
+#include "tests/support/FirstDay.h"
+
+#include "tests/support/BuildPaths.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ScratchDatabase.h"
+
+#include "host/app/CLoginDlg.h"
+#include "host/app/CMainFrame.h"
+#include "host/app/CZqDesk.h"
+
+#include "ui/grid/CExtGrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace zq::firstday {
+
+namespace {
+
+constexpr int UnexpectedDialogMs = 10000;
+
+// The login the first-run script gives the administrator: the system user's
+// name in capitals, other characters as '_'.
+std::string AdminLogin()
+{
+    const passwd* pw = ::getpwuid(::getuid());
+    std::string name = pw ? pw->pw_name : "USER";
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            c = '_';
+    }
+    return name;
+}
+
+QMenu* OpenPopup()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
+void CloseAllPopups()
+{
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
+    }
+}
+
+QStringList Texts(const QMenu& menu)
+{
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        if (a->isVisible())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+QAction* Item(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* a : actions)
+        if (a->isVisible() && !a->isSeparator() && Plain(a->text()) == Plain(text))
+            return a;
+    return nullptr;
+}
+
+// A walk through popup menus along `path`, one step per poll of the event
+// loop, as the keyboard does it (the item made current, Return): a submenu
+// opens, the last item is chosen (with `readOnly`, every item must open a
+// submenu and the last one is read instead). Polling from timers lets the
+// walk go on inside a menu that runs its own event loop.
+struct PopupWalk {
+    QStringList path;
+    bool readOnly = false;
+    QStringList thenPath;  // a popup the chosen command opens in turn
+    QStringList shown;
+    QString problem;
+    bool done = false;
+    bool picked = false;
+    qsizetype step = 0;
+    QPointer<QMenu> last;
+    QElapsedTimer clock;
+    std::shared_ptr<PopupWalk> then;
+};
+
+void Walk(const std::shared_ptr<PopupWalk>& walk);
+
+void StartWalk(const std::shared_ptr<PopupWalk>& walk)
+{
+    walk->clock.start();
+    QTimer::singleShot(0, [walk] { Walk(walk); });
+}
+
+void Walk(const std::shared_ptr<PopupWalk>& walk)
+{
+    QMenu* menu = OpenPopup();
+    if (!menu || menu == walk->last) {
+        if (walk->clock.elapsed() > 5000) {
+            walk->problem = QStringLiteral("no menu opened for '%1'")
+                                .arg(walk->step < walk->path.size() ? walk->path[walk->step] : QString());
+            walk->done = true;
+            CloseAllPopups();
+            return;
+        }
+        QTimer::singleShot(20, [walk] { Walk(walk); });
+        return;
+    }
+    walk->shown = Texts(*menu);
+    if (walk->step == walk->path.size()) {  // only reading
+        walk->picked = walk->done = true;
+        return;
+    }
+    const QString& text = walk->path[walk->step];
+    QAction* item = Item(menu->actions(), text);
+    if (!item || !item->isEnabled() || (walk->readOnly && !item->menu())) {
+        walk->problem = QStringLiteral("'%1' is %2 in the menu [%3]")
+                            .arg(text,
+                                 !item ? QStringLiteral("missing")
+                                       : (!item->isEnabled() ? QStringLiteral("disabled") : QStringLiteral("no submenu")),
+                                 walk->shown.join(QStringLiteral(" | ")));
+        walk->done = true;
+        CloseAllPopups();
+        return;
+    }
+    ++walk->step;
+    walk->last = menu;
+    const bool last = walk->step == walk->path.size();
+    if (last && !walk->readOnly) {
+        // The command may run its own event loop: the walk ends first.
+        walk->picked = walk->done = true;
+        if (!walk->thenPath.isEmpty()) {
+            walk->then = std::make_shared<PopupWalk>();
+            walk->then->path = walk->thenPath;
+            walk->then->last = menu;
+            StartWalk(walk->then);
+        }
+    } else {
+        QTimer::singleShot(0, [walk] { Walk(walk); });
+    }
+    menu->setActiveAction(item);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+// Runs the walk after `open` opened the first popup; waits until it ended.
+bool RunWalk(const std::shared_ptr<PopupWalk>& walk, const std::function<void()>& open, QString& problem)
+{
+    StartWalk(walk);
+    open();
+    const auto ended = [walk] { return walk->done && (!walk->then || walk->then->done); };
+    if (!WaitUntil(ended, 15000))
+        problem = QStringLiteral("the menu walk did not end");
+    walk->done = true;
+    if (walk->then)
+        walk->then->done = true;
+    if (problem.isEmpty())
+        problem = walk->problem.isEmpty() && walk->then ? walk->then->problem : walk->problem;
+    return walk->picked && (!walk->then || walk->then->picked);
+}
+
+bool IsInput(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
+        || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+}
+
+// The input right of the label in its layout row, for labels without a buddy.
+QWidget* FieldInLayout(QLabel* label)
+{
+    QWidget* parent = label->parentWidget();
+    if (!parent)
+        return nullptr;
+    for (auto* form : parent->findChildren<QFormLayout*>()) {
+        int row = -1;
+        QFormLayout::ItemRole role {};
+        form->getWidgetPosition(label, &row, &role);
+        if (row >= 0 && role == QFormLayout::LabelRole)
+            if (QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole))
+                return field->widget();
+    }
+    for (auto* grid : parent->findChildren<QGridLayout*>()) {
+        const int at = grid->indexOf(label);
+        if (at < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        if (QLayoutItem* field = grid->itemAtPosition(row, column + columns))
+            return field->widget();
+    }
+    return nullptr;
+}
+
+// The nearest input right of the label whose middle is level with it (forms
+// laid out by position).
+QWidget* FieldRightOf(QLabel* label)
+{
+    QWidget* window = label->window();
+    const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+    QWidget* best = nullptr;
+    int bestDistance = INT_MAX;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !IsInput(w) || (w->parentWidget() && IsInput(w->parentWidget())))
+            continue;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        const int middle = r.center().y();
+        if (middle < at.top() - 4 || middle > at.bottom() + 4 || r.left() < at.right() - 4)
+            continue;
+        if (const int distance = r.left() - at.right(); distance < bestDistance) {
+            bestDistance = distance;
+            best = w;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// ---- the installation --------------------------------------------------------
+
+ScriptResult RunFirstRunScript(const QString& dataDir, const QStringList& arguments, const QByteArray& typed)
+{
+    const QString script = QString::fromStdString((zq::test::sourceDir() / "scripts" / "first-run.sh").string());
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), QStringList {script, dataDir, zq::test::ProgramDir()} + arguments);
+    ScriptResult r;
+    if (!p.waitForStarted(30000))
+        return r;
+    p.write(typed);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.output = QStringLiteral("(the first-run script did not end)\n");
+    }
+    r.output += QString::fromLocal8Bit(p.readAll());
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+Installation::Installation()
+    : m_password(QStringLiteral("First day; 1"))
+{
+    const QString passwordFile = m_dir.filePath(QStringLiteral("password"));
+    {
+        QFile f(passwordFile);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(m_password.toUtf8() + "\n");
+    }
+    ::chmod(QFile::encodeName(passwordFile).constData(), 0600);
+    const ScriptResult r = RunFirstRunScript(DataDir(), {QStringLiteral("--password-file"), passwordFile});
+    m_output = r.output;
+    m_made = r.exitCode == 0 && QFile::exists(ProfileFile()) && QFile::exists(DatabaseFile());
+}
+
+QString Installation::DataDir() const
+{
+    return m_dir.filePath(QStringLiteral("zqdesk"));
+}
+
+QString Installation::ProfileFile() const
+{
+    return DataDir() + QStringLiteral("/zqProfile.ini");
+}
+
+QString Installation::DatabaseFile() const
+{
+    return DataDir() + QStringLiteral("/desk.fdb");
+}
+
+QString Installation::ConfigDir() const
+{
+    return DataDir() + QStringLiteral("/config");
+}
+
+QString Installation::LogFile() const
+{
+    return m_dir.filePath(QStringLiteral("log.txt"));
+}
+
+zq::fb::FbSession Installation::Attach() const
+{
+    zq::fb::Target target;
+    target.database = DatabaseFile().toStdString();
+    target.user = AdminLogin();
+    return zq::fb::FbSession::attach(target);
+}
+
+QStringList Installation::Query(const std::string& sql) const
+{
+    QStringList out;
+    for (const std::string& v : Attach().queryColumn(sql))
+        out << QString::fromStdString(v);
+    return out;
+}
+
+// ---- the program ---------------------------------------------------------------
+
+Desk::Desk(const Installation& installation)
+    : m_installation(installation)
+{
+    zq::test::EnsureDeskApplication("FirstDayTest");
+}
+
+Desk::~Desk()
+{
+    if (m_watch)
+        m_watch->stop();
+    CloseAllPopups();
+    m_desk.reset();
+    WaitUntil([] { return false; }, 50);  // deferred deletions
+}
+
+bool Desk::Start(int timeoutMs)
+{
+    // Nothing answers for the user: the login and the questions come up as
+    // they do on a desktop, and the runner clicks them.
+    qunsetenv("ZQDESK_PASSWORD_FILE");
+    qunsetenv("ZQDESK_ANSWER");
+    qputenv("ZQDESK_LOG", m_installation.LogFile().toLocal8Bit());
+    QFile::remove(m_installation.LogFile());
+    WatchDialogs();
+    WhenDialog(QStringLiteral("Login"), [this](QDialog& dialog) {
+        auto* login = qobject_cast<CLoginDlg*>(&dialog);
+        if (!login) {
+            Note(QStringLiteral("the login window is no login dialog"));
+            return;
+        }
+        TypeInto(login->PasswordEdit(), m_installation.Password());
+        ClickButton(login, QStringLiteral("&OK"));
+    });
+    // A new database has no language of the user's yet: the program says so
+    // and offers the languages; the user ticks the first one and confirms.
+    WhenDialog(QStringLiteral("Selected"), [this](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>();
+        if (!tree || tree->topLevelItemCount() == 0) {
+            Note(QStringLiteral("the language question offers no language"));
+            return;
+        }
+        QPointer<QDialog> guard(&dialog);
+        tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        // The dialog counts the tick when it has handled the click.
+        WaitUntil([guard] { return !guard || guard->windowTitle().startsWith(QStringLiteral("Selected 1")); }, 5000);
+        if (guard)
+            ClickButton(guard, QStringLiteral("OK"));
+    });
+    m_desk = std::make_unique<CZqDesk>();
+    if (!m_desk->InitInstance({QStringLiteral("-pfile"), m_installation.ProfileFile()}, zq::test::ProgramDir())) {
+        Note(QStringLiteral("the program did not start"));
+        return false;
+    }
+    const bool connected = WaitUntil(
+        [this] {
+            return m_desk->IsConnected() && !m_desk->IsConnecting() && !QApplication::activeModalWidget();
+        },
+        timeoutMs);
+    // A first-login question the program did not ask stays unanswered.
+    m_rules.clear();
+    if (!connected) {
+        Note(QStringLiteral("not connected after %1 ms").arg(timeoutMs));
+        return false;
+    }
+    // The user makes the window a comfortable size on their screen.
+    MainWindow()->showNormal();
+    MainWindow()->resize(1280, 800);
+    MainWindow()->activateWindow();
+    WaitUntil([] { return false; }, 50);
+    return MainWindow()->isVisible();
+}
+
+std::string Desk::Diagnose() const
+{
+    QString text;
+    QFile log(m_installation.LogFile());
+    if (log.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(log.readAll()).right(6000);
+    for (const auto& m : m_answers.Messages())
+        text += QStringLiteral("\nmessage: ") + m.text;
+    for (const QString& n : m_notes)
+        text += QStringLiteral("\nrunner: ") + n;
+    return text.toStdString();
+}
+
+CMainFrame* Desk::MainWindow() const
+{
+    return m_desk ? m_desk->MainFrame() : nullptr;
+}
+
+void Desk::Note(const QString& text) const
+{
+    m_notes << text;
+}
+
+void Desk::WhenDialog(const QString& title, std::function<void(QDialog&)> action)
+{
+    m_rules.append({title, std::move(action)});
+}
+
+void Desk::WatchDialogs()
+{
+    if (m_watch)
+        return;
+    m_watch = std::make_unique<QTimer>();
+    m_watch->setInterval(20);
+    QObject::connect(m_watch.get(), &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            m_unexpected = nullptr;
+            return;
+        }
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        // A dialog answered already: closed by force when the answer did not
+        // close it, so that a case never hangs.
+        if (const QVariant at = dialog->property("firstDayAnsweredAt"); at.isValid()) {
+            if (now - at.toLongLong() > UnexpectedDialogMs) {
+                Note(QStringLiteral("'%1' stayed open after its answer; closed").arg(dialog->windowTitle()));
+                dialog->reject();
+            }
+            return;
+        }
+        for (qsizetype i = 0; i < m_rules.size(); ++i) {
+            if (!m_rules[i].title.isEmpty() && !dialog->windowTitle().contains(m_rules[i].title))
+                continue;
+            auto action = std::move(m_rules[i].action);
+            m_rules.removeAt(i);
+            dialog->setProperty("firstDayAnsweredAt", now);
+            // Run from the event loop: what the action opens in turn (a
+            // message, another dialog) is watched again meanwhile.
+            QPointer<QDialog> guard(dialog);
+            QTimer::singleShot(0, [guard, action = std::move(action)] {
+                if (guard)
+                    action(*guard);
+            });
+            return;
+        }
+        if (m_unexpected != dialog) {
+            m_unexpected = dialog;
+            m_unexpectedSince = now;
+            Note(QStringLiteral("a dialog nobody expected: '%1' (%2)")
+                     .arg(dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className())));
+        } else if (now - m_unexpectedSince > UnexpectedDialogMs) {
+            Note(QStringLiteral("closed it: '%1'").arg(dialog->windowTitle()));
+            dialog->reject();
+        }
+    });
+    m_watch->start();
+}
+
+QAction* Desk::MenuBarItem(const QString& title)
+{
+    QMenuBar* bar = MainWindow() ? MainWindow()->menuBar() : nullptr;
+    QAction* item = bar ? Item(bar->actions(), title) : nullptr;
+    if (!item || !item->isEnabled()) {
+        QStringList titles;
+        if (bar)
+            for (QAction* a : bar->actions())
+                titles << a->text();
+        Note(QStringLiteral("menu bar: '%1' is %2 in [%3]")
+                 .arg(title, item ? QStringLiteral("disabled") : QStringLiteral("missing"), titles.join(QStringLiteral(" | "))));
+        return nullptr;
+    }
+    return item;
+}
+
+bool Desk::WalkMenuBar(const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown)
+{
+    QAction* title = path.isEmpty() ? nullptr : MenuBarItem(path.first());
+    if (!title)
+        return false;
+    CloseAllPopups();
+    auto walk = std::make_shared<PopupWalk>();
+    walk->path = path.mid(1);
+    walk->readOnly = readOnly;
+    walk->thenPath = then;
+    QMenuBar* bar = MainWindow()->menuBar();
+    QString problem;
+    const bool ok = RunWalk(walk, [bar, title] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center()); },
+                            problem);
+    if (shown)
+        *shown = walk->shown;
+    if (!problem.isEmpty())
+        Note(problem);
+    return ok;
+}
+
+QStringList Desk::MenuTexts(const QStringList& path)
+{
+    QStringList shown;
+    const bool read = WalkMenuBar(path, true, {}, &shown);
+    CloseAllPopups();
+    return read ? shown : QStringList();
+}
+
+bool Desk::ChooseMenu(const QStringList& path, const QStringList& thenPopup)
+{
+    if (path.size() < 2)
+        return false;
+    const bool chosen = WalkMenuBar(path, false, thenPopup, nullptr);
+    CloseAllPopups();
+    WaitUntil([] { return false; }, 20);  // what the command posted
+    return chosen;
+}
+
+QWidget* Desk::ActiveView() const
+{
+    if (!MainWindow())
+        return nullptr;
+    QMdiArea* mdi = MainWindow()->Mdi();
+    QMdiSubWindow* sub = mdi->activeSubWindow() ? mdi->activeSubWindow() : mdi->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+QList<QWidget*> Desk::Windows() const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+            out << w;
+    return out;
+}
+
+QWidget* Desk::WaitForNewWindow(const QList<QWidget*>& before, int timeoutMs) const
+{
+    QWidget* found = nullptr;
+    WaitUntil(
+        [&] {
+            for (QWidget* w : Windows())
+                if (!before.contains(w))
+                    return (found = w) != nullptr;
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+// ---- what a user does with widgets ------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    return zq::test::PumpUntil(done, timeoutMs);
+}
+
+QString Plain(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'\t')
+            break;  // the shortcut shown after the text
+        out += text[i];
+    }
+    return out.trimmed();
+}
+
+QAbstractButton* FindButton(QWidget* window, const QString& text)
+{
+    if (!window)
+        return nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && Plain(b->text()) == Plain(text))
+            return b;
+    return nullptr;
+}
+
+bool ClickButton(QWidget* window, const QString& text)
+{
+    QAbstractButton* button = FindButton(window, text);
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+QWidget* FieldByLabel(QWidget* window, const QString& label)
+{
+    if (!window)
+        return nullptr;
+    const auto bare = [](const QString& t) {
+        QString p = Plain(t);
+        if (p.endsWith(u':'))
+            p.chop(1);
+        return p.trimmed();
+    };
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || bare(l->text()) != bare(label))
+            continue;
+        if (l->buddy())
+            return l->buddy();
+        if (QWidget* field = FieldInLayout(l))
+            return field;
+        if (QWidget* field = FieldRightOf(l))
+            return field;
+    }
+    return nullptr;
+}
+
+bool TypeInto(QWidget* field, const QString& text)
+{
+    if (!field)
+        return false;
+    QWidget* target = field;
+    if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        if (!combo->isEditable())
+            return false;
+        target = combo->lineEdit();
+    }
+    field->window()->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
+    else if (auto* edit = qobject_cast<QTextEdit*>(target))
+        edit->selectAll();
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(target))
+        edit->selectAll();
+    else
+        return false;
+    if (text.isEmpty())
+        QTest::keyClick(target, Qt::Key_Delete);
+    else
+        QTest::keyClicks(target, text);
+    return true;
+}
+
+void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = widget ? widget : QApplication::focusWidget();
+    if (target)
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at, QStringList* shown)
+{
+    if (!widget || path.isEmpty())
+        return false;
+    if (at.isNull())
+        at = widget->rect().center();
+    auto walk = std::make_shared<PopupWalk>();
+    walk->path = path;
+    QString problem;
+    // The click goes through the window system's path, which also sends the
+    // context-menu event, as a real right click does.
+    const bool picked = RunWalk(
+        walk,
+        [widget, at] {
+            QWidget* window = widget->window();
+            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at));
+        },
+        problem);
+    CloseAllPopups();
+    if (shown)
+        *shown = walk->shown;
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return picked;
+}
+
+CExtGrid* FindGrid(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (CExtGrid* g : window->findChildren<CExtGrid*>())
+        if (g->isVisible())
+            return g;
+    return nullptr;
+}
+
+int GridRows(const CExtGrid& grid)
+{
+    return grid.Data().RowCount();
+}
+
+bool WaitForRows(const CExtGrid& grid, int rows, int timeoutMs)
+{
+    return WaitUntil([&] { return GridRows(grid) == rows; }, timeoutMs);
+}
+
+QString GridCell(const CExtGrid& grid, int row, const QString& column)
+{
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        const auto& c = grid.Column(i);
+        if (c.position >= 0 && Plain(c.Title()) == Plain(column))
+            return grid.GetCellText(row + 1, c.position + 1);
+    }
+    return QString();
+}
+
+QStringList GridColumn(const CExtGrid& grid, const QString& column)
+{
+    QStringList out;
+    for (int r = 0; r < GridRows(grid); ++r)
+        out << GridCell(grid, r, column);
+    return out;
+}
+
+QString Shot(QWidget* window, const QString& name)
+{
+    if (!window)
+        return QString();
+    const QString path = zq::test::ShotDir() + QStringLiteral("first-day-") + name + QStringLiteral(".png");
+    return window->grab().save(path) ? path : QString();
+}
+
+} // namespace zq::firstday

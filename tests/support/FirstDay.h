@@ -1,0 +1,194 @@
+// The first-day runner: a new installation made only by the first-run script
+// (scripts/first-run.sh, the path a user's first `bash scripts/run.sh`
+// takes), and the real program started on it in process (CZqDesk with its
+// main frame, the shipped autoexec.cmd of the build, the profile's new
+// configuration folder), driven as a user drives it: the password typed into
+// the login dialog, the first-login questions answered by clicks, menus
+// chosen by their texts, fields typed, buttons clicked, lists read.
+//
+// A first-day test sets nothing a user would not: no option, colour, seed
+// row or file that the first run does not make. Where a case needs another
+// setting it makes it the way a user does (Preferences, menus) and says so.
+//
+//   zq::firstday::Installation inst;
+//   ASSERT_TRUE(inst.Made()) << inst.Output().toStdString();
+//   zq::firstday::Desk desk(inst);
+//   ASSERT_TRUE(desk.Start()) << desk.Diagnose();
+//   ASSERT_TRUE(desk.ChooseMenu({"&Modules", "Accounts", "Account manager"})) << desk.Diagnose();
+//   QWidget* manager = desk.ActiveView();
+//   ASSERT_TRUE(zq::firstday::ClickButton(manager, "Find"));
+//   CExtGrid* grid = zq::firstday::FindGrid(manager);
+//   EXPECT_TRUE(zq::firstday::WaitForRows(grid, 1));
+//   zq::firstday::Shot(manager, "account-manager");  // build/screenshots/first-day-account-manager.png
+#pragma once
+
+#include "core/AppMessageBox.h"
+#include "platform/fbcreate/FbSession.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CExtGrid;
+class CMainFrame;
+class CZqDesk;
+class QAbstractButton;
+class QAction;
+class QDialog;
+class QTimer;
+class QWidget;
+
+namespace zq::firstday {
+
+// What scripts/first-run.sh did: its exit code and everything it printed.
+struct ScriptResult {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs scripts/first-run.sh for `dataDir` with the build's program folder
+// and `arguments` after them; standard input is `typed`.
+ScriptResult RunFirstRunScript(const QString& dataDir, const QStringList& arguments = {},
+                               const QByteArray& typed = {});
+
+// A new installation in a temporary folder, made by the first-run script
+// with the profile password in a 0600 file (as an unattended install gives
+// it); removed with the object.
+class Installation
+{
+public:
+    Installation();
+
+    bool Made() const { return m_made; }
+    QString Output() const { return m_output; }
+    QString DataDir() const;
+    QString ProfileFile() const;
+    QString DatabaseFile() const;
+    QString ConfigDir() const;
+    QString Password() const { return m_password; }
+    QString LogFile() const;
+    // A direct session on the installation's database, for a case's checks.
+    zq::fb::FbSession Attach() const;
+    // The first column of every row of `sql`.
+    QStringList Query(const std::string& sql) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_password;
+    QString m_output;
+    bool m_made = false;
+};
+
+// The real program in process on an installation, as a user starts it.
+// Every message box is answered OK and recorded (Messages()); a scoped
+// zq::MessageAnswerer answers differently, as the user would click.
+class Desk
+{
+public:
+    explicit Desk(const Installation& installation);
+    ~Desk();
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+
+    // Starts the program, types the profile password into the login dialog
+    // and answers the first-login questions by clicking; TRUE once it is
+    // connected with its main window shown.
+    bool Start(int timeoutMs = 120000);
+    // The program's log, the messages it showed and the dialogs nobody
+    // expected, for a failing check.
+    std::string Diagnose() const;
+
+    CZqDesk& Program() const { return *m_desk; }
+    CMainFrame* MainWindow() const;
+    zq::MessageAnswerer& Messages() { return m_answers; }
+
+    // Runs `action` on the next modal dialog whose title contains `title`
+    // (any dialog when empty), as the user acts on it. A dialog that no
+    // rule expects is recorded (Diagnose) and closed after a while, so a
+    // case never hangs.
+    void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
+
+    // The items of the menu-bar popup at `path` (its first text is the bar's
+    // title, e.g. "&Modules"), filled as they are when opened; "-" for a
+    // separator. Empty when the path does not lead to a popup.
+    QStringList MenuTexts(const QStringList& path);
+    // Opens the menu bar's popups along `path` and chooses its last item as a
+    // user does; FALSE (and Diagnose says why) when an item is missing or
+    // disabled. `thenPopup` is picked in the menu the command opens in turn
+    // (Record > New asks which kind of record).
+    bool ChooseMenu(const QStringList& path, const QStringList& thenPopup = {});
+    // The view of the active MDI child of the main window; null when none.
+    QWidget* ActiveView() const;
+    // The top-level windows shown now (record windows, dialogs left open).
+    QList<QWidget*> Windows() const;
+    // The first window shown that is not in `before`, within the time limit.
+    QWidget* WaitForNewWindow(const QList<QWidget*>& before, int timeoutMs = 15000) const;
+
+private:
+    void WatchDialogs();
+    QAction* MenuBarItem(const QString& title);
+    bool WalkMenuBar(const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown);
+    void Note(const QString& text) const;
+
+    const Installation& m_installation;
+    zq::MessageAnswerer m_answers {IDOK};
+    std::unique_ptr<CZqDesk> m_desk;
+    struct DialogRule {
+        QString title;
+        std::function<void(QDialog&)> action;
+    };
+    QList<DialogRule> m_rules;
+    std::unique_ptr<QTimer> m_watch;
+    QPointer<QDialog> m_unexpected;
+    qint64 m_unexpectedSince = 0;
+    mutable QStringList m_notes;
+};
+
+// ---- what a user does with widgets ------------------------------------------
+
+// Handles events until `done` or the time is up; the final answer of `done`.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+
+// A text as compared by the drivers: without '&' accelerators, trimmed.
+QString Plain(const QString& text);
+// The visible button of `window` whose text is `text` (accelerators ignored).
+QAbstractButton* FindButton(QWidget* window, const QString& text);
+// Clicks that button with the mouse; FALSE when there is none or it is disabled.
+bool ClickButton(QWidget* window, const QString& text);
+// The field a label names: the label's buddy, else the widget right of it
+// in its layout row. Null when no visible label has that text.
+QWidget* FieldByLabel(QWidget* window, const QString& label);
+// Gives the field focus and types `text` over its content, key by key (line
+// edits, text edits, editable combo boxes); FALSE for other widgets.
+bool TypeInto(QWidget* field, const QString& text);
+// Presses a key on the widget (the focused one of the window when null).
+void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Right-clicks `widget` at `at` (its centre when null) and chooses the item at
+// `path` of the menu that appears; FALSE when no menu appeared or the item
+// is missing or disabled. `shown` gets the texts of the last menu opened.
+bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at = {}, QStringList* shown = nullptr);
+
+// The first visible list (CExtGrid) in `window`; null when none.
+CExtGrid* FindGrid(QWidget* window);
+// The data rows of a list.
+int GridRows(const CExtGrid& grid);
+// Waits until the list has `rows` data rows.
+bool WaitForRows(const CExtGrid& grid, int rows, int timeoutMs = 15000);
+// The text a data row shows under the column titled `column`; empty when
+// there is no such column.
+QString GridCell(const CExtGrid& grid, int row, const QString& column);
+// The texts of one column, row by row.
+QStringList GridColumn(const CExtGrid& grid, const QString& column);
+
+// Grabs the window into build/screenshots/first-day-<name>.png; the path,
+// empty when it could not be written.
+QString Shot(QWidget* window, const QString& name);
+
+} // namespace zq::firstday
