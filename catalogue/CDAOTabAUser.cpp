@@ -210,7 +210,7 @@ int CDAOTabAUser::Add(CExtDatabase& db, s_AUser* row)
         rs.m_UMASK = row->UMASK;
         rs.m_REG_ID.SetInt64(row->REG_ID);
         rs.m_ACCOUNT_RID = row->ACCOUNT_RID;
-    });
+    }, &row->UPDATE_TIME);
 }
 
 // ---- AGROUP ----------------------------------------------------------------

@@ -30,6 +30,8 @@ struct s_Registration {
     std::int64_t CREATOR = 0;
     std::int64_t OWNERU = 0;
     std::int64_t OWNERG = 0;
+    // The connection that wrote the row last (the database sets it).
+    std::int64_t WRITER_CONNECTION = 0;
     QString REG_ID;
     std::int32_t OWNER = 0;
     std::int32_t OTYPE = 0;

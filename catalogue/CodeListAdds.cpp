@@ -125,7 +125,7 @@ int CDAOTabLanguageDomain::Add(CExtDatabase& db, s_LanguageDomain* row)
             rs.m_DOMAIN = row->DOMAIN;  // empty: NULL
             rs.m_NAME = row->NAME;
             rs.m_ACTIVE = row->ACTIVE;
-        });
+        }, &row->UPDATE_TIME);
 }
 
 std::int64_t CDAOTabLanguageDomain::FindByDomain(CExtDatabase& db, const QString& domain)
@@ -189,7 +189,7 @@ int CDAOTabCurrency::Add(CExtDatabase& db, s_Currency* row, std::int64_t languag
             rs.m_REG_ID.SetInt64(row->REG_ID);
             rs.m_NAME = row->NAME;
             rs.m_DESCRIPTION.SetInt64(row->DESCRIPTION);  // 0: NULL
-        });
+        }, &row->UPDATE_TIME);
 }
 
 // ---- LINDEX, LINDEX_ELEM -------------------------------------------------------
@@ -205,7 +205,7 @@ int CDAOTabLindex::Add(CExtDatabase& db, s_Lindex* row, std::int64_t language)
             rs.m_NAME = row->NAME;
             NotNull(rs, &rs.m_NAME);  // an empty name is an empty text
             rs.m_CODING = row->CODING;
-        });
+        }, &row->UPDATE_TIME);
 }
 
 int CDAOTabLindexElem::Add(CExtDatabase& db, s_LindexElem* row)

@@ -11,6 +11,7 @@
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDataAccessObject.h"
+#include "catalogue/RowVersion.h"
 
 #include <QString>
 
@@ -26,11 +27,17 @@ namespace zq::catalogue {
 // back, logged as `prefix` + error text, shown; a generated ID is taken back
 // so that the caller may try again). Inside the caller's transaction the
 // error is logged and thrown on.
+// `readAt` (the writers that write a whole row pass their row's UPDATE_TIME)
+// is the version of the row the caller read: the update is refused when the
+// row has changed since (RequireRowUnchanged), and a written row's new
+// UPDATE_TIME is put back into it, so that the caller may write it again.
 template <class RS, class Fill>
-int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, std::int64_t& id, Fill&& fill)
+int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, std::int64_t& id, Fill&& fill,
+             CTimestamp* readAt = nullptr)
 {
     const bool own = db.NoTransPending();
     const std::int64_t given = id;
+    const CTimestamp givenReadAt = readAt ? *readAt : CTimestamp();
     try {
         if (own)
             db.BeginTrans();
@@ -40,6 +47,8 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
             rs.Init(id);
             rs.AddNew();
         } else {
+            if (readAt)
+                RequireRowUnchanged(db, table.GetTableName(), id, *readAt);
             rs.Init(id);
             rs.Edit();
         }
@@ -49,11 +58,15 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
             e.m_strError = QStringLiteral("the row was not written");
             throw e;
         }
+        if (readAt)
+            *readAt = RowUpdateTime(db, table.GetTableName(), id);
         if (own)
             db.CommitTrans();
     } catch (const CDBException& e) {
         zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
         id = given;
+        if (readAt)
+            *readAt = givenReadAt;
         if (!own)
             throw;
         db.Rollback();
@@ -79,7 +92,7 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
 template <class RS, class Before, class Fill>
 int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
                             const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
-                            std::int64_t language, Before&& before, Fill&& fill)
+                            std::int64_t language, Before&& before, Fill&& fill, CTimestamp* readAt = nullptr)
 {
     const bool own = db.NoTransPending();
     const std::int64_t givenID = id, givenRegID = regID;
@@ -94,7 +107,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
             regID = registration.GenerateRegID(db, oid, otype, language);  // throws inside this transaction
         before();
         writing = true;
-        WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill));
+        WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill), readAt);
         writing = false;
         if (own && !db.CommitTrans()) {
             CDBException e(SQL_ERROR);
@@ -122,7 +135,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
 template <class RS, class Before, class Fill>
 int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
                    const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
-                   Before&& before, Fill&& fill)
+                   Before&& before, Fill&& fill, CTimestamp* readAt = nullptr)
 {
     auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
     if (!registration) {
@@ -135,16 +148,16 @@ int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList
         return -1;
     }
     return WriteRegisteredRowAfter<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
-                                       language, std::forward<Before>(before), std::forward<Fill>(fill));
+                                       language, std::forward<Before>(before), std::forward<Fill>(fill), readAt);
 }
 
 template <class RS, class Fill>
 int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
                        const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
-                       std::int64_t language, Fill&& fill)
+                       std::int64_t language, Fill&& fill, CTimestamp* readAt = nullptr)
 {
     return WriteRegisteredRowAfter<RS>(table, registration, db, prefix, id, regID, oid, otype, language, [] {},
-                                       std::forward<Fill>(fill));
+                                       std::forward<Fill>(fill), readAt);
 }
 
 } // namespace zq::catalogue

@@ -1,5 +1,6 @@
 // AppMessageBox and its modes.
 #include "core/AppMessageBox.h"
+#include "core/Unattended.h"
 
 #include "core/CAppLog.h"
 #include "core/MainThread.h"
@@ -201,6 +202,12 @@ void SetProcessAnswer(int answer)
 {
     std::lock_guard lock(State().mutex);
     State().processAnswer = answer;
+}
+
+bool RunsUnattended()
+{
+    std::lock_guard lock(State().mutex);
+    return State().processAnswer != 0;
 }
 
 bool InstallAnswerFromEnvironment()

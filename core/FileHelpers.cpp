@@ -77,13 +77,23 @@ QString MakeSafeFileName(const QString& name, QChar replacement, bool asciiOnly)
     return out;
 }
 
-int Duplicate(const QString& source, const QString& target)
+int Duplicate(const QString& source, const QString& target, qint64 maxBytes)
 {
     int in = -1;
     QString problem;
     if (zq::OpenRegularFile(source, kAnySize, in, problem) != zq::FileOpen::Opened) {
         Report(QStringLiteral("Duplicate: Cannot open input file %1").arg(source));
         return 0;
+    }
+    const auto tooLarge = [&] {
+        Report(QStringLiteral("Duplicate: Input file %1 is larger than %2 bytes").arg(source).arg(maxBytes));
+        return 0;
+    };
+    // The size first: nothing is written for a file that is too large.
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || st.st_size > maxBytes) {
+        ::close(in);
+        return tooLarge();
     }
     const QByteArray targetName = QFile::encodeName(target);
     const int out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -93,6 +103,8 @@ int Duplicate(const QString& source, const QString& target)
         return 0;
     }
     bool good = true;
+    bool over = false;
+    qint64 copied = 0;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -100,6 +112,13 @@ int Duplicate(const QString& source, const QString& target)
             continue;
         if (n <= 0) {
             good = n == 0;
+            break;
+        }
+        // A file that grows while it is copied is stopped at the limit.
+        copied += n;
+        if (copied > maxBytes) {
+            good = false;
+            over = true;
             break;
         }
         for (ssize_t done = 0; good && done < n;) {
@@ -116,6 +135,8 @@ int Duplicate(const QString& source, const QString& target)
     good = ::close(out) == 0 && good;
     if (!good) {
         ::unlink(targetName.constData());
+        if (over)
+            return tooLarge();
         Report(QStringLiteral("Duplicate: Cannot write output file %1").arg(target));
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 
 // The CRC32 (CZqCrunch::CRC32) of the file's bytes. A file that cannot be
 // read, or that is not a regular file (a FIFO would never end), gives 0 and
@@ -23,8 +24,11 @@ QString MakeSafeFileName(const QString& name, QChar replacement, bool asciiOnly)
 // Copies the source's bytes into a new or truncated target: 1, else 0 after
 // the message "Duplicate: Cannot open input file %s", "Duplicate: Cannot open
 // output file %s" or "Duplicate: Cannot write output file %s" (the target is
-// removed then). Only regular files are copied.
-int Duplicate(const QString& source, const QString& target);
+// removed then). Only regular files are copied. A source larger than
+// maxBytes is refused before anything is written, and a copy that would
+// pass maxBytes (the file grew meanwhile) stops there: "Duplicate: Input
+// file %s is larger than %d bytes", the target removed.
+int Duplicate(const QString& source, const QString& target, qint64 maxBytes = std::numeric_limits<qint64>::max());
 
 // Read-only is the lack of write permission: set takes every write bit away,
 // clear gives the owner his. 1, or 0 when the file's status cannot be read or

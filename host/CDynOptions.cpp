@@ -6,8 +6,31 @@
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
 #include "core/TextUtil.h"
+#include "protocol/OptionDefaults.h"
 
 using namespace zq::host;
+
+namespace {
+
+// The value in force of an option of the defaults table: a missing value
+// gives the default quietly, a value that is not valid gives it with a
+// warning. Options the table does not hold keep what they were given.
+QVariant InForce(const QString& source, const QString& name, const QVariant& value)
+{
+    const zq::dyn::s_OptionDefault* entry = zq::dyn::FindOptionDefault(name);
+    if (!entry || entry->kind == zq::dyn::OptionKind::Text)
+        return value;
+    const QString text = CDynOptions::ValueText(value);
+    if (zq::dyn::IsValidOptionText(*entry, text))
+        return text == text.trimmed() ? value : QVariant(text.trimmed());
+    const QString fallback = zq::dyn::DefaultText(*entry);
+    if (!text.trimmed().isEmpty())
+        zq::RootLog().LogSource(source, LevelWarning, u"Option '%s': '%s' is not %s; the default %s is used", name, text,
+                                zq::dyn::OptionRule(*entry), fallback);
+    return QVariant(fallback);
+}
+
+} // namespace
 
 int CDynOptions::Find(const QString& name) const
 {
@@ -35,14 +58,15 @@ QString CDynOptions::ValueText(const QVariant& value)
 void CDynOptions::Set(const QString& name, const QVariant& value)
 {
     const int i = Find(name);
+    const QVariant inForce = InForce(QStringLiteral("CDynOptions::Set"), name, value);
     if (i < 0) {
-        Append({name, {}, {}, value, 0});
+        Append({name, {}, {}, inForce, 0});
         return;
     }
     s_DynOption& option = m_options[static_cast<std::size_t>(i)];
-    option.value = value;
+    option.value = inForce;
     if (option.persistent)
-        CIniFile(option.iniFile).WriteString(option.name, ValueText(value), option.section);
+        CIniFile(option.iniFile).WriteString(option.name, ValueText(inForce), option.section);
 }
 
 void CDynOptions::InitOption(const QString& name, const QString* iniFile, const QString* section)
@@ -56,7 +80,7 @@ void CDynOptions::InitOption(const QString& name, const QString* iniFile, const 
         zq::RootLog().LogSource(QStringLiteral("CDynOptions::InitOption"), LevelWarning, u"Option '%s' already exists", name);
         return;
     }
-    Append({name, file, sec, QVariant(text), 1});
+    Append({name, file, sec, InForce(QStringLiteral("CDynOptions::InitOption"), name, QVariant(text)), 1});
 }
 
 void CDynOptions::Info() const

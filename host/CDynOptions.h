@@ -1,6 +1,9 @@
 // CDynOptions: the named values the host and the modules share, either shared
 // variables in memory or persistent options written back to a settings file.
 // Names are compared without regard to case (hashed on the case-folded name).
+// An option of the defaults table (protocol/OptionDefaults.h) always holds a
+// valid value: a missing or invalid one, read from the file or set, is
+// replaced by its default (and the default is what a set writes back).
 #pragma once
 
 #include <QString>

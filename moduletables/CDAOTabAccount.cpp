@@ -224,5 +224,5 @@ int CDAOTabAccount::Add(CExtDatabase& db, s_Account* row, std::int64_t language,
             rs.SetFieldNull(&rs.m_CONTACT_MAIL3, false);
             rs.m_BANK_ACCOUNTS = row->BANK_ACCOUNTS;
             rs.SetFieldNull(&rs.m_BANK_ACCOUNTS, false);
-        });
+        }, &row->UPDATE_TIME);
 }

@@ -5,6 +5,7 @@
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabAUser.h"
 #include "catalogue/CDAOTabRegistration.h"
+#include "catalogue/RowVersion.h"
 
 #include "core/CAppLog.h"
 #include "core/FileHelpers.h"
@@ -141,6 +142,8 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
             rs.Init(written.ID);
             rs.AddNew();
         } else {
+            // The whole row goes back: not over a change made since it was read.
+            zq::catalogue::RequireRowUnchanged(db, GetTableName(), written.ID, written.UPDATE_TIME);
             rs.Init(written.ID);
             if (rs.IsEOF())
                 Refuse(QStringLiteral("Document %1 does not exist").arg(written.ID));
@@ -166,6 +169,8 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
             if (binary.LoadBinary(written.ID, path, true, static_cast<std::uint64_t>(written.SIZE), crc) != 0)
                 Refuse(QStringLiteral("The content of '%1' was not stored: %2").arg(path, binary.GetErrorText()));
         }
+        // The caller's row is now at the written version: it may be written again.
+        written.UPDATE_TIME = zq::catalogue::RowUpdateTime(db, GetTableName(), written.ID);
         if (own)
             db.CommitTrans();
     } catch (const CDBException& e) {

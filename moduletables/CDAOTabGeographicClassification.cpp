@@ -205,7 +205,7 @@ int CDAOTabGeographicClassification::Add(CExtDatabase& db, s_GeographicClassific
     int result = -1;
     try {
         result = WriteListedRow<CRecordsetGeographicClassification>(*this, m_tableList, db, prefix, row.ID, row.REG_ID,
-                                                                    1, language, saveStrings, fill);
+                                                                    1, language, saveStrings, fill, &row.UPDATE_TIME);
     } catch (const CDBException&) {
         row.NAME = givenName;
         row.DESCRIPTION = givenDescription;

@@ -102,7 +102,7 @@ int CDAOTabNote::Add(CExtDatabase& db, s_Note* note, std::int64_t language, int 
             // An empty text and subject are texts, never NULL.
             rs.SetFieldNull(&rs.m_TEXT, false);
             rs.SetFieldNull(&rs.m_SUBJECT, false);
-        });
+        }, &note->UPDATE_TIME);
         if (own)
             db.CommitTrans();
     } catch (const CDBException& e) {

@@ -93,5 +93,5 @@ int CDAOTabOpportunity::Add(CExtDatabase& db, s_Opportunity* row, std::int64_t l
             if (row->STATUS == 0)
                 rs.SetFieldNull(&rs.m_STATUS);
             rs.m_REMIND_DATE = row->REMIND_DATE;
-        });
+        }, &row->UPDATE_TIME);
 }

@@ -69,5 +69,5 @@ int CDAOTabProductCls::Add(CExtDatabase& db, s_ProductCls* row, std::int64_t lan
             rs.SetFieldNull(&rs.m_CODE, false);
             rs.m_DESCRIPTION = row->DESCRIPTION;
             rs.SetFieldNull(&rs.m_DESCRIPTION, false);
-        });
+        }, &row->UPDATE_TIME);
 }

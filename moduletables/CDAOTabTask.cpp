@@ -137,7 +137,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
         }
         // Inside this transaction: WriteRow logs a failed write and throws it on.
         logged = true;
-        WriteRow<CRecordsetTask>(*this, db, AddSource, row->ID, [row](CRecordsetTask& rs) { rs.Fill(*row); });
+        WriteRow<CRecordsetTask>(*this, db, AddSource, row->ID, [row](CRecordsetTask& rs) { rs.Fill(*row); }, &row->UPDATE_TIME);
         if (own)
             db.CommitTrans();
     } catch (const CDBException& e) {

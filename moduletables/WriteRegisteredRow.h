@@ -25,10 +25,10 @@ namespace zq::moduletables {
 template <class RS, class Fill>
 int WriteRegisteredRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
                        const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
-                       Fill&& fill)
+                       Fill&& fill, CTimestamp* readAt = nullptr)
 {
     return zq::catalogue::WriteListedRow<RS>(table, tableList, db, prefix, id, regID, otype, language, [] {},
-                                             std::forward<Fill>(fill));
+                                             std::forward<Fill>(fill), readAt);
 }
 
 } // namespace zq::moduletables

@@ -53,7 +53,9 @@ INSERT INTO JSTATE (ID, PRUNED_BELOW) VALUES (1, 0);
 -- transaction still active, so no row a running transaction may yet commit
 -- is touched; clients pass a number they saw a while ago, so that other
 -- clients' readers have long read those rows. FOLDED and PRUNED say how many
--- rows went (0 when another client folds at the same moment).
+-- rows went (0 when another client folds at the same moment). The logins the
+-- program makes are granted it (and reading the journal) by the permission
+-- statements (modules/edition/PermissionScripts.cpp), nobody else.
 SET TERM ^ ;
 CREATE PROCEDURE JOURNAL_FOLD (UPTO NUMERIC(18,0))
 RETURNS (FOLDED INTEGER, PRUNED INTEGER)
@@ -99,6 +101,3 @@ SET TERM ; ^
 GRANT SELECT, INSERT, UPDATE, DELETE ON JCOUNT TO PROCEDURE JOURNAL_FOLD;
 GRANT SELECT, DELETE ON JDELETE TO PROCEDURE JOURNAL_FOLD;
 GRANT SELECT, UPDATE ON JSTATE TO PROCEDURE JOURNAL_FOLD;
-GRANT EXECUTE ON PROCEDURE JOURNAL_FOLD TO PUBLIC;
-GRANT SELECT ON JCOUNT TO PUBLIC;
-GRANT SELECT ON JSTATE TO PUBLIC;

@@ -1,3 +1,4 @@
+-- Runs on new and existing databases (zqCreateDb --upgrade).
 -- Server routines the program's SQL calls. BIN_AND and BIN_OR are built
 -- into Firebird; the server function libraries declare theirs in
 -- 900_server_functions.sql.
@@ -171,22 +172,15 @@ END^
 
 SET TERM ; ^
 
--- The routines read and fill only what they name; every user may call the
--- searches and use its own connection's list.
+-- The routines read and fill only what they name. The text searches read
+-- the string tables with their caller's rights: a login that may not read
+-- STRING learns nothing through them. Who may call them, use CONNTMP and
+-- read the journal is granted per login by the permission statements
+-- (modules/edition/PermissionScripts.cpp), never to PUBLIC.
 GRANT SELECT ON OBJECT_RELATION2 TO PROCEDURE HASCHILD;
 GRANT SELECT ON OBJECT_RELATION2 TO PROCEDURE URELTMPFILL;
 GRANT SELECT, INSERT, DELETE ON CONNTMP TO PROCEDURE URELTMPFILL;
-GRANT SELECT ON STRING TO FUNCTION STRINGLIKE;
-GRANT SELECT ON STRING_LOCAL TO FUNCTION STRINGLIKE;
-GRANT SELECT ON STRING2 TO FUNCTION STRING2LIKE;
-GRANT SELECT ON STRING_LOCAL2 TO FUNCTION STRING2LIKE;
 GRANT EXECUTE ON FUNCTION FOLDLATIN TO FUNCTION STRINGLIKE;
 GRANT EXECUTE ON FUNCTION FOLDLATIN TO FUNCTION STRING2LIKE;
-GRANT EXECUTE ON FUNCTION FOLDLATIN TO PUBLIC;
 GRANT EXECUTE ON FUNCTION STRINGLIKE TO PROCEDURE STRINGLIKE;
 GRANT EXECUTE ON FUNCTION STRING2LIKE TO PROCEDURE STRING2LIKE;
-GRANT EXECUTE ON FUNCTION STRINGLIKE TO PUBLIC;
-GRANT EXECUTE ON FUNCTION STRING2LIKE TO PUBLIC;
-GRANT SELECT, INSERT, DELETE ON CONNTMP TO PUBLIC;
-GRANT SELECT ON JTABLE TO PUBLIC;
-GRANT SELECT ON JDELETE TO PUBLIC;

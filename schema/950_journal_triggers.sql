@@ -1,3 +1,4 @@
+-- Runs on new and existing databases (zqCreateDb --upgrade).
 -- The generation step: runs after every table script and gives each table
 -- listed in ATABLE, from the one template below,
 --   * trigger ZQJ_<id>_BIU (before insert or update): ID from "GLOBAL" when

@@ -23,20 +23,25 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so another clone of the tree reuses the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# Only what the targets need: the libraries they link and fuzz/ itself.
+subdirs="platform/crunch;core;platform/xmldom;platform/docx;platform/mailclient"
 if [ ! -f "$build/build.ninja" ]; then
-  # Only what the targets need: the libraries they link and fuzz/ itself.
   # -O1: the usual level for fuzzing, and the quickest build with the sanitizers.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZQ_FUZZ=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF \
-    -DZQ_SUBDIRS="platform/crunch;core" >/dev/null
+    -DZQ_SUBDIRS="$subdirs" >/dev/null
+elif ! grep -qx "ZQ_SUBDIRS:STRING=$subdirs" "$build/CMakeCache.txt"; then
+  # A folder made before a target needed more libraries.
+  cmake -S "$root" -B "$build" -DZQ_SUBDIRS="$subdirs" >/dev/null
 fi
 cmake --build "$build" -j "$jobs"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(stored_text profile_text connection_string odbc_convert crunch server_text)
+  targets=(stored_text profile_text connection_string odbc_convert crunch server_text
+           expression docx_fill mime_message drag_blocks)
 fi
 
 mkdir -p "$build/artifacts"

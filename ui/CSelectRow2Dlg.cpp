@@ -133,10 +133,17 @@ void CSelectRow2Dlg::fill()
     updateTitle();
 }
 
+void CSelectRow2Dlg::SetCaption(const QString& text)
+{
+    caption = text;
+    updateTitle();
+}
+
 void CSelectRow2Dlg::updateTitle()
 {
-    setWindowTitle(maxCount == NoLimit ? QStringLiteral("Selected %1").arg(checkedCount)
-                                       : QStringLiteral("Selected %1/%2").arg(checkedCount).arg(maxCount));
+    const QString count = maxCount == NoLimit ? QStringLiteral("Selected %1").arg(checkedCount)
+                                              : QStringLiteral("Selected %1/%2").arg(checkedCount).arg(maxCount);
+    setWindowTitle(caption.isEmpty() ? count : caption + QStringLiteral(" - ") + count);
 }
 
 void CSelectRow2Dlg::onItemChanged(QTreeWidgetItem* item)

@@ -37,6 +37,8 @@ public:
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
     unsigned CheckedCount() const { return checkedCount; }
+    // Says what is chosen: the title reads "<caption> - Selected 1/1".
+    void SetCaption(const QString& text);
     void SetSortRows(int sort) { sortRows = sort; }
 
 protected:
@@ -57,6 +59,7 @@ private:
     unsigned maxCount = NoLimit;
     unsigned checkedCount = 0;
     int sortRows = 0;
+    QString caption;
     QTreeWidget* tree = nullptr;
     bool m_filling = false;
     int m_currentRow = -1;

@@ -131,8 +131,10 @@ TEST_F(CatalogueTest, RegistrationAddInsertsUpdatesAndHoldsTheRowAtOnce)
     ASSERT_NE(r.ID, 0);
     EXPECT_TRUE(reg.IsCached(r.ID)) << "the writer's own cache holds the row at once";
     EXPECT_EQ(Scalar("SELECT OTYPE FROM REGISTRATION WHERE ID = " + QString::number(r.ID)), 0);
+    // Empty values are stored as NULL; "Last changed" is the database's own
+    // (a new record shows its creation time).
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM REGISTRATION WHERE CREATOR IS NULL AND OWNERG IS NULL AND LINK_REG_ID IS "
-                     "NULL AND DATA_CHANGE IS NULL AND ID = " + QString::number(r.ID)), 1);
+                     "NULL AND DATA_CHANGE = CREATE_TIME AND ID = " + QString::number(r.ID)), 1);
     r.LINK_REG_ID = "77";
     r.TYPE = 1;
     ASSERT_EQ(reg.Add(*db, &r), 0);

@@ -1,5 +1,6 @@
 // Building the error texts of CDBException from ODBC diagnostic records.
 #include "core/db/CDBException.h"
+#include "core/db/RecordRuleRefusal.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     }
     if (m_strError.isEmpty())
         m_strError = ownCodeText(m_nRetCode);
+    // The user reads the rule's own words, as the program's refusal gives them.
+    if (const QString refusal = zq::db::RecordRuleRefusal(m_strError); !refusal.isEmpty())
+        m_strError = refusal;
 }
 
 namespace zq::db {

@@ -419,6 +419,24 @@ TEST_F(Files, DuplicateCopiesRegularFilesAndSaysWhatFailed)
     EXPECT_EQ(answers.LastText(), QStringLiteral("Duplicate: Cannot open input file ") + Path("fifo"));
 }
 
+TEST_F(Files, DuplicateRefusesWhatIsLargerThanItsLimit)
+{
+    zq::MessageAnswerer answers;
+    Write("source", QByteArray(1000, 'x'));
+    EXPECT_EQ(Duplicate(Path("source"), Path("fits"), 1000), 1);
+    EXPECT_EQ(Read("fits").size(), 1000);
+    EXPECT_EQ(Duplicate(Path("source"), Path("over"), 999), 0);
+    EXPECT_EQ(answers.LastText(), QStringLiteral("Duplicate: Input file %1 is larger than 999 bytes").arg(Path("source")));
+    EXPECT_FALSE(QFileInfo::exists(Path("over")));
+    // A file whose size says nothing of its content (the kernel's files say
+    // 0) is stopped at the limit while it is copied, and nothing is kept.
+    const QString status = QStringLiteral("/proc/self/status");
+    ASSERT_EQ(QFileInfo(status).size(), 0);
+    EXPECT_EQ(Duplicate(status, Path("grown"), 10), 0);
+    EXPECT_EQ(answers.LastText(), QStringLiteral("Duplicate: Input file %1 is larger than 10 bytes").arg(status));
+    EXPECT_FALSE(QFileInfo::exists(Path("grown")));
+}
+
 TEST_F(Files, ReadOnlyIsTheWritePermissionAndRemoveTakesFilesOnly)
 {
     Write("doc", "x");

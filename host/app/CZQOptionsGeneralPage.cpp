@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr zq::win::COLORREF White = 0xFFFFFF;
+// The samples show their text as the record window's status bar does: black
+// on the colour (light by default, where white text would not read).
 constexpr zq::win::COLORREF Black = 0x000000;
 } // namespace
 
@@ -42,8 +43,8 @@ CZQOptionsGeneralPage::CZQOptionsGeneralPage(QWidget* parent)
 void CZQOptionsGeneralPage::ShowStoredColours()
 {
     s_DynServices* s = zq::host::Services();
-    m_langDiff->SetColors(QStringLiteral("record: English"), White, zq::win::COLORREF(s->GetOptionInt(u"langdiffcolor_bkg")));
-    m_noAccess->SetColors(QStringLiteral("--- user:group:db"), White, zq::win::COLORREF(s->GetOptionInt(u"noaccesscolor_bkg")));
+    m_langDiff->SetColors(QStringLiteral("record: English"), Black, zq::win::COLORREF(s->GetOptionInt(u"langdiffcolor_bkg")));
+    m_noAccess->SetColors(QStringLiteral("--- user:group:db"), Black, zq::win::COLORREF(s->GetOptionInt(u"noaccesscolor_bkg")));
 }
 
 void CZQOptionsGeneralPage::Pick(CColorButton* button, const char16_t* option, const QString& text)

@@ -2,6 +2,7 @@
 #include "host/app/CZqDesk.h"
 
 #include "host/app/CAboutDlg.h"
+#include "host/app/CHelpWindow.h"
 #include "host/app/CLoginDlg.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CProfileEditorDlg.h"
@@ -9,6 +10,7 @@
 #include "host/app/CZQOptionsGeneralPage.h"
 #include "host/app/CommandIds.h"
 #include "host/app/ConsoleDialog.h"
+#include "host/app/DesktopLanguage.h"
 #include "host/app/ExceptionReport.h"
 #include "host/app/ProgramIcon.h"
 #include "host/app/SignalWatcher.h"
@@ -23,6 +25,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "core/DesktopOpen.h"
 #include "core/CZQException.h"
 #include "core/FileUtil.h"
 #include "core/MainThread.h"
@@ -62,6 +65,8 @@ std::unique_ptr<QFile> g_logFile;
 constexpr int LevelError = 2;
 constexpr int LevelWarning = 3;
 constexpr int LevelInfo = 5;
+// How long F1 waits for the desktop to say whether it opened the help file.
+constexpr int HelpWaitMs = 3000;
 
 void Info(QStringView text) { zq::RootLog().Log(LevelInfo, u"%s", text.toString()); }
 
@@ -584,10 +589,10 @@ void CZqDesk::OnConnect()
             RequestQuit(m_exitCode);
             return;
         }
-        if (m_actualLanguage == 0) {
-            AppMessageBox(QStringLiteral("Actual language is not set. Please select one"));
+        // A first login takes the desktop's language when the database has
+        // it; otherwise the user is asked which language the texts are shown in.
+        if (m_actualLanguage == 0 && !TakeDesktopLanguage())
             ChangeActualLanguage();
-        }
         return;
     }
 }
@@ -865,6 +870,7 @@ void CZqDesk::ChangeActualLanguage()
         rows.first().ticked = 1;
     } else {
         CSelectRow2Dlg dialog(m_frame.get());
+        dialog.SetCaption(QStringLiteral("Language of the program's texts"));
         if (dialog.Select(rows, 1, 1, nullptr, 1) != 1)
             return;
     }
@@ -875,6 +881,33 @@ void CZqDesk::ChangeActualLanguage()
             return;
         }
     }
+}
+
+bool CZqDesk::TakeDesktopLanguage()
+{
+    if (!m_db)
+        return false;
+    const QStringList wanted = zq::app::DesktopLanguages();
+    if (wanted.isEmpty())
+        return false;
+    QList<QPair<std::int64_t, QString>> languages;
+    try {
+        CExtIDArray ids;
+        m_db->m_tabLanguageDomain.GetIDs(m_db->m_database, ids, true);
+        for (int i = 0; i < ids.GetSize(); ++i)
+            languages.append({ids.GetAt(i), m_db->m_tabLanguageDomain.GetDomain(m_db->m_database, ids.GetAt(i))});
+    } catch (const CException& e) {
+        e.ReportError();
+        return false;
+    }
+    const std::int64_t language = zq::app::LanguageForDesktop(wanted, languages);
+    if (language == 0)
+        return false;
+    zq::RootLog().LogSource(QStringLiteral("CZqDesk::TakeDesktopLanguage"), LevelInfo,
+                            u"The actual language is taken from the desktop's locale %s", wanted.last());
+    m_actualLanguage = language;
+    SetActualLanguage();
+    return true;
 }
 
 void CZqDesk::SetActualLanguage()
@@ -984,15 +1017,27 @@ void CZqDesk::OnHelp()
     QString file;
     // A missing key is reported as such rather than opening a file named ERROR.
     if (!CIniFile(zq::host::Context().iniPath).GetString(QStringLiteral("HELPFILE"), file) || file.isEmpty()) {
-        AppMessageBox(QStringLiteral("Help '%1' couldn't be started").arg(QStringLiteral("(not configured)")));
+        AppMessageBox(QStringLiteral("Help couldn't be started: no help file is set (HELPFILE in %1)")
+                          .arg(zq::host::Context().iniPath));
         return;
     }
-    // The desktop's default program for the file (xdg-open, from xdg-utils).
     const QString path = QDir::cleanPath(zq::host::MakeAbsolutePath(file, true));
-    if (!QFileInfo::exists(path) || !RunProcess(QStringLiteral("xdg-open"), {path}, false)) {
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
         zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnHelp"), LevelWarning, u"Help '%s' couldn't be started", path);
-        AppMessageBox(QStringLiteral("Help '%1' couldn't be started").arg(path));
+        AppMessageBox(QStringLiteral("Help '%1' couldn't be started: the file is missing").arg(path));
+        return;
     }
+    // The desktop's program for the file (xdg-open); where the desktop has
+    // none, the help is shown in the program.
+    zq::OpenWithDesktop(path, [this, path](const QString& why) { ShowHelpHere(path, why); }, m_frame.get(), HelpWaitMs);
+}
+
+void CZqDesk::ShowHelpHere(const QString& path, const QString& why)
+{
+    if (!m_helpWindow)
+        m_helpWindow = new CHelpWindow(m_frame.get());
+    if (!m_helpWindow->ShowFile(path, why))
+        AppMessageBox(QStringLiteral("Help '%1' couldn't be started: the file cannot be read").arg(path));
 }
 
 void CZqDesk::OnTerminateSignal(int signalNumber)

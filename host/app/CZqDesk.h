@@ -31,6 +31,7 @@ class CmdTarget;
 namespace zq::frames {
 class SqlFrameData;
 }
+class CHelpWindow;
 class CLoginDlg;
 class CMainFrame;
 class ConsoleDialog;
@@ -71,6 +72,9 @@ public:
 
     int ShowConsole(int show);
     void ChangeActualLanguage();
+    // The desktop's language, when the database has it active, becomes the
+    // actual language; FALSE when none fits.
+    bool TakeDesktopLanguage();
     void SetActualLanguage();
     void UpdateLanguageButtons();
     bool OnCommand(int id);
@@ -78,6 +82,8 @@ public:
     void OnAbout();
     void OnProfileEditor();
     void OnHelp();
+    // The help file in the program's own window, with why the desktop did not open it.
+    void ShowHelpHere(const QString& path, const QString& why);
     // SIGTERM or SIGINT: open dialogs end, then the program shuts down in
     // order (after a connect that is under way) and ends with exit code 0.
     void OnTerminateSignal(int signalNumber);
@@ -121,6 +127,7 @@ private:
     bool OnKey(QObject* watched, QEvent* event);
 
     std::unique_ptr<CMainFrame> m_frame;
+    QPointer<CHelpWindow> m_helpWindow;
     std::unique_ptr<ConsoleDialog> m_console;
     std::unique_ptr<CLoginDlg> m_login;
     s_Profile m_profile;

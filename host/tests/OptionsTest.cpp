@@ -1,8 +1,11 @@
-// Options: case-insensitive names, write-back to the settings file, listing
-// and the option slots of the services table.
+// Options: case-insensitive names, write-back to the settings file, listing,
+// the option slots of the services table and the defaults of stored options.
 #include "host/tests/HostTestSupport.h"
 
 #include "core/CIniFile.h"
+#include "protocol/OptionDefaults.h"
+
+#include <QFile>
 
 using namespace zq::host;
 using namespace zq::test;
@@ -131,6 +134,112 @@ TEST_F(OptionsTest, SlotsConvertTheValueText)
     const QVariant next(QStringLiteral("changed"));
     Services()->SetOption(u"v", &next);
     EXPECT_EQ(held.toString(), QStringLiteral("x1"));
+}
+
+} // namespace
+
+namespace {
+
+class OptionDefaultsTest : public OptionsTest
+{
+protected:
+    // The option registered from a layout file holding `stored` (nothing
+    // when null), as a connection registers it.
+    QVariant Registered(const char16_t* name, const char16_t* section, const char* stored)
+    {
+        Reg().options.RemoveAll();
+        QFile::remove(Gui());
+        if (stored)
+            CIniFile(Gui()).WriteString(QString::fromUtf16(name), QString::fromLatin1(stored), QString::fromUtf16(section));
+        const QString gui = Gui();
+        const QString sec = QString::fromUtf16(section);
+        Reg().options.InitOption(QString::fromUtf16(name), &gui, &sec);
+        return Reg().options.Get(QString::fromUtf16(name));
+    }
+};
+
+// A new profile has no layout file: every option of the table starts with
+// its default, and reading it writes nothing.
+TEST_F(OptionDefaultsTest, ANewProfileReadsEveryDefault)
+{
+    for (const zq::dyn::s_OptionDefault& d : zq::dyn::OptionDefaults) {
+        SCOPED_TRACE(QString::fromUtf16(d.name).toStdString());
+        ClearLog();
+        EXPECT_EQ(CDynOptions::ValueText(Registered(d.name, d.section, nullptr)), zq::dyn::DefaultText(d));
+        if (d.kind != zq::dyn::OptionKind::Text)
+            EXPECT_EQ(Services()->GetOptionInt(d.name), d.value);
+        EXPECT_TRUE(LoggedTexts().empty()) << "a missing value is no fault";
+        EXPECT_FALSE(QFile::exists(Gui()));
+    }
+}
+
+// Values that are not valid give the default and a warning; valid ones stay.
+TEST_F(OptionDefaultsTest, InvalidStoredValuesGiveTheDefaultWithALogLine)
+{
+    struct Case {
+        const char16_t* name;
+        const char* stored;
+        QString inForce;
+        bool logged;
+    };
+    const Case cases[] = {
+        {u"gridmax", "abc", QStringLiteral("1000"), true},
+        {u"gridmax", "-5", QStringLiteral("1000"), true},
+        {u"gridmax", "1000000000000", QStringLiteral("1000"), true},
+        {u"gridmax", "0", QStringLiteral("1000"), true},
+        {u"gridmax", "12abc", QStringLiteral("1000"), true},
+        {u"gridmax", "", QStringLiteral("1000"), false},
+        {u"gridmax", "ERROR", QStringLiteral("1000"), false},  // the file layer's "no value"
+        {u"gridmax", " 250 ", QStringLiteral("250"), false},
+        {u"gridmax", "1000000", QStringLiteral("1000000"), false},
+        {u"gridmax", "1000001", QStringLiteral("1000"), true},
+        {u"diarycolorbkg", "blue", QStringLiteral("16777215"), true},
+        {u"diarycolorbkg", "-1", QStringLiteral("16777215"), true},
+        {u"diarycolorbkg", "16777216", QStringLiteral("16777215"), true},
+        {u"diarycolorbkg", "0", QStringLiteral("0"), false},
+        {u"langdiffcolor_bkg", "#ffff00", QString::number(zq::dyn::Rgb(255, 255, 192)), true},
+        {u"taskpriocolorhigh", "65280", QStringLiteral("65280"), false},
+        {u"daymindiff", "0", QStringLiteral("60"), true},
+        {u"daymindiff", "1441", QStringLiteral("60"), true},
+        {u"deflang", "abc", QStringLiteral("abc"), false},  // a text: the reader judges it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 = '%2'").arg(QString::fromUtf16(c.name), QString::fromLatin1(c.stored)).toStdString());
+        const zq::dyn::s_OptionDefault* d = zq::dyn::FindOptionDefault(c.name);
+        ASSERT_NE(d, nullptr);
+        ClearLog();
+        EXPECT_EQ(CDynOptions::ValueText(Registered(c.name, d->section, c.stored)), c.inForce);
+        const QString line = QStringLiteral("Option '%1': '%2' is not").arg(QString::fromUtf16(c.name), QString::fromLatin1(c.stored));
+        bool found = false;
+        for (const QString& text : LoggedTexts())
+            found = found || text.startsWith(line);
+        EXPECT_EQ(found, c.logged);
+    }
+    // The text read through the services is the number in force.
+    Registered(u"gridmax", u"DYNOPTIONS", "abc");
+    EXPECT_EQ(Services()->GetOptionInt(u"gridmax"), 1000);
+    EXPECT_EQ(zq::dyn::GridMax(Services()), 1000);
+}
+
+// Setting a value that is not valid keeps the default in force and writes
+// it back; a valid value is written as it is.
+TEST_F(OptionDefaultsTest, SettingAnInvalidValueStoresTheDefault)
+{
+    Registered(u"gridmax", u"DYNOPTIONS", "250");
+    const QVariant zero(0);
+    ClearLog();
+    Services()->SetOption(u"gridmax", &zero);
+    EXPECT_EQ(Services()->GetOptionInt(u"gridmax"), 1000);
+    EXPECT_EQ(Stored(QStringLiteral("gridmax")), QStringLiteral("1000"));
+    EXPECT_TRUE(Logged(QStringLiteral("Option 'gridmax': '0' is not a whole number from 1 to 1000000; the default 1000 is used")));
+    const QVariant rows(77);
+    Services()->SetOption(u"gridmax", &rows);
+    EXPECT_EQ(Services()->GetOptionInt(u"gridmax"), 77);
+    EXPECT_EQ(Stored(QStringLiteral("gridmax")), QStringLiteral("77"));
+    // The row limit without services, and the table's names without regard to case.
+    EXPECT_EQ(zq::dyn::GridMax(nullptr), 1000);
+    EXPECT_EQ(zq::dyn::FindOptionDefault(u"GRIDMAX"), zq::dyn::FindOptionDefault(u"gridmax"));
+    EXPECT_EQ(zq::dyn::FindOptionDefault(u"nosuch"), nullptr);
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QWindow>
 
 using namespace zq::host;
 
@@ -35,10 +37,26 @@ void Raise(QWidget* w)
     w->activateWindow();
 }
 
-QMdiArea* MainMdiArea()
+QWidget* MainWindow()
 {
     const HostContext& c = Context();
-    QWidget* main = c.mainFrame ? c.mainFrame() : (c.mainWindow ? c.mainWindow() : nullptr);
+    return c.mainFrame ? c.mainFrame() : (c.mainWindow ? c.mainWindow() : nullptr);
+}
+
+// A record window stays above the main window it was opened from, under
+// any window manager.
+void KeepAbove(QWidget* window, QWidget* main)
+{
+    if (!main || main == window || !main->window()->windowHandle())
+        return;
+    window->winId();
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(main->window()->windowHandle());
+}
+
+QMdiArea* MainMdiArea()
+{
+    QWidget* main = MainWindow();
     if (!main)
         return nullptr;
     if (auto* mw = qobject_cast<QMainWindow*>(main))
@@ -247,8 +265,21 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     QApplication::restoreOverrideCursor();
     frame->setAttribute(Qt::WA_DeleteOnClose);
     CRecordSplitFrame* w = frame.release();
+    // The program's main frame (not the window activated last).
+    QWidget* main = Context().mainFrame ? Context().mainFrame() : nullptr;
+    if (main && !w->HasStoredLayout())
+        w->FitInto(main->geometry());
     JoinTopFrames(w);
+    KeepAbove(w, main);
     Raise(w);
+    // The click or key that opened it may still be activating the list's
+    // window; a dialog opened since keeps the front.
+    QTimer::singleShot(0, w, [w] {
+        if (QApplication::activeModalWidget())
+            return;
+        w->raise();
+        w->activateWindow();
+    });
     m_records.push_back({rID, kind, 1, w});
     return w;
 }

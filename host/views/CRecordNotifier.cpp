@@ -4,6 +4,8 @@
 #include "ui/frames/RecordChange.h"
 
 #include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
+#include "core/db/CExtDatabase.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangedEvent.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -114,6 +116,11 @@ void CRecordNotifier::Notify(std::int64_t rID, QWidget* sender)
 {
     if (!Connected())
         return;
+    // The database stamps the registration with every write of the record's
+    // rows: the cache's copy may be older than this change. The windows get
+    // the record as it is now ("Last changed" too), and the journal's copy of
+    // the same write is known again by its UPDATE_TIME.
+    m_database->m_tabRegistration.DBLoad(m_database->m_database, rID);
     s_RecordChange change;
     Describe(rID, change, true);
     m_lastUpdate[rID] = change.registration.UPDATE_TIME;
@@ -147,8 +154,11 @@ int CRecordNotifier::NotifyQueued()
     s_RecordChange change;
     Describe(rID, change, false);
     const auto last = m_lastUpdate.find(rID);
-    // This program announced the change already: the journal only echoes it.
-    if (last != m_lastUpdate.end() && change.registration.UPDATE_TIME <= last->second)
+    // This program announced the change already, or wrote it without a
+    // notice (a text, a link or an item of the record): the journal only
+    // echoes it.
+    if ((last != m_lastUpdate.end() && change.registration.UPDATE_TIME <= last->second)
+        || (m_connection != 0 && change.registration.WRITER_CONNECTION == m_connection))
         return static_cast<int>(m_pending.size());
     Deliver(change, nullptr);
     return static_cast<int>(m_pending.size());
@@ -197,6 +207,14 @@ void CRecordNotifier::Init()
     m_order.clear();
     m_pending.clear();
     m_lastUpdate.clear();
+    m_connection = 0;
+    try {
+        if (m_database->m_database.GetDbType() == CExtDatabase::Firebird)
+            m_connection = m_database->m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+    } catch (const CException& e) {
+        // Without it this program's own changes come back as other users'.
+        zq::RootLog().Log(2, u"CRecordNotifier::Init: %s", e.GetMessage());
+    }
     // The cached REGISTRATION rows tell the size without a full scan of the table.
     const std::size_t buckets = std::max<std::size_t>(10001, static_cast<std::size_t>(m_database->m_tabRegistration.GetCachedCount()));
     m_pending.reserve(buckets);

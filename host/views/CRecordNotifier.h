@@ -2,7 +2,8 @@
 // a change this program made is announced at once to every registered window
 // but its sender; changes the cache refresh finds (handed over by the
 // facade's RecordChangeNotifier) are queued once per rID and announced one per
-// idle step, unless the record has not changed since this program announced it.
+// idle step, unless the record has not changed since this program announced it
+// or its registration was written last through this program's own connection.
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -45,7 +46,8 @@ public:
     int NotifyQueued();
     // The old value of the delivery switch; sets it when value is given.
     int Enable(const int* value);
-    // Empties the queues for a new connection (bucket count from REGISTRATION).
+    // Empties the queues for a new connection (bucket count from REGISTRATION)
+    // and learns the connection's number.
     void Init();
 
     int WindowCount() const { return static_cast<int>(m_windows.size()); }
@@ -71,6 +73,7 @@ private:
     std::deque<std::int64_t> m_order;
     std::unordered_set<std::int64_t> m_pending;
     std::unordered_map<std::int64_t, CTimestamp> m_lastUpdate;
+    std::int64_t m_connection = 0;  // CURRENT_CONNECTION of the facade's connection
     int m_enabled = 1;
     bool m_scheduled = false;
     std::int64_t m_lastInputMs = -1000;

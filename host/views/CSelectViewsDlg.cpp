@@ -50,8 +50,8 @@ CSelectViewsDlg::CSelectViewsDlg(QWidget* parent) : QDialog(parent)
     }
     auto* right = zq::host::views::MakeButton(this, QStringLiteral(">"), 1256);
     auto* left = zq::host::views::MakeButton(this, QStringLiteral("<"), 1626);
-    auto* up = zq::host::views::MakeButton(this, QStringLiteral("u&1"), 1279);
-    auto* down = zq::host::views::MakeButton(this, QStringLiteral("d&2"), 1278);
+    auto* up = zq::host::views::MakeButton(this, QStringLiteral("&Up"), 1279);
+    auto* down = zq::host::views::MakeButton(this, QStringLiteral("&Down"), 1278);
     auto* middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(right);

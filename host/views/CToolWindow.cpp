@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace zq::host;
 
 namespace zq::host::views {
@@ -51,8 +53,14 @@ void ToolCommands::Load()
     ids.clear();
     const CIniFile ini(Context().guiIniPath);
     QString text;
-    if (!ini.GetString(QStringLiteral("TOOL_INDEX"), text, Section))
+    if (!ini.GetString(QStringLiteral("TOOL_INDEX"), text, Section)) {
+        // A new profile starts with the modules' main commands: the functions
+        // placed on the tool window, in their order.
+        for (const s_DynFunction& f : Reg().functions.GetByPlace(DYNPLACE_TOOL))
+            if (f.id != 0 && std::find(ids.begin(), ids.end(), f.id) == ids.end())
+                ids.push_back(f.id);
         text = QStringLiteral("ERROR");
+    }
     for (const QString& part : text.split(QStringLiteral(", "))) {
         bool ok = false;
         const int id = part.trimmed().toInt(&ok);
@@ -469,9 +477,13 @@ CToolFrameBkg* CToolFrameBkg::Create()
     if (auto* mw = qobject_cast<QMainWindow*>(main))
         area = qobject_cast<QMdiArea*>(mw->centralWidget());
     if (area) {
+        // A view opened before (by the start-up script) stays in front.
+        QMdiSubWindow* before = area->activeSubWindow();
         QMdiSubWindow* sub = area->addSubWindow(frame);
         sub->setWindowTitle(frame->windowTitle());
         sub->showMaximized();
+        if (before)
+            area->setActiveSubWindow(before);
     } else {
         frame->showMaximized();
     }

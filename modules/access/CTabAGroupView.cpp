@@ -11,6 +11,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
@@ -118,7 +119,11 @@ int CTabAGroupView::OnCellChanged(zq::grid::s_GridCellChange& change)
     if (change.column != ColName && change.column != ColNote)
         return 0;
     s_AGroup group;
-    if (!MayChangeGroups("OnCellChanged") || !facade->m_tabAGroup.GetElement(facade->m_database, id, group))
+    if (!MayChangeGroups("OnCellChanged"))
+        return 0;
+    // A group marked deleted, or gone, is changed by no one.
+    if (!MayChangeRecordNow(*facade, m_grid->Data().GetRow(change.row).rID)
+        || !facade->m_tabAGroup.GetElement(facade->m_database, id, group))
         return 0;
     (change.column == ColName ? group.NAME : group.NOTE) = change.newText;
     // A refused write was reported by the writer: the cell keeps its text.

@@ -9,6 +9,7 @@
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
@@ -129,24 +130,6 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     return true;
 }
 
-QString RefusalOf(CDynDatabase& facade, std::int64_t rID)
-{
-    s_Registration reg;
-    if (rID <= 0 || facade.rID2RElem(rID, reg, true) != 1 || reg.ID == 0)
-        return QStringLiteral("The record does not exist.");
-    switch (facade.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-    case zq::facade::RecordRight::Allowed:
-        return {};
-    case zq::facade::RecordRight::Deleted:
-        return QStringLiteral("The record is marked deleted.");
-    case zq::facade::RecordRight::OtherDatabase:
-        return QStringLiteral("The record belongs to another database.");
-    case zq::facade::RecordRight::Locked:
-        return QStringLiteral("The record is locked.");
-    default:
-        return QStringLiteral("You may not change this record.");
-    }
-}
 
 bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QString& text, QWidget* sender,
                       const QString& source)
@@ -155,10 +138,12 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
         AppMessageBox(QStringLiteral("This row is not listed through a link: there is no relation note to write."));
         return false;
     }
-    if (const QString refusal = RefusalOf(facade, item.relation.REG_ID); !refusal.isEmpty()) {
-        AppMessageBox(refusal + QStringLiteral(" The relation note is not saved."));
-        return false;
-    }
+    // The note is the link's: both records it joins change.
+    for (const std::int64_t side : {item.relation.REG_ID, item.relation.LINK_REG_ID})
+        if (const QString refusal = RecordRefusalNow(facade, side); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" The relation note is not saved."));
+            return false;
+        }
     CExtDatabase& db = facade.m_database;
     s_ObjectRelation2 link = item.relation;
     link.TEXT = text;
@@ -226,6 +211,11 @@ bool NewAccountAllowed(CDynDatabase& facade, std::int64_t parent, int otype)
     s_Registration reg;
     if (facade.rID2RElem(parent, reg, true) != 1 || reg.ID == 0)
         return false;
+    return NewAccountAllowedUnder(facade, reg, otype);
+}
+
+bool NewAccountAllowedUnder(CDynDatabase& facade, const s_Registration& reg, int otype)
+{
     try {
         return facade.m_tabObjectRelationAllow.Exists(facade.m_database, reg.OID, reg.OTYPE, GroupMemberRelation,
                                                       AccountTable, otype);

@@ -89,12 +89,9 @@ void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_Acc
 // it is); false when the record is gone or no account.
 bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item);
 
-// Why the user may not change the record, or an empty text when he may.
-QString RefusalOf(CDynDatabase& facade, std::int64_t rID);
-
 // Writes the note of a listed membership link: refused (with a message, no
 // row written) when the row carries no link or the user may not change the
-// group; the link row is saved in a transaction of the main connection
+// group or the member; the link row is saved in a transaction of the main connection
 // (rolled back and logged under `source` on a database error), then the
 // caches are refreshed and the group announced with `sender` as source.
 // True when the note was written; the item's link then holds it.
@@ -112,5 +109,7 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
 // (0: no parent, always allowed): the relation must be allowed from the
 // parent's table and kind to ACCOUNT of that kind.
 bool NewAccountAllowed(CDynDatabase& facade, std::int64_t parent, int otype);
+// The same for the parent's registration as the caller holds it.
+bool NewAccountAllowedUnder(CDynDatabase& facade, const s_Registration& parent, int otype);
 
 } // namespace zq::accounts

@@ -1,11 +1,14 @@
 // The accounts page of a record: its members, new members and drops.
 #include "modules/accounts/CAccountChildView.h"
 
+#include "modules/accounts/AccountList.h"
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
 
+#include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/RecordDropTarget.h"
 
@@ -18,6 +21,7 @@ using zq::win::UINT;
 CAccountChildView::CAccountChildView(QWidget* parent)
     : CAccountListView(LinkedAccountsViewID, parent)
 {
+    setObjectName(QStringLiteral("accountsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid, 1);
@@ -55,7 +59,9 @@ bool CAccountChildView::LinkOf(std::int64_t rID, const s_AccountListItem*, s_Obj
 bool CAccountChildView::NewAccountEnabled(int otype)
 {
     CDynDatabase* facade = State().facade;
-    return facade && m_parent.ID != 0 && m_parent.OID == AccountTable && NewAccountAllowed(*facade, m_parent.ID, otype);
+    // The kinds the window's record takes: whether it may still be changed is
+    // asked when the account is made (and said when it may not).
+    return facade && m_parent.ID != 0 && m_parent.OID == AccountTable && NewAccountAllowedUnder(*facade, m_parent, otype);
 }
 
 bool CAccountChildView::onCommand(UINT id)
@@ -101,6 +107,11 @@ void CAccountChildView::Drop(const QMimeData* data, int effect)
             rIDs.Add(rID);
     if (rIDs.IsEmpty())
         return;
+    // The host's run checks the dropped accounts; the group they join changes too.
+    if (const QString refusal = RecordRefusalNow(*facade, m_parent.ID); !refusal.isEmpty()) {
+        AppMessageBox(refusal + QStringLiteral(" No record is added to it."));
+        return;
+    }
     if (effect == zq::grid::DROPEFFECT_COPY) {
         s->RID_MoveRel(&rIDs, 0, m_parent.ID, GroupMemberRelation, 0, 1, 1, 1);
     } else if (effect == zq::grid::DROPEFFECT_MOVE) {
@@ -108,6 +119,11 @@ void CAccountChildView::Drop(const QMimeData* data, int effect)
         const std::int64_t source = sourceRid.isEmpty() ? 0 : facade->RID2rID(sourceRid, true);
         if (source <= 0)
             return;
+        // Moved out of another group: that one changes as well.
+        if (const QString refusal = RecordRefusalNow(*facade, source); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" No record is moved out of it."));
+            return;
+        }
         s->RID_MoveRel(&rIDs, source, m_parent.ID, GroupMemberRelation, 0, 0, 1, 1);
     } else {
         return;

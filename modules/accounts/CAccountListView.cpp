@@ -11,6 +11,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RowMark.h"
@@ -20,6 +21,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 
@@ -62,7 +64,7 @@ void CAccountListView::InitList()
 {
     InitAccountGrid(*m_grid);
     s_DynServices* s = AccListServices();
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadListLayout(*m_grid, this, m_viewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);
@@ -133,7 +135,24 @@ void CAccountListView::OnRecordChanged(const s_RecordChange& change)
     if (rID != 0 && rID == GetParentRecord())
         ListAgain();
     else
-        ReloadRecord(rID, false, false);
+        ReloadRecord(rID, !m_listed.Find(rID) && IsMemberOfParent(rID), false);
+}
+
+bool CAccountListView::IsMemberOfParent(std::int64_t rID)
+{
+    // An account made elsewhere (another list, a record window) comes in as
+    // soon as it is a member of the record this list shows.
+    CDynDatabase* facade = AccListFacade();
+    const std::int64_t parent = GetParentRecord();
+    if (!facade || parent == 0 || rID <= 0)
+        return false;
+    try {
+        s_ObjectRelation2 link;
+        return facade->m_tabObjectRelation2.Find(facade->m_database, parent, rID, GroupMemberRelation, &link) && link.ID != 0;
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CAccountListView::IsMemberOfParent"), 2, u"%s", e.m_strError);
+        return false;
+    }
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -208,7 +227,7 @@ void CAccountListView::NewAccount(int otype)
     const std::int64_t parent = GetParentRecord();
     std::vector<s_ObjectRelation2> links;
     if (parent != 0) {
-        if (const QString refusal = RefusalOf(*facade, parent); !refusal.isEmpty()) {
+        if (const QString refusal = RecordRefusalNow(*facade, parent); !refusal.isEmpty()) {
             AppMessageBox(refusal + QStringLiteral(" No account is added to it."));
             return;
         }
@@ -235,6 +254,9 @@ void CAccountListView::RemoveMembership(const s_Registration* parent, const s_Re
     CDynDatabase* facade = AccListFacade();
     if (!facade || !parent || !record || record->OID != AccountTable)
         return;
+    // The membership joins both: the member and the group change.
+    RequireRecordChangeNow(*facade, *record);
+    RequireRecordChangeNow(*facade, *parent);
     s_ObjectRelation2 link;
     if (facade->m_tabObjectRelation2.Find(facade->m_database, parent->ID, record->ID, GroupMemberRelation, &link)
         && link.ID != 0)
@@ -260,13 +282,19 @@ void CAccountListView::AddExisting()
     const std::int64_t parent = GetParentRecord();
     if (!facade || !s || !s->SelectRelRecord || parent == 0)
         return;
-    if (const QString refusal = RefusalOf(*facade, parent); !refusal.isEmpty()) {
+    if (const QString refusal = RecordRefusalNow(*facade, parent); !refusal.isEmpty()) {
         AppMessageBox(refusal + QStringLiteral(" No record is added to it."));
         return;
     }
     std::int64_t chosen = 0;
     if (!s->SelectRelRecord(&chosen, GroupMemberRelation, parent, 0, 1, nullptr, 0) || chosen <= 0)
         return;
+    // The chosen record's links change too; the group is asked again after the picker.
+    for (const std::int64_t side : {chosen, parent})
+        if (const QString refusal = RecordRefusalNow(*facade, side); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" No record is added to the group."));
+            return;
+        }
     CExtDatabase& db = facade->m_database;
     try {
         s_ObjectRelation2 link;

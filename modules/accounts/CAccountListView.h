@@ -83,6 +83,8 @@ private:
     void DeleteSelected();
     void AddExisting();
     void OnRecordChanged(const s_RecordChange& change);
+    // Whether the record, not listed yet, is a member of the parent record.
+    bool IsMemberOfParent(std::int64_t rID);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
     static void RemoveMembership(const s_Registration* parent, const s_Registration* record, void* context);
 

@@ -17,6 +17,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/RecordOfTable.h"
+#include "ui/frames/SearchScope.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QCheckBox>
@@ -59,8 +60,13 @@ void CTabAccountView::BuildControls()
     m_ignoreTree = new QCheckBox(QStringLiteral("&ignore tree selection"), this);
     zq::win::setCtrlId(m_ignoreTree, IdAccIgnoreTree);
 
+    m_scope = new QLabel(this);
+    m_scope->setObjectName(QStringLiteral("searchScope"));
+    m_scope->hide();
+
     auto* top = new QHBoxLayout;
     top->addWidget(find);
+    top->addWidget(m_scope);
     top->addWidget(m_text, 1);
     top->addWidget(new QLabel(QStringLiteral("in"), this));
     top->addWidget(m_column);
@@ -71,6 +77,12 @@ void CTabAccountView::BuildControls()
 
     connect(find, &QPushButton::clicked, this, [this] { SearchFilterName(); });
     connect(m_text, &QLineEdit::returnPressed, this, [this] { SearchFilterName(); });
+    connect(m_ignoreTree, &QCheckBox::toggled, this, [this] { ShowScope(); });
+}
+
+void CTabAccountView::ShowScope()
+{
+    zq::frames::ShowSearchScope(*m_scope, zq::frames::SearchScopeOf(m_tree.data(), m_ignoreTree->isChecked()));
 }
 
 void CTabAccountView::OnInitialUpdate()
@@ -103,12 +115,9 @@ void CTabAccountView::SearchFilterName()
     if (!facade || !accounts)
         return;
     CExtWaitCursor wait;
-    std::int64_t node = m_tree ? m_tree->GetSelectedRecord() : 0;
-    if (node == 0 && m_tree)
-        node = m_tree->GetMarkedRecord();
-    const bool wholeTable = m_ignoreTree->isChecked();
-    if (node == 0 && !wholeTable)
-        return;
+    // With no node to limit it (none selected, an empty tree) Find searches every account.
+    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), false).node;
+    const bool wholeTable = node == 0 || m_ignoreTree->isChecked();
     QString column;
     for (const s_SearchColumn* c = accounts->GetSearchColumns(); c && c->id != 0; ++c)
         if (c->id == m_column->GetSelKey())
@@ -150,11 +159,13 @@ void CTabAccountView::SearchFilterName()
         m_tree->SelectRecord(0);
         m_tree->MarkRecord(node);
     }
+    ShowScope();
     m_grid->setFocus();
 }
 
 void CTabAccountView::OnDirChange()
 {
+    ShowScope();
     ListMembers(GetParentRecord(), QStringLiteral("CTabAccountView::OnDirChange"));
 }
 

@@ -13,6 +13,7 @@
 class CExtCombo;
 class CTabDir4View;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 class CTabAccountView : public CAccountListView
@@ -32,6 +33,8 @@ public:
 
     // "&Find" and Enter in the search text.
     void SearchFilterName();
+    // The label beside Find: the tree node that limits the search, if any.
+    void ShowScope();
     // Lists the members of the tree's selected node (nothing without one).
     void OnDirChange();
     // A new account of the kind and its links in one transaction (see
@@ -54,5 +57,6 @@ private:
     QLineEdit* m_text = nullptr;
     CExtCombo* m_column = nullptr;
     QCheckBox* m_ignoreTree = nullptr;
+    QLabel* m_scope = nullptr;
     QPointer<CTabDir4View> m_tree;
 };

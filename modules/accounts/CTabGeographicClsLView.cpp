@@ -18,6 +18,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
@@ -26,6 +27,7 @@
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -116,7 +118,7 @@ void CTabGeographicClsLView::OnInitialUpdate()
         m_column->DeleteItem(2);  // the code list searches by code
     }
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadListLayout(*m_grid, this, GeographySearchViewID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);
@@ -263,7 +265,7 @@ bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QSt
     CDAOTabGeographicClassification* geo = State().geography;
     if (!facade || !geo)
         return false;
-    if (const QString refusal = RefusalOf(*facade, item.registration.ID); !refusal.isEmpty()) {
+    if (const QString refusal = RecordRefusalNow(*facade, item.registration.ID); !refusal.isEmpty()) {
         AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
         return false;
     }

@@ -17,6 +17,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/EditMultiStringColumn.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
@@ -258,6 +259,10 @@ LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange& change)
         return 1;
     case CodeColName:
     case CodeColDescription: {
+        if (const QString refusal = RecordRefusalNow(*facade, rID); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
+            return 0;
+        }
         const bool name = change.column == CodeColName;
         if (EditMultiStringColumn(geo->GetTableName(), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"), id,
                                   name ? CodeListStringTable : CodeListString2Table, !name, true)
@@ -266,7 +271,7 @@ LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange& change)
         return 0;
     }
     case CodeColCode: {
-        if (const QString refusal = RefusalOf(*facade, rID); !refusal.isEmpty()) {
+        if (const QString refusal = RecordRefusalNow(*facade, rID); !refusal.isEmpty()) {
             AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
             return 0;
         }

@@ -245,6 +245,16 @@ bool CCodeListView::MayChange(std::int64_t rID)
     return MayChangeRecordNow(Facade(), rID);
 }
 
+bool CCodeListView::MayEdit(std::int64_t id)
+{
+    const std::int64_t rID = ReadRecord(id);
+    if (rID == 0) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+        return false;
+    }
+    return MayChange(rID);
+}
+
 void CCodeListView::HideSelection()
 {
     std::vector<s_GridSelItem> items;

@@ -98,6 +98,9 @@ protected:
     // The facade's write rule for the record as the database holds it now;
     // tells the user why not.
     bool MayChange(std::int64_t rID);
+    // Reads the row `id` again (ReadRecord) and asks MayChange before a cell
+    // of it is written; a row that is gone is said ("This record no longer exists !").
+    bool MayEdit(std::int64_t id);
     // The texts of the registration in the given columns (-1: none).
     void SetRegistrationCells(int row, const s_Registration& reg, int security, int writePermission, int language);
 

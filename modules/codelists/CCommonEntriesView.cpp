@@ -12,6 +12,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
@@ -263,11 +264,8 @@ bool CCommonEntriesView::SwitchActive(int gridRow, bool on)
         QTimer::singleShot(0, this, [this, id] { DropEntry(id); });
         return false;
     }
-    s_Registration reg;
-    facade->rID2RElem(entry.REG_ID, reg, false);
-    const auto right = facade->CheckRecordChange(zq::facade::RecordChange::Data, reg);
-    if (right != zq::facade::RecordRight::Allowed) {
-        AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" The change is not saved."), MB_ICONERROR);
+    if (const QString refusal = RecordRefusalNow(*facade, entry.REG_ID); !refusal.isEmpty()) {
+        AppMessageBox(refusal + QStringLiteral(" The change is not saved."), MB_ICONERROR);
         return false;
     }
     entry.SET0 = on ? (entry.SET0 | COMMON_ACTIVE) : (entry.SET0 & ~COMMON_ACTIVE);

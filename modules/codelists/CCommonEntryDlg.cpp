@@ -14,6 +14,7 @@
 #include "ui/CExtList.h"
 #include "ui/CTreeEdit.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -391,16 +392,16 @@ bool CCommonEntryDlg::Save(s_Common& copy)
     const QString prefix = IsShare() ? QStringLiteral("CCommonShareDlg::OnOK: ")
                                      : QStringLiteral("CCommonTranslationDlg::OnOK: ");
     CExtDatabase& db = facade->m_database;
-    if (copy.REG_ID != 0) {
-        s_Registration reg;
-        facade->rID2RElem(copy.REG_ID, reg, false);
-        const auto right = facade->CheckRecordChange(zq::facade::RecordChange::Data, reg);
-        if (right != zq::facade::RecordRight::Allowed) {
-            AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" The entry is not saved."), MB_ICONERROR);
+    const bool isNew = copy.REG_ID == 0;
+    // An entry's own data; a new one is filed under its roots, whose links change.
+    std::vector<std::int64_t> changed {copy.REG_ID};
+    if (isNew)
+        changed.assign(m_roots.begin(), m_roots.end());
+    for (const std::int64_t rID : changed)
+        if (const QString refusal = RecordRefusalNow(*facade, rID); !refusal.isEmpty()) {
+            AppMessageBox(refusal + QStringLiteral(" The entry is not saved."), MB_ICONERROR);
             return false;
         }
-    }
-    const bool isNew = copy.REG_ID == 0;
     try {
         if (!db.BeginTrans()) {
             CDBException e(SQL_ERROR);

@@ -21,6 +21,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -315,7 +316,7 @@ void CHierarchyStatView::Search()
     }
 
     const int found = static_cast<int>(result.found.size());
-    const int gridMax = s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    const int gridMax = zq::dyn::GridMax(s);
     if (gridMax > 0 && found > gridMax) {
         pending.Wait(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), 1, -1);
         result.found.resize(static_cast<std::size_t>(gridMax));

@@ -10,6 +10,7 @@
 #include "ui/CExtCombo.h"
 #include "ui/CExtList.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -201,9 +202,17 @@ bool CLindexElemView::EditInDialog(s_LindexElem& element)
     }
 }
 
+// The elements are the index list's data: a list marked deleted or gone
+// takes none (the rights rule, on the list as stored now).
+bool CLindexElemView::MayChangeList()
+{
+    CDynDatabase* facade = State().facade;
+    return facade && m_lindex.ID != 0 && MayChangeRecordNow(*facade, m_lindex.REG_ID);
+}
+
 void CLindexElemView::AddElement()
 {
-    if (m_lindex.ID == 0)
+    if (!MayChangeList())
         return;
     s_LindexElem element;
     element.REG_ID = m_lindex.REG_ID;
@@ -219,7 +228,7 @@ void CLindexElemView::DeleteElement()
 {
     CDynDatabase* facade = State().facade;
     const std::int64_t id = m_list->GetCaretKey();
-    if (!facade || id <= 0 || m_list->currentRow() < 0)
+    if (!facade || id <= 0 || m_list->currentRow() < 0 || !MayChangeList())
         return;
     CExtWaitCursor wait;
     if (!facade->m_tabLindexElem.Delete(facade->m_database, id))
@@ -235,7 +244,7 @@ void CLindexElemView::EditElement()
 {
     const std::int64_t id = m_list->GetCaretKey();
     const int index = IndexOfElement(id);
-    if (id <= 0 || index < 0 || m_list->currentRow() < 0)
+    if (id <= 0 || index < 0 || m_list->currentRow() < 0 || !MayChangeList())
         return;
     s_LindexElem element = m_elements[static_cast<std::size_t>(index)];
     if (!EditInDialog(element))

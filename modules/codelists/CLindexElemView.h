@@ -41,6 +41,8 @@ private:
     // or the user cancels.
     bool EditInDialog(s_LindexElem& element);
     int IndexOfElement(std::int64_t id) const;
+    // Whether the elements may change (the refusal shown).
+    bool MayChangeList();
 
     s_Lindex m_lindex;
     CLindexElemArray m_elements;

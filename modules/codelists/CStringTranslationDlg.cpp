@@ -11,11 +11,11 @@
 #include "core/TextUtil.h"
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
-#include "facade/RecordRights.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/DialogRunner.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CTranslationsDlg.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -535,14 +535,8 @@ bool CStringTranslationDlg::Save()
         return false;
     }
     // Writes are refused where the facade's rule denies them.
-    s_Registration reg;
-    if (f.rID2RElem(m_row.REG_ID, reg, false) != 1 || reg.ID == 0) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
-        return false;
-    }
-    if (const auto right = f.CheckRecordChange(zq::facade::RecordChange::Data, reg);
-        right != zq::facade::RecordRight::Allowed) {
-        AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" The translation is not saved."), MB_ICONERROR);
+    if (const QString refusal = RecordRefusalNow(f, m_row.REG_ID); !refusal.isEmpty()) {
+        AppMessageBox(refusal + QStringLiteral(" The translation is not saved."), MB_ICONERROR);
         return false;
     }
     // The versions written, and the language lists rebuilt from them: a save

@@ -14,6 +14,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,7 +101,7 @@ void CTabCommonView::Search()
         AppMessageBox(QStringLiteral("No records found"));
         return;  // the rows stay on screen until the next refresh
     }
-    const int gridMax = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    const int gridMax = zq::dyn::GridMax(s);
     if (gridMax > 0 && found.GetSize() > gridMax) {
         AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax));
         found.resize(static_cast<std::size_t>(gridMax));

@@ -85,9 +85,7 @@ void CTabCurrencyView::New()
 zq::win::LRESULT CTabCurrencyView::EditCell(s_GridCellChange& change, std::int64_t id)
 {
     CDAOTabCurrency* table = Table();
-    if (!table || ReadRecord(id) == 0)
-        return 0;
-    if (!MayChange(m_row.REG_ID))
+    if (!table || !MayEdit(id))
         return 0;
     switch (change.column) {
     case ColName: {

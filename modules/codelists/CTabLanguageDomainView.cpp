@@ -70,7 +70,7 @@ zq::win::LRESULT CTabLanguageDomainView::EditCell(s_GridCellChange& change, std:
 {
     if (change.column != ColName && change.column != ColDomain && change.column != ColActive)
         return 0;
-    if (ReadRecord(id) == 0 || !MayChange(m_row.REG_ID))
+    if (!MayEdit(id))
         return 0;
     s_LanguageDomain row = m_row;
     if (change.column == ColName)

@@ -101,7 +101,7 @@ zq::win::LRESULT CTabSpecialsView::EditCell(s_GridCellChange& change, std::int64
 {
     if (change.column != ColName && change.column != ColDescription)
         return 0;
-    if (ReadRecord(id) == 0 || !MayChange(m_row.REG_ID))
+    if (!MayEdit(id))
         return 0;
     const bool name = change.column == ColName;
     if (EditMultiStringColumn(QStringLiteral("SPECIALS"), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"),

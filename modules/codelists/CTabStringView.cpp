@@ -12,6 +12,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,11 +67,12 @@ void CTabStringView::Search(const QString& text)
     if (!State().facade)
         return;
     const bool shortStrings = m_short->isChecked();
-    const int gridMax = State().services->GetOptionInt(u"gridmax");
-    // The text is bound as a pattern of its own characters, the language is
-    // a number. One row more than gridmax tells that there are more.
-    const QString sql = QStringLiteral("SELECT ID FROM \"%1\" WHERE %2(ID, %3, ?) > 0")
-                            .arg(shortStrings ? QStringLiteral("STRING") : QStringLiteral("STRING2"),
+    const int gridMax = zq::dyn::GridMax(State().services);
+    // One row more than gridmax tells that there are more; the text is bound
+    // as a pattern of its own characters, the language is a number.
+    const QString first = gridMax > 0 ? QStringLiteral("FIRST %1 ").arg(gridMax + 1) : QString();
+    const QString sql = QStringLiteral("SELECT %1ID FROM \"%2\" WHERE %3(ID, %4, ?) > 0")
+                            .arg(first, shortStrings ? QStringLiteral("STRING") : QStringLiteral("STRING2"),
                                  shortStrings ? QStringLiteral("STRINGLIKE") : QStringLiteral("STRING2LIKE"))
                             .arg(ActualLanguage());
     const zq::frames::ListedRowsLimit limit =

@@ -14,6 +14,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCollator>
 #include <QGridLayout>
@@ -174,7 +175,7 @@ void CTabTranslationView::Search(const QString& text)
     if (!State().facade)
         return;
     CExtWaitCursor wait;
-    const int gridMax = State().services->GetOptionInt(u"gridmax");
+    const int gridMax = zq::dyn::GridMax(State().services);
     // The typed text is bound as a pattern of its own characters and matched
     // as the string search matches: Latin letters without regard to case
     // (UPPER rejects cheaply, FOLDLATIN decides). Languages and states are

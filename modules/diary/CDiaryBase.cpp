@@ -145,7 +145,8 @@ CDiaryBase::Statements CDiaryBase::GetStatements() const
     if (m_showTasks) {
         CDAOTabTask& tasks = *State().tasks;
         // Only the person's own link is joined, so a task comes once however
-        // many records it is linked to. A task without DURATION lasts 0 minutes.
+        // many records it is linked to. DURATION counts minutes (a timestamp
+        // plus a number would add days); a task without DURATION lasts 0 minutes.
         const QString select =
             QStringLiteral("SELECT %1, %2, %3 FROM %4 t, %5 r LEFT OUTER JOIN %6 rel ON r.ID = rel.REG_ID "
                            "AND rel.REL_INDEX = %7 AND rel.LINK_REG_ID = %8 ")
@@ -156,12 +157,12 @@ CDiaryBase::Statements CDiaryBase::GetStatements() const
             QStringLiteral("AND (t.RESPONSIBLE = %1 OR t.SUPERVISOR = %1 OR rel.LINK_REG_ID = %2)").arg(person, personRID);
         sql.tasks = select
             + QStringLiteral("WHERE t.REG_ID = r.ID AND t.\"DATE\" <= '%1' "
-                             "AND (t.\"DATE\" + COALESCE(t.DURATION, 0)) >= '%2' AND r.OTYPE <> %3 ")
+                             "AND DATEADD(COALESCE(t.DURATION, 0) MINUTE TO t.\"DATE\") >= '%2' AND r.OTYPE <> %3 ")
                   .arg(to, from, QString::number(TASK_KIND_RECURRENT))
             + whose;
         sql.recurrentTasks = select
             + QStringLiteral("WHERE t.REG_ID = r.ID AND t.\"REC_START\" <= '%1' "
-                             "AND (t.\"REC_END\" + COALESCE(t.DURATION, 0)) >= '%2' AND r.OTYPE = %3 ")
+                             "AND DATEADD(COALESCE(t.DURATION, 0) MINUTE TO t.\"REC_END\") >= '%2' AND r.OTYPE = %3 ")
                   .arg(to, from, QString::number(TASK_KIND_RECURRENT))
             + whose;
     }

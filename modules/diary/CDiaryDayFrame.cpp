@@ -61,11 +61,27 @@ void CDiaryDayFrame::OnInitialUpdate()
 {
     const CIniFile ini(zq::dyn::GuiIniPath(State().services));
     m_rightWidth = ini.GetInt(QStringLiteral("DIARY_SPLIT_WIDTH"), Section());
+    QString stored;
+    const bool widthStored = ini.GetString(QStringLiteral("DIARY_SPLIT_WIDTH"), stored, Section());
     if (!m_splitter->CreateStatic(50, DiaryFirstPaneID))
         return;
     // The grid first: the pages read its day and filter.
     m_grid->InitialUpdate();
     m_folder->CreateFolder(true);
+    // Until the user sizes it, the day grid is as wide as its calendar asks.
+    if (!widthStored)
+        m_rightWidth = m_grid->sizeHint().width();
+    // The width the user gives it is kept.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { SaveWidth(); });
+}
+
+void CDiaryDayFrame::SaveWidth()
+{
+    if (m_splitter->count() != 2)
+        return;
+    m_rightWidth = m_splitter->GetColumnWidth(1);
+    CIniFile ini(zq::dyn::GuiIniPath(State().services));
+    ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), m_rightWidth, Section());
 }
 
 CFrameView* CDiaryDayFrame::Page() const
@@ -77,11 +93,7 @@ bool CDiaryDayFrame::onCommand(UINT id)
 {
     switch (id) {
     case zq::frames::CmdSaveLayout:
-        if (m_splitter->count() == 2) {
-            m_rightWidth = m_splitter->GetColumnWidth(1);
-            CIniFile ini(zq::dyn::GuiIniPath(State().services));
-            ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), m_rightWidth, Section());
-        }
+        SaveWidth();
         return false;  // the grid saves its own part
     case CmdDayChanged:
     case CmdFilterChanged:
@@ -112,10 +124,10 @@ CFrameView* CDiaryDayFrame::CommandView() const
 
 bool CDiaryDayFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    // The right column's width applies once the splitter is shown with its size.
-    if (watched == m_splitter && event->type() == QEvent::Resize && !m_sized && m_splitter->count() == 2
-        && m_splitter->isVisible()) {
-        m_sized = true;
+    // The right column keeps its width whenever the window is sized or shown
+    // (an MDI window gets its size before it is shown).
+    if (watched == m_splitter && (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        && m_splitter->count() == 2) {
         zq::frames::SetFirstColumnWidth(m_splitter, 1, m_rightWidth);
         return false;
     }

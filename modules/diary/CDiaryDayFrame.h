@@ -36,6 +36,8 @@ protected:
 
 private:
     QString Section() const;
+    // Writes the day grid's width (DIARY_SPLIT_WIDTH).
+    void SaveWidth();
     CFrameView* Page() const;
     // The view commands go to: the grid while it has the focus, else the page.
     CFrameView* CommandView() const;
@@ -44,7 +46,6 @@ private:
     CFolderFrame* m_folder = nullptr;
     CDiaryDayOverView* m_grid = nullptr;
     int m_rightWidth = 0;
-    bool m_sized = false;
 };
 
 } // namespace zq::diary

@@ -41,6 +41,9 @@ enum : int { ColSubject = 0, ColTime, ColSymbol, ColRelation, ColStatus, DayGrid
 
 QDate ToDate(const CTimestamp& t) { return QDate(t.year, t.month, t.day); }
 
+// A new filter: the logged user's open notes, tasks, projects and deals.
+constexpr int NewFilterFlags = DIARY_ME | DIARY_NOTES_OPEN | DIARY_TASKS_OPEN | DIARY_PROJECTS_OPEN | DIARY_DEALS_OPEN;
+
 } // namespace
 
 CDiaryDayOverView::CDiaryDayOverView(QWidget* parent)
@@ -82,8 +85,10 @@ CDiaryDayOverView::CDiaryDayOverView(QWidget* parent)
 
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] { CalendarChanged(); });
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            FilterChanged();
+        if (m_filling)
+            return;
+        KeepSelectedFilter();
+        FilterChanged();
     });
     connect(add, &QPushButton::clicked, this, [this] { onCommand(IdAdd); });
     connect(edit, &QPushButton::clicked, this, [this] { onCommand(IdEdit); });
@@ -119,8 +124,11 @@ void CDiaryDayOverView::OnInitialUpdate()
     m_grid->SetOption(0);
     m_filters.SetFile(zq::dyn::GuiIniPath(State().services));
     m_grid->LoadLayout(CIniFile(m_filters.File()), LayoutSection());
-    if (CDynDatabase* facade = State().facade)
+    if (CDynDatabase* facade = State().facade) {
         m_filters.Read(*facade);
+        if (!m_filters.Stored())
+            AddFirstFilter(*facade);
+    }
     FillCombo();
     m_tabs->addTab(QStringLiteral("All"));
     m_day = DayStart(TimestampNow());
@@ -269,6 +277,33 @@ void CDiaryDayOverView::FilterChanged()
 
 // ---- named filters ---------------------------------------------------------------------
 
+void CDiaryDayOverView::AddFirstFilter(CDynDatabase& facade)
+{
+    // A new profile's diary shows the logged user's open items.
+    s_DynServices* s = State().services;
+    const std::int64_t key = s && s->GetTimeMs ? s->GetTimeMs() : 0;
+    if (key == 0)
+        return;
+    s_DiaryFilter filter;
+    filter.name = QStringLiteral("My items");
+    filter.flags = NewFilterFlags;
+    m_filters.entries.emplace(key, filter);
+    m_filters.defaultKey = key;
+    m_filters.Save(facade);
+}
+
+void CDiaryDayOverView::KeepSelectedFilter()
+{
+    // The filter chosen is the one the diary opens with next time.
+    const std::int64_t key = SelectedKey();
+    CDynDatabase* facade = State().facade;
+    if (!facade || key == m_filters.defaultKey || !m_filters.entries.count(key))
+        return;
+    m_filters.defaultKey = key;
+    m_filters.Save(*facade);
+    FillCombo();
+}
+
 void CDiaryDayOverView::AddFilter()
 {
     CDynDatabase* facade = State().facade;
@@ -280,7 +315,7 @@ void CDiaryDayOverView::AddFilter()
         taken << m_combo->itemText(i);
     s_DiaryFilter filter;
     filter.name = CDiaryFilterList::NewName(taken);
-    filter.flags = DIARY_ME | DIARY_NOTES_OPEN | DIARY_TASKS_OPEN | DIARY_PROJECTS_OPEN | DIARY_DEALS_OPEN;
+    filter.flags = NewFilterFlags;
     const std::int64_t key = s->GetTimeMs ? s->GetTimeMs() : 0;
     if (key == 0 || m_filters.entries.count(key)) {
         AppMessageBox(QStringLiteral("ID %1 is not unique").arg(key));
@@ -341,6 +376,7 @@ void CDiaryDayOverView::DeleteFilter()
     m_combo->removeItem(at);
     m_combo->setCurrentIndex(std::min(at, m_combo->count() - 1));
     m_filling = false;
+    KeepSelectedFilter();
     FilterChanged();
 }
 

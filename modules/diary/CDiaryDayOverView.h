@@ -60,6 +60,10 @@ private:
     void FilterChanged();
     void PostToFrame(unsigned command);
     void AddFilter();
+    // The filter a new profile starts with, made its default.
+    void AddFirstFilter(CDynDatabase& facade);
+    // Makes the selected filter the default, kept in the layout file.
+    void KeepSelectedFilter();
     void EditFilter();
     void DeleteFilter();
     void SaveInterface();

@@ -15,6 +15,7 @@ int CDiaryFilterList::Read(CDynDatabase& facade)
     defaultKey = 0;
     CExtStringArray lines;
     CIniFile(m_file).ReadSection(QString::fromUtf16(DiaryFilterSection), lines);
+    m_stored = !lines.empty();
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("DEFAULT="))) {
             defaultKey = line.mid(8).toLongLong();

@@ -29,6 +29,8 @@ public:
     // its key, with key 0, a refused filter text or a key already read is
     // skipped; the good lines are kept. The number of entries read.
     int Read(CDynDatabase& facade);
+    // FALSE when the last Read found no section at all (a new profile).
+    bool Stored() const { return m_stored; }
     // Writes the whole section. 0 when it could not be written (the section
     // too long for the layout file, or the file refused): a message says so,
     // the file stays as it was and the entries stay in memory.
@@ -41,6 +43,7 @@ public:
 
 private:
     QString m_file;
+    bool m_stored = false;
 };
 
 } // namespace zq::diary

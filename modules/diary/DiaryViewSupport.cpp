@@ -7,6 +7,7 @@
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/WindowMessages.h"
+#include "protocol/OptionDefaults.h"
 #include "ui/frames/RecordChange.h"
 
 #include <QPainter>
@@ -18,7 +19,9 @@ namespace zq::diary {
 zq::win::COLORREF DiaryBackground()
 {
     s_DynServices* s = State().services;
-    return s && s->GetOptionInt ? static_cast<zq::win::COLORREF>(s->GetOptionInt(u"diarycolorbkg")) : 0xFFFFFF;
+    if (s && s->GetOptionInt)
+        return static_cast<zq::win::COLORREF>(s->GetOptionInt(u"diarycolorbkg"));
+    return static_cast<zq::win::COLORREF>(zq::dyn::FindOptionDefault(u"diarycolorbkg")->value);
 }
 
 int DiaryOptionInt(const char16_t* name)

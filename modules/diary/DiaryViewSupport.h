@@ -22,7 +22,7 @@ namespace zq::diary {
 
 inline constexpr int DiaryFunctionPlace = 8;
 
-// Option diarycolorbkg (white without services).
+// Option diarycolorbkg (its default without services).
 zq::win::COLORREF DiaryBackground();
 // Option daymindiff as set (0 without services).
 int DiaryOptionInt(const char16_t* name);

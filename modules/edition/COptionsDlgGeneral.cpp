@@ -5,7 +5,9 @@
 
 #include "moduletables/CDAOTabGeographicClassification.h"
 
+#include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
+#include "protocol/OptionDefaults.h"
 
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"
@@ -80,7 +82,7 @@ bool COptionsDlgGeneral::OnInitDialog()
     CExtDatabase& db = facade->m_database;
     const std::int64_t language = s->GetActualLanguage();
 
-    m_gridMax->setText(QString::number(s->GetOptionInt(u"gridmax")));
+    m_gridMax->setText(QString::number(zq::dyn::GridMax(s)));
 
     m_country->ResetContent();
     if (CDAOTabGeographicClassification* geo = State().geographic) {
@@ -116,7 +118,15 @@ bool COptionsDlgGeneral::OnSetActive()
 
 bool COptionsDlgGeneral::OnKillActive()
 {
-    return true;
+    // A row limit the lists cannot use is refused here rather than replaced
+    // by the default when stored: the user keeps what was there.
+    const zq::dyn::s_OptionDefault& rule = *zq::dyn::FindOptionDefault(u"gridmax");
+    if (!m_initialised || zq::dyn::IsValidOptionText(rule, QString::number(LeadingNumber(m_gridMax->text()))))
+        return true;
+    AppMessageBox(QStringLiteral("Max. records per grid must be %1.").arg(zq::dyn::OptionRule(rule)));
+    m_gridMax->setFocus();
+    m_gridMax->selectAll();
+    return false;
 }
 
 void COptionsDlgGeneral::OnOK()

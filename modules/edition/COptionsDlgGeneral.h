@@ -23,7 +23,9 @@ public:
     bool OnInitDialog();
 
     // The preference sheet's calls: the page becomes current (first time in
-    // a sheet: OnInitDialog), is left (nothing is stored), the sheet is
+    // a sheet: OnInitDialog), is left (nothing is stored; a row limit that
+    // is not a whole number from 1 to the table's maximum keeps the user on
+    // the page with a message), the sheet is
     // confirmed (the options are stored and the language buttons relabelled)
     // or cancelled (nothing is stored).
     Q_INVOKABLE bool OnSetActive();

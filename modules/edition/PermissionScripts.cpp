@@ -12,13 +12,25 @@ namespace {
 
 constexpr int UserSpaceBit = 0x40;
 
-// The administrator's procedures by dialect; the login is bound.
+// The administrator's procedures by dialect; the login is bound. The
+// database's own triggers call the ZQ_ routines (schema/960_record_triggers.sql)
+// with grants of their own: no login calls them.
 QString ProcedureQuery(int dbType)
 {
     if (dbType == CExtDatabase::SqlAnywhere)
         return QStringLiteral("SELECT p.proc_name FROM SYS.SYSPROCEDURE p, SYS.SYSUSERPERM u WHERE p.CREATOR = "
                               "u.user_id AND UPPER(user_name) = UPPER(?)");
-    return QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$OWNER_NAME = UPPER(?)");
+    return QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$OWNER_NAME = UPPER(?) AND "
+                          "RDB$PROCEDURE_NAME NOT STARTING WITH 'ZQ_'");
+}
+
+// What every client reads and writes beside the tables of ATABLE: the
+// journal its cache refresh reads and the connection's record list.
+void AddJournalGrants(const std::function<void(const QString&)>& add)
+{
+    for (const char* view : {"JTABLE", "JCOUNT", "JSTATE", "JDELETE"})
+        add(QStringLiteral("GRANT SELECT ON %1 TO %user%").arg(QLatin1String(view)));
+    add(QStringLiteral("GRANT SELECT, INSERT, DELETE ON CONNTMP TO %user%"));
 }
 
 } // namespace
@@ -71,10 +83,12 @@ void AddPermissionScripts(CDynDatabase& facade, const std::function<void(const Q
     // account reader) and PSQL ones (the text searches): without it every
     // login but the administrator fails on them.
     if (dbType == CExtDatabase::Firebird) {
+        AddJournalGrants(add);
         CExtStringArray functions;
         db.SQL(functions,
                QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$OWNER_NAME = UPPER(?) AND "
-                              "RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                              "RDB$PACKAGE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                              "RDB$FUNCTION_NAME NOT STARTING WITH 'ZQ_'"),
                true, {zq::db::QueryParam::Text(admin)});
         for (const QString& name : functions)
             add(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %user%").arg(QuoteIdentifier(name)));

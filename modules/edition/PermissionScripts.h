@@ -1,6 +1,7 @@
 // The permission statements for local database users: one GRANT per table
 // listed in ATABLE (full rights on user-space tables, reading elsewhere) and
-// one per stored procedure of the database administrator. "%user%" stands
+// one per stored procedure and function of the database administrator, with
+// reading the journal and using CONNTMP on Firebird. "%user%" stands
 // for the login; the host puts in a validated login when it grants.
 #pragma once
 

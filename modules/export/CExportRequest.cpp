@@ -20,7 +20,7 @@ std::int64_t g_methodCounter = 0;
 
 QString Report(const QString& expression, const QString& message)
 {
-    return FormatString(u"<%s> - Error: %s", expression, message);
+    return CParserError::Report(expression, message);
 }
 
 // The part of text an expression was read from, without its terminating ";".

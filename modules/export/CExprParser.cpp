@@ -24,31 +24,57 @@ s_ExprNode Pending(s_ExprNode::Kind kind, const QString& name)
 
 void CExprParser::Parse(const QString& text)
 {
-    m_text = text;
-    m_reader = CExprReader(text);
+    // The reader sees one character more than an expression may have: enough
+    // to tell that it goes on, without reading (or copying) the rest. Without
+    // a ";" in that much the expression cannot end in time: refused unread.
+    const qsizetype limit = m_limits.maxLength;
+    if (text.size() > limit && !QStringView(text).left(limit + 1).contains(u';')) {
+        m_consumed = 0;
+        m_root = -1;
+        m_nodes.clear();
+        m_arguments.clear();
+        throw CParserError::At(CParserError::TooLong, limit);
+    }
+    m_text = text.size() > limit ? text.left(limit + 1) : text;
+    m_reader = CExprReader(m_text);
     m_lookahead.clear();
     m_nodes.clear();
     m_arguments.clear();
     m_root = -1;
     m_answerApplied = m_directiveFound = m_tableFlag = false;
     m_tableRowOffset = 1;
+    const auto finish = [this] {
+        m_consumed = m_reader.Consumed();
+        m_lookahead.clear();
+        m_text.clear();
+        m_reader = CExprReader();
+    };
+    const auto tooLong = [&](qsizetype position) { return m_reader.Consumed() > limit || position > limit; };
     try {
         m_root = ParseExpression(0);
         const s_ExprToken& rest = Peek();
         if (rest.type != s_ExprToken::End)
             throw CParserError::Expecting(CParserError::ExpectEnd, rest.start);
-    } catch (const CParserError&) {
-        m_consumed = m_reader.Consumed();
+    } catch (const CParserError& e) {
+        // Whatever went wrong past the limit (the cut text ended early, or
+        // the reading stopped at it), the expression is too long.
+        const bool cut = e.GetCode() != CParserError::TooLong && tooLong(e.GetPosition());
+        finish();
         m_root = -1;
+        if (cut)
+            throw CParserError::At(CParserError::TooLong, limit);
         throw;
     }
-    m_consumed = m_reader.Consumed();
+    finish();
 }
 
 const s_ExprToken& CExprParser::Peek(std::size_t ahead)
 {
-    while (m_lookahead.size() <= ahead)
+    while (m_lookahead.size() <= ahead) {
         m_lookahead.push_back(m_reader.Read());
+        if (m_reader.Consumed() > m_limits.maxLength)
+            throw CParserError::At(CParserError::TooLong, m_limits.maxLength);
+    }
     return m_lookahead[ahead];
 }
 
@@ -156,15 +182,19 @@ int CExprParser::AddLiteral(const s_ExprToken& token)
     case s_ExprToken::Integer: node.value = s_ExprValue::FromInteger(token.integer); break;
     case s_ExprToken::Real: node.value = s_ExprValue::FromReal(token.real); break;
     case s_ExprToken::Character: node.value = s_ExprValue::FromCharacter(token.character); break;
-    default: node.value = s_ExprValue::FromText(token.text); break;
+    default:
+        if (token.text.size() > m_limits.maxValueLength)
+            throw CParserError::At(CParserError::ValueTooLong, token.start);
+        node.value = s_ExprValue::FromText(token.text);
+        break;
     }
     return AddNode(std::move(node));
 }
 
 void CExprParser::CopyFrom(const CExprParser& other)
 {
-    m_text = other.m_text;
     m_consumed = other.m_consumed;
+    m_limits = other.m_limits;
     m_nodes = other.m_nodes;
     m_arguments = other.m_arguments;
     m_root = other.m_root;
@@ -181,26 +211,52 @@ std::optional<s_ExprValue> CExprParser::Evaluate(const CExportResponse* answer, 
     if (m_root < 0)
         return std::nullopt;
     for (s_ExprNode& node : m_nodes) {
-        if (node.value)
+        if (node.value || node.consumed)
             continue;
+        // A method's arguments went into the request: only its answer is missing.
+        if (node.requested) {
+            if (answer)
+                TakeAnswer(node, *answer);
+            continue;
+        }
         if (node.kind == s_ExprNode::Identifier) {
             if (!ReduceName(node, answer, execute))
                 return std::nullopt;
             continue;
         }
-        m_values.clear();
-        for (int i = 0; i < node.argumentCount; ++i) {
-            const s_ExprNode& argument = m_nodes[static_cast<std::size_t>(m_arguments[static_cast<std::size_t>(node.firstArgument + i)])];
-            if (!argument.value)
-                break;
-            m_values.push_back(*argument.value);
-        }
-        if (static_cast<int>(m_values.size()) < node.argumentCount)
+        if (!TakeArguments(node))
             continue;  // an argument still has no value
         if (!ReduceGroup(node, answer, execute))
             return std::nullopt;
     }
     return m_nodes[static_cast<std::size_t>(m_root)].value;
+}
+
+// The arguments' values into m_values once every one has a value. They are
+// moved: the node is reduced from them now and no other node reads them. A
+// directive's arguments are copied, as it may be met again.
+bool CExprParser::TakeArguments(const s_ExprNode& node)
+{
+    const auto argument = [&](int i) -> s_ExprNode& {
+        return m_nodes[static_cast<std::size_t>(m_arguments[static_cast<std::size_t>(node.firstArgument + i)])];
+    };
+    for (int i = 0; i < node.argumentCount; ++i) {
+        if (!argument(i).value)
+            return false;
+    }
+    const bool keep = node.builtin && node.builtin->IsDirective();
+    m_values.clear();
+    for (int i = 0; i < node.argumentCount; ++i) {
+        s_ExprNode& from = argument(i);
+        if (keep) {
+            m_values.push_back(*from.value);
+            continue;
+        }
+        m_values.push_back(std::move(*from.value));
+        from.value.reset();
+        from.consumed = true;
+    }
+    return true;
 }
 
 bool CExprParser::ReduceName(s_ExprNode& node, const CExportResponse* answer, bool execute)
@@ -267,6 +323,8 @@ void CExprParser::TakeAnswer(s_ExprNode& node, const CExportResponse& answer)
 
 void CExprParser::SetValue(s_ExprNode& node, std::optional<s_ExprValue> value)
 {
+    if (value && value->type == s_ExprValue::Text && value->text.size() > m_limits.maxValueLength)
+        throw CParserError::At(CParserError::ValueTooLong, 0);
     node.value = std::move(value);
     node.pending = !node.value;
 }

@@ -6,6 +6,9 @@
 // before its call or operator, the subtrees from left to right. Walking them
 // in that order reduces the expression bottom-up as the leaf list of the
 // language does, so methods enter the request in the order of the text.
+// A value is kept only until its parent is reduced: the parent takes it
+// over (a text moves, it is not copied), so a chain "a" + "b" + ... holds
+// one running text and costs time and memory in proportion to its length.
 #pragma once
 
 #include "modules/export/ExprBuiltins.h"
@@ -32,9 +35,18 @@ struct s_ExprNode {
     int argumentCount = 0;
     bool pending = false;         // identifiers, calls and operators until they have a value
     bool requested = false;       // a method was put into the request for it
+    bool consumed = false;        // its parent took its value: nothing is kept for it
     std::int64_t mID = -1;
     std::optional<s_ExprValue> value;
     const s_ExprBuiltin* builtin = nullptr;
+};
+
+// How much one expression may cost: the characters read for it (a
+// terminating ";" included) and the characters of any value it computes or
+// is answered (a text). More fails with code 10 or 11.
+struct s_ExprLimits {
+    qsizetype maxLength = 1 << 20;
+    qsizetype maxValueLength = 1 << 24;
 };
 
 class CExprParser
@@ -44,6 +56,10 @@ public:
     static constexpr int MaxDepth = 200;
 
     explicit CExprParser(CExportRequest* owner = nullptr) : m_owner(owner) {}
+
+    // For this parser's later Parse and Evaluate calls.
+    void SetLimits(const s_ExprLimits& limits) { m_limits = limits; }
+    const s_ExprLimits& GetLimits() const { return m_limits; }
 
     // Reads the whole text (up to a terminating ";") as one expression.
     void Parse(const QString& text);
@@ -57,7 +73,7 @@ public:
     // directive was met.
     std::optional<s_ExprValue> Evaluate(const CExportResponse* answer, bool execute);
 
-    // A copy of other's nodes and values, without an owner.
+    // A copy of other's nodes, values and limits, without an owner.
     void CopyFrom(const CExprParser& other);
 
     void SetRowIndex(int row) { m_rowIndex = row; }
@@ -80,6 +96,7 @@ private:
     int AddLiteral(const s_ExprToken& token);
 
     // Evaluation steps; false when a directive ends the evaluation.
+    bool TakeArguments(const s_ExprNode& node);
     bool ReduceName(s_ExprNode& node, const CExportResponse* answer, bool execute);
     bool ReduceGroup(s_ExprNode& node, const CExportResponse* answer, bool execute);
     void Request(s_ExprNode& node, std::vector<QString> parameters);
@@ -87,6 +104,8 @@ private:
     void SetValue(s_ExprNode& node, std::optional<s_ExprValue> value);
     void RunDirective(const s_ExprBuiltin& directive, std::span<const s_ExprValue> args);
 
+    // The text and its reader while Parse runs; nothing of the text is kept
+    // afterwards (the caller may go on to change its own copy in place).
     QString m_text;
     CExprReader m_reader;
     std::vector<s_ExprToken> m_lookahead;  // at most three tokens
@@ -96,6 +115,7 @@ private:
     std::vector<int> m_arguments;
     int m_root = -1;
     std::vector<s_ExprValue> m_values;  // the arguments of the group being reduced
+    s_ExprLimits m_limits;
 
     CExportRequest* m_owner;
     bool m_answerApplied = false;

@@ -1,6 +1,8 @@
 // CParserError: the fixed texts of the expression errors.
 #include "modules/export/CParserError.h"
 
+#include "core/FormatString.h"
+
 namespace {
 
 QString FixedText(int code)
@@ -13,6 +15,8 @@ QString FixedText(int code)
     case CParserError::BadNumber: return QStringLiteral("Error in number literal.");
     case CParserError::LateMethod: return QStringLiteral("Methods from sever called repeatedly.");
     case CParserError::TooDeep: return QStringLiteral("Expression nested too deeply.");
+    case CParserError::TooLong: return QStringLiteral("Expression too long.");
+    case CParserError::ValueTooLong: return QStringLiteral("Expression value too long.");
     default: return {};
     }
 }
@@ -38,4 +42,10 @@ CParserError CParserError::At(int code, qsizetype position)
 CParserError CParserError::Expecting(int expectation, qsizetype position)
 {
     return CParserError(Expected, QStringLiteral("Expected ") + ExpectedText(expectation), position, expectation);
+}
+
+QString CParserError::Report(const QString& expression, const QString& message)
+{
+    const QString shown = expression.size() > ReportedLength ? expression.left(ReportedLength) + QStringLiteral("...") : expression;
+    return FormatString(u"<%s> - Error: %s", shown, message);
 }

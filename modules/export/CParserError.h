@@ -21,6 +21,8 @@ public:
         ExchangeFailed = 7,
         LateMethod = 8,
         TooDeep = 9,
+        TooLong = 10,
+        ValueTooLong = 11,
     };
     // What code 5 expected (the detail).
     enum Expectation : int { ExpectEnd = 1, ExpectIdentifier, ExpectComma, ExpectLeftParen, ExpectRightParen };
@@ -34,6 +36,12 @@ public:
     qsizetype GetPosition() const { return m_position; }
     int GetDetail() const { return m_detail; }
     QString GetMessage() const override { return m_message; }
+
+    // "<expression> - Error: message", the line a failed expression shows; an
+    // expression longer than ReportedLength characters shows its beginning
+    // and "...".
+    static constexpr qsizetype ReportedLength = 200;
+    static QString Report(const QString& expression, const QString& message);
 
     // The errors with a fixed text, at their position.
     static CParserError At(int code, qsizetype position);

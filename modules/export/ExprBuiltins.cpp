@@ -8,7 +8,7 @@
 
 namespace {
 
-using Args = std::span<const s_ExprValue>;
+using Args = std::span<s_ExprValue>;
 
 bool Are(Args args, int first, int second)
 {
@@ -42,8 +42,13 @@ s_ExprValue Add(const s_ExprBuiltin& self, Args args)
         return s_ExprValue::FromInteger(Wrap(U(args[0].integer) + U(args[1].integer)));
     if (AreNumbers(args))
         return s_ExprValue::FromReal(args[0].AsReal() + args[1].AsReal());
-    if (Are(args, s_ExprValue::Text, s_ExprValue::Text))
-        return s_ExprValue::FromText(args[0].text + args[1].text);
+    if (Are(args, s_ExprValue::Text, s_ExprValue::Text)) {
+        // The left text is the chain's running value: appended to in place,
+        // a chain of n additions costs n steps, not n copies of the text so far.
+        QString text = std::move(args[0].text);
+        text += args[1].text;
+        return s_ExprValue::FromText(std::move(text));
+    }
     self.Fail();
 }
 
@@ -88,7 +93,7 @@ s_ExprValue Remove(const s_ExprBuiltin& self, Args args)
 {
     if (!TextAndCharacter(args))
         self.Fail();
-    QString text = args[0].text;
+    QString text = std::move(args[0].text);
     text.remove(QChar(args[1].character));
     return s_ExprValue::FromText(text);
 }

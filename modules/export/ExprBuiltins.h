@@ -1,7 +1,8 @@
 // The nine built-in names of the expression language, found without regard
 // to case: the directives TABLE1 and TABLE2 and the functions + - * / REMOVE
 // TRIML TRIMR. A function given the wrong number or types of arguments fails
-// with code 6 and its own message.
+// with code 6 and its own message. Functions may take their arguments apart
+// (a text is moved into the result, not copied).
 #pragma once
 
 #include "modules/export/ExprValue.h"
@@ -12,7 +13,7 @@
 #include <span>
 
 struct s_ExprBuiltin {
-    using Function = s_ExprValue (*)(const s_ExprBuiltin& self, std::span<const s_ExprValue> args);
+    using Function = s_ExprValue (*)(const s_ExprBuiltin& self, std::span<s_ExprValue> args);
 
     const char16_t* name;
     Function function;      // null for a directive

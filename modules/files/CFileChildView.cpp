@@ -15,6 +15,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RowMark.h"
 #include "ui/frames/SelectionDrag.h"
@@ -287,13 +288,9 @@ void CFileChildView::AttachExisting()
         return;
     CExtWaitCursor wait;
     CExtDatabase& db = s.facade->m_database;
-    // A folder's content belongs to the folder, an attachment to the document.
-    s_Registration owner;
-    s.facade->rID2RElem(IsFolder() ? m_parent.ID : chosen, owner, false);
-    if (owner.ID == 0 || !s.facade->MayChange(zq::facade::RecordChange::Data, owner)) {
-        AppMessageBox(QStringLiteral("You may not change the links of this record: access denied"), MB_ICONERROR);
+    // The link changes both records it joins: the chosen one and this one.
+    if (!MayChangeRecordNow(*s.facade, chosen) || !MayChangeRecordNow(*s.facade, m_parent.ID))
         return;
-    }
     s_ObjectRelation2 link;
     link.REG_ID = IsFolder() ? m_parent.ID : chosen;
     link.LINK_REG_ID = IsFolder() ? chosen : m_parent.ID;
@@ -457,8 +454,11 @@ LRESULT CFileChildView::OnDrop(const zq::grid::s_RecordDrop& drop)
     std::int64_t source = 0;
     if (move) {
         source = s.facade->RID2rID(zq::grid::FixedFieldText(drop.info.sourceRID), true);
-        if (source <= 0)
+        if (source <= 0) {
+            // The folder they are moved out of is gone: said, not dropped quietly.
+            AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
             return 0;
+        }
     }
     ZqIDList rIDs;
     for (const QString& rid : drop.rids) {
@@ -466,7 +466,9 @@ LRESULT CFileChildView::OnDrop(const zq::grid::s_RecordDrop& drop)
         if (rID > 0 && rID != m_parent.ID)
             rIDs.Add(rID);
     }
-    if (rIDs.IsEmpty())
+    // The host's run checks the dropped documents; this record changes too,
+    // and so does the folder they are moved out of.
+    if (rIDs.IsEmpty() || !MayChangeRecordNow(*s.facade, m_parent.ID) || (move && !MayChangeRecordNow(*s.facade, source)))
         return 0;
     const int reverse = IsFolder() ? 0 : 1;
     ZqIDList changed = rIDs;

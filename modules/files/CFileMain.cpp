@@ -17,6 +17,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -269,15 +270,8 @@ void CFileMain::UpdateContent()
         name = chosen;
 
     // Replacing the content changes the record: the rights rule decides.
-    s_Registration stored;
-    if (s.facade->rID2RElem(GetRegID(), stored, false) != 1 || stored.ID != GetRegID()) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+    if (!MayChangeRecordNow(*s.facade, GetRegID()))
         return;
-    }
-    if (!s.facade->MayChange(zq::facade::RecordChange::Data, stored)) {
-        AppMessageBox(QStringLiteral("You may not change this record: access denied"), MB_ICONERROR);
-        return;
-    }
     s_File3 row = m_file;
     row.NAME = name;
     WriteRow(row, Registration().OTYPE, path, context.WorkDir(), false, QStringLiteral("CFileMain::Update"));

@@ -3,6 +3,7 @@
 #include "modules/files/CTabFile3View.h"
 
 #include "modules/files/DocumentOpen.h"
+#include "modules/files/FileUnlink.h"
 #include "modules/files/FilesModule.h"
 #include "modules/files/FilesTables.h"
 
@@ -18,6 +19,8 @@
 #include "ui/frames/CTabDir4View.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
+#include "ui/frames/MayChangeRecordNow.h"
+#include "ui/frames/SearchScope.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RowMark.h"
@@ -27,6 +30,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -113,7 +117,7 @@ void CTabFile3View::OnInitialUpdate()
     }
     s_DynServices* s = FileViewServices();
     InitFileGrid(*m_grid, s);
-    m_rowLimit = s && s->GetOptionInt ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadFileGridLayout(*m_grid, s, this, FileManagerListID);
     if (s && s->RegisterChangeWindow)
         s->RegisterChangeWindow(this);
@@ -177,12 +181,9 @@ void CTabFile3View::SearchFilterName()
     CDAOTabFile3* files = State().files;
     if (!facade || !files)
         return;
-    std::int64_t node = m_tree ? m_tree->GetSelectedRecord() : 0;
-    if (node == 0 && m_tree)
-        node = m_tree->GetMarkedRecord();
-    const bool allDocuments = m_ignoreTree->isChecked();
-    if (node == 0 && !allDocuments)
-        return;
+    // With no folder to limit it (none selected, an empty tree) Find searches every document.
+    const std::int64_t node = zq::frames::SearchScopeOf(m_tree.data(), false).node;
+    const bool allDocuments = node == 0 || m_ignoreTree->isChecked();
     // The typed text is bound: quotes are plain characters, while % and _
     // keep their meaning as wildcards of LIKE.
     const zq::db::QueryParam pattern = zq::db::QueryParam::Text(QLatin1Char('%') + m_text->text() + QLatin1Char('%'));
@@ -332,7 +333,15 @@ void CTabFile3View::StoreFiles()
     const FilesContext context = ModuleContext();
     if (!context.files)
         return;
-    AddPickedFiles(context, State().lastPickedPath, Templates(), this);
+    ListAdded(AddPickedFiles(context, State().lastPickedPath, Templates(), this));
+}
+
+void CTabFile3View::ListAdded(const std::vector<FileEntry>& entries)
+{
+    // Documents made here are listed at once, whatever the list showed.
+    for (const FileEntry& entry : entries)
+        if (entry.rID > 0)
+            UpdateRow(entry.rID, true, true);
 }
 
 void CTabFile3View::NewFolder()
@@ -369,6 +378,9 @@ void CTabFile3View::AddExisting()
     std::int64_t chosen = 0;
     if (!s->SelectRelRecord(&chosen, FolderContentRelation, directory, 0, 1, nullptr, 0) || chosen <= 0)
         return;
+    // The chosen record's links change too; the folder is asked again after the picker.
+    if (!MayChangeRecordNow(*facade, chosen) || !MayChangeRecordNow(*facade, directory))
+        return;
     CExtDatabase& db = facade->m_database;
     try {
         s_ObjectRelation2 link;
@@ -392,27 +404,13 @@ void CTabFile3View::AddExisting()
     UpdateRow(chosen, true, true);
 }
 
-void CTabFile3View::RemoveLink(const s_Registration* parent, const s_Registration* record, void*)
-{
-    CDynDatabase* facade = FileViewFacade();
-    if (!facade || !parent || !record || record->OID != FileTableID)
-        return;
-    // Inside the host's transaction: an error goes on to the host, which rolls back.
-    s_ObjectRelation2 link;
-    const bool found = parent->OID == FileTableID
-        ? facade->m_tabObjectRelation2.Find(facade->m_database, parent->ID, record->ID, FolderContentRelation, &link)
-        : facade->m_tabObjectRelation2.Find(facade->m_database, record->ID, parent->ID, AttachedFileRelation, &link);
-    if (found && link.ID != 0)
-        facade->m_tabObjectRelation2.Delete(facade->m_database, link.ID);
-}
-
 void CTabFile3View::DeleteSelected()
 {
     s_DynServices* s = FileViewServices();
     ZqIDList rIDs;
     if (!s || !s->RID_DeleteRel || !GetSelectedRIDs(rIDs))
         return;
-    s->RID_DeleteRel(&rIDs, GetParentRecord(), 1, 1, reinterpret_cast<void*>(&CTabFile3View::RemoveLink), nullptr);
+    s->RID_DeleteRel(&rIDs, GetParentRecord(), 1, 1, reinterpret_cast<void*>(&FileUnlinkCallback), nullptr);
     if (!rIDs.IsEmpty() && s->NotifyRecordsChanged)
         s->NotifyRecordsChanged(&rIDs, 1);
 }
@@ -604,7 +602,7 @@ bool CTabFile3View::eventFilter(QObject* watched, QEvent* event)
         drop->accept();
         const FilesContext context = ModuleContext();
         if (context.files)
-            AddDroppedFiles(context, drop->mimeData(), Templates(), this);
+            ListAdded(AddDroppedFiles(context, drop->mimeData(), Templates(), this));
         return true;
     }
     default:

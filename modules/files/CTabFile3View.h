@@ -74,6 +74,8 @@ private:
     void DeleteSelected();
     void AddExisting();
     void StoreFiles();
+    // Lists the documents stored from this view.
+    void ListAdded(const std::vector<zq::files::FileEntry>& entries);
     void NewFolder();
     bool AddEnabled(bool folder);
     bool ViewFileEnabled();
@@ -86,7 +88,6 @@ private:
     CObjectRelation2Array Templates();
     // The item of the grid's current row; null when there is none.
     const zq::files::s_FileListItem* CurrentItem();
-    static void RemoveLink(const s_Registration* parent, const s_Registration* record, void* context);
 
     CExtGrid* m_grid = nullptr;
     QLineEdit* m_text = nullptr;

@@ -5,6 +5,7 @@
 #include "modules/files/FilesTables.h"
 
 #include "facade/CDynDatabase.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <type_traits>
 
@@ -17,6 +18,9 @@ void FileUnlinkCallback(const s_Registration* parent, const s_Registration* reco
     CDynDatabase* facade = State().facade;
     if (!facade || !parent || !record || record->OID != FileTableID)
         return;
+    // The link joins both: the document and the record it is removed from change.
+    RequireRecordChangeNow(*facade, *record);
+    RequireRecordChangeNow(*facade, *parent);
     CExtDatabase& db = facade->m_database;
     s_ObjectRelation2 link;
     const bool found = parent->OID == FileTableID

@@ -17,11 +17,14 @@
 #include "ui/FillComboFromTable.h"
 #include "ui/WindowHelpers.h"
 
+#include "dialogs/CPendingDlgThr.h"
+
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CTimestamp.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -36,6 +39,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace zq::mail {
 namespace {
 
@@ -47,6 +52,9 @@ std::vector<QPointer<CEMailImportDlg>>& OpenImportDialogs()
 }
 
 constexpr int MailTitleLength = 32;
+// A matching of this many addresses and attachments or more (a few
+// statements' worth) shows its progress.
+constexpr std::size_t MatchProgressShownFrom = 400;
 
 const zq::win::ImageList* MailSmallImages()
 {
@@ -99,7 +107,7 @@ CEMailImportDlg::CEMailImportDlg(std::vector<s_MailMessage> messages, std::uniqu
     : QDialog(nullptr), m_messages(std::move(messages)), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("CEMailImportDlg"));
-    setWindowTitle(QStringLiteral("Import MS Outlook message"));
+    setWindowTitle(QStringLiteral("Import messages from the mail folder"));
     setModal(false);
     zq::win::setCtrlId(this, IDD_MailImport);
     QFont font(QStringLiteral("Arial"));
@@ -237,12 +245,15 @@ void CEMailImportDlg::ShowMessage(int index)
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(TabAllAccounts);
     }
-    BuildMatches(message, m_addresses, m_files);
-    // A text a note cannot hold whole goes in as the message file too.
-    if (BodyTooLongForNote(message.body) && !message.attachments.empty()) {
-        const int whole = FindFileMatch(m_files, message.attachments.back().name);
-        if (whole >= 0)
-            m_files[std::size_t(whole)].flags &= ~MatchSkip;
+    Match(message);
+    // The message's attachments are stored with it unless the user skips
+    // them; the whole message (the last file, whatever the others are named)
+    // only when the note cannot hold its text.
+    if (!m_files.empty()) {
+        if (BodyTooLongForNote(message.body))
+            m_files.back().flags &= ~MatchSkip;
+        else
+            m_files.back().flags |= MatchSkip;
     }
     m_position->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(m_messages.size()));
     m_subject->setText(message.subject);
@@ -252,6 +263,30 @@ void CEMailImportDlg::ShowMessage(int index)
     m_notice->setVisible(!notice.isEmpty());
     FillList();
     WarnIfImported(message);
+}
+
+// The matching of a message with many recipients or attachments shows its
+// progress with Cancel; a cancelled one leaves the rest not found (Refresh
+// looks up the selected rows).
+void CEMailImportDlg::Match(const s_MailMessage& message)
+{
+    std::optional<CPendingDlgThr> progress;
+    const MatchProgress onProgress = [&](std::size_t done, std::size_t total) {
+        if (total < MatchProgressShownFrom)
+            return true;
+        const bool opening = !progress;
+        if (opening)
+            progress.emplace(2, 2, QString(), QStringLiteral("Importing messages"));
+        progress->SetText(QStringLiteral("Matching message %1: %2 / %3").arg(m_index + 1).arg(done).arg(total));
+        // Shown at once (polling serves it only now and then), and a Cancel
+        // pressed from then on counts.
+        if (opening)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return progress->IsPressed(2) == 0;
+    };
+    BuildMatches(message, m_addresses, m_files, onProgress);
+    if (progress)
+        progress->Destroy();
 }
 
 QString CEMailImportDlg::Notice(const s_MailMessage& message) const
@@ -309,7 +344,7 @@ void CEMailImportDlg::FillList()
     if (IsAddressTab(tab)) {
         for (std::size_t i = 0; i < message.recipients.size(); ++i) {
             const s_MailRecipient& r = message.recipients[i];
-            const int key = FindAddressMatch(m_addresses, r);
+            const int key = m_addresses.Find(r);
             if (key < 0 || !ShowsRecipient(tab, r.type))
                 continue;
             const int row = m_list->InsertItem(r.name, key);
@@ -317,14 +352,12 @@ void CEMailImportDlg::FillList()
             SetAddressRow(m_list->topLevelItem(row), r, m_addresses[std::size_t(key)]);
         }
     } else if (tab == TabAttachments) {
-        for (std::size_t i = 0; i < message.attachments.size(); ++i) {
-            const s_MailAttachment& a = message.attachments[i];
-            const int key = FindFileMatch(m_files, a.name);
-            if (key < 0)
-                continue;
-            const int row = m_list->InsertItem(a.name, key);
+        // Each attachment its own row, keyed by its position.
+        const std::vector<QString> names = AttachmentRowNames(message.attachments);
+        for (std::size_t i = 0; i < message.attachments.size() && i < m_files.size(); ++i) {
+            const int row = m_list->InsertItem(names[i], std::int64_t(i));
             m_rowSources.push_back(int(i));
-            SetFileRow(m_list->topLevelItem(row), a, m_files[std::size_t(key)]);
+            SetFileRow(m_list->topLevelItem(row), names[i], m_files[i]);
         }
     } else if (tab == TabDefault && message.parent != 0 && State().facade) {
         CDynDatabase& facade = *State().facade;
@@ -344,9 +377,9 @@ void CEMailImportDlg::SetAddressRow(QTreeWidgetItem* item, const s_MailRecipient
     item->setIcon(0, MailIcon(MarkImage(match.flags)));
 }
 
-void CEMailImportDlg::SetFileRow(QTreeWidgetItem* item, const s_MailAttachment& attachment, const s_MailFileMatch& match)
+void CEMailImportDlg::SetFileRow(QTreeWidgetItem* item, const QString& shownName, const s_MailFileMatch& match)
 {
-    const QStringList texts = FileRowTexts(attachment, match);
+    const QStringList texts = FileRowTexts(shownName, match);
     for (int c = 0; c < int(texts.size()); ++c)
         item->setText(c, texts[c]);
     item->setIcon(0, MailIcon(MarkImage(match.flags)));
@@ -357,14 +390,34 @@ void CEMailImportDlg::RedrawRows(std::int64_t key)
 {
     const int tab = CurrentTab();
     const s_MailMessage& message = m_messages[std::size_t(m_index)];
+    if (tab == TabAttachments) {
+        // One row per attachment, at its position.
+        if (key >= 0 && key < m_list->topLevelItemCount() && std::size_t(key) < m_files.size())
+            SetFileRow(m_list->topLevelItem(int(key)), m_list->topLevelItem(int(key))->text(0), m_files[std::size_t(key)]);
+        return;
+    }
+    if (!IsAddressTab(tab))
+        return;
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         if (m_list->GetItemKey(row) != key)
             continue;
         const int source = m_rowSources[std::size_t(row)];
-        if (IsAddressTab(tab))
-            SetAddressRow(m_list->topLevelItem(row), message.recipients[std::size_t(source)], m_addresses[std::size_t(key)]);
-        else if (tab == TabAttachments)
-            SetFileRow(m_list->topLevelItem(row), message.attachments[std::size_t(source)], m_files[std::size_t(key)]);
+        SetAddressRow(m_list->topLevelItem(row), message.recipients[std::size_t(source)], m_addresses[std::size_t(key)]);
+    }
+}
+
+// After a change to many matches: each row once, not each row per match.
+void CEMailImportDlg::RedrawAllRows()
+{
+    if (!IsAddressTab(CurrentTab()))
+        return;
+    const s_MailMessage& message = m_messages[std::size_t(m_index)];
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        const std::int64_t key = m_list->GetItemKey(row);
+        if (key < 0)
+            continue;
+        SetAddressRow(m_list->topLevelItem(row), message.recipients[std::size_t(m_rowSources[std::size_t(row)])],
+                      m_addresses[std::size_t(key)]);
     }
 }
 
@@ -412,8 +465,9 @@ void CEMailImportDlg::OnRefresh()
         match.chosen.clear();
         match.chosenID = match.chosenRID = 0;
         match.account = AccountDisplay(found.first, Language());
-        RedrawRows(key);
+        match.lookedUp = true;
     }
+    RedrawAllRows();
 }
 
 bool CEMailImportDlg::eventFilter(QObject* watched, QEvent* event)
@@ -432,7 +486,7 @@ bool CEMailImportDlg::eventFilter(QObject* watched, QEvent* event)
 void CEMailImportDlg::OnSearch()
 {
     CExtWaitCursor wait;
-    const int gridMax = State().services && State().services->GetOptionInt ? State().services->GetOptionInt(u"gridmax") : 0;
+    const int gridMax = zq::dyn::GridMax(State().services);
     s_AccountSearch found = SearchAccounts(m_search->text(), gridMax);
     if (found.failed)
         return;
@@ -504,8 +558,8 @@ void CEMailImportDlg::OnAssign()
         match.chosenRID = rID;
         match.flags = MatchChosen;
         match.chosen = chosen;
-        RedrawRows(key);
     }
+    RedrawAllRows();
 }
 
 void CEMailImportDlg::OnImport()

@@ -1,4 +1,4 @@
-// CEMailImportDlg (dialog 3507 "Import MS Outlook message"): the messages an
+// CEMailImportDlg (dialog 3507 "Import messages from the mail folder"): the messages an
 // import command read, shown one after another. For each the user decides
 // which accounts and attachments are linked, chooses accounts for addresses
 // that were not found, picks the note's language and imports the message or
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "modules/mail/MailAccountSearch.h"
+#include "modules/mail/MailMatches.h"
 #include "modules/mail/MailTempFolder.h"
 #include "modules/mail/MailTypes.h"
 
@@ -75,8 +76,10 @@ private:
 
     void FillList();
     void SetAddressRow(QTreeWidgetItem* item, const s_MailRecipient& recipient, const s_MailAddressMatch& match);
-    void SetFileRow(QTreeWidgetItem* item, const s_MailAttachment& attachment, const s_MailFileMatch& match);
+    void SetFileRow(QTreeWidgetItem* item, const QString& shownName, const s_MailFileMatch& match);
+    void Match(const s_MailMessage& message);
     void RedrawRows(std::int64_t key);
+    void RedrawAllRows();
     std::vector<int> SelectedRows() const;
     int CurrentTab() const;
 
@@ -97,8 +100,8 @@ private:
     std::vector<s_MailMessage> m_messages;
     std::unique_ptr<MailTempFolder> m_folder;
     int m_index = 0;
-    std::vector<s_MailAddressMatch> m_addresses;
-    std::vector<s_MailFileMatch> m_files;
+    MailAddressMatches m_addresses;
+    std::vector<s_MailFileMatch> m_files;  // one per attachment of the message shown
     // Per row of the list: the recipient or attachment it shows.
     std::vector<int> m_rowSources;
     std::vector<s_AccountHit> m_hits;

@@ -75,10 +75,10 @@ void ReadForImport(MailSession& session, const std::vector<zq::mailclient::MailI
     std::unique_ptr<MailTempFolder> folder = ImportFolder();
     std::vector<s_MailMessage> messages;
     CPendingDlgThr progress = OpenMailProgress();
-    ForEachSelected(progress, items, [&](const zq::mailclient::MailItemRef& item) {
+    ForEachSelected(progress, items, [&](const zq::mailclient::MailItemRef& item, const zq::mailclient::CancelCheck& cancelled) {
         s_MailMessage message;
         message.parent = session.Parent();
-        ReadMailItem(session.Client(), item, message, session.Version(), folder->Path());
+        ReadMailItem(session.Client(), item, message, session.Version(), folder->Path(), cancelled);
         messages.push_back(std::move(message));
     });
     progress.Destroy();
@@ -132,10 +132,10 @@ void CZQ_MSOutlook::SyncMail2(s_DynFunctionParam* param)
             progress.Wait(QStringLiteral("Nothing selected"), 1);
             return;
         }
-        ForEachSelected(progress, items, [&](const zq::mailclient::MailItemRef& item) {
+        ForEachSelected(progress, items, [&](const zq::mailclient::MailItemRef& item, const zq::mailclient::CancelCheck& cancelled) {
             s_MailMessage message;
             // Only the identity is needed: no file is written.
-            ReadMailItem(session.Client(), item, message, session.Version(), QString());
+            ReadMailItem(session.Client(), item, message, session.Version(), QString(), cancelled);
             s_IDPair note;
             if (!FindOldMessage(message.entryID, &note) || note.first == 0)
                 AsMessageError([&] { session.Client().setUnread(item, true); });

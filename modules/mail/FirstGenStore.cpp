@@ -11,6 +11,7 @@
 #include "facade/CDynDatabase.h"
 
 #include "ui/WindowHelpers.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include "core/CZQException.h"
 #include "core/db/CDBException.h"
@@ -34,9 +35,8 @@ bool ReadStoredNote(CDynDatabase& facade, CDAOTabNote& notes, std::int64_t id, s
 {
     if (!notes.DirectAccess(facade.m_database, id, note))
         throw CZQException(QStringLiteral("The stored note of this message cannot be read"));
-    s_Registration reg;
-    if (facade.rID2RElem(note.REG_ID, reg, false) != 1 || !facade.MayChange(zq::facade::RecordChange::Data, reg))
-        throw CZQException(QStringLiteral("You may not change this record: access denied"));
+    if (const QString refusal = RecordRefusalNow(facade, note.REG_ID); !refusal.isEmpty())
+        throw CZQException(refusal + QStringLiteral(" The stored message is not updated."));
     return true;
 }
 
@@ -132,6 +132,7 @@ FirstGenStoreResult StoreFirstGenMessage(s_EMailInfo& info, const FirstGenStoreO
     note.TEXT = info.senderName + QStringLiteral("\r\n") + info.body;
     note.PR_ENTRYID = info.entryID;
 
+    CheckImportParent(*facade, info.parent);
     CExtDatabase& db = facade->m_database;
     db.BeginTrans();
     try {

@@ -1,16 +1,18 @@
 // The import dialog's tabs, row texts and skip marks.
 #include "modules/mail/MailImportRows.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace zq::mail {
 namespace {
 
 constexpr s_ImportColumn AllAccountsColumns[] = {
-    {u"Outlook name", 100}, {u"E-Mail", 100}, {u"DB account", 100}, {u"Recipient type", 100}};
+    {u"Name", 100}, {u"E-Mail", 100}, {u"DB account", 100}, {u"Recipient type", 100}};
 constexpr s_ImportColumn AttachmentColumns[] = {{u"Name", 200}, {u"DB file", 100}};
 constexpr s_ImportColumn AddressColumns[] = {{u"Name", 100}, {u"E-Mail", 100}, {u"Account", 100}};
-constexpr s_ImportColumn CcColumns[] = {{u"Outlook name", 100}, {u"E-Mail", 100}, {u"DB Account", 100}};
+constexpr s_ImportColumn CcColumns[] = {{u"Name", 100}, {u"E-Mail", 100}, {u"DB Account", 100}};
 constexpr s_ImportColumn DefaultColumns[] = {{u"Record", 300}};
 
 constexpr std::array<s_ImportTab, 7> Tabs = {{
@@ -49,23 +51,6 @@ bool ShowsRecipient(int tab, int recipientType)
     return tab == TabAllAccounts || (IsAddressTab(tab) && recipientType == tab - TabFrom);
 }
 
-int FindAddressMatch(const std::vector<s_MailAddressMatch>& matches, const s_MailRecipient& recipient)
-{
-    const QString& key = recipient.address.isEmpty() ? recipient.name : recipient.address;
-    for (std::size_t i = 0; i < matches.size(); ++i)
-        if (matches[i].text.compare(key, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
-
-int FindFileMatch(const std::vector<s_MailFileMatch>& matches, const QString& name)
-{
-    for (std::size_t i = 0; i < matches.size(); ++i)
-        if (matches[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
-
 QStringList AddressRowTexts(const s_MailRecipient& recipient, const s_MailAddressMatch& match, int tab)
 {
     QStringList texts {recipient.name, recipient.address, AccountText(match)};
@@ -74,9 +59,21 @@ QStringList AddressRowTexts(const s_MailRecipient& recipient, const s_MailAddres
     return texts;
 }
 
-QStringList FileRowTexts(const s_MailAttachment& attachment, const s_MailFileMatch& match)
+QStringList FileRowTexts(const QString& shownName, const s_MailFileMatch& match)
 {
-    return {attachment.name, (match.flags & MatchFound) ? match.document : QString()};
+    return {shownName, (match.flags & MatchFound) ? match.document : QString()};
+}
+
+std::vector<QString> AttachmentRowNames(const std::vector<s_MailAttachment>& attachments)
+{
+    std::vector<QString> names;
+    names.reserve(attachments.size());
+    QHash<QString, int> seen;
+    for (const s_MailAttachment& a : attachments) {
+        const int n = ++seen[a.name.toCaseFolded()];
+        names.push_back(n == 1 ? a.name : QStringLiteral("%1 (%2)").arg(a.name).arg(n));
+    }
+    return names;
 }
 
 int MarkImage(int flags)

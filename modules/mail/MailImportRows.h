@@ -42,15 +42,14 @@ bool IsAddressTab(int tab);
 // Whether a recipient of this type is a row of the address tab.
 bool ShowsRecipient(int tab, int recipientType);
 
-// The match of a recipient (by address, else by name) and of an attachment
-// (by name), without regard to case; -1 when there is none.
-int FindAddressMatch(const std::vector<s_MailAddressMatch>& matches, const s_MailRecipient& recipient);
-int FindFileMatch(const std::vector<s_MailFileMatch>& matches, const QString& name);
-
 // Row texts: name, address, the account (found, else chosen), and on the
 // tab of all accounts the recipient type.
 QStringList AddressRowTexts(const s_MailRecipient& recipient, const s_MailAddressMatch& match, int tab);
-QStringList FileRowTexts(const s_MailAttachment& attachment, const s_MailFileMatch& match);
+// The attachment's name as its row shows it (see AttachmentRowNames), the document found.
+QStringList FileRowTexts(const QString& shownName, const s_MailFileMatch& match);
+// The names the attachment rows show, in order: a name that an earlier
+// attachment has already (letter case aside) gets " (2)", " (3)" ...
+std::vector<QString> AttachmentRowNames(const std::vector<s_MailAttachment>& attachments);
 int MarkImage(int flags);
 
 // A click on a row's mark. An attachment flips between skipped and stored.

@@ -42,7 +42,7 @@ struct MailState {
     // The conditions on the mail columns, checked once for the value of
     // EMAIL_COLUMNS they came from (an import resolves many addresses).
     QString mailColumnsOption;
-    QStringList mailColumnTerms;
+    QStringList mailColumns;  // quoted, checked against ACCOUNT
 };
 
 MailState& State();

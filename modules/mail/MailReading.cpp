@@ -49,10 +49,10 @@ void CheckMailClass(const QString& messageClass)
 }
 
 void ReadMailItem(zq::mailclient::MailClient& client, const zq::mailclient::MailItemRef& item, s_MailMessage& out,
-                  const QString& version, const QString& tempDir)
+                  const QString& version, const QString& tempDir, const zq::mailclient::CancelCheck& cancelled)
 {
     try {
-        const std::unique_ptr<zq::mailclient::MailItem> opened = client.open(item);
+        const std::unique_ptr<zq::mailclient::MailItem> opened = client.open(item, cancelled);
         const MailMessage& message = opened->message();
         CheckMailClass(message.messageClass);
 
@@ -67,6 +67,7 @@ void ReadMailItem(zq::mailclient::MailClient& client, const zq::mailclient::Mail
         AppendSender(message, read, version);
 
         for (std::size_t i = 0; i < message.attachments.size(); ++i) {
+            zq::mailclient::StopIfCancelled(cancelled);
             s_MailAttachment attachment {message.attachments[i].fileName, QString()};
             if (!tempDir.isEmpty()) {
                 attachment.path = NewTempFile(tempDir);
@@ -82,6 +83,8 @@ void ReadMailItem(zq::mailclient::MailClient& client, const zq::mailclient::Mail
         read.attachments.push_back(whole);
         read.parent = out.parent;
         out = std::move(read);
+    } catch (const zq::mailclient::MailCancelled&) {
+        throw;
     } catch (const MailError& e) {
         throw CZQException(e.message());
     }

@@ -17,8 +17,10 @@ namespace zq::mail {
 void CheckMailClass(const QString& messageClass);
 
 // Reads the item. With an empty tempDir the attachments are only listed
-// (their paths stay empty): what the unread sync needs.
+// (their paths stay empty): what the unread sync needs. cancelled is asked
+// while the message is read and between its attachments; true stops the
+// reading with zq::mailclient::MailCancelled (nothing is appended).
 void ReadMailItem(zq::mailclient::MailClient& client, const zq::mailclient::MailItemRef& item, s_MailMessage& out,
-                  const QString& version, const QString& tempDir);
+                  const QString& version, const QString& tempDir, const zq::mailclient::CancelCheck& cancelled = {});
 
 } // namespace zq::mail

@@ -12,9 +12,11 @@ CPendingDlgThr OpenMailProgress()
     return CPendingDlgThr(1 | 2, 2, QString(), QStringLiteral("Importing messages"));
 }
 
-bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient::MailItemRef>& items,
-                     const std::function<void(const zq::mailclient::MailItemRef&)>& work)
+bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient::MailItemRef>& items, const SelectedWork& work)
 {
+    // Polling serves the window now and then (CPendingDlgThr), so a press of
+    // Cancel counts also in the middle of a message.
+    const zq::mailclient::CancelCheck cancelled = [&progress] { return progress.IsPressed(2) != 0; };
     const int count = int(items.size());
     for (int i = 0; i < count; ++i) {
         // A message takes long next to the dialog's own polling: serve the
@@ -24,7 +26,9 @@ bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient:
             return false;
         progress.SetText(QStringLiteral("Processing message %1 / %2").arg(i + 1).arg(count));
         try {
-            work(items[std::size_t(i)]);
+            work(items[std::size_t(i)], cancelled);
+        } catch (const zq::mailclient::MailCancelled&) {
+            return false;
         } catch (const CZQException& e) {
             const QString question = QStringLiteral("ERROR: ") + e.GetMessage() + QStringLiteral("\r\nContinue with next message ?");
             if (progress.Wait(question, 1 | 2) != 1)

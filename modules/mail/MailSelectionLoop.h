@@ -4,6 +4,7 @@
 // "ERROR: <text>" with the question whether to go on.
 #pragma once
 
+#include "platform/mailclient/MailError.h"
 #include "platform/mailclient/MailItemRef.h"
 
 #include "dialogs/CPendingDlgThr.h"
@@ -17,8 +18,10 @@ namespace zq::mail {
 CPendingDlgThr OpenMailProgress();
 
 // Runs work for each item until Cancel is pressed or the user stops after an
-// error (a CZQException of work); TRUE when every item was handled.
-bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient::MailItemRef>& items,
-                     const std::function<void(const zq::mailclient::MailItemRef&)>& work);
+// error (a CZQException of work); TRUE when every item was handled. work gets
+// the check of the dialog's Cancel, for a message that takes long: when it
+// raises zq::mailclient::MailCancelled the loop ends as after Cancel.
+using SelectedWork = std::function<void(const zq::mailclient::MailItemRef&, const zq::mailclient::CancelCheck&)>;
+bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient::MailItemRef>& items, const SelectedWork& work);
 
 } // namespace zq::mail

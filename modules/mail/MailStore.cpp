@@ -3,6 +3,7 @@
 
 #include "platform/mailclient/AttachmentNames.h"
 
+#include "modules/mail/MailMatches.h"
 #include "modules/mail/MailModule.h"
 
 #include "moduletables/CDAOTabFile3.h"
@@ -22,8 +23,6 @@
 #include "core/CZQException.h"
 #include "core/FileHelpers.h"
 
-#include <algorithm>
-
 namespace zq::mail {
 namespace {
 
@@ -39,27 +38,19 @@ struct MailLinks {
     std::vector<std::int64_t> addressees;    // rIDs, one per recipient entry
 };
 
-const s_MailAddressMatch* FindAddress(const std::vector<s_MailAddressMatch>& matches, const QString& key)
+// The match of the attachment at `position`: each attachment has its own,
+// whatever its name.
+const s_MailFileMatch* FindFile(const std::vector<s_MailFileMatch>& matches, std::size_t position)
 {
-    const auto at = std::find_if(matches.begin(), matches.end(), [&](const s_MailAddressMatch& m) {
-        return m.text.compare(key, Qt::CaseInsensitive) == 0;
-    });
-    return at == matches.end() ? nullptr : &*at;
+    return position < matches.size() && matches[position].position == int(position) ? &matches[position] : nullptr;
 }
 
-const s_MailFileMatch* FindFile(const std::vector<s_MailFileMatch>& matches, const QString& name)
-{
-    const auto at = std::find_if(matches.begin(), matches.end(), [&](const s_MailFileMatch& m) {
-        return m.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    return at == matches.end() ? nullptr : &*at;
-}
-
-MailLinks CollectLinks(const s_MailMessage& message, const std::vector<s_MailAddressMatch>& addresses)
+MailLinks CollectLinks(const s_MailMessage& message, const MailAddressMatches& addresses)
 {
     MailLinks links;
     for (const s_MailRecipient& r : message.recipients) {
-        const s_MailAddressMatch* match = FindAddress(addresses, r.address.isEmpty() ? r.name : r.address);
+        const int index = addresses.Find(r);
+        const s_MailAddressMatch* match = index >= 0 ? &addresses[std::size_t(index)] : nullptr;
         if (!match || (match->flags & MatchSkip))
             continue;
         // The user's choice wins over the account found.
@@ -93,9 +84,9 @@ QString NoteText(const QString& body)
     return body.left(length);
 }
 
-// Filing the note under a record adds to that record's links: it must still
-// exist and the user must be allowed to change it.
-void CheckParent(CDynDatabase& facade, std::int64_t parent)
+} // namespace
+
+void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
 {
     if (parent == 0)
         return;
@@ -110,6 +101,8 @@ void CheckParent(CDynDatabase& facade, std::int64_t parent)
         throw CZQException(QStringLiteral("Access denied to the record the import started from"));
     }
 }
+
+namespace {
 
 // Refusals of an attachment to store that the document writer cannot see:
 // a name leading elsewhere, or content that was never saved.
@@ -159,8 +152,9 @@ std::int64_t WriteMessage(const MailState& s, const s_MailMessage& message, cons
         AddLink(facade, note.REG_ID, message.parent, LinkPlain);
 
     const QString temp = TempPath(s.services);
-    for (const s_MailAttachment& attachment : message.attachments) {
-        const s_MailFileMatch* match = FindFile(files, attachment.name);
+    for (std::size_t i = 0; i < message.attachments.size(); ++i) {
+        const s_MailAttachment& attachment = message.attachments[i];
+        const s_MailFileMatch* match = FindFile(files, i);
         if (!match || (match->flags & MatchSkip))
             continue;
         current = attachment.name;
@@ -197,7 +191,7 @@ QString FailureText(const QString& error, const QString& attachment)
 } // namespace
 
 std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
-                                             const std::vector<s_MailAddressMatch>& addresses,
+                                             const MailAddressMatches& addresses,
                                              const std::vector<s_MailFileMatch>& files,
                                              std::int64_t language)
 {
@@ -216,7 +210,7 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
     QString current;
     std::int64_t rID = 0;
     try {
-        CheckParent(*s.facade, message.parent);
+        CheckImportParent(*s.facade, message.parent);
         db.BeginTrans();
         rID = WriteMessage(s, message, links, files, language, current);
         db.CommitTrans();

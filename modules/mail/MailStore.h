@@ -1,18 +1,25 @@
 // Storing one message of the import dialog: the mail note with its
 // registration, the links to the recipients' accounts (10304) and to the
 // record the import started from (10301), and one stored document per
-// attachment the user marked to store, linked to the note (10301). One
+// attachment the user marked to store (each by its own match, whatever its
+// name), linked to the note (10301). One
 // transaction per message: any failure rolls every row of the message back
 // and is shown to the user.
 #pragma once
 
 #include "modules/mail/MailTypes.h"
 
+namespace zq::mail {
+class MailAddressMatches;
+}
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+class CDynDatabase;
 
 namespace zq::mail {
 
@@ -21,9 +28,15 @@ namespace zq::mail {
 // Continue ?" when nothing would be linked. Answers the new note's rID, or
 // nothing when the user stopped or the store failed (already shown).
 std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
-                                             const std::vector<s_MailAddressMatch>& addresses,
+                                             const MailAddressMatches& addresses,
                                              const std::vector<s_MailFileMatch>& files,
                                              std::int64_t language);
+
+// Filing a note under the record the import started from adds to that
+// record's links: it must still exist, not be marked deleted, and the user
+// must be allowed to change it; otherwise a CZQException says which (0: no
+// record, nothing to check).
+void CheckImportParent(CDynDatabase& facade, std::int64_t parent);
 
 // What the plain columns will hold: a subject gets "?" and a file name "_"
 // for each character the column's code page cannot hold.

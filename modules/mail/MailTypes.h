@@ -52,10 +52,14 @@ struct s_MailAddressMatch {
     std::int64_t accountRID = 0;
     std::int64_t chosenID = 0;
     std::int64_t chosenRID = 0;
+    bool lookedUp = false;  // the database was asked (a cancelled matching leaves some not asked)
 };
 
+// One per attachment, at its position in the message: attachments of the
+// same name are matched, shown and stored each on its own.
 struct s_MailFileMatch {
     QString name;
+    int position = -1;  // index into s_MailMessage::attachments
     QString document;  // display text of the stored document found
     int flags = 0;
     std::int64_t documentID = 0;

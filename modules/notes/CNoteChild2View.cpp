@@ -16,6 +16,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/frames/RowMark.h"
@@ -340,6 +341,9 @@ void CNoteChild2View::NewNote(int kind)
     s_DynServices* s = State().services;
     if (!facade || !s || m_parent.ID == 0 || !MayAddNote(kind))
         return;
+    // Filing the new note under the record changes the record's links.
+    if (!MayChangeRecordNow(*facade, m_parent.ID))
+        return;
     const std::int64_t index = NewNoteIndex(kind);
     CObjectRelation2Array links;
     s_ObjectRelation2 toParent;
@@ -375,13 +379,9 @@ void CNoteChild2View::AddExisting()
     if (!s->SelectRelRecord(&chosen, LinkPlain, m_parent.ID, 1, 1, nullptr, 0) || chosen <= 0)
         return;
     CExtDatabase& db = facade->m_database;
-    s_Registration noteReg;
-    facade->rID2RElem(chosen, noteReg, true);
-    // A link belongs to the note: it is the note that changes.
-    if (noteReg.ID == 0 || !facade->MayChange(zq::facade::RecordChange::Data, noteReg)) {
-        AppMessageBox(QStringLiteral("You may not change the links of this record: access denied"));
+    // A link changes both records it joins: the note and the pane's record.
+    if (!MayChangeRecordNow(*facade, chosen) || !MayChangeRecordNow(*facade, m_parent.ID))
         return;
-    }
     s_ObjectRelation2 link;
     link.REG_ID = chosen;
     link.LINK_REG_ID = m_parent.ID;
@@ -508,6 +508,9 @@ LRESULT CNoteChild2View::OnDrop(const zq::grid::s_RecordDrop& drop)
             AppMessageBox(QStringLiteral("The dropped data names no record that can be linked."));
         return 0;
     }
+    // The host's run checks the dropped notes; the pane's record changes too.
+    if (!MayChangeRecordNow(*facade, m_parent.ID))
+        return 0;
     s->RID_MoveRel(&rIDs, 0, m_parent.ID, LinkPlain, 1, 1, 1, 1);
     s->NotifyRecordsChanged(&rIDs, 0);
     return 1;

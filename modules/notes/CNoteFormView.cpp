@@ -20,6 +20,7 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/UserOfAccount.h"
 
 #include <QCheckBox>
@@ -205,8 +206,9 @@ void CNoteFormView::Reload()
     m_remind->setChecked((m_note.SET0 & NoteReminder) != 0);
     m_completed->setChecked((m_note.SET0 & NoteCompleted) != 0);
     m_failed->setChecked((m_note.SET0 & NoteFailed) != 0);
-    if (m_note.REMIND_DATE.year != 0)
-        m_remindDate->SetTime(NoteDay(m_note.REMIND_DATE));
+    // Without a reminder the picker offers the note's own day, as the plain
+    // editor does: checking "Remind me on" then gives a reminder that is due.
+    m_remindDate->SetTime(NoteDay(m_note.REMIND_DATE.year != 0 ? m_note.REMIND_DATE : m_note.DATE));
     m_reason->setText(m_note.REMIND_TEXT);
 
     const auto accountRID = [&](std::int64_t accountID) {
@@ -250,9 +252,8 @@ void CNoteFormView::OwnerToggled()
         return;
     s_Registration& reg = HeldRegistration();
     // The owner changes only by the owner or the administrator, as the
-    // permissions command asks.
-    if (!facade->MayChange(zq::facade::RecordChange::Access, reg)) {
-        AppMessageBox(QStringLiteral("You may not change the owner of this record: access denied"), MB_OK);
+    // permissions command asks, on the record as it is stored now.
+    if (!MayChangeOwnerNow(*facade, reg.ID)) {
         UpdateReminderControls();
         return;
     }

@@ -9,6 +9,7 @@
 #include "ui/CDateEdit.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -67,12 +68,8 @@ void CNoteMailView::OnSave()
     if (m_date->GetDate(date) != 0)
         return;
     // This view is no record form: the write rule is asked here.
-    s_Registration stored;
-    if (facade->rID2RElem(m_note.REG_ID, stored, false) != 1
-        || !facade->MayChange(zq::facade::RecordChange::Data, stored)) {
-        AppMessageBox(QStringLiteral("You may not change this record: access denied"), MB_OK);
+    if (!MayChangeRecordNow(*facade, m_note.REG_ID))
         return;
-    }
     s_Note note = m_note;
     note.DATE = date;
     note.TEXT = m_text->toPlainText();

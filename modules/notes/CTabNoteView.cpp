@@ -23,6 +23,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ void CTabNoteView::OnInitialUpdate()
     }
     m_field->setCurrentIndex(m_field->count() > 0 ? 0 : -1);
     m_type->setCurrentIndex(m_type->count() > 0 ? 0 : -1);
-    m_rowLimit = s ? s->GetOptionInt(u"gridmax") : 0;
+    m_rowLimit = zq::dyn::GridMax(s);
     LoadGridLayout();
     OnRefresh();
     if (s)

@@ -15,6 +15,7 @@
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -170,7 +171,7 @@ int CTabRemindView::List(const s_ReminderQuery& query, const QString& source)
             FillNoteCells(grid, gridRow, row, ReminderIcon(row), false);
         });
         s_DynServices* s = State().services;
-        const int limit = s ? s->GetOptionInt(u"gridmax") : 0;
+        const int limit = zq::dyn::GridMax(s);
         // A search lists its notes afresh, unmarked.
         shown = m_stream->Start(facade->m_database, {query.sql, query.params, source},
                                 {limit, false, QStringLiteral("More than %1 records found. Result was truncated")},

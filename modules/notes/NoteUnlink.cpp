@@ -8,6 +8,7 @@
 
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <type_traits>
 
@@ -21,11 +22,9 @@ void NoteUnlinkCallback(const s_Registration* record, const s_Registration* note
     CDAOTabNote* notes = State().notes;
     if (!facade || !notes || !record || !note || note->OID != NoteTable)
         return;
-    if (!facade->MayChange(zq::facade::RecordChange::Data, *note)) {
-        CDBException e;
-        e.m_strError = QStringLiteral("Access denied: the note %1 may not be changed").arg(note->REG_ID);
-        throw e;
-    }
+    // The link joins both: the note and the record it is removed from change.
+    RequireRecordChangeNow(*facade, *note);
+    RequireRecordChangeNow(*facade, *record);
     CExtDatabase& db = facade->m_database;
     for (const std::int64_t index : {LinkAddressee, LinkPlain}) {
         s_ObjectRelation2 link;

@@ -98,22 +98,30 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
     QStringList refused;
     for (const std::int64_t rID : rIDs) {
         try {
+            if (rID <= 0)
+                continue;  // no record at all
             // Past the cache: the rights rule asks about the registration as it is.
             s_Registration reg;
-            if (facade->rID2RElem(rID, reg, false) != 1 || reg.OID != NoteTable)
+            if (facade->rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+                // Removed by someone else since it was listed: said, not skipped quietly.
+                refused.append(QStringLiteral("(a note that no longer exists)"));
                 continue;
-            const std::int64_t noteID = facade->rID2ID(rID, true);
-            if (noteID <= 0)
+            }
+            if (reg.OID != NoteTable)
                 continue;
-            s_Note note;
-            if (!notes->GetElement(db, noteID, note))
-                continue;
+            // Asked before the row is looked up: a note marked deleted has no row ID to find.
             if (!facade->MayChange(zq::facade::RecordChange::Data, reg)) {
                 const QString title = facade->rID2Title(rID, ActualLanguage(), 0, 64);
                 ModuleLog().LogSource(QStringLiteral("CTabNoteView::CloseReminder"), 3, u"Access denied: %s (%s)", title, reg.REG_ID);
                 refused.append(title);
                 continue;
             }
+            const std::int64_t noteID = facade->rID2ID(rID, true);
+            if (noteID <= 0)
+                continue;
+            s_Note note;
+            if (!notes->GetElement(db, noteID, note))
+                continue;
             ApplyReminderCommand(command, note);
             // A failure is reported by the writer; the next note goes on.
             if (notes->Add(db, &note, ActualLanguage(), 0) != 0)

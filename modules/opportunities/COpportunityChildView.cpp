@@ -11,12 +11,14 @@
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QVBoxLayout>
@@ -51,7 +53,7 @@ void COpportunityChildView::OnInitialUpdate()
     const std::int64_t rID = state.services->GetWindowRecordID ? state.services->GetWindowRecordID(this) : 0;
     if (rID > 0)
         state.facade->rID2RElem(rID, m_owner, true);
-    m_gridMax = state.services->GetOptionInt(u"gridmax");
+    m_gridMax = zq::dyn::GridMax(state.services);
     LoadGridLayout(*m_grid, RelatedViewID);
     Search();
     state.services->RegisterChangeWindow(this);
@@ -120,6 +122,19 @@ void COpportunityChildView::NewOpportunity()
     DealsState& state = State();
     if (!state.facade || !state.opportunities || !MayAddOpportunity())
         return;
+    // The account becomes the client by its row ID, no link: its own rights do
+    // not matter, but one that is gone or marked deleted is no client (the
+    // opportunity would be stored without one).
+    switch (CheckRecordChangeNow(*state.facade, m_owner.ID)) {
+    case RecordChangeNow::Missing:
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+        return;
+    case RecordChangeNow::Deleted:
+        AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
+        return;
+    default:
+        break;
+    }
     s_Opportunity opportunity;
     opportunity.RESPONSIBLE = CurrentUserAccountID();
     const std::int64_t client = state.facade->rID2ID(m_owner.ID, true);

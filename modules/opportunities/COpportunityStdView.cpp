@@ -13,7 +13,6 @@
 #include "core/JoinStrings.h"
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
-#include "facade/RecordRights.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtCombo.h"
@@ -23,6 +22,7 @@
 #include "ui/frames/CRecordLinkCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/UserOfAccount.h"
 
 #include <QCheckBox>
@@ -258,14 +258,15 @@ void COpportunityStdView::OwnerClicked()
         return;
     }
     s_Registration& reg = HeldRegistration();
+    // Handing the record over (or back) is an owner change: the owner (or its
+    // group) and the administrator may make it, as in the host's dialog.
+    if (!MayChangeOwnerNow(*facade, reg.ID)) {
+        UpdateOwnerCheck();
+        return;
+    }
     if (m_owner->isChecked()) {
-        // Handing the record over is an owner change: the owner (or its
-        // group) and the administrator may make it, as in the host's dialog.
-        const zq::facade::RecordRight right = facade->CheckRecordChange(zq::facade::RecordChange::Access, reg);
-        if (right != zq::facade::RecordRight::Allowed) {
-            AppMessageBox(zq::facade::RefusalText(right), MB_OK | MB_ICONWARNING);
-        } else if (const std::int64_t user =
-                       zq::frames::GetUserOfAccount(*facade, facade->rID2ID(m_responsible->m_rID, true))) {
+        if (const std::int64_t user =
+                zq::frames::GetUserOfAccount(*facade, facade->rID2ID(m_responsible->m_rID, true))) {
             m_savedOwnerU = reg.OWNERU;
             m_savedOwner = reg.OWNER;
             reg.OWNERU = user;

@@ -22,6 +22,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +87,7 @@ void CTabOpportunityView::OnInitialUpdate()
             m_column->AddItem(QString::fromUtf16(c->label), c->id);
     if (m_column->count() > 0)
         m_column->setCurrentIndex(0);
-    m_gridMax = State().services->GetOptionInt(u"gridmax");
+    m_gridMax = zq::dyn::GridMax(State().services);
     LoadGridLayout(*m_grid, ManagerViewID);
     OnRefresh();
     State().services->RegisterChangeWindow(this);

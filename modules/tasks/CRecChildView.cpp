@@ -16,6 +16,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/TypeFilter.h"
 #include "ui/grid/CExtGrid.h"
@@ -56,15 +57,11 @@ enum : UINT { RecCmdComplete = 37026, RecCmdMoveDue = 37030, RecCmdTieExisting =
 CDynDatabase* RecFacade() { return State().facade; }
 s_DynServices* RecServices() { return State().services; }
 
-// The rights rule on a task about to change; false (with the message) when refused.
+// The rights rule on a task about to change, as the database holds it now
+// (the page's copy may be older); false (with the message) when refused.
 bool MayChangeTask(const s_Registration& reg)
 {
-    const zq::facade::RecordRight right = RecFacade()->CheckRecordChange(zq::facade::RecordChange::Data, reg);
-    if (right == zq::facade::RecordRight::Allowed)
-        return true;
-    AppMessageBox(right == zq::facade::RecordRight::Deleted ? QStringLiteral("Record is marked deleted")
-                                                            : QStringLiteral("Access denied"));
-    return false;
+    return MayChangeRecordNow(*RecFacade(), reg.ID);
 }
 
 } // namespace

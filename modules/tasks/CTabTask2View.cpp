@@ -23,6 +23,7 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -95,7 +96,7 @@ void CTabTask2View::OnInitialUpdate()
     for (const s_SearchColumn* c = State().tasks->GetSearchColumns(); c && c->id != 0; ++c)
         m_column->AddItem(QString::fromUtf16(c->label), c->id);
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
-    m_gridMax = s->GetOptionInt(u"gridmax");
+    m_gridMax = zq::dyn::GridMax(s);
     m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
     s->RegisterChangeWindow(this);
     OnRefresh();

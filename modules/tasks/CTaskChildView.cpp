@@ -15,12 +15,14 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -81,7 +83,7 @@ void CTaskChildView::OnInitialUpdate()
     const std::int64_t rID = s->GetWindowRecordID ? s->GetWindowRecordID(this) : 0;
     if (rID > 0)
         facade->rID2RElem(rID, m_parent, true);
-    m_gridMax = s->GetOptionInt(u"gridmax");
+    m_gridMax = zq::dyn::GridMax(s);
     m_grid->LoadLayout(CIniFile(LayoutFile()), LayoutSection());
     m_dropTarget = new zq::grid::CRecordDropTarget(m_grid->viewport(), this);
     m_dropTarget->SetAcceptFilter([this](const zq::grid::s_RecordDrop& records) { return AcceptsDrop(records); });
@@ -290,7 +292,8 @@ bool CTaskChildView::AllowsKind(int kind)
 void CTaskChildView::NewTask(int kind)
 {
     CDynDatabase* facade = ChildFacade();
-    if (!facade || m_parent.ID == 0)
+    // Filing the new task under the record changes the record's links.
+    if (!facade || m_parent.ID == 0 || !MayChangeRecordNow(*facade, m_parent.ID))
         return;
     CObjectRelation2Array links;
     s_ObjectRelation2 link;
@@ -332,13 +335,9 @@ void CTaskChildView::AddExisting()
     CExtDatabase& db = facade->m_database;
     s_Registration chosen;
     facade->rID2RElem(rID, chosen, true);
-    // Linking changes the chosen record: the rights rule decides.
-    const zq::facade::RecordRight right = facade->CheckRecordChange(zq::facade::RecordChange::Data, chosen);
-    if (right != zq::facade::RecordRight::Allowed) {
-        AppMessageBox(right == zq::facade::RecordRight::Deleted ? QStringLiteral("Record is marked deleted")
-                                                                : QStringLiteral("Access denied"));
+    // Linking changes the chosen record and the page's: the rights rule decides.
+    if (!MayChangeRecordNow(*facade, rID) || !MayChangeRecordNow(*facade, m_parent.ID))
         return;
-    }
     s_ObjectRelation2 link;
     facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &link);
     link.REG_ID = rID;
@@ -465,7 +464,8 @@ LRESULT CTaskChildView::OnDrop(const zq::grid::s_RecordDrop& records)
         if (const std::int64_t rID = facade->RID2rID(rid, true); rID > 0)
             rIDs.Add(rID);
     }
-    if (rIDs.IsEmpty())
+    // The host's run checks the dropped tasks; the record they are filed under changes too.
+    if (rIDs.IsEmpty() || !MayChangeRecordNow(*facade, m_parent.ID))
         return 0;
     // The dropped tasks are the REG_ID side of their links.
     s->RID_MoveRel(&rIDs, 0, m_parent.ID, TaskLinkRelation, 1, 1, 1, 1);

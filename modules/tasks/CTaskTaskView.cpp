@@ -23,6 +23,7 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -305,6 +306,12 @@ void CTaskTaskView::OwnerChecked(CRecordLinkCtrl* link, QCheckBox* box)
     if (!facade)
         return;
     s_Registration& reg = HeldRegistration();
+    // Handing the task over changes its owner: refused at once to those who
+    // may not, the box redrawn from the record.
+    if (!MayChangeOwnerNow(*facade, reg.ID)) {
+        UpdateControls();
+        return;
+    }
     if (box->isChecked()) {
         const std::int64_t accountID = facade->rID2ID(link->m_rID, true);
         s_Registration account;

@@ -9,6 +9,7 @@
 
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include <type_traits>
 
@@ -22,19 +23,6 @@ namespace {
 constexpr std::int64_t UnlinkTaskTable = 35;
 constexpr std::int64_t UnlinkAccountTable = 104;
 
-// The task's links and rows change: the rights rule decides first.
-void RequireTaskChange(CDynDatabase& facade, const s_Registration& task)
-{
-    const zq::facade::RecordRight right = facade.CheckRecordChange(zq::facade::RecordChange::Data, task);
-    if (right == zq::facade::RecordRight::Allowed)
-        return;
-    CDBException e;
-    e.m_strError = right == zq::facade::RecordRight::Deleted
-        ? QStringLiteral("Record is marked deleted: %1").arg(task.REG_ID)
-        : QStringLiteral("Access denied: the task %1 may not be changed").arg(task.REG_ID);
-    throw e;
-}
-
 } // namespace
 
 void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* record, void*)
@@ -43,7 +31,8 @@ void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* re
     CDAOTabTask* tasks = State().tasks;
     if (!facade || !tasks || !parent || !record || record->OID != UnlinkTaskTable)
         return;
-    RequireTaskChange(*facade, *record);
+    RequireRecordChangeNow(*facade, *record);
+    RequireRecordChangeNow(*facade, *parent);
     CExtDatabase& db = facade->m_database;
     s_ObjectRelation2 link;
     if (facade->m_tabObjectRelation2.Find(db, record->ID, parent->ID, TaskLinkRelation, &link) && link.ID != 0)
@@ -70,8 +59,9 @@ void RemoveOverrideFromRecurrence(const s_Registration* parent, const s_Registra
     CDAOTabTaskRecurrence* recurrences = State().recurrences;
     if (!facade || !recurrences || !parent || !record || parent->OID != UnlinkTaskTable || parent->OTYPE != TASK_KIND_RECURRENT)
         return;
-    // The recurrent task's list of overrides changes.
-    RequireTaskChange(*facade, *parent);
+    // The recurrent task's list of overrides changes, and the override's tie.
+    RequireRecordChangeNow(*facade, *parent);
+    RequireRecordChangeNow(*facade, *record);
     CExtDatabase& db = facade->m_database;
     s_TaskRecurrence row;
     if (recurrences->Find(db, facade->RElem2ID(*parent, true), facade->RElem2ID(*record, true), &row) == 1 && row.ID != 0)

@@ -4,6 +4,7 @@
 #include "platform/docx/DeflatedPart.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,10 @@ namespace {
 // libdeflate's level 6: about as small as zlib's best, at a fraction of its
 // time.
 constexpr int DeflatedPartLevel = 6;
+
+// A claimed size above this is checked by a first inflating pass (see
+// InflatesPast) before a buffer of that size is made.
+constexpr zip_uint64_t LargeClaim = zip_uint64_t(16) << 20;
 
 struct DeflatedPartData {
     QByteArray compressed;
@@ -118,8 +123,38 @@ bool InflatableWhole(const zip_stat_t& stat, qint64 limit)
            && stat.size > 0 && stat.size <= zip_uint64_t(limit) && stat.comp_size <= zip_uint64_t(limit);
 }
 
-std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat)
+// Whether the raw deflated data inflates to more than `claimed` bytes,
+// found by inflating it through a small window, nothing kept: a large claim
+// is checked this way before a buffer of its size is touched at all.
+bool InflatesPast(const QByteArray& deflated, zip_uint64_t claimed)
 {
+    z_stream z {};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.constData()));
+    z.avail_in = uInt(deflated.size());
+    char window[1 << 16];
+    zip_uint64_t total = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && total <= claimed) {
+        z.next_out = reinterpret_cast<Bytef*>(window);
+        z.avail_out = sizeof window;
+        rc = inflate(&z, Z_NO_FLUSH);
+        total += sizeof window - z.avail_out;
+        if (rc == Z_BUF_ERROR && z.avail_out != 0)
+            break;  // the data ends early: no more to come
+        if (rc == Z_BUF_ERROR)
+            rc = Z_OK;
+    }
+    inflateEnd(&z);
+    return total > claimed;
+}
+
+std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat, bool& holdsMore)
+{
+    holdsMore = stat.size > LargeClaim && InflatesPast(deflated, stat.size);
+    if (holdsMore)
+        return std::nullopt;
     const std::unique_ptr<libdeflate_decompressor, DeflateDecompressorFree> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor)
         return std::nullopt;
@@ -128,6 +163,7 @@ std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_st
     const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(), deflated.constData(),
                                                                    size_t(deflated.size()), bytes.data(),
                                                                    size_t(bytes.size()), &got);
+    holdsMore = result == LIBDEFLATE_INSUFFICIENT_SPACE;
     if (result != LIBDEFLATE_SUCCESS || got != size_t(stat.size)
         || libdeflate_crc32(0, bytes.constData(), got) != stat.crc)
         return std::nullopt;

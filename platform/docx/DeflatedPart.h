@@ -25,7 +25,11 @@ zip_source_t* DeflatedPartSource(zip_t* archive, const QByteArray& bytes);
 bool InflatableWhole(const zip_stat_t& stat, qint64 limit);
 // The entry's deflated data inflated, when it inflates to exactly the size
 // it claims with the CRC it claims; none otherwise (the caller then reads the
-// entry through libzip, which reports what is wrong with it).
-std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat);
+// entry through libzip, which reports what is wrong with it). No more than
+// the claimed size is ever inflated: holdsMore tells that the data goes on
+// past it (the entry lies about its size). A claim above 16 MB is checked
+// first through a small window, so that a lie costs processor time only,
+// not a buffer of the size claimed.
+std::optional<QByteArray> InflatedWhole(const QByteArray& deflated, const zip_stat_t& stat, bool& holdsMore);
 
 } // namespace zq::docx

@@ -84,16 +84,26 @@ bool SafeEntryName(const QString& name)
 }
 
 // A deflated entry inflated in one call (see DeflatedPart.h); none when it
-// cannot be read so.
-std::optional<QByteArray> ReadDeflatedEntryWhole(zip_t* zip, const zip_stat_t& stat, qint64 limit)
+// cannot be read so. holdsMore: it inflates past the size it claims.
+std::optional<QByteArray> ReadDeflatedEntryWhole(zip_t* zip, const zip_stat_t& stat, qint64 limit, bool& holdsMore)
 {
+    holdsMore = false;
     if (!InflatableWhole(stat, limit))
         return std::nullopt;
     const EntryPtr entry(zip_fopen_index(zip, stat.index, ZIP_FL_COMPRESSED));
     QByteArray deflated(qsizetype(stat.comp_size), Qt::Uninitialized);
     if (!entry || zip_fread(entry.get(), deflated.data(), stat.comp_size) != zip_int64_t(stat.comp_size))
         return std::nullopt;
-    return InflatedWhole(deflated, stat);
+    return InflatedWhole(deflated, stat, holdsMore);
+}
+
+// What a buffer for an entry is first given: its claimed size only up to
+// this, the rest as the bytes really come.
+constexpr qint64 TrustedReserve = 1 << 20;
+
+DocxError HoldsMore(const QString& displayName, const QString& name, quint64 claimed)
+{
+    return DocxError(QStringLiteral("%1: %2 is damaged: it holds more than the %3 bytes it claims").arg(displayName, name).arg(claimed));
 }
 
 QString MegaBytes(qint64 bytes)
@@ -151,19 +161,24 @@ QByteArray DocxPackage::read(const QString& name) const
         throw DocxError(QStringLiteral("%1 is not a .docx document (%2 is missing)").arg(m_displayName, name));
 
     const qint64 limit = m_limits.maxInflatedSize;
-    if (std::optional<QByteArray> whole = ReadDeflatedEntryWhole(zip.get(), stat, limit))
+    bool holdsMore = false;
+    if (std::optional<QByteArray> whole = ReadDeflatedEntryWhole(zip.get(), stat, limit, holdsMore))
         return *std::move(whole);
+    // A size is only claimed: an entry that inflates past it is not read on
+    // (it could go on to any size), it is refused at once; so below.
+    if (holdsMore)
+        throw HoldsMore(m_displayName, name, stat.size);
 
     EntryPtr entry(zip_fopen(zip.get(), utf8Name.constData(), 0));
     if (!entry)
         throw DocxError(QStringLiteral("%1: %2 cannot be read: %3")
                             .arg(m_displayName, name, QString::fromUtf8(zip_strerror(zip.get()))));
 
-    // The claimed size only sizes the buffer; the limit holds for what the
-    // entry really inflates to.
+    // The claimed size only sizes the first buffer; the limit holds for what
+    // the entry really inflates to, and the reading stops there.
     QByteArray bytes;
     if (stat.valid & ZIP_STAT_SIZE)
-        bytes.reserve(qsizetype(std::min<zip_uint64_t>(stat.size, zip_uint64_t(limit))));
+        bytes.reserve(qsizetype(std::min<zip_uint64_t>({stat.size, zip_uint64_t(limit), zip_uint64_t(TrustedReserve)})));
     char chunk[64 * 1024];
     for (;;) {
         const zip_int64_t got = zip_fread(entry.get(), chunk, sizeof chunk);
@@ -175,6 +190,8 @@ QByteArray DocxPackage::read(const QString& name) const
         if (bytes.size() + got > limit)
             throw DocxError(QStringLiteral("%1 is too large: %2 holds more than %3 MB")
                                 .arg(m_displayName, name, MegaBytes(limit)));
+        if ((stat.valid & ZIP_STAT_SIZE) && zip_uint64_t(bytes.size() + got) > stat.size)
+            throw HoldsMore(m_displayName, name, stat.size);
         bytes.append(chunk, qsizetype(got));
     }
     return bytes;

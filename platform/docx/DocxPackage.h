@@ -29,7 +29,8 @@ public:
     bool contains(const QString& name) const { return m_names.contains(name); }
 
     // The inflated bytes of one entry; throws DocxError when it is missing,
-    // damaged or larger than the limit.
+    // damaged, larger than the limit, or inflates past the size it claims
+    // (nothing more is read then: no claimed size is trusted).
     QByteArray read(const QString& name) const;
 
     // The archive with the given entries replaced (or added); all others are

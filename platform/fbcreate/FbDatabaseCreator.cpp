@@ -240,4 +240,45 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
     return report;
 }
 
+std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& schemaDir)
+{
+    std::vector<std::filesystem::path> out;
+    for (const auto& script : schemaScripts(schemaDir))
+        if (readFile(script).rfind(UpgradeMarker, 0) == 0)
+            out.push_back(script);
+    return out;
+}
+
+void upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir)
+{
+    const auto scripts = upgradeScripts(schemaDir);
+    if (scripts.empty())
+        throw FbError("schema folder " + schemaDir.string() + " holds no upgrade scripts");
+    if (!target.isServer() && !std::filesystem::exists(target.database))
+        throw FbError("the database file " + target.database + " does not exist");
+    FbSession session = [&] {
+        try {
+            return FbSession::attach(target);
+        } catch (const FbError& e) {
+            rethrowCreateError(e, target);
+        }
+    }();
+    // The options' owner stands in for the administrator where a login may
+    // not read them.
+    const auto owners = session.queryColumn("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AOPTION'");
+    if (owners.empty())
+        throw FbError(target.database + " is no zqDesk database (it has no table AOPTION)");
+    const std::string owner = owners.front();
+    std::string admin = owner;
+    try {
+        admin = session.queryValue("SELECT TRIM(\"VALUE\") FROM AOPTION WHERE NAME = 'DBADMIN'");
+    } catch (const FbError&) {
+    }
+    const std::string login = session.queryValue("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE");
+    if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin) && !sameLogin(login, owner))
+        throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
+                      + target.database + "; " + AsciiUpper(login) + " may not");
+    runScripts(session, scripts);
+}
+
 } // namespace zq::fb

@@ -52,4 +52,15 @@ std::string normalizedLogin(const std::string& name);
 CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir,
                             const CreateOptions& options = {});
 
+// The scripts of the folder that run on existing databases too: those whose
+// first line starts with UpgradeMarker, in name order.
+inline constexpr const char* UpgradeMarker = "-- Runs on new and existing databases";
+std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& schemaDir);
+
+// Brings an existing database up to date by running the upgrade scripts
+// again, as its administrator (AOPTION DBADMIN) or SYSDBA: another login is
+// refused before anything runs. Each script only creates, alters or adds
+// what is missing, so an upgrade that stopped half-way is run again.
+void upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
+
 } // namespace zq::fb

@@ -34,6 +34,11 @@ const char* const kUsage =
     "  --server-password-file FILE  its password; otherwise it is asked for\n"
     "  --database-number N          this database's number, DBID (default 1)\n"
     "  --schema DIR                 schema scripts (default: schema next to this program)\n"
+    "  --upgrade                    bring an existing DATABASE up to date instead:\n"
+    "                               the schema's upgrade scripts run again, as the\n"
+    "                               login --admin (default SYSDBA), which must be\n"
+    "                               the database administrator or SYSDBA; its\n"
+    "                               password from --password-file or asked for\n"
     "  -h, --help                   this text\n"
     "\n"
     "An embedded database needs no password: its administrator is the login name\n"
@@ -52,6 +57,7 @@ struct Arguments {
     std::optional<std::filesystem::path> serverPasswordFile;
     int databaseNumber = 1;
     std::optional<std::filesystem::path> schemaDir;
+    bool upgrade = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -77,6 +83,8 @@ Arguments parse(int argc, char** argv)
             a.passwordFile = value(i, arg);
         else if (arg == "--existing-login")
             a.existingLogin = true;
+        else if (arg == "--upgrade")
+            a.upgrade = true;
         else if (arg == "--server-user")
             a.serverUser = value(i, arg);
         else if (arg == "--server-password-file")
@@ -102,7 +110,7 @@ Arguments parse(int argc, char** argv)
     }
     if (a.database.empty())
         throw UsageError("DATABASE is missing");
-    if (a.admin.empty())
+    if (a.admin.empty() && !a.upgrade)
         throw UsageError("--admin is missing");
     return a;
 }
@@ -169,8 +177,24 @@ std::filesystem::path programDir()
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
+int upgrade(const Arguments& a)
+{
+    zq::fb::Target target;
+    target.database = a.database;
+    target.user = zq::fb::normalizedLogin(a.admin.empty() ? std::string("SYSDBA") : a.admin);
+    if (target.isServer())
+        target.password = a.passwordFile ? readPasswordFile(*a.passwordFile)
+                                         : askPassword("Password of " + target.user + ": ");
+    const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
+    zq::fb::upgradeDatabase(target, schema);
+    std::cout << "Upgraded " << a.database << '\n';
+    return 0;
+}
+
 int run(const Arguments& a)
 {
+    if (a.upgrade)
+        return upgrade(a);
     zq::fb::Target target;
     target.database = a.database;
     zq::fb::CreateOptions options;

@@ -58,12 +58,16 @@ bool HasAddress(const QByteArray& element)
     return element.contains('@') || element.contains('<') || element.contains(':');
 }
 
-} // namespace
-
-QList<QByteArray> SplitAddressList(const QByteArray& value)
+// Calls take(element) for each element in turn, cut out of the value whole
+// (not built a byte at a time); the caller never holds them all.
+template <class Take>
+void ForEachElement(const QByteArray& value, Take&& take)
 {
-    // Elements are cut out of the value whole (not built a byte at a time).
-    QList<QByteArray> elements;
+    const auto cut = [&](qsizetype from, qsizetype to) {
+        const QByteArray element = value.mid(from, to - from).trimmed();
+        if (!element.isEmpty())
+            take(element);
+    };
     qsizetype start = 0;
     bool quoted = false;
     bool inAngle = false;
@@ -90,19 +94,28 @@ QList<QByteArray> SplitAddressList(const QByteArray& value)
         } else if (!inAngle && inGroup && c == ';') {
             inGroup = false;
         } else if (!inAngle && !inGroup && c == ',') {
-            elements.append(value.mid(start, i - start).trimmed());
+            cut(start, i);
             start = i + 1;
         }
     }
-    elements.append(value.mid(start).trimmed());
-    elements.removeIf([](const QByteArray& element) { return element.isEmpty(); });
+    cut(start, value.size());
+}
+
+} // namespace
+
+QList<QByteArray> SplitAddressList(const QByteArray& value)
+{
+    QList<QByteArray> elements;
+    ForEachElement(value, [&](const QByteArray& element) { elements.append(element); });
     return elements;
 }
 
 std::vector<MailRecipient> ReadAddressList(const QByteArray& rawValue, MailRecipientType type, const gmime::ParserOptions& options)
 {
+    // Each element is parsed as it is cut: a list of many thousand stays a
+    // walk over the value, never a second list of the same size.
     std::vector<MailRecipient> recipients;
-    for (const QByteArray& element : SplitAddressList(gmime::EightBitToUtf8(gmime::Unfold(rawValue)))) {
+    ForEachElement(gmime::EightBitToUtf8(gmime::Unfold(rawValue)), [&](const QByteArray& element) {
         if (HasAddress(element)) {
             const ObjectPtr<InternetAddressList> list(internet_address_list_parse(options.get(), element.constData()));
             const int count = list ? internet_address_list_length(list.get()) : 0;
@@ -110,12 +123,12 @@ std::vector<MailRecipient> ReadAddressList(const QByteArray& rawValue, MailRecip
                 AppendAddress(internet_address_list_get_address(list.get(), i), type, recipients);
             // An empty group ("undisclosed-recipients:;") names nobody.
             if (count > 0)
-                continue;
+                return;
         }
         const QString name = BareName(element, options);
         if (!name.isEmpty())
             recipients.push_back({name, QString(), type});
-    }
+    });
     return recipients;
 }
 

@@ -154,8 +154,9 @@ std::optional<MailItemRef> FakeMailClient::lastSent()
     return m_store->lastSent;
 }
 
-std::unique_ptr<MailItem> FakeMailClient::open(const MailItemRef& item)
+std::unique_ptr<MailItem> FakeMailClient::open(const MailItemRef& item, const CancelCheck& cancelled)
 {
+    StopIfCancelled(cancelled);
     m_store->calls.append(QStringLiteral("open ") + item.key);
     requireLogon();
     FakeMail mail = m_store->mail(item);

@@ -8,6 +8,7 @@
 // Every failure raises MailError with a text for the user.
 #pragma once
 
+#include "platform/mailclient/MailError.h"
 #include "platform/mailclient/MailItemRef.h"
 #include "platform/mailclient/MailMessage.h"
 #include "platform/mailclient/MailSettings.h"
@@ -60,7 +61,9 @@ public:
     virtual std::vector<MailItemRef> selection(QWidget* parent) = 0;
     // The newest message of the sent folder by its Date; none when it is empty.
     virtual std::optional<MailItemRef> lastSent() = 0;
-    virtual std::unique_ptr<MailItem> open(const MailItemRef& item) = 0;
+    // Reading a message may take long (many recipients, a large HTML body):
+    // cancelled is asked now and then, and true stops it with MailCancelled.
+    virtual std::unique_ptr<MailItem> open(const MailItemRef& item, const CancelCheck& cancelled = {}) = 0;
     virtual bool isUnread(const MailItemRef& item) = 0;
     virtual void setUnread(const MailItemRef& item, bool unread) = 0;
 };

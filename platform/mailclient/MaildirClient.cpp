@@ -129,7 +129,7 @@ std::optional<MailItemRef> MaildirClient::lastSent()
     return newest;
 }
 
-std::unique_ptr<MailItem> MaildirClient::open(const MailItemRef& item)
+std::unique_ptr<MailItem> MaildirClient::open(const MailItemRef& item, const CancelCheck& cancelled)
 {
     requireLogon();
     const MailFolder& where = folder(item.folder);
@@ -140,14 +140,16 @@ std::unique_ptr<MailItem> MaildirClient::open(const MailItemRef& item)
     Located located = Locate(box, item, LastSeen::Trusted, name);
     std::unique_ptr<MimeMailItem> opened;
     try {
-        opened = std::make_unique<MimeMailItem>(located.path, name);
+        opened = std::make_unique<MimeMailItem>(located.path, name, cancelled);
+    } catch (const MailCancelled&) {
+        throw;
     } catch (const MailError&) {
         // Renamed between finding and opening (or no message file there): once
         // more by its key.
         if (QFileInfo(located.path).isFile())
             throw;
         located = Locate(box, item, LastSeen::LookAgain, name);
-        opened = std::make_unique<MimeMailItem>(located.path, name);
+        opened = std::make_unique<MimeMailItem>(located.path, name, cancelled);
     }
     opened->setUnread(located.entry.unread());
     return opened;

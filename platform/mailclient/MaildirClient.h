@@ -29,7 +29,7 @@ public:
     std::vector<MailFolder> folders() const override;
     std::vector<MailItemRef> selection(QWidget* parent) override;
     std::optional<MailItemRef> lastSent() override;
-    std::unique_ptr<MailItem> open(const MailItemRef& item) override;
+    std::unique_ptr<MailItem> open(const MailItemRef& item, const CancelCheck& cancelled = {}) override;
     bool isUnread(const MailItemRef& item) override;
     void setUnread(const MailItemRef& item, bool unread) override;
 

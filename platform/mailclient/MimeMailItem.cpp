@@ -119,12 +119,12 @@ QByteArray DecodedContent(GMimePart* part)
     return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
-QString BodyText(const Leaf& body, bool html)
+QString BodyText(const Leaf& body, bool html, const CancelCheck& cancelled)
 {
     const char* charset = g_mime_object_get_content_type_parameter(body.object, "charset");
     QString text = gmime::DecodeCharset(DecodedContent(GMIME_PART(body.object)), charset);
     if (html)
-        text = HtmlToPlainText(text);
+        text = HtmlToPlainText(text, cancelled);
     // Most bodies have no CR at all; the search for the pair is the dearer step.
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -307,7 +307,7 @@ struct MimeMailItem::Parsed
     std::vector<GMimeObject*> attachments;  // parts of message
 };
 
-MimeMailItem::MimeMailItem(const QString& path, const QString& label)
+MimeMailItem::MimeMailItem(const QString& path, const QString& label, const CancelCheck& cancelled)
     : m_parsed(std::make_unique<Parsed>())
 {
     gmime::EnsureStarted();
@@ -339,6 +339,7 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
         if (options.structureBroken())
             throw Refusal {QStringLiteral("its MIME structure is broken")};
 
+        StopIfCancelled(cancelled);
         std::vector<Leaf> leaves;
         if (top)
             CollectLeaves(top, nullptr, 0, leaves);
@@ -346,7 +347,8 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
 
         m_message.messageClass = top ? MessageClassFor(MimeTypeOf(top)) : QString::fromLatin1(ClassNote);
         m_message.subject = gmime::Utf8(g_mime_message_get_subject(message)).simplified();
-        m_message.body = body >= 0 ? BodyText(leaves[std::size_t(body)], html) : QString();
+        m_message.body = body >= 0 ? BodyText(leaves[std::size_t(body)], html, cancelled) : QString();
+        StopIfCancelled(cancelled);
         m_message.sentOn = gmime::LocalDateTime(g_mime_message_get_date(message));
         const auto headers = gmime::RawHeaders(GMIME_OBJECT(message), {"from", "reply-to", "to", "cc", "bcc", "received"});
         m_message.receivedTime = ReceivedTime(headers, m_parsed->fd);
@@ -362,6 +364,7 @@ MimeMailItem::MimeMailItem(const QString& path, const QString& label)
         const std::vector<MailRecipient> to = Recipients(headers, "to", MailRecipientType::To, options);
         const std::vector<MailRecipient> cc = Recipients(headers, "cc", MailRecipientType::Cc, options);
         const std::vector<MailRecipient> bcc = Recipients(headers, "bcc", MailRecipientType::Bcc, options);
+        StopIfCancelled(cancelled);
         m_message.toText = DisplayList(to);
         m_message.ccText = DisplayList(cc);
         m_message.bccText = DisplayList(bcc);

@@ -23,7 +23,9 @@ public:
     static constexpr int MaxNesting = 50;
 
     // label names the message in errors ("1700000000.M1P2.host in 'Inbox'").
-    MimeMailItem(const QString& path, const QString& label);
+    // cancelled is asked between the steps of the reading (and while an HTML
+    // body is prepared); true stops it with MailCancelled.
+    MimeMailItem(const QString& path, const QString& label, const CancelCheck& cancelled = {});
     ~MimeMailItem() override;
 
     const MailMessage& message() const override;

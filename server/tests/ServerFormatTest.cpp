@@ -121,6 +121,8 @@ TEST(ServerFormat, DatetimeformatCodes)
     t.year = 2026, t.month = 3, t.day = 5, t.hour = 14, t.minute = 7, t.second = 9, t.weekday = 4;
     zq::server::DateTimeParts midnight = t;
     midnight.hour = midnight.minute = midnight.second = 0;
+    zq::server::DateTimeParts noon = midnight;
+    noon.hour = 12;
     const struct {
         const zq::server::DateTimeParts* when;
         const char* pattern;
@@ -137,6 +139,9 @@ TEST(ServerFormat, DatetimeformatCodes)
         {&t, "hh:nn AMPM", "02:07 PM"},
         {&t, "h A/P", "2 P"},
         {&midnight, "h am/pm", "12 am"},
+        {&midnight, "hh AMPM", "12 AM"},           // never 00 on the twelve-hour clock
+        {&noon, "hh AMPM", "12 PM"},
+        {&noon, "h a/p", "12 p"},
         {&t, "c", "2026-03-05 14:07:09"},
         {&midnight, "c", "2026-03-05"},            // no time at midnight
         {&t, "", "2026-03-05 14:07:09"},

@@ -3,20 +3,27 @@
 // of cases that drive it through its windows. Nothing here sets an option, a
 // colour, a seed row or a file: what a case needs it makes as a user does.
 #include "tests/support/FirstDay.h"
+#include "tests/support/FirstDaySuite.h"
+#include "tests/support/PixelCount.h"
 
+#include "core/CTimestamp.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +33,8 @@
 namespace {
 
 using namespace zq::firstday;
+using zq::test::CountPixels;
+using zq::test::PixelCount;
 
 struct FirstDayRun {
     Installation& installation;
@@ -58,6 +67,44 @@ QWidget* NewAccount(Desk& desk, const QString& kind)
     return desk.WaitForNewWindow(before);
 }
 
+// The note manager, opened from its menu as a user opens it.
+QWidget* OpenNoteManager(Desk& desk)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")}))
+        return nullptr;
+    QWidget* manager = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+}
+
+// The messages the program showed from the `from`th on that contain `text`.
+int MessagesWith(Desk& desk, int from, const QString& text)
+{
+    const auto shown = desk.Messages().Messages();
+    int n = 0;
+    for (std::size_t i = static_cast<std::size_t>(from); i < shown.size(); ++i)
+        n += shown[i].text.contains(text) ? 1 : 0;
+    return n;
+}
+
+// A view of the active window of the main frame, by its object name.
+QWidget* ActiveChild(Desk& desk, const char* name)
+{
+    QMdiSubWindow* active = desk.MainWindow()->Mdi()->activeSubWindow();
+    return active ? active->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// A new note made with Record > New > Note in the note manager; its record window.
+QWidget* NewNote(Desk& desk)
+{
+    if (!OpenNoteManager(desk))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    // Record > New in the note manager asks which kind of note.
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&Note")}))
+        return nullptr;
+    return desk.WaitForNewWindow(before);
+}
+
 // Types into the field a label names and saves the record window with its
 // Save button.
 void TypeAndSave(QWidget* window, const QString& label, const QString& text)
@@ -70,17 +117,16 @@ void TypeAndSave(QWidget* window, const QString& label, const QString& text)
 }
 
 const Case Cases[] = {
-    {"the program starts on the new installation and asks for the user's language",
+    {"the program starts on the new installation with the user's language",
      [](FirstDayRun& run) {
          CMainFrame* main = run.desk.MainWindow();
          ASSERT_NE(main, nullptr);
          EXPECT_TRUE(main->isVisible());
          EXPECT_TRUE(run.desk.Program().IsConnected());
-         EXPECT_NE(run.desk.Program().ActualLanguage(), 0) << "the language ticked at the first login";
-         bool asked = false;
+         // The desktop's, or the one ticked at the first login.
+         EXPECT_NE(run.desk.Program().ActualLanguage(), 0);
          for (const auto& m : run.desk.Messages().Messages())
-             asked = asked || m.text.contains(QStringLiteral("Actual language is not set"));
-         EXPECT_TRUE(asked) << run.desk.Diagnose();
+             EXPECT_FALSE(m.text.contains(QStringLiteral("Actual language is not set"))) << run.desk.Diagnose();
          EXPECT_TRUE(run.desk.MenuTexts({QStringLiteral("&Modules")}).contains(QStringLiteral("Account manager")));
          EXPECT_FALSE(Shot(main, QStringLiteral("main-window")).isEmpty());
      }},
@@ -117,18 +163,47 @@ const Case Cases[] = {
      }},
     {"a note made with Record > New > Note in the note manager, given a subject and saved, is in the database",
      [](FirstDayRun& run) {
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Note manager")})) << run.desk.Diagnose();
-         const QList<QWidget*> before = run.desk.Windows();
-         // Record > New in the note manager asks which kind of note.
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
-                                         {QStringLiteral("&New"), QStringLiteral("&Note")}))
-             << run.desk.Diagnose();
-         QWidget* note = run.desk.WaitForNewWindow(before);
+         QWidget* note = NewNote(run.desk);
          ASSERT_NE(note, nullptr) << run.desk.Diagnose();
          TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Call the bakery"));
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Call the bakery'"), QStringList {QStringLiteral("1")})
              << run.desk.Diagnose();
          note->close();
+     }},
+    {"a note changed in its window shows when in the note manager's Last changed",
+     [](FirstDayRun& run) {
+         QWidget* manager = OpenNoteManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         // A note made from the manager is listed there.
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order flour"));
+         // Changed: the subject typed again and saved.
+         TypeAndSave(note, QStringLiteral("Subject"), QStringLiteral("Order rye flour"));
+         EXPECT_EQ(run.installation.Query("SELECT SUBJECT FROM NOTE WHERE SUBJECT STARTING 'Order'"),
+                   QStringList {QStringLiteral("Order rye flour")})
+             << run.desk.Diagnose();
+         note->close();
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         int row = -1;
+         EXPECT_TRUE(WaitUntil([&] { return (row = GridColumn(*grid, QStringLiteral("Subject")).indexOf(QStringLiteral("Order rye flour"))) >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
+         ASSERT_GE(row, 0);
+         // The time the database keeps for the record's latest change, as the list shows times.
+         const QStringList parts = run.installation.Query(
+             "SELECT EXTRACT(YEAR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MONTH FROM r.DATA_CHANGE) || ' ' || EXTRACT(DAY FROM r.DATA_CHANGE)"
+             " || ' ' || EXTRACT(HOUR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MINUTE FROM r.DATA_CHANGE) || ' '"
+             " || CAST(TRUNC(EXTRACT(SECOND FROM r.DATA_CHANGE)) AS INTEGER)"
+             " FROM REGISTRATION r JOIN NOTE n ON n.REG_ID = r.ID WHERE n.SUBJECT = 'Order rye flour'");
+         ASSERT_EQ(parts.size(), 1) << run.desk.Diagnose();
+         const QStringList t = parts.front().split(QLatin1Char(' '));
+         ASSERT_EQ(t.size(), 6);
+         QString expected;
+         Timestamp2String(CTimestamp(t[0].toInt(), t[1].toInt(), t[2].toInt(), t[3].toInt(), t[4].toInt(), t[5].toInt()), expected, 4);
+         EXPECT_FALSE(expected.isEmpty());
+         EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Last changed")), expected);
+         Shot(manager->window(), QStringLiteral("note-manager"));
      }},
     {"the person form's marital status and country boxes offer the lists of the new database",
      [](FirstDayRun& run) {
@@ -214,36 +289,100 @@ const Case Cases[] = {
          EXPECT_TRUE(shown.contains(QStringLiteral("&New"))) << shown.join(QStringLiteral(" | ")).toStdString();
          EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
      }},
+    {"three accounts made in the account manager are all listed by an empty search, with no message",
+     [](FirstDayRun& run) {
+         const QStringList names {QStringLiteral("Birch Bakery"), QStringLiteral("Cedar Cafe"), QStringLiteral("Dune Deli")};
+         for (const QString& name : names) {
+             QWidget* form = NewAccount(run.desk, QStringLiteral("&Company account"));
+             ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+             TypeAndSave(form, QStringLiteral("Full name"), name);
+             form->close();
+         }
+         const QStringList stored = run.installation.Query("SELECT COUNT(*) FROM ACCOUNT");
+         ASSERT_EQ(stored.size(), 1);
+         QWidget* manager = OpenAccountManager(run.desk);
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         // The whole table: the tree's selection ignored, no text typed.
+         auto* ignoreTree = FindButton(manager, QStringLiteral("&ignore tree selection"));
+         ASSERT_NE(ignoreTree, nullptr);
+         if (!ignoreTree->isChecked())
+             ASSERT_TRUE(ClickButton(manager, QStringLiteral("&ignore tree selection")));
+         const int before = static_cast<int>(run.desk.Messages().Messages().size());
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         EXPECT_TRUE(WaitForRows(*grid, stored.front().toInt())) << GridRows(*grid) << " of " << stored.front().toStdString();
+         const QStringList listed = GridColumn(*grid, QStringLiteral("Full name"));
+         for (const QString& name : names)
+             EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " in " << listed.join(QStringLiteral(", ")).toStdString();
+         EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("records found")), 0) << run.desk.Diagnose();
+         Shot(run.desk.MainWindow(), QStringLiteral("accounts"));
+     }},
+    {"a due reminder made on a note is listed by Reminders",
+     [](FirstDayRun& run) {
+         QWidget* note = NewNote(run.desk);
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         QWidget* subject = FieldByLabel(note, QStringLiteral("Subject"));
+         ASSERT_NE(subject, nullptr);
+         ASSERT_TRUE(TypeInto(subject, QStringLiteral("Order flour")));
+         // "Remind me on" offers the note's day, today: the reminder is due. The
+         // click goes to the box itself (its row is wider than its text).
+         QAbstractButton* remind = FindButton(note, QStringLiteral("Re&mind me on"));
+         ASSERT_NE(remind, nullptr);
+         QTest::mouseClick(remind, Qt::LeftButton, Qt::NoModifier, QPoint(6, remind->height() / 2));
+         ASSERT_TRUE(remind->isChecked());
+         ASSERT_TRUE(ClickButton(note, QStringLiteral("Save")));
+         ASSERT_TRUE(WaitUntil([&] {
+             return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Order flour' AND BIN_AND(SET0, 2) = 2")
+                 == QStringList {QStringLiteral("1")};
+         })) << run.installation.Query("SELECT SUBJECT || ':' || SET0 || ':' || COALESCE(REMIND_DATE, '-') FROM NOTE").join(u' ').toStdString()
+             << run.desk.Diagnose();
+         note->close();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Reminders")})) << run.desk.Diagnose();
+         QWidget* reminders = nullptr;
+         ASSERT_TRUE(WaitUntil([&] {
+             reminders = run.desk.ActiveView();
+             return FindButton(reminders, QStringLiteral("All with text containing")) && FindGrid(reminders);
+         })) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(reminders);
+         // The Reminders window may be open from before: its list is read again.
+         ASSERT_TRUE(ClickButton(reminders, QStringLiteral("&Refresh")));
+         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Order flour")); }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(", ")).toStdString() << run.desk.Diagnose();
+     }},
+    {"the diary's day and month views paint a light background with readable hours and day numbers",
+     [](FirstDayRun& run) {
+         CMainFrame* main = run.desk.MainWindow();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
+         QWidget* day = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (day = ActiveChild(run.desk, "DiaryDayView")) != nullptr && day->isVisible(); }))
+             << run.desk.Diagnose();
+         // The column of hours, below the day's title: dark labels and lines on a light ground.
+         const PixelCount hours = CountPixels(day->grab().toImage(), QRect(2, day->height() / 8, 70, day->height() * 3 / 4));
+         EXPECT_GT(hours.dark, 0) << "the hours are drawn";
+         EXPECT_GT(hours.light, 4 * hours.dark) << "on a light background";
+         Shot(main, QStringLiteral("diary-day"));
+
+         // Into the day, then Ctrl+Page Down: the month.
+         QTest::mouseClick(day, Qt::LeftButton, Qt::NoModifier, QPoint(day->width() / 2, day->height() / 2));
+         PressKey(day, Qt::Key_PageDown, Qt::ControlModifier);
+         QWidget* month = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (month = ActiveChild(run.desk, "DiaryMonthView")) != nullptr && month->isVisible(); }))
+             << run.desk.Diagnose();
+         // The top line of the cells of the second and fourth week (below the
+         // weekday names), where the day numbers are.
+         const int week = month->height() / 6;
+         for (const int row : {1, 3}) {
+             SCOPED_TRACE(row);
+             const PixelCount numbers = CountPixels(month->grab().toImage(), QRect(0, week * row + week / 8, month->width(), week / 6));
+             EXPECT_GT(numbers.dark, 0) << "the day numbers are drawn";
+             EXPECT_GT(numbers.light, 4 * numbers.dark) << "on a light background";
+         }
+         Shot(main, QStringLiteral("diary-month"));
+     }},
 };
 
-class FirstDay : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_installation = new Installation;
-        if (s_installation->Made()) {
-            s_desk = new Desk(*s_installation);
-            s_started = s_desk->Start();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_desk;
-        s_desk = nullptr;
-        delete s_installation;
-        s_installation = nullptr;
-    }
-
-    static Installation* s_installation;
-    static Desk* s_desk;
-    static bool s_started;
-};
-
-Installation* FirstDay::s_installation = nullptr;
-Desk* FirstDay::s_desk = nullptr;
-bool FirstDay::s_started = false;
+using FirstDay = FirstDaySuite;
 
 // One program start for every case, in the order of the table.
 TEST_F(FirstDay, TheProgramAsShippedWorksForANewUser)
@@ -279,6 +418,8 @@ TEST(FirstRunScript, MakesTheDatabaseAndTheProfileOnly)
     };
     const ScriptCase cases[] = {
         {"typed, an empty one first", {}, "\nsecret\nsecret\n", 0, "must not be empty; once more"},
+        // Empty, then a password whose repetition is empty, then one typed twice alike.
+        {"typed, an empty repetition", {}, "\nsecret\n\nsecret\nsecret\n", 0, "differ, once more"},
         {"an empty password file", {QStringLiteral("--password-file"), emptyFile}, {}, 1, "must not be empty"},
     };
     int n = 0;

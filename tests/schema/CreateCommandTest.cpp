@@ -103,6 +103,61 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
     EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
+// A database made before the record triggers existed gets them, the
+// registration's columns they write, and its records their "Last changed",
+// from --upgrade; only its administrator (or SYSDBA) may run it, and a
+// missing database is refused.
+TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "old.fdb";
+    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+    const Target chief{file.string(), "CHIEF", ""};
+    {
+        // What an older database lacks.
+        auto s = FbSession::attach(chief);
+        for (const std::string& trigger :
+             s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'ZQR_'"))
+            s.execute("DROP TRIGGER " + trigger);
+        s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
+        s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
+        s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
+    }
+
+    const Result refused = run("--upgrade --admin clerk '" + file.string() + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("only the database administrator CHIEF or SYSDBA may upgrade"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(FbSession::attach(chief).queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NOT NULL"), "0");
+
+    const Result missing = run("--upgrade '" + (dir.path() / "none.fdb").string() + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("does not exist"), std::string::npos) << missing.output;
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);  // a second upgrade changes nothing and fails on nothing
+        const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+        ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+        auto s = FbSession::attach(chief);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NULL"), "0");
+        // The administrator's account shows when its row was written.
+        if (round == 0)
+            EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r JOIN ACCOUNT a ON a.REG_ID = r.ID"
+                                   " WHERE r.DATA_CHANGE = a.UPDATE_TIME"),
+                      "1");
+        const std::string before = s.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION r"
+                                                " WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)");
+        s.execute("UPDATE ACCOUNT SET NAME = 'Chief " + std::to_string(round) + "'");
+        EXPECT_GT(s.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION r"
+                               " WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
+                  before);
+        // The registration's columns are back: who stamped it, through which connection.
+        EXPECT_EQ(s.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) || IIF(WRITER_CONNECTION = CURRENT_CONNECTION, ' here', '')"
+                               " FROM REGISTRATION r WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
+                  "CHIEF here");
+    }
+}
+
 TEST(CreateCommand, RefusesBadInputClearly)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");

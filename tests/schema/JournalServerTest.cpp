@@ -90,7 +90,8 @@ TEST(JournalServer, AnOrdinaryUserWritesThroughTheJournalWithTheGrantedRights)
     } dropUser{db, user};
 
     // What the permission scripts grant: full rights on user-space tables,
-    // reading on the rest, EXECUTE on the administrator's procedures.
+    // reading on the rest, EXECUTE on the administrator's procedures and
+    // functions, reading the journal and using CONNTMP.
     for (const auto& row : admin.queryColumn("SELECT TRIM(NAME) || ':' || \"TYPE\" FROM ATABLE")) {
         const std::string name = row.substr(0, row.find(':'));
         const bool userSpace = (std::stoi(row.substr(row.find(':') + 1)) & 64) != 0;
@@ -98,16 +99,26 @@ TEST(JournalServer, AnOrdinaryUserWritesThroughTheJournalWithTheGrantedRights)
                       + "\" TO " + user);
     }
     for (const auto& proc : admin.queryColumn("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES"
-                                              " WHERE RDB$OWNER_NAME = 'SYSDBA'"))
+                                              " WHERE RDB$OWNER_NAME = 'SYSDBA' AND RDB$PROCEDURE_NAME NOT STARTING 'ZQ_'"))
         admin.execute("GRANT EXECUTE ON PROCEDURE " + proc + " TO " + user);
+    for (const auto& function : admin.queryColumn("SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE RDB$OWNER_NAME"
+                                                  " = 'SYSDBA' AND RDB$FUNCTION_NAME NOT STARTING 'ZQ_'"))
+        admin.execute("GRANT EXECUTE ON FUNCTION " + function + " TO " + user);
+    for (const char* journal : {"JTABLE", "JCOUNT", "JSTATE", "JDELETE"})
+        admin.execute(std::string("GRANT SELECT ON ") + journal + " TO " + user);
+    admin.execute("GRANT SELECT, INSERT, DELETE ON CONNTMP TO " + user);
+    // He is a user of the database, and the record he links to exists.
+    admin.execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (41, '" + user + "', 0, 1, 1)");
+    admin.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK) VALUES "
+                  "(42, '142', 'ACCOUNT', 1, 2, 104, 1)");
 
     zq::fb::Target t = db.target();
     t.user = user;
     t.password = password;
     auto s = FbSession::attach(t);
     const std::string id = s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
-    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OTYPE, OID) VALUES (" + id + ", '1" + id
-              + "', 'NOTE', 1, 103)");
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, UMASK) VALUES (" + id
+              + ", '1" + id + "', 'NOTE', 1, 1, 103, 41, 1)");
     s.execute("INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (" + id + ", 's')");
     s.execute("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + id + ", 42, 10301)");
     EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 103"), "1");

@@ -357,7 +357,7 @@ TEST(SchemaGeneration, AddingATableIsTheTableAndOneAtableRow)
     }
 }
 
-TEST(SchemaJournal, FoldingKeepsEveryCounterAndAnyLoginMayFold)
+TEST(SchemaJournal, FoldingKeepsEveryCounterAndTheProgramsLoginsMayFold)
 {
     ScratchDatabase db;
     {
@@ -373,10 +373,14 @@ TEST(SchemaJournal, FoldingKeepsEveryCounterAndAnyLoginMayFold)
     EXPECT_GE(std::stoi(rows), 2);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM JDELETE"), "1");
 
-    // Any login may fold (embedded, the login name is taken as given); the
-    // number given is capped at the oldest active transaction.
+    // A login the program made may fold (embedded, the login name is taken
+    // as given; the permission statements grant it), one without the grant
+    // may not; the number given is capped at the oldest active transaction.
     zq::fb::Target other = db.target();
     other.user = "SOMEONE";
+    EXPECT_THROW(FbSession::attach(other).queryValue("SELECT FOLDED FROM JOURNAL_FOLD(999999999)"), FbError);
+    s.execute("GRANT EXECUTE ON PROCEDURE JOURNAL_FOLD TO SOMEONE");
+    s.execute("GRANT SELECT ON JTABLE TO SOMEONE");
     auto o = FbSession::attach(other);
     EXPECT_EQ(o.queryValue("SELECT FOLDED || ',' || PRUNED FROM JOURNAL_FOLD(999999999)"), rows + ",1");
     EXPECT_EQ(s.queryColumn("SELECT ATABLE_ID || '=' || CHANGE_ID FROM JTABLE ORDER BY ATABLE_ID"), before);

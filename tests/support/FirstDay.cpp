@@ -342,7 +342,7 @@ Desk::~Desk()
     WaitUntil([] { return false; }, 50);  // deferred deletions
 }
 
-bool Desk::Start(int timeoutMs)
+bool Desk::Start(int timeoutMs, const QStringList& arguments)
 {
     // Nothing answers for the user: the login and the questions come up as
     // they do on a desktop, and the runner clicks them.
@@ -360,8 +360,9 @@ bool Desk::Start(int timeoutMs)
         TypeInto(login->PasswordEdit(), m_installation.Password());
         ClickButton(login, QStringLiteral("&OK"));
     });
-    // A new database has no language of the user's yet: the program says so
-    // and offers the languages; the user ticks the first one and confirms.
+    // A new database has no language of the user's yet: where the desktop's
+    // locale names none of its languages, the program offers them; the user
+    // ticks the first one and confirms.
     WhenDialog(QStringLiteral("Selected"), [this](QDialog& dialog) {
         auto* tree = dialog.findChild<QTreeWidget*>();
         if (!tree || tree->topLevelItemCount() == 0) {
@@ -371,12 +372,13 @@ bool Desk::Start(int timeoutMs)
         QPointer<QDialog> guard(&dialog);
         tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
         // The dialog counts the tick when it has handled the click.
-        WaitUntil([guard] { return !guard || guard->windowTitle().startsWith(QStringLiteral("Selected 1")); }, 5000);
+        WaitUntil([guard] { return !guard || guard->windowTitle().contains(QStringLiteral("Selected 1")); }, 5000);
         if (guard)
             ClickButton(guard, QStringLiteral("OK"));
     });
     m_desk = std::make_unique<CZqDesk>();
-    if (!m_desk->InitInstance({QStringLiteral("-pfile"), m_installation.ProfileFile()}, zq::test::ProgramDir())) {
+    if (!m_desk->InitInstance(QStringList {QStringLiteral("-pfile"), m_installation.ProfileFile()} + arguments,
+                              zq::test::ProgramDir())) {
         Note(QStringLiteral("the program did not start"));
         return false;
     }

@@ -99,8 +99,9 @@ public:
 
     // Starts the program, types the profile password into the login dialog
     // and answers the first-login questions by clicking; TRUE once it is
-    // connected with its main window shown.
-    bool Start(int timeoutMs = 120000);
+    // connected with its main window shown. `arguments` are what the user
+    // adds to the command line (e.g. their own -dbconnect script).
+    bool Start(int timeoutMs = 120000, const QStringList& arguments = {});
     // The program's log, the messages it showed and the dialogs nobody
     // expected, for a failing check.
     std::string Diagnose() const;

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QThread>
 
@@ -421,6 +422,15 @@ QString Screenshot(QWidget* widget, const QString& name)
     QDir().mkpath(dir);
     const QString path = dir + u'/' + name + QStringLiteral(".png");
     return widget->grab().save(path) ? path : QString();
+}
+
+QColor ShotColor(const QString& png, QWidget* shot, QWidget* child, const QPoint& at)
+{
+    const QImage image(png);
+    if (image.isNull() || !shot || !child)
+        return QColor();
+    const QPoint point = child == shot ? at : child->mapTo(shot, at);
+    return image.valid(point) ? image.pixelColor(point) : QColor();
 }
 
 } // namespace zq::test

@@ -38,6 +38,8 @@
 #include "core/AppMessageBox.h"
 #include "protocol/DynProtocol.h"
 
+#include <QColor>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -149,6 +151,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // Writes the widget as <build directory>/screenshots/<name>.png; returns the
 // path, empty when it could not be written.
 QString Screenshot(QWidget* widget, const QString& name);
+// The colour the picture written by Screenshot (`png`, of the widget `shot`)
+// shows at the point `at` of `child`, a widget inside `shot`; invalid when
+// the picture cannot be read or the point lies outside it. Screenshot tests
+// check with it what the picture must show.
+QColor ShotColor(const QString& png, QWidget* shot, QWidget* child, const QPoint& at);
 
 } // namespace zq::test
 

@@ -21,7 +21,8 @@ public:
     }
     // False where the high-water mark cannot be reset or read.
     bool measured() const { return m_measured && m_startKb > 0; }
-    long long growthMb() const { return (field("VmHWM:") - m_startKb) / 1024; }
+    long long growthMb() const { return growthKb() / 1024; }
+    long long growthKb() const { return field("VmHWM:") - m_startKb; }
     static long long currentMb() { return field("VmRSS:") / 1024; }
 
 private:

@@ -163,6 +163,15 @@ void CFolderFrame::LayoutPage()
         m_tabs->setGeometry(inner.x(), inner.bottom() + 1 - tabHeight, inner.width(), tabHeight);
 }
 
+QSize CFolderFrame::sizeHint() const
+{
+    const QSize page = m_page ? m_page->sizeHint() : QSize();
+    if (!page.isValid())
+        return QWidget::sizeHint();
+    const int tabHeight = showTabs ? CFolderTabCtrl::StripHeight() : 0;
+    return page + QSize(2 * Border, 2 * Border + tabHeight);
+}
+
 void CFolderFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

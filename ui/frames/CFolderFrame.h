@@ -40,6 +40,8 @@ public:
     CFolderTabCtrl* Tabs() const { return m_tabs; }
     // The answer a tab click gets: 0 when the page changed, else -1.
     int OnTabClick(int index);
+    // What the page asks for, with the border and the tab strip.
+    QSize sizeHint() const override;
 
 protected:
     // The window of a registered view; null when it cannot be made.

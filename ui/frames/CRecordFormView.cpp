@@ -3,7 +3,9 @@
 #include "ui/frames/CRecordFormView.h"
 
 #include "core/AppMessageBox.h"
+#include "core/CAppLog.h"
 #include "core/CException.h"
+#include "core/Unattended.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameData.h"
@@ -14,6 +16,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <optional>
 
 using namespace zq::frames;
 using zq::win::CmdState;
@@ -91,6 +94,10 @@ void CRecordFormView::Reload()
         throw CUserException();
     }
     m_registration = row;
+    // Read before the form reads its rows: a change in between makes the
+    // next save ask, never write over it.
+    if (CDynDatabase* db = Facade())
+        m_loaded = zq::facade::ReadRecordVersion(db->m_database, row.ID);
     SetModified(0, false, true);
 }
 
@@ -132,12 +139,55 @@ bool CRecordFormView::MaySave()
     return false;
 }
 
+bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
+{
+    const QString changed = zq::facade::ChangedByText(now);
+    if (zq::RunsUnattended()) {
+        zq::RootLog().LogSource(QStringLiteral("CRecordFormView::Save"), 2, u"%s The changes are not saved.", changed);
+        return false;
+    }
+    switch (AppMessageBoxCaption(changed + QStringLiteral("\n\nYes: reload the record (your changes are lost).\n"
+                                                         "No: save your changes over it.\n"
+                                                         "Cancel: go back to editing."),
+                                 QStringLiteral("Record changed"), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+        // The other change is shown, not the copy the cache may still hold.
+        if (CDynDatabase* db = Facade())
+            UpdateCacheNow(*db);
+        Reload();
+        return false;
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CRecordFormView::SaveSucceeded()
 {
     if (!MaySave())
         return false;
+    CDynDatabase* db = Facade();
+    if (db && m_loaded.found) {
+        const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
+        if (now.found && !(now.changed == m_loaded.changed)) {
+            // Another page of this window may have saved first: that is no other user's change.
+            if (!zq::facade::IsOwnVersion(db->m_database, GetRegID(), now) && !SaveOverChange(now))
+                return false;
+            m_loaded = now;
+        }
+    }
+    // The database holds the save to that version, also against a change
+    // that comes between this look and the writes.
+    std::optional<zq::facade::RecordVersionGuard> version;
+    if (db && m_loaded.found)
+        version.emplace(db->m_database, GetRegID(), m_loaded.changed);
     Save();
-    return !IsModified();
+    if (IsModified())
+        return false;
+    if (db)
+        zq::facade::NoteOwnVersion(db->m_database, GetRegID(), zq::facade::ReadRecordVersion(db->m_database, GetRegID()));
+    return true;
 }
 
 bool CRecordFormView::RefuseWhileModified()
@@ -278,6 +328,10 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
     if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
         if (change->registration.ID != GetRegID() || GetRegID() == 0)
+            return 0;
+        // A page switched out of its record window (deleted later) shows
+        // nothing more: it has no record to reload.
+        if (WindowRecordID() != GetRegID())
             return 0;
         s_Registration row;
         if (!RecordAlive(GetRegID(), row)) {

@@ -5,9 +5,13 @@
 // details, permissions, default language, the close query and lock. What a
 // form edits and how it writes it is the form's own business: it implements
 // Save and extends Reload. The form follows change notices of its record.
+// It remembers the record's version when it loads, and its save writes only
+// while the record is still at it: changed by another user meanwhile, the
+// user chooses to reload, to overwrite or to go back to editing.
 #pragma once
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "facade/RecordVersion.h"
 #include "ui/frames/CFrameView.h"
 
 #include <cstdint>
@@ -59,8 +63,13 @@ private:
     // fields changed, its lock and owner when the permissions changed. A
     // refusal is told to the user and the edits stay.
     bool MaySave();
-    // The rights, then Save; the flags tell: true when nothing is left unsaved.
+    // The rights, the version, then Save under the version; the flags tell:
+    // true when nothing is left unsaved.
     bool SaveSucceeded();
+    // The record was changed by someone else since it was loaded: TRUE when
+    // the save goes on over that change (the user chose to overwrite). A
+    // reload or going back to editing, and every unattended run, give FALSE.
+    bool SaveOverChange(const zq::facade::RecordVersion& now);
     // A command that must not run on unsaved changes: "Save record first".
     bool RefuseWhileModified();
     void CloseWindowLater();
@@ -69,4 +78,5 @@ private:
     int m_registrationChanged = 0;
     int m_dataChanged = 0;
     s_Registration m_registration;
+    zq::facade::RecordVersion m_loaded;  // the version the form shows
 };

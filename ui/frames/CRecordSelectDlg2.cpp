@@ -15,6 +15,7 @@
 #include "ui/CExtListCtrl.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameServices.h"
+#include "protocol/OptionDefaults.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -309,7 +310,7 @@ bool CRecordSelectDlg2::SearchName()
         const bool stored = column.kind == SearchKindStored || IsStoredTextColumn(data->Database(), tableName, column.column);
         params = {zq::db::LikeContains(m_findEdit->text(), stored ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain)};
     }
-    const int limit = OptionInt(QStringLiteral("gridmax"));
+    const int limit = zq::dyn::GridMax(Services());
     resultList->DeleteAllItems();
     // OK is offered (disabled) so that an error can be confirmed in the same window.
     CPendingDlgThr progress(1 | 2, 2, QStringLiteral("Searching..."), QStringLiteral("Find"));

@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace zq::frames;
 using zq::win::CmdState;
 using zq::win::UINT;
@@ -55,7 +57,7 @@ QWidget* CRecordSplitter::CreateView(int index)
     folder->showTabs = index == 0 ? upperViews.size() >= 2 : !lowerViews.isEmpty();
     // The first page is shown without activating it while the window is
     // being made; a later split activates the new page.
-    const bool activate = !(index == 0 && m_creating);
+    const bool activate = !(index == 0 && m_creating) && !quietSplit;
     m_creating = false;
     if (!folder->CreateFolder(activate)) {
         delete folder;
@@ -116,7 +118,11 @@ void CRecordSplitFrame::LoadLayout()
     flags = ini.GetInt(QStringLiteral("RECORD_FLAGS"), section);
     topHeight = ini.GetInt(QStringLiteral("RECORD_TOPHEIGHT"), section);
     QString pos;
-    if (ini.GetString(QStringLiteral("RECORD_OPENPOS"), pos, section)) {
+    m_storedLayout = ini.GetString(QStringLiteral("RECORD_OPENPOS"), pos, section);
+    // A record kind never laid out shows its pages of linked records.
+    if (!m_storedLayout && !ini.GetString(QStringLiteral("RECORD_FLAGS"), pos, section))
+        flags = 2;
+    if (m_storedLayout) {
         const QStringList parts = pos.split(QLatin1Char(';'));
         // Fields are parsed in order; the first bad one ends the parse.
         for (int i = 0; i < 4 && i < parts.size(); ++i) {
@@ -141,6 +147,8 @@ void CRecordSplitFrame::SaveLayout()
     if (m_splitter->RowCount() > 1) {
         flags |= 2;
         topHeight = m_splitter->GetRowHeight(0);
+    } else if (m_pagesFolded) {
+        flags |= 2;
     }
     if (isMaximized())
         flags |= 4;
@@ -170,6 +178,9 @@ bool CRecordSplitFrame::Create()
     setCentralWidget(m_splitter);
     if (!m_splitter->CreateDynamic(2, 1, 50, 50, IdFirstPane))
         return false;
+    // Without a stored layout the form keeps the height it asks for above the pages.
+    if (!m_storedLayout && UpperFolder())
+        topHeight = UpperFolder()->sizeHint().height();
     // The saved bar state is used only when it names the bars this window has.
     QString bars;
     if (CIniFile(GuiPath()).GetString(QStringLiteral("RECORD_BARS"), bars, LayoutSection()))
@@ -177,7 +188,43 @@ bool CRecordSplitFrame::Create()
     if (flags & 4)
         setWindowState(windowState() | Qt::WindowMaximized);
     ActivateFrame();
+    if (!m_storedLayout)
+        FitInto(screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
     return true;
+}
+
+void CRecordSplitFrame::FitInto(const QRect& room)
+{
+    // What the menus, bars and status bar take besides the forms.
+    const QSize chrome = (sizeHint() - m_splitter->sizeHint()).expandedTo(QSize(0, 0));
+    CFolderFrame* upper = UpperFolder();
+    const QSize form = upper && upper->sizeHint().isValid() ? upper->sizeHint() : QSize(400, 300);
+    // The least the form needs before labels are cut or fields overlap (with
+    // the folder's border and tabs).
+    const int formLeast = upper && upper->Page()
+        ? std::min(form.height(), upper->Page()->minimumSizeHint().height() + form.height() - upper->Page()->sizeHint().height())
+        : 0;
+    CFolderFrame* lower = LowerFolder();
+    const int handle = lower ? m_splitter->handleWidth() : 0;
+    QSize want(form.width(), form.height() + (lower ? handle + LowerPaneHeight : 0));
+    want = (want + chrome).expandedTo(minimumSize()).boundedTo(room.size());
+    setGeometry(QRect(QPoint(room.left() + (room.width() - want.width()) / 2, room.top() + (room.height() - want.height()) / 2),
+                      want));
+    if (!lower)
+        return;
+    // The form keeps its height; the pages give way first, down to a few rows.
+    const int available = want.height() - chrome.height() - handle;
+    if (available - formLeast < LowerPaneLeast) {
+        // No room for both: the pages stay folded this time, still kept as shown.
+        m_splitter->DeleteRow(1);
+        m_pagesFolded = true;
+        return;
+    }
+    int top = std::min(form.height(), std::max(formLeast, available - LowerPaneHeight));
+    if (available - top < LowerPaneLeast)
+        top = available - LowerPaneLeast;
+    topHeight = std::clamp(top, 0, std::max(0, available));
+    m_splitter->SetFirstPaneSize(topHeight);
 }
 
 QAction* CRecordSplitFrame::MakeAction(const QString& text, UINT id, const QKeySequence& key)
@@ -401,20 +448,29 @@ void CRecordSplitFrame::BuildBars()
 void CRecordSplitFrame::ActivateFrame()
 {
     IFrameData* data = FrameData();
-    const std::int64_t language = ActualLanguage();
-    const QString typeName = data->ObjectTypeName(registration.OID, registration.OTYPE);
-    const QString title = data->Title(m_rID, language, 64);
-    setWindowTitle(QStringLiteral("%1: %2 (RID%3)").arg(typeName, title, registration.REG_ID));
+    UpdateTitle();
     if (const zq::win::ImageList* icons = SmallIcons())
         setWindowIcon(icons->icon(data->ObjectTypeIcon(registration.OID, registration.OTYPE)));
     RegisterChangeWindow(this);
     UpdateStatusPanes();
-    if (flags & 2)
+    if (flags & 2) {
+        // The pages opened with the window leave the form active.
+        m_splitter->quietSplit = true;
         RouteCommand(CmdChildWindow);
+        m_splitter->quietSplit = false;
+    }
     if (CFolderFrame* upper = UpperFolder())
         SetActiveView(FirstViewIn(upper->Page()), true);
     if (m_activeView)
         setMinimumSize(400, 300);
+}
+
+void CRecordSplitFrame::UpdateTitle()
+{
+    IFrameData* data = FrameData();
+    const QString typeName = data->ObjectTypeName(registration.OID, registration.OTYPE);
+    const QString title = data->Title(m_rID, ActualLanguage(), 64);
+    setWindowTitle(QStringLiteral("%1: %2 (RID%3)").arg(typeName, title, registration.REG_ID));
 }
 
 void CRecordSplitFrame::UpdateStatusPanes()
@@ -546,6 +602,7 @@ bool CRecordSplitFrame::RouteCommand(UINT id)
     case CmdChildWindow:
         if (m_splitter->lowerViews.isEmpty())
             return true;
+        m_pagesFolded = false;
         if (m_splitter->RowCount() == 1)
             m_splitter->SplitRow(topHeight);
         else
@@ -615,6 +672,7 @@ zq::win::LRESULT CRecordSplitFrame::windowProc(UINT msg, zq::win::WPARAM wParam,
         if (change->registration.ID == m_rID) {
             registration = change->registration;
             UpdateStatusPanes();
+            UpdateTitle();
         }
         return 0;
     }
@@ -672,5 +730,7 @@ void CRecordSplitFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The size, the splitter and the pages shown are kept for the record kind.
+    SaveLayout();
     event->accept();
 }

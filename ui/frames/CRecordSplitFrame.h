@@ -29,6 +29,8 @@ public:
 
     QList<int> upperViews;
     QList<int> lowerViews;
+    // A split that does not activate the new page.
+    bool quietSplit = false;
     CFolderFrame* UpperFolder() const;
     CFolderFrame* LowerFolder() const;
 
@@ -52,6 +54,12 @@ public:
     bool Create();
 
     void UpdateStatusPanes();
+    // The title: the record kind, the record's display text and its RID.
+    void UpdateTitle();
+    // Sizes a window without a stored layout to what its forms ask for,
+    // within `room` (the main window), and centres it there.
+    void FitInto(const QRect& room);
+    bool HasStoredLayout() const { return m_storedLayout; }
     void LoadLayout();
     void SaveLayout();
 
@@ -105,6 +113,11 @@ private:
     int topHeight = 0;
     int flags = 0;
     int m_open[4] = {0, 0, 0, 0};
+    bool m_storedLayout = false;
+    // The pages were folded for want of room, not by the user.
+    bool m_pagesFolded = false;
+    static constexpr int LowerPaneHeight = 200;
+    static constexpr int LowerPaneLeast = 90;
     QToolBar* recordBar = nullptr;
     QToolBar* editBar = nullptr;
     CColorStatusBar* m_statusBar = nullptr;

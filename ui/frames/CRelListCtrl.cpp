@@ -25,7 +25,7 @@ using namespace zq::frames;
 namespace {
 
 constexpr int RoleKey = Qt::UserRole;
-constexpr int TitleLength = 32;
+constexpr int ListTitleLength = 32;
 
 // One flag for every list: an arrange started while another runs returns.
 bool g_arranging = false;
@@ -163,7 +163,7 @@ s_RelListItem CRelListCtrl::MakeItem(CDynDatabase& db, std::int64_t rID, std::in
         item.record.ID = rID;
     if (!db.m_tabObjectType.Find(db.m_database, item.record.OID, item.record.OTYPE, &item.type))
         item.type = s_ObjectType();
-    item.text = db.rID2Title(rID, ActualLanguage(), 0, TitleLength);
+    item.text = db.rID2Title(rID, ActualLanguage(), 0, ListTitleLength);
     if (item.text.isEmpty())
         item.text = item.record.REG_ID;
     return item;

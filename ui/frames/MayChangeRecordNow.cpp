@@ -1,6 +1,8 @@
 #include "ui/frames/MayChangeRecordNow.h"
 
 #include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
 
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
@@ -18,4 +20,52 @@ bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
         AppMessageBox(QStringLiteral("Access denied"), MB_ICONERROR);
         return false;
     }
+}
+
+bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)
+{
+    s_Registration reg;
+    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+        return false;
+    }
+    switch (db.CheckRecordChange(zq::facade::RecordChange::Access, reg)) {
+    case zq::facade::RecordRight::Allowed:
+        return true;
+    case zq::facade::RecordRight::Deleted:
+        AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
+        return false;
+    default:
+        AppMessageBox(QStringLiteral("You may not change the owner of this record: access denied"), MB_ICONERROR);
+        return false;
+    }
+}
+
+void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
+{
+    const RecordChangeNow right = CheckRecordChangeNow(db, record.ID);
+    if (right == RecordChangeNow::Allowed)
+        return;
+    CDBException e;
+    switch (right) {
+    case RecordChangeNow::Missing:
+        e.m_strError = QStringLiteral("Record no longer exists: %1").arg(record.REG_ID);
+        break;
+    case RecordChangeNow::Deleted:
+        e.m_strError = QStringLiteral("Record is marked deleted: %1").arg(record.REG_ID);
+        break;
+    default:
+        e.m_strError = QStringLiteral("Access denied: the record %1 may not be changed").arg(record.REG_ID);
+        break;
+    }
+    throw e;
+}
+
+QString RecordRefusalNow(CDynDatabase& db, std::int64_t rID)
+{
+    s_Registration reg;
+    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID)
+        return QStringLiteral("This record no longer exists !");
+    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
+    return right == zq::facade::RecordRight::Allowed ? QString() : zq::facade::RefusalText(right);
 }

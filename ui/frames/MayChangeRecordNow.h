@@ -1,10 +1,35 @@
+// The rights rule asked on a record as the database holds it now (not as a
+// list or a window cached it), and the refusal said.
 #pragma once
+
+#include <QString>
 
 #include <cstdint>
 
 class CDynDatabase;
+struct s_Registration;
 
 // Whether the user may change the record's data, judged on its registration
 // as the database holds it now (not as a list cached it). A refusal is shown:
 // "This record no longer exists !", "Record is marked deleted" or "Access denied".
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID);
+
+// Whether the user may change the record's owner (its owner user, a member of
+// its owner group, or the administrator; a lock does not stop it), judged on
+// the registration as the database holds it now. A refusal is shown: "This
+// record no longer exists !", "Record is marked deleted" or "You may not change
+// the owner of this record: access denied".
+bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID);
+
+// The same rule for the removals and writes the host runs for a module
+// inside its transaction: a refusal is thrown as a database error ("Record
+// no longer exists: <RID>", "Record is marked deleted: <RID>", "Access denied:
+// the record <RID> may not be changed"), which the host's run reports and
+// rolls back.
+void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record);
+
+// Why the user may not change the record's data now, as a sentence for a
+// message ("The record is locked.", "You may not change this record.", "The
+// record is marked deleted.", "The record belongs to another database.",
+// "This record no longer exists !"); empty when the change is allowed.
+QString RecordRefusalNow(CDynDatabase& db, std::int64_t rID);

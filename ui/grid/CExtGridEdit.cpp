@@ -12,6 +12,7 @@
 #include "ui/EditorCreators.h"
 #include "ui/WindowHelpers.h"
 #include "ui/grid/GridDates.h"
+#include "ui/grid/OneLineText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -61,22 +62,6 @@ QLineEdit* createSignedNumberEdit(QWidget* parent, const QRect& rect)
 
 // The property a choice list carries once an item was chosen in it.
 constexpr const char* ChoiceConfirmed = "zqChoiceConfirmed";
-
-// The text of a one-line cell: line breaks and tabs at the end go, the others
-// become one blank each (a CR LF pair one blank).
-QString OneLine(QString text)
-{
-    const auto breaks = [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    };
-    while (!text.isEmpty() && breaks(text.back()))
-        text.chop(1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar& c : text)
-        if (breaks(c))
-            c = u' ';
-    return text;
-}
 
 bool IsOneLineText(const s_GridColumn& col)
 {
@@ -429,7 +414,7 @@ bool CExtGrid::CommitEditor()
         if (now == cell.str)
             return true;
         if (IsOneLineText(*col))
-            now = OneLine(now);
+            now = OneLineText(now);
         if (now == cell.str)
             return true;
         change.oldText = cell.str;

@@ -3,6 +3,7 @@
 
 #include "platform/qtlayer/ImageList.h"
 #include "ui/grid/GridTypes.h"
+#include "ui/grid/OneLineText.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -41,10 +42,11 @@ QString shownText(const QString& text)
         return text;
     const QChar first = text.front();
     if (first == QChar(CheckMarkOn))
-        return QChar(0x2612) + text.mid(1);
+        return QChar(0x2612) + OneLineText(text.mid(1));
     if (first == QChar(CheckMarkOff))
-        return QChar(0x2610) + text.mid(1);
-    return text;
+        return QChar(0x2610) + OneLineText(text.mid(1));
+    // A row shows one line, also of a stored text with line breaks.
+    return OneLineText(text);
 }
 
 } // namespace

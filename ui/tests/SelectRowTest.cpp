@@ -76,6 +76,24 @@ TEST_F(SelectRow, MaxOneUndoesTheSecondTick)
     EXPECT_EQ(rows[1].ticked, 1);
 }
 
+// A caption says what is chosen, before the count.
+TEST_F(SelectRow, ACaptionSaysWhatIsChosen)
+{
+    QList<s_SelectRow> rows = threeRows();
+    QStringList titles;
+    zq::test::whenModal([&](QDialog* dlg) {
+        titles << dlg->windowTitle();
+        click(dlg, CSelectRow2Dlg::ClearId);
+        titles << dlg->windowTitle();
+        dlg->reject();
+    });
+    CSelectRow2Dlg dlg;
+    dlg.SetCaption(QStringLiteral("Language of the program's texts"));
+    EXPECT_EQ(dlg.Select(rows, 1, 1), 2);
+    EXPECT_EQ(titles, (QStringList {QStringLiteral("Language of the program's texts - Selected 1/1"),
+                                    QStringLiteral("Language of the program's texts - Selected 0/1")}));
+}
+
 TEST_F(SelectRow, NoLimitSelectsAllAndKeepsTheCallersFields)
 {
     QList<s_SelectRow> rows = threeRows();

@@ -391,7 +391,9 @@ TEST_F(RecordsetU, RegistrationRowIsWrittenAndChangedWithTheJournalInPlace)
         ASSERT_FALSE(rs.IsEOF());
         EXPECT_EQ(rs.m_TABLE, "TASK");
         EXPECT_TRUE(rs.m_CREATOR.isEmpty());
-        EXPECT_TRUE(rs.m_DATA_CHANGE.IsNull());
+        // "Last changed" is the database's own: a new record shows its
+        // creation time, and a value written into it is not taken.
+        EXPECT_FALSE(rs.m_DATA_CHANGE.IsNull());
         rs.Edit();
         rs.m_TYPE = 1;
         rs.m_DATA_CHANGE = CTimestamp(2026, 1, 2, 3, 4, 5);
@@ -400,7 +402,7 @@ TEST_F(RecordsetU, RegistrationRowIsWrittenAndChangedWithTheJournalInPlace)
     EXPECT_EQ(db->SQL("SELECT \"TYPE\" FROM REGISTRATION WHERE ID = ?", true, {zq::db::QueryParam::Int64(id)}), 1);
     EXPECT_EQ(db->SQL("SELECT OTYPE FROM REGISTRATION WHERE ID = ?", true, {zq::db::QueryParam::Int64(id)}), 0);
     EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM REGISTRATION WHERE ID = ? AND UPDATE_TIME IS NOT NULL "
-                      "AND DATA_CHANGE = '2026-01-02 03:04:05'",
+                      "AND DATA_CHANGE = CREATE_TIME",
                       true, {zq::db::QueryParam::Int64(id)}),
               1);
 }

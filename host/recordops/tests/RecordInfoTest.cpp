@@ -116,7 +116,10 @@ TEST_F(RecordInfoTest, UserDetailsShowTheStoredRow)
     ASSERT_EQ(Facade().rID2RElem(rID, stored, false), 1);
     ASSERT_FALSE(stored.CREATE_TIME.IsNull());
     EXPECT_EQ(shown[1788], stored.CREATE_TIME.Format(TS_DATETIME));
-    EXPECT_EQ(shown[1789], QStringLiteral("06.05.2026 07:08:09"));
+    // "Last changed" is the database's own: a value written into it is not taken.
+    ASSERT_FALSE(stored.DATA_CHANGE.IsNull());
+    EXPECT_EQ(shown[1789], stored.DATA_CHANGE.Format(TS_DATETIME));
+    EXPECT_NE(shown[1789], QStringLiteral("06.05.2026 07:08:09"));
     EXPECT_EQ(shown[1645], QStringLiteral("English"));
     EXPECT_EQ(shown[1790], QStringLiteral("Leaf"));
     EXPECT_TRUE(shown[1791].startsWith(QStringLiteral("w %1 : - : ").arg(UserName()))) << shown[1791].toStdString();

@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "fixtures/DeskFixture.h"
 
+#include "host/app/CHelpWindow.h"
 #include "host/app/CLoginDlg.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CTopFrameList.h"
@@ -28,14 +29,15 @@
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,7 +46,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -100,6 +104,9 @@ QWidget* FixtureView(QWidget* window)
         return nullptr;
     if (window->property("commands").isValid())
         return window;
+    // A record window's form is in its upper area (the lower one lists the linked records).
+    if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && frame->UpperFolder())
+        window = frame->UpperFolder();
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->property("commands").isValid() && w->isVisible())
             return w;
@@ -349,7 +356,7 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     EXPECT_EQ(split->Splitter()->ColumnCount(), 2);
     auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
     ASSERT_NE(record, nullptr) << Diagnose();
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    EXPECT_NE(record->LowerFolder(), nullptr) << "a record kind with pages shows them at once";
     record->resize(760, 520);
     zq::test::pumpEvents(30);
     ASSERT_EQ(record->Splitter()->RowCount(), 2);
@@ -628,7 +635,8 @@ TEST_F(AppDeskTest, TabWalksThroughTheViewsOfAFrame)
 {
     auto* record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
     ASSERT_NE(record, nullptr);
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     ASSERT_TRUE(Activate(record));
     zq::test::pumpEvents(30);
     auto* name = record->findChild<QLineEdit*>(QStringLiteral("Name"));
@@ -692,17 +700,31 @@ TEST_F(AppDeskTest, ConsoleCommandsTellAboutTheConnectionAndBadInput)
     EXPECT_EQ(m_answers.Messages().size(), boxes) << "no box on Firebird";
 }
 
-// F1 opens the help file with the desktop's program (xdg-open); when the file
-// or that program is missing the message names the file by its clean path.
-TEST_F(AppDeskTest, HelpNamesTheFileItCannotOpen)
+// F1 opens the help file with the desktop's program (xdg-open); where there
+// is none, or it fails, the help is shown in the program with the reason;
+// a missing file or setting is named.
+TEST_F(AppDeskTest, HelpOpensOnTheDesktopOrInTheProgram)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("zqDesk.ini"));
     QDir(dir.path()).mkpath(QStringLiteral("doc"));
-    QFile help(dir.filePath(QStringLiteral("doc/help.html")));
+    QDir(dir.path()).mkpath(QStringLiteral("bin"));
+    QFile help(dir.filePath(QStringLiteral("doc/help.md")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.write("<html></html>");
+    help.write("# Running the desk\n\nPress *F1*.\n");
     help.close();
+    // Stand-ins of xdg-open, one per case, in a folder of their own.
+    const auto opener = [&dir](const char* folder, const char* script) {
+        QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+        QFile f(dir.filePath(QStringLiteral("%1/xdg-open").arg(QLatin1String(folder))));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return dir.filePath(QString::fromLatin1(folder));
+    };
+    const QString opens = opener("opens", "#!/bin/sh\nexit 0\n");
+    const QString fails = opener("fails", "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
     const QString savedIni = zq::host::Context().iniPath;
     const QString savedDir = zq::host::Context().appDir;
     zq::host::Context().iniPath = ini;
@@ -710,17 +732,43 @@ TEST_F(AppDeskTest, HelpNamesTheFileItCannotOpen)
     const QByteArray savedPath = qgetenv("PATH");
     struct Case {
         const char* what;
-        const char* file;
-        QString expected;
+        const char* file;  // HELPFILE; null: no key
+        QString path;      // the folder searched for xdg-open
+        bool window;       // shown in the program
+        QString why;       // below the text, or the message
     };
-    for (const Case& c : {Case {"no xdg-open", "sub/../doc/help.html", dir.filePath(QStringLiteral("doc/help.html"))},
-                          Case {"no file", "doc/../doc/missing.html", dir.filePath(QStringLiteral("doc/missing.html"))}}) {
+    const Case cases[] = {
+        {"the desktop opens it", "sub/../doc/help.md", opens, false, QString()},
+        {"no xdg-open", "sub/../doc/help.md", dir.filePath(QStringLiteral("bin")), true,
+         QStringLiteral("The program 'xdg-open' that opens files on this desktop could not be started")},
+        {"no program for the file", "doc/help.md", fails, true, QStringLiteral("xdg-open: no method available for opening")},
+        {"no file", "doc/../doc/missing.md", opens, false,
+         QStringLiteral("Help '%1' couldn't be started: the file is missing").arg(dir.filePath(QStringLiteral("doc/missing.md")))},
+        {"no setting", nullptr, opens, false, QStringLiteral("Help couldn't be started: no help file is set (HELPFILE in %1)").arg(ini)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CIniFile(ini).WriteString(QStringLiteral("HELPFILE"), QString::fromLatin1(c.file));
-        qputenv("PATH", dir.path().toLocal8Bit());  // no program to open it with
+        QFile::remove(ini);
+        if (c.file)
+            CIniFile(ini).WriteString(QStringLiteral("HELPFILE"), QString::fromLatin1(c.file));
+        m_answers.Clear();
+        qputenv("PATH", c.path.toLocal8Bit());
         m_desk->OnHelp();
         qputenv("PATH", savedPath);
-        EXPECT_EQ(m_answers.LastText(), QStringLiteral("Help '%1' couldn't be started").arg(c.expected));
+        auto* window = Frame()->findChild<CHelpWindow*>();
+        const bool visible = window && window->isVisible();
+        EXPECT_EQ(visible, c.window);
+        if (visible) {
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Help - help.md"));
+            EXPECT_TRUE(window->Text()->toPlainText().startsWith(QStringLiteral("Running the desk"))) << "markdown shown formatted";
+            EXPECT_TRUE(window->findChild<QLabel*>()->text().contains(c.why)) << window->findChild<QLabel*>()->text().toStdString();
+            EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
+            window->close();
+        } else if (!c.why.isEmpty()) {
+            EXPECT_EQ(m_answers.LastText(), c.why);
+        } else {
+            EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
+        }
     }
     zq::host::Context().iniPath = savedIni;
     zq::host::Context().appDir = savedDir;

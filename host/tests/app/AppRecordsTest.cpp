@@ -25,6 +25,7 @@
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "ui/CColorButton.h"
 #include "ui/CExtCombo.h"
 #include "ui/CExtListCtrl.h"
 #include "ui/CTreeEdit.h"
@@ -488,7 +489,8 @@ TEST_F(AppRecordsTest, ARecordDraggedFromAListArrivesWithItsRid)
     ASSERT_NE(grid, nullptr);
     CRecordSplitFrame* record = OpenRecord(Product);
     ASSERT_NE(record, nullptr) << Diagnose();
-    record->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with the linked records
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with the linked records
     zq::test::pumpEvents(20);
     auto* links = record->findChild<CExtListCtrl*>(QStringLiteral("links"));
     ASSERT_NE(links, nullptr);
@@ -682,7 +684,8 @@ TEST_F(AppRecordsTest, EveryKeyOfTheWindowReachesItsCommand)
     CRecordSplitFrame* record = OpenRecord(Product);
     ASSERT_NE(record, nullptr) << Diagnose();
     record->show();
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     zq::test::pumpEvents(20);
     auto* form = record->findChild<CRecordFormView*>();
     ASSERT_NE(form, nullptr);
@@ -895,12 +898,18 @@ TEST_F(AppRecordsTest, PreferencesCancelStoresNothingAndOkStores)
     EXPECT_EQ(stored, QStringLiteral("77"));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
 
-    // The "General" page: a colour chosen is stored by OK only.
+    // The "General" page: a colour chosen is stored by OK only. The samples
+    // show black text on the colour in force (light when none is stored).
     const int colour = zq::host::Services()->GetOptionInt(u"langdiffcolor_bkg");
     for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
         SCOPED_TRACE(button == QDialogButtonBox::Ok ? "OK" : "Cancel");
-        zq::test::whenModal([button](QDialog* sheet) {
+        zq::win::COLORREF sampleText = 1, sampleFill = 1;
+        zq::test::whenModal([button, &sampleText, &sampleFill](QDialog* sheet) {
             QWidget* general = sheet->findChild<QTabWidget*>()->widget(0);
+            if (auto* sample = qobject_cast<CColorButton*>(zq::win::dlgItem(general, 1770))) {
+                sampleText = sample->TextColour();
+                sampleFill = sample->FillColour();
+            }
             zq::test::whenModal([](QDialog* colours) {
                 qobject_cast<QColorDialog*>(colours)->setCurrentColor(QColor(10, 20, 30));
                 colours->accept();
@@ -911,6 +920,8 @@ TEST_F(AppRecordsTest, PreferencesCancelStoresNothingAndOkStores)
         zq::host::Reg().preferences.ShowSheet(m_desk->MainFrame());
         EXPECT_EQ(zq::host::Services()->GetOptionInt(u"langdiffcolor_bkg"),
                   button == QDialogButtonBox::Ok ? 0x001E140A : colour);
+        EXPECT_EQ(sampleText, 0u);
+        EXPECT_EQ(sampleFill, static_cast<zq::win::COLORREF>(zq::host::Services()->GetOptionInt(u"noaccesscolor_bkg")));
     }
 }
 
@@ -924,7 +935,8 @@ TEST_F(AppRecordsTest, Screenshots)
     CRecordSplitFrame* record = OpenRecord(Product);
     ASSERT_NE(record, nullptr) << Diagnose();
     record->resize(760, 520);
-    record->RouteCommand(zq::frames::CmdChildWindow);
+    if (!record->LowerFolder())
+        record->RouteCommand(zq::frames::CmdChildWindow);
     record->show();
     // The form is the active view: the record's commands are offered.
     record->SetActiveView(record->findChild<CRecordFormView*>(), true);

@@ -554,3 +554,68 @@ TEST_F(ServerSessionTest, LostConnectionGivesErrorsNotACrash)
 }
 
 } // namespace
+
+namespace {
+
+// The first login on a new database takes the desktop's language when the
+// database has it active; otherwise the user is asked (here: the first
+// language is ticked).
+TEST(FirstLoginLanguage, TheDesktopsLanguageOrTheQuestion)
+{
+    zq::test::ensureApplication();
+    const QByteArray savedLang = qgetenv("LANG");
+    struct Case {
+        const char* lang;
+        const char* language;  // LANGUAGE
+        const char* domain;    // of the actual language after the login; empty: the one ticked
+        int questions;
+    };
+    const Case cases[] = {
+        {"de_AT.UTF-8", "", "de", 0},
+        {"ja_JP.UTF-8", "fr:de", "fr", 0},
+        {"ja_JP.UTF-8", "", "", 1},
+        {"C.UTF-8", "de", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.language);
+        zq::test::ScratchDatabase db;
+        zq::apptest::Workspace ws(db);
+        zq::MessageAnswerer answers(IDOK);
+        const QString autoexec = ws.Script(QStringLiteral("autoexec.cmd"), {QStringLiteral("dload libzqStartCache.so")});
+        qputenv("ZQDESK_LOG", ws.LogFile().toLocal8Bit());
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", c.lang);
+        qputenv("LANGUAGE", c.language);
+        auto desk = std::make_unique<CZqDesk>();
+        int logins = 0;
+        int questions = 0;
+        std::int64_t ticked = 0;
+        desk->SetLoginRunner(zq::apptest::WorkspaceLogin(ws, logins, 1));
+        desk->SetLanguageChooser([&](QList<s_SelectRow>& rows) {
+            ++questions;
+            rows.first().ticked = 1;
+            ticked = rows.first().ID;
+            return true;
+        });
+        ASSERT_TRUE(desk->InitInstance({QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-autoexec"), autoexec},
+                                       ProgramDir()));
+        zq::test::pumpEvents(50);
+        ASSERT_TRUE(desk->IsConnected()) << ws.ReadLog().toStdString();
+        EXPECT_EQ(questions, c.questions);
+        if (*c.domain) {
+            EXPECT_EQ(db.attach().queryColumn("SELECT \"DOMAIN\" FROM LANGUAGE_DOMAIN WHERE ID = " + std::to_string(desk->ActualLanguage())),
+                      std::vector<std::string> {c.domain});
+        } else {
+            EXPECT_EQ(desk->ActualLanguage(), ticked);
+        }
+        EXPECT_EQ(answers.Count(), 0) << answers.LastText().toStdString();
+        EXPECT_TRUE(desk->ExitApplication());
+        desk.reset();
+        zq::test::pumpEvents(20);
+    }
+    qputenv("LANG", savedLang);
+    qunsetenv("LANGUAGE");
+}
+
+} // namespace

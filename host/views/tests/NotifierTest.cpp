@@ -106,12 +106,23 @@ TEST_F(NotifierTest, OwnChangesAreNotEchoedFromTheJournal)
     Post(Leaf, 1);
     Pump(50);
     EXPECT_EQ(Total(), afterOwn + views.size());
+    // A write of this program's own connection that it did not announce (a
+    // text or a link of the record stamps its registration) comes back from
+    // the journal unannounced too.
+    ASSERT_TRUE(Facade().m_database.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 90002")));
+    UpdateCacheNow(Facade());
+    Post(Leaf, 1);
+    Pump(50);
+    EXPECT_EQ(Total(), afterOwn + views.size());
 }
 
 TEST_F(NotifierTest, QueuedNoticesWaitWhileDisabledOrWhileTheUserTypes)
 {
     const int off = 0;
     EXPECT_EQ(Notifier().Enable(&off), 1);
+    // Another client writes the folder (this program may have written it last).
+    Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = DEFAULT_LANGUAGE WHERE ID = 90001");
+    UpdateCacheNow(Facade());
     Post(Folder, 1);
     Pump(30);
     EXPECT_EQ(Total(), 0);

@@ -73,7 +73,10 @@ TEST_F(ViewsTest, CloseAllStopsAtAFormThatRefuses)
     QWidget* folder = OpenRecord(Folder);
     QWidget* leaf = OpenRecord(Leaf);
     ASSERT_TRUE(folder && leaf);
-    CFrameView* form = folder->findChild<CFrameView*>();
+    // The record's form (the upper area; the lower one shows the linked records).
+    auto* frame = qobject_cast<CRecordSplitFrame*>(folder);
+    ASSERT_NE(frame, nullptr);
+    CFrameView* form = frame->UpperFolder()->findChild<CFrameView*>();
     ASSERT_NE(form, nullptr);
     form->setProperty("dirty", true);
     EXPECT_FALSE(ViewWindows().CloseAllRecords());

@@ -32,7 +32,8 @@ TEST_F(ViewsTest, Screenshots)
     auto* frame = qobject_cast<CRecordSplitFrame*>(zq::host::Services()->OpenRecord(Folder));
     ASSERT_NE(frame, nullptr);
     frame->resize(900, 600);
-    frame->RouteCommand(33097);  // the lower area with the list of related records
+    if (!frame->LowerFolder())
+        frame->RouteCommand(33097);  // the lower area with the list of related records
     Pump(50);
     EXPECT_TRUE(frame->grab().save(ShotPath(QStringLiteral("record-window"))));
 

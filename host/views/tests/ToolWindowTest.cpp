@@ -51,10 +51,17 @@ TEST_F(ViewsTest, ToolListDropsUnknownCommandsAndSavesInItsFormat)
         {"60101, 99999, 60102", {60101, 60102}, "60101, 60102"},
         {"60102, 60101", {60102, 60101}, "60102, 60101"},
         {"", {}, ""},
+        // A new profile (no list stored): the commands placed on the tool window.
+        {nullptr, {ToolCommandA, ToolCommandB}, "60101, 60102"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
-        WriteTools(QString::fromLatin1(c.stored), 3);
+        SCOPED_TRACE(c.stored ? c.stored : "(none stored)");
+        if (c.stored) {
+            WriteTools(QString::fromLatin1(c.stored), 3);
+        } else {
+            WriteTools({}, 3);
+            CIniFile(GuiIni()).DeleteKey(QStringLiteral("TOOL_INDEX"), QStringLiteral("TOOL_SECTION"));
+        }
         Tools().Load();
         EXPECT_EQ(Tools().ids, c.ids);
         EXPECT_EQ(Tools().smallIcons, 1);

@@ -5,6 +5,11 @@
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/CFrameView.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
 namespace zq::accesstest {
 
 void SeedUser(zq::fb::FbSession& s, std::int64_t id, const std::string& name, const std::string& abase, int umask,
@@ -71,6 +76,46 @@ void UserListWindow::Toggle(std::int64_t userID, int column)
 bool UserListWindow::Command(unsigned id)
 {
     return zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, id, 0) != 0;
+}
+
+bool AdminListWindow::Open(zq::test::ModuleTestHost& host, int viewID)
+{
+    window = host.OpenView(viewID);
+    view = window ? zq::frames::FirstViewIn(window) : nullptr;
+    grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001)) : nullptr;
+    return grid != nullptr;
+}
+
+QString AdminListWindow::Text(std::int64_t key, int column) const
+{
+    const int row = Row(key);
+    return row < 0 ? QStringLiteral("<not listed>") : grid->TextMatrix(row + 1, grid->Column(column).position + 1);
+}
+
+std::vector<std::int64_t> AdminListWindow::Keys() const
+{
+    std::vector<std::int64_t> keys;
+    for (int row = 0; row < grid->Data().RowCount(); ++row)
+        keys.push_back(grid->Data().GetRow(row).key);
+    return keys;
+}
+
+bool AdminListWindow::Command(unsigned id) { return zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, id, 0) != 0; }
+
+void AdminListWindow::Type(std::int64_t key, int column, const QString& text)
+{
+    grid->BeginEdit(Row(key) + 1, grid->Column(column).position + 1, false, 10001, zq::grid::EditByEnter);
+    QWidget* editor = grid->Editor();
+    if (!editor) {
+        ADD_FAILURE() << "no editor in column " << column;
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(text);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(editor))
+        edit->setPlainText(text);
+    grid->EndEdit();
+    grid->CancelEdit();  // an editor a refusal left open
 }
 
 } // namespace zq::accesstest

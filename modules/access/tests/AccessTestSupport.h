@@ -5,6 +5,7 @@
 #include "tests/support/ModuleTestHost.h"
 
 #include "platform/fbcreate/FbSession.h"
+#include "ui/frames/CFrameView.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/grid/CExtGrid.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zq::accesstest {
 
@@ -46,6 +48,22 @@ struct UserListWindow {
     // Toggles a check cell as a click does (the grid asks the list).
     void Toggle(std::int64_t userID, int column);
     bool Command(unsigned id);
+};
+
+// A list of the administration (groups, databases, options) as the host
+// opens it, with its grid.
+struct AdminListWindow {
+    QWidget* window = nullptr;
+    CFrameView* view = nullptr;
+    CExtGrid* grid = nullptr;
+
+    bool Open(zq::test::ModuleTestHost& host, int viewID);
+    int Row(std::int64_t key) const { return grid->Data().FindRow(key); }
+    QString Text(std::int64_t key, int column) const;
+    std::vector<std::int64_t> Keys() const;
+    bool Command(unsigned id);
+    // Types into a cell as the user does: the editor, the text, Enter.
+    void Type(std::int64_t key, int column, const QString& text);
 };
 
 } // namespace zq::accesstest

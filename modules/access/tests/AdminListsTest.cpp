@@ -48,47 +48,6 @@ void PressOk(QDialog* dialog)
         ok->click();
 }
 
-// A list view as the host opens it, with its grid.
-struct ListWindow {
-    QWidget* window = nullptr;
-    CFrameView* view = nullptr;
-    CExtGrid* grid = nullptr;
-
-    bool Open(ModuleTestHost& host, int viewID)
-    {
-        window = host.OpenView(viewID);
-        view = window ? zq::frames::FirstViewIn(window) : nullptr;
-        grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001)) : nullptr;
-        return grid != nullptr;
-    }
-    int Row(std::int64_t key) const { return grid->Data().FindRow(key); }
-    QString Text(std::int64_t key, int column) const
-    {
-        const int row = Row(key);
-        return row < 0 ? QStringLiteral("<not listed>") : grid->TextMatrix(row + 1, grid->Column(column).position + 1);
-    }
-    std::vector<std::int64_t> Keys() const
-    {
-        std::vector<std::int64_t> keys;
-        for (int row = 0; row < grid->Data().RowCount(); ++row)
-            keys.push_back(grid->Data().GetRow(row).key);
-        return keys;
-    }
-    bool Command(unsigned id) { return zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, id, 0) != 0; }
-    // Types into a cell as the user does: the editor, the text, Enter.
-    void Type(std::int64_t key, int column, const QString& text)
-    {
-        grid->BeginEdit(Row(key) + 1, grid->Column(column).position + 1, false, 10001, zq::grid::EditByEnter);
-        QWidget* editor = grid->Editor();
-        ASSERT_NE(editor, nullptr) << "column " << column;
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setText(text);
-        else if (auto* edit = qobject_cast<QPlainTextEdit*>(editor))
-            edit->setPlainText(text);
-        grid->EndEdit();
-        grid->CancelEdit();  // an editor a refusal left open
-    }
-};
 
 ModuleHostOptions Options(bool administrator = true)
 {
@@ -123,7 +82,7 @@ protected:
 
 TEST_F(AdminLists, GroupsNewEditMarkHide)
 {
-    ListWindow groups;
+    AdminListWindow groups;
     ASSERT_TRUE(groups.Open(host, GroupList));
     ASSERT_GE(groups.Row(Sales), 0);
     EXPECT_EQ(groups.Text(Sales, 2), QStringLiteral("Sales"));
@@ -168,7 +127,7 @@ TEST_F(AdminLists, GroupsNewEditMarkHide)
 
 TEST_F(AdminLists, DatabaseCellsTypesAndRefusals)
 {
-    ListWindow bases;
+    AdminListWindow bases;
     ASSERT_TRUE(bases.Open(host, DatabaseList));
     enum { RowID, Name, DbID, Type, Routing, Key, Note };
     EXPECT_EQ(bases.Text(Remote, RowID), QString::number(Remote));
@@ -239,7 +198,7 @@ TEST_F(AdminLists, DatabaseCellsTypesAndRefusals)
 
 TEST_F(AdminLists, NewDatabaseAgainAfterARefusedNumberAndARefusedDelete)
 {
-    ListWindow bases;
+    AdminListWindow bases;
     ASSERT_TRUE(bases.Open(host, DatabaseList));
     const int before = bases.grid->Data().RowCount();
     QStringList shown;
@@ -283,7 +242,7 @@ TEST_F(AdminLists, NewDatabaseAgainAfterARefusedNumberAndARefusedDelete)
 
 TEST_F(AdminLists, ShortDatabaseList)
 {
-    ListWindow bases;
+    AdminListWindow bases;
     ASSERT_TRUE(bases.Open(host, DatabaseShortList));
     enum { Name, DbID, Note, RowID };
     EXPECT_EQ(bases.Text(Remote, Name), QStringLiteral("Remote office"));
@@ -303,7 +262,7 @@ TEST_F(AdminLists, ShortDatabaseList)
 
 TEST_F(AdminLists, OptionsNewEditAndFind)
 {
-    ListWindow options;
+    AdminListWindow options;
     ASSERT_TRUE(options.Open(host, OptionList));
     const std::int64_t all = Number(QStringLiteral("SELECT COUNT(*) FROM AOPTION"));
     EXPECT_EQ(options.grid->Data().RowCount(), all);
@@ -371,7 +330,7 @@ TEST(AdminListsNoAdministrator, OthersOnlyRead)
 {
     ModuleTestHost host(Options(false));
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-    ListWindow groups, options;
+    AdminListWindow groups, options;
     ASSERT_TRUE(groups.Open(host, GroupList));
     ASSERT_TRUE(options.Open(host, OptionList));
     host.Answers().Clear();
@@ -399,7 +358,7 @@ TEST(AdminListsServer, AnotherClientsGroupChangeIsRedrawn)
     o.watchdog = true;
     ModuleTestHost host(o);
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-    ListWindow groups;
+    AdminListWindow groups;
     ASSERT_TRUE(groups.Open(host, GroupList));
     ASSERT_GE(groups.Row(Sales), 0);
     // The watchdog has read the journal once: what follows is news to it.

@@ -24,6 +24,7 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRelListCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 
 #include <QApplication>
@@ -216,7 +217,8 @@ TEST_F(AccountForms, ANewPersonOpensMaleUndatedAndComposesItsName)
     Type(fullName, QStringLiteral("X"));
     EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
 
-    QTest::mouseClick(Item(form, Compose), Qt::LeftButton);
+    // A click on the box itself (the check box may be wider than its box and text).
+    QTest::mouseClick(Item(form, Compose), Qt::LeftButton, {}, QPoint(8, Item(form, Compose)->height() / 2));
     EXPECT_FALSE(Item<QCheckBox>(form, Compose)->isChecked());
     EXPECT_EQ(fullName->text(), QStringLiteral("Ann Lee"));
     fullName->setCursorPosition(fullName->text().size());
@@ -371,7 +373,11 @@ TEST_F(AccountForms, ACompanyKeepsOtherBitsAndStoresItsLogo)
     EXPECT_TRUE(ShowsColour(Item(form, Logo), [](QRgb p) { return qBlue(p) > 90 && qRed(p) < 50 && qGreen(p) < 50; }));
     Item<QLineEdit>(form, CompanyName)->setText(QStringLiteral("Acme Two"));
     Host().Execute("UPDATE ACCOUNT SET PICTURE = NULL WHERE ID = " + std::to_string(company.ID));
+    // The row changed behind the open form: asked, the user saves over it.
+    Host().Answers().SetAnswer(IDNO);
     ASSERT_TRUE(Save(form));
+    Host().Answers().SetAnswer(IDOK);
+    EXPECT_NE(Host().Answers().LastText().indexOf(QStringLiteral("This record was changed by")), -1);
     EXPECT_EQ(Column(company, "NAME"), "=Acme Two");
     EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=0");  // not written again
     form->window()->resize(1000, 600);
@@ -420,7 +426,10 @@ TEST_F(AccountForms, AGroupStoresItsNoticeInItsLanguageAndJoinsGroups)
                                 + " AND LINK_REG_ID = " + std::to_string(group.REG_ID)),
               1);
 
-    // The notice takes the room left below.
+    // The notice takes the room left below (the form alone: the user hides
+    // the pages of linked records).
+    if (auto* frame = qobject_cast<CRecordSplitFrame*>(form->window()); frame && frame->LowerFolder())
+        frame->RouteCommand(zq::frames::CmdChildWindow);
     form->window()->resize(900, 700);
     zq::test::Pump(50);
     QWidget* edit = Item(form, GroupNotice);

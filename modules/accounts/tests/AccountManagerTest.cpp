@@ -34,6 +34,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -148,10 +150,13 @@ protected:
         return reg.REG_ID;
     }
 
-    void Open(int gridmax = 100)
+    // No row limit: gridmax as a new profile has it (not stored).
+    void Open(std::optional<int> gridmax = 100)
     {
-        const QVariant limit(gridmax);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (gridmax) {
+            const QVariant limit(*gridmax);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         ASSERT_NO_FATAL_FAILURE(Seed());
         window = host.OpenView(Frame);
         ASSERT_NE(window, nullptr);
@@ -313,12 +318,16 @@ TEST_F(AccountManager, TreeNodesAndMembersOfTheSelectedNode)
 TEST_F(AccountManager, SearchesWithinTheNodeOrTheWholeTable)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // No node selected nor bold, and the tree not ignored: nothing happens.
+    // No node selected nor bold: Find searches every account, and no node
+    // is named beside it.
+    auto* scope = list->findChild<QLabel*>(QStringLiteral("searchScope"));
+    ASSERT_NE(scope, nullptr);
     Select(0);
     host.Answers().Clear();
-    Search(QStringLiteral("a"));
+    Search(QStringLiteral("Eve"));
     EXPECT_EQ(host.Answers().Count(), 0);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Eve Ember"}));
+    EXPECT_FALSE(scope->isVisibleTo(list));
 
     struct Case {
         const char* what;
@@ -349,7 +358,10 @@ TEST_F(AccountManager, SearchesWithinTheNodeOrTheWholeTable)
         }
         EXPECT_EQ(host.Answers().Count(), 0);
         EXPECT_EQ(Listed(), c.expected);
+        // The node that limited the search is named beside Find.
+        EXPECT_EQ(scope->isVisibleTo(list), c.node != nullptr);
         if (c.node) {
+            EXPECT_TRUE(scope->text().contains(QString::fromUtf8(c.node))) << scope->text().toStdString();
             // The searched node is bold, no item is selected.
             EXPECT_EQ(tree->GetSelectedRecord(), 0);
             EXPECT_EQ(tree->GetMarkedRecord(), ids[QString::fromUtf8(c.node)]);
@@ -399,6 +411,16 @@ TEST_F(AccountManager, RowLimitFindRidAndCheckMarks)
     EXPECT_EQ(grid->Data().GetRow(RowOf(QStringLiteral("Ann Archer"))).backColor, 0xFFA0A0u);
     Select(ids[QStringLiteral("Club")]);
     EXPECT_EQ(grid->Data().GetRow(RowOf(QStringLiteral("Bob Baker"))).backColor, 0xFFFFFFu);
+}
+
+// A new profile stores no row limit: a search lists every match, unasked.
+TEST_F(AccountManager, ANewProfileListsEveryMatch)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(std::nullopt));
+    host.Answers().Clear();
+    Search(QStringLiteral("Town"), 3, true);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(grid->Data().RowCount(), 8);
 }
 
 // 350 accounts "Street 000" ... "Street 349" (rIDs from 7000000, IDs from
@@ -567,6 +589,23 @@ TEST_F(AccountManager, NewAccountsInANode)
     }
 }
 
+// An account that becomes a member of the node shown (made or linked in
+// another window) is listed with its notice; one that does not stays out.
+TEST_F(AccountManager, AMemberMadeElsewhereIsListedUnderItsNode)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::int64_t club = ids[QStringLiteral("Club")];
+    Select(club);
+    const std::int64_t member = Account(QStringLiteral("Fay Fisher"), 2, QStringLiteral("Fay"), QStringLiteral("Fisher"));
+    const std::int64_t outsider = Account(QStringLiteral("Gil Grant"), 2, QStringLiteral("Gil"), QStringLiteral("Grant"));
+    Link(club, member);
+    UpdateCacheNow(host.Facade());
+    host.NotifyRecordChanged(member);
+    host.NotifyRecordChanged(outsider);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Listed().count("Fay Fisher") == 1; }));
+    EXPECT_EQ(Listed().count("Gil Grant"), 0u);
+}
+
 TEST_F(AccountManager, RelationNotesAddExistingAndDelete)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -642,7 +681,8 @@ protected:
             return nullptr;
         frame->resize(800, 600);
         frame->show();
-        frame->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with its page
+        if (!frame->LowerFolder())
+            frame->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with its page
         windows.push_back(std::move(frame));
         CRelFormView* page = nullptr;
         zq::test::WaitFor([&] {

@@ -101,7 +101,11 @@ TEST_F(AccountWriter, ARegisteredAccountIsUpdatedInPlaceWithoutTouchingItsRegist
     ASSERT_EQ(Accounts().Add(Host().Database(), &row, Language, 2), 0);
     const std::int64_t id = row.ID, regID = row.REG_ID;
     const int registrations = Registrations();
-    const std::string regTime = Value(Host(), "UPDATE_TIME", "REGISTRATION WHERE ID = " + std::to_string(regID));
+    // The registration's own columns; its "Last changed" moves with the row.
+    const std::string regColumns = "OID || ':' || OTYPE || ':' || COALESCE(OWNERU, 0) || ':' || COALESCE(OWNERG, 0) || "
+                                   "':' || COALESCE(UMASK, 0) || ':' || COALESCE(DEFAULT_LANGUAGE, 0) || ':' || \"TYPE\"";
+    const std::string regBefore = Value(Host(), regColumns, "REGISTRATION WHERE ID = " + std::to_string(regID));
+    const std::string changedBefore = Value(Host(), "CAST(DATA_CHANGE AS VARCHAR(30))", "REGISTRATION WHERE ID = " + std::to_string(regID));
 
     row.NAME = QStringLiteral("Carla Diaz");
     row.DATEOFBIRTH = CTimestamp(1990, 1, 2);
@@ -111,7 +115,9 @@ TEST_F(AccountWriter, ARegisteredAccountIsUpdatedInPlaceWithoutTouchingItsRegist
     EXPECT_EQ(row.ID, id);
     EXPECT_EQ(row.REG_ID, regID);
     EXPECT_EQ(Registrations(), registrations);
-    EXPECT_EQ(Value(Host(), "UPDATE_TIME", "REGISTRATION WHERE ID = " + std::to_string(regID)), regTime);
+    EXPECT_EQ(Value(Host(), regColumns, "REGISTRATION WHERE ID = " + std::to_string(regID)), regBefore);
+    EXPECT_GT(Value(Host(), "CAST(DATA_CHANGE AS VARCHAR(30))", "REGISTRATION WHERE ID = " + std::to_string(regID)),
+              changedBefore);
     EXPECT_EQ(Column(row, "NAME"), "=Carla Diaz");
     EXPECT_EQ(Column(row, "CHAR_LENGTH(BANK_ACCOUNTS)"), "=2050");  // 1,025 characters encoded
     EXPECT_EQ(Count(Host(), "ACCOUNT WHERE REG_ID = " + std::to_string(regID)), 1);

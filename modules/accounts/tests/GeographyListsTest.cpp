@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -47,31 +48,42 @@ TEST(GeographyStatement, BothDialectsBindTheTextAndTheLanguage)
 {
     const s_SearchColumn name {1, u"NAME", u"Name", 3};
     const s_SearchColumn prefix {4, u"INTERNATIONAL_TEL_PREFIX", u"Tel. prefix", 1};
-    const QString head = QStringLiteral("SELECT x FROM GEOGRAPHIC_CLASSIFICATION t LEFT OUTER JOIN STRING2 s2 ON s2.ID = "
-                                        "t.DESCRIPTION, REGISTRATION r, STRING s");
-    const QString join = QStringLiteral(" WHERE t.REG_ID = r.ID AND s.ID = t.NAME");
+    // What every statement holds: the caller's select list, the classification
+    // with its registration, its name and (left joined) its description.
+    const QStringList common {QStringLiteral("SELECT x FROM GEOGRAPHIC_CLASSIFICATION t"),
+                              QStringLiteral("LEFT OUTER JOIN STRING2 s2 ON s2.ID = t.DESCRIPTION"),
+                              QStringLiteral("t.REG_ID = r.ID"), QStringLiteral("s.ID = t.NAME")};
     struct Case {
         const char* what;
         const s_SearchColumn* column;
         bool firebird;
-        QString sql;
+        QStringList holds;  // the dialect's form of the condition
         std::size_t params;
     };
     const Case cases[] = {
-        {"name, SQL Anywhere", &name, false, head + join + QStringLiteral(" AND STRINGLIKE(t.\"NAME\", ?, ?) > 0"), 2},
-        {"name, Firebird", &name, true, head + QStringLiteral(", STRINGLIKE(t.\"NAME\", ?, ?) sl") + join + QStringLiteral(" AND sl.RET > 0"), 2},
+        {"name, SQL Anywhere", &name, false, {QStringLiteral("STRINGLIKE(t.\"NAME\", ?, ?) > 0")}, 2},
+        // Firebird calls the routine as a procedure in the FROM list.
+        {"name, Firebird", &name, true, {QStringLiteral(", STRINGLIKE(t.\"NAME\", ?, ?) sl"), QStringLiteral("sl.RET > 0")}, 2},
         {"prefix, SQL Anywhere", &prefix, false,
-         head + join + QStringLiteral(" AND ISNULL(t.\"INTERNATIONAL_TEL_PREFIX\", '') LIKE ? ESCAPE '\\'"), 1},
+         {QStringLiteral("ISNULL(t.\"INTERNATIONAL_TEL_PREFIX\", '') LIKE ? ESCAPE '\\'")}, 1},
         {"prefix, Firebird", &prefix, true,
-         head + join + QStringLiteral(" AND COALESCE(t.\"INTERNATIONAL_TEL_PREFIX\", '') LIKE ? ESCAPE '\\'"), 1},
+         {QStringLiteral("COALESCE(t.\"INTERNATIONAL_TEL_PREFIX\", '') LIKE ? ESCAPE '\\'")}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const zq::accounts::GeographyQuery q = zq::accounts::GeographySearchStatement(
             QStringLiteral("x"), QStringLiteral("GEOGRAPHIC_CLASSIFICATION"), *c.column, QStringLiteral("a'b"), 1021, c.firebird);
-        EXPECT_EQ(q.sql, c.sql);
+        for (const QString& part : common + c.holds)
+            EXPECT_TRUE(q.sql.contains(part)) << part.toStdString() << " in " << q.sql.toStdString();
         ASSERT_EQ(q.params.size(), c.params);
+        // The values are bound, never written in: the text, and the language.
         EXPECT_FALSE(q.sql.contains(QStringLiteral("a'b"))) << "the text is bound";
+        EXPECT_FALSE(q.sql.contains(QStringLiteral("1021"))) << "the language is bound";
+        EXPECT_EQ(q.sql.count(u'?'), static_cast<qsizetype>(c.params));
+        // The other dialect's forms are not used.
+        EXPECT_EQ(q.sql.contains(QStringLiteral("ISNULL(")), !c.firebird && c.column == &prefix);
+        EXPECT_EQ(q.sql.contains(QStringLiteral("COALESCE(")), c.firebird && c.column == &prefix);
+        EXPECT_EQ(q.sql.contains(QStringLiteral("sl.RET")), c.firebird && c.column == &name);
     }
 }
 
@@ -83,8 +95,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        const QVariant limit(100);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (const std::optional<int> rows = StoredGridMax()) {
+            const QVariant limit(*rows);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         language = host.Services()->GetActualLanguage();
         Write(QStringLiteral("01"), QStringLiteral("Absurdistan"), QStringLiteral("far away"), QStringLiteral("+999"));
         Write(QStringLiteral("0101"), QStringLiteral("Abbey road"), QString(), QStringLiteral("+44"));
@@ -102,6 +116,8 @@ protected:
         find = qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016));
         ASSERT_TRUE(grid && column && find);
     }
+    // The row limit stored before the list opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
     CDAOTabGeographicClassification& Geo() { return *host.Table<CDAOTabGeographicClassification>(81); }
     void Write(const QString& code, const QString& name, const QString& description, const QString& prefix)
     {
@@ -233,6 +249,20 @@ TEST_F(GeographyList, SearchesByNameDescriptionAndDialPrefix)
     EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 7), QStringLiteral("+381"));
     window->resize(1000, 300);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("accounts-manager-geographic-search")).isEmpty());
+}
+
+class GeographyListNewProfile : public GeographyList
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(GeographyListNewProfile, ListsEveryMatchUnasked)
+{
+    host.Answers().Clear();
+    Search(QString(), 1);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Absurdistan", "Abbey road", "Borduria", "100% _real_"}));
 }
 
 TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)

@@ -623,8 +623,11 @@ TEST_F(TextStrings, ShortAndLongSearchesNothingFoundAndGridmax)
     Open(39002);
     EXPECT_EQ(grid->Data().RowCount(), 0);
 
+    // No gridmax is stored yet, as in a new profile: every match is listed, unasked.
+    host->Answers().Clear();
     SearchFor(true, QStringLiteral("APPLE"));
     EXPECT_EQ(grid->Data().RowCount(), 5);
+    EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
     EXPECT_EQ(Cell(shortIds[0], TsRowID), QString::number(shortIds[0]));
     EXPECT_EQ(Cell(shortIds[0], TsLength), QStringLiteral("Short"));
     EXPECT_EQ(Cell(shortIds[0], TsName), QStringLiteral("apple 0%"));
@@ -698,9 +701,20 @@ TEST_F(TextStrings, NameShowsTheVersionsReadOnlyAndOpenOpensTheOwner)
 TEST_F(CodeListViews, LanguageListScreenshot)
 {
     Open(39000);
+    Click(1022, LgCheck);  // German ticked: light blue
+    grid->SetCurRow(RowOf(1023));  // the current row is drawn in the highlight colour
     window->resize(760, 360);
     zq::test::Pump(50);
-    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("codelists-languages")).isEmpty());
+    const QString shot = zq::test::Screenshot(window, QStringLiteral("codelists-languages"));
+    ASSERT_FALSE(shot.isEmpty());
+    // The picture shows the three languages of a new database, the ticked one light blue.
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+    const auto shown = [&](std::int64_t id) {
+        const QRect cell = grid->CellRect(RowOf(id) + 1, grid->Column(LgDomain).position + 1);
+        return zq::test::ShotColor(shot, window, grid, QPoint(cell.right() - 3, cell.center().y()));
+    };
+    EXPECT_EQ(shown(1022), QColor(160, 160, 255));
+    EXPECT_EQ(shown(1021), QColor(Qt::white));
 }
 
 TEST_F(IndexLists, FormScreenshot)
@@ -717,6 +731,8 @@ TEST_F(IndexLists, FormScreenshot)
     frame->resize(620, 420);
     zq::test::Pump(50);
     EXPECT_FALSE(zq::test::Screenshot(frame, QStringLiteral("codelists-index-list-form")).isEmpty());
+    // The picture holds the three elements.
+    EXPECT_EQ(Lines().size(), 3);
 }
 
 TEST_F(TextStrings, Screenshot)
@@ -729,4 +745,5 @@ TEST_F(TextStrings, Screenshot)
     window->resize(820, 360);
     zq::test::Pump(50);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("codelists-text-strings")).isEmpty());
+    EXPECT_EQ(grid->Data().RowCount(), 3) << "the picture shows the three strings found";
 }

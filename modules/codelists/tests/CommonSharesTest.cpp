@@ -763,7 +763,8 @@ protected:
         EXPECT_NE(frame, nullptr);
         if (!frame)
             return nullptr;
-        frame->RouteCommand(zq::frames::CmdChildWindow);
+        if (!frame->LowerFolder())
+            frame->RouteCommand(zq::frames::CmdChildWindow);
         if (auto* splitter = frame->findChild<CRecordSplitter*>(); splitter && splitter->LowerFolder())
             splitter->LowerFolder()->ShowPage(39008, true);
         view = nullptr;

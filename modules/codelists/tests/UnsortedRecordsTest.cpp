@@ -327,6 +327,47 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
     EXPECT_EQ(Text(IdScheduledFor), QStringLiteral("All"));
 }
 
+// A filter of another owner searches that owner's records only: an owner
+// that no longer resolves is refused and lists nothing (it never becomes a
+// search of everybody's records).
+TEST_F(UnsortedRecords, AnotherOwnerThatNoLongerResolvesListsNothing)
+{
+    SeedWorld();
+    // A second user, whose records the filter "Gone" was made for; he is removed.
+    host->Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                  "VALUES (7900001, '1007900001', 'AUSER', 1, 1, 110, 1, 0)");
+    host->Execute("INSERT INTO AUSER (ID, REG_ID, NAME, ABASE, UMASK) VALUES (7900002, 7900001, 'GONE', 1, 1)");
+    Seed(7500000, 7, Account, 7900002);
+    host->Execute("DELETE FROM AUSER WHERE ID = 7900002");
+    host->Execute("DELETE FROM REGISTRATION WHERE ID = 7900001");
+    UpdateCacheNow(host->Facade());
+    const QString me = host->Facade().rID2RID(host->Facade().m_tabAUser.Get(host->Database(), user).REG_ID, true);
+    ASSERT_FALSE(me.isEmpty());
+    WriteFilters({QStringLiteral("1=Gone=1007900001;2;104;103;"), QStringLiteral("2=Nobody=;2;104;103;"),
+                  QStringLiteral("3=Me=%1;2;104;103;").arg(me), QStringLiteral("DEFAULT=3")});
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Case {
+        const char* name;
+        QString refusal;
+        int rows;
+    };
+    const Case cases[] = {
+        {"Me", QString(), 250 + static_cast<int>(before.size())},
+        {"Gone", QStringLiteral("No valid owner selected"), 0},
+        {"Nobody", QStringLiteral("No valid owner selected"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each search starts from an empty list: a refusal adds no row to it.
+        grid->SetRowCount(0);
+        host->Answers().Clear();
+        Select(QString::fromLatin1(c.name) + (QLatin1String(c.name) == QLatin1String("Me") ? QStringLiteral(" *") : QString()));
+        Click(window, IdSearch);
+        EXPECT_EQ(host->Answers().LastText(), c.refusal);
+        EXPECT_EQ(grid->Data().RowCount(), c.rows);
+    }
+}
+
 TEST_F(UnsortedRecords, TheStatementIsOneWithBoundValues)
 {
     s_RecordFilter f;

@@ -5,6 +5,9 @@
 
 #include "modules/diary/DiaryCommand.h"
 
+#include "tests/support/RecordWindows.h"
+#include "tests/support/RefusalTable.h"
+
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QWidget>
@@ -31,6 +34,8 @@ public:
 class DiaryCommands : public DiaryHost
 {
 protected:
+    // Another user and his group, for the refusal table.
+    void Seed(zq::fb::FbSession& s) override { zq::test::SeedStranger(s); }
     void SetUp() override
     {
         DiaryHost::SetUp();
@@ -170,6 +175,47 @@ TEST_F(DiaryCommands, TasksAreCompletedByTheTasksModule)
                          .arg(rule.ID)),
               1);
     EXPECT_FALSE(view->shown.empty());
+}
+
+// Every write of the diary on a record the user may not change, tried on a
+// record that is writable, in the user's group, locked, another user's,
+// another group's, marked deleted or gone (tests/support/RefusalTable.h):
+// the diary read the record before another client changed it.
+TEST_F(DiaryCommands, EveryWriteRefusesARecordTheUserMayNotChange)
+{
+    using zq::test::RefusalTexts;
+    using zq::test::WriteAttempt;
+    constexpr RefusalTexts shared {"Access denied", "Access denied", "Record is marked deleted",
+                                   "This record no longer exists !"};
+    // Completed through the tasks module's export.
+    constexpr RefusalTexts tasks {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
+    // Deleted through the host's record batch.
+    constexpr RefusalTexts batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
+                                  "ERROR: Record no longer exists"};
+    zq::test::RecordDialogAnswers dialogs;
+    CDiaryBase diary;
+    // The item in the diary's store, and the command on it.
+    const auto attempt = [&](std::int64_t rID, unsigned command, CTimestamp cell = At(11, 9)) {
+        if (diary.Init(At(11), At(11), Filter(AllKinds | DIARY_EVERY_OCCURRENCE)) != 1 || !diary.FindItem(rID))
+            return WriteAttempt {};
+        return WriteAttempt {rID, [this, &diary, rID, command, cell] { Run(diary, rID, command, cell); }};
+    };
+    const std::vector<zq::test::WritePath> paths = {
+        {"complete a reminder", shared,
+         [&] { return attempt(StoreNote(QStringLiteral("reminder"), At(11, 9), Person, 2), CmdComplete); }},
+        {"complete an opportunity", shared,
+         [&] { return attempt(StoreDeal(QStringLiteral("deal"), At(11, 9), Person, Other), CmdComplete); }},
+        {"complete a task", tasks,
+         [&] { return attempt(StoreTask(QStringLiteral("task"), At(11, 9), 30, Person), CmdComplete); }},
+        {"complete an occurrence", tasks,
+         [&] {
+             return attempt(StoreRule(QStringLiteral("daily"), At(1, 8), At(31, 8), At(1, 8), Person), CmdComplete,
+                            At(11, 15));
+         }},
+        {"delete an item", batch,
+         [&] { return attempt(StoreNote(QStringLiteral("deleted"), At(11, 10), Person, 2), CmdDelete); }},
+    };
+    zq::test::RunRefusalTable(Host(), paths);
 }
 
 TEST_F(DiaryCommands, OpeningATaskGoesThroughTheTasksModule)

@@ -5,6 +5,8 @@
 
 #include "modules/diary/DiaryFilter.h"
 
+#include <set>
+
 namespace zq::diary::test {
 namespace {
 
@@ -70,6 +72,54 @@ TEST_F(DiaryData, InitLoadsWhatConcernsThePersonInThePeriod)
             EXPECT_EQ(diary.FindItem(c.rID)->registration.OID, DiaryNoteTable) << c.what;
         }
     EXPECT_EQ(diary.Items().size(), 1u);
+}
+
+// The loading statements read the tasks that meet the day and no more: a
+// task's DURATION counts minutes (a timestamp plus a number adds days, which
+// would read every task of the weeks before).
+TEST_F(DiaryData, TheLoadingStatementReadsOnlyTheTasksThatMeetTheDay)
+{
+    const std::int64_t nullDuration = StoreTask(QStringLiteral("no duration"), At(10, 8), 0, Person);
+    Host().Execute("UPDATE TASK SET DURATION = NULL WHERE REG_ID = " + std::to_string(nullDuration));
+    struct Case {
+        const char* what;
+        std::int64_t rID;
+        bool read;
+    };
+    const Case cases[] = {
+        {"inside the day", StoreTask(QStringLiteral("inside"), At(10, 10), 60, Person), true},
+        {"NULL DURATION inside", nullDuration, true},
+        {"ends half an hour before the day", StoreTask(QStringLiteral("evening"), At(9, 23), 30, Person), false},
+        {"ends at the day's first instant", StoreTask(QStringLiteral("edge"), At(9, 23), 60, Person), true},
+        {"25 hours from the day before", StoreTask(QStringLiteral("long"), At(9, 9), 1500, Person), true},
+        {"an hour five days before", StoreTask(QStringLiteral("week"), At(5, 9), 60, Person), false},
+        {"half an hour nine days before", StoreTask(QStringLiteral("month"), At(1, 9), 30, Person), false},
+        {"the day after", StoreTask(QStringLiteral("after"), At(11), 0, Person), false},
+        {"a rule ended an hour five days before",
+         StoreRule(QStringLiteral("ended"), At(1, 9), At(5, 9), At(5, 9), Person, 60), false},
+        {"a rule whose last day runs into the day",
+         StoreRule(QStringLiteral("running"), At(1, 23), At(9, 23), At(9, 23), Person, 90), true},
+    };
+    CDiaryBase diary;
+    ASSERT_EQ(diary.Init(At(10), At(10), Filter(AllKinds)), 1);
+    const CDiaryBase::Statements sql = diary.GetStatements();
+    auto session = Host().Scratch().attach();
+    // The rows each statement reads, by the TASK row's ID (its own select list
+    // holds columns the test's session does not fetch).
+    std::set<std::string> read;
+    for (const QString* statement : {&sql.tasks, &sql.recurrentTasks}) {
+        const qsizetype from = statement->indexOf(QStringLiteral(" FROM "));
+        ASSERT_GT(from, 0);
+        for (const std::string& id : session.queryColumn("SELECT t.ID" + statement->mid(from).toStdString()))
+            read.insert(id);
+    }
+    std::set<std::string> expected;
+    for (const Case& c : cases)
+        if (c.read)
+            expected.insert(std::to_string(Scalar(QStringLiteral("SELECT ID FROM TASK WHERE REG_ID = %1").arg(c.rID))));
+    EXPECT_EQ(read, expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(diary.FindItem(c.rID) != nullptr, c.read) << c.what;
 }
 
 TEST_F(DiaryData, ThePersonComesFromTheFilterOrTheLogin)

@@ -69,8 +69,8 @@ TEST(DiaryProgram, TheDiaryWindowOpensInTheProgram)
     EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QStringLiteral("has no window in this program"))) << r.log.toStdString();
     EXPECT_FALSE(r.log.contains(QStringLiteral("could not be created"))) << r.log.toStdString();
-    // The new layout file holds no filter yet: the diary says so and loads nothing.
-    EXPECT_TRUE(r.log.contains(QStringLiteral("No filter selected"))) << r.log.toStdString();
+    // A new layout file: the diary starts with the user's own items, no question.
+    EXPECT_FALSE(r.log.contains(QStringLiteral("No filter selected"))) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QStringLiteral("Shutting down")));
 }
 

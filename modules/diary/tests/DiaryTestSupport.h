@@ -36,12 +36,15 @@ protected:
     {
         zq::test::ModuleHostOptions options;
         options.modules = modules;
+        options.seed = [this](zq::fb::FbSession& s) { Seed(s); };
         m_host = std::make_unique<zq::test::ModuleTestHost>(options);
         ASSERT_TRUE(m_host->Start()) << m_host->Error().toStdString();
         // The test's copy of the module state, on the host's services.
         InitPhase1(m_host->Services(), &m_module);
         InitPhase3();
     }
+    // Runs on the scratch database before the host connects.
+    virtual void Seed(zq::fb::FbSession&) {}
     void TearDown() override
     {
         Unload();

@@ -3,8 +3,11 @@
 // of its right column, driven with keys and clicks.
 #include "DiaryTestSupport.h"
 
+#include "tests/support/PixelCount.h"
+
 #include "modules/diary/CDiaryFilterDlg.h"
 #include "modules/diary/CDiaryFilterList.h"
+#include "modules/diary/DayLayout.h"
 #include "modules/diary/MonthLayout.h"
 
 #include "core/CIniFile.h"
@@ -238,11 +241,49 @@ TEST_F(DiaryWindow, TheMonthShowsSixWeeksAndMovesByMonthsAndWeeks)
     EXPECT_TRUE(zq::test::WaitFor([&] { return DayView() != nullptr && MonthView() == nullptr; }));
 }
 
+// A new profile stores no diary colour: both views paint a light background
+// and their hour labels and day numbers stand out dark on it.
+TEST_F(DiaryWindow, ANewProfilePaintsLightViewsWithReadableLabels)
+{
+    StoreTask(QStringLiteral("normal"), At(Day, 9), 60, m_me);
+    WriteLayout({QStringLiteral("1=") + Mine(), QStringLiteral("DEFAULT=1")});
+    Open();
+    SelectDay(Day);
+    QWidget* day = DayView();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !LayoutText().isEmpty(); }));
+    day->repaint();
+    const QImage dayImage = day->grab().toImage();
+    EXPECT_EQ(dayImage.pixelColor(day->width() - 10, day->height() - 6), QColor(Qt::white));
+    // The label "00:00" of the first row, inside its lines.
+    const int rowHeight = (day->height() - DayHeaderHeight) / day->property("rows").toInt();
+    const zq::test::PixelCount label = zq::test::CountPixels(dayImage, QRect(2, DayHeaderHeight + 2, DayTimeColumnWidth - 4, rowHeight - 4));
+    EXPECT_GT(label.dark, 0) << "the hour label is drawn";
+    EXPECT_GT(label.light, 4 * label.dark) << "on a light background";
+    zq::test::Screenshot(m_window, QStringLiteral("diary-day-new-profile"));
+
+    Key(DayView(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return MonthView() != nullptr; }));
+    QWidget* month = MonthView();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return month->property("currentDate").toDate() == Day; }));
+    month->repaint();
+    const QImage monthImage = month->grab().toImage();
+    // The 5th of the month (no item, not the selected day): its number in the cell's label line.
+    const QRect fifth = MonthCellBox(month->size(), 1, 1).adjusted(2, 2, -2, 0);
+    const QRect numberLine(fifth.left(), fifth.top(), fifth.width(), month->fontMetrics().height());
+    const zq::test::PixelCount number = zq::test::CountPixels(monthImage, numberLine);
+    EXPECT_GT(number.dark, 0) << "the day number is drawn";
+    EXPECT_GT(number.light, 4 * number.dark) << "on a light background";
+    EXPECT_EQ(monthImage.pixelColor(fifth.bottomRight() - QPoint(2, 2)), QColor(Qt::white));
+    zq::test::Screenshot(m_window, QStringLiteral("diary-month-new-profile"));
+}
+
 TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)
 {
     Open();
-    EXPECT_EQ(m_combo->count(), 0) << "no section: an empty combo";
-    EXPECT_TRUE(Host().Answers().LastText().contains(QStringLiteral("No filter selected")));
+    // No section (a new profile): the user's own items, the default.
+    ASSERT_EQ(m_combo->count(), 1);
+    EXPECT_EQ(m_combo->itemText(0), QStringLiteral("My items *"));
+    EXPECT_FALSE(Host().Answers().LastText().contains(QStringLiteral("No filter selected")));
     QWidget* gridView = Grid();
     ASSERT_TRUE(gridView);
 
@@ -261,10 +302,10 @@ TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)
         add->click();
     }
     accept.stop();
-    ASSERT_EQ(m_combo->count(), 2);
-    EXPECT_EQ(m_combo->itemText(0), QStringLiteral("new filter"));
-    EXPECT_EQ(m_combo->itemText(1), QStringLiteral("new filter1"));
-    EXPECT_EQ(m_combo->currentIndex(), 1);
+    ASSERT_EQ(m_combo->count(), 3);
+    EXPECT_EQ(m_combo->itemText(1), QStringLiteral("new filter"));
+    EXPECT_EQ(m_combo->itemText(2), QStringLiteral("new filter1"));
+    EXPECT_EQ(m_combo->currentIndex(), 2);
 
     // Moving within the month refills the grid only; another month reloads.
     SelectDay(Day);
@@ -276,25 +317,30 @@ TEST_F(DiaryWindow, NamedFiltersAreAddedSavedAndKeptInTheLayoutFile)
 
     // Save user interface: the default is the selected filter, marked " *".
     ASSERT_TRUE(RouteCommand(zq::frames::CmdSaveLayout));
-    EXPECT_EQ(m_combo->itemText(1), QStringLiteral("new filter1 *"));
+    EXPECT_EQ(m_combo->itemText(2), QStringLiteral("new filter1 *"));
     CExtStringArray lines;
     ASSERT_TRUE(CIniFile(Host().GuiIni()).ReadSection(QStringLiteral("DIARY_FILTER"), lines));
-    ASSERT_EQ(lines.size(), 3u);
-    const QString key = m_combo->itemData(1).toString();
-    EXPECT_EQ(lines[2], QStringLiteral("DEFAULT=") + key);
-    EXPECT_TRUE(lines[1].startsWith(key + QStringLiteral("=new filter1=;")));
+    ASSERT_EQ(lines.size(), 4u);
+    const QString key = m_combo->itemData(2).toString();
+    EXPECT_EQ(lines[3], QStringLiteral("DEFAULT=") + key);
+    EXPECT_TRUE(lines[2].startsWith(key + QStringLiteral("=new filter1=;")));
 
     // Del asks first; Cancel keeps the filter.
     Host().Answers().SetAnswer(IDCANCEL);
     qobject_cast<QPushButton*>(zq::win::dlgItem(m_window, 10098))->click();
-    EXPECT_EQ(m_combo->count(), 2);
+    EXPECT_EQ(m_combo->count(), 3);
     EXPECT_TRUE(Host().Answers().LastText().startsWith(QStringLiteral("Are you sure you want to delete filter: 'new filter1'")));
     Host().Answers().SetAnswer(IDOK);
     qobject_cast<QPushButton*>(zq::win::dlgItem(m_window, 10098))->click();
-    EXPECT_EQ(m_combo->count(), 1);
+    EXPECT_EQ(m_combo->count(), 2);
     lines.clear();
     CIniFile(Host().GuiIni()).ReadSection(QStringLiteral("DIARY_FILTER"), lines);
-    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.size(), 3u);
+    // The filter left selected is the one the diary opens with next time.
+    EXPECT_EQ(lines[2], QStringLiteral("DEFAULT=") + m_combo->currentData().toString());
+    CloseWindow();
+    Open();
+    EXPECT_EQ(m_combo->currentText(), QStringLiteral("new filter *"));
 }
 
 TEST_F(DiaryWindow, DamagedFilterLinesAreSkippedAndTheGoodOnesKept)

@@ -145,6 +145,39 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
     EXPECT_EQ(storedGridMax, QStringLiteral("250"));
 }
 
+// A new profile stores no row limit: the page shows the one in force, and a
+// value the lists cannot use keeps the user on the page with a message.
+TEST_F(EditionConnected, DefaultsPageShowsTheRowLimitInForceAndRefusesOneItCannotUse)
+{
+    QWidget* page = Reg().preferences.GetPage(Reg().preferences.Find(zq::edition::DefaultsPageID));
+    ASSERT_NE(page, nullptr);
+    auto* gridMax = page->findChild<QLineEdit*>(QStringLiteral("10705"));
+    ASSERT_NE(gridMax, nullptr);
+    const auto ask = [page](const char* name) {
+        bool answer = false;
+        QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+        return answer;
+    };
+    EXPECT_TRUE(ask("OnSetActive"));
+    EXPECT_EQ(gridMax->text(), QStringLiteral("1000"));
+    const struct {
+        const char* typed;
+        bool leaves;
+    } cases[] = {{"", false}, {"0", false}, {"1000001", false}, {"99999999999", false}, {"1000000", true}, {"25", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.Answers().Clear();
+        gridMax->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(ask("OnKillActive"), c.leaves);
+        EXPECT_EQ(host.Answers().Count(), c.leaves ? 0 : 1);
+        if (!c.leaves) {
+            EXPECT_EQ(host.Answers().LastText(), QStringLiteral("Max. records per grid must be a whole number from 1 to 1000000."));
+        }
+    }
+    QMetaObject::invokeMethod(page, "OnOK", Qt::DirectConnection);
+    EXPECT_EQ(host.Services()->GetOptionInt(u"gridmax"), 25);
+}
+
 TEST_F(EditionConnected, DefaultsPageLeavesNoWaitCursorWhenReadingFails)
 {
     // A page of the test's own copy of the edition, over the host's services.

@@ -60,13 +60,15 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
     CExtIDArray tables;
     admin.m_tabATable.GetIDs(admin.m_database, tables);
     CExtStringArray procedures, functions;
+    // The triggers' own routines (ZQ_) are no login's to call.
     admin.m_database.SQL(procedures, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE "
-                                                    "RDB$SYSTEM_FLAG = 0"), true);
+                                                    "RDB$SYSTEM_FLAG = 0 AND RDB$PROCEDURE_NAME NOT STARTING 'ZQ_'"), true);
     admin.m_database.SQL(functions, QStringLiteral("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE "
-                                                   "RDB$SYSTEM_FLAG = 0"), true);
+                                                   "RDB$SYSTEM_FLAG = 0 AND RDB$FUNCTION_NAME NOT STARTING 'ZQ_'"), true);
     ASSERT_GT(procedures.size(), 0u);
     ASSERT_GT(functions.size(), 0u);
-    ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size());
+    constexpr std::size_t journal = 5;  // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP
+    ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size() + journal);
     const auto has = [&](const QString& s) { return std::find(statements.begin(), statements.end(), s) != statements.end(); };
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"TASK\" TO %user%")));      // 68
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"STRING\" TO %user%")));    // 72
@@ -76,6 +78,10 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"NEXTVAL\" TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"IFNULL\" TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"STRINGLIKE\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"JOURNAL_FOLD\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON JTABLE TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, DELETE ON CONNTMP TO %user%")));
+    EXPECT_FALSE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"ZQ_DATA_CHANGED\" TO %user%")));
     // Catalogue names arrive blank-padded: no quoted name may keep its blanks.
     for (const QString& s : statements)
         EXPECT_FALSE(s.contains(QStringLiteral(" \" TO"))) << s.toStdString();
@@ -85,13 +91,21 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
 {
     const QString password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
     const QString login = m_logins->MakeLogin(QStringLiteral("ZQE"), password);
+    // He is a user of the database with a record of his own, as the user list makes them.
+    {
+        auto s = s_scratch->attach();
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (777010, '"
+                  + login.toStdString() + "', 0, 1, 1) MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, UMASK) "
+                  "VALUES (777000, '1000777000', 'TASK', 1, 1, 35, 777010, 1) MATCHING (ID)");
+    }
 
     CExtDatabase user(CExtDatabase::Firebird);
     ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, login, password)));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"LANGUAGE_DOMAIN\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"TASK\"")));
-    EXPECT_TRUE(Allowed(user, QStringLiteral("INSERT INTO \"TASK\" (ID, SUBJECT) VALUES (777001, 'mine')")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("INSERT INTO \"TASK\" (ID, REG_ID, SUBJECT) VALUES (777001, 777000, 'mine')")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("UPDATE \"TASK\" SET SUBJECT = 'changed' WHERE ID = 777001")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("DELETE FROM \"TASK\" WHERE ID = 777001")));
     // Read-only tables refuse writes.
@@ -99,7 +113,8 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
     EXPECT_FALSE(Allowed(user, QStringLiteral("INSERT INTO \"LANGUAGE_DOMAIN\" (ID) VALUES (777002)")));
     EXPECT_FALSE(Allowed(user, QStringLiteral("DELETE FROM \"AUSER\"")));
     // Tables ATABLE does not list stay closed to writes (the journal is
-    // readable by everyone, for the cache refresh; its triggers write it).
+    // readable by the program's logins, for the cache refresh; its triggers
+    // write it).
     EXPECT_FALSE(Allowed(user, QStringLiteral("DELETE FROM JDELETE")));
     EXPECT_FALSE(Allowed(user, QStringLiteral("UPDATE JCOUNT SET CNT = 0")));
     // The administrator's procedures run.

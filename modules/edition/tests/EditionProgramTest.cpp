@@ -1,10 +1,19 @@
 // The whole program, unattended, with the edition module: alone with the
 // shipped start-up script, beside a fixture feature module, and after module
 // libraries that are missing, have no entry or throw. The console lists
-// (dlist, flist, vlist, dbusage) show what each brings.
+// (dlist, flist, vlist, dbusage) show what each brings; every stored option
+// of the installation starts with its default in a new profile, and a layout
+// file holding values that are not valid gives the defaults with a warning.
 #include "tests/support/ProgramRun.h"
 
+#include "core/CIniFile.h"
+#include "protocol/OptionDefaults.h"
+
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +71,77 @@ TEST(EditionProgram, TheShippedScriptStartsTheEditionAlone)
         {QStringLiteral("Connected to database"), true},
         {QStringLiteral("Shutting down"), true},
     });
+}
+
+// Every stored option the shipped program declares, as `olist` lists it:
+// name and value text.
+std::map<QString, QString> StoredOptions(const QString& log)
+{
+    static const QRegularExpression line(QStringLiteral("\\d{3}:\tD (\\S+) = ([^\\n]*)"));
+    std::map<QString, QString> options;
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        options[m.captured(1)] = m.captured(2);
+    }
+    return options;
+}
+
+TEST(EditionProgram, EveryStoredOptionStartsWithItsDefault)
+{
+    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString autoexec = QString::fromUtf8(shipped.readAll());
+    for (const char* module : {"dload libzqTodo.so", "dload libzqCalendar.so"})
+        ASSERT_TRUE(autoexec.contains(QString::fromLatin1(module))) << module << ": its options are part of the table";
+
+    struct Stored {
+        const char* section;
+        const char* name;
+        const char* value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Stored> layout;  // the layout file; none: a new profile has none
+    };
+    const Case cases[] = {
+        {"a new profile", {}},
+        {"values that are not valid",
+         {{"DYNOPTIONS", "gridmax", "abc"},
+          {"DYNOPTIONS", "noaccesscolor_bkg", "1000000000000"},
+          {"ZQTODO", "taskpriocolorhigh", "-5"},
+          {"ZQCALENDAR", "diarycolorbkg", "blue"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zq::test::ScratchDatabase db;
+        Workspace ws(db);
+        if (!c.layout.empty()) {
+            ASSERT_TRUE(QDir().mkpath(ws.Profile().configDir));
+            CIniFile gui(QDir(ws.Profile().configDir).filePath(QStringLiteral("gui.ini")));
+            for (const Stored& v : c.layout)
+                ASSERT_TRUE(gui.WriteString(QString::fromLatin1(v.name), QString::fromLatin1(v.value), QString::fromLatin1(v.section)));
+        }
+        const auto r = RunProgram(ws, Args(ws, ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("olist"), QStringLiteral("quit")})));
+        ASSERT_TRUE(r.finished) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.log.toStdString();
+        const std::map<QString, QString> options = StoredOptions(r.log);
+        // Every stored option has its default in the table, and holds it.
+        for (const auto& [name, value] : options) {
+            const zq::dyn::s_OptionDefault* d = zq::dyn::FindOptionDefault(name);
+            ASSERT_NE(d, nullptr) << name.toStdString() << " has no default";
+            EXPECT_EQ(value, zq::dyn::DefaultText(*d)) << name.toStdString();
+        }
+        // Every option of the table is declared, but the two the diary
+        // declares only when asked for them.
+        for (const zq::dyn::s_OptionDefault& d : zq::dyn::OptionDefaults) {
+            const QString name = QString::fromUtf16(d.name);
+            const bool onRequest = name == u"dayintfrom" || name == u"dayintuntil";
+            EXPECT_EQ(options.count(name), onRequest ? 0u : 1u) << name.toStdString();
+        }
+        for (const Stored& v : c.layout)
+            EXPECT_TRUE(r.log.contains(QStringLiteral("Option '%1': '%2' is not").arg(QString::fromLatin1(v.name), QString::fromLatin1(v.value))))
+                << v.name;
+    }
 }
 
 TEST(EditionProgram, AFeatureModuleBringsItsViewsAndFunctions)

@@ -21,6 +21,7 @@
 #include "ui/frames/FrameData.h"
 
 #include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,60 @@ TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
     auto s = s_scratch->attach();
     EXPECT_EQ(std::stoll(s.queryValue("SELECT COUNT(*) FROM LANGUAGE_DOMAIN")), before);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + std::to_string(language)), "1");
+}
+
+// The edition's grants: a local user writes the tables of records with
+// owners (the rights rule guards their records) and only reads the others,
+// which the database refuses him; a refused statement changes nothing.
+TEST_F(LocalUserRights, TheGrantsLetHimWriteOwnedTablesAndRefuseTheRest)
+{
+    // His record that is not locked: the database's own rule lets him change it.
+    constexpr std::int64_t Open = 98030;
+    {
+        auto s = s_scratch->attach();
+        AddAccount(s, Open, User, 1);
+    }
+    const struct {
+        const char* what;
+        std::string statement;
+        std::string check;  // a value the statement changes when it runs
+        bool allowed;
+    } cases[] = {
+        {"an account", "UPDATE ACCOUNT SET NAME = 'changed' WHERE ID = " + std::to_string(Open + 1),
+         "SELECT NAME FROM ACCOUNT WHERE ID = " + std::to_string(Open + 1), true},
+        {"a link", "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98101, "
+                       + std::to_string(Mine) + ", " + std::to_string(Theirs) + ", 1)",
+         "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98101", true},
+        {"a language", "UPDATE LANGUAGE_DOMAIN SET NAME = 'changed' WHERE ID = 1021",
+         "SELECT NAME FROM LANGUAGE_DOMAIN WHERE ID = 1021", false},
+        {"an option", "UPDATE AOPTION SET \"VALUE\" = 'changed' WHERE NAME = 'EMAIL_COLUMNS'",
+         "SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'EMAIL_COLUMNS'", false},
+        {"a group", "INSERT INTO AGROUP (ID, NAME) VALUES (98102, 'mine')", "SELECT COUNT(*) FROM AGROUP WHERE ID = 98102",
+         false},
+        {"a user", "UPDATE AUSER SET NOTE = 'changed' WHERE ID = " + std::to_string(User),
+         "SELECT COALESCE(NOTE, '') FROM AUSER WHERE ID = " + std::to_string(User), false},
+        {"a currency", "INSERT INTO CURRENCY (ID, NAME) VALUES (98103, 'XXC')",
+         "SELECT COUNT(*) FROM CURRENCY WHERE ID = 98103", false},
+    };
+    CExtDatabase& his = m_host->Facade().m_database;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = s_scratch->attach().queryValue(c.check);
+        QString refusal;
+        try {
+            his.ExecuteSQL(QString::fromStdString(c.statement));
+        } catch (const CDBException& e) {
+            refusal = e.m_strError;
+        }
+        const std::string after = s_scratch->attach().queryValue(c.check);
+        if (c.allowed) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_NE(after, before);
+        } else {
+            EXPECT_TRUE(refusal.contains(QStringLiteral("no permission"), Qt::CaseInsensitive)) << refusal.toStdString();
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 TEST_F(LocalUserRights, TheRecordWindowsAccessColourFollowsTheLock)

@@ -34,7 +34,7 @@ QString ConnectString(const zq::test::ScratchDatabase& scratch, const QString& u
 }
 
 ServerLogins::ServerLogins(const zq::test::ScratchDatabase& scratch)
-    : m_admin(std::make_unique<CDynDatabase>(CExtDatabase::Firebird))
+    : m_scratch(scratch), m_admin(std::make_unique<CDynDatabase>(CExtDatabase::Firebird))
 {
     const zq::fb::Target t = scratch.target();
     zq::edition::InitStartCache(*m_admin, 0);
@@ -56,6 +56,25 @@ ServerLogins::~ServerLogins()
         }
     }
     m_admin->m_tableList.Reset(true);
+}
+
+std::unique_ptr<CDynDatabase> ServerLogins::Connect(const QString& login, const QString& password) const
+{
+    auto facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
+    zq::edition::InitStartCache(*facade, 0);
+    if (facade->Connect(ConnectString(m_scratch, login, password)) != 0)
+        return nullptr;
+    facade->m_updater.Init(facade->m_database);
+    facade->InitCache();
+    return facade;
+}
+
+QString ServerLogins::MakeBareLogin(const QString& prefix, const QString& password)
+{
+    const QString login = QStringLiteral("%1_%2").arg(prefix).arg(QRandomGenerator::global()->bounded(100000, 999999));
+    m_manager.CreateUser(login, password);
+    m_logins.append(login);
+    return login;
 }
 
 QString ServerLogins::MakeLogin(const QString& prefix, const QString& password)

@@ -46,8 +46,14 @@ public:
     // A login named `prefix` and six random digits with the rights of a local
     // user; returns its name.
     QString MakeLogin(const QString& prefix, const QString& password);
+    // A facade of a login with the edition's start cache, connected as the
+    // program connects (null when the connection fails).
+    std::unique_ptr<CDynDatabase> Connect(const QString& login, const QString& password) const;
+    // A login without any grant on the database; returns its name.
+    QString MakeBareLogin(const QString& prefix, const QString& password);
 
 private:
+    const zq::test::ScratchDatabase& m_scratch;
     std::unique_ptr<CDynDatabase> m_admin;
     zq::cattest::FixedUserContext m_context;
     CZQDynDBUserManager m_manager;

@@ -7,6 +7,8 @@
 #include "modules/export/CExprParser.h"
 #include "modules/export/CParserError.h"
 
+#include "tests/support/PeakMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -32,10 +34,11 @@ struct Outcome {
     qsizetype position = -1;
 };
 
-Outcome Evaluate(const QString& text, CExportRequest* owner = nullptr)
+Outcome Evaluate(const QString& text, CExportRequest* owner = nullptr, const s_ExprLimits& limits = {})
 {
     CExportRequest request;
     CExprParser parser(owner ? owner : &request);
+    parser.SetLimits(limits);
     Outcome outcome;
     try {
         parser.Parse(text);
@@ -105,6 +108,11 @@ TEST(Expression, LiteralsOperatorsAndFunctionsGiveTheirValues)
         {"trimr(\"a-+-\", \"+-\")", V::Text, "a"},
         {"TRIML(\"\", 'x')", V::Text, ""},
         {"TRIMR(\"a\", \"\")", V::Text, "a"},
+        // A text made only of what is trimmed leaves nothing, from either side.
+        {"TRIMR(\"000\", '0')", V::Text, ""},
+        {"TRIMR(\"+-+\", \"+-\")", V::Text, ""},
+        {"TRIML(\"000\", '0')", V::Text, ""},
+        {"TRIMR(\"0\", '0')", V::Text, ""},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -313,6 +321,105 @@ TEST(Expression, DeepNestingFailsCleanlyAndLongTextsWork)
     outcome = Evaluate(QStringLiteral("\"") + QStringLiteral("x").repeated(1000000) + QStringLiteral("\" + \"y\""));
     ASSERT_TRUE(outcome.value);
     EXPECT_EQ(outcome.value->text.size(), 1000001);
+}
+
+TEST(Expression, LongChainsKeepOnlyTheRunningValue)
+{
+    // 20,000 additions of texts: each step appends to the one running text.
+    const int additions = 20000;
+    const QString chain = QStringLiteral("\"ab\"") + QStringLiteral(" + \"ab\"").repeated(additions);
+    zq::test::PeakMemory peak;
+    const Outcome outcome = Evaluate(chain);
+    ASSERT_TRUE(outcome.value) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.value->text, QStringLiteral("ab").repeated(additions + 1));
+    // Every node keeping its value took 750 MB here; the nodes alone take a few.
+    if (peak.measured()) {
+        EXPECT_LT(peak.growthMb(), 64);
+    }
+
+    // The same with a method in the middle, per answer row: the literals
+    // before it are reduced at once, the rest once the row is there.
+    CExportRequest request;
+    const QString half = QStringLiteral(" + \"ab\"").repeated(additions / 2);
+    QString error;
+    bool directive = false;
+    ASSERT_TRUE(request.AddExpression(0, QStringLiteral("\"ab\"") + half + QStringLiteral(" + NAME") + half, error, directive))
+        << error.toStdString();
+    ASSERT_EQ(request.GetMethods().size(), 1u);
+    const std::int64_t name = request.GetMethods()[0].mID;
+    request.GetResponse().rows.push_back(Row(1, {{name, "x"}}));
+    request.GetResponse().rows.push_back(Row(2, {{name, "yz"}}));
+    for (int row : {0, 1, 0}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(request.EvaluateRow(row, error)) << error.toStdString();
+        const QString abs = QStringLiteral("ab").repeated(additions / 2);
+        EXPECT_EQ(request.GetExpressionText(0), QStringLiteral("ab") + abs + (row == 0 ? "x" : "yz") + abs);
+    }
+}
+
+TEST(Expression, LimitsRefuseLongTextsAndLongValues)
+{
+    const s_ExprLimits small {20, 8};
+    const QString tooLong = QStringLiteral("Expression too long.");
+    const QString valueTooLong = QStringLiteral("Expression value too long.");
+    struct Case {
+        QString text;
+        int code;  // -1: a value
+        QString message;
+        qsizetype position;
+    };
+    const Case cases[] = {
+        {"\"abcd\" + \"efgh\"", -1, {}, -1},                   // 15 characters, a value of 8
+        {"\"abcdefgh\" + \"\" + \"\"", -1, {}, -1},              // 20 characters
+        {"\"abcdefgh\" + \"\" + \"\";", 10, tooLong, 20},         // its ";" is read as well
+        {"\"ab\";" + QString(100, u'x'), -1, {}, -1},             // the next expressions do not count
+        {"1 + 1 + 1 + 1 + 1 + 1 + 1", 10, tooLong, 20},
+        {"\"" + QString(30, u'a'), 10, tooLong, 20},               // cut, not "Unexpected end"
+        {"12345678901234567890123", 10, tooLong, 20},
+        {"((((((((((((((((((((((1", 10, tooLong, 20},
+        {"\"abcdefghi\"", 11, valueTooLong, 0},
+        {"\"abcde\" + \"fghi\"", 11, valueTooLong, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const Outcome outcome = Evaluate(c.text, nullptr, small);
+        EXPECT_EQ(outcome.code, c.code) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, c.message);
+        if (c.code >= 0)
+            EXPECT_EQ(outcome.position, c.position);
+        else
+            EXPECT_TRUE(outcome.value);
+    }
+
+    // An answer longer than a value may be fails as well.
+    CExportRequest request;
+    CExprParser parser(&request);
+    parser.SetLimits(small);
+    parser.Parse(QStringLiteral("NAME"));
+    parser.Evaluate(nullptr, false);
+    CExportResponse answer;
+    answer.rows.push_back(Row(1, {{request.GetMethods()[0].mID, "123456789"}}));
+    try {
+        parser.Evaluate(&answer, false);
+        ADD_FAILURE() << "no failure";
+    } catch (const CParserError& e) {
+        EXPECT_EQ(e.GetCode(), 11);
+        EXPECT_EQ(e.GetMessage(), valueTooLong);
+    }
+
+    // The default: a megabyte of characters, the report showing the start.
+    const qsizetype limit = s_ExprLimits {}.maxLength;
+    const QString fits = QStringLiteral("\"") + QString(limit - 2, u'x') + QStringLiteral("\"");
+    ASSERT_EQ(fits.size(), limit);
+    EXPECT_EQ(Evaluate(fits).value->text.size(), limit - 2);
+    const QString over = fits + QStringLiteral(" + \"y\"");
+    EXPECT_EQ(Evaluate(over).code, 10);
+    CExportRequest shown;
+    QString error;
+    bool directive = false;
+    qsizetype consumed = 0;
+    EXPECT_FALSE(shown.AddExpression(0, over, error, directive, &consumed));
+    EXPECT_EQ(error, QStringLiteral("<\"") + QString(199, u'x') + QStringLiteral("...> - Error: Expression too long."));
 }
 
 // ---------------------------------------------------------------- locale

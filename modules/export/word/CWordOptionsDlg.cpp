@@ -1,11 +1,15 @@
 // The option dialog of the word-processor export jobs.
 #include "modules/export/word/CWordOptionsDlg.h"
 
+#include "modules/export/word/ExampleTemplates.h"
+
 #include "platform/qtlayer/ControlIds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +21,9 @@
 namespace zq::word {
 
 namespace {
+
+const QString DocxExtension = QStringLiteral(".docx");
+const QString DataExtension = QStringLiteral(".txt");
 
 QPushButton* AddFileRow(QGridLayout* grid, int row, const QString& caption, int buttonID, QLineEdit* edit, int editID)
 {
@@ -32,8 +39,8 @@ QPushButton* AddFileRow(QGridLayout* grid, int row, const QString& caption, int 
 } // namespace
 
 CWordOptionsDlg::CWordOptionsDlg(const WordProcessKind& kind, const WordSettings& settings,
-                                 const QStringList& translators, QWidget* parent)
-    : QDialog(parent), m_envelope(kind.envelope)
+                                 const QStringList& translators, const QString& programDir, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_programDir(programDir), m_envelope(kind.envelope)
 {
     setWindowTitle(kind.caption);
     setObjectName(QStringLiteral("WordOptionsDlg%1").arg(kind.dialogID));
@@ -41,15 +48,18 @@ CWordOptionsDlg::CWordOptionsDlg(const WordProcessKind& kind, const WordSettings
 
     m_template = new QLineEdit(settings.templatePath);
     QPushButton* chooseTemplate = AddFileRow(grid, 0, QStringLiteral("&Template"), 10500, m_template, 10501);
-    connect(chooseTemplate, &QPushButton::clicked, this,
-            // .doc and .odt templates are converted with LibreOffice when a job runs.
-            [this] { ChooseFile(m_template, QStringLiteral("Word processor documents (*.docx *.doc *.odt)")); });
+    // .doc and .odt templates are converted with LibreOffice when a job runs.
+    connect(chooseTemplate, &QPushButton::clicked, this, [this] {
+        ChooseFile(m_template, QStringLiteral("Choose a template"),
+                   QStringLiteral("Word processor documents (*.docx *.doc *.odt)"), DocxExtension);
+    });
     int row = 1;
     if (m_envelope) {
         m_dataFile = new QLineEdit(settings.dataFilePath);
         QPushButton* chooseData = AddFileRow(grid, row++, QStringLiteral("&Data file"), 10503, m_dataFile, 10504);
-        connect(chooseData, &QPushButton::clicked, this,
-                [this] { ChooseFile(m_dataFile, QStringLiteral("Text files (*.txt)")); });
+        connect(chooseData, &QPushButton::clicked, this, [this] {
+            ChooseFile(m_dataFile, QStringLiteral("Choose a data file"), QStringLiteral("Text files (*.txt)"), DataExtension);
+        });
     }
 
     m_translator = new QComboBox;
@@ -61,6 +71,14 @@ CWordOptionsDlg::CWordOptionsDlg(const WordProcessKind& kind, const WordSettings
     grid->addWidget(new QLabel(QStringLiteral("Translator:")), row, 0);
     grid->addWidget(m_translator, row, 1);
     SelectTranslator(settings.translator);
+    OfferExample(m_template, DocxExtension);
+    if (m_envelope)
+        OfferExample(m_dataFile, DataExtension);
+    connect(m_translator, &QComboBox::currentTextChanged, this, [this] {
+        OfferExample(m_template, DocxExtension);
+        if (m_envelope)
+            OfferExample(m_dataFile, DataExtension);
+    });
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* finish = buttons->addButton(QStringLiteral("&Finish"), QDialogButtonBox::AcceptRole);
@@ -86,9 +104,41 @@ void CWordOptionsDlg::SelectTranslator(const QString& stored)
     m_translator->setCurrentIndex(m_translator->count() > 0 ? found : -1);
 }
 
-void CWordOptionsDlg::ChooseFile(QLineEdit* edit, const QString& filter)
+QString CWordOptionsDlg::Absolute(const QString& path) const
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), filter);
+    return path.isEmpty() || QDir::isAbsolutePath(path) || m_programDir.isEmpty() ? path
+                                                                                : QDir(m_programDir).filePath(path);
+}
+
+bool CWordOptionsDlg::HoldsExample(const QLineEdit* edit, const QString& extension) const
+{
+    const QString text = QDir::cleanPath(edit->text());
+    if (text.isEmpty() || text == QStringLiteral("."))
+        return true;
+    for (int i = 0; i < m_translator->count(); ++i) {
+        const QString example = ExampleFile(m_kind, m_translator->itemText(i), extension);
+        if (!example.isEmpty() && text == example)
+            return true;
+    }
+    return false;
+}
+
+void CWordOptionsDlg::OfferExample(QLineEdit* edit, const QString& extension)
+{
+    if (m_programDir.isEmpty() || !HoldsExample(edit, extension))
+        return;
+    const QString example = ExampleFile(m_kind, m_translator->currentText(), extension);
+    edit->setText(!example.isEmpty() && QFileInfo::exists(Absolute(example)) ? example : QString());
+}
+
+void CWordOptionsDlg::ChooseFile(QLineEdit* edit, const QString& caption, const QString& filter, const QString& extension)
+{
+    // The examples come first: a field without a file of the user's own
+    // opens in their folder.
+    QString start = Absolute(edit->text());
+    if (!m_programDir.isEmpty() && HoldsExample(edit, extension) && !QFileInfo::exists(start))
+        start = Absolute(ExamplesFolder());
+    const QString chosen = QFileDialog::getOpenFileName(this, caption, start, filter);
     if (!chosen.isEmpty())
         edit->setText(chosen);
 }

@@ -19,8 +19,12 @@ class CWordOptionsDlg : public QDialog
     Q_OBJECT
 public:
     // Shows `settings`; the translators fill the drop-down list, sorted.
+    // `programDir` holds the example templates (templates/): a job without a
+    // template is offered the example for its kind and translator, which
+    // follows the translator chosen until the user sets another file, and
+    // "&Template" opens among the examples. Relative paths are taken from it.
     CWordOptionsDlg(const WordProcessKind& kind, const WordSettings& settings, const QStringList& translators,
-                    QWidget* parent = nullptr);
+                    const QString& programDir = QString(), QWidget* parent = nullptr);
 
     // What the controls hold: "&Finish" stores it.
     WordSettings Settings() const;
@@ -30,8 +34,15 @@ public:
 
 private:
     void SelectTranslator(const QString& stored);
-    void ChooseFile(QLineEdit* edit, const QString& filter);
+    void ChooseFile(QLineEdit* edit, const QString& caption, const QString& filter, const QString& extension);
+    // The example for the translator chosen, when the edit is empty or holds
+    // another example (the user has not chosen a file of their own).
+    void OfferExample(QLineEdit* edit, const QString& extension);
+    bool HoldsExample(const QLineEdit* edit, const QString& extension) const;
+    QString Absolute(const QString& path) const;
 
+    WordProcessKind m_kind;
+    QString m_programDir;
     bool m_envelope;
     QLineEdit* m_template = nullptr;
     QLineEdit* m_dataFile = nullptr;

@@ -9,10 +9,14 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CException.h"
+#include "core/DesktopOpen.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <memory>
 
 namespace zq::word {
 
@@ -20,6 +24,9 @@ namespace {
 
 const QString RunSource = QStringLiteral("CZQClientWord::Start");
 const QString QuerySource = QStringLiteral("CZQClientWord::Run");
+// How long a run waits for the desktop to say whether it opened the document,
+// so that a failure is told in the run's last message.
+constexpr int OpenerWaitMs = 3000;
 
 const char16_t* Chars(const QString& text)
 {
@@ -68,7 +75,8 @@ int CZQClientWord::Configure(unsigned char* data, int* size)
     QStringList names;
     for (const QString& t : translators)
         names.append(t);
-    CWordOptionsDlg dialog(m_kind, settings, names, QApplication::activeWindow());
+    // The examples lie in the program directory (relative paths are taken from it).
+    CWordOptionsDlg dialog(m_kind, settings, names, QDir::cleanPath(Absolute(QStringLiteral("."))), QApplication::activeWindow());
     const int answer = CWordOptionsDlg::Answer(dialog.exec());
     if (answer == 1)
         WriteSettings(data, given, m_kind.envelope, dialog.Settings());
@@ -139,6 +147,27 @@ void CZQClientWord::RunExport(int viewID, const unsigned char* data, int size) c
     // The wait cursor is gone before the user reads why the run stopped.
     if (!result.message.isEmpty())
         Report(result.message);
+    else if (result.ok)
+        Finish(result.document);
+}
+
+// The document goes to the desktop's program for it; the user is told where
+// it was saved (with the reason when nothing opened it) and may open its
+// folder, for a desktop without a program for .docx documents.
+void CZQClientWord::Finish(const QString& document) const
+{
+    // A failure known within the wait is told in the run's last message; a
+    // later one is shown by the opener itself.
+    auto failure = std::make_shared<QString>();
+    zq::OpenWithDesktop(document, [failure](const QString& why) { *failure = why; }, nullptr, OpenerWaitMs);
+    if (!failure->isEmpty() && m_context.log)
+        m_context.log->LogSource(RunSource, 3, u"%s", *failure);
+    QString text = failure->isEmpty() ? QString() : *failure + QStringLiteral("\n\n");
+    text += QStringLiteral("The document is saved as\n%1\n\nOpen its folder?").arg(document);
+    if (AppMessageBox(text, MB_YESNO | (failure->isEmpty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION)) != IDYES)
+        return;
+    const QString folder = QFileInfo(document).absolutePath();
+    zq::OpenWithDesktop(folder, [this](const QString& why) { Report(why); }, nullptr, OpenerWaitMs);
 }
 
 QString CZQClientWord::Absolute(const QString& path) const

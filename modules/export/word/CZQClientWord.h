@@ -42,6 +42,7 @@ public:
 private:
     int Query(int viewID, const unsigned char* data, int size) const;
     void RunExport(int viewID, const unsigned char* data, int size) const;
+    void Finish(const QString& document) const;
     QString Absolute(const QString& path) const;
     QString TempArea() const;
     void Report(const QString& message) const;

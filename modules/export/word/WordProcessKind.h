@@ -15,6 +15,7 @@ struct WordProcessKind {
     bool envelope = false;  // the settings hold a data file too
     int minSelection = 1;
     int maxSelection = 0;   // 0: no upper limit
+    QString example;        // the kind's part of the example templates' names
 
     bool SelectionFits(int count) const
     {
@@ -29,17 +30,17 @@ inline QString WriterTitle() { return QStringLiteral("Word processor (.docx)"); 
 inline WordProcessKind ListKind()
 {
     return {34501, WriterTitle() + QStringLiteral(" - export list"), 10006,
-            WriterTitle() + QStringLiteral(" - export list"), false, 1, 0};
+            WriterTitle() + QStringLiteral(" - export list"), false, 1, 0, QStringLiteral("list")};
 }
 inline WordProcessKind DetailKind()
 {
     return {34502, WriterTitle() + QStringLiteral(" - export detail"), 10007,
-            WriterTitle() + QStringLiteral(" - export one record"), false, 1, 1};
+            WriterTitle() + QStringLiteral(" - export one record"), false, 1, 1, QStringLiteral("detail")};
 }
 inline WordProcessKind EnvelopeKind()
 {
     return {34503, WriterTitle() + QStringLiteral(" - export envelope"), 10008,
-            WriterTitle() + QStringLiteral(" - export envelopes"), true, 1, 0};
+            WriterTitle() + QStringLiteral(" - export envelopes"), true, 1, 0, QStringLiteral("envelope")};
 }
 
 } // namespace zq::word

@@ -8,12 +8,10 @@
 #include "core/FileHelpers.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +32,18 @@ bool PrepareKeptFolder(const QString& folder)
     return ::chmod(name.constData(), 0700) == 0;
 }
 
+// No template is larger than a document the layer opens: the size is
+// checked before anything is copied, and the copy stops there.
+qint64 TemplateSizeLimit()
+{
+    return zq::docx::PackageLimits {}.maxInflatedSize;
+}
+
+QString TooLargeTemplate(const QString& path)
+{
+    return QStringLiteral("The template '%1' is larger than %2 MB").arg(path).arg(TemplateSizeLimit() / (1024 * 1024));
+}
+
 QString TemplateProblem(const QString& path)
 {
     if (path.isEmpty())
@@ -45,6 +55,8 @@ QString TemplateProblem(const QString& path)
         return QStringLiteral("The template '%1' does not exist").arg(path);
     if (!info.isFile())
         return QStringLiteral("The template '%1' is not a file").arg(path);
+    if (info.size() > TemplateSizeLimit())
+        return TooLargeTemplate(path);
     return {};
 }
 
@@ -93,7 +105,7 @@ WordRunResult RunWordExport(const WordRunRequest& request, const WordFill& fill,
 
     const QString suffix = QFileInfo(request.templatePath).suffix().toLower();
     const QString copy = privateDir.filePath(QStringLiteral("template.") + (suffix.isEmpty() ? QStringLiteral("docx") : suffix));
-    if (!Duplicate(request.templatePath, copy))
+    if (!Duplicate(request.templatePath, copy, TemplateSizeLimit()))
         return Failed({});  // Duplicate has shown its message
 
     WordRunResult result;
@@ -114,11 +126,6 @@ WordRunResult RunWordExport(const WordRunRequest& request, const WordFill& fill,
         return Failed(e.GetMessage());
     } catch (const std::exception& e) {
         return Failed(QString::fromLocal8Bit(e.what()));
-    }
-
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(result.document))) {
-        result.message = QStringLiteral("No program opened the document.\r\nIt was saved as %1").arg(result.document);
-        return result;
     }
     result.ok = true;
     return result;

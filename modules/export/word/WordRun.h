@@ -1,10 +1,10 @@
 // The run the three word-processor exporters share: the template is copied
 // into a private folder (mode 0700) and opened through the document layer (a
 // .doc or .odt converted first), the exporter's fill fills it, the result is
-// saved under a readable name in a folder of the temporary area that is kept,
-// and handed to the desktop to open. The private folder, with the copy and
-// whatever the fill put there, is removed however the run ends; a failed run
-// opens nothing and leaves no document behind.
+// saved under a readable name in a folder of the temporary area that is kept
+// (the process then hands it to the desktop and tells the user where it is).
+// The private folder, with the copy and whatever the fill put there, is
+// removed however the run ends; a failed run leaves no document behind.
 #pragma once
 
 #include "modules/export/word/WordFill.h"
@@ -26,7 +26,7 @@ struct WordRunResult {
     // Why the run stopped; empty when the user has already been told (the
     // copy or the fill showed its own message).
     QString message;
-    QString document;  // the saved document (also after a failed opening)
+    QString document;  // the saved document
 };
 
 // The folder below the temporary area where filled documents are kept.

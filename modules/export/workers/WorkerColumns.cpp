@@ -25,7 +25,13 @@ int IntParameter(const Parameters& parameters, std::size_t index, int fallback)
 
 QString DateWithPattern(const CTimestamp& ts, const Parameters& parameters)
 {
-    return FormatDatePattern(ts, TextParameter(parameters, 0, QString()));
+    QString pattern = TextParameter(parameters, 0, QString());
+    // A date asked for without a pattern (a bare START in a template) is
+    // written in the language's short form, with the time when it has one.
+    if (pattern.isEmpty())
+        pattern = ts.hour == 0 && ts.minute == 0 && ts.second == 0 ? QStringLiteral("%x")
+                                                                                    : QStringLiteral("%x %X");
+    return FormatDatePattern(ts, pattern);
 }
 
 QString ShortenedText(const QString& text, const Parameters& parameters)

@@ -18,7 +18,9 @@ QString TextParameter(const Parameters& parameters, std::size_t index, const QSt
 // beyond the int range clamped), or the default when there are fewer.
 int IntParameter(const Parameters& parameters, std::size_t index, int fallback);
 
-// The timestamp with the pattern of the first parameter (none: empty).
+// The timestamp with the pattern of the first parameter; without one (or an
+// empty one) the language's short date ("%x"), and its time ("%x %X") when
+// the time is not midnight. A null timestamp is empty.
 QString DateWithPattern(const CTimestamp& ts, const Parameters& parameters);
 // The text cut to the first parameter's number of characters (default
 // 100) with "..." appended when it is longer; below 0 counts as 0.

@@ -5,6 +5,8 @@
 #include "modules/files/FileAdding.h"
 #include "modules/files/tests/FilesFixture.h"
 
+#include "tests/support/PendingDriver.h"
+
 #include "dialogs/CPendingDlgThr.h"
 #include "platform/qtlayer/ControlIds.h"
 
@@ -22,55 +24,10 @@
 #include <set>
 
 using zq::filestest::FilesConnected;
+using zq::test::PendingDriver;
 using zq::files::FileEntry;
 
 namespace {
-
-// Presses the buttons of the "Pending operation" window as the test says:
-// the handler sees the text shown and whether a question waits (OK is
-// enabled) and answers with a button (1 OK, 2 Cancel) or 0. A question is
-// answered once.
-class PendingDriver
-{
-public:
-    using Handler = std::function<int(const QString& text, bool question)>;
-    explicit PendingDriver(Handler handler) : m_handler(std::move(handler))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-        m_timer.start(0);
-    }
-    const std::vector<QString>& Questions() const { return m_questions; }
-
-private:
-    void Tick()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->windowTitle() != QLatin1String("Pending operation"))
-                continue;
-            auto* label = qobject_cast<QLabel*>(zq::win::dlgItem(w, 10000));
-            auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(w, 1));
-            auto* cancel = qobject_cast<QPushButton*>(zq::win::dlgItem(w, 2));
-            if (!label || !ok || !cancel)
-                continue;
-            const QString text = label->text();
-            const bool question = ok->isEnabled();
-            if (question && !m_answered.insert(text).second)
-                continue;
-            if (question)
-                m_questions.push_back(text);
-            const int button = m_handler(text, question);
-            if (button == 1)
-                ok->click();
-            else if (button == 2)
-                cancel->click();
-        }
-    }
-
-    Handler m_handler;
-    QTimer m_timer;
-    std::set<QString> m_answered;
-    std::vector<QString> m_questions;
-};
 
 class FileAdding : public FilesConnected
 {

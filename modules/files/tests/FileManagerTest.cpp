@@ -40,6 +40,7 @@
 #include <QUrl>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -120,10 +121,13 @@ protected:
                         QStringLiteral("VIEW-%1").arg(Frame));
     }
 
-    void Open(int gridmax = 100)
+    // No row limit: gridmax as a new profile has it (not stored).
+    void Open(std::optional<int> gridmax = 100)
     {
-        const QVariant limit(gridmax);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (gridmax) {
+            const QVariant limit(*gridmax);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         ASSERT_NO_FATAL_FAILURE(Seed());
         window = host.OpenView(Frame);
         ASSERT_NE(window, nullptr);
@@ -279,12 +283,12 @@ TEST_F(FileManager, TheTreeShowsTheRootsAndTheListFollowsTheSelection)
 TEST_F(FileManager, SearchesBelowTheNodeOrOverAllDocuments)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // No node selected nor bold, and the tree not ignored: nothing happens.
+    // No node selected nor bold: Find searches over all documents.
     Select(0);
     host.Answers().Clear();
-    Search(QStringLiteral("t"), false);
+    Search(QStringLiteral("loose"), false);
     EXPECT_EQ(host.Answers().Count(), 0);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(Listed(), (std::set<std::string> {"loose.doc"}));
 
     struct Case {
         const char* what;
@@ -333,6 +337,15 @@ TEST_F(FileManager, SearchesBelowTheNodeOrOverAllDocuments)
     Search(QStringLiteral("plan"), false);
     Search(QStringLiteral("notes"), false);
     EXPECT_EQ(Listed(), (std::set<std::string> {"notes_1.txt", "notesA1.txt"}));
+}
+
+TEST_F(FileManager, ANewProfileListsEveryMatchUnasked)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(std::nullopt));
+    host.Answers().Clear();
+    Search(QStringLiteral("o"), true);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Projects", "notes_1.txt", "notesA1.txt", "old.pdf", "loose.doc"}));
 }
 
 TEST_F(FileManager, RowLimitHideAndRefresh)
@@ -524,6 +537,19 @@ TEST_F(FileManager, DroppedLocalFilesAreStoredIntoTheFolder)
                                             + " AND LINK_REG_ID = (SELECT REG_ID FROM JFILE3 WHERE NAME = 'dropped.txt')"),
               1);
     EXPECT_TRUE(zq::test::WaitFor([&] { return Listed().count("dropped.txt") == 1; }));
+
+    // With no folder selected (the empty tree of a new database) the stored
+    // document is listed at once as well.
+    Select(0);
+    const QString unfiled = Write(QStringLiteral("unfiled.txt"), QByteArray("unfiled content"));
+    QMimeData single;
+    single.setUrls({QUrl::fromLocalFile(unfiled)});
+    QDragEnterEvent enterAgain(at, Qt::CopyAction, &single, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &enterAgain);
+    QDropEvent again(QPointF(at), Qt::CopyAction, &single, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &again);
+    EXPECT_EQ(Count("JFILE3", "NAME = 'unfiled.txt'"), 1) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(Listed().count("unfiled.txt"), 1u);
 }
 
 } // namespace

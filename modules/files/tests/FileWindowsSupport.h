@@ -136,7 +136,7 @@ protected:
         if (!window)
             return nullptr;
         if (pageID != 0) {
-            if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
+            if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && !frame->LowerFolder())
                 frame->RouteCommand(zq::frames::CmdChildWindow);
             for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
                 if (folder->viewIDs.contains(pageID))

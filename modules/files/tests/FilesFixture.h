@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace zq::filestest {
@@ -40,12 +41,20 @@ class FilesConnected : public ::testing::Test
 {
 protected:
     FilesConnected() : host(Options()) {}
-    explicit FilesConnected(QStringList modules) : host(Options(std::move(modules))) {}
-    static zq::test::ModuleHostOptions Options(QStringList modules = {QStringLiteral("zqDocs")})
+    explicit FilesConnected(QStringList modules, std::function<void(zq::fb::FbSession&)> more = {})
+        : host(Options(std::move(modules), std::move(more)))
+    {
+    }
+    static zq::test::ModuleHostOptions Options(QStringList modules = {QStringLiteral("zqDocs")},
+                                               std::function<void(zq::fb::FbSession&)> more = {})
     {
         zq::test::ModuleHostOptions o;
         o.modules = std::move(modules);
-        o.seed = Seed;
+        o.seed = [more = std::move(more)](zq::fb::FbSession& s) {
+            Seed(s);
+            if (more)
+                more(s);
+        };
         return o;
     }
     void SetUp() override

@@ -1,9 +1,9 @@
 // Costs of the mail import, in one run on a scratch database:
 // - matching a message of 50 recipients (40 of them known, in the three mail
 //   columns and in other letter case) against 100,000 accounts: the import's
-//   match lists (BuildMatches: ResolveAddress per address and the account's
-//   display text for each one found) against the same indexed queries run
-//   alone;
+//   match lists (BuildMatches: the addresses bound a few hundred per
+//   statement, and the account's display text for each one found) against
+//   the same indexed queries run alone;
 // - storing a message with a 50 MB attachment (StoreMailMessage: the note,
 //   the document written by CDAOTabFile3::Add and its link, one transaction)
 //   against CZqCrunch compressing the same file plus the raw blob write of
@@ -153,7 +153,7 @@ int main()
         const auto match = [&] {
             QElapsedTimer timer;
             timer.start();
-            std::vector<zq::mail::s_MailAddressMatch> addresses;
+            zq::mail::MailAddressMatches addresses;
             std::vector<zq::mail::s_MailFileMatch> files;
             zq::mail::BuildMatches(message, addresses, files);
             matchMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -192,7 +192,7 @@ int main()
     zq::mail::s_MailMessage mail = message;
     mail.recipients.resize(1);  // the sender: stored without a question
     mail.attachments = {{QStringLiteral("figures.csv"), source}};
-    std::vector<zq::mail::s_MailAddressMatch> addresses;
+    zq::mail::MailAddressMatches addresses;
     std::vector<zq::mail::s_MailFileMatch> files;
     zq::mail::BuildMatches(mail, addresses, files);
     for (auto& f : files)

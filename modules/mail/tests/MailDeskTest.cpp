@@ -226,8 +226,7 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("1 / 1")) << "only the picked message";
     EXPECT_FALSE(MailTempFolders(Services()).isEmpty()) << "the dialog holds what it read";
-    ShowTab(dialog, 1);  // the attachments: plan.txt to be stored
-    ClickMark(dialog, 0);
+    ShowTab(dialog, 1);  // the attachments: plan.txt is stored unless skipped
     SaveScreenshot(dialog);
     Press(dialog, IDOK);
     ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();

@@ -13,6 +13,8 @@
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
+#include "tests/support/PendingDriver.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -167,7 +169,7 @@ TEST_F(MailImportDialog, ShowsTheMessageOnSevenTabs)
 {
     QWidget* dialog = Import({Rich(QStringLiteral("Offer"))});
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import MS Outlook message"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import messages from the mail folder"));
     EXPECT_EQ(dialog->parentWidget(), nullptr);
     EXPECT_FALSE(dialog->isModal());
     const std::vector<QWidget*> free = host.FreeWindows();
@@ -197,17 +199,18 @@ TEST_F(MailImportDialog, ShowsTheMessageOnSevenTabs)
     const QString anna = QStringLiteral("Anna Account"), bob = QStringLiteral("Bob Account");
     const QString file = QStringLiteral("Mail (Offer).eml");
     const Case cases[] = {
-        {0, {"Outlook name", "E-Mail", "DB account", "Recipient type"},
+        {0, {"Name", "E-Mail", "DB account", "Recipient type"},
          {{"Bob To", "bob@example.com", bob, "To"},
           {"Nobody Known", "nobody@example.com", "", "To"},
           {"Anna Copy", "ANNA@example.com", anna, "Cc"},
           {"Hidden", "hidden@example.com", "", "Bcc"},
           {"Anna Sender", "anna@example.com", anna, "From"}},
          {72, 71, 72, 71, 72}},
-        {1, {"Name", "DB file"}, {{"offer.pdf", ""}, {"plan.txt", ""}, {file, ""}}, {71, 71, 71}},
+        // Attachments are stored unless the user skips them; the whole message is not.
+        {1, {"Name", "DB file"}, {{"offer.pdf", ""}, {"plan.txt", ""}, {file, ""}}, {72, 72, 71}},
         {2, {"Name", "E-Mail", "Account"}, {{"Anna Sender", "anna@example.com", anna}}, {72}},
         {3, {"Name", "E-Mail", "Account"}, {{"Bob To", "bob@example.com", bob}, {"Nobody Known", "nobody@example.com", ""}}, {72, 71}},
-        {4, {"Outlook name", "E-Mail", "DB Account"}, {{"Anna Copy", "ANNA@example.com", anna}}, {72}},
+        {4, {"Name", "E-Mail", "DB Account"}, {{"Anna Copy", "ANNA@example.com", anna}}, {72}},
         {5, {"Name", "E-Mail", "Account"}, {{"Hidden", "hidden@example.com", ""}}, {71}},
         {6, {"Record"}, {}, {}},
     };
@@ -286,9 +289,9 @@ TEST_F(MailImportDialog, AClickOnTheMarkTogglesTheSkip)
         int image;
     };
     const Click clicks[] = {
-        {1, 0, true, KeepImage},   // an attachment to store
-        {1, 0, true, SkipImage},   // and back
-        {1, 1, false, SkipImage},  // the text: nothing
+        {1, 0, true, SkipImage},   // an attachment skipped
+        {1, 0, true, KeepImage},   // and stored again
+        {1, 1, false, KeepImage},  // the text: nothing
         {0, 0, true, SkipImage},   // a found account skipped
         {0, 0, true, KeepImage},   // and linked again
         {0, 1, true, SkipImage},   // nothing found: stays skipped
@@ -321,6 +324,74 @@ TEST_F(MailImportDialog, RefreshFindsAccountsAddedSince)
     // Not selected: left as it was.
     ShowTab(dialog, 5);
     EXPECT_EQ(RowTexts(dialog)[0][2], QString());
+}
+
+// No gridmax stored, as in a new profile: every account found is listed, unasked.
+TEST_F(MailImportDialog, ANewProfileListsEveryAccountFound)
+{
+    for (int i = 0; i < 3; ++i)
+        AddAccount(host, 78100 + i, "Few Searchable " + std::to_string(i), "CONTACT_MAIL", "few" + std::to_string(i) + "@example.com");
+    UpdateCacheNow(host.Facade());
+    QWidget* dialog = Import({Rich(QStringLiteral("Search"))});
+    ASSERT_NE(dialog, nullptr);
+    host.Answers().Clear();
+    SearchFor(dialog, QStringLiteral("Few Searchable"));
+    EXPECT_EQ(AccountList(dialog)->count(), 3);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+}
+
+// A message of `count` recipients, the two known ones among them at `known`
+// (Anna in another letter case).
+FakeMail Crowd(const QString& subject, int count, std::initializer_list<int> known)
+{
+    FakeMail mail = FakeMail::Note(subject);
+    mail.message.entryId = subject + QStringLiteral("@example.com");
+    mail.message.recipients.clear();
+    for (int i = 0; i < count; ++i)
+        mail.message.recipients.push_back({QStringLiteral("R%1").arg(i), QStringLiteral("r%1@example.org").arg(i), MailRecipientType::To});
+    const QString addresses[] = {QStringLiteral("BOB@example.com"), QStringLiteral("Anna@Example.com")};
+    int k = 0;
+    for (int at : known)
+        mail.message.recipients[std::size_t(at)].address = addresses[k++];
+    return mail;
+}
+
+TEST_F(MailImportDialog, ManyRecipientsAreMatchedWithProgressThatCanBeCancelled)
+{
+    // Watched, not pressed: the matching shows how far it is.
+    {
+        zq::test::PendingDriver watch([](const QString&, bool) { return 0; }, QStringLiteral("Importing messages"));
+        QWidget* dialog = Import({Crowd(QStringLiteral("Crowd"), 1000, {3, 998})});
+        ASSERT_NE(dialog, nullptr);
+        ShowTab(dialog, 3);
+        const std::vector<QStringList> rows = RowTexts(dialog);
+        ASSERT_EQ(rows.size(), 1000u);
+        EXPECT_EQ(rows[3][2], QStringLiteral("Bob Account"));
+        EXPECT_EQ(rows[998][2], QStringLiteral("Anna Account"));
+        EXPECT_EQ(rows[500][2], QString());
+        // After the reading's "Processing message 1 / 1".
+        const auto matching = std::find_if(watch.Texts().begin(), watch.Texts().end(),
+                                           [](const QString& t) { return t.startsWith(QStringLiteral("Matching message 1: ")); });
+        ASSERT_NE(matching, watch.Texts().end());
+        EXPECT_TRUE(matching->endsWith(QStringLiteral(" / 1002"))) << "the sender and 1,000 recipients, and the message file";
+        Press(dialog, IDCANCEL);
+    }
+    EXPECT_TRUE(zq::test::WaitFor([] { return ImportDialogs().empty(); }));
+
+    // Cancelled as soon as it shows: every recipient has its row, those not
+    // asked for show no account, and Refresh asks for the selected ones.
+    zq::test::PendingDriver cancel([](const QString& text, bool) { return text.startsWith(QStringLiteral("Matching")) ? 2 : 0; },
+                                   QStringLiteral("Importing messages"));
+    QWidget* dialog = Import({Crowd(QStringLiteral("Cancelled"), 3000, {2998, 2999})});
+    ASSERT_NE(dialog, nullptr);
+    ShowTab(dialog, 3);
+    ASSERT_EQ(RowTexts(dialog).size(), 3000u);
+    EXPECT_EQ(RowTexts(dialog)[2998][2], QString());
+    EXPECT_EQ(RowImage(host, dialog, 2998), zq::mail::SkipImage);
+    SelectRows(dialog, {2998, 2999});
+    Press(dialog, Refresh);
+    EXPECT_EQ(RowTexts(dialog)[2998][2], QStringLiteral("Bob Account"));
+    EXPECT_EQ(RowTexts(dialog)[2999][2], QStringLiteral("Anna Account"));
 }
 
 TEST_F(MailImportDialog, SearchChoosesAndAssignsAccounts)
@@ -528,9 +599,9 @@ TEST_F(MailImportDialog, ImportStoresTheMessageAndShowsTheNext)
     auto query = [&](const std::string& sql) { return host.Scratch().attach().queryColumn(sql); };
     QWidget* dialog = Import({Rich(QStringLiteral("Stored")), FakeMail::Note(QStringLiteral("Unlinked"))});
     ASSERT_NE(dialog, nullptr);
-    // Store offer.pdf; the rest stays skipped.
+    // Skip plan.txt: offer.pdf is stored (by default), the whole message is not.
     ShowTab(dialog, 1);
-    ClickMark(dialog, 0);
+    ClickMark(dialog, 1);
     Press(dialog, IDOK);
     EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("2 / 2"));
 
@@ -554,13 +625,66 @@ TEST_F(MailImportDialog, ImportStoresTheMessageAndShowsTheNext)
     EXPECT_TRUE(zq::test::WaitFor([&] { return MailTempFolders(host).isEmpty(); }));
 }
 
+TEST_F(MailImportDialog, SameNamedAttachmentsAreRowsOfTheirOwnAndAllAreStored)
+{
+    auto query = [&](const std::string& sql) { return host.Scratch().attach().queryColumn(sql); };
+    // Three attachments of one name (letter case aside) with three contents,
+    // and one named like the message file.
+    FakeMail same = FakeMail::Note(QStringLiteral("Same names"));
+    same.message.senderAddress = QStringLiteral("anna@example.com");
+    same.message.entryId = QStringLiteral("same@example.com");
+    same.message.attachments = {{QStringLiteral("same.txt"), QStringLiteral("text/plain")},
+                                {QStringLiteral("same.txt"), QStringLiteral("text/plain")},
+                                {QStringLiteral("SAME.TXT"), QStringLiteral("text/plain")},
+                                {QStringLiteral("Mail (Same names).eml"), QStringLiteral("message/rfc822")}};
+    same.attachmentContents = {"first", "the second", "third!", "Subject: attached\r\n\r\nan attached mail\r\n"};
+    // The next message brings the three again: each is found by its content.
+    FakeMail again = same;
+    again.message.subject = QStringLiteral("Again");
+    again.message.messageFileName = QStringLiteral("Mail (Again).eml");
+    again.message.entryId = QStringLiteral("again@example.com");
+    again.message.attachments.pop_back();
+    again.attachmentContents.pop_back();
+    QWidget* dialog = Import({same, again});
+    ASSERT_NE(dialog, nullptr);
+
+    ShowTab(dialog, 1);
+    EXPECT_EQ(RowTexts(dialog), (std::vector<QStringList> {{"same.txt", ""},
+                                                           {"same.txt (2)", ""},
+                                                           {"SAME.TXT (3)", ""},
+                                                           {"Mail (Same names).eml", ""},
+                                                           {"Mail (Same names).eml (2)", ""}}));
+    // Each row has its own mark: all but the message file are stored, as
+    // attachments are by default.
+    const int images[] = {zq::mail::KeepImage, zq::mail::KeepImage, zq::mail::KeepImage, zq::mail::KeepImage, zq::mail::SkipImage};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(RowImage(host, dialog, row), images[row]) << "row " << row;
+    Press(dialog, IDOK);
+    EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("2 / 2"));
+    const std::string note = "(SELECT REG_ID FROM NOTE WHERE PR_ENTRYID = 'same@example.com')";
+    EXPECT_EQ(query("SELECT f.NAME || ':' || f.\"SIZE\" FROM JFILE3 f JOIN OBJECT_RELATION2 o ON o.LINK_REG_ID = f.REG_ID "
+                    "WHERE o.REL_INDEX = 10301 AND o.REG_ID = " + note + " ORDER BY f.\"SIZE\""),
+              (std::vector<std::string> {"same.txt:5", "SAME.TXT:6", "same.txt:10", "Mail (Same names).eml:39"}));
+
+    // Already stored, each by its own content, each on its own row.
+    ShowTab(dialog, 1);
+    const std::vector<QStringList> rows = RowTexts(dialog);
+    ASSERT_EQ(rows.size(), 4u);
+    const QStringList names {"same.txt", "same.txt (2)", "SAME.TXT (3)", "Mail (Again).eml"};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rows[std::size_t(row)][0], names[row]);
+        EXPECT_EQ(rows[std::size_t(row)][1].isEmpty(), row == 3) << "found in the database";
+        EXPECT_EQ(RowImage(host, dialog, row), zq::mail::SkipImage);
+    }
+}
+
 TEST_F(MailImportDialog, AFailedImportStaysOnTheMessage)
 {
     SetOption(host, "BINARYDATA_MAXSIZE", "5");
     QWidget* dialog = Import({Rich(QStringLiteral("Too large"))});
     ASSERT_NE(dialog, nullptr);
-    ShowTab(dialog, 1);
-    ClickMark(dialog, 0);
+    // The attachments are marked to store: too large.
     host.Answers().Clear();
     Press(dialog, IDOK);
     EXPECT_GT(host.Answers().Count(), 0) << "the failure is shown";
@@ -568,8 +692,10 @@ TEST_F(MailImportDialog, AFailedImportStaysOnTheMessage)
     EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("1 / 1"));
     EXPECT_EQ(host.Scratch().attach().queryColumn("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Too large'"),
               std::vector<std::string> {"0"});
-    // Skipped again, the message goes in.
+    // Skipped, the message goes in.
+    ShowTab(dialog, 1);
     ClickMark(dialog, 0);
+    ClickMark(dialog, 1);
     Press(dialog, IDOK);
     EXPECT_TRUE(ImportDialogs().empty());
 }

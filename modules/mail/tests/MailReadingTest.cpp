@@ -2,6 +2,7 @@
 // refused, the sender by the version's rule, the attachments and the whole
 // message saved into the private folder, the date and the entry ID.
 #include "modules/mail/MailReading.h"
+#include "modules/mail/MailSelectionLoop.h"
 #include "modules/mail/MailTempFolder.h"
 
 #include "platform/mailclient/FakeMailClient.h"
@@ -10,6 +11,7 @@
 #include "platform/mailclient/tests/MailTestSupport.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
+#include "core/AppMessageBox.h"
 #include "core/CZQException.h"
 
 #include <QDir>
@@ -147,6 +149,43 @@ TEST_F(MailReading, BadFilesAreRefusedWithTheLayersText)
     const zq::mailclient::MailItemRef empty = m_maildir.add(QString(), QByteArray());
     EXPECT_EQ(ReadError(m_client, empty, QStringLiteral("11.0"), QString(), m),
               QStringLiteral("Message '%1' in folder 'Inbox' cannot be read: the file is empty").arg(empty.key));
+}
+
+TEST_F(MailReading, CancelStopsTheReadingWithinAMessage)
+{
+    MailTempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const zq::mailclient::MailItemRef ref = m_maildir.add(QString(), DataFile(QStringLiteral("alternative-attachment.eml")));
+    // Cancelled at the n-th time it is asked: in the reading, between the
+    // attachments, or never.
+    for (const int at : {1, 3, 5, 1000}) {
+        SCOPED_TRACE(at);
+        int asked = 0;
+        const zq::mailclient::CancelCheck cancelled = [&] { return ++asked == at; };
+        s_MailMessage m;
+        m.subject = QStringLiteral("untouched");
+        bool stopped = false;
+        try {
+            ReadMailItem(m_client, ref, m, QStringLiteral("11.0"), folder.Path(), cancelled);
+        } catch (const zq::mailclient::MailCancelled&) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, at <= asked);
+        EXPECT_EQ(m.subject, stopped ? QStringLiteral("untouched") : QStringLiteral("Report with attachment"));
+    }
+
+    // The loop over the selection ends as after Cancel, asking nothing.
+    zq::MessageAnswerer answers;
+    CPendingDlgThr progress(1 | 2, 2);
+    int worked = 0;
+    const bool all = ForEachSelected(progress, {ref, ref, ref}, [&](const auto&, const zq::mailclient::CancelCheck&) {
+        if (++worked == 2)
+            throw zq::mailclient::MailCancelled();
+    });
+    progress.Destroy();
+    EXPECT_FALSE(all);
+    EXPECT_EQ(worked, 2);
+    EXPECT_EQ(answers.Count(), 0);
 }
 
 TEST_F(MailReading, OtherClassesAreRefusedByName)

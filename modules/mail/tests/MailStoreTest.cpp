@@ -132,7 +132,7 @@ protected:
 
     zq::test::ModuleTestHost host {MailHost()};
     QTemporaryDir temp;
-    std::vector<s_MailAddressMatch> addresses;
+    zq::mail::MailAddressMatches addresses;
     std::vector<s_MailFileMatch> files;
 };
 
@@ -224,9 +224,10 @@ TEST_F(MailStore, AttachmentsMarkedToStoreBecomeLinkedDocumentsWithSafeNames)
         {QStringLiteral("Mail (Quarterly figures).eml"), File(QStringLiteral("d.tmp"), "From: anna@example.com\r\n\r\nbody")},
     };
     zq::mail::BuildMatches(m, addresses, files);
-    for (const QString& name : {QStringLiteral("Report: Q1*.pdf"), QStringLiteral("Angebot \u03A9mega.txt"),
-                               QStringLiteral("Mail (Quarterly figures).eml")})
-        FileMatch(name).flags &= ~zq::mail::MatchSkip;
+    // Every attachment starts marked to store; the user skips one.
+    for (const s_MailFileMatch& f : files)
+        EXPECT_EQ(f.flags & zq::mail::MatchSkip, 0) << f.name.toStdString();
+    FileMatch(QStringLiteral("Skipped.txt")).flags |= zq::mail::MatchSkip;
     const auto rID = zq::mail::StoreMailMessage(m, addresses, files, English);
     ASSERT_TRUE(rID.has_value()) << host.Answers().LastText().toStdString();
 

@@ -155,6 +155,24 @@ TEST_F(NoteEditor, SaveChecksTheTimeAndTheReminderDayAndKeepsTheInputWhenRefused
     }
 }
 
+// A note without a reminder: "Remind me on" and Save give a reminder on the
+// note's own day, as the plain editor offers it (the picker is not empty).
+TEST_F(NoteEditor, AReminderSetWithoutChoosingADayIsOnTheNotesDay)
+{
+    const s_Note note = AddNote(host, {1, "plain", "text", 0, CTimestamp(), ""});
+    CRecordFormView* form = Open(note, "noteForm");
+    ASSERT_NE(form, nullptr);
+    host.Answers().Clear();
+    Item<QCheckBox>(form, Remind)->click();
+    ASSERT_TRUE(Save(form));
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    const s_Note stored = Stored(note);
+    EXPECT_EQ(stored.SET0 & 2, 2);
+    const CTimestamp& r = stored.REMIND_DATE;
+    EXPECT_TRUE(r.year == note.DATE.year && r.month == note.DATE.month && r.day == note.DATE.day && r.hour == 0)
+        << r.year << "-" << r.month << "-" << r.day;
+}
+
 TEST_F(NoteEditor, UncheckingTheReminderClearsItAndItsResponsiblePerson)
 {
     s_Note note = AddNote(host, {1, "plain", "text", 2 | 4, CTimestamp(2024, 3, 2), "why"});
@@ -353,8 +371,11 @@ TEST_F(PlainNoteForms, MailTextViewSavesDateAndTextAndSaysWhenTheNoteIsGone)
 
     date->SetDate(CTimestamp(2024, 5, 6), 0);
     text->setPlainText(QStringLiteral("saved"));
+    host.Answers().Clear();
     EXPECT_TRUE(view->onCommand(zq::frames::CmdSave));
     EXPECT_EQ(Stored(note).TEXT, QStringLiteral("saved"));
+    EXPECT_EQ(host.Answers().Count(), 0) << "a saved note is shown again, nothing said: "
+                                         << host.Answers().LastText().toStdString();
     EXPECT_EQ(Stored(note).DATE.day, 6);
 
     host.Execute("DELETE FROM NOTE WHERE ID = " + std::to_string(note.ID));

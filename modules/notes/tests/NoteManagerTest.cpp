@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <set>
 
 namespace {
@@ -175,13 +176,17 @@ TEST_F(NoteManager, NoResultKeepsTheListAndItsMarks)
 
 TEST(NoteManagerLimit, MoreThanTheRowLimitListsOneMoreAndSaysSo)
 {
-    struct Case { int gridmax; int listed; };
-    for (const Case c : {Case {0, 1}, Case {2, 3}, Case {5, 5}}) {
-        SCOPED_TRACE(c.gridmax);
+    // No gridmax stored (a new profile) and 0, which is no row limit, both
+    // give the default limit: every one of the five notes is listed.
+    struct Case { std::optional<int> gridmax; int listed; int said; };  // said: the limit the message names, 0: none
+    for (const Case c : {Case {std::nullopt, 5, 0}, Case {0, 5, 0}, Case {2, 3, 2}, Case {5, 5, 0}}) {
+        SCOPED_TRACE(c.gridmax.value_or(-1));
         ModuleTestHost host(NotesHost());
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        const QVariant limit(c.gridmax);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (c.gridmax) {
+            const QVariant limit(*c.gridmax);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         for (int i = 0; i < 5; ++i)
             AddNote(host, {1, QStringLiteral("same %1").arg(i), "", 0, CTimestamp(), ""});
         CItemFormView* view = ViewIn(host.OpenView(zq::notestest::NoteManager));
@@ -189,8 +194,8 @@ TEST(NoteManagerLimit, MoreThanTheRowLimitListsOneMoreAndSaysSo)
         qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 10706))->setText(QStringLiteral("same"));
         qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016))->click();
         EXPECT_EQ(GridOf(view)->Data().RowCount(), c.listed);
-        if (c.listed > c.gridmax) {
-            EXPECT_EQ(host.Answers().LastText(), QStringLiteral("More than %1 records found. Result is truncated").arg(c.gridmax));
+        if (c.said) {
+            EXPECT_EQ(host.Answers().LastText(), QStringLiteral("More than %1 records found. Result is truncated").arg(c.said));
         } else {
             EXPECT_EQ(host.Answers().Count(), 0);
         }
@@ -251,8 +256,11 @@ TEST_F(NoteManager, ReminderCommandsFollowTheirRules)
         notes[fields.subject.toStdString()] = AddNote(host, fields);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
+        UpdateCacheNow(host.Facade());
         for (const NoteFields& fields : start) {
             s_Note& note = notes[fields.subject.toStdString()];
+            // The start state is written over the last command's change, knowingly.
+            note.UPDATE_TIME = host.Table<CDAOTabNote>(NoteTable)->Get(host.Database(), note.ID).UPDATE_TIME;
             note.SET0 = fields.set0;
             note.REMIND_DATE = fields.remindDate;
             note.REMIND_TEXT = fields.remindText;

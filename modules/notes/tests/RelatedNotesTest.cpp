@@ -116,8 +116,8 @@ protected:
         for (CRecordFormView* form : window->findChildren<CRecordFormView*>())
             realForm = realForm || QByteArray(form->metaObject()->className()) == "CAccountPersonView";
         EXPECT_TRUE(realForm) << "the account window has no person form of the accounts module";
-        // The lower area opens on demand; the notes are one of its pages.
-        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
+        // The lower area holds the notes as one of its pages.
+        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && !frame->LowerFolder())
             frame->RouteCommand(zq::frames::CmdChildWindow);
         for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
             if (folder->viewIDs.contains(RelatedNotes))

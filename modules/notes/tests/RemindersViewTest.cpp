@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -32,11 +33,14 @@ class RemindersView : public ::testing::Test
 protected:
     RemindersView() : host(NotesHost()) {}
 
-    void Open(const std::vector<NoteFields>& seeded, int gridmax = 100)
+    // No row limit: gridmax as a new profile has it (not stored).
+    void Open(const std::vector<NoteFields>& seeded, std::optional<int> gridmax = 100)
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        const QVariant limit(gridmax);
-        host.Services()->SetOption(u"gridmax", &limit);
+        if (gridmax) {
+            const QVariant limit(*gridmax);
+            host.Services()->SetOption(u"gridmax", &limit);
+        }
         for (const NoteFields& fields : seeded)
             notes[fields.subject.toStdString()] = AddNote(host, fields);
         view = ViewIn(host.OpenView(Reminders));
@@ -176,6 +180,16 @@ TEST_F(RemindersView, LongListsArriveAfterTheirFirstPageUpToTheLimit)
     ASSERT_TRUE(zq::test::WaitFor([&] { return host.Answers().Count() > 0; }, 20000));
     EXPECT_EQ(grid->Data().RowCount(), 180);
     EXPECT_EQ(Listed().size(), 180u) << "no reminder twice";
+}
+
+TEST_F(RemindersView, ANewProfileListsEveryReminderUnasked)
+{
+    Open({{1, "one", "x", 2, CTimestamp(), ""}, {1, "two", "x", 2, CTimestamp(), ""}, {1, "three", "x", 2, CTimestamp(), ""}},
+         std::nullopt);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == 3; }));
+    EXPECT_EQ(Listed(), (std::set<std::string> {"one", "two", "three"}));
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
 }
 
 TEST_F(RemindersView, TheReminderCommandsChangeTheNotesAndTheRowsFollow)

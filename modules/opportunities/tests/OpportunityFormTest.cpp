@@ -236,6 +236,36 @@ TEST_F(OpportunityForm, SaveWritesTheRowAndReplacesTheProducts)
     EXPECT_FALSE(form->IsModified());
 }
 
+// Each opportunity shows its own products only: the earliest one stored is
+// opened while later ones have products (an opportunity compared with "at
+// least" or "at most" instead of "equal" would show theirs too).
+TEST_F(OpportunityForm, EachOpportunityShowsOnlyItsOwnProducts)
+{
+    const s_ProductCls apples = AddProductClass(host, QStringLiteral("Apples"));
+    const s_ProductCls bananas = AddProductClass(host, QStringLiteral("Bananas"));
+    const s_Opportunity earliest = Store(Carla, Quentin);
+    const s_Opportunity between = Store(Carla, Quentin);
+    const s_Opportunity latest = Store(Carla, Quentin);
+    StoreProducts(between, {apples.ID});
+    StoreProducts(latest, {bananas.ID});
+    const struct {
+        const char* name;
+        s_Opportunity opportunity;
+        QString shown;
+    } cases[] = {
+        {"the earliest, without products", earliest, QString()},
+        {"one between, with its own", between, QStringLiteral("Apples")},
+        {"the latest, with its own", latest, QStringLiteral("Bananas")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordFormView* form = Open(c.opportunity.REG_ID);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(Item<QPlainTextEdit>(form, Products)->toPlainText(), c.shown);
+        window->close();
+    }
+}
+
 // A status missing from the list shows no selection and is kept; a record
 // with no status keeps none; the client's account row gone shows empty and
 // is stored NULL.

@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -42,9 +44,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        SetGridMax(host, 100);
+        if (const std::optional<int> rows = StoredGridMax())
+            SetGridMax(host, *rows);
     }
     void TearDown() override { zq::host::views::SetDialogRunner({}); }
+    // The row limit stored before the manager opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
 
     // Opens the manager; its view and grid.
     void Open()
@@ -178,6 +183,23 @@ TEST_F(Manager, TheRowLimitShowsOneRowMoreAndSaysSo)
         EXPECT_EQ(host.Answers().LastText(), c.message);
         EXPECT_EQ(host.Answers().Count(), c.message.isEmpty() ? 0 : 1);
     }
+}
+
+class ManagerNewProfile : public Manager
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(ManagerNewProfile, ListsEveryMatchUnasked)
+{
+    for (int i = 0; i < 3; ++i)
+        AddOpportunity(host, QStringLiteral("three %1").arg(i));
+    Open();
+    host.Answers().Clear();
+    Search(QStringLiteral("three"));
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(grid->Data().RowCount(), 3);
 }
 
 TEST_F(Manager, RowColoursMarksAndClosedRows)
@@ -454,6 +476,43 @@ TEST_F(Manager, AnswersTheViewQueryAndShowsARecordForTheHost)
     EXPECT_EQ(selected, (ZqIDList {o.REG_ID}));
 }
 
+// A record of another kind the host shows in the manager (as the mail import
+// does with a new note), announces or has found by RID adds no row, even
+// when its row in its own table has the ID of an opportunity's row.
+TEST_F(Manager, ARecordOfAnotherKindAddsNoRowWhateverItsRowID)
+{
+    const s_Opportunity o = AddOpportunity(host, QStringLiteral("the only opportunity"));
+    // A note and a product class whose rows carry the opportunity's row ID.
+    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, UMASK, \"TYPE\") SELECT "
+                 "7700001, '1007700001', 'NOTE', DB_ID, 1, 103, (SELECT MIN(ID) FROM AUSER), 1, 0 FROM ABASE WHERE ID = 1010");
+    host.Execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (" + std::to_string(o.ID) + ", 7700001, 'a note')");
+    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") SELECT "
+                 "7700002, '1007700002', 'PRODUCT_CLS', DB_ID, 1, 45, 0, 0 FROM ABASE WHERE ID = 1010");
+    host.Execute("INSERT INTO PRODUCT_CLS (ID, REG_ID, NAME) VALUES (" + std::to_string(o.ID) + ", 7700002, 'a class')");
+    UpdateCacheNow(host.Facade());
+    Open();
+    auto* items = dynamic_cast<CItemFormView*>(view);
+    ASSERT_NE(items, nullptr);
+    const struct {
+        const char* how;
+        std::function<void(std::int64_t)> show;
+    } ways[] = {
+        {"shown by the host", [&](std::int64_t rID) { host.Services()->ShowRecordInView(rID, ManagerView); }},
+        {"announced", [&](std::int64_t rID) { host.NotifyRecordChanged(rID); }},
+        {"found by RID", [&](std::int64_t rID) { items->Find(1, host.Facade().rID2RID(rID, true)); }},
+    };
+    for (const auto& way : ways)
+        for (const std::int64_t rID : {std::int64_t {7700001}, std::int64_t {7700002}}) {
+            SCOPED_TRACE(std::string(way.how) + " " + std::to_string(rID));
+            way.show(rID);
+            zq::test::Pump(20);
+            EXPECT_EQ(grid->Data().RowCount(), 0);
+        }
+    // The opportunity itself is listed.
+    host.Services()->ShowRecordInView(o.REG_ID, ManagerView);
+    EXPECT_EQ(RowKeys(*grid), std::vector<std::int64_t> {o.REG_ID});
+}
+
 TEST_F(Manager, Screenshot)
 {
     for (const auto& [subject, set0] : std::vector<std::pair<QString, int>> {
@@ -468,10 +527,20 @@ TEST_F(Manager, Screenshot)
     Open();
     Search(QStringLiteral("%"));
     ToggleCheck(1);
+    grid->SetCurRow(0);  // the current row is drawn in the highlight colour
     view->window()->resize(1100, 360);
     view->window()->show();
     zq::test::Pump(50);
-    EXPECT_FALSE(zq::test::Screenshot(view->window(), QStringLiteral("opportunities-manager")).isEmpty());
+    const QString shot = zq::test::Screenshot(view->window(), QStringLiteral("opportunities-manager"));
+    ASSERT_FALSE(shot.isEmpty());
+    // The picture shows the four rows, the ticked one light blue (0xFFA0A0).
+    EXPECT_EQ(grid->Data().RowCount(), 4);
+    const QRect ticked = grid->CellRect(2, grid->Column(ColStatus).position + 1);
+    EXPECT_EQ(zq::test::ShotColor(shot, view->window(), grid, QPoint(ticked.right() - 3, ticked.center().y())),
+              QColor(160, 160, 255));
+    const QRect plain = grid->CellRect(3, grid->Column(ColStatus).position + 1);
+    EXPECT_EQ(zq::test::ShotColor(shot, view->window(), grid, QPoint(plain.right() - 3, plain.center().y())),
+              QColor(Qt::white));
 }
 
 } // namespace

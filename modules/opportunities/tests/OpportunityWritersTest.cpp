@@ -184,8 +184,10 @@ TEST_F(Writers, ProductClassValuesAndTheirColumns)
 
 TEST_F(Writers, TheProductsOfAnOpportunity)
 {
-    const s_Opportunity with = AddOpportunity(host, QStringLiteral("With products"));
+    // The one without products is stored first: a comparison other than
+    // "equal" would give it the later one's products.
     const s_Opportunity without = AddOpportunity(host, QStringLiteral("Without"));
+    const s_Opportunity with = AddOpportunity(host, QStringLiteral("With products"));
     const s_ProductCls a = AddProductClass(host, QStringLiteral("A")), b = AddProductClass(host, QStringLiteral("B"));
     for (const std::int64_t product : {b.ID, a.ID}) {
         s_OpportunityProduct row;

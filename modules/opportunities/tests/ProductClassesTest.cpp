@@ -226,10 +226,20 @@ TEST_F(ProductClasses, Screenshot)
     AddProductClass(host, QStringLiteral("Training"), QStringLiteral("TR"), QString());
     Open();
     grid->BeginEdit(2, grid->Column(ColCheck).position + 1, false, grid->CtrlId(), zq::grid::EditByClick);
+    grid->SetCurRow(3);  // the current row is drawn in the highlight colour
     view->window()->resize(1000, 300);
     view->window()->show();
     zq::test::Pump(50);
-    EXPECT_FALSE(zq::test::Screenshot(view->window(), QStringLiteral("opportunities-product-classes")).isEmpty());
+    const QString shot = zq::test::Screenshot(view->window(), QStringLiteral("opportunities-product-classes"));
+    ASSERT_FALSE(shot.isEmpty());
+    // The picture shows the four classes, the ticked second one light blue (0xFFA0A0).
+    EXPECT_EQ(grid->Data().RowCount(), 4);
+    const auto shown = [&](int gridRow) {
+        const QRect cell = grid->CellRect(gridRow, grid->Column(ColCode).position + 1);
+        return zq::test::ShotColor(shot, view->window(), grid, QPoint(cell.right() - 3, cell.center().y()));
+    };
+    EXPECT_EQ(shown(2), QColor(160, 160, 255));
+    EXPECT_EQ(shown(3), QColor(Qt::white));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -48,7 +49,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        SetGridMax(host, 100);
+        if (const std::optional<int> rows = StoredGridMax())
+            SetGridMax(host, *rows);
         AddPersonAccount(host, Anna, "Anna Account");
         AddPersonAccount(host, Bert, "Bert Account");
         // The host's delete question: remove the records completely.
@@ -64,6 +66,8 @@ protected:
         });
     }
     void TearDown() override { zq::host::views::SetDialogRunner(nullptr); }
+    // The row limit stored before a pane opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
 
     CDAOTabOpportunity* Opportunities() { return host.Table<CDAOTabOpportunity>(37); }
 
@@ -91,7 +95,7 @@ protected:
         window = host.OpenRecord(account);
         if (!window)
             return false;
-        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
+        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window); frame && !frame->LowerFolder())
             frame->RouteCommand(zq::frames::CmdChildWindow);
         for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
             if (folder->viewIDs.contains(RelatedView))
@@ -162,6 +166,22 @@ TEST_F(RelatedOpportunities, RowLimitTellsOnlyWhenThereAreMore)
     }
 }
 
+class RelatedOpportunitiesNewProfile : public RelatedOpportunities
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(RelatedOpportunitiesNewProfile, ListsEveryOpportunityUnasked)
+{
+    for (int i = 0; i < 3; ++i)
+        Store(QStringLiteral("Deal %1").arg(i), Anna, 0);
+    host.Answers().Clear();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+}
+
 TEST_F(RelatedOpportunities, AnAccountWithoutItsDataRowListsNothing)
 {
     Store(QStringLiteral("Orphan"), Anna, Anna);
@@ -222,6 +242,9 @@ TEST_F(RelatedOpportunities, Screenshot)
     window->resize(900, 620);
     zq::test::Pump(50);
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("opportunities-account")).isEmpty());
+    // The picture shows the account's three opportunities.
+    EXPECT_EQ(Subjects(), (std::set<QString> {QStringLiteral("Spring order"), QStringLiteral("Service contract"),
+                                              QStringLiteral("Old offer")}));
 }
 
 } // namespace

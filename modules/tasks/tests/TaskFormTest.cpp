@@ -461,6 +461,9 @@ TEST_F(TaskForm, Screenshots)
         window->resize(760, 560);
         zq::test::Pump(50);
         EXPECT_FALSE(zq::test::Screenshot(window, QString::fromLatin1(shot.name)).isEmpty());
+        // The picture shows the record's own form, filled.
+        EXPECT_EQ(form->GetRegID(), shot.rID) << shot.name;
+        EXPECT_FALSE(form->IsModified()) << shot.name;
         window->close();
     }
 }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
 #include <set>
 
 using namespace zq::tasks::test;
@@ -36,8 +37,11 @@ protected:
     void SetUp() override
     {
         TaskHost::SetUp();
-        SetGridMax(100);
+        if (const std::optional<int> rows = StoredGridMax())
+            SetGridMax(*rows);
     }
+    // The row limit stored before the manager opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
 
     void SetGridMax(int rows)
     {
@@ -218,6 +222,23 @@ TEST_F(Manager, LongListsArriveWhileTheUserMarksAndSorts)
         EXPECT_EQ(grid->Data().GetRow(RowOf(rID)).backColor, 0xFFA0A0u) << rID;
 }
 
+class ManagerNewProfile : public Manager
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(ManagerNewProfile, ListsEveryMatchUnasked)
+{
+    for (int i = 0; i < 3; ++i)
+        Store(QStringLiteral("Three %1").arg(i));
+    Open();
+    Host().Answers().Clear();
+    Search(QStringLiteral("Three"));
+    EXPECT_EQ(Host().Answers().Count(), 0) << Host().Answers().LastText().toStdString();
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+}
+
 TEST_F(Manager, MarksColoursAndCellsThatOpenTheTask)
 {
     const s_Task low = Store(QStringLiteral("Low one"), 0, QString(), 0);
@@ -377,11 +398,18 @@ TEST_F(Manager, Screenshot)
     Search(QString());
     ASSERT_EQ(grid->Data().RowCount(), 4);
     ToggleCheck(1);
+    grid->SetCurRow(3);  // the current row is drawn in the highlight colour
     QWidget* window = view->window();
     window->resize(1100, 360);
     window->show();
     ASSERT_TRUE(zq::test::WaitFor([&] { return grid->isVisible(); }));
-    EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("tasks-manager")).isEmpty());
+    const QString shot = zq::test::Screenshot(window, QStringLiteral("tasks-manager"));
+    ASSERT_FALSE(shot.isEmpty());
+    // The picture shows the four tasks, the ticked second one light blue (0xFFA0A0).
+    EXPECT_EQ(grid->Data().RowCount(), 4);
+    const QRect ticked = grid->CellRect(2, grid->Column(ColDuration).position + 1);
+    EXPECT_EQ(zq::test::ShotColor(shot, window, grid, QPoint(ticked.right() - 3, ticked.center().y())),
+              QColor(160, 160, 255));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/CIniFile.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "protocol/OptionDefaults.h"
 #include "ui/CColorButton.h"
 
 #include <QApplication>
@@ -121,7 +122,9 @@ TEST(TaskModule, RegistersWhatIsAskedForAndNothingElse)
     host.Broadcast(zq::dyn::NameRequest(DYNMSG_OPTION, u"taskpriocolorlow"));
     host.Broadcast(zq::dyn::NameRequest(DYNMSG_OPTION, u"taskpriocolorhigh"));
     EXPECT_EQ(Reg().options.Get(QStringLiteral("taskpriocolorlow")).toInt(), 0x0000FF);
-    EXPECT_EQ(Reg().options.Get(QStringLiteral("taskpriocolorhigh")).toInt(), 0) << "a missing key reads as black";
+    EXPECT_EQ(Reg().options.Get(QStringLiteral("taskpriocolorhigh")).toLongLong(),
+              zq::dyn::FindOptionDefault(u"taskpriocolorhigh")->value)
+        << "a missing key gives the colour's default";
     EXPECT_LT(Reg().preferences.Find(37031), 0);
     host.Broadcast(zq::dyn::IdRequest(DYNMSG_PREFPAGE, 37031));
     ASSERT_GE(Reg().preferences.Find(37031), 0);
@@ -173,7 +176,7 @@ TEST(TaskModule, OptionsPageStoresAChosenColourAtOnce)
     CIniFile ini(host.GuiIni());
     ini.WriteInt(QStringLiteral("taskpriocolorlow"), 0x808000, Text(Section));
     ini.WriteInt(QStringLiteral("taskpriocolornormal"), 0x008000, Text(Section));
-    // taskpriocolorhigh is not in the file: it reads as black.
+    // taskpriocolorhigh is not in the file: it reads as its default.
     for (const char16_t* name : {u"taskpriocolorlow", u"taskpriocolornormal", u"taskpriocolorhigh"})
         host.Broadcast(zq::dyn::NameRequest(DYNMSG_OPTION, name));
     host.Broadcast(zq::dyn::IdRequest(DYNMSG_PREFPAGE, 37031));
@@ -239,7 +242,7 @@ TEST(TaskModule, OptionsPageStoresAChosenColourAtOnce)
     EXPECT_FALSE(shot.isEmpty());
     EXPECT_EQ(shownLow, 0x808000u);
     EXPECT_EQ(shownNormal, 0x008000u);
-    EXPECT_EQ(shownHigh, 0u);
+    EXPECT_EQ(shownHigh, static_cast<zq::win::COLORREF>(zq::dyn::FindOptionDefault(u"taskpriocolorhigh")->value));
     EXPECT_EQ(textNormal, 0xFFFFFFu);
     EXPECT_EQ(afterCancel, 0x808000u);
     EXPECT_EQ(Reg().options.Get(QStringLiteral("taskpriocolorlow")).toInt(), 0x808000);

@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace zq::tasks::test;
@@ -45,7 +46,8 @@ protected:
     void SetUp() override
     {
         TaskHost::SetUp();
-        SetGridMax(100);
+        if (const std::optional<int> rows = StoredGridMax())
+            SetGridMax(*rows);
         for (const auto& [rID, name] : {std::pair {Paula, "Paula Person"}, std::pair {Quentin, "Quentin Quill"}}) {
             Host().Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, "
                            "OWNERU, OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '" + Rid(rID)
@@ -69,6 +71,8 @@ protected:
     }
 
     static std::int64_t AccountID(std::int64_t rID) { return rID + 500000; }
+    // The row limit stored before a page opens; none: as a new profile has it.
+    virtual std::optional<int> StoredGridMax() const { return 100; }
 
     void SetGridMax(int rows)
     {
@@ -290,6 +294,22 @@ TEST_F(Pages, TheRowLimitShowsTheMessageOnlyWhenMoreTasksAreThere)
             EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("More than 3 records found. Result is truncated"));
         }
     }
+}
+
+class PagesNewProfile : public Pages
+{
+protected:
+    std::optional<int> StoredGridMax() const override { return std::nullopt; }
+};
+
+TEST_F(PagesNewProfile, TheTasksPageListsEveryTaskUnasked)
+{
+    for (int i = 0; i < 3; ++i)
+        Store(QStringLiteral("task %1").arg(i), AccountID(Paula));
+    Host().Answers().Clear();
+    ASSERT_NE(OpenTasks(Paula), nullptr);
+    EXPECT_EQ(grid->Data().RowCount(), 3);
+    EXPECT_EQ(Host().Answers().Count(), 0) << Host().Answers().LastText().toStdString();
 }
 
 TEST_F(Pages, ATickPaintsTheRowAndSurvivesSearchesAndRefreshes)

@@ -23,6 +23,7 @@ protected:
     {
         zq::test::ModuleHostOptions options;
         options.modules = Modules();
+        options.seed = [this](zq::fb::FbSession& s) { Seed(s); };
         m_host = std::make_unique<zq::test::ModuleTestHost>(options);
         ASSERT_TRUE(m_host->Start()) << m_host->Error().toStdString();
         ASSERT_NE(Tasks(), nullptr);
@@ -31,6 +32,8 @@ protected:
     void TearDown() override { m_host.reset(); }
     // The modules loaded before zqAdmin.
     virtual QStringList Modules() const { return {QStringLiteral("zqTodo")}; }
+    // Runs on the scratch database before the host connects.
+    virtual void Seed(zq::fb::FbSession&) {}
 
     zq::test::ModuleTestHost& Host() { return *m_host; }
     CExtDatabase& Db() { return m_host->Database(); }

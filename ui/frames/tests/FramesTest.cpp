@@ -368,6 +368,44 @@ TEST_F(FrameTest, RecordWindowFollowsChangesOfItsRecord)
     change.objectType.OID = ItemTable;
     zq::win::sendMsg(frame.get(), zq::win::WM_RECORD_CHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
     EXPECT_EQ(frame->StatusBar()->GetPaneColour(2), 0x00C0C0FFu);
+    // Renamed (by its form or another user): the title follows the notice.
+    Execute("UPDATE T_ITEM SET NAME = 'Alpha Renamed' WHERE REG_ID = 5001");
+    zq::win::sendMsg(frame.get(), zq::win::WM_RECORD_CHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Folder: Alpha Renamed (RID%1)").arg(RidOf(Alpha)));
+    Execute("UPDATE T_ITEM SET NAME = 'Alpha' WHERE REG_ID = 5001");
+}
+
+TEST_F(FrameTest, RecordWindowWithoutALayoutTakesItsFormsSizeWithinTheRoomAndKeepsWhatTheUserMakesOfIt)
+{
+    const QRect room(100, 50, 1200, 900);
+    QSize kept;
+    int topKept = 0;
+    {
+        auto frame = OpenRecordWindow(Alpha, {ViewFormA}, {ViewList});
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->HasStoredLayout());
+        frame->FitInto(room);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(room.contains(frame->geometry()));
+        QWidget* page = frame->UpperFolder()->Page();
+        EXPECT_GE(page->width(), page->sizeHint().width());
+        EXPECT_GE(page->height(), page->sizeHint().height());
+        ASSERT_NE(frame->LowerFolder(), nullptr) << "the pages are shown";
+        // The user makes it larger, moves the splitter and closes it.
+        frame->resize(frame->size() + QSize(60, 90));
+        QCoreApplication::processEvents();
+        frame->Splitter()->setSizes({page->sizeHint().height() + 40, 200});
+        QCoreApplication::processEvents();
+        kept = frame->size();
+        topKept = frame->Splitter()->GetRowHeight(0);
+        EXPECT_TRUE(frame->close());
+    }
+    // Another record of the kind opens as it was left.
+    auto frame = OpenRecordWindow(Beta, {ViewFormA}, {ViewList});
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->HasStoredLayout());
+    EXPECT_EQ(frame->size(), kept);
+    EXPECT_NEAR(frame->Splitter()->GetRowHeight(0), topKept, 3);
 }
 
 TEST_F(FrameTest, RecordWindowPagesWithCtrlPageKeysAndAsksFirst)
@@ -466,9 +504,14 @@ TEST_F(FrameTest, RecordWindowReopensSplitWithTheSavedLayout)
         ASSERT_NE(frame, nullptr);
         frame->resize(640, 480);
         EXPECT_TRUE(frame->CommandState(CmdChildWindow).enabled);
-        frame->RouteCommand(CmdChildWindow);
+        // A record kind with pages and no stored layout shows them at once;
+        // the command hides and shows them.
         ASSERT_EQ(frame->Splitter()->RowCount(), 2);
         EXPECT_TRUE(frame->CommandState(CmdChildWindow).checked);
+        frame->RouteCommand(CmdChildWindow);
+        EXPECT_EQ(frame->Splitter()->RowCount(), 1);
+        frame->RouteCommand(CmdChildWindow);
+        ASSERT_EQ(frame->Splitter()->RowCount(), 2);
         // Alt+Down moves to the lower area, which then carries the highlight.
         frame->RouteCommand(CmdAreaDown);
         EXPECT_NE(qobject_cast<TestList*>(frame->GetActiveView()), nullptr);

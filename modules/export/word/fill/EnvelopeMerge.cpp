@@ -26,7 +26,9 @@ std::optional<QByteArray> BuildMergeData(const EnvelopeDataLines& lines, const W
             error = FillReport(rest, QStringLiteral("Expected identifier or literal."));
             return std::nullopt;
         }
-        rest = rest.mid(consumed);
+        // In place: the front of a string no one else holds is dropped without
+        // copying the rest, so a line of many expressions costs its length.
+        rest.remove(0, consumed);
         ++slotCount;
     }
     if (!request.Execute(error, false))

@@ -1,7 +1,8 @@
 #include "modules/export/word/fill/FillReport.h"
 
+#include "modules/export/CParserError.h"
+
 #include "core/AppMessageBox.h"
-#include "core/FormatString.h"
 
 namespace zq::word {
 
@@ -13,7 +14,7 @@ bool ShowFillReport(const QString& report)
 
 QString FillReport(const QString& expression, const QString& message)
 {
-    return FormatString(u"<%s> - Error: %s", expression, message);
+    return CParserError::Report(expression, message);
 }
 
 QString DirectiveNotAllowed(const QString& expression)

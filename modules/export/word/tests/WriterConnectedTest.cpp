@@ -19,19 +19,22 @@
 #include "host/HostContext.h"
 
 #include "core/CAppLog.h"
+#include "core/DesktopOpen.h"
 #include "platform/qtlayer/ControlIds.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -50,14 +53,10 @@ namespace dt = zq::docx::test;
 constexpr int FixtureView = 34590;
 constexpr std::int64_t AccountTable = 104;
 
-// Records what the desktop was asked to open.
-class DesktopStandIn : public QObject
-{
-    Q_OBJECT
-public:
+// Records what the desktop was asked to open, and fails as told.
+struct DesktopStandIn {
     std::vector<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
+    QString failure;  // for documents; empty: they open
 };
 
 // Runs `act` on the first modal dialog that shows, within ten seconds.
@@ -109,13 +108,17 @@ protected:
         const QVariant temp(area.path());
         host.Services()->SetOption(u"temppath", &temp);
         log.SetOutput(host.Services()->GetLog(), nullptr, 1000);
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+        zq::SetDesktopStandIn([this](const QString& path) {
+            desktop.opened.push_back(QUrl::fromLocalFile(path));
+            // A desktop without a program for .docx still opens folders.
+            return path.endsWith(QStringLiteral(".docx")) ? desktop.failure : QString();
+        });
         ASSERT_NE(host.OpenView(FixtureView), nullptr);
         Select(AccountTable, {9100001});
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        zq::SetDesktopStandIn({});
         Reg().userJobs.Clear();  // the registries do not forget jobs
         qApp->setProperty("wxTable", QVariant());
         qApp->setProperty("wxSelection", QVariant());
@@ -344,10 +347,12 @@ TEST_F(WriterConnected, ARunCopiesFillsSavesAndOpensOnce)
     EXPECT_EQ(inputs[0].services, host.Services());
     EXPECT_TRUE(privateOnly);
     EXPECT_TRUE(copyInPrivate);
-    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
 
     ASSERT_EQ(desktop.opened.size(), 1u);
     const QString saved = desktop.opened[0].toLocalFile();
+    // The run ends saying where the document is.
+    EXPECT_EQ(host.Answers().Count(), 1);
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("The document is saved as\n%1\n\nOpen its folder?").arg(saved));
     EXPECT_TRUE(saved.startsWith(KeptFolder(area.path()) + QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo(saved).fileName().startsWith(QStringLiteral("Letter "))) << saved.toStdString();
     EXPECT_EQ(KeptDocuments(), QStringList {QFileInfo(saved).fileName()});
@@ -380,7 +385,9 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
         FillDoes fill;
         int bufferSize;  // 0: the layout's size
         const char* message;
+        qint64 sparseSize = 0;  // the written file is made this long, with holes
     };
+    const qint64 limit = zq::docx::PackageLimits {}.maxInflatedSize;
     const Case cases[] = {
         {"not a zip", "plain text, not a document", "", FillDoes::Fill, 0, ""},
         {"no main part", dt::ZipOf({{QStringLiteral("word/other.xml"), "<x/>"}}), "", FillDoes::Fill, 0, ""},
@@ -392,6 +399,8 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
         {"fill refuses", Letter(), "", FillDoes::Refuse, 0, "fixture refused"},
         {"fill throws", Letter(), "", FillDoes::Throw, 0, "fixture broke"},
         {"damaged settings", Letter(), "", FillDoes::Fill, 100, "settings of this job are damaged"},
+        // Refused by its size before a byte is copied.
+        {"larger than a document", Letter(), "", FillDoes::Fill, 0, "is larger than 256 MB", limit + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +424,8 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
             path.clear();
         else if (path.isEmpty())
             path = Template(QStringLiteral("case.docx"), c.templateBytes);
+        if (c.sparseSize)
+            ASSERT_TRUE(QFile::resize(path, c.sparseSize));
         auto b = Buffer(false, {path, QString(), QStringLiteral("ACCOUNT")});
         if (c.bufferSize)
             b.resize(static_cast<std::size_t>(c.bufferSize));
@@ -453,7 +464,8 @@ TEST_F(WriterConnected, TheLoadedProcessesFillTheirDocumentsThroughTheExportWork
         desktop.opened.clear();
         auto b = Buffer(false, {letter, QString(), QStringLiteral("ACCOUNT")});
         RunExport(Loaded(id), b);
-        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+        EXPECT_EQ(host.Answers().Count(), 1);
+        EXPECT_TRUE(host.Answers().LastText().startsWith(QStringLiteral("The document is saved as"))) << host.Answers().LastText().toStdString();
         ASSERT_EQ(desktop.opened.size(), 1u);
         EXPECT_TRUE(PrivateFolders().isEmpty());
         if (id == 34502) {
@@ -554,8 +566,10 @@ TEST_F(WriterConnected, DocAndOdtTemplatesAreConvertedAndFilled)
         const QString letter = Template(QStringLiteral("Letter.") + format, converter.convert(source, format));
         auto b = Buffer(false, {letter, QString(), QStringLiteral("ACCOUNT")});
         desktop.opened.clear();
+        host.Answers().Clear();
         RunExport(&process, b);
-        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+        EXPECT_EQ(host.Answers().Count(), 1);
+        EXPECT_TRUE(host.Answers().LastText().startsWith(QStringLiteral("The document is saved as"))) << host.Answers().LastText().toStdString();
         ASSERT_EQ(desktop.opened.size(), 1u);
         const QString saved = desktop.opened[0].toLocalFile();
         EXPECT_TRUE(saved.endsWith(QStringLiteral(".docx"))) << saved.toStdString();
@@ -603,6 +617,143 @@ TEST_F(WriterConnected, TheTemplateDialogOffersDocxDocAndOdt)
     EXPECT_EQ(stored.templatePath, odt);
 }
 
-} // namespace
+// The run ends with one message naming the saved document, with the
+// desktop's failure when nothing opened it; "Yes" opens the folder.
+TEST_F(WriterConnected, TheRunEndsNamingTheDocumentAndOffersItsFolder)
+{
+    struct Case {
+        const char* name;
+        const char* failure;  // the desktop's
+        int answer;
+        int opened;  // the document, and the folder after "Yes"
+    };
+    const Case cases[] = {
+        {"opened, folder not wanted", "", IDNO, 1},
+        {"opened, folder wanted", "", IDYES, 2},
+        {"no program for .docx", "xdg-open: no method available for opening", IDYES, 2},
+    };
+    CWordListExport process({host.Services(), &log}, [](zq::docx::DocxDocument&, const WordFillInput&) { return true; });
+    auto b = Buffer(false, {Template(QStringLiteral("Letter.docx"), Letter()), QString(), QStringLiteral("ACCOUNT")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.opened.clear();
+        desktop.failure = QString::fromUtf8(c.failure);
+        zq::MessageAnswerer answers(c.answer);
+        RunExport(&process, b);
+        ASSERT_EQ(desktop.opened.size(), std::size_t(c.opened));
+        const QString saved = desktop.opened[0].toLocalFile();
+        ASSERT_EQ(answers.Count(), 1);
+        const QString text = answers.LastText();
+        EXPECT_TRUE(text.contains(QStringLiteral("The document is saved as\n") + saved)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Open its folder?")));
+        EXPECT_EQ(text.contains(desktop.failure), true);
+        if (*c.failure) {
+            EXPECT_TRUE(text.startsWith(desktop.failure)) << "why nothing opened, first";
+            EXPECT_TRUE(host.Logged(desktop.failure));
+        }
+        if (c.opened == 2) {
+            EXPECT_EQ(desktop.opened[1].toLocalFile(), KeptFolder(area.path()));
+        }
+    }
+    desktop.failure.clear();
+}
 
-#include "WriterConnectedTest.moc"
+// A new job is offered the example for its kind and the translator chosen;
+// every example fills through the export workers with the records' data.
+TEST_F(WriterConnected, TheShippedExamplesAreOfferedAndFillThroughTheWorkers)
+{
+    const auto registration = [this](std::int64_t rID, const char* table, int otype, int oid) {
+        host.Execute(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                    "SELECT %1, '%1', '%2', DB_ID, %3, %4, 1, 0 FROM ABASE WHERE ID = 1010")
+                         .arg(rID)
+                         .arg(QString::fromLatin1(table))
+                         .arg(otype)
+                         .arg(oid)
+                         .toStdString());
+    };
+    registration(9100001, "ACCOUNT", 1, 104);
+    host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, RESIDENCE_CITY) VALUES (100001, 9100001, 'Ada Lovelace', 'London')");
+    registration(9200001, "TASK", 2, 35);
+    host.Execute("INSERT INTO TASK (ID, REG_ID, SUBJECT, \"DATE\", DURATION, \"TYPE\", PRIORITY) "
+                 "VALUES (200001, 9200001, 'Order paper', '2026-03-05 14:30:00', 60, 2, 2)");
+    registration(9300001, "NOTE", 3, 103);
+    host.Execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT, \"DATE\", SET0) VALUES (300001, 9300001, 'Call the bakery', '2026-02-01 00:00:00', 0)");
+    UpdateCacheNow(host.Facade());
+
+    const QLocale locale;
+    struct Records {
+        const char* translator;
+        const char* name;
+        std::int64_t table;
+        qint64 rID;
+        QStringList texts;  // in every filled document
+    };
+    const Records records[] = {
+        {"ACCOUNT", "accounts", AccountTable, 9100001, {QStringLiteral("Ada Lovelace"), QStringLiteral("London")}},
+        // The dates without a pattern in the examples.
+        {"TASK", "tasks", 35, 9200001,
+         {QStringLiteral("Order paper"), locale.toString(QDate(2026, 3, 5), QLocale::ShortFormat) + QLatin1Char(' ')
+                                             + locale.toString(QTime(14, 30), QLocale::ShortFormat)}},
+        {"NOTE", "notes", 103, 9300001, {QStringLiteral("Call the bakery"), locale.toString(QDate(2026, 2, 1), QLocale::ShortFormat)}},
+    };
+    const struct {
+        int id;
+        const char* kind;
+        bool envelope;
+    } kinds[] = {{34501, "list", false}, {34502, "detail", false}, {34503, "envelope", true}};
+    for (const Records& r : records) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(r.name) + " " + k.kind);
+            const QString example = QStringLiteral("templates/%1-%2").arg(QString::fromLatin1(r.name), QString::fromLatin1(k.kind));
+            auto b = Buffer(k.envelope, {QString(), QString(), QString::fromLatin1(r.translator)});
+            QString offered, offeredData;
+            WhenModal([&](QDialog* d) {
+                offered = Item<QLineEdit>(d, 10501)->text();
+                if (k.envelope)
+                    offeredData = Item<QLineEdit>(d, 10504)->text();
+                Item<QPushButton>(d, 1)->click();
+            });
+            int size = static_cast<int>(b.size());
+            ASSERT_EQ(Loaded(k.id)->Configure(b.data(), &size), 1);
+            EXPECT_EQ(offered, example + QStringLiteral(".docx"));
+            if (k.envelope) {
+                EXPECT_EQ(offeredData, example + QStringLiteral(".txt"));
+            }
+
+            Select(r.table, {r.rID});
+            host.Answers().Clear();
+            desktop.opened.clear();
+            RunExport(Loaded(k.id), b);
+            ASSERT_EQ(desktop.opened.size(), 1u) << host.Answers().LastText().toStdString();
+            EXPECT_EQ(host.Answers().Count(), 1);
+            EXPECT_TRUE(host.Answers().LastText().startsWith(QStringLiteral("The document is saved as")))
+                << host.Answers().LastText().toStdString();
+            QFile saved(desktop.opened[0].toLocalFile());
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            const QString body = QString::fromUtf8(dt::EntriesOf(saved.readAll())[QStringLiteral("word/document.xml")]);
+            for (const QString& text : r.texts)
+                EXPECT_TRUE(body.contains(text.toHtmlEscaped())) << text.toStdString();
+        }
+    }
+    // Another translator takes its own example while the field holds one;
+    // a file of the user's own stays.
+    auto b = Buffer(false, {QString(), QString(), QStringLiteral("ACCOUNT")});
+    QStringList shown;
+    WhenModal([&](QDialog* d) {
+        auto* translator = Item<QComboBox>(d, 10502);
+        auto* file = Item<QLineEdit>(d, 10501);
+        translator->setCurrentText(QStringLiteral("TASK"));
+        shown << file->text();
+        translator->setCurrentText(QStringLiteral("FILE"));  // no example for documents
+        shown << file->text();
+        file->setText(QStringLiteral("/home/me/letter.docx"));
+        translator->setCurrentText(QStringLiteral("NOTE"));
+        shown << file->text();
+        Item<QPushButton>(d, 2)->click();
+    });
+    int size = static_cast<int>(b.size());
+    EXPECT_EQ(Loaded(34501)->Configure(b.data(), &size), 2);
+    EXPECT_EQ(shown, (QStringList {QStringLiteral("templates/tasks-list.docx"), QString(), QStringLiteral("/home/me/letter.docx")}));
+}
+
+} // namespace

@@ -45,6 +45,18 @@ TEST(DatePattern, CodesAreWrittenAndEverythingElseIsCopied)
     EXPECT_EQ(FormatDatePattern(ts, QStringLiteral("%A, %#d. %B")), QStringLiteral("Donnerstag, 5. März"));
     QLocale::setDefault(QLocale::c());
 
+    // The hour of the twelve-hour clock runs 12, 1 ... 11: midnight and noon are 12, never 00.
+    const struct {
+        int hour;
+        const char* shown;
+    } hours[] = {{0, "12 AM"}, {1, "01 AM"}, {11, "11 AM"}, {12, "12 PM"}, {13, "01 PM"}, {23, "11 PM"}};
+    for (const auto& h : hours)
+        EXPECT_EQ(FormatDatePattern(CTimestamp(2026, 3, 5, h.hour, 30, 0), QStringLiteral("%I %p")),
+                  QString::fromLatin1(h.shown))
+            << h.hour;
+    EXPECT_EQ(FormatDatePattern(CTimestamp(2026, 3, 5, 0, 0, 0), QStringLiteral("%#I")), QStringLiteral("12"));
+    EXPECT_EQ(FormatDatePattern(CTimestamp(2026, 3, 5, 12, 0, 0), QStringLiteral("%#I")), QStringLiteral("12"));
+
     // A long pattern stays bounded by what it asks for.
     const QString many = QString(QStringLiteral("%Y")).repeated(10000);
     EXPECT_EQ(FormatDatePattern(ts, many).size(), 40000);

@@ -2,9 +2,23 @@
 // records, through the host's slot 83.
 #include "modules/export/workers/tests/XferTestSupport.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
 using namespace zq::xfertest;
 
 namespace {
+
+// A date as the language writes it short, with its time unless it is midnight.
+QString ShortDate(int year, int month, int day, int hour, int minute)
+{
+    const QLocale locale;
+    QString text = locale.toString(QDate(year, month, day), QLocale::ShortFormat);
+    if (hour != 0 || minute != 0)
+        text += QLatin1Char(' ') + locale.toString(QTime(hour, minute), QLocale::ShortFormat);
+    return text;
+}
 
 TEST_F(XferConnected, TaskNoteFileAndOpportunityMethodsGiveTheirColumns)
 {
@@ -20,7 +34,10 @@ TEST_F(XferConnected, TaskNoteFileAndOpportunityMethodsGiveTheirColumns)
         {"TASK", TaskRID + 1, {"DURATION", {}}, "90"},
         {"TASK", TaskRID + 1, {"END", {"%d.%m.%Y %H:%M"}}, "05.03.2026 16:00"},
         {"TASK", TaskRID + 2, {"END", {"%Y-%m-%d %H:%M"}}, "2027-01-01 01:00"},
-        {"TASK", TaskRID + 1, {"END", {}}, ""},
+        // Without a pattern: the language's short date, with the time when it has one.
+        {"TASK", TaskRID + 1, {"END", {}}, ShortDate(2026, 3, 5, 16, 0)},
+        {"TASK", TaskRID + 1, {"START", {}}, ShortDate(2026, 3, 5, 14, 30)},
+        {"TASK", TaskRID + 1, {"START", {""}}, ShortDate(2026, 3, 5, 14, 30)},
         {"TASK", TaskRID + 3, {"END", {"%d"}}, ""},  // no date
         {"TASK", TaskRID + 1, {"STATUS", {}}, "25 %"},
         {"TASK", TaskRID + 2, {"STATUS", {}}, ""},
@@ -41,7 +58,8 @@ TEST_F(XferConnected, TaskNoteFileAndOpportunityMethodsGiveTheirColumns)
         {"NOTE", NoteRID + 2, {"REMIND_STATUS", {"R", "F"}}, "F"},
         {"NOTE", NoteRID + 3, {"REMIND_STATUS", {"R", "F"}}, "R"},
         {"NOTE", NoteRID + 4, {"REMIND_STATUS", {"R", "F"}}, ""},
-        {"NOTE", NoteRID + 1, {"DATETIME", {}}, ""},
+        {"NOTE", NoteRID + 1, {"DATETIME", {}}, ShortDate(2026, 2, 1, 9, 15)},
+        {"NOTE", NoteRID + 2, {"DATETIME", {}}, ""},  // NULL date
         {"NOTE", NoteRID + 1, {"DATETIME", {"%d.%m.%Y"}}, "01.02.2026"},
         {"NOTE", NoteRID + 1, {"DATETIME", {"%H:%M %q 100%% %"}}, "09:15 %q 100% %"},
         {"NOTE", NoteRID + 2, {"DATETIME", {"%d.%m.%Y"}}, ""},  // NULL date

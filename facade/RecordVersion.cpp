@@ -1,0 +1,96 @@
+#include "facade/RecordVersion.h"
+
+#include "catalogue/RowVersion.h"
+#include "core/CAppLog.h"
+#include "core/CException.h"
+#include "core/db/CExtDatabase.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+
+namespace zq::facade {
+
+namespace {
+
+std::mutex g_ownMutex;
+std::map<std::pair<const CExtDatabase*, std::int64_t>, std::int64_t> g_own;  // the version's milliseconds
+
+} // namespace
+
+void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
+{
+    if (!version.found || version.changed.IsNull())
+        return;
+    std::lock_guard lock(g_ownMutex);
+    g_own[{&db, rID}] = Timestamp2SignedMs(version.changed);
+}
+
+bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
+{
+    std::lock_guard lock(g_ownMutex);
+    const auto it = g_own.find({&db, rID});
+    return version.found && it != g_own.end() && it->second == Timestamp2SignedMs(version.changed);
+}
+
+RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
+{
+    RecordVersion version;
+    if (rID <= 0 || db.GetDbType() != CExtDatabase::Firebird)
+        return version;
+    // As text: the recordset's timestamps and the server's agree to the millisecond.
+    const QString row = db.SQL2String(QStringLiteral("SELECT COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '') || '|' || "
+                                                     "COALESCE(TRIM(DATA_CHANGE_LOGIN), '') FROM REGISTRATION WHERE ID = ?"),
+                                      false, {zq::db::QueryParam::Int64(rID)});
+    const qsizetype bar = row.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return version;
+    version.found = true;
+    version.login = row.mid(bar + 1);
+    version.changed = zq::catalogue::ParseServerTime(row.left(bar));
+    return version;
+}
+
+QString ChangedByText(const RecordVersion& version)
+{
+    return QStringLiteral("This record was changed by %1 at %2 after you opened it.")
+        .arg(version.login.isEmpty() ? QStringLiteral("another user") : version.login,
+             version.changed.Format(TS_DATETIME));
+}
+
+RecordVersionGuard::RecordVersionGuard(CExtDatabase& db, std::int64_t rID, const CTimestamp& expected)
+    : m_db(db), m_name(QStringLiteral("ZQ_EXPECT_%1").arg(rID))
+{
+    if (rID <= 0 || expected.IsNull() || db.GetDbType() != CExtDatabase::Firebird)
+        return;
+    Set(QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03u", expected.year, expected.month, expected.day,
+                          expected.hour, expected.minute, expected.second, expected.fraction / 1000000u));
+    m_set = true;
+    m_rID = rID;
+    // The database now guards every row of the record: the writers' own
+    // check of a row's version gives way to it (an overwrite the user chose).
+    zq::catalogue::HoldRecordVersion(db, rID, true);
+}
+
+RecordVersionGuard::~RecordVersionGuard()
+{
+    if (!m_set)
+        return;
+    zq::catalogue::HoldRecordVersion(m_db, m_rID, false);
+    try {
+        Set(QString());
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("RecordVersionGuard"), 2, u"%s", e.GetMessage());
+    }
+}
+
+void RecordVersionGuard::Set(const QString& value)
+{
+    // A session's value: the save may run several transactions of its own.
+    zq::db::QueryParams params{zq::db::QueryParam::Text(m_name)};
+    params.push_back(value.isEmpty() ? zq::db::QueryParam::Null() : zq::db::QueryParam::Text(value));
+    m_db.SQL2String(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE"), true, params);
+}
+
+} // namespace zq::facade

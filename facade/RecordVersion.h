@@ -1,0 +1,57 @@
+// A record's version, its "Last changed" (REGISTRATION.DATA_CHANGE, which the
+// database moves on with every write of the record's rows), as a save that
+// must not overwrite another user's change uses it: it remembers the
+// version it started from and writes only while the record is still at it.
+#pragma once
+
+#include "core/CTimestamp.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CExtDatabase;
+
+namespace zq::facade {
+
+struct RecordVersion {
+    bool found = false;  // the record is registered
+    CTimestamp changed;  // DATA_CHANGE, to the millisecond
+    QString login;       // who wrote it last (DATA_CHANGE_LOGIN)
+};
+
+// The version the database holds now (never a cache's copy).
+RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID);
+
+// The versions this program's own saves left a record at (per connection):
+// a form of the record that loaded before such a save (another page of the
+// same window) takes it as its own, not as another user's change.
+void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
+bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
+
+// "This record was changed by ANNA at 13.12.2026 14:03:12 ..." (the start of
+// what the user is asked when a save finds another version).
+QString ChangedByText(const RecordVersion& version);
+
+// While it lives, the database refuses a write of the record through this
+// connection, in the writing statement, unless the record is still at
+// `expected`; the connection's own writes move the expected version along.
+// The refusal reads "The record was changed by LOGIN at TIME." Nothing is
+// set for a null version or on a database other than Firebird.
+class RecordVersionGuard
+{
+public:
+    RecordVersionGuard(CExtDatabase& db, std::int64_t rID, const CTimestamp& expected);
+    ~RecordVersionGuard();
+    RecordVersionGuard(const RecordVersionGuard&) = delete;
+    RecordVersionGuard& operator=(const RecordVersionGuard&) = delete;
+
+private:
+    void Set(const QString& value);
+    CExtDatabase& m_db;
+    QString m_name;
+    std::int64_t m_rID = 0;
+    bool m_set = false;
+};
+
+} // namespace zq::facade

@@ -1,0 +1,314 @@
+// Every write of the accounts module on a record the user may not change:
+// the person form's save, the Accounts page of a group (new members,
+// linking, removing, dropping, relation notes) and the geographic lists'
+// cells, each tried on a record that is writable, in the user's group,
+// locked, another user's, another group's, marked deleted or gone
+// (tests/support/RefusalTable.h).
+#include "AccountsTestSupport.h"
+
+#include "tests/support/RecordRefusals.h"
+#include "tests/support/RecordWindows.h"
+#include "tests/support/RefusalTable.h"
+
+#include "moduletables/CDAOTabGeographicClassification.h"
+
+#include "core/CMultiString.h"
+#include "facade/CDynDatabase.h"
+#include "host/views/CDynViewWindows.h"
+#include "host/views/DialogRunner.h"
+#include "platform/qtlayer/ClipFormats.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/CExtCombo.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/frames/CRecordFormView.h"
+#include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QDialog>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+using namespace zq::accountstest;
+using zq::test::RefusalTexts;
+using zq::test::WriteAttempt;
+using zq::test::WritePath;
+
+constexpr int AccountsPage = 41507, SearchList = 41515, CodeList = 41508;
+constexpr int FullName = 10427;
+constexpr unsigned NewPerson = 41512, AddExisting = 33062;
+constexpr int NoteColumn = 8, CodeColumn = 9, CodeNameColumn = 5, DescriptionColumn = 5, GeoNameColumn = 1;
+constexpr std::int64_t Members = 10405;
+
+constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
+                                 "You may not change this record. The changes are not saved.",
+                                 "The record is marked deleted. The changes are not saved.",
+                                 "This record no longer exists !"};
+// The module's own texts of the rights rule.
+constexpr RefusalTexts Group {"The record is locked.", "You may not change this record.", "The record is marked deleted.",
+                              "This record no longer exists !"};
+constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
+                              "ERROR: Record no longer exists"};
+constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
+                                "no longer exists"};
+// Geographic records have no owner: the database's grant on the table decides.
+constexpr RefusalTexts Unowned {nullptr, nullptr, "The record is marked deleted.", "This record no longer exists !"};
+
+class AccountRefusals : public ::testing::Test
+{
+protected:
+    AccountRefusals() : host(AccountsOptions(zq::test::ModuleHostOptions::Database::Embedded, zq::test::SeedStranger)) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+        const QVariant limit(100);
+        host.Services()->SetOption(u"gridmax", &limit);
+    }
+
+    // An account of the kind (2 person, 4 group) of the first user; its rID.
+    std::int64_t NewAccount(int kind)
+    {
+        const std::int64_t rID = ++next;
+        host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, "
+                     "OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '9" + std::to_string(rID)
+                     + "', 'ACCOUNT', 1021, DB_ID, " + std::to_string(kind)
+                     + ", 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
+        host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, SET0) VALUES (" + std::to_string(rID + 500000) + ", "
+                     + std::to_string(rID) + ", 'Account " + std::to_string(rID) + "', 0)");
+        UpdateCacheNow(host.Facade());
+        return rID;
+    }
+    void Member(std::int64_t group, std::int64_t member)
+    {
+        s_ObjectRelation2 link;
+        link.REG_ID = group;
+        link.LINK_REG_ID = member;
+        link.REL_INDEX = Members;
+        EXPECT_EQ(host.Facade().m_tabObjectRelation2.Add(host.Database(), &link), 0);
+        UpdateCacheNow(host.Facade());
+    }
+    QWidget* OpenPage(std::int64_t group)
+    {
+        page = zq::test::OpenRecordView(host, group, QStringLiteral("accountsPage"), AccountsPage);
+        grid = page ? qobject_cast<CExtGrid*>(zq::win::dlgItem(page, 10000)) : nullptr;
+        return grid ? page : nullptr;
+    }
+    bool Command(unsigned id) { return dynamic_cast<zq::win::CmdTarget*>(page)->onCommand(id); }
+    // A group's page with a member listed and current.
+    std::pair<std::int64_t, std::int64_t> PageWithMember()
+    {
+        const std::int64_t group = NewAccount(4), member = NewAccount(2);
+        Member(group, member);
+        if (!OpenPage(group) || grid->Data().FindRowByRegID(member) < 0)
+            return {0, 0};
+        grid->SetCurRow(grid->Data().FindRowByRegID(member));
+        return {group, member};
+    }
+    zq::win::LRESULT EditCell(QWidget* view, int row, int column, const QString& text)
+    {
+        zq::grid::s_GridCellChange change;
+        change.row = row;
+        change.column = column;
+        change.newText = text;
+        return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(view), zq::win::WM_GRID_CELLCHANGED,
+                                reinterpret_cast<zq::win::WPARAM>(&change), 0);
+    }
+    // Drops the account on the page; with a source group it is moved out of
+    // that group's page (Shift held).
+    void Drop(std::int64_t account, std::int64_t source = 0)
+    {
+        const QString rid = QStringLiteral("9%1").arg(account);
+        const QString from = source ? QStringLiteral("9%1").arg(source) : QString();
+        auto data = std::make_unique<QMimeData>();
+        const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
+        data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
+        data->setData(mime(zq::grid::DragFormatRidInfo()),
+                      zq::grid::BuildRidInfo(from, rid, 104, source ? Members : 0, 0, 1, 1));
+        const Qt::DropAction action = source ? Qt::MoveAction : Qt::CopyAction;
+        const Qt::KeyboardModifiers keys = source ? Qt::ShiftModifier : Qt::NoModifier;
+        QDragEnterEvent enter(QPoint(10, 10), action, data.get(), Qt::LeftButton, keys);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPoint(10, 10), action, data.get(), Qt::LeftButton, keys);
+        QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    // The code list of the geographic classification opened as the edition
+    // asks for it, the place found by its code: the list's view and row.
+    std::pair<QWidget*, int> CodeListRow(const s_GeographicClassification& place, const QString& typed)
+    {
+        s_DynMessage request {};
+        request.type = DYNMSG_VIEW;
+        request.key.id = CodeList;
+        host.Broadcast(request);
+        list = host.OpenView(CodeList);
+        QLineEdit* code = nullptr;
+        for (QLineEdit* e : list ? list->findChildren<QLineEdit*>() : QList<QLineEdit*>())
+            if (zq::win::ctrlId(e) == 10415)
+                code = e;
+        QWidget* view = code ? code->parentWidget() : nullptr;
+        grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
+        if (!grid)
+            return {nullptr, -1};
+        code->setText(typed);
+        QMetaObject::invokeMethod(code, "returnPressed");
+        return {view, grid->Data().FindRowByRegID(place.REG_ID)};
+    }
+    // A geographic classification named `name` with the code `code`.
+    s_GeographicClassification NewPlace(const QString& code, const QString& name)
+    {
+        const std::int64_t language = host.Services()->GetActualLanguage();
+        s_GeographicClassification row;
+        row.CODE = code;
+        CMultiString n(language, 1025);
+        n.Set(language, name);
+        EXPECT_EQ(host.Table<CDAOTabGeographicClassification>(81)->Add(host.Database(), row, language, &n, nullptr), 0);
+        UpdateCacheNow(host.Facade());
+        return row;
+    }
+    void CloseWindows()
+    {
+        host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
+        zq::host::views::ViewWindows().CloseAllRecords();
+        host.Answers().SetAnswer(IDOK);
+        if (list) {
+            list->close();
+            list = nullptr;
+        }
+        zq::test::Pump(5);
+    }
+
+    zq::test::ModuleTestHost host;
+    zq::test::RecordDialogAnswers dialogs;
+    QWidget* page = nullptr;
+    QWidget* list = nullptr;
+    CExtGrid* grid = nullptr;
+    std::int64_t next = 7800000;
+};
+
+TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
+{
+    CRecordFormView* form = nullptr;
+    const std::vector<WritePath> paths = {
+        {"save the person form", FormSave,
+         [&] {
+             const std::int64_t person = NewAccount(2);
+             form = zq::test::OpenRecordView<CRecordFormView>(host, person, QStringLiteral("personAccountForm"));
+             auto* name = form ? qobject_cast<QLineEdit*>(zq::win::dlgItem(form, FullName)) : nullptr;
+             if (name)
+                 name->setText(QStringLiteral("Renamed Person"));
+             if (!form || !form->IsModified())
+                 return WriteAttempt {};
+             return WriteAttempt {person, [&] { form->onCommand(zq::frames::CmdSave); }};
+         }},
+        {"new member of a group (its page)", Group,
+         [&] {
+             const std::int64_t group = NewAccount(4);
+             return WriteAttempt {OpenPage(group) ? group : 0, [&] { Command(NewPerson); }};
+         }},
+        {"add an existing account (the group)", Group,
+         [&] {
+             const std::int64_t group = NewAccount(4), person = NewAccount(2);
+             dialogs.Choose(person);
+             return WriteAttempt {OpenPage(group) ? group : 0, [&] { Command(AddExisting); }};
+         }},
+        {"add an existing account (the account)", Group,
+         [&] {
+             const std::int64_t group = NewAccount(4), person = NewAccount(2);
+             dialogs.Choose(person);
+             return WriteAttempt {OpenPage(group) ? person : 0, [&] { Command(AddExisting); }};
+         }},
+        {"remove a member (the member)", Batch,
+         [&] {
+             const auto [group, member] = PageWithMember();
+             return WriteAttempt {member, [&] { Command(zq::frames::CmdDelete); }};
+         }},
+        {"remove a member (the group)", Removal,
+         [&] {
+             const auto [group, member] = PageWithMember();
+             return WriteAttempt {member ? group : 0, [&] { Command(zq::frames::CmdDelete); }};
+         }},
+        {"drop an account on a group's page", Group,
+         [&] {
+             const std::int64_t group = NewAccount(4), person = NewAccount(2);
+             return WriteAttempt {OpenPage(group) ? group : 0, [&, person] { Drop(person); }};
+         }},
+        {"move an account out of another group (that group)", Group,
+         [&] {
+             const std::int64_t group = NewAccount(4), source = NewAccount(4), person = NewAccount(2);
+             Member(source, person);
+             return WriteAttempt {OpenPage(group) ? source : 0, [&, person, source] { Drop(person, source); }};
+         }},
+        {"write a relation note (the group)", Group,
+         [&] {
+             const auto [group, member] = PageWithMember();
+             const int row = member ? grid->Data().FindRowByRegID(member) : -1;
+             return WriteAttempt {row >= 0 ? group : 0,
+                                  [&, row] { EditCell(page, row, NoteColumn, QStringLiteral("a note")); }};
+         }},
+        {"write a relation note (the member)", Group,
+         [&] {
+             const auto [group, member] = PageWithMember();
+             const int row = member ? grid->Data().FindRowByRegID(member) : -1;
+             return WriteAttempt {row >= 0 ? member : 0,
+                                  [&, row] { EditCell(page, row, NoteColumn, QStringLiteral("a note")); }};
+         }},
+        {"type a geographic code", Unowned,
+         [&] {
+             const s_GeographicClassification place = NewPlace(QStringLiteral("77"), QStringLiteral("Seventy-seven"));
+             const auto [view, row] = CodeListRow(place, QStringLiteral("77"));
+             if (row < 0)
+                 return WriteAttempt {};
+             return WriteAttempt {place.REG_ID, [&, view, row] { EditCell(view, row, CodeColumn, QStringLiteral("78")); }};
+         }},
+        {"rename a place in the code list (its text dialog)", Unowned,
+         [&] {
+             const s_GeographicClassification place = NewPlace(QStringLiteral("79"), QStringLiteral("Seventy-nine"));
+             const auto [view, row] = CodeListRow(place, QStringLiteral("79"));
+             if (row < 0)
+                 return WriteAttempt {};
+             return WriteAttempt {place.REG_ID, [&, view, row] {
+                                      // The host's text dialog answered with the new name.
+                                      zq::host::views::SetDialogRunner([](QDialog& d) {
+                                          if (auto* text = qobject_cast<QPlainTextEdit*>(zq::win::dlgItem(&d, 1294)))
+                                              text->setPlainText(QStringLiteral("Seventy-nine renamed"));
+                                          if (auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(&d, 1)))
+                                              ok->click();
+                                          return d.result();
+                                      });
+                                      EditCell(view, row, CodeNameColumn, QString());
+                                      zq::host::views::SetDialogRunner(nullptr);
+                                  }};
+         }},
+        {"type a geographic description", Unowned,
+         [&] {
+             const s_GeographicClassification place = NewPlace(QStringLiteral("88"), QStringLiteral("Eightyeight"));
+             list = host.OpenView(SearchList);
+             auto* text = list ? list->findChild<QLineEdit*>() : nullptr;
+             QWidget* view = text ? text->parentWidget() : nullptr;
+             grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
+             auto* column = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, 11017)) : nullptr;
+             auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
+             if (!grid || !column || !find)
+                 return WriteAttempt {};
+             text->setText(QStringLiteral("Eightyeight"));
+             column->SelectItem(GeoNameColumn);
+             find->click();
+             const int row = grid->Data().FindRowByRegID(place.REG_ID);
+             if (row < 0)
+                 return WriteAttempt {};
+             return WriteAttempt {place.REG_ID,
+                                  [&, view, row] { EditCell(view, row, DescriptionColumn, QStringLiteral("far away")); }};
+         }},
+    };
+    zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
+}
+
+} // namespace

@@ -1,0 +1,428 @@
+// The write-rights rule held by the server: plain SQL of a user's login, made
+// the program's way, is refused what the program's rule refuses, with the
+// program's words, and nothing of a refused statement is written; the
+// administrator's writes all pass; one table of registrations gives the
+// same answer through the program's rule (facade/RecordRights) and through
+// the server, and so does each case of plain SQL about one record. A login
+// without grants reaches no object of the database and learns no text
+// through the search routines.
+#include "ServerLogins.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "core/db/RecordRuleRefusal.h"
+#include "core/db/CExtDatabase.h"
+#include "facade/RecordRights.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using zq::fb::FbError;
+using zq::fb::FbSession;
+using zq::fb::Target;
+
+namespace {
+
+// The people and records every case starts from (IDs are rIDs; a note's
+// row is its rID + 1).
+constexpr std::int64_t User = 98101;       // the user's login
+constexpr std::int64_t Other = 98102;      // another user
+constexpr std::int64_t Group = 98150;      // the user's group
+constexpr std::int64_t OtherGroup = 98151; // a group he is not in
+
+struct Registration {
+    std::int64_t rID;
+    const char* table;
+    int oid;
+    int owner;  // database
+    std::int64_t owneru;
+    std::int64_t ownerg;
+    int umask;
+    int type;
+};
+
+constexpr Registration Mine{98201, "NOTE", 103, 1, User, 0, 1, 0};
+constexpr Registration Theirs{98211, "NOTE", 103, 1, Other, 0, 1, 0};
+constexpr Registration MineLocked{98221, "NOTE", 103, 1, User, 0, 0, 0};
+constexpr Registration Grouped{98231, "NOTE", 103, 1, Other, Group, 1, 0};
+constexpr Registration Deleted{98241, "NOTE", 103, 1, User, 0, 1, 1};
+constexpr Registration Foreign{98251, "NOTE", 103, 2, User, 0, 1, 0};
+constexpr Registration TheirsLocked{98261, "NOTE", 103, 1, Other, 0, 0, 0};
+constexpr Registration Spare{98271, "NOTE", 103, 1, User, 0, 1, 0};
+constexpr Registration TheirAccount{98281, "ACCOUNT", 104, 1, Other, 0, 1, 0};
+constexpr Registration Records[] = {Mine, Theirs, MineLocked, Grouped, Deleted, Foreign, TheirsLocked, Spare, TheirAccount};
+
+std::string N(std::int64_t v) { return std::to_string(v); }
+
+std::string WriteRegistration(const Registration& r)
+{
+    return "UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, "
+           "UMASK, \"TYPE\") VALUES (" + N(r.rID) + ", '" + N(1000000000 + r.rID) + "', '" + r.table + "', "
+           + N(r.owner) + ", 1, " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
+           + N(r.umask) + ", " + N(r.type) + ") MATCHING (ID)";
+}
+
+// What the refused statement of a case must leave as it was.
+const char* const Snapshot =
+    "SELECT CAST((SELECT LIST(ID || ':' || OWNER || ':' || OWNERU || ':' || COALESCE(OWNERG, 0) || ':' || UMASK || ':' || "
+    "\"TYPE\" || ':' || COALESCE(DEFAULT_LANGUAGE, 0), ',') FROM (SELECT * FROM REGISTRATION WHERE ID BETWEEN 98200 "
+    "AND 98299 ORDER BY ID)) || '|' || (SELECT LIST(ID || ':' || SUBJECT, ',') FROM (SELECT * FROM NOTE WHERE ID "
+    "BETWEEN 98200 AND 98299 ORDER BY ID)) || '|' || (SELECT LIST(ID || ':' || NAME, ',') FROM ACCOUNT WHERE ID "
+    "BETWEEN 98200 AND 98299) || '|' || (SELECT COALESCE(LIST(ID || ':' || REG_ID || ':' || LINK_REG_ID, ','), '') "
+    "FROM (SELECT * FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399 ORDER BY ID)) AS VARCHAR(8000)) "
+    "FROM RDB$DATABASE";
+
+// The server's refusal as the program words it (empty: the statement passed).
+std::string Attempt(FbSession& s, const std::string& sql)
+{
+    try {
+        s.execute(sql);
+        return {};
+    } catch (const FbError& e) {
+        const QString refusal = zq::db::RecordRuleRefusal(QString::fromUtf8(e.what()));
+        return refusal.isEmpty() ? std::string("error: ") + e.what() : refusal.toStdString();
+    }
+}
+
+// The user as the program's rule sees him.
+zq::facade::RightsSubject TheUser()
+{
+    zq::facade::RightsSubject who;
+    who.thisDatabase = 1;
+    who.user = User;
+    who.inGroup = [](std::int64_t group) { return group == Group; };
+    return who;
+}
+
+// The program's own answer (facade/RecordRights) for a change of a record
+// with registration `r`, in its words; empty when allowed.
+std::string ProgramAnswer(const Registration& r, zq::facade::RecordChange change)
+{
+    s_Registration reg;
+    reg.ID = r.rID;
+    reg.OWNER = r.owner;
+    reg.OWNERU = r.owneru;
+    reg.OWNERG = r.ownerg;
+    reg.UMASK = r.umask;
+    reg.TYPE = r.type;
+    reg.OID = r.oid;
+    const auto right = zq::facade::CheckRecordChange(change, reg, r.oid == 103 || r.oid == 104, TheUser());
+    return right == zq::facade::RecordRight::Allowed ? std::string() : zq::facade::RefusalText(right).toStdString();
+}
+
+// "NULL, NULL, ..." for a routine's arguments.
+std::string NullArguments(int count)
+{
+    std::string args;
+    for (int i = 0; i < count; ++i)
+        args += i ? ", NULL" : "NULL";
+    return args;
+}
+
+class ServerRules : public zq::editiontest::ServerSuite
+{
+protected:
+    void SetUp() override
+    {
+        ZQ_REQUIRE_SERVER();
+        m_logins = std::make_unique<zq::editiontest::ServerLogins>(*s_scratch);
+        m_password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
+        m_user = m_logins->MakeLogin(QStringLiteral("ZQU"), m_password);
+        m_admin = m_logins->MakeLogin(QStringLiteral("ZQA"), m_password);
+        m_stranger = m_logins->MakeLogin(QStringLiteral("ZQS"), m_password);  // granted, but no user here
+        auto s = s_scratch->attach();
+        // The administrator of the database is a login the program made.
+        m_previousAdmin = s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'");
+        s.execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(User) + ", '"
+                  + m_user.toStdString() + "', 0, 1, 1) MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(Other)
+                  + ", 'ZQOTHER', 0, 1, 1) MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO AGROUP (ID, NAME) VALUES (" + N(Group) + ", 'ZQG') MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO AGROUP (ID, NAME) VALUES (" + N(OtherGroup) + ", 'ZQG2') MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (98160, " + N(Group) + ", " + N(User)
+                  + ") MATCHING (ID)");
+    }
+
+    void TearDown() override
+    {
+        if (!m_previousAdmin.empty())
+            s_scratch->attach().execute("UPDATE AOPTION SET \"VALUE\" = '" + m_previousAdmin + "' WHERE NAME = 'DBADMIN'");
+        m_logins.reset();
+    }
+
+    // Every record as the cases expect it, with its row, and the two links.
+    static void Reset(FbSession& s)
+    {
+        s.execute("DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399");
+        for (const Registration& r : Records) {
+            s.execute(WriteRegistration(r));
+            if (std::string(r.table) == "NOTE")
+                s.execute("UPDATE OR INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (" + N(r.rID + 1) + ", " + N(r.rID)
+                          + ", 'n" + N(r.rID) + "') MATCHING (ID)");
+            else
+                s.execute("UPDATE OR INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + N(r.rID + 1) + ", "
+                          + N(r.rID) + ", 'a" + N(r.rID) + "') MATCHING (ID)");
+        }
+        // A note row whose registration is gone.
+        s.execute("UPDATE OR INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98292, 98291, 'orphan') MATCHING (ID)");
+        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98301, " + N(Theirs.rID)
+                  + ", " + N(TheirAccount.rID) + ", 10301)");
+        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98302, " + N(Theirs.rID)
+                  + ", " + N(Mine.rID) + ", 10301)");
+    }
+
+    FbSession Login(const QString& login) const
+    {
+        return FbSession::attach(Target{s_scratch->connectName(), login.toStdString(), m_password.toStdString()});
+    }
+
+    std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
+    QString m_password, m_user, m_admin, m_stranger;
+    std::string m_previousAdmin;
+};
+
+TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
+{
+    const std::string otherOwner = "You may not change this record.";
+    const std::string locked = "The record is locked.";
+    using zq::facade::RecordChange;
+    constexpr auto Data = RecordChange::Data;
+    constexpr auto Access = RecordChange::Access;
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::string refusal;  // empty: allowed
+        // The record the program's rule is asked about, and what for (none
+        // where the statement is about several records or links only).
+        const Registration* record = nullptr;
+        RecordChange change = RecordChange::Data;
+    };
+    const Case cases[] = {
+        {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
+        {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner, &Theirs, Data},
+        {"his locked note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98222", locked, &MineLocked, Data},
+        {"a note of his group", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98232", "", &Grouped, Data},
+        {"a note marked deleted", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98242", "The record is marked deleted.", &Deleted, Data},
+        {"another database's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98252",
+         "The record belongs to another database.", &Foreign, Data},
+        {"deleting another owner's note", "DELETE FROM NOTE WHERE ID = 98212", otherOwner, &Theirs, Data},
+        {"deleting another owner's account", "DELETE FROM ACCOUNT WHERE ID = 98282", otherOwner, &TheirAccount, Data},
+        {"unlocking his locked note", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98221", "", &MineLocked, Access},
+        {"unlocking another owner's locked note", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98261", otherOwner, &TheirsLocked, Access},
+        {"locking another owner's note", "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"taking another owner's note", "UPDATE REGISTRATION SET OWNERU = 98101 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"giving it to his group", "UPDATE REGISTRATION SET OWNERG = 98150 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"giving it to another database", "UPDATE REGISTRATION SET OWNER = 2 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"marking it deleted", "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = 98211", otherOwner, &Theirs, Access},
+        {"another owner's record language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 98211",
+         otherOwner, &Theirs, Data},
+        {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner},
+        {"deleting his own registration", "DELETE FROM REGISTRATION WHERE ID = 98271", "", &Spare, Data},
+        {"a link to a record that does not exist",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98310, 98201, 98999, 10301)",
+         "The linked record 98999 does not exist."},
+        {"a link from a record that does not exist",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98311, 98998, 98201, 10301)",
+         "The linked record 98998 does not exist."},
+        {"a link to a record marked deleted",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98312, 98201, 98241, 10301)",
+         "The linked record 98241 is marked deleted."},
+        {"a link from his note to another owner's account",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98313, 98201, 98281, 10301)", ""},
+        {"removing a link between two records of others", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98301", otherOwner, &Theirs, Data},
+        {"removing a link to his note", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", "", &Mine, Data},
+        {"a row whose registration is missing", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98292",
+         "The record 98291 has no registration."},
+    };
+
+    auto admin = s_scratch->attach();
+    auto user = Login(m_user);
+    auto chief = Login(m_admin);
+    auto stranger = Login(m_stranger);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The program's rule gives the same answer for the record.
+        if (c.record)
+            EXPECT_EQ(ProgramAnswer(*c.record, c.change), c.refusal);
+        Reset(admin);
+        const std::string before = admin.queryValue(Snapshot);
+        EXPECT_EQ(Attempt(user, c.sql), c.refusal);
+        if (!c.refusal.empty())
+            EXPECT_EQ(admin.queryValue(Snapshot), before) << "nothing of a refused statement is written";
+        else
+            EXPECT_NE(admin.queryValue(Snapshot), before);
+
+        // The administrator's writes all pass, and so do SYSDBA's.
+        Reset(admin);
+        EXPECT_EQ(Attempt(chief, c.sql), "");
+        Reset(admin);
+        EXPECT_EQ(Attempt(admin, c.sql), "");
+
+        // A login with a user's grants but no user of this database writes none.
+        if (c.sql.rfind("INSERT", 0) != 0) {
+            Reset(admin);
+            EXPECT_EQ(Attempt(stranger, c.sql), "The login " + m_stranger.toStdString() + " is no user of this database.");
+        }
+    }
+}
+
+// What a client's cache refresh needs stays open to the user; the journal
+// itself is written only by the database.
+TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
+{
+    auto user = Login(m_user);
+    EXPECT_NO_THROW(user.queryValue("SELECT FOLDED FROM JOURNAL_FOLD(NULL)"));
+    EXPECT_NO_THROW(user.queryValue("SELECT COUNT(*) FROM JTABLE"));
+    EXPECT_NO_THROW(user.execute("INSERT INTO CONNTMP (ID) VALUES (1)"));
+    for (const char* sql : {"UPDATE JCOUNT SET CNT = 0", "DELETE FROM JDELETE", "UPDATE JSTATE SET PRUNED_BELOW = 0"}) {
+        SCOPED_TRACE(sql);
+        const std::string answer = Attempt(user, sql);
+        EXPECT_NE(answer.find("no permission"), std::string::npos) << answer;
+    }
+}
+
+// One table of registrations, each asked for its data and for its lock and
+// owner: the program's rule and the server give the same answer, and the
+// program shows the server's refusal in the words of its own.
+TEST_F(ServerRules, TheServerAnswersAsTheProgramsRule)
+{
+    constexpr std::int64_t rID = 98401;
+    auto admin = s_scratch->attach();
+    admin.execute("UPDATE OR INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98402, " + N(rID) + ", 'probe') MATCHING (ID)");
+    CExtDatabase user(CExtDatabase::Firebird);
+    ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, m_user, m_password)));
+
+    const zq::facade::RightsSubject who = TheUser();
+
+    int cases = 0, refused = 0;
+    for (const int owner : {1, 2})
+        for (const std::int64_t owneru : {User, Other})
+            for (const std::int64_t ownerg : {std::int64_t(0), Group, OtherGroup})
+                for (const int umask : {0, 1})
+                    for (const int type : {0, 1, 2})
+                        for (const int oid : {103, 67})
+                            for (const auto change : {zq::facade::RecordChange::Data, zq::facade::RecordChange::Access}) {
+                                const Registration r{rID, "NOTE", oid, owner, owneru, ownerg, umask, type};
+                                admin.execute(WriteRegistration(r));
+                                s_Registration reg;
+                                reg.ID = rID;
+                                reg.OWNER = owner;
+                                reg.OWNERU = owneru;
+                                reg.OWNERG = ownerg;
+                                reg.UMASK = umask;
+                                reg.TYPE = type;
+                                reg.OID = oid;
+                                const auto right = zq::facade::CheckRecordChange(change, reg, oid == 103, who);
+                                const QString expected = right == zq::facade::RecordRight::Allowed
+                                                             ? QString()
+                                                             : zq::facade::RefusalText(right);
+                                QString answer;
+                                try {
+                                    zq::MessageAnswerer quiet;  // the layer reports what it logs
+                                    user.ExecuteSQL(change == zq::facade::RecordChange::Data
+                                                        ? QStringLiteral("UPDATE NOTE SET SUBJECT = 'w' WHERE ID = 98402")
+                                                        : QStringLiteral("UPDATE REGISTRATION SET UMASK = %1 WHERE ID = %2")
+                                                              .arg(1 - umask)
+                                                              .arg(rID));
+                                } catch (const CDBException& e) {
+                                    answer = e.GetMessage();
+                                }
+                                SCOPED_TRACE(testing::Message() << "OWNER " << owner << " OWNERU " << owneru << " OWNERG "
+                                                                << ownerg << " UMASK " << umask << " TYPE " << type
+                                                                << " OID " << oid << " access "
+                                                                << (change == zq::facade::RecordChange::Access));
+                                EXPECT_EQ(answer.toStdString(), expected.toStdString());
+                                ++cases;
+                                refused += expected.isEmpty() ? 0 : 1;
+                            }
+    EXPECT_EQ(cases, 288);
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, cases);
+}
+
+// Every object of the database, listed from the system tables, answers a
+// login without grants "no permission"; the text searches tell it nothing,
+// neither does a login that may call them but not read the strings.
+TEST_F(ServerRules, ALoginWithoutGrantsReachesNothing)
+{
+    const QString bare = m_logins->MakeBareLogin(QStringLiteral("ZQN"), m_password);
+    auto admin = s_scratch->attach();
+    std::vector<std::string> probes;
+    for (const std::string& t : admin.queryColumn(
+             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        probes.push_back("SELECT COUNT(*) FROM \"" + t + "\"");
+    for (const std::string& p : admin.queryColumn(
+             "SELECT TRIM(p.RDB$PROCEDURE_NAME) || '|' || COALESCE(p.RDB$PROCEDURE_TYPE, 2) || '|' || "
+             "(SELECT COUNT(*) FROM RDB$PROCEDURE_PARAMETERS a WHERE a.RDB$PROCEDURE_NAME = p.RDB$PROCEDURE_NAME "
+             "AND a.RDB$PARAMETER_TYPE = 0 AND a.RDB$PACKAGE_NAME IS NULL) FROM RDB$PROCEDURES p "
+             "WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PACKAGE_NAME IS NULL")) {
+        const auto a = p.find('|'), b = p.rfind('|');
+        const std::string args = NullArguments(std::stoi(p.substr(b + 1)));
+        const std::string name = "\"" + p.substr(0, a) + "\"" + (args.empty() ? "" : "(" + args + ")");
+        probes.push_back(p.substr(a + 1, b - a - 1) == "1" ? "SELECT * FROM " + name : "EXECUTE PROCEDURE " + name);
+    }
+    for (const std::string& f : admin.queryColumn(
+             "SELECT TRIM(f.RDB$FUNCTION_NAME) || '|' || (SELECT COUNT(*) FROM RDB$FUNCTION_ARGUMENTS a "
+             "WHERE a.RDB$FUNCTION_NAME = f.RDB$FUNCTION_NAME AND a.RDB$PACKAGE_NAME IS NULL "
+             "AND a.RDB$ARGUMENT_POSITION <> COALESCE(f.RDB$RETURN_ARGUMENT, 0)) FROM RDB$FUNCTIONS f "
+             "WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND f.RDB$PACKAGE_NAME IS NULL")) {
+        const auto a = f.find('|');
+        const std::string args = NullArguments(std::stoi(f.substr(a + 1)));
+        probes.push_back("SELECT \"" + f.substr(0, a) + "\"(" + args + ") FROM RDB$DATABASE");
+    }
+    for (const std::string& g : admin.queryColumn(
+             "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        probes.push_back("SELECT GEN_ID(\"" + g + "\", 0) FROM RDB$DATABASE");
+    ASSERT_GT(probes.size(), 60u);
+
+    auto nobody = Login(bare);
+    for (const std::string& sql : probes) {
+        SCOPED_TRACE(sql);
+        const std::string answer = Attempt(nobody, sql);
+        EXPECT_NE(answer.find("no permission"), std::string::npos) << answer;
+    }
+
+    // A text it may not read, probed a character at a time.
+    const std::string text = "Salary of Smith: 91000";
+    admin.execute("UPDATE OR INSERT INTO STRING (ID, NAME) VALUES (98501, '" + text + "') MATCHING (ID)");
+    admin.execute("UPDATE OR INSERT INTO STRING2 (ID, NAME) VALUES (98502, '" + text + "') MATCHING (ID)");
+    // A login that may call the searches but not read the strings.
+    const QString caller = m_logins->MakeBareLogin(QStringLiteral("ZQC"), m_password);
+    for (const char* routine : {"STRINGLIKE", "STRING2LIKE", "FOLDLATIN"})
+        admin.execute(std::string("GRANT EXECUTE ON FUNCTION ") + routine + " TO " + caller.toStdString());
+    for (const char* routine : {"STRINGLIKE", "STRING2LIKE"})
+        admin.execute(std::string("GRANT EXECUTE ON PROCEDURE ") + routine + " TO " + caller.toStdString());
+    auto searcher = Login(caller);
+    for (FbSession* s : {&nobody, &searcher}) {
+        int learnt = 0;
+        for (const char* call : {"SELECT STRINGLIKE(98501, 1021, '%1%') FROM RDB$DATABASE",
+                                 "SELECT STRING2LIKE(98502, 1021, '%2%') FROM RDB$DATABASE",
+                                 "SELECT RET FROM STRINGLIKE(98501, 1021, '%3%')",
+                                 "SELECT RET FROM STRING2LIKE(98502, 1021, '%4%')"})
+            for (const char c : std::string("S019")) {
+                std::string sql = call;
+                sql.replace(sql.find('%') + 1, 1, std::string(1, c));
+                SCOPED_TRACE(sql);
+                try {
+                    learnt += s->queryValue(sql) == "1" ? 1 : 0;
+                    ADD_FAILURE() << "answered";
+                } catch (const FbError& e) {
+                    EXPECT_NE(std::string(e.what()).find("no permission"), std::string::npos) << e.what();
+                }
+            }
+        EXPECT_EQ(learnt, 0);
+    }
+    // The user, who may read the strings, finds the text.
+    auto user = Login(m_user);
+    EXPECT_EQ(user.queryValue("SELECT STRINGLIKE(98501, 1021, '%91000') FROM RDB$DATABASE"), "1");
+    EXPECT_EQ(user.queryValue("SELECT RET FROM STRING2LIKE(98502, 1021, 'Salary%')"), "1");
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// Every write of the files module on a record the user may not change: the
+// file form's save and "&Update", and the Files pane of a folder (storing
+// files and making folders in it, linking, removing, dropping, moving out of
+// another folder), each tried on a record that is writable, in the user's
+// group, locked, another user's, another group's, marked deleted or gone
+// (tests/support/RefusalTable.h); the file manager's writes in the folder
+// chosen in its tree in a second table.
+#include "modules/files/tests/FileWindowsSupport.h"
+
+#include "tests/support/RecordRefusals.h"
+#include "tests/support/RefusalTable.h"
+
+#include "core/CIniFile.h"
+#include "host/views/CDynViewWindows.h"
+#include "platform/qtlayer/ClipFormats.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/CRelFormView.h"
+#include "ui/frames/CTabDir4View.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+
+#include <memory>
+
+using zq::filestest::FileWindows;
+using zq::filestest::Folder;
+using zq::test::RefusalTexts;
+using zq::test::WriteAttempt;
+using zq::test::WritePath;
+
+namespace {
+
+constexpr int RelatedFiles = 38002, StoreFiles = 38003, NewFolder = 38004, AddExisting = 33062;
+constexpr int Name = 10427, Update = 11105;
+constexpr int FileManager = 38006, FindText = 10706;
+
+constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
+                                 "You may not change this record. The changes are not saved.",
+                                 "The record is marked deleted. The changes are not saved.",
+                                 "This record no longer exists !"};
+constexpr RefusalTexts Shared {"Access denied", "Access denied", "Record is marked deleted",
+                               "This record no longer exists !"};
+// Filing new documents and folders under a record.
+constexpr RefusalTexts Filing {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
+constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
+                              "ERROR: Record no longer exists"};
+// The file manager: its Add existing says why the folder refuses; a folder
+// that is gone disables filing new records in it (refused, nothing said).
+constexpr RefusalTexts ManagerAdd {"The record is locked. No record is added to it.",
+                                   "You may not change this record. No record is added to it.",
+                                   "The record is marked deleted. No record is added to it.",
+                                   "This record no longer exists !"};
+constexpr RefusalTexts ManagerFiling {"Access denied", "Access denied", "Record is marked deleted", ""};
+constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
+                                "no longer exists"};
+
+class FileRefusals : public FileWindows
+{
+protected:
+    FileRefusals() : FileWindows({QStringLiteral("zqDocs")}, zq::test::SeedStranger) {}
+
+    CItemFormView* OpenPane(std::int64_t folder)
+    {
+        pane = OpenView<CItemFormView>(folder, "relatedFiles", RelatedFiles);
+        grid = pane ? qobject_cast<CExtGrid*>(zq::win::dlgItem(pane, 10001)) : nullptr;
+        return grid ? pane : nullptr;
+    }
+    bool Command(unsigned id) { return dynamic_cast<zq::win::CmdTarget*>(pane)->onCommand(id); }
+    // A folder's pane with a document in it, the document current.
+    std::pair<std::int64_t, std::int64_t> PaneWithDocument()
+    {
+        const s_File3 folder = FolderRow(QStringLiteral("Folder"));
+        const s_File3 doc = Document(QStringLiteral("inside.txt"), "inside");
+        Link(folder.REG_ID, doc.REG_ID, Folder);
+        if (!OpenPane(folder.REG_ID) || grid->Data().FindRowByRegID(doc.REG_ID) < 0)
+            return {0, 0};
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            grid->SetCheck(r, 0, 0);
+        grid->SetCurRow(grid->Data().FindRowByRegID(doc.REG_ID));
+        return {folder.REG_ID, doc.REG_ID};
+    }
+    // Drops the document on the pane; with a source folder it is moved out
+    // of that folder (Shift held).
+    void Drop(std::int64_t doc, std::int64_t source = 0)
+    {
+        const QString rid = host.Facade().m_tabRegistration.Get(Db(), doc).REG_ID;
+        const QString from = source ? host.Facade().m_tabRegistration.Get(Db(), source).REG_ID : QString();
+        auto data = std::make_unique<QMimeData>();
+        const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
+        data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
+        data->setData(mime(zq::grid::DragFormatRidInfo()),
+                      zq::grid::BuildRidInfo(from, rid, 101, source ? Folder : 0, 0, 1, 1));
+        const Qt::DropActions actions = source ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction;
+        const Qt::KeyboardModifiers keys = source ? Qt::ShiftModifier : Qt::NoModifier;
+        QDragEnterEvent enter(QPoint(5, 5), actions, data.get(), Qt::LeftButton, keys);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPoint(5, 5), actions, data.get(), Qt::LeftButton, keys);
+        QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    void CloseWindows()
+    {
+        host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
+        zq::host::views::ViewWindows().CloseAllRecords();
+        host.Answers().SetAnswer(IDOK);
+        zq::test::Pump(5);
+    }
+
+    // The file manager with `folder` the one root of its tree, chosen.
+    CRelFormView* OpenManager(std::int64_t folder)
+    {
+        CIniFile ini(host.GuiIni());
+        ini.WriteString(QStringLiteral("ROOTELEMENTS"), host.Facade().rID2RID(folder, false) + ";",
+                        QStringLiteral("VIEW-%1").arg(FileManager));
+        manager = host.OpenView(FileManager);
+        auto* tree = manager ? manager->findChild<CTabDir4View*>() : nullptr;
+        CRelFormView* list = nullptr;
+        for (QWidget* w : manager ? manager->findChildren<QWidget*>() : QList<QWidget*>())
+            if (zq::win::ctrlId(w) == FindText)
+                list = qobject_cast<CRelFormView*>(w->parentWidget());
+        if (!tree || !list)
+            return nullptr;
+        tree->SelectRecord(folder);
+        zq::test::Pump(30);
+        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
+        pane = nullptr;
+        return tree->GetSelectedRecord() == folder && grid ? list : nullptr;
+    }
+    // Files dropped from the desktop on the manager's list.
+    void DropFile(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    void CloseManager()
+    {
+        CloseWindows();
+        if (manager)
+            manager->close();
+        zq::test::Pump(5);
+    }
+
+    CItemFormView* pane = nullptr;
+    CExtGrid* grid = nullptr;
+    QPointer<QWidget> manager;
+};
+
+TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
+{
+    CRecordFormView* form = nullptr;
+    const std::vector<WritePath> paths = {
+        {"save the file form", FormSave,
+         [&] {
+             const s_File3 doc = Document(QStringLiteral("named.txt"), "named");
+             form = OpenView<CRecordFormView>(doc.REG_ID, "fileForm");
+             auto* name = form ? qobject_cast<QLineEdit*>(zq::win::dlgItem(form, Name)) : nullptr;
+             if (!name)
+                 return WriteAttempt {};
+             name->setText(QStringLiteral("renamed"));
+             return WriteAttempt {doc.REG_ID, [&] { form->onCommand(zq::frames::CmdSave); }};
+         }},
+        {"update the document's content", Shared,
+         [&] {
+             const s_File3 doc = Document(QStringLiteral("content.txt"), "old");
+             form = OpenView<CRecordFormView>(doc.REG_ID, "fileForm");
+             auto* update = form ? qobject_cast<QPushButton*>(zq::win::dlgItem(form, Update)) : nullptr;
+             if (!update)
+                 return WriteAttempt {};
+             const QString fresh = Write(QStringLiteral("content.txt"), "new content");
+             return WriteAttempt {doc.REG_ID, [this, update, fresh] {
+                                      AnswerFileDialog(fresh);
+                                      update->click();
+                                  }};
+         }},
+        {"store a file in a folder (its pane)", Filing,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+             const QString file = Write(QStringLiteral("stored.txt"), "stored");
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, file] {
+                                      AnswerFileDialog(file);
+                                      Command(StoreFiles);
+                                  }};
+         }},
+        {"make a folder in a folder (its pane)", Filing,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Outer"));
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(NewFolder); }};
+         }},
+        {"add an existing document (the document)", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 doc = Document(QStringLiteral("loose.txt"), "loose");
+             pick = doc.REG_ID;
+             return WriteAttempt {OpenPane(folder.REG_ID) ? doc.REG_ID : 0, [this] { Command(AddExisting); }};
+         }},
+        {"add an existing document (the folder)", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 doc = Document(QStringLiteral("loose.txt"), "loose");
+             pick = doc.REG_ID;
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(AddExisting); }};
+         }},
+        {"remove a document from its folder (the document)", Batch,
+         [&] {
+             const auto [folder, doc] = PaneWithDocument();
+             return WriteAttempt {doc, [this] { Command(zq::frames::CmdDelete); }};
+         }},
+        {"remove a document from its folder (the folder)", Removal,
+         [&] {
+             const auto [folder, doc] = PaneWithDocument();
+             return WriteAttempt {doc ? folder : 0, [this] { Command(zq::frames::CmdDelete); }};
+         }},
+        {"drop a document into a folder", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 doc = Document(QStringLiteral("dropped.txt"), "dropped");
+             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, doc] { Drop(doc.REG_ID); }};
+         }},
+        {"move a document out of another folder (that folder)", Shared,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             const s_File3 source = FolderRow(QStringLiteral("Source"));
+             const s_File3 doc = Document(QStringLiteral("moved.txt"), "moved");
+             Link(source.REG_ID, doc.REG_ID, Folder);
+             return WriteAttempt {OpenPane(folder.REG_ID) ? source.REG_ID : 0,
+                                  [this, doc, source] { Drop(doc.REG_ID, source.REG_ID); }};
+         }},
+    };
+    zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
+}
+
+// The file manager files into the folder chosen in its tree: the folder's
+// rights decide, and the chosen record's for Add existing.
+TEST_F(FileRefusals, TheFileManagerRefusesAFolderTheUserMayNotChange)
+{
+    CRelFormView* list = nullptr;
+    const auto command = [&](unsigned id) { return [&list, id] { list->onCommand(id); }; };
+    // A document picked for the manager's folder; the case is made on the
+    // folder or on the document.
+    const auto addInManager = [&](bool onFolder) {
+        const s_File3 folder = FolderRow(QStringLiteral("Target"));
+        pick = Document(QStringLiteral("loose.txt"), "loose").REG_ID;
+        list = OpenManager(folder.REG_ID);
+        return WriteAttempt {list ? (onFolder ? folder.REG_ID : pick) : 0, command(AddExisting)};
+    };
+    // A document in the manager's folder, selected; the case is made on the
+    // folder or on the document.
+    const auto removeInManager = [&](bool onFolder) {
+        const s_File3 folder = FolderRow(QStringLiteral("Folder"));
+        const s_File3 doc = Document(QStringLiteral("inside.txt"), "inside");
+        Link(folder.REG_ID, doc.REG_ID, Folder);
+        list = OpenManager(folder.REG_ID);
+        const int row = list ? grid->Data().FindRowByRegID(doc.REG_ID) : -1;
+        if (row < 0)
+            return WriteAttempt {};
+        grid->SetCheck(row, 0, 1);
+        grid->SetCurRow(row);
+        pick = 0;
+        return WriteAttempt {onFolder ? folder.REG_ID : doc.REG_ID, command(zq::frames::CmdDelete)};
+    };
+    const std::vector<WritePath> paths = {
+        {"store a file in the manager's folder", ManagerFiling,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+             list = OpenManager(folder.REG_ID);
+             const QString file = Write(QStringLiteral("stored.txt"), "stored");
+             return WriteAttempt {list ? folder.REG_ID : 0, [&, file] {
+                                      AnswerFileDialog(file);
+                                      list->onCommand(StoreFiles);
+                                  }};
+         }},
+        {"drop a file from the desktop on the manager's folder", Filing,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+             list = OpenManager(folder.REG_ID);
+             const QString file = Write(QStringLiteral("dropped.txt"), "dropped");
+             return WriteAttempt {list ? folder.REG_ID : 0, [this, file] { DropFile(file); }};
+         }},
+        {"make a folder in the manager's folder", ManagerFiling,
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Outer"));
+             list = OpenManager(folder.REG_ID);
+             return WriteAttempt {list ? folder.REG_ID : 0, command(NewFolder)};
+         }},
+        {"add an existing document in the manager (the folder)", ManagerAdd, [&] { return addInManager(true); }},
+        {"add an existing document in the manager (the document)", Shared, [&] { return addInManager(false); }},
+        {"remove a document in the manager (the folder)", Removal, [&] { return removeInManager(true); }},
+        {"remove a document in the manager (the document)", Batch, [&] { return removeInManager(false); }},
+    };
+    zq::test::RunRefusalTable(host, paths, [&] { CloseManager(); });
+}
+
+} // namespace

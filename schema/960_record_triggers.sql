@@ -1,0 +1,445 @@
+-- Runs on new and existing databases (zqCreateDb --upgrade).
+--
+-- What the database keeps of a record whatever the client writing it.
+--
+-- "Last changed", REGISTRATION.DATA_CHANGE: the server's time of the latest
+-- insert, update or delete of any row that carries the record's rID in
+-- REG_ID (its own data row, its texts, its items, the links starting from
+-- it), set in the writing transaction. It only ever grows (by at least a
+-- millisecond per write, also when the clock steps back), so it serves as
+-- the record's version. A registration inserted without one takes its
+-- creation time. Writers cannot set it: a value written to an existing
+-- registration is ignored, except on a row that has none yet.
+--
+-- The write-rights rule of the program (facade/RecordRights), for every
+-- login but the database administrator (AOPTION DBADMIN, and the owner of
+-- the schema, which zqCreateDb makes him) and SYSDBA:
+--   * an update or delete of a row of a user-space table (ATABLE.TYPE bit 6)
+--     needs the data right on the record the row belongs to (REG_ID): the
+--     record is not marked deleted, belongs to this database, and for
+--     records of owned tables is unlocked (UMASK bit 0) and the login's
+--     user is its owner or in its owner group;
+--   * a change of a registration's OWNERU, OWNERG, UMASK, OWNER,
+--     OWNER_PENDING or TYPE needs the access right: not marked deleted, this
+--     database's, owner or owner group (locked or not); a change of its
+--     other columns, and its deletion, need the data right;
+--   * a link (OBJECT_RELATION2) is written only between records that exist
+--     and are not marked deleted (the records a user may read), and changed
+--     or removed by a user with the data right on either of its records;
+--   * a login that is no user of this database (AUSER, by name and DBID)
+--     writes none of these.
+-- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
+-- Inserts of other rows are left to the grants.
+--
+-- A save that must not overwrite another user's change names the version
+-- it started from: RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_<rID>', the
+-- DATA_CHANGE it read, as text). While that is set, a write of the record
+-- finding another DATA_CHANGE is refused with ZQ_RECORD_CHANGED ("The record
+-- was changed by LOGIN at DD.MM.YYYY HH:MM:SS."), in the writing statement; the writes of
+-- the save itself move the expected version along. DATA_CHANGE_LOGIN keeps
+-- the login of the latest stamp.
+--
+-- WRITER_CONNECTION is the connection (CURRENT_CONNECTION) that wrote the
+-- registration last, whether by a write of the row itself or by the stamp of
+-- a write of the record's rows: a client takes a change its own connection
+-- wrote as its own, not as another user's, when the journal brings it back.
+--
+-- Every statement below creates or alters, so the script runs again on an
+-- existing database and brings its routines and triggers up to date.
+
+CREATE OR ALTER EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
+CREATE OR ALTER EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by another user.';
+
+SET TERM ^ ;
+
+-- Databases made before the columns.
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'DATA_CHANGE_LOGIN')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD DATA_CHANGE_LOGIN VARCHAR(63)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'WRITER_CONNECTION')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD WRITER_CONNECTION NUMERIC(18,0)';
+END^
+
+-- The login's user of this database: -1 for the administrator (AOPTION
+-- DBADMIN, or the owner of the schema) and SYSDBA, 0 for a login that is no
+-- user here; and this database's number.
+CREATE OR ALTER PROCEDURE ZQ_LOGIN
+RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+AS
+DECLARE VARIABLE V VARCHAR(255);
+BEGIN
+  USR = 0;
+  DBID = 0;
+  -- The owner of the schema is its administrator too (zqCreateDb makes the
+  -- administrator's login the owner; the scripts run as it before DBADMIN
+  -- names it).
+  IF (CURRENT_USER = 'SYSDBA' OR CURRENT_USER = (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS
+                                                 WHERE RDB$RELATION_NAME = 'REGISTRATION')) THEN
+    USR = -1;
+  ELSE
+  BEGIN
+    SELECT FIRST 1 UPPER(TRIM("VALUE")) FROM AOPTION WHERE NAME = 'DBADMIN' INTO :V;
+    IF (V = CURRENT_USER) THEN
+      USR = -1;
+  END
+  SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
+  DBID = CAST(V AS INTEGER);
+  IF (USR = 0) THEN
+    SELECT FIRST 1 ID FROM AUSER WHERE COALESCE(ABASE, 0) || ':' || UPPER(NAME) = :DBID || ':' || CURRENT_USER
+      INTO :USR;
+  WHEN ANY DO
+    DBID = 0;
+END^
+
+-- The program's rule (facade/RecordRights, CheckRecordChange) for the user
+-- USR (not the administrator) on a registration's values: 0 allowed, 1
+-- marked deleted, 2 another database's, 3 locked, 4 neither owner nor in
+-- the owner group. ACCESS_CHANGE 1 asks for the lock and owner, 0 for the data.
+CREATE OR ALTER FUNCTION ZQ_RECORD_RIGHT (ACCESS_CHANGE SMALLINT, USR NUMERIC(18,0), DBID INTEGER,
+  R_OWNER INTEGER, R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0), R_UMASK INTEGER, R_TYPE INTEGER,
+  R_OID NUMERIC(18,0))
+RETURNS SMALLINT
+AS
+DECLARE VARIABLE T INTEGER;
+DECLARE VARIABLE OWNED SMALLINT = 1;
+DECLARE VARIABLE MINE SMALLINT = 0;
+BEGIN
+  IF (BIN_AND(COALESCE(R_TYPE, 0), 3) <> 0) THEN
+    RETURN 1;
+  IF (COALESCE(R_OWNER, 0) <> DBID) THEN
+    RETURN 2;
+  -- A table without an ATABLE row counts as owned, the stricter reading.
+  IF (COALESCE(R_OID, 0) > 0) THEN
+    FOR SELECT COALESCE("TYPE", 0) FROM ATABLE WHERE ID = :R_OID INTO :T DO
+      OWNED = IIF(BIN_AND(T, 64) <> 0, 1, 0);
+  IF (OWNED = 0) THEN
+    RETURN 0;
+  IF (USR <> 0 AND COALESCE(R_OWNERU, 0) = USR) THEN
+    MINE = 1;
+  ELSE IF (COALESCE(R_OWNERG, 0) <> 0) THEN
+    IF (EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :R_OWNERG)) THEN
+      MINE = 1;
+  IF (ACCESS_CHANGE = 1) THEN
+    RETURN IIF(MINE = 1, 0, 4);
+  IF (BIN_AND(COALESCE(R_UMASK, 0), 1) = 0) THEN
+    RETURN 3;
+  RETURN IIF(MINE = 1, 0, 4);
+END^
+
+-- Raises the refusal for a reason of ZQ_RECORD_RIGHT; the texts are the
+-- program's own (RefusalText).
+CREATE OR ALTER PROCEDURE ZQ_REFUSE (REASON SMALLINT)
+AS
+BEGIN
+  IF (REASON = 1) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record is marked deleted.';
+  IF (REASON = 2) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record belongs to another database.';
+  IF (REASON = 3) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record is locked.';
+  IF (REASON = 4) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
+END^
+
+-- The login's user for a checked write: nothing for the administrator, a
+-- refusal for a login that is no user of this database.
+CREATE OR ALTER PROCEDURE ZQ_WRITER
+RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+AS
+BEGIN
+  EXECUTE PROCEDURE ZQ_LOGIN RETURNING_VALUES :USR, :DBID;
+  IF (USR = 0) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The login ' || TRIM(CURRENT_USER) || ' is no user of this database.';
+END^
+
+-- Stamps DATA_CHANGE of the record RID (nothing for 0 or NULL). CHECKED 1:
+-- the write needs the data right on the record, which the registration's
+-- trigger tests on the row it stamps; a record without registration is then
+-- refused, except for the administrator. The context variable tells the
+-- registration's trigger that this is the server's own stamp.
+--
+-- Two transactions writing rows of one record meet at its registration: the
+-- later one waits for the earlier one to end. A read-committed writer whose
+-- wait ends with the other's commit gets an update conflict; it stamps the
+-- row just committed instead (both writes stand). A snapshot transaction
+-- cannot see that row and gets the conflict.
+CREATE OR ALTER PROCEDURE ZQ_DATA_CHANGED (RID NUMERIC(18,0), CHECKED SMALLINT)
+AS
+DECLARE VARIABLE N INTEGER = 0;
+DECLARE VARIABLE TRIES SMALLINT = 0;
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+BEGIN
+  IF (RID IS NOT NULL AND RID <> 0) THEN
+    WHILE (TRIES < 5) DO
+    BEGIN
+      TRIES = TRIES + 1;
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', IIF(CHECKED = 1, '2', '1'));
+      UPDATE REGISTRATION SET DATA_CHANGE = NULL WHERE ID = :RID;
+      N = ROW_COUNT;
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
+      LEAVE;
+      WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+      BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
+        IF (TRIES >= 5 OR RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED') THEN
+          EXCEPTION;
+      END
+      WHEN ANY DO
+      BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
+        EXCEPTION;
+      END
+    END
+  IF (N = 0 AND CHECKED = 1) THEN
+  BEGIN
+    EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+    IF (USR <> -1) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || COALESCE(RID, 0) || ' has no registration.';
+  END
+END^
+
+-- A link's records exist and are not marked deleted.
+CREATE OR ALTER PROCEDURE ZQ_LINK_ENDS (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE T INTEGER;
+DECLARE VARIABLE K SMALLINT;
+DECLARE VARIABLE R NUMERIC(18,0);
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+BEGIN
+  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR = -1) THEN
+    EXIT;
+  K = 0;
+  WHILE (K < 2) DO
+  BEGIN
+    R = IIF(K = 0, RID, LINK_RID);
+    T = NULL;
+    SELECT COALESCE("TYPE", 0) FROM REGISTRATION WHERE ID = :R INTO :T;
+    IF (T IS NULL) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || COALESCE(R, 0) || ' does not exist.';
+    IF (BIN_AND(T, 3) <> 0) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
+    K = K + 1;
+  END
+END^
+
+-- A change or removal of a link: the data right on either of its records.
+CREATE OR ALTER PROCEDURE ZQ_LINK_CHANGE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+DECLARE VARIABLE FIRST_REASON SMALLINT;
+DECLARE VARIABLE REASON SMALLINT;
+DECLARE VARIABLE K SMALLINT = 0;
+DECLARE VARIABLE R NUMERIC(18,0);
+BEGIN
+  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR = -1) THEN
+    EXIT;
+  WHILE (K < 2) DO
+  BEGIN
+    R = IIF(K = 0, RID, LINK_RID);
+    REASON = NULL;
+    SELECT ZQ_RECORD_RIGHT(0, :USR, :DBID, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID)
+      FROM REGISTRATION WHERE ID = :R INTO :REASON;
+    IF (REASON = 0) THEN
+      EXIT;
+    IF (FIRST_REASON IS NULL) THEN
+      FIRST_REASON = REASON;
+    K = K + 1;
+  END
+  IF (FIRST_REASON IS NULL) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || COALESCE(RID, 0) || ' has no registration.';
+  EXECUTE PROCEDURE ZQ_REFUSE(FIRST_REASON);
+END^
+
+-- After the journal's trigger (position 0), which sets CREATE_TIME.
+CREATE OR ALTER TRIGGER ZQR_63_BIUD FOR REGISTRATION
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10
+AS
+DECLARE VARIABLE STAMP VARCHAR(255);
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+DECLARE VARIABLE ACCESS_COLUMNS SMALLINT = 0;
+DECLARE VARIABLE DATA_COLUMNS SMALLINT = 0;
+DECLARE VARIABLE REASON SMALLINT = 0;
+DECLARE VARIABLE EXPECTED VARCHAR(255);
+BEGIN
+  IF (NOT DELETING) THEN
+    NEW.WRITER_CONNECTION = CURRENT_CONNECTION;
+  IF (INSERTING) THEN
+  BEGIN
+    NEW.DATA_CHANGE = COALESCE(NEW.DATA_CHANGE, NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
+    NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
+    EXIT;
+  END
+  -- The version a save started from.
+  EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID);
+  IF (EXPECTED IS NOT NULL) THEN
+  BEGIN
+    IF (OLD.DATA_CHANGE IS NULL OR DATEDIFF(MILLISECOND FROM OLD.DATA_CHANGE TO CAST(EXPECTED AS TIMESTAMP)) <> 0) THEN
+      EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by ' || COALESCE(TRIM(OLD.DATA_CHANGE_LOGIN), 'another user')
+        || ' at ' || COALESCE(LPAD(CAST(EXTRACT(DAY FROM OLD.DATA_CHANGE) AS VARCHAR(2)), 2, '0') || '.'
+                              || LPAD(CAST(EXTRACT(MONTH FROM OLD.DATA_CHANGE) AS VARCHAR(2)), 2, '0') || '.'
+                              || EXTRACT(YEAR FROM OLD.DATA_CHANGE) || ' '
+                              || SUBSTRING(CAST(CAST(OLD.DATA_CHANGE AS TIME) AS VARCHAR(13)) FROM 1 FOR 8), '?') || '.';
+  END
+  IF (UPDATING) THEN
+  BEGIN
+    STAMP = RDB$GET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP');
+    IF (STAMP IS NOT NULL) THEN
+    BEGIN
+      -- The server's own stamp changes DATA_CHANGE and nothing else.
+      NEW.ID = OLD.ID;
+      NEW.REG_ID = OLD.REG_ID;
+      NEW.LINK_REG_ID = OLD.LINK_REG_ID;
+      NEW."TABLE" = OLD."TABLE";
+      NEW.DEFAULT_LANGUAGE = OLD.DEFAULT_LANGUAGE;
+      NEW.OWNER = OLD.OWNER;
+      NEW.OWNER_PENDING = OLD.OWNER_PENDING;
+      NEW.OTYPE = OLD.OTYPE;
+      NEW.OID = OLD.OID;
+      NEW.CREATOR = OLD.CREATOR;
+      NEW.OWNERU = OLD.OWNERU;
+      NEW.OWNERG = OLD.OWNERG;
+      NEW.UMASK = OLD.UMASK;
+      NEW."TYPE" = OLD."TYPE";
+      NEW.DATA_CHANGE = MAXVALUE(CAST('NOW' AS TIMESTAMP),
+                                 COALESCE(DATEADD(1 MILLISECOND TO OLD.DATA_CHANGE), CAST('NOW' AS TIMESTAMP)));
+      NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
+      IF (EXPECTED IS NOT NULL) THEN
+        RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID, CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
+      IF (STAMP <> '2') THEN
+        EXIT;
+      DATA_COLUMNS = 1;
+    END
+    ELSE
+    BEGIN
+      IF (OLD.DATA_CHANGE IS NOT NULL) THEN
+      BEGIN
+        NEW.DATA_CHANGE = OLD.DATA_CHANGE;
+        NEW.DATA_CHANGE_LOGIN = OLD.DATA_CHANGE_LOGIN;
+      END
+      -- The program writes 0 and empty texts as NULL: those are no change.
+      IF (COALESCE(NEW.OWNERU, 0) <> COALESCE(OLD.OWNERU, 0) OR COALESCE(NEW.OWNERG, 0) <> COALESCE(OLD.OWNERG, 0)
+          OR COALESCE(NEW.UMASK, 0) <> COALESCE(OLD.UMASK, 0) OR COALESCE(NEW.OWNER, 0) <> COALESCE(OLD.OWNER, 0)
+          OR NEW.OWNER_PENDING IS DISTINCT FROM OLD.OWNER_PENDING
+          OR COALESCE(NEW."TYPE", 0) <> COALESCE(OLD."TYPE", 0)) THEN
+        ACCESS_COLUMNS = 1;
+      IF (NEW.ID IS DISTINCT FROM OLD.ID OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID
+          OR COALESCE(NEW.LINK_REG_ID, '') <> COALESCE(OLD.LINK_REG_ID, '')
+          OR COALESCE(NEW."TABLE", '') <> COALESCE(OLD."TABLE", '')
+          OR COALESCE(NEW.DEFAULT_LANGUAGE, 0) <> COALESCE(OLD.DEFAULT_LANGUAGE, 0)
+          OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0)
+          OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)) THEN
+        DATA_COLUMNS = 1;
+      -- A write that changes nothing (a save taking the record's row) asks
+      -- for the data right like any other.
+      IF (ACCESS_COLUMNS = 0) THEN
+        DATA_COLUMNS = 1;
+    END
+  END
+  ELSE
+    DATA_COLUMNS = 1;
+
+  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR = -1) THEN
+    EXIT;
+  IF (ACCESS_COLUMNS = 1) THEN
+    REASON = ZQ_RECORD_RIGHT(1, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+  IF (REASON = 0 AND DATA_COLUMNS = 1) THEN
+    REASON = ZQ_RECORD_RIGHT(0, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+  IF (REASON <> 0) THEN
+    EXECUTE PROCEDURE ZQ_REFUSE(REASON);
+END^
+
+-- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets
+-- ZQR_<id>_BIUD, which stamps the record of the row it writes (both records
+-- when an update moves the row to another one); for user-space tables an
+-- update or delete is checked on the way. OBJECT_RELATION2 checks its links
+-- itself. Records written before these triggers get the latest UPDATE_TIME
+-- of their own data row, else the registration's creation time.
+EXECUTE BLOCK
+AS
+  DECLARE VARIABLE TID NUMERIC(18,0);
+  DECLARE VARIABLE TNAME VARCHAR(63);
+  DECLARE VARIABLE TTYPE INTEGER;
+  DECLARE VARIABLE Q VARCHAR(130);
+  DECLARE VARIABLE TRG VARCHAR(63);
+  DECLARE VARIABLE C VARCHAR(1);
+  DECLARE VARIABLE BODY VARCHAR(2000);
+BEGIN
+  FOR SELECT a.ID, TRIM(a.NAME), COALESCE(a."TYPE", 0) FROM ATABLE a
+      JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = TRIM(a.NAME) AND rf.RDB$FIELD_NAME = 'REG_ID'
+      JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+      WHERE f.RDB$FIELD_TYPE IN (7, 8, 16) AND COALESCE(f.RDB$FIELD_SCALE, 0) = 0 AND TRIM(a.NAME) <> 'REGISTRATION'
+      ORDER BY a.ID INTO :TID, :TNAME, :TTYPE DO
+  BEGIN
+    Q = '"' || REPLACE(TNAME, '"', '""') || '"';
+    TRG = 'ZQR_' || CAST(TID AS VARCHAR(20)) || '_BIUD';
+    IF (TNAME = 'OBJECT_RELATION2') THEN
+      BODY = ' IF (INSERTING OR UPDATING) THEN EXECUTE PROCEDURE ZQ_LINK_ENDS(NEW.REG_ID, NEW.LINK_REG_ID);'
+        || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHANGE(OLD.REG_ID, OLD.LINK_REG_ID);'
+        || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
+        || ' ELSE BEGIN'
+        || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, 0);'
+        || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
+        || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
+        || ' END';
+    ELSE
+    BEGIN
+      C = IIF(BIN_AND(TTYPE, 64) <> 0, '1', '0');
+      BODY = ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, ' || C || ');'
+        || ' ELSE BEGIN'
+        || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
+        || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, ' || C || ');'
+        || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, IIF(INSERTING, 0, ' || C || '));'
+        || ' END';
+    END
+    EXECUTE STATEMENT 'CREATE OR ALTER TRIGGER ' || TRG || ' FOR ' || Q
+      || ' ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10 AS BEGIN' || BODY || ' END';
+    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_DATA_CHANGED TO TRIGGER ' || TRG;
+    IF (TNAME = 'OBJECT_RELATION2') THEN
+    BEGIN
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_ENDS TO TRIGGER ' || TRG;
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO TRIGGER ' || TRG;
+    END
+
+    EXECUTE STATEMENT 'UPDATE REGISTRATION r SET r.DATA_CHANGE = (SELECT MAX(t.UPDATE_TIME) FROM ' || Q
+      || ' t WHERE t.REG_ID = r.ID) WHERE r.DATA_CHANGE IS NULL AND r.OID = ' || CAST(TID AS VARCHAR(20));
+  END
+  UPDATE REGISTRATION SET DATA_CHANGE = COALESCE(CREATE_TIME, CAST('NOW' AS TIMESTAMP)) WHERE DATA_CHANGE IS NULL;
+END^
+
+SET TERM ; ^
+
+-- What the routines and triggers read and write, granted to them (a user's
+-- own grants are not needed for the checks).
+GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN;
+GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN;
+GRANT SELECT ON ATABLE TO FUNCTION ZQ_RECORD_RIGHT;
+GRANT SELECT ON AUSER_GROUP TO FUNCTION ZQ_RECORD_RIGHT;
+GRANT EXECUTE ON PROCEDURE ZQ_LOGIN TO PROCEDURE ZQ_WRITER;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_ENDS;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_ENDS;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO TRIGGER ZQR_63_BIUD;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_REFUSE;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_WRITER;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_ENDS;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;

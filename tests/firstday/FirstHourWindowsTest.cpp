@@ -1,0 +1,386 @@
+// Windows and panes in the first hour of a new user: an installation made by
+// the first-run script, the real program started on it, and one table of
+// cases driven through its main window. The program is started with the
+// user's own dbconnect script (a documented start option); nothing else is
+// set that the first run does not make: what a case needs it makes as a
+// user does, and says so.
+#include "tests/support/FirstDay.h"
+
+#include "host/app/CMainFrame.h"
+#include "host/app/CZqDesk.h"
+#include "host/views/CToolWindow.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CFolderTabCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
+#include "ui/grid/CExtGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace zq::firstday;
+
+constexpr int AccountManagerView = 41500;
+
+struct WindowsRun {
+    Installation& installation;
+    Desk& desk;
+    QTemporaryDir& home;  // the user's own files
+};
+
+struct Case {
+    const char* name;
+    std::function<void(WindowsRun&)> run;
+};
+
+QMdiArea* Mdi(Desk& desk) { return desk.MainWindow()->Mdi(); }
+
+void Settle() { WaitUntil([] { return false; }, 100); }
+
+QWidget* OpenFromModules(Desk& desk, const QString& item)
+{
+    if (!desk.ChooseMenu({QStringLiteral("&Modules"), item}))
+        return nullptr;
+    QWidget* view = desk.ActiveView();
+    return WaitUntil([&] { return FindGrid(view) != nullptr; }) ? view : nullptr;
+}
+
+// Record > New of the kind in the account manager; its record window.
+CRecordSplitFrame* NewAccount(Desk& desk, const QString& kind)
+{
+    if (!OpenFromModules(desk, QStringLiteral("Account manager")))
+        return nullptr;
+    const QList<QWidget*> before = desk.Windows();
+    if (!desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {kind}))
+        return nullptr;
+    return qobject_cast<CRecordSplitFrame*>(desk.WaitForNewWindow(before));
+}
+
+// The record window's own menu item, clicked as a user clicks it.
+bool ClickRecordMenu(CRecordSplitFrame* window, const QString& menu, const QString& item)
+{
+    for (QAction* top : window->menuBar()->actions()) {
+        if (Plain(top->text()) != Plain(menu) || !top->menu())
+            continue;
+        emit top->menu()->aboutToShow();
+        for (QAction* a : top->menu()->actions())
+            if (Plain(a->text()).section(QLatin1Char('\t'), 0, 0) == Plain(item) && a->isEnabled()) {
+                a->trigger();
+                return true;
+            }
+    }
+    return false;
+}
+
+void CloseWindow(QWidget* window)
+{
+    QPointer<QWidget> gone(window);
+    window->close();
+    WaitUntil([&] { return !gone || !gone->isVisible(); });
+}
+
+QStringList TabTexts(const CFolderFrame* folder)
+{
+    QStringList texts;
+    for (int i = 0; folder && folder->Tabs() && i < folder->Tabs()->GetItemCount(); ++i)
+        texts << Plain(folder->Tabs()->GetTab(i)->Text());
+    return texts;
+}
+
+QMdiSubWindow* SubWindowOf(QWidget* view)
+{
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+    return nullptr;
+}
+
+// Drags the handle between the two panes of a splitter by dx, with the mouse.
+void DragHandle(QSplitter* splitter, int dx)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint at = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + QPoint(dx / 2, 0));
+    QTest::mouseMove(handle, at + QPoint(dx, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(dx, 0));
+}
+
+int MessagesSaying(Desk& desk, const QString& text)
+{
+    int n = 0;
+    for (const auto& m : desk.Messages().Messages())
+        n += m.text.contains(text) ? 1 : 0;
+    return n;
+}
+
+const Case Cases[] = {
+    {"a view that the user's dbconnect script opens with vopen is shown and active",
+     [](WindowsRun& run) {
+         QMdiSubWindow* active = Mdi(run.desk)->activeSubWindow();
+         ASSERT_NE(active, nullptr) << run.desk.Diagnose();
+         EXPECT_EQ(active->property("zqViewID").toInt(), AccountManagerView) << active->windowTitle().toStdString();
+         EXPECT_TRUE(active->isVisible());
+         EXPECT_TRUE(active->isMaximized());
+     }},
+    {"a new profile's tool window holds the modules' main commands; Select commands moves with Up and Down",
+     [](WindowsRun& run) {
+         CToolFrameBkg* tool = run.desk.MainWindow()->findChild<CToolFrameBkg*>();
+         ASSERT_NE(tool, nullptr);
+         QStringList commands;
+         for (int i = 0; i < tool->View()->List()->count(); ++i)
+             commands << tool->View()->List()->item(i)->text();
+         for (const char* main : {"Account manager", "Diary", "File manager", "Note manager", "Task manager"})
+             EXPECT_TRUE(commands.contains(QString::fromLatin1(main))) << main << ": " << commands.join(u',').toStdString();
+         // The user brings the tool window to the front and right-clicks its list.
+         QMdiSubWindow* sub = SubWindowOf(tool);
+         ASSERT_NE(sub, nullptr);
+         Mdi(run.desk)->setActiveSubWindow(sub);
+         Settle();
+         QStringList buttons;
+         run.desk.WhenDialog(QStringLiteral("Select views"), [&](QDialog& dialog) {
+             for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+                 buttons << Plain(b->text());
+             ClickButton(&dialog, QStringLiteral("&Cancel"));
+         });
+         QWidget* list = tool->View()->List()->viewport();
+         EXPECT_TRUE(ChooseFromContextMenu(list, {QStringLiteral("Select commands")}, QPoint(list->width() - 5, list->height() - 5)))
+             << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return !buttons.isEmpty(); })) << run.desk.Diagnose();
+         EXPECT_TRUE(buttons.contains(QStringLiteral("Up"))) << buttons.join(u',').toStdString();
+         EXPECT_TRUE(buttons.contains(QStringLiteral("Down"))) << buttons.join(u',').toStdString();
+     }},
+    {"a company's record window opens in front at its form's size within the main window; its title follows the saved name",
+     [](WindowsRun& run) {
+         CRecordSplitFrame* form = NewAccount(run.desk, QStringLiteral("&Company account"));
+         ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << "opened in front";
+         ASSERT_NE(form->windowHandle(), nullptr);
+         EXPECT_EQ(form->windowHandle()->transientParent(), run.desk.MainWindow()->windowHandle()) << "kept above the main window";
+         EXPECT_TRUE(run.desk.MainWindow()->geometry().contains(form->geometry()))
+             << "main " << run.desk.MainWindow()->geometry().x() << "," << run.desk.MainWindow()->geometry().y() << " "
+             << run.desk.MainWindow()->width() << "x" << run.desk.MainWindow()->height() << " form " << form->geometry().x() << ","
+             << form->geometry().y() << " " << form->width() << "x" << form->height() << " min " << form->minimumSizeHint().width()
+             << "x" << form->minimumSizeHint().height();
+         QWidget* page = form->UpperFolder()->Page();
+         ASSERT_NE(page, nullptr);
+         const QSize least = page->minimumSizeHint();
+         EXPECT_GE(page->width(), least.width()) << "no label clipped";
+         EXPECT_GE(page->height(), least.height()) << "no field overlapping";
+         EXPECT_GT(form->width(), 400) << "not the bare minimum";
+         QWidget* name = FieldByLabel(form, QStringLiteral("Full name"));
+         ASSERT_NE(name, nullptr);
+         ASSERT_TRUE(TypeInto(name, QStringLiteral("Alpine Tools Ltd")));
+         ASSERT_TRUE(ClickButton(form, QStringLiteral("Save")));
+         EXPECT_TRUE(WaitUntil([&] { return form->windowTitle().contains(QStringLiteral("Alpine Tools Ltd")); }))
+             << form->windowTitle().toStdString();
+         Shot(form, QStringLiteral("company-form"));
+         // The user makes the window larger; the next company opens at that size.
+         const QSize larger = form->size() + QSize(80, 60);
+         form->resize(larger);
+         Settle();
+         CloseWindow(form);
+         CRecordSplitFrame* next = NewAccount(run.desk, QStringLiteral("&Company account"));
+         ASSERT_NE(next, nullptr) << run.desk.Diagnose();
+         EXPECT_EQ(next->size(), larger);
+         CloseWindow(next);
+     }},
+    {"a person's record window shows its linked-record pages at once and remembers them hidden or shown",
+     [](WindowsRun& run) {
+         CRecordSplitFrame* form = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+         ASSERT_NE(form->LowerFolder(), nullptr);
+         EXPECT_TRUE(form->LowerFolder()->isVisible());
+         const QStringList pages = TabTexts(form->LowerFolder());
+         for (const char* page : {"Notes", "Files", "Tasks"})
+             EXPECT_TRUE(pages.contains(QString::fromLatin1(page))) << pages.join(u',').toStdString();
+         QWidget* upper = form->UpperFolder()->Page();
+         EXPECT_GE(upper->height(), upper->minimumSizeHint().height())
+             << "the form keeps its height above the pages: window " << form->height() << " splitter "
+             << form->Splitter()->sizes().value(0) << "/" << form->Splitter()->sizes().value(1) << " hint "
+             << form->UpperFolder()->sizeHint().height() << " lower min " << form->LowerFolder()->minimumSizeHint().height()
+             << " splitter h " << form->Splitter()->height();
+         EXPECT_GE(form->LowerFolder()->height(), 60) << "a few rows of the pages";
+         Shot(form, QStringLiteral("person-form"));
+         // The user hides the pages with View > Child window; the next person opens without them.
+         ASSERT_TRUE(ClickRecordMenu(form, QStringLiteral("&View"), QStringLiteral("&Child window")));
+         EXPECT_EQ(form->LowerFolder(), nullptr);
+         CloseWindow(form);
+         CRecordSplitFrame* next = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(next, nullptr) << run.desk.Diagnose();
+         EXPECT_EQ(next->LowerFolder(), nullptr);
+         // ... and shows them again, which is kept too.
+         ASSERT_TRUE(ClickRecordMenu(next, QStringLiteral("&View"), QStringLiteral("&Child window")));
+         CloseWindow(next);
+         CRecordSplitFrame* third = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(third, nullptr) << run.desk.Diagnose();
+         EXPECT_NE(third->LowerFolder(), nullptr);
+         CloseWindow(third);
+     }},
+    {"the account manager's Find with no tree node searches every account",
+     [](WindowsRun& run) {
+         QWidget* manager = OpenFromModules(run.desk, QStringLiteral("Account manager"));
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         QAbstractButton* find = FindButton(manager, QStringLiteral("&Find"));
+         ASSERT_NE(find, nullptr);
+         QLineEdit* text = nullptr;
+         for (QLineEdit* e : find->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+             text = e->isVisible() ? e : text;
+         ASSERT_NE(text, nullptr);
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_TRUE(TypeInto(text, QStringLiteral("Alpine")));
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << run.desk.Diagnose();
+         EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No records found")), 0);
+         auto* scope = manager->findChild<QLabel*>(QStringLiteral("searchScope"));
+         ASSERT_NE(scope, nullptr);
+         EXPECT_FALSE(scope->isVisible()) << "no node limits the search";
+     }},
+    {"a document added in the file manager is listed there at once",
+     [](WindowsRun& run) {
+         QWidget* files = OpenFromModules(run.desk, QStringLiteral("&File manager"));
+         ASSERT_NE(files, nullptr) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(files);
+         const int before = GridRows(*grid);
+         // A document of the user's, picked in the file dialog.
+         const QString path = run.home.filePath(QStringLiteral("price-list.txt"));
+         {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("Bread 3.20\nRolls 0.45\n");
+         }
+         run.desk.WhenDialog(QString(), [&](QDialog& dialog) {
+             auto* picker = qobject_cast<QFileDialog*>(&dialog);
+             ASSERT_NE(picker, nullptr) << dialog.windowTitle().toStdString();
+             // The path typed into the file name and confirmed with Enter.
+             auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+             ASSERT_NE(name, nullptr);
+             ASSERT_TRUE(TypeInto(name, path));
+             PressKey(name, Qt::Key_Return);
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
+                                         {QStringLiteral("&New"), QStringLiteral("&File")}))
+             << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) == before + 1; })) << run.desk.Diagnose();
+         EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'price-list.txt'"), QStringList {QStringLiteral("1")});
+     }},
+    {"the diary opens with the user's own items, its side pane as wide as its calendar; width and filter are kept",
+     [](WindowsRun& run) {
+         const int warnings = MessagesSaying(run.desk, QStringLiteral("No filter selected"));
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
+         QWidget* diary = run.desk.ActiveView();
+         ASSERT_NE(diary, nullptr);
+         QWidget* side = nullptr;
+         ASSERT_TRUE(WaitUntil([&] {
+             side = diary->window()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
+             return side && side->isVisible() && side->width() > 0;
+         }));
+         Settle();
+         auto* calendar = side->findChild<QCalendarWidget*>();
+         auto* filter = side->findChild<QComboBox*>();
+         ASSERT_NE(calendar, nullptr);
+         ASSERT_NE(filter, nullptr);
+         EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No filter selected")), warnings) << run.desk.Diagnose();
+         EXPECT_TRUE(filter->currentText().startsWith(QStringLiteral("My items"))) << filter->currentText().toStdString();
+         EXPECT_GE(calendar->width(), calendar->sizeHint().width())
+             << "side " << side->width() << " hint " << side->sizeHint().width() << " splitter "
+             << qobject_cast<QSplitter*>(side->parentWidget())->width();
+         Shot(SubWindowOf(side), QStringLiteral("diary"));
+         // The user widens the side pane by dragging its edge, closes the diary and opens it again.
+         auto* splitter = qobject_cast<QSplitter*>(side->parentWidget());
+         ASSERT_NE(splitter, nullptr);
+         DragHandle(splitter, -60);
+         Settle();
+         const int width = side->width();
+         EXPECT_GT(width, calendar->sizeHint().width());
+         QPointer<QWidget> closed(side);
+         CloseWindow(SubWindowOf(side));
+         ASSERT_TRUE(WaitUntil([&] { return closed.isNull(); }));
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
+         QWidget* again = nullptr;
+         ASSERT_TRUE(WaitUntil([&] {
+             again = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
+             return again && again->isVisible();
+         }));
+         Settle();
+         EXPECT_NEAR(again->width(), width, 2);
+         EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));
+         EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No filter selected")), warnings);
+     }},
+};
+
+class FirstHourWindows : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = new QTemporaryDir;
+        s_installation = new Installation;
+        if (!s_installation->Made())
+            return;
+        // The user's own start-up script, kept in their home folder: it opens
+        // the account manager once connected.
+        const QString script = s_home->filePath(QStringLiteral("my-start.cmd"));
+        QFile f(script);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("vopen 41500\n");
+        f.close();
+        s_desk = new Desk(*s_installation);
+        s_started = s_desk->Start(120000, {QStringLiteral("-dbconnect"), script});
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_desk;
+        s_desk = nullptr;
+        delete s_installation;
+        s_installation = nullptr;
+        delete s_home;
+        s_home = nullptr;
+    }
+
+    static QTemporaryDir* s_home;
+    static Installation* s_installation;
+    static Desk* s_desk;
+    static bool s_started;
+};
+
+QTemporaryDir* FirstHourWindows::s_home = nullptr;
+Installation* FirstHourWindows::s_installation = nullptr;
+Desk* FirstHourWindows::s_desk = nullptr;
+bool FirstHourWindows::s_started = false;
+
+// One program start for every case, in the order of the table.
+TEST_F(FirstHourWindows, WindowsAndPanesAsANewUserMeetsThem)
+{
+    ASSERT_TRUE(s_installation->Made()) << s_installation->Output().toStdString();
+    ASSERT_TRUE(s_started) << s_desk->Diagnose();
+    WindowsRun run {*s_installation, *s_desk, *s_home};
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.name);
+        c.run(run);
+    }
+}
+
+} // namespace

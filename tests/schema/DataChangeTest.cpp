@@ -1,0 +1,118 @@
+// A record's "Last changed" (REGISTRATION.DATA_CHANGE) as the database keeps
+// it: every write of a row carrying the record's rID moves it forward in the
+// writing transaction, a new record shows its creation time, and what a
+// client writes into the column is ignored.
+#include "tests/support/ScratchDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using zq::fb::FbError;
+using zq::fb::FbSession;
+using zq::test::ScratchDatabase;
+
+namespace {
+
+constexpr const char* Note = "7001";        // the note's registration (rID)
+constexpr const char* Account = "7101";     // an account's registration
+
+// DATA_CHANGE of a record as text with milliseconds ("" when NULL), which
+// orders like the times it stands for.
+std::string LastChanged(FbSession& s, const std::string& rID)
+{
+    return s.queryValue("SELECT COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '') FROM REGISTRATION WHERE ID = " + rID);
+}
+
+void Seed(FbSession& s)
+{
+    for (const auto& [rID, table, oid] : {std::tuple{Note, "NOTE", "103"}, std::tuple{Account, "ACCOUNT", "104"}})
+        s.execute(std::string("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, UMASK, "
+                              "\"TYPE\") VALUES (") + rID + ", '100000" + rID + "', '" + table + "', 1, 1, " + oid
+                  + ", 1, 1, 0)");
+    s.execute(std::string("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (7002, ") + Note + ", 'first')");
+    s.execute(std::string("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (7102, ") + Account + ", 'Smith')");
+}
+
+class DataChange : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s = std::make_unique<FbSession>(db.attach());
+        Seed(*s);
+    }
+    ScratchDatabase db;
+    std::unique_ptr<FbSession> s;
+};
+
+TEST_F(DataChange, ANewRecordShowsItsCreationTime)
+{
+    s->execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+               "VALUES (7201, '1000007201', 'NOTE', 1, 1, 103, 1, 0)");
+    EXPECT_EQ(s->queryValue("SELECT IIF(DATA_CHANGE = CREATE_TIME, 'same', 'differs') FROM REGISTRATION WHERE ID = 7201"),
+              "same");
+    EXPECT_NE(LastChanged(*s, Note), "") << "a record written through its data row";
+}
+
+// Each write moves DATA_CHANGE of its record forward, and only of its record.
+TEST_F(DataChange, EveryWriteOfTheRecordsRowsMovesItForward)
+{
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"its data row", "UPDATE NOTE SET SUBJECT = 'second' WHERE ID = 7002", Note},
+        {"the same row again at once", "UPDATE NOTE SET SUBJECT = 'third' WHERE ID = 7002", Note},
+        {"a text of the record", std::string("INSERT INTO STRING (ID, REG_ID, NAME) VALUES (7003, ") + Note + ", 'x')", Note},
+        {"the text changed", "UPDATE STRING SET NAME = 'y' WHERE ID = 7003", Note},
+        {"the text deleted", "DELETE FROM STRING WHERE ID = 7003", Note},
+        {"a link from the note", std::string("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (7004, ")
+                                     + Note + ", " + Account + ", 10301)", Note},
+        {"the account's row", "UPDATE ACCOUNT SET NAME = 'Smith Ltd' WHERE ID = 7102", Account},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string other = std::string(c.record) == Note ? Account : Note;
+        const std::string before = LastChanged(*s, c.record), otherBefore = LastChanged(*s, other);
+        s->execute(c.sql);
+        EXPECT_GT(LastChanged(*s, c.record), before);
+        EXPECT_EQ(LastChanged(*s, other), otherBefore);
+    }
+}
+
+// The stamp is part of the write: seen inside the writing transaction, gone
+// with its rollback.
+TEST_F(DataChange, TheStampBelongsToTheWritingTransaction)
+{
+    const std::string before = LastChanged(*s, Note);
+    EXPECT_EQ(s->queryValue("EXECUTE BLOCK RETURNS (MOVED VARCHAR(5)) AS DECLARE T TIMESTAMP; BEGIN"
+                            " SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001 INTO :T;"
+                            " UPDATE NOTE SET SUBJECT = 'inside' WHERE ID = 7002;"
+                            " MOVED = IIF((SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001) > T, 'yes', 'no');"
+                            " SUSPEND; END"),
+              "yes");
+    const std::string committed = LastChanged(*s, Note);
+    EXPECT_GT(committed, before);
+    EXPECT_THROW(s->execute("EXECUTE BLOCK AS BEGIN UPDATE NOTE SET SUBJECT = 'lost' WHERE ID = 7002;"
+                            " EXCEPTION ZQ_SCHEMA 'stop'; END"),
+                 FbError);
+    EXPECT_EQ(LastChanged(*s, Note), committed);
+    EXPECT_EQ(s->queryValue("SELECT SUBJECT FROM NOTE WHERE ID = 7002"), "inside");
+}
+
+// A writer that puts back the whole registration row, with the DATA_CHANGE it
+// read long ago or none, leaves the column as the server keeps it.
+TEST_F(DataChange, WhatAClientWritesIntoTheColumnIsIgnored)
+{
+    const std::string kept = LastChanged(*s, Note);
+    for (const char* value : {"'2001-01-01 10:00:00'", "NULL", "'2999-01-01 10:00:00'"}) {
+        SCOPED_TRACE(value);
+        s->execute(std::string("UPDATE REGISTRATION SET DATA_CHANGE = ") + value + ", UMASK = 1 WHERE ID = " + Note);
+        EXPECT_EQ(LastChanged(*s, Note), kept);
+    }
+}
+
+} // namespace

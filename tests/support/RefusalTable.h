@@ -1,0 +1,142 @@
+// The refusal table of a module: every write the module makes for the user,
+// tried on a record in each case of RecordRefusals.h. A refused case must show
+// its text and write nothing (no row, no registration, no link: the journal
+// counts nothing); the two writable cases must make the change.
+//
+//   const std::vector<zq::test::WritePath> paths = {
+//       {"remove a note from its record", {"Access denied", "Access denied", "marked deleted", "no longer exists"},
+//        [&] { ...make the records, open the window...; return zq::test::WriteAttempt {note.REG_ID, [&] {...}}; }},
+//   };
+//   zq::test::RunRefusalTable(host, paths);
+#pragma once
+
+#include "tests/support/ModuleTestHost.h"
+#include "tests/support/RecordRefusals.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zq::test {
+
+// What the user is shown per refused case (a part of the message); null
+// when the path allows the case (the lock keeps data, not the owner, from
+// changes); "" when the case disables the command (refused, nothing said).
+struct RefusalTexts {
+    const char* locked = nullptr;
+    const char* otherOwner = nullptr;  // another user's, another group's
+    const char* deleted = nullptr;
+    const char* missing = nullptr;
+
+    const char* For(RecordCase c) const
+    {
+        switch (c) {
+        case RecordCase::Locked: return locked;
+        case RecordCase::OtherUser:
+        case RecordCase::OtherGroup: return otherOwner;
+        case RecordCase::Deleted: return deleted;
+        case RecordCase::Missing: return missing;
+        default: return nullptr;
+        }
+    }
+};
+
+// One try of a write: the record put into the case (after the window is
+// open, as another client would change it), the user's action, and whether
+// the change was made (by default: the journal counts a write).
+struct WriteAttempt {
+    WriteAttempt() = default;
+    explicit WriteAttempt(std::int64_t record) : target(record) {}
+    WriteAttempt(std::int64_t record, std::function<void()> action,
+                 std::function<bool(const std::string& written)> made = {})
+        : target(record), act(std::move(action)), changed(std::move(made))
+    {
+    }
+
+    std::int64_t target = 0;
+    std::function<void()> act;
+    std::function<bool(const std::string& written)> changed;
+    // For a dialog that reads the record when it opens: the action calls
+    // `makeCase` once the dialog is open, then writes (instead of `act`).
+    std::function<void(const std::function<void()>& makeCase)> actAround;
+};
+
+struct WritePath {
+    const char* name;
+    RefusalTexts refusals;
+    // Makes fresh records (and opens what the user works in) for one case.
+    std::function<WriteAttempt()> prepare;
+};
+
+inline QString ShownTexts(ModuleTestHost& host)
+{
+    QStringList texts;
+    for (const RecordedMessage& m : host.Answers().Messages())
+        texts.append(m.text);
+    return texts.join(QStringLiteral(" | "));
+}
+
+// Runs every path in every case; `after` ends a case (closes its windows).
+inline void RunRefusalTable(ModuleTestHost& host, const std::vector<WritePath>& paths,
+                            const std::function<void()>& after = {})
+{
+    constexpr RecordCase cases[] = {RecordCase::Writable, RecordCase::GroupMember, RecordCase::Locked,
+                                    RecordCase::OtherUser, RecordCase::OtherGroup, RecordCase::Deleted,
+                                    RecordCase::Missing};
+    for (const WritePath& path : paths) {
+        for (const RecordCase c : cases) {
+            SCOPED_TRACE(std::string(path.name) + ", " + RecordCaseName(c));
+            WriteAttempt attempt = path.prepare();
+            if (::testing::Test::HasFatalFailure() || attempt.target == 0 || !(attempt.act || attempt.actAround)) {
+                ADD_FAILURE() << "not prepared";
+                if (after)
+                    after();
+                continue;
+            }
+            std::optional<WriteMark> mark;
+            const auto makeCase = [&] {
+                MakeRecordCase(host, attempt.target, c);
+                host.Answers().Clear();
+                mark.emplace(host);
+            };
+            if (attempt.actAround) {
+                attempt.actAround(makeCase);
+            } else {
+                makeCase();
+                attempt.act();
+            }
+            if (!mark) {
+                ADD_FAILURE() << "the case was never made";
+                if (after)
+                    after();
+                continue;
+            }
+            const std::string written = mark->WrittenSince();
+            const bool changed = attempt.changed ? attempt.changed(written) : !written.empty();
+            const QString shown = ShownTexts(host);
+            if (const char* refusal = path.refusals.For(c)) {
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(refusal))) << "shown: " << shown.toStdString();
+                EXPECT_EQ(written, "") << "a refused write wrote";
+                EXPECT_FALSE(changed) << "a refused change was made";
+            } else {
+                EXPECT_TRUE(changed) << "written: " << written << "; shown: " << shown.toStdString();
+                for (const char* text : {path.refusals.locked, path.refusals.otherOwner, path.refusals.deleted,
+                                         path.refusals.missing}) {
+                    if (text && *text) {
+                        EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << shown.toStdString();
+                    }
+                }
+            }
+            if (after)
+                after();
+        }
+    }
+}
+
+} // namespace zq::test
