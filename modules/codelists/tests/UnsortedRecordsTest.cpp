@@ -364,7 +364,8 @@ TEST_F(UnsortedRecords, AnotherOwnerThatNoLongerResolvesListsNothing)
         Select(QString::fromLatin1(c.name) + (QLatin1String(c.name) == QLatin1String("Me") ? QStringLiteral(" *") : QString()));
         Click(window, IdSearch);
         EXPECT_EQ(host->Answers().LastText(), c.refusal);
-        EXPECT_EQ(grid->Data().RowCount(), c.rows);
+        // A long list shows its first page at once and the rest as it is read.
+        EXPECT_TRUE(WaitFor([&] { return grid->Data().RowCount() == c.rows; })) << grid->Data().RowCount();
     }
 }
 
