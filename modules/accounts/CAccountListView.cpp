@@ -117,10 +117,12 @@ void CAccountListView::ReloadRecord(std::int64_t rID, bool add, bool select)
         return;
     s_AccountListItem* listed = m_listed.Find(rID);
     s_AccountListItem fresh;
-    if (!LoadAccountItem(*facade, rID, fresh) || !LinkOf(rID, listed, fresh.relation)) {
+    s_ObjectRelation2 link;
+    if (!LoadAccountItem(*facade, rID, fresh) || !LinkOf(rID, listed, link)) {
         m_listed.Remove(*m_grid, rID);
         return;
     }
+    fresh.SetLink(std::move(link));
     zq::frames::PutListedRow(
         m_listed, *m_grid, rID, std::move(fresh), add, select,
         [](const s_AccountListItem& held, s_AccountListItem& row) { row.checkState = held.checkState; },
@@ -245,7 +247,7 @@ void CAccountListView::NewAccount(int otype)
     ReloadRecord(account.REG_ID, true, true);
     if (!links.empty())
         if (s_AccountListItem* item = m_listed.Find(account.REG_ID))
-            item->relation = links.front();
+            item->SetLink(links.front());
     s->OpenRecord(account.REG_ID);
 }
 

@@ -172,7 +172,7 @@ void CTabAccountView::OnDirChange()
 bool CTabAccountView::LinkOf(std::int64_t, const s_AccountListItem* listed, s_ObjectRelation2& link)
 {
     // A row keeps the link it was listed through; rows added one by one have none.
-    link = listed ? listed->relation : s_ObjectRelation2 {};
+    link = listed ? listed->Link() : s_ObjectRelation2 {};
     return true;
 }
 
