@@ -146,9 +146,10 @@ std::shared_ptr<zq::frames::ListedRowsHooks<s_KeyedRow>> CCodeListView::ListHook
         return readKey(zq::catalogue::ReadNumber(rs, column), row);
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) {
-        // A record gone since it was listed keeps its row until its notice.
-        if (ReadRecord(row.key) != 0)
-            WriteRow(gridRow, row.key, row.rID, row.mark);
+        // A record gone since it was listed keeps its row, without texts,
+        // until its notice: an edit there is told that it is gone.
+        ReadRecord(row.key);
+        WriteRow(gridRow, row.key, row.rID, row.mark);
     };
     if (keepMarks)
         hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
@@ -219,6 +220,8 @@ void CCodeListView::WriteRow(int row, std::int64_t id, std::int64_t regID, int c
 void CCodeListView::SetRegistrationCells(int row, const s_Registration& reg, int security, int writePermission,
                                          int language)
 {
+    if (reg.ID == 0)
+        return;  // a registration that is gone has no texts
     const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
     if (security >= 0)
         m_grid->SetCell(row, security, texts.rights);
