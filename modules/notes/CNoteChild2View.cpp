@@ -447,7 +447,7 @@ bool CNoteChild2View::onCommand(UINT id)
         OnRefresh();
         return true;
     case zq::frames::CmdNew:
-        ShowNoteFunctionMenu(this, *m_grid, QCursor::pos(), NewNotePopup);
+        ShowNoteFunctionMenu(this, *m_grid, QPoint(-1, -1), NewNotePopup);
         return true;
     case zq::frames::CmdDelete:
         DeleteSelection();

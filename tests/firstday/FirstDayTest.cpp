@@ -9,6 +9,9 @@
 #include "core/CTimestamp.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CFolderTabCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
@@ -116,6 +119,49 @@ void TypeAndSave(QWidget* window, const QString& label, const QString& text)
     WaitUntil([] { return false; }, 100);
 }
 
+// The "Last changed" text a list shows for the record of `table` whose
+// SUBJECT is `subject`: the time the database keeps for the record's latest
+// change (REGISTRATION.DATA_CHANGE), in the date format of the list's column.
+QString LastChangedText(const Installation& installation, const std::string& table, const std::string& subject, int format)
+{
+    const QStringList parts = installation.Query(
+        "SELECT EXTRACT(YEAR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MONTH FROM r.DATA_CHANGE) || ' ' || EXTRACT(DAY FROM r.DATA_CHANGE)"
+        " || ' ' || EXTRACT(HOUR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MINUTE FROM r.DATA_CHANGE) || ' '"
+        " || CAST(TRUNC(EXTRACT(SECOND FROM r.DATA_CHANGE)) AS INTEGER)"
+        " FROM REGISTRATION r JOIN " + table + " t ON t.REG_ID = r.ID WHERE t.SUBJECT = '" + subject + "'");
+    const QStringList t = parts.size() == 1 ? parts.front().split(QLatin1Char(' ')) : QStringList();
+    if (t.size() != 6)
+        return QString();
+    QString text;
+    Timestamp2String(CTimestamp(t[0].toInt(), t[1].toInt(), t[2].toInt(), t[3].toInt(), t[4].toInt(), t[5].toInt()), text, format);
+    return text;
+}
+
+// The row of a list whose Subject is `subject`, once it is listed; -1 when
+// it is not within the time limit.
+int RowWithSubject(const CExtGrid& grid, const QString& subject)
+{
+    int row = -1;
+    WaitUntil([&] { return (row = GridColumn(grid, QStringLiteral("Subject")).indexOf(subject)) >= 0; });
+    return row;
+}
+
+// Clicks the tab of a record window's lower pages as a user clicks it; the
+// page shown with its list, null when there is no such tab.
+QWidget* ShowLowerPage(CRecordSplitFrame* window, const QString& tab)
+{
+    CFolderFrame* lower = window->LowerFolder();
+    CFolderTabCtrl* tabs = lower ? lower->Tabs() : nullptr;
+    for (int i = 0; tabs && i < tabs->GetItemCount(); ++i) {
+        if (Plain(tabs->GetTab(i)->Text()) != tab)
+            continue;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
+        const bool shown = WaitUntil([&] { return tabs->GetCurSel() == i && lower->Page() && FindGrid(lower->Page()); });
+        return shown ? lower->Page() : nullptr;
+    }
+    return nullptr;
+}
+
 const Case Cases[] = {
     {"the program starts on the new installation with the user's language",
      [](FirstDayRun& run) {
@@ -191,19 +237,65 @@ const Case Cases[] = {
              << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
          ASSERT_GE(row, 0);
          // The time the database keeps for the record's latest change, as the list shows times.
-         const QStringList parts = run.installation.Query(
-             "SELECT EXTRACT(YEAR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MONTH FROM r.DATA_CHANGE) || ' ' || EXTRACT(DAY FROM r.DATA_CHANGE)"
-             " || ' ' || EXTRACT(HOUR FROM r.DATA_CHANGE) || ' ' || EXTRACT(MINUTE FROM r.DATA_CHANGE) || ' '"
-             " || CAST(TRUNC(EXTRACT(SECOND FROM r.DATA_CHANGE)) AS INTEGER)"
-             " FROM REGISTRATION r JOIN NOTE n ON n.REG_ID = r.ID WHERE n.SUBJECT = 'Order rye flour'");
-         ASSERT_EQ(parts.size(), 1) << run.desk.Diagnose();
-         const QStringList t = parts.front().split(QLatin1Char(' '));
-         ASSERT_EQ(t.size(), 6);
-         QString expected;
-         Timestamp2String(CTimestamp(t[0].toInt(), t[1].toInt(), t[2].toInt(), t[3].toInt(), t[4].toInt(), t[5].toInt()), expected, 4);
-         EXPECT_FALSE(expected.isEmpty());
+         const QString expected = LastChangedText(run.installation, "NOTE", "Order rye flour", 4);
+         EXPECT_FALSE(expected.isEmpty()) << run.desk.Diagnose();
          EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Last changed")), expected);
          Shot(manager->window(), QStringLiteral("note-manager"));
+     }},
+    {"a task and a note made on a company's Tasks and Notes pages are listed there and by their managers, with Last changed",
+     [](FirstDayRun& run) {
+         auto* company = qobject_cast<CRecordSplitFrame*>(NewAccount(run.desk, QStringLiteral("&Company account")));
+         ASSERT_NE(company, nullptr) << run.desk.Diagnose();
+         TypeAndSave(company, QStringLiteral("Full name"), QStringLiteral("Elm Electrics"));
+         ASSERT_NE(company->LowerFolder(), nullptr) << "the pages of a new company's window are shown";
+         struct Made {
+             const char* page;
+             QStringList kind;   // chosen in the menu that Record > New opens on the page
+             std::string table;
+             QString subject;
+             QString manager;    // its item of the Modules menu
+             int pageFormat;     // the date format of the page's "Last changed"
+         };
+         const Made made[] = {
+             {"Tasks", {QStringLiteral("&Task")}, "TASK", QStringLiteral("Quote the wiring"), QStringLiteral("&Task manager"), 0},
+             {"Notes", {QStringLiteral("&Note")}, "NOTE", QStringLiteral("Wiring offer sent"), QStringLiteral("&Note manager"), 4},
+         };
+         for (const Made& m : made) {
+             SCOPED_TRACE(m.page);
+             QWidget* page = ShowLowerPage(company, QString::fromLatin1(m.page));
+             ASSERT_NE(page, nullptr) << run.desk.Diagnose();
+             const QList<QWidget*> before = run.desk.Windows();
+             ASSERT_TRUE(run.desk.ChooseMenuOf(company, {QStringLiteral("&Record"), QStringLiteral("&New")}, m.kind)) << run.desk.Diagnose();
+             QWidget* record = run.desk.WaitForNewWindow(before);
+             ASSERT_NE(record, nullptr) << run.desk.Diagnose();
+             TypeAndSave(record, QStringLiteral("Subject"), m.subject);
+             ASSERT_EQ(run.installation.Query("SELECT COUNT(*) FROM " + m.table + " WHERE SUBJECT = '" + m.subject.toStdString() + "'"),
+                       QStringList {QStringLiteral("1")})
+                 << run.desk.Diagnose();
+             record->close();
+             // Listed on the page at once, with the time of its change.
+             CExtGrid* grid = FindGrid(page);
+             ASSERT_NE(grid, nullptr);
+             const int row = RowWithSubject(*grid, m.subject);
+             ASSERT_GE(row, 0) << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
+             const QString onPage = LastChangedText(run.installation, m.table, m.subject.toStdString(), m.pageFormat);
+             EXPECT_FALSE(onPage.isEmpty());
+             EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Last changed")), onPage);
+             Shot(company, QStringLiteral("company-") + QString::fromLatin1(m.page).toLower());
+         }
+         company->close();
+         // Each manager, opened from its menu, lists its record by an empty Find.
+         for (const Made& m : made) {
+             SCOPED_TRACE(m.manager.toStdString());
+             ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), m.manager})) << run.desk.Diagnose();
+             QWidget* manager = run.desk.ActiveView();
+             ASSERT_TRUE(WaitUntil([&] { return FindGrid(manager) != nullptr; })) << run.desk.Diagnose();
+             ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find"))) << run.desk.Diagnose();
+             CExtGrid* grid = FindGrid(manager);
+             const int row = RowWithSubject(*grid, m.subject);
+             ASSERT_GE(row, 0) << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString() << run.desk.Diagnose();
+             EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Last changed")), LastChangedText(run.installation, m.table, m.subject.toStdString(), 4));
+         }
      }},
     {"the person form's marital status and country boxes offer the lists of the new database",
      [](FirstDayRun& run) {

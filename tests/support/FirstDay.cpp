@@ -479,9 +479,8 @@ void Desk::WatchDialogs()
     m_watch->start();
 }
 
-QAction* Desk::MenuBarItem(const QString& title)
+QAction* Desk::MenuBarItem(QMenuBar* bar, const QString& title)
 {
-    QMenuBar* bar = MainWindow() ? MainWindow()->menuBar() : nullptr;
     QAction* item = bar ? Item(bar->actions(), title) : nullptr;
     if (!item || !item->isEnabled()) {
         QStringList titles;
@@ -495,9 +494,9 @@ QAction* Desk::MenuBarItem(const QString& title)
     return item;
 }
 
-bool Desk::WalkMenuBar(const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown)
+bool Desk::WalkMenuBar(QMenuBar* bar, const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown)
 {
-    QAction* title = path.isEmpty() ? nullptr : MenuBarItem(path.first());
+    QAction* title = path.isEmpty() ? nullptr : MenuBarItem(bar, path.first());
     if (!title)
         return false;
     CloseAllPopups();
@@ -505,7 +504,6 @@ bool Desk::WalkMenuBar(const QStringList& path, bool readOnly, const QStringList
     walk->path = path.mid(1);
     walk->readOnly = readOnly;
     walk->thenPath = then;
-    QMenuBar* bar = MainWindow()->menuBar();
     QString problem;
     const bool ok = RunWalk(walk, [bar, title] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center()); },
                             problem);
@@ -519,16 +517,21 @@ bool Desk::WalkMenuBar(const QStringList& path, bool readOnly, const QStringList
 QStringList Desk::MenuTexts(const QStringList& path)
 {
     QStringList shown;
-    const bool read = WalkMenuBar(path, true, {}, &shown);
+    const bool read = WalkMenuBar(MainWindow() ? MainWindow()->menuBar() : nullptr, path, true, {}, &shown);
     CloseAllPopups();
     return read ? shown : QStringList();
 }
 
 bool Desk::ChooseMenu(const QStringList& path, const QStringList& thenPopup)
 {
-    if (path.size() < 2)
+    return ChooseMenuOf(MainWindow(), path, thenPopup);
+}
+
+bool Desk::ChooseMenuOf(QMainWindow* window, const QStringList& path, const QStringList& thenPopup)
+{
+    if (!window || path.size() < 2)
         return false;
-    const bool chosen = WalkMenuBar(path, false, thenPopup, nullptr);
+    const bool chosen = WalkMenuBar(window->menuBar(), path, false, thenPopup, nullptr);
     CloseAllPopups();
     WaitUntil([] { return false; }, 20);  // what the command posted
     return chosen;

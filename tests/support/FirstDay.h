@@ -42,6 +42,8 @@ class CZqDesk;
 class QAbstractButton;
 class QAction;
 class QDialog;
+class QMainWindow;
+class QMenuBar;
 class QTimer;
 class QWidget;
 
@@ -125,6 +127,9 @@ public:
     // disabled. `thenPopup` is picked in the menu the command opens in turn
     // (Record > New asks which kind of record).
     bool ChooseMenu(const QStringList& path, const QStringList& thenPopup = {});
+    // The same on the menu bar of another window of the program (a record
+    // window's own menus).
+    bool ChooseMenuOf(QMainWindow* window, const QStringList& path, const QStringList& thenPopup = {});
     // The view of the active MDI child of the main window; null when none.
     QWidget* ActiveView() const;
     // The top-level windows shown now (record windows, dialogs left open).
@@ -134,8 +139,8 @@ public:
 
 private:
     void WatchDialogs();
-    QAction* MenuBarItem(const QString& title);
-    bool WalkMenuBar(const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown);
+    QAction* MenuBarItem(QMenuBar* bar, const QString& title);
+    bool WalkMenuBar(QMenuBar* bar, const QStringList& path, bool readOnly, const QStringList& then, QStringList* shown);
     void Note(const QString& text) const;
 
     const Installation& m_installation;

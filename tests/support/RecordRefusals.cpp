@@ -27,6 +27,20 @@ void SeedMember(zq::fb::FbSession& s, std::int64_t id, const std::string& user, 
               + " FROM RDB$DATABASE");
 }
 
+// The account's registration and row, on a session or through the host.
+std::string AccountRegistration(std::int64_t rID, int kind)
+{
+    return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, UMASK, "
+           "\"TYPE\") SELECT " + Str(rID) + ", '9" + Str(rID) + "', 'ACCOUNT', 1021, DB_ID, " + std::to_string(kind)
+        + ", 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010";
+}
+
+std::string AccountRow(std::int64_t rID, const std::string& name)
+{
+    return "INSERT INTO ACCOUNT (ID, REG_ID, NAME, SET0) VALUES (" + Str(rID + 500000) + ", " + Str(rID) + ", '" + name
+        + "', 0)";
+}
+
 } // namespace
 
 const char* RecordCaseName(RecordCase c)
@@ -62,6 +76,32 @@ void SeedStranger(zq::fb::FbSession& s)
     // The stranger administers the database: the one logged in is an ordinary
     // user, to whom another's owner is no more open than his data.
     s.execute("UPDATE AOPTION SET \"VALUE\" = 'STRANGER' WHERE NAME = 'DBADMIN'");
+}
+
+void SeedHandedUser(zq::fb::FbSession& s, std::int64_t user, std::int64_t account)
+{
+    s.execute(AccountRegistration(account, 2));
+    s.execute(AccountRow(account, "Hanna Handed"));
+    s.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK, ACCOUNT_RID) SELECT " + Str(user)
+              + ", 0, 'HANNA', 'third user', 0, DB_ID, 1, '9" + Str(account) + "' FROM ABASE WHERE ID = 1010");
+}
+
+void AddOwnAccount(ModuleTestHost& host, std::int64_t rID, const std::string& name, int kind)
+{
+    host.Execute(AccountRegistration(rID, kind));
+    host.Execute(AccountRow(rID, name));
+    UpdateCacheNow(host.Facade());
+}
+
+void LinkRecords(ModuleTestHost& host, std::int64_t rID, std::int64_t linkRID, std::int64_t relIndex)
+{
+    s_ObjectRelation2 link;
+    link.REG_ID = rID;
+    link.LINK_REG_ID = linkRID;
+    link.REL_INDEX = relIndex;
+    if (host.Facade().m_tabObjectRelation2.Add(host.Database(), &link) != 0)
+        throw std::runtime_error("LinkRecords: " + Str(rID) + " to " + Str(linkRID) + " not linked");
+    UpdateCacheNow(host.Facade());
 }
 
 void MakeRecordCase(ModuleTestHost& host, std::int64_t rID, RecordCase c)

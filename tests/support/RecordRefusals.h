@@ -1,7 +1,8 @@
 // Records the user may not change, for the refusal tables of the module
 // tests: the cases, a second user with a group the current user is not in
-// (and one he is in), a record put into a case as another client would do it,
-// and a mark of the database's journal that tells what was written since.
+// (and one he is in), a third user the owner boxes hand records to, the
+// accounts and links the records hang on, a record put into a case as another
+// client would do it, and a mark of the database's journal that tells what was written since.
 //
 //   options.seed = [](zq::fb::FbSession& s) { zq::test::SeedStranger(s); ... };
 //   ...
@@ -48,6 +49,17 @@ inline constexpr std::int64_t SharedGroup = 890012;
 
 // Adds them; for ModuleHostOptions::seed.
 void SeedStranger(zq::fb::FbSession& s);
+
+// A third user ("HANNA") with an account of his own, `account` (a person
+// of the first user, see AddOwnAccount): the owner boxes hand records to him.
+// For ModuleHostOptions::seed.
+void SeedHandedUser(zq::fb::FbSession& s, std::int64_t user, std::int64_t account);
+
+// An account of the first user, unlocked: REGISTRATION `rID` with REG_ID
+// "9<rID>", ACCOUNT row rID + 500000; `kind` 2 a person, 4 a group.
+void AddOwnAccount(ModuleTestHost& host, std::int64_t rID, const std::string& name, int kind = 2);
+// Links `rID` to `linkRID` under the relation index, as a module's page does.
+void LinkRecords(ModuleTestHost& host, std::int64_t rID, std::int64_t linkRID, std::int64_t relIndex);
 
 // Puts the record into the case on a session of its own (another client),
 // then refreshes the host's caches as the watchdog would.

@@ -9,10 +9,33 @@
 #include "ui/frames/CRecordSelectDlg2.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/DragRecords.h"
+#include "platform/qtlayer/ClipFormats.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QRadioButton>
 
+#include <memory>
+
 namespace zq::test {
+
+void DropRecord(CExtGrid& grid, const QString& rid, int table, const QString& from, std::int64_t relIndex)
+{
+    auto data = std::make_unique<QMimeData>();
+    const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
+    data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
+    data->setData(mime(zq::grid::DragFormatRidInfo()), zq::grid::BuildRidInfo(from, rid, table, relIndex, 0, 1, 1));
+    const bool move = !from.isEmpty();
+    const Qt::DropAction action = move ? Qt::MoveAction : Qt::CopyAction;
+    const Qt::KeyboardModifiers keys = move ? Qt::ShiftModifier : Qt::NoModifier;
+    QDragEnterEvent enter(QPoint(5, 5), action, data.get(), Qt::LeftButton, keys);
+    QApplication::sendEvent(grid.viewport(), &enter);
+    QDropEvent dropped(QPoint(5, 5), action, data.get(), Qt::LeftButton, keys);
+    QApplication::sendEvent(grid.viewport(), &dropped);
+}
 
 QWidget* OpenRecordView(ModuleTestHost& host, std::int64_t rID, const QString& name, int pageID)
 {

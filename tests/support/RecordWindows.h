@@ -6,9 +6,16 @@
 
 #include <cstdint>
 
+class CExtGrid;
+
 namespace zq::test {
 
 class ModuleTestHost;
+
+// Drops the record `rid` (a registration's REG_ID) of the table on the grid,
+// as a drag from another list does; with `from` (the REG_ID of the record it
+// is linked to under `relIndex`) it is moved out of that one (Shift held).
+void DropRecord(CExtGrid& grid, const QString& rid, int table, const QString& from = {}, std::int64_t relIndex = 0);
 
 // Opens the record's window (OpenRecord, as a module does), shows the page
 // `pageID` of its upper or lower folder when given (the lower area opened

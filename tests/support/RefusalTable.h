@@ -8,16 +8,26 @@
 //        [&] { ...make the records, open the window...; return zq::test::WriteAttempt {note.REG_ID, [&] {...}}; }},
 //   };
 //   zq::test::RunRefusalTable(host, paths);
+//
+// The refusal texts the host's record windows share, and the writes every
+// record form has (save, owner box), are here; a module's test keeps only its
+// own paths.
 #pragma once
 
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordRefusals.h"
+#include "tests/support/RecordWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+class CExtGrid;
+class CRecordFormView;
+class QWidget;
+
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +75,60 @@ struct WriteAttempt {
     // For a dialog that reads the record when it opens: the action calls
     // `makeCase` once the dialog is open, then writes (instead of `act`).
     std::function<void(const std::function<void()>& makeCase)> actAround;
+};
+
+// The host's texts: the record form's save, its owner box, the shared rights
+// check of a module, the batch run that removes or drops records, and the
+// removal from the record a link belongs to.
+inline constexpr RefusalTexts FormSaveRefusals {"The record is locked. The changes are not saved.",
+                                                "You may not change this record. The changes are not saved.",
+                                                "The record is marked deleted. The changes are not saved.",
+                                                "This record no longer exists !"};
+inline constexpr RefusalTexts OwnerBoxRefusals {nullptr, "You may not change the owner of this record: access denied",
+                                                "Record is marked deleted", "This record no longer exists !"};
+inline constexpr RefusalTexts AccessRefusals {"Access denied", "Access denied", "Record is marked deleted",
+                                              "This record no longer exists !"};
+inline constexpr RefusalTexts BatchRefusals {"ERROR: Access denied", "ERROR: Access denied",
+                                             "ERROR: Record is marked deleted", "ERROR: Record no longer exists"};
+inline constexpr RefusalTexts RemovalRefusals {"Access denied: the record", "Access denied: the record",
+                                               "Record is marked deleted", "no longer exists"};
+
+// The form's save after the user typed into the control (a line or a text);
+// not prepared when the form is missing or typing did not change it.
+WriteAttempt SaveAttempt(CRecordFormView* form, std::int64_t rID, int control);
+// A click on the form's owner box, which must be enabled and clear; the
+// change is made when the box is ticked or the form holds a change.
+WriteAttempt OwnerBoxAttempt(CRecordFormView* form, std::int64_t rID, int box);
+// Ends a case: closes the record windows (edits a refusal kept are dropped)
+// and the other windows given, which it sets to null.
+void CloseRecordWindows(ModuleTestHost& host, std::initializer_list<QWidget**> others = {});
+
+// The fixture of a module's refusal table: the host (options with
+// SeedStranger in their seed), the record dialogs answered, fresh accounts of
+// the first user, and the grid the current path works in.
+class RefusalTableTest : public ::testing::Test
+{
+protected:
+    RefusalTableTest(ModuleHostOptions options, std::int64_t firstAccount)
+        : host(std::move(options)), m_next(firstAccount)
+    {
+    }
+    void SetUp() override { ASSERT_TRUE(host.Start()) << host.Error().toStdString(); }
+
+    // A new account of the first user (2 a person, 4 a group); its rID.
+    std::int64_t NewAccount(int kind = 2)
+    {
+        const std::int64_t rID = ++m_next;
+        AddOwnAccount(host, rID, "Account " + std::to_string(rID), kind);
+        return rID;
+    }
+
+    ModuleTestHost host;
+    RecordDialogAnswers dialogs;
+    CExtGrid* grid = nullptr;
+
+private:
+    std::int64_t m_next;
 };
 
 struct WritePath {

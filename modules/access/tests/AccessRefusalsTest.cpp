@@ -54,18 +54,6 @@ ModuleHostOptions Options(bool administrator)
     return o;
 }
 
-void PressOk(QDialog* dialog)
-{
-    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                button->click();
-                return;
-            }
-    if (auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, IDOK)))
-        ok->click();
-}
-
 struct AdminPath {
     const char* name;
     // Opens what the user works in; the action that writes.
@@ -123,7 +111,7 @@ TEST(AccessRefusals, EveryWriteIsTheAdministratorsAlone)
              return [&] {
                  zq::test::whenModal([](QDialog* dialog) {
                      zq::test::typeInto(zq::win::dlgItem(dialog, 1427), QStringLiteral("ZQT_NEW"));
-                     PressOk(dialog);
+                     zq::test::pressOk(dialog);
                  });
                  list.Command(zq::frames::CmdNew);
              };

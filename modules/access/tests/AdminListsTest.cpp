@@ -36,18 +36,6 @@ using zq::test::ModuleTestHost;
 constexpr int GroupList = 43501, DatabaseList = 43502, OptionList = 43503, DatabaseShortList = 43504;
 constexpr std::int64_t Sales = 951001, Remote = 952001;
 
-void PressOk(QDialog* dialog)
-{
-    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                button->click();
-                return;
-            }
-    if (auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, IDOK)))
-        ok->click();
-}
-
 
 ModuleHostOptions Options(bool administrator = true)
 {
@@ -211,9 +199,9 @@ TEST_F(AdminLists, NewDatabaseAgainAfterARefusedNumberAndARefusedDelete)
             shown << qobject_cast<QLineEdit*>(zq::win::dlgItem(again, 11294))->text()
                   << qobject_cast<QLineEdit*>(zq::win::dlgItem(again, 11295))->text();
             zq::test::typeInto(zq::win::dlgItem(again, 11294), QStringLiteral("12"));
-            PressOk(again);
+            zq::test::pressOk(again);
         });
-        PressOk(first);
+        zq::test::pressOk(first);
     });
     bases.Command(zq::frames::CmdNew);
     EXPECT_EQ(shown, (QStringList {QStringLiteral("1"), QStringLiteral("Twin")}));
@@ -270,7 +258,7 @@ TEST_F(AdminLists, OptionsNewEditAndFind)
     // New: the name from the new-record dialog, empty value and note.
     zq::test::whenModal([](QDialog* dialog) {
         zq::test::typeInto(zq::win::dlgItem(dialog, 1427), QStringLiteral("ZQT_OPTION"));
-        PressOk(dialog);
+        zq::test::pressOk(dialog);
     });
     options.Command(zq::frames::CmdNew);
     const std::int64_t id = Number(QStringLiteral("SELECT ID FROM AOPTION WHERE NAME = 'ZQT_OPTION'"));

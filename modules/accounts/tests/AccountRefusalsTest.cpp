@@ -6,35 +6,24 @@
 // (tests/support/RefusalTable.h).
 #include "AccountsTestSupport.h"
 
-#include "tests/support/RecordRefusals.h"
-#include "tests/support/RecordWindows.h"
 #include "tests/support/RefusalTable.h"
 
 #include "moduletables/CDAOTabGeographicClassification.h"
 
 #include "core/CMultiString.h"
 #include "facade/CDynDatabase.h"
-#include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
-#include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
-#include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
-#include "ui/grid/DragRecords.h"
 
-#include <QApplication>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QDialog>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include <memory>
 
 namespace {
 
@@ -49,53 +38,30 @@ constexpr unsigned NewPerson = 41512, AddExisting = 33062;
 constexpr int NoteColumn = 8, CodeColumn = 9, CodeNameColumn = 5, DescriptionColumn = 5, GeoNameColumn = 1;
 constexpr std::int64_t Members = 10405;
 
-constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
-                                 "You may not change this record. The changes are not saved.",
-                                 "The record is marked deleted. The changes are not saved.",
-                                 "This record no longer exists !"};
 // The module's own texts of the rights rule.
 constexpr RefusalTexts Group {"The record is locked.", "You may not change this record.", "The record is marked deleted.",
                               "This record no longer exists !"};
-constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
-                              "ERROR: Record no longer exists"};
-constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
-                                "no longer exists"};
 // Geographic records have no owner: the database's grant on the table decides.
 constexpr RefusalTexts Unowned {nullptr, nullptr, "The record is marked deleted.", "This record no longer exists !"};
 
-class AccountRefusals : public ::testing::Test
+class AccountRefusals : public zq::test::RefusalTableTest
 {
 protected:
-    AccountRefusals() : host(AccountsOptions(zq::test::ModuleHostOptions::Database::Embedded, zq::test::SeedStranger)) {}
+    AccountRefusals()
+        : RefusalTableTest(AccountsOptions(zq::test::ModuleHostOptions::Database::Embedded, zq::test::SeedStranger),
+                           7800000)
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+        RefusalTableTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const QVariant limit(100);
         host.Services()->SetOption(u"gridmax", &limit);
     }
 
-    // An account of the kind (2 person, 4 group) of the first user; its rID.
-    std::int64_t NewAccount(int kind)
-    {
-        const std::int64_t rID = ++next;
-        host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, "
-                     "OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '9" + std::to_string(rID)
-                     + "', 'ACCOUNT', 1021, DB_ID, " + std::to_string(kind)
-                     + ", 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
-        host.Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, SET0) VALUES (" + std::to_string(rID + 500000) + ", "
-                     + std::to_string(rID) + ", 'Account " + std::to_string(rID) + "', 0)");
-        UpdateCacheNow(host.Facade());
-        return rID;
-    }
-    void Member(std::int64_t group, std::int64_t member)
-    {
-        s_ObjectRelation2 link;
-        link.REG_ID = group;
-        link.LINK_REG_ID = member;
-        link.REL_INDEX = Members;
-        EXPECT_EQ(host.Facade().m_tabObjectRelation2.Add(host.Database(), &link), 0);
-        UpdateCacheNow(host.Facade());
-    }
+    void Member(std::int64_t group, std::int64_t member) { zq::test::LinkRecords(host, group, member, Members); }
     QWidget* OpenPage(std::int64_t group)
     {
         page = zq::test::OpenRecordView(host, group, QStringLiteral("accountsPage"), AccountsPage);
@@ -126,19 +92,8 @@ protected:
     // that group's page (Shift held).
     void Drop(std::int64_t account, std::int64_t source = 0)
     {
-        const QString rid = QStringLiteral("9%1").arg(account);
-        const QString from = source ? QStringLiteral("9%1").arg(source) : QString();
-        auto data = std::make_unique<QMimeData>();
-        const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
-        data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
-        data->setData(mime(zq::grid::DragFormatRidInfo()),
-                      zq::grid::BuildRidInfo(from, rid, 104, source ? Members : 0, 0, 1, 1));
-        const Qt::DropAction action = source ? Qt::MoveAction : Qt::CopyAction;
-        const Qt::KeyboardModifiers keys = source ? Qt::ShiftModifier : Qt::NoModifier;
-        QDragEnterEvent enter(QPoint(10, 10), action, data.get(), Qt::LeftButton, keys);
-        QApplication::sendEvent(grid->viewport(), &enter);
-        QDropEvent dropped(QPoint(10, 10), action, data.get(), Qt::LeftButton, keys);
-        QApplication::sendEvent(grid->viewport(), &dropped);
+        zq::test::DropRecord(*grid, QStringLiteral("9%1").arg(account), 104,
+                             source ? QStringLiteral("9%1").arg(source) : QString(), source ? Members : 0);
     }
     // The code list of the geographic classification opened as the edition
     // asks for it, the place found by its code: the list's view and row.
@@ -173,40 +128,19 @@ protected:
         UpdateCacheNow(host.Facade());
         return row;
     }
-    void CloseWindows()
-    {
-        host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
-        zq::host::views::ViewWindows().CloseAllRecords();
-        host.Answers().SetAnswer(IDOK);
-        if (list) {
-            list->close();
-            list = nullptr;
-        }
-        zq::test::Pump(5);
-    }
-
-    zq::test::ModuleTestHost host;
-    zq::test::RecordDialogAnswers dialogs;
     QWidget* page = nullptr;
     QWidget* list = nullptr;
-    CExtGrid* grid = nullptr;
-    std::int64_t next = 7800000;
 };
 
 TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
 {
-    CRecordFormView* form = nullptr;
     const std::vector<WritePath> paths = {
-        {"save the person form", FormSave,
+        {"save the person form", zq::test::FormSaveRefusals,
          [&] {
              const std::int64_t person = NewAccount(2);
-             form = zq::test::OpenRecordView<CRecordFormView>(host, person, QStringLiteral("personAccountForm"));
-             auto* name = form ? qobject_cast<QLineEdit*>(zq::win::dlgItem(form, FullName)) : nullptr;
-             if (name)
-                 name->setText(QStringLiteral("Renamed Person"));
-             if (!form || !form->IsModified())
-                 return WriteAttempt {};
-             return WriteAttempt {person, [&] { form->onCommand(zq::frames::CmdSave); }};
+             return zq::test::SaveAttempt(
+                 zq::test::OpenRecordView<CRecordFormView>(host, person, QStringLiteral("personAccountForm")), person,
+                 FullName);
          }},
         {"new member of a group (its page)", Group,
          [&] {
@@ -225,12 +159,12 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              dialogs.Choose(person);
              return WriteAttempt {OpenPage(group) ? person : 0, [&] { Command(AddExisting); }};
          }},
-        {"remove a member (the member)", Batch,
+        {"remove a member (the member)", zq::test::BatchRefusals,
          [&] {
              const auto [group, member] = PageWithMember();
              return WriteAttempt {member, [&] { Command(zq::frames::CmdDelete); }};
          }},
-        {"remove a member (the group)", Removal,
+        {"remove a member (the group)", zq::test::RemovalRefusals,
          [&] {
              const auto [group, member] = PageWithMember();
              return WriteAttempt {member ? group : 0, [&] { Command(zq::frames::CmdDelete); }};
@@ -308,7 +242,7 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                                   [&, view, row] { EditCell(view, row, DescriptionColumn, QStringLiteral("far away")); }};
          }},
     };
-    zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
+    zq::test::RunRefusalTable(host, paths, [&] { zq::test::CloseRecordWindows(host, {&list}); });
 }
 
 } // namespace

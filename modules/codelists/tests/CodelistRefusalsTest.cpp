@@ -17,7 +17,6 @@
 #include "core/CMultiString.h"
 #include "core/TextUtil.h"
 #include "facade/CDynDatabase.h"
-#include "host/views/CDynViewWindows.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -77,18 +76,6 @@ template <class W = QWidget>
 W* Item(QWidget* root, int id)
 {
     return root ? qobject_cast<W*>(zq::win::dlgItem(root, id)) : nullptr;
-}
-
-void PressOk(QDialog* dialog)
-{
-    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                button->click();
-                return;
-            }
-    if (auto* ok = Item<QPushButton>(dialog, 1))
-        ok->click();
 }
 
 class CodelistRefusals : public ::testing::Test
@@ -182,17 +169,7 @@ protected:
         UpdateCacheNow(F());
         return t;
     }
-    void CloseWindows()
-    {
-        host->Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
-        zq::host::views::ViewWindows().CloseAllRecords();
-        host->Answers().SetAnswer(IDOK);
-        if (list) {
-            list->close();
-            list = nullptr;
-        }
-        zq::test::Pump(5);
-    }
+    void CloseWindows() { zq::test::CloseRecordWindows(*host, {&list}); }
 
     std::unique_ptr<zq::test::ModuleTestHost> host;
     QWidget* list = nullptr;
@@ -299,7 +276,7 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                  zq::test::whenModal([&](QDialog* d) {
                      makeCase();
                      Item<QPlainTextEdit>(d, IdDescription)->setPlainText(QStringLiteral("changed"));
-                     PressOk(d);
+                     zq::test::pressOk(d);
                      if (d->isVisible())
                          d->reject();
                  });
@@ -324,7 +301,7 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              attempt.actAround = [shares](const std::function<void()>& makeCase) {
                  zq::test::whenModal([&](QDialog* d) {
                      makeCase();
-                     PressOk(d);
+                     zq::test::pressOk(d);
                      if (d->isVisible())
                          d->reject();
                  });

@@ -98,13 +98,8 @@ bool Bold(QTreeWidgetItem* item) { return item && item->font(0).bold(); }
 
 void PressOk(QDialog* dialog)
 {
-    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                button->click();
-                return;
-            }
-    ADD_FAILURE() << "no OK button";
+    if (!zq::test::pressAccept(dialog))
+        ADD_FAILURE() << "no OK button";
 }
 
 QStringList Texts(QListWidget* list, bool selectedOnly = false)

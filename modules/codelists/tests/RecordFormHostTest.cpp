@@ -12,6 +12,7 @@
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
@@ -144,12 +145,8 @@ private:
 // handler runs); fails the test when there is none.
 void PressOk(QDialog& dialog)
 {
-    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                button->click();
-                return;
-            }
+    if (zq::test::pressAccept(&dialog))
+        return;
     ADD_FAILURE() << "no OK button in " << dialog.metaObject()->className();
     dialog.reject();
 }

@@ -11,7 +11,6 @@
 #include "tests/support/RefusalTable.h"
 
 #include "core/CIniFile.h"
-#include "host/views/CDynViewWindows.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/CRelFormView.h"
@@ -102,13 +101,7 @@ protected:
         QDropEvent dropped(QPoint(5, 5), actions, data.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(grid->viewport(), &dropped);
     }
-    void CloseWindows()
-    {
-        host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
-        zq::host::views::ViewWindows().CloseAllRecords();
-        host.Answers().SetAnswer(IDOK);
-        zq::test::Pump(5);
-    }
+    void CloseWindows() { zq::test::CloseRecordWindows(host); }
 
     // The file manager with `folder` the one root of its tree, chosen.
     CRelFormView* OpenManager(std::int64_t folder)

@@ -245,25 +245,28 @@ TEST_F(MailCommands, SyncReportsABadMessageAndCancelStopsBeforeTheNext)
     EXPECT_TRUE(host.Logged(QStringLiteral("ERROR: Message '%1' in folder 'Inbox' cannot be read: the file is empty\r\n"
                                            "Continue with next message ?").arg(bad.key)));
 
-    // Cancel pressed while the first message is handled stops before the second.
+    // Cancel pressed once the first message is handled (marked unread on the
+    // disk) stops before the second. The press waits for that mark, not for
+    // the progress text: the text shows while the message is still read, and
+    // a press then would stop in the middle of the first.
     client.setUnread(good, false);
     host.Answers().SetAnswer(IDOK);
     AcceptAllInPicker();
+    bool pressed = false;
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         QWidget* progress = ProgressDialog();
-        if (!progress)
+        if (!progress || !client.isUnread(good))
             return;
-        auto* text = qobject_cast<QLabel*>(zq::win::dlgItem(progress, 10000));
-        if (text && text->text() == u"Processing message 1 / 3") {
-            qobject_cast<QPushButton*>(zq::win::dlgItem(progress, 2))->click();
-            press.stop();
-        }
+        qobject_cast<QPushButton*>(zq::win::dlgItem(progress, 2))->click();
+        pressed = true;
+        press.stop();
     });
     press.start(0);
     host.ClearLog();
     RunFunction(host, nullptr, Sync, DYNPLACE_MENU, 0);
     press.stop();
+    EXPECT_TRUE(pressed) << "the window was not served after the first message";
     EXPECT_TRUE(client.isUnread(good));
     EXPECT_FALSE(client.isUnread(last));
     EXPECT_FALSE(host.Logged(QStringLiteral("ERROR: Message"))) << "the second message was never read";

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -547,20 +548,29 @@ TEST_F(MailImportDialog, TheCommandsOpenADialogOverWhatTheyRead)
     EXPECT_EQ(Import({report, report}), nullptr);
     EXPECT_TRUE(ImportDialogs().empty());
 
-    // Cancel in the progress dialog while the third is read: the first two.
+    // Cancel in the progress dialog once the second is read: the first two.
+    // The press waits for the second message to be opened (the last point
+    // where reading a plain note asks for Cancel), not for the progress
+    // text, which shows while the message may still be stopped.
+    const auto opened = [&] {
+        return std::count_if(store->calls.begin(), store->calls.end(), [](const QString& c) { return c.startsWith(u"open "); });
+    };
+    const auto openedBefore = opened();
+    bool pressed = false;
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         QWidget* progress = ProgressDialog();
-        auto* text = progress ? qobject_cast<QLabel*>(zq::win::dlgItem(progress, 10000)) : nullptr;
-        if (text && text->text() == u"Processing message 2 / 5") {
-            Press(progress, IDCANCEL);
-            press.stop();
-        }
+        if (!progress || opened() - openedBefore < 2)
+            return;
+        Press(progress, IDCANCEL);
+        pressed = true;
+        press.stop();
     });
     press.start(0);
     dialog = Import({FakeMail::Note(QStringLiteral("C1")), FakeMail::Note(QStringLiteral("C2")), FakeMail::Note(QStringLiteral("C3")),
                      FakeMail::Note(QStringLiteral("C4")), FakeMail::Note(QStringLiteral("C5"))});
     press.stop();
+    EXPECT_TRUE(pressed) << "the window was not served after the second message";
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(DialogText(dialog, Position), QStringLiteral("1 / 2"));
     delete dialog;

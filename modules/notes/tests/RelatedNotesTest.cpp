@@ -19,6 +19,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/RecordDropTarget.h"
 
+#include <QCursor>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -261,6 +262,20 @@ TEST_F(RelatedNotesPane, NewNotesAreLinkedByTheParentsKindAndTheUsersAccount)
         EXPECT_EQ(Links(rID, own, c.index), c.userLinked ? 1 : 0);
         EXPECT_NE(host.Services()->GetRecordWindow(rID), nullptr) << "the note's window opens";
     }
+}
+
+// New from the record window (its menu, Ctrl+N, its toolbar) offers the
+// kinds of note wherever the mouse is, not only over a row of the list.
+TEST_F(RelatedNotesPane, NewOffersTheKindsWhereverTheMouseIs)
+{
+    ASSERT_TRUE(Open());
+    QCursor::setPos(view->window()->geometry().topLeft() - QPoint(20, 20));
+    const int before = grid->Data().RowCount();
+    ChooseInMenus({QStringLiteral("&Note")});
+    ASSERT_TRUE(Command(view, zq::frames::CmdNew));
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == before + 1; }));
+    const std::int64_t rID = grid->Data().GetRow(grid->GetCurRow()).rID;
+    EXPECT_EQ(Links(rID, Anna, Plain), 1);
 }
 
 TEST_F(RelatedNotesPane, AddExistingLinksAndDeleteRunsTheUnlink)

@@ -84,6 +84,15 @@ CExtGrid* GridOf(QWidget* view)
     return view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
 }
 
+OpenedList OpenList(zq::test::ModuleTestHost& host, int viewID, const char* objectName)
+{
+    OpenedList list;
+    list.window = host.OpenView(viewID);
+    list.view = ViewIn(list.window, objectName);
+    list.grid = GridOf(list.view);
+    return list;
+}
+
 zq::win::LRESULT Send(QWidget* view, zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(view), msg, wParam, lParam);

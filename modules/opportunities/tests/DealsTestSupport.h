@@ -55,6 +55,14 @@ void SetGridMax(zq::test::ModuleTestHost& host, int rows);
 // The view inside an opened view window (by its object name) and its grid.
 QWidget* ViewIn(QWidget* window, const char* objectName);
 CExtGrid* GridOf(QWidget* view);
+// A list view opened in a window of the host: the window, the view named
+// `objectName` in it and the view's grid, null where missing.
+struct OpenedList {
+    QWidget* window = nullptr;
+    QWidget* view = nullptr;
+    CExtGrid* grid = nullptr;
+};
+OpenedList OpenList(zq::test::ModuleTestHost& host, int viewID, const char* objectName);
 // A command as a menu sends it; the view's answer.
 zq::win::LRESULT Command(QWidget* view, unsigned id);
 zq::win::LRESULT Send(QWidget* view, zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam);

@@ -54,12 +54,11 @@ protected:
     // Opens the manager; its view and grid.
     void Open()
     {
-        QWidget* window = host.OpenView(ManagerView);
-        ASSERT_NE(window, nullptr);
-        view = ViewIn(window, "opportunityManager");
-        ASSERT_NE(view, nullptr);
-        grid = GridOf(view);
-        ASSERT_NE(grid, nullptr);
+        const OpenedList list = OpenList(host, ManagerView, "opportunityManager");
+        // No grid without the window and its view.
+        ASSERT_NE(list.grid, nullptr) << "window " << list.window << ", view " << list.view;
+        view = list.view;
+        grid = list.grid;
     }
 
     // Types the text, chooses the column and presses "&Find".

@@ -6,21 +6,13 @@
 // (tests/support/RefusalTable.h).
 #include "DealsTestSupport.h"
 
-#include "tests/support/RecordRefusals.h"
-#include "tests/support/RecordWindows.h"
 #include "tests/support/RefusalTable.h"
+#include "tests/support/GridCells.h"
 
 #include "facade/CDynDatabase.h"
-#include "host/views/CDynViewWindows.h"
-#include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,14 +28,6 @@ enum { ColCheck = 0, ColName = 4 };
 // A third user with an account of his own: the owner box hands records to him.
 constexpr std::int64_t Handed = 77050, HandedAccount = 77051;
 
-constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
-                                 "You may not change this record. The changes are not saved.",
-                                 "The record is marked deleted. The changes are not saved.",
-                                 "This record no longer exists !"};
-constexpr RefusalTexts OwnerBox {nullptr, "You may not change the owner of this record: access denied",
-                                 "Record is marked deleted", "This record no longer exists !"};
-constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
-                              "ERROR: Record no longer exists"};
 // The account is the new opportunity's client by its row ID, not by a link:
 // only an account that is gone or marked deleted is refused.
 constexpr RefusalTexts Client {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !"};
@@ -53,9 +37,7 @@ constexpr RefusalTexts Unowned {nullptr, nullptr, "Record is marked deleted", "T
 void Seed(zq::fb::FbSession& s)
 {
     zq::test::SeedStranger(s);
-    s.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK, ACCOUNT_RID) SELECT "
-              + std::to_string(Handed) + ", 0, 'HANNA', 'third user', 0, DB_ID, 1, '9" + std::to_string(HandedAccount)
-              + "' FROM ABASE WHERE ID = 1010");
+    zq::test::SeedHandedUser(s, Handed, HandedAccount);
 }
 
 zq::test::ModuleHostOptions Options()
@@ -65,22 +47,11 @@ zq::test::ModuleHostOptions Options()
     return o;
 }
 
-class OpportunityRefusals : public ::testing::Test
+class OpportunityRefusals : public zq::test::RefusalTableTest
 {
 protected:
-    OpportunityRefusals() : host(Options()) {}
-    void SetUp() override
-    {
-        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        AddPersonAccount(host, HandedAccount, "Hanna Handed");
-    }
+    OpportunityRefusals() : RefusalTableTest(Options(), 7700000) {}
 
-    std::int64_t NewAccount()
-    {
-        const std::int64_t rID = ++next;
-        AddPersonAccount(host, rID, "Account " + std::to_string(rID));
-        return rID;
-    }
     s_Opportunity NewOpportunityRow(std::int64_t client = 0, std::int64_t responsible = 0)
     {
         s_Opportunity row;
@@ -101,76 +72,29 @@ protected:
         grid = pane ? GridOf(pane) : nullptr;
         return grid ? pane : nullptr;
     }
-    bool EditCell(std::int64_t id, const QString& text)
-    {
-        const int row = grid->Data().FindRow(id);
-        if (row < 0)
-            return false;
-        grid->BeginEdit(row + 1, grid->Column(ColName).position + 1, false, grid->CtrlId(), zq::grid::EditByEnter);
-        // Multi-line cells get a plain text editor, the others a line.
-        if (auto* line = qobject_cast<QLineEdit*>(grid->Editor()))
-            line->setText(text);
-        else if (auto* plain = qobject_cast<QPlainTextEdit*>(grid->Editor()))
-            plain->setPlainText(text);
-        else
-            return false;
-        grid->EndEdit();
-        grid->CancelEdit();  // an editor a refusal left open
-        return true;
-    }
-    void CloseWindows()
-    {
-        host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
-        zq::host::views::ViewWindows().CloseAllRecords();
-        host.Answers().SetAnswer(IDOK);
-        if (classes) {
-            classes->close();
-            classes = nullptr;
-        }
-        zq::test::Pump(5);
-    }
-
-    zq::test::ModuleTestHost host;
-    zq::test::RecordDialogAnswers dialogs;
     QWidget* pane = nullptr;
     QWidget* classes = nullptr;
-    CExtGrid* grid = nullptr;
-    std::int64_t next = 7700000;
 };
 
 TEST_F(OpportunityRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
 {
-    CRecordFormView* form = nullptr;
     const std::vector<WritePath> paths = {
-        {"save the opportunity form", FormSave,
+        {"save the opportunity form", zq::test::FormSaveRefusals,
          [&] {
              const s_Opportunity o = NewOpportunityRow();
-             form = OpenForm(o.REG_ID);
-             auto* subject = form ? qobject_cast<QLineEdit*>(zq::win::dlgItem(form, Subject)) : nullptr;
-             if (subject)
-                 QTest::keyClicks(subject, QStringLiteral(" changed"));
-             if (!form || !form->IsModified())
-                 return WriteAttempt {};
-             return WriteAttempt {o.REG_ID, [&] { form->onCommand(zq::frames::CmdSave); }};
+             return zq::test::SaveAttempt(OpenForm(o.REG_ID), o.REG_ID, Subject);
          }},
-        {"tick the owner box", OwnerBox,
+        {"tick the owner box", zq::test::OwnerBoxRefusals,
          [&] {
              const s_Opportunity o = NewOpportunityRow(0, HandedAccount);
-             form = OpenForm(o.REG_ID);
-             auto* box = form ? qobject_cast<QCheckBox*>(zq::win::dlgItem(form, Owner)) : nullptr;
-             if (!box || !box->isEnabled() || box->isChecked())
-                 return WriteAttempt {};
-             return WriteAttempt {o.REG_ID, [box] { box->click(); }, [&, box](const std::string&) {
-                                      // Refused: the box stays clear and the form unchanged.
-                                      return box->isChecked() || form->IsRegistrationModified() || form->IsModified();
-                                  }};
+             return zq::test::OwnerBoxAttempt(OpenForm(o.REG_ID), o.REG_ID, Owner);
          }},
         {"new opportunity for the account (its pane)", Client,
          [&] {
              const std::int64_t account = NewAccount();
              return WriteAttempt {OpenPane(account) ? account : 0, [&] { Command(pane, NewOpportunity); }};
          }},
-        {"delete an opportunity from the account's pane", Batch,
+        {"delete an opportunity from the account's pane", zq::test::BatchRefusals,
          [&] {
              const std::int64_t account = NewAccount();
              const s_Opportunity o = NewOpportunityRow(account);
@@ -183,15 +107,18 @@ TEST_F(OpportunityRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
         {"edit a product class's name", Unowned,
          [&] {
              const s_ProductCls cls = AddProductClass(host, QStringLiteral("Class"));
-             classes = host.OpenView(ProductClassesView);
-             QWidget* view = classes ? ViewIn(classes, "productClasses") : nullptr;
-             grid = view ? GridOf(view) : nullptr;
+             const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
+             classes = list.window;
+             grid = list.grid;
              if (!grid || grid->Data().FindRow(cls.ID) < 0)
                  return WriteAttempt {};
-             return WriteAttempt {cls.REG_ID, [&, cls] { EditCell(cls.ID, QStringLiteral("Renamed")); }};
+             return WriteAttempt {cls.REG_ID, [&, cls] {
+                                      zq::test::TypeInCell(*grid, grid->Data().FindRow(cls.ID), ColName,
+                                                           QStringLiteral("Renamed"));
+                                  }};
          }},
     };
-    zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
+    zq::test::RunRefusalTable(host, paths, [&] { zq::test::CloseRecordWindows(host, {&classes}); });
 }
 
 } // namespace

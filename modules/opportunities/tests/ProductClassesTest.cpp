@@ -4,14 +4,14 @@
 // deleted through the record commands.
 #include "DealsTestSupport.h"
 
+#include "tests/support/GridCells.h"
+
 #include "facade/CDynDatabase.h"
 #include "host/views/DialogRunner.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -34,12 +34,11 @@ protected:
 
     void Open()
     {
-        QWidget* window = host.OpenView(ProductClassesView);
-        ASSERT_NE(window, nullptr);
-        view = ViewIn(window, "productClasses");
-        ASSERT_NE(view, nullptr);
-        grid = GridOf(view);
-        ASSERT_NE(grid, nullptr);
+        const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
+        // No grid without the window and its view.
+        ASSERT_NE(list.grid, nullptr) << "window " << list.window << ", view " << list.view;
+        view = list.view;
+        grid = list.grid;
     }
 
     int RowOf(std::int64_t id) const { return grid->Data().FindRow(id); }
@@ -48,22 +47,7 @@ protected:
     // true when the grid took it (the editor closed).
     bool EditCell(std::int64_t id, int column, const QString& text)
     {
-        const int row = RowOf(id);
-        if (row < 0)
-            return false;
-        grid->BeginEdit(row + 1, grid->Column(column).position + 1, false, grid->CtrlId(), zq::grid::EditByEnter);
-        // Multi-line cells get a plain text editor, the others a line.
-        if (auto* line = qobject_cast<QLineEdit*>(grid->Editor()))
-            line->setText(text);
-        else if (auto* plain = qobject_cast<QPlainTextEdit*>(grid->Editor()))
-            plain->setPlainText(text);
-        else
-            return false;
-        grid->EndEdit();
-        const bool taken = grid->Editor() == nullptr;
-        if (!taken)
-            grid->CancelEdit();
-        return taken;
+        return zq::test::TypeInCell(*grid, RowOf(id), column, text);
     }
 
     std::string Column(const char* column, std::int64_t id)

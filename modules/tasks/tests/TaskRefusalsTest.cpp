@@ -8,12 +8,9 @@
 // marked deleted or gone (tests/support/RefusalTable.h).
 #include "TaskTestSupport.h"
 
-#include "tests/support/RecordWindows.h"
 #include "tests/support/RefusalTable.h"
 
 #include "host/HostContext.h"
-#include "host/views/CDynViewWindows.h"
-#include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
@@ -22,21 +19,11 @@
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
-#include "ui/grid/DragRecords.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QDropEvent>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
-
-#include <memory>
 
 using namespace zq::tasks::test;
-using zq::test::RecordCase;
 using zq::test::RefusalTexts;
 using zq::test::WriteAttempt;
 using zq::test::WritePath;
@@ -51,25 +38,8 @@ constexpr int TaskManager = 37027, ManagerSearch = 1706, ManagerColumn = 11017, 
 // A third user whose account tasks are handed to by the owner boxes.
 constexpr std::int64_t Handed = 74050, HandedAccount = 74051;
 
-// The texts of the host's record form base and of the shared refusal.
-constexpr RefusalTexts FormSave {"The record is locked. The changes are not saved.",
-                                 "You may not change this record. The changes are not saved.",
-                                 "The record is marked deleted. The changes are not saved.",
-                                 "This record no longer exists !"};
-constexpr RefusalTexts OwnerBox {nullptr, "You may not change the owner of this record: access denied",
-                                 "Record is marked deleted", "This record no longer exists !"};
-constexpr RefusalTexts Shared {"Access denied", "Access denied", "Record is marked deleted",
-                               "This record no longer exists !"};
-// The host's batch run checks the record it removes or drops.
-constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
-                              "ERROR: Record no longer exists"};
-// The removal run by the host for the page checks the record the link belongs to.
-constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
-                                "no longer exists"};
 // Completing through the module's exports.
 constexpr RefusalTexts Exports {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
-
-std::string Rid(std::int64_t rID) { return "9" + std::to_string(rID); }
 
 class TaskRefusals : public TaskHost
 {
@@ -78,15 +48,7 @@ protected:
     void Seed(zq::fb::FbSession& s) override
     {
         zq::test::SeedStranger(s);
-        // The handed-over user with an account of his own.
-        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, "
-                  "OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(HandedAccount) + ", '" + Rid(HandedAccount)
-                  + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
-        s.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(HandedAccount + 500000) + ", "
-                  + std::to_string(HandedAccount) + ", 'Hanna Handed')");
-        s.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK, ACCOUNT_RID) SELECT "
-                  + std::to_string(Handed) + ", 0, 'HANNA', 'third user', 0, DB_ID, 1, '" + Rid(HandedAccount)
-                  + "' FROM ABASE WHERE ID = 1010");
+        zq::test::SeedHandedUser(s, Handed, HandedAccount);
     }
     void SetUp() override
     {
@@ -99,13 +61,7 @@ protected:
     std::int64_t NewAccount()
     {
         const std::int64_t rID = ++m_next;
-        Host().Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, "
-                       "OWNERG, UMASK, \"TYPE\") SELECT " + std::to_string(rID) + ", '" + Rid(rID)
-                       + "', 'ACCOUNT', 1021, DB_ID, 2, 104, (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE "
-                         "WHERE ID = 1010");
-        Host().Execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + std::to_string(rID + 500000) + ", "
-                       + std::to_string(rID) + ", 'Account " + std::to_string(rID) + "')");
-        UpdateCacheNow(Facade());
+        zq::test::AddOwnAccount(Host(), rID, "Account " + std::to_string(rID));
         return rID;
     }
     s_Task NewTask(int kind = TASK_KIND_TASK, std::int64_t responsible = 0)
@@ -126,15 +82,7 @@ protected:
         UpdateCacheNow(Facade());
         return rule;
     }
-    void Link(std::int64_t task, std::int64_t parent)
-    {
-        s_ObjectRelation2 link;
-        link.REG_ID = task;
-        link.LINK_REG_ID = parent;
-        link.REL_INDEX = 3501;
-        EXPECT_EQ(Facade().m_tabObjectRelation2.Add(Db(), &link), 0);
-        UpdateCacheNow(Facade());
-    }
+    void Link(std::int64_t task, std::int64_t parent) { zq::test::LinkRecords(Host(), task, parent, 3501); }
     void Tie(const s_Task& rule, const s_Task& task, const CTimestamp& day)
     {
         s_TaskRecurrence tie;
@@ -152,9 +100,47 @@ protected:
     }
     CFrameView* OpenPage(std::int64_t rID, int pageID, const char* name)
     {
-        auto* page = zq::test::OpenRecordView<CFrameView>(Host(), rID, QString::fromLatin1(name), pageID);
+        page = zq::test::OpenRecordView<CFrameView>(Host(), rID, QString::fromLatin1(name), pageID);
         grid = page ? qobject_cast<CExtGrid*>(zq::win::dlgItem(page, 10000)) : nullptr;
         return grid ? page : nullptr;
+    }
+    // A new account's Tasks page with a new task linked to it and current:
+    // {account, task}, {0, 0} when the page does not list it.
+    std::pair<std::int64_t, std::int64_t> PageWithTask()
+    {
+        const std::int64_t account = NewAccount();
+        const s_Task task = NewTask();
+        Link(task.REG_ID, account);
+        if (!OpenPage(account, TasksPage, "taskChildView") || !SetCurRow(grid->Data().FindRowByRegID(task.REG_ID)))
+            return {0, 0};
+        return {account, task.REG_ID};
+    }
+    // A new recurrent task (daily, 1 to 5 March) on its Subtasks page, the
+    // occurrence of the day current; with `tied`, a new task tied to the
+    // occurrence of 2 March first. Its rID, 0 when the day is not listed.
+    std::int64_t SubtasksAt(const char* day, std::int64_t* tied = nullptr)
+    {
+        const s_Task rule = NewRule();
+        if (tied) {
+            const s_Task task = NewTask();
+            Tie(rule, task, CTimestamp(2026, 3, 2, 9, 0));
+            *tied = task.REG_ID;
+        }
+        if (!OpenPage(rule.REG_ID, SubtasksPage, "recChildView") || !SetCurRow(RowOfDay(QString::fromLatin1(day))))
+            return 0;
+        return rule.REG_ID;
+    }
+    bool SetCurRow(int row)
+    {
+        if (row < 0)
+            return false;
+        grid->SetCurRow(row);
+        return true;
+    }
+    // The command on the page, tried on `target` (0: not prepared).
+    WriteAttempt OnPage(std::int64_t target, int command)
+    {
+        return WriteAttempt {target, [this, command] { page->onCommand(command); }};
     }
     int RowOfDay(const QString& day) const
     {
@@ -190,129 +176,79 @@ protected:
     }
     void Choose(std::int64_t rID) { dialogs.Choose(rID); }
     // Drops the task's RID block on the page's grid as a drag from another list does.
-    void Drop(std::int64_t task)
-    {
-        const QString rid = Facade().m_tabRegistration.Get(Db(), task).REG_ID;
-        auto data = std::make_unique<QMimeData>();
-        const auto mime = [](int format) { return zq::win::ClipFormats::mimeType(format); };
-        data->setData(mime(zq::grid::DragFormatRid()), zq::grid::BuildRidBlock({rid}));
-        data->setData(mime(zq::grid::DragFormatRidInfo()), zq::grid::BuildRidInfo("", rid, 35, 0, 0, 1, 1));
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &enter);
-        QDropEvent dropped(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &dropped);
-    }
-    void CloseWindows()
-    {
-        // Edits a refusal kept are dropped.
-        Host().Answers().SetAnswer(IDNO);
-        zq::host::views::ViewWindows().CloseAllRecords();
-        Host().Answers().SetAnswer(IDOK);
-        zq::test::Pump(5);
-    }
+    void Drop(std::int64_t task) { zq::test::DropRecord(*grid, Facade().m_tabRegistration.Get(Db(), task).REG_ID, 35); }
 
     zq::test::RecordDialogAnswers dialogs;
+    CFrameView* page = nullptr;
     CExtGrid* grid = nullptr;
     std::int64_t m_next = 7400000;
 };
 
 TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
 {
-    CRecordFormView* form = nullptr;
-    CFrameView* page = nullptr;
-    const auto subjectEdit = [&](int kind, const char* name, int control) {
+    using zq::test::AccessRefusals;
+    using zq::test::BatchRefusals;
+    using zq::test::RemovalRefusals;
+    const auto save = [&](int kind, const char* name, int control) {
         const s_Task task = NewTask(kind);
-        form = OpenForm(task.REG_ID, name);
-        QWidget* subject = form ? zq::win::dlgItem(form, control) : nullptr;
-        if (auto* line = qobject_cast<QLineEdit*>(subject))
-            QTest::keyClicks(line, QStringLiteral(" changed"));
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(subject))
-            text->setPlainText(QStringLiteral("changed"));
-        if (!form || !form->IsModified())
-            return WriteAttempt {};
-        return WriteAttempt {task.REG_ID, [&] { form->onCommand(zq::frames::CmdSave); }};
+        return zq::test::SaveAttempt(OpenForm(task.REG_ID, name), task.REG_ID, control);
+    };
+    // The writes that touch two records are tried on each: `first` the
+    // first one the row names, else the other.
+    const auto linkExisting = [&](bool first) {
+        const std::int64_t account = NewAccount();
+        const s_Task task = NewTask();
+        const bool open = OpenPage(account, TasksPage, "taskChildView");
+        Choose(task.REG_ID);
+        return OnPage(!open ? 0 : first ? task.REG_ID : account, CmdAddExisting);
+    };
+    const auto removeFromRecord = [&](bool first) {
+        const auto [account, task] = PageWithTask();
+        Choose(0);
+        return OnPage(!task ? 0 : first ? task : account, zq::frames::CmdDelete);
+    };
+    const auto removeOverride = [&](bool first) {
+        std::int64_t tied = 0;
+        const std::int64_t rule = SubtasksAt("02.03.2026", &tied);
+        Choose(0);
+        return OnPage(!rule ? 0 : first ? rule : tied, zq::frames::CmdDelete);
+    };
+    const auto tieTask = [&](bool first) {
+        const s_Task chosen = NewTask();
+        const std::int64_t rule = SubtasksAt("03.03.2026");
+        Choose(chosen.REG_ID);
+        return OnPage(!rule ? 0 : first ? rule : chosen.REG_ID, CmdAddExisting);
     };
     const std::vector<WritePath> paths = {
-        {"save the task form", FormSave, [&] { return subjectEdit(TASK_KIND_TASK, "taskForm", Subject); }},
-        {"save the simple task form", FormSave,
-         [&] { return subjectEdit(TASK_KIND_SIMPLE, "simpleTaskForm", SimpleSubject); }},
-        {"tick the responsible's owner box", OwnerBox,
+        {"save the task form", zq::test::FormSaveRefusals, [&] { return save(TASK_KIND_TASK, "taskForm", Subject); }},
+        {"save the simple task form", zq::test::FormSaveRefusals,
+         [&] { return save(TASK_KIND_SIMPLE, "simpleTaskForm", SimpleSubject); }},
+        {"tick the responsible's owner box", zq::test::OwnerBoxRefusals,
          [&] {
              const s_Task task = NewTask(TASK_KIND_TASK, HandedAccount + 500000);
-             form = OpenForm(task.REG_ID, "taskForm");
-             auto* box = form ? qobject_cast<QCheckBox*>(zq::win::dlgItem(form, ResponsibleOwner)) : nullptr;
-             if (!box || !box->isEnabled() || box->isChecked())
-                 return WriteAttempt {};
-             return WriteAttempt {task.REG_ID, [box] { box->click(); },
-                                  [&, box](const std::string&) {
-                                      // Ticked, and the form holds the new owner until it is saved.
-                                      return box->isChecked() || form->IsRegistrationModified() || form->IsModified();
-                                  }};
+             return zq::test::OwnerBoxAttempt(OpenForm(task.REG_ID, "taskForm"), task.REG_ID, ResponsibleOwner);
          }},
-        {"new task for the record (its page)", Shared,
+        {"new task for the record (its page)", AccessRefusals,
          [&] {
              const std::int64_t account = NewAccount();
-             page = OpenPage(account, TasksPage, "taskChildView");
-             return WriteAttempt {page ? account : 0, [&] { page->onCommand(CmdNewTask); }};
+             return OnPage(OpenPage(account, TasksPage, "taskChildView") ? account : 0, CmdNewTask);
          }},
-        {"link an existing task (the task)", Shared,
+        {"link an existing task (the task)", AccessRefusals, [&] { return linkExisting(true); }},
+        {"link an existing task (the record)", AccessRefusals, [&] { return linkExisting(false); }},
+        {"remove a task from the record (the task)", BatchRefusals, [&] { return removeFromRecord(true); }},
+        {"remove a task from the record (the record)", RemovalRefusals, [&] { return removeFromRecord(false); }},
+        {"drop a task on the record's page", AccessRefusals,
          [&] {
              const std::int64_t account = NewAccount();
              const s_Task task = NewTask();
-             page = OpenPage(account, TasksPage, "taskChildView");
-             Choose(task.REG_ID);
-             return WriteAttempt {page ? task.REG_ID : 0, [&] { page->onCommand(CmdAddExisting); }};
-         }},
-        {"link an existing task (the record)", Shared,
-         [&] {
-             const std::int64_t account = NewAccount();
-             const s_Task task = NewTask();
-             page = OpenPage(account, TasksPage, "taskChildView");
-             Choose(task.REG_ID);
-             return WriteAttempt {page ? account : 0, [&] { page->onCommand(CmdAddExisting); }};
-         }},
-        {"remove a task from the record (the task)", Batch,
-         [&] {
-             const std::int64_t account = NewAccount();
-             const s_Task task = NewTask();
-             Link(task.REG_ID, account);
-             page = OpenPage(account, TasksPage, "taskChildView");
-             if (!page || grid->Data().FindRowByRegID(task.REG_ID) < 0)
-                 return WriteAttempt {};
-             grid->SetCurRow(grid->Data().FindRowByRegID(task.REG_ID));
+             const bool open = OpenPage(account, TasksPage, "taskChildView");
              Choose(0);
-             return WriteAttempt {task.REG_ID, [&] { page->onCommand(zq::frames::CmdDelete); }};
-         }},
-        {"remove a task from the record (the record)", Removal,
-         [&] {
-             const std::int64_t account = NewAccount();
-             const s_Task task = NewTask();
-             Link(task.REG_ID, account);
-             page = OpenPage(account, TasksPage, "taskChildView");
-             if (!page || grid->Data().FindRowByRegID(task.REG_ID) < 0)
-                 return WriteAttempt {};
-             grid->SetCurRow(grid->Data().FindRowByRegID(task.REG_ID));
-             Choose(0);
-             return WriteAttempt {account, [&] { page->onCommand(zq::frames::CmdDelete); }};
-         }},
-        {"drop a task on the record's page", Shared,
-         [&] {
-             const std::int64_t account = NewAccount();
-             const s_Task task = NewTask();
-             page = OpenPage(account, TasksPage, "taskChildView");
-             Choose(0);
-             return WriteAttempt {page ? account : 0, [&, task] { Drop(task.REG_ID); }};
+             return WriteAttempt {open ? account : 0, [&, task] { Drop(task.REG_ID); }};
          }},
         {"complete a task on the page", Exports,
          [&] {
-             const std::int64_t account = NewAccount();
-             const s_Task task = NewTask();
-             Link(task.REG_ID, account);
-             page = OpenPage(account, TasksPage, "taskChildView");
-             if (!page || grid->Data().FindRowByRegID(task.REG_ID) < 0)
-                 return WriteAttempt {};
-             grid->SetCurRow(grid->Data().FindRowByRegID(task.REG_ID));
-             return WriteAttempt {task.REG_ID, [&] { page->onCommand(CmdComplete); }};
+             const auto [account, task] = PageWithTask();
+             return OnPage(task, CmdComplete);
          }},
         {"complete a task in the manager", Exports,
          [&] {
@@ -323,89 +259,22 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              CItemFormView* manager = ManagerWith(task);
              return WriteAttempt {manager ? task.REG_ID : 0, [manager] { manager->onCommand(CmdComplete); }};
          }},
-        {"remove an override (the recurrent task)", Removal,
-         [&] {
-             const s_Task rule = NewRule();
-             const s_Task tied = NewTask();
-             Tie(rule, tied, CTimestamp(2026, 3, 2, 9, 0));
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page || RowOfDay(QStringLiteral("02.03.2026")) < 0)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("02.03.2026")));
-             Choose(0);
-             return WriteAttempt {rule.REG_ID, [&] { page->onCommand(zq::frames::CmdDelete); }};
-         }},
-        {"remove an override (the override)", Batch,
-         [&] {
-             const s_Task rule = NewRule();
-             const s_Task tied = NewTask();
-             Tie(rule, tied, CTimestamp(2026, 3, 2, 9, 0));
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page || RowOfDay(QStringLiteral("02.03.2026")) < 0)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("02.03.2026")));
-             Choose(0);
-             return WriteAttempt {tied.REG_ID, [&] { page->onCommand(zq::frames::CmdDelete); }};
-         }},
-        {"tie a task to an occurrence (the recurrent task)", Shared,
-         [&] {
-             const s_Task rule = NewRule();
-             const s_Task chosen = NewTask();
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("03.03.2026")));
-             Choose(chosen.REG_ID);
-             return WriteAttempt {rule.REG_ID, [&] { page->onCommand(CmdAddExisting); }};
-         }},
-        {"tie a task to an occurrence (the task)", Shared,
-         [&] {
-             const s_Task rule = NewRule();
-             const s_Task chosen = NewTask();
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("03.03.2026")));
-             Choose(chosen.REG_ID);
-             return WriteAttempt {chosen.REG_ID, [&] { page->onCommand(CmdAddExisting); }};
-         }},
-        {"move the due date", Shared,
-         [&] {
-             const s_Task rule = NewRule();
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("04.03.2026")));
-             return WriteAttempt {rule.REG_ID, [&] { page->onCommand(CmdMoveDue); }};
-         }},
-        {"complete an occurrence", Exports,
-         [&] {
-             const s_Task rule = NewRule();
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("03.03.2026")));
-             return WriteAttempt {rule.REG_ID, [&] { page->onCommand(CmdComplete); }};
-         }},
+        {"remove an override (the recurrent task)", RemovalRefusals, [&] { return removeOverride(true); }},
+        {"remove an override (the override)", BatchRefusals, [&] { return removeOverride(false); }},
+        {"tie a task to an occurrence (the recurrent task)", AccessRefusals, [&] { return tieTask(true); }},
+        {"tie a task to an occurrence (the task)", AccessRefusals, [&] { return tieTask(false); }},
+        {"move the due date", AccessRefusals, [&] { return OnPage(SubtasksAt("04.03.2026"), CmdMoveDue); }},
+        {"complete an occurrence", Exports, [&] { return OnPage(SubtasksAt("03.03.2026"), CmdComplete); }},
         {"complete an occurrence's own task", Exports,
          [&] {
-             const s_Task rule = NewRule();
-             const s_Task tied = NewTask();
-             Tie(rule, tied, CTimestamp(2026, 3, 2, 9, 0));
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             if (!page || RowOfDay(QStringLiteral("02.03.2026")) < 0)
-                 return WriteAttempt {};
-             grid->SetCurRow(RowOfDay(QStringLiteral("02.03.2026")));
-             return WriteAttempt {tied.REG_ID, [&] { page->onCommand(CmdComplete); }};
+             std::int64_t tied = 0;
+             return OnPage(SubtasksAt("02.03.2026", &tied) ? tied : 0, CmdComplete);
          }},
         {"make an occurrence's task from its subject", Exports,
          [&] {
-             const s_Task rule = NewRule();
-             page = OpenPage(rule.REG_ID, SubtasksPage, "recChildView");
-             const int row = page ? RowOfDay(QStringLiteral("05.03.2026")) : -1;
-             if (row < 0)
-                 return WriteAttempt {};
-             return WriteAttempt {rule.REG_ID, [&, row] {
+             const std::int64_t rule = SubtasksAt("05.03.2026");
+             const int row = rule ? RowOfDay(QStringLiteral("05.03.2026")) : -1;
+             return WriteAttempt {rule, [&, row] {
                                       zq::grid::s_GridCellChange change;
                                       change.row = row;
                                       change.column = OcSubject;
@@ -414,7 +283,7 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                                   }};
          }},
     };
-    zq::test::RunRefusalTable(Host(), paths, [&] { CloseWindows(); });
+    zq::test::RunRefusalTable(Host(), paths, [&] { zq::test::CloseRecordWindows(Host()); });
 }
 
 } // namespace

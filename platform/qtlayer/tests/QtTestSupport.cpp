@@ -1,10 +1,15 @@
 // QApplication fixture and modal-dialog driver for the widget tests.
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
+#include "platform/qtlayer/ControlIds.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,6 +89,29 @@ void typeInto(QWidget* widget, const QString& text)
         edit->selectAll();
         edit->insert(text);
     }
+}
+
+bool pressAccept(QDialog* dialog)
+{
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                button->click();
+                return true;
+            }
+    return false;
+}
+
+bool pressOk(QDialog* dialog)
+{
+    if (pressAccept(dialog))
+        return true;
+    constexpr int OkID = 1;
+    auto* ok = qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, OkID));
+    if (!ok)
+        return false;
+    ok->click();
+    return true;
 }
 
 } // namespace zq::test

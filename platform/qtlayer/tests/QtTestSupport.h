@@ -23,4 +23,10 @@ void pumpEvents(int ms = 20);
 // Replaces the text of a line edit as typing over a full selection would.
 void typeInto(QWidget* widget, const QString& text);
 
+// Clicks the dialog's accepting button as the user does (its own OK handler
+// runs); false when its button boxes have none.
+bool pressAccept(QDialog* dialog);
+// The same, else the button with the control ID of OK; false when neither.
+bool pressOk(QDialog* dialog);
+
 } // namespace zq::test

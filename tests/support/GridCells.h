@@ -1,0 +1,15 @@
+// A grid's cells edited as the user does, for module tests.
+#pragma once
+
+#include <QString>
+
+class CExtGrid;
+
+namespace zq::test {
+
+// Opens the editor of the cell (row of the data, column of the grid's
+// layout) as Enter does, types the text and commits it; true when the grid
+// took it (the editor closed). An editor a refusal left open is cancelled.
+bool TypeInCell(CExtGrid& grid, int row, int column, const QString& text);
+
+} // namespace zq::test
