@@ -340,6 +340,8 @@ int FillRelTemp(std::int64_t rID, std::int64_t relIndex, int flag, QString* tabl
         zq::RootLog().LogSource(QStringLiteral("s_DynServices::FillRelTemp"), LevelError, u"Not connected to DB");
         return 0;
     }
+    // A list still reading the rows of the search before takes them all first.
+    db->m_database.FinishTempRowsReaders();
     const QString sql = QStringLiteral("%1 URELTMPFILL(%2, %3, %4)")
                             .arg(db->m_database.GetDbType() == CExtDatabase::Firebird ? QStringLiteral("EXECUTE PROCEDURE")
                                                                                      : QStringLiteral("CALL"))

@@ -214,6 +214,27 @@ bool CExtDatabase::AfterTransaction(const void* owner, std::int64_t key, zq::db:
     return true;
 }
 
+void CExtDatabase::AddTempRowsReader(const void* owner, std::function<void()> finish)
+{
+    RemoveTempRowsReader(owner);
+    m_tempRowsReaders.emplace_back(owner, std::move(finish));
+}
+
+void CExtDatabase::RemoveTempRowsReader(const void* owner)
+{
+    std::erase_if(m_tempRowsReaders, [owner](const auto& reader) { return reader.first == owner; });
+}
+
+void CExtDatabase::FinishTempRowsReaders()
+{
+    // A reader leaves the list once it has read everything.
+    while (!m_tempRowsReaders.empty()) {
+        const auto [owner, finish] = m_tempRowsReaders.front();
+        finish();
+        RemoveTempRowsReader(owner);
+    }
+}
+
 void CExtDatabase::ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt)
 {
     CDatabase::ThrowDBException(rc, hstmt);

@@ -65,6 +65,14 @@ public:
     // transaction is open.
     bool AfterTransaction(const void* owner, std::int64_t key, zq::db::TransactionWork::Work work);
 
+    // Statements kept open over the connection's temporary rows (CONNTMP),
+    // each with what reads it to its end: they are read to the end before
+    // those rows are filled anew (FinishTempRowsReaders), so that a list
+    // still being read never takes rows meant for another search.
+    void AddTempRowsReader(const void* owner, std::function<void()> finish);
+    void RemoveTempRowsReader(const void* owner);
+    void FinishTempRowsReaders();
+
     void PushQuietError(int native);
     void PopQuietError(int native);
     bool IsQuietError(int native) const;
@@ -155,6 +163,7 @@ private:
     std::mutex m_preparedMutex;
     std::unordered_map<QString, SQLHSTMT> m_prepared;
     zq::db::TransactionWork m_afterTransaction;
+    std::vector<std::pair<const void*, std::function<void()>>> m_tempRowsReaders;
 };
 
 namespace zq::db {

@@ -1,9 +1,16 @@
-// Timed program: (1) what an idle refresh pass costs with every table of
-// ATABLE registered (statements and time per pass), against reading one
-// counter per table; (2) how long a change committed by client A takes to
-// reach client B as a record-change notice, with the product's 3,000 ms tick;
-// (3) what an idle pass costs after 100,000 changes from 50 connections, next
-// to a fresh database, and how far the journal's upkeep shrinks the journal.
+// Timed program, in parts named on the command line (idle, latency,
+// journal; all without one):
+// (1) idle: what an idle refresh pass costs with every table of ATABLE
+//     registered (statements and time per pass), against reading one
+//     counter per table;
+// (2) latency: how long each of 40 changes committed by client A takes to
+//     reach client B as a record-change notice, with the product's 3,000 ms
+//     tick, while 20 more clients stay connected and idle;
+// (3) journal: what an idle pass costs after 100,000 changes from 50
+//     connections, before and after the journal's upkeep. Its reference is
+//     a client of a fresh database of the same schema: the passes of the
+//     two are taken in turns (ABAB...), and the median of the pairs' ratios
+//     is reported, so that a machine's noise hits both alike.
 // Needs the local Firebird server.
 #include "../tests/TestHost.h"
 #include "facade/SystemStartCache.h"
@@ -132,19 +139,33 @@ void IdleTick(const zq::test::ScratchDatabase& scratch)
     }
 }
 
+// 40 changes committed by client A at random moments, each timed until
+// client B's notice, while 20 more clients stay connected and idle (each
+// with its watchdog ticking over its own connection).
 void Latency(const zq::test::ScratchDatabase& scratch)
 {
+    constexpr int IdleClients = 20;
+    constexpr int Changes = 40;
     zq::facadetest::TestHost a(ConnectString(scratch), CDBThread::DefaultTickMs);
     zq::facadetest::TestHost b(ConnectString(scratch), CDBThread::DefaultTickMs);
     if (!a.Connect() || !b.Connect()) {
         std::printf("latency: connecting failed\n");
         return;
     }
+    std::vector<std::unique_ptr<zq::facadetest::TestHost>> idle;
+    for (int i = 0; i < IdleClients; ++i) {
+        idle.push_back(std::make_unique<zq::facadetest::TestHost>(ConnectString(scratch), CDBThread::DefaultTickMs));
+        if (!idle.back()->Connect()) {
+            std::printf("latency: an idle client could not connect\n");
+            return;
+        }
+    }
     std::vector<double> samples;
     std::mt19937 random(7);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < Changes; ++i) {
         // Commit at a random moment of B's tick.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        zq::facadetest::ProcessEventsUntil([] { return false; },
+                                           std::uniform_int_distribution<int>(0, CDBThread::DefaultTickMs)(random));
         CExtDatabase& db = a.Facade().m_database;
         const std::int64_t id = db.GenerateID("REGISTRATION");
         db.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
@@ -157,39 +178,54 @@ void Latency(const zq::test::ScratchDatabase& scratch)
     double sum = 0;
     for (const double s : samples)
         sum += s;
-    std::printf("\nChange-to-notice latency between two clients (tick 3000 ms, %zu changes):\n", samples.size());
+    std::printf("\nChange-to-notice latency, client A to client B, %d idle clients more (tick %d ms, %zu changes):\n",
+                IdleClients, CDBThread::DefaultTickMs, samples.size());
     std::printf("  min %.0f ms, median %.0f ms, mean %.0f ms, max %.0f ms\n", samples.front(),
                 samples[samples.size() / 2], sum / double(samples.size()), samples.back());
     std::printf("  B's watchdog: %d ticks, %d passes, %d skipped, %d errors\n", b.Watchdog()->TickCount(),
                 b.Watchdog()->RefreshCount(), b.Watchdog()->SkippedCount(), b.Watchdog()->ErrorCount());
 }
 
-// Idle passes of a client with the program's start cache: median and mean
-// milliseconds per pass, statements per pass.
-struct PassCost {
-    double median = 0;
-    double mean = 0;
-    double queries = 0;
+// One idle pass of a client with the program's start cache: milliseconds
+// and statements.
+double IdlePass(CDynDatabase& f, double& queries)
+{
+    const auto q0 = f.m_updater.QueryCount();
+    const auto t0 = Clock::now();
+    f.m_updater.RefreshBlocking(f.m_database);
+    queries += double(f.m_updater.QueryCount() - q0);
+    return Ms(Clock::now() - t0);
+}
+
+// Passes of two clients taken in turns (ABAB...): the median of each, the
+// median of the pairs' ratios (b / a), statements per pass.
+struct PairedPasses {
+    double medianA = 0;
+    double medianB = 0;
+    double medianRatio = 0;
+    double queriesA = 0;
+    double queriesB = 0;
 };
 
-PassCost IdlePasses(CDynDatabase& f, int passes)
+PairedPasses Interleaved(CDynDatabase& a, CDynDatabase& b, int passes)
 {
-    std::vector<double> times;
-    const auto q0 = f.m_updater.QueryCount();
+    std::vector<double> ta, tb, ratios;
+    PairedPasses p;
     for (int i = 0; i < passes; ++i) {
-        const auto t0 = Clock::now();
-        f.m_updater.RefreshBlocking(f.m_database);
-        times.push_back(Ms(Clock::now() - t0));
+        ta.push_back(IdlePass(a, p.queriesA));
+        tb.push_back(IdlePass(b, p.queriesB));
+        ratios.push_back(tb.back() / ta.back());
     }
-    PassCost cost;
-    cost.queries = double(f.m_updater.QueryCount() - q0) / passes;
-    double sum = 0;
-    for (const double t : times)
-        sum += t;
-    cost.mean = sum / passes;
-    std::sort(times.begin(), times.end());
-    cost.median = times[times.size() / 2];
-    return cost;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    p.medianA = median(ta);
+    p.medianB = median(tb);
+    p.medianRatio = median(ratios);
+    p.queriesA /= passes;
+    p.queriesB /= passes;
+    return p;
 }
 
 std::string JournalRows(zq::fb::FbSession& s)
@@ -198,20 +234,33 @@ std::string JournalRows(zq::fb::FbSession& s)
                         "' deletion rows' FROM RDB$DATABASE");
 }
 
+// A client of a database with the program's start cache, connected and
+// caught up.
+std::unique_ptr<CDynDatabase> StartClient(const zq::test::ScratchDatabase& scratch)
+{
+    auto f = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
+    zq::facade::RegisterSystemStartCache(*f);
+    f->Connect(ConnectString(scratch));
+    f->m_updater.Init(f->m_database);
+    f->m_updater.RefreshBlocking(f->m_database);
+    return f;
+}
+
+// Idle passes over a database after 100,000 changes from 50 connections,
+// before and after the journal's upkeep, each series taken in turns with
+// the passes of a client of a fresh database (the reference).
 void JournalGrowth()
 {
     constexpr int connections = 50;
     constexpr int changesEach = 2000; // 100,000 in all, each committed on its own
     constexpr int passes = 200;
+    zq::test::ScratchDatabase freshScratch(zq::test::ScratchDatabase::Kind::Server);
     zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
+    auto freshProbe = freshScratch.attach();
     auto probe = scratch.attach();
-    CDynDatabase f(CExtDatabase::Firebird);
-    zq::facade::RegisterSystemStartCache(f);
-    f.Connect(ConnectString(scratch));
-    f.m_updater.Init(f.m_database);
-    f.m_updater.RefreshBlocking(f.m_database);
-    const PassCost fresh = IdlePasses(f, passes);
-    const std::string freshRows = JournalRows(probe);
+    std::unique_ptr<CDynDatabase> fresh = StartClient(freshScratch);
+    std::unique_ptr<CDynDatabase> grownClient = StartClient(scratch);
+    CDynDatabase& f = *grownClient;
 
     // 50 connections insert, change and delete rows of three tables.
     const auto w0 = Clock::now();
@@ -253,7 +302,7 @@ void JournalGrowth()
     f.m_updater.RefreshBlocking(f.m_database); // catching up once
     const double catchUp = Ms(Clock::now() - c0);
     const std::string grownRows = JournalRows(probe);
-    const PassCost grown = IdlePasses(f, passes);
+    const PairedPasses grown = Interleaved(*fresh, f, passes);
 
     // The upkeep the watchdog runs (no delay here: no other client reads).
     f.m_updater.SetJournalFolding(0, 0);
@@ -265,22 +314,22 @@ void JournalGrowth()
     const double folding = Ms(Clock::now() - m0);
     f.m_updater.SetOldestActiveInterval(10000);
     const std::string foldedRows = JournalRows(probe);
-    const PassCost after = IdlePasses(f, passes);
+    const PairedPasses after = Interleaved(*fresh, f, passes);
 
-    std::printf("\nIdle pass after %d changes from %d connections (start cache of %zu tables, %d passes each):\n",
+    std::printf("\nIdle pass after %d changes from %d connections (start cache of %zu tables), each series of %d\n"
+                "passes taken in turns with a client of a fresh database (ABAB...):\n",
                 connections * changesEach, connections, f.m_updater.entries.size(), passes);
     std::printf("  writing took %.0f ms (%d writers failed); the first pass after it took %.0f ms\n", writing,
                 failures.load(), catchUp);
-    std::printf("  %-28s %10s %10s %14s   %s\n", "", "median ms", "mean ms", "queries/pass", "journal");
-    std::printf("  %-28s %10.2f %10.2f %14.1f   %s\n", "fresh database", fresh.median, fresh.mean, fresh.queries,
-                freshRows.c_str());
-    std::printf("  %-28s %10.2f %10.2f %14.1f   %s\n", "after the changes", grown.median, grown.mean, grown.queries,
-                grownRows.c_str());
-    std::printf("  %-28s %10.2f %10.2f %14.1f   %s\n", "after the journal's upkeep", after.median, after.mean,
-                after.queries, foldedRows.c_str());
+    std::printf("  %-28s %10s %14s %10s %14s %12s   %s\n", "", "median ms", "queries/pass", "fresh ms", "queries/pass",
+                "median ratio", "journal");
+    std::printf("  %-28s %10.2f %14.1f %10.2f %14.1f %11.2fx   %s\n", "after the changes", grown.medianB,
+                grown.queriesB, grown.medianA, grown.queriesA, grown.medianRatio, grownRows.c_str());
+    std::printf("  %-28s %10.2f %14.1f %10.2f %14.1f %11.2fx   %s\n", "after the journal's upkeep", after.medianB,
+                after.queriesB, after.medianA, after.queriesA, after.medianRatio, foldedRows.c_str());
+    std::printf("  fresh database's journal: %s\n", JournalRows(freshProbe).c_str());
     std::printf("  upkeep: %d journal rows folded or pruned in %.0f ms\n", folded, folding);
-    std::printf("  ratio to fresh (median): %.2fx after the changes, %.2fx after the upkeep\n", grown.median / fresh.median,
-                after.median / fresh.median);
+    fresh->Disconnect();
     f.Disconnect();
 }
 
@@ -295,9 +344,21 @@ int main(int argc, char** argv)
         std::printf("no Firebird server: %s\n", why.c_str());
         return 1;
     }
+    // Parts by name (idle, latency, journal); all without one.
+    const auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == part)
+                return true;
+        return false;
+    };
     zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
-    IdleTick(scratch);
-    Latency(scratch);
-    JournalGrowth();
+    if (wanted("idle"))
+        IdleTick(scratch);
+    if (wanted("latency"))
+        Latency(scratch);
+    if (wanted("journal"))
+        JournalGrowth();
     return 0;
 }

@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+using zq::frames::s_KeyedRow;
 using zq::win::UINT;
 using namespace zq::guard;
 
@@ -95,6 +98,7 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     top->addWidget(m_updatePermissions);
     layout->addLayout(top);
     m_grid = new CExtGrid(this);
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<s_KeyedRow>>(m_listed, *m_grid);
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
@@ -118,11 +122,11 @@ void CTabAUserView::Refresh()
     CDynDatabase* facade = Facade();
     if (!facade)
         return;
+    CExtWaitCursor wait;
     CExtIDArray ids;
     facade->m_tabAUser.GetIDs(facade->m_database, ids);
-    m_rows.clear();
-    for (const std::int64_t id : ids)
-        m_rows.emplace(id, 0);  // a refresh clears every mark
+    std::vector<std::int64_t> keys(ids.begin(), ids.end());
+    std::sort(keys.begin(), keys.end());
     m_logins.Load(facade->m_database, HostLoginLookup());
     // The users' registrations in one read when the list first fills,
     // instead of one read per row; the cache keeps them current after.
@@ -130,17 +134,29 @@ void CTabAUserView::Refresh()
         facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
         m_registrationsRead = true;
     }
-    std::vector<std::int64_t> keys;
-    keys.reserve(m_rows.size());
-    for (const auto& entry : m_rows)
-        keys.push_back(entry.first);
-    const GroupsByUser groups = MembershipsByUser(*facade);
-    m_groups = &groups;
-    struct Forget {
-        const GroupsByUser*& groups;
-        ~Forget() { groups = nullptr; }
-    } forget {m_groups};
-    RefillGrid(*m_grid, keys, [this](int row) { return FillRow(row); });
+    // Every user's groups, read once for the rows of this list.
+    auto groups = std::make_shared<const GroupsByUser>(MembershipsByUser(*facade));
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
+    hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
+    hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
+    hooks->readKey = [facade](std::int64_t id, s_KeyedRow& row) {
+        s_AUser user;
+        if (!facade->m_tabAUser.GetElement(facade->m_database, id, user))
+            return false;
+        row.key = id;
+        row.rID = user.REG_ID;
+        return true;
+    };
+    hooks->fill = [this, facade, groups](CExtGrid&, int gridRow, const s_KeyedRow& row) {
+        // A user gone since the list was read keeps its row until its notice.
+        s_AUser user;
+        if (facade->m_tabAUser.GetElement(facade->m_database, row.key, user))
+            WriteRow(gridRow, user, row.mark, groups.get());
+    };
+    // A refresh clears every mark.
+    m_stream->Start(std::move(keys), zq::frames::ListedRowsLimit::None(), std::move(hooks));
+    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
+        m_grid->SetCurRow(0);
 }
 
 bool CTabAUserView::FillRow(int row)
@@ -150,19 +166,29 @@ bool CTabAUserView::FillRow(int row)
         return false;
     zq::grid::s_GridRow& gridRow = m_grid->Data().GetRow(row);
     const std::int64_t id = gridRow.key;
-    const auto mark = m_rows.find(id);
-    const int checked = mark == m_rows.end() ? 0 : mark->second;
     s_AUser user;
     if (!facade->m_tabAUser.GetElement(facade->m_database, id, user)) {
-        m_rows.erase(id);
+        m_listed.Forget(gridRow.rID);
         m_grid->RemoveRow(row);
         return false;
     }
+    const s_KeyedRow* listed = m_listed.Find(gridRow.rID);
+    WriteRow(row, user, listed ? listed->mark : 0, nullptr);
+    return true;
+}
+
+void CTabAUserView::WriteRow(int row, const s_AUser& user, int checked, const GroupsByUser* groups)
+{
+    CDynDatabase* facade = Facade();
+    if (!facade)
+        return;
+    zq::grid::s_GridRow& gridRow = m_grid->Data().GetRow(row);
+    gridRow.key = user.ID;
     gridRow.rID = user.REG_ID;
     s_Registration registration;
     facade->rID2RElem(user.REG_ID, registration, true);
     m_grid->SetRowBackColor(row, UserRowColor(registration.IsDeleted(), checked != 0));
-    m_grid->SetRowFontStyle(row, id == facade->m_currentUserID ? zq::grid::CellBold : 0);
+    m_grid->SetRowFontStyle(row, user.ID == facade->m_currentUserID ? zq::grid::CellBold : 0);
 
     const std::int64_t language = Language();
     const int local = m_logins.Exists(user.NAME) ? 1 : 0;
@@ -174,19 +200,22 @@ bool CTabAUserView::FillRow(int row)
     m_grid->SetCell(row, ColHomeDB, HomeDatabaseText(*facade, user.ABASE, language));
     m_grid->SetCell(row, ColMask, NewRecordsMaskText(user.UMASK));
     m_grid->SetCell(row, ColAccount, AccountText(*facade, user.ACCOUNT_RID, language));
-    if (m_groups) {
-        const auto groups = m_groups->find(id);
+    if (groups) {
+        const auto found = groups->find(user.ID);
         m_grid->SetCell(row, ColGroups,
-                        groups == m_groups->end() ? QString() : GroupNamesText(*facade, groups->second, language));
+                        found == groups->end() ? QString() : GroupNamesText(*facade, found->second, language));
     } else {
-        m_grid->SetCell(row, ColGroups, GroupsText(*facade, id, language));
+        m_grid->SetCell(row, ColGroups, GroupsText(*facade, user.ID, language));
     }
-    return true;
 }
 
 void CTabAUserView::InsertRow(std::int64_t userID)
 {
-    m_rows[userID] = 0;
+    CDynDatabase* facade = Facade();
+    s_AUser user;
+    if (!facade || !facade->m_tabAUser.GetElement(facade->m_database, userID, user))
+        return;
+    m_listed.Append(user.REG_ID, {userID, user.REG_ID, 0});
     AppendGridRow(*m_grid, userID, [this](int row) { return FillRow(row); });
 }
 
@@ -212,7 +241,8 @@ int CTabAUserView::OnCellChanged(zq::grid::s_GridCellChange& change)
     const int row = change.row;
     switch (change.column) {
     case ColCheck: {
-        m_rows[m_grid->Data().GetRow(row).key] = change.newValue.Int() != 0 ? 1 : 0;
+        if (s_KeyedRow* listed = m_listed.Find(m_grid->Data().GetRow(row).rID))
+            listed->mark = change.newValue.Int() != 0 ? 1 : 0;
         CExtGridRedrawLock lock(*m_grid);
         FillRow(row);
         return 1;
@@ -347,7 +377,7 @@ void CTabAUserView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    RemoveGridRows(*m_grid, items, [this](std::int64_t key) { m_rows.erase(key); });
+    m_listed.Hide(*m_grid, items);
 }
 
 void CTabAUserView::NewUser()

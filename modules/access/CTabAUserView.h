@@ -9,11 +9,13 @@
 #include "modules/access/UserListTexts.h"
 
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 
 class CExtGrid;
 class QPushButton;
@@ -55,6 +57,9 @@ private:
     // Fills the grid row from its user; FALSE when the user is gone (the row
     // and its mark are removed then).
     bool FillRow(int row);
+    // Writes the cells of a user's row; the groups from `groups` when given
+    // (every user's, read once for a whole list), else read for the user.
+    void WriteRow(int row, const s_AUser& user, int checked, const zq::guard::GroupsByUser* groups);
     void InsertRow(std::int64_t userID);
     int OnCellChanged(zq::grid::s_GridCellChange& change);
     int OnLocalAccessChanged(int row, bool allow);
@@ -67,10 +72,10 @@ private:
 
     CExtGrid* m_grid = nullptr;
     QPushButton* m_updatePermissions = nullptr;
-    // The users shown, with their marks (the row order of a refresh).
-    std::map<std::int64_t, int> m_rows;
+    // The users shown (key: the user's ID) with their marks, in the order of
+    // their IDs; rows are written when first shown.
+    zq::frames::CListedRows<zq::frames::s_KeyedRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>> m_stream;
     zq::guard::CLocalLogins m_logins;
     bool m_registrationsRead = false;
-    // During a refresh: every user's groups, read once for all rows.
-    const zq::guard::GroupsByUser* m_groups = nullptr;
 };

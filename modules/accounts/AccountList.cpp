@@ -50,6 +50,42 @@ QString CustomName(const s_Account& account, int otype)
     return text;
 }
 
+s_AccountListRegistration s_AccountListRegistration::Of(const s_Registration& reg)
+{
+    return {reg.ID, reg.OID, reg.OWNERU, reg.OWNERG, reg.DEFAULT_LANGUAGE, reg.DATA_CHANGE,
+            reg.OWNER, reg.OTYPE, reg.UMASK, reg.TYPE};
+}
+
+s_Registration s_AccountListRegistration::Whole() const
+{
+    s_Registration reg;
+    reg.ID = ID;
+    reg.OID = OID;
+    reg.OWNERU = OWNERU;
+    reg.OWNERG = OWNERG;
+    reg.DEFAULT_LANGUAGE = DEFAULT_LANGUAGE;
+    reg.DATA_CHANGE = DATA_CHANGE;
+    reg.OWNER = OWNER;
+    reg.OTYPE = OTYPE;
+    reg.UMASK = UMASK;
+    reg.TYPE = TYPE;
+    return reg;
+}
+
+const s_ObjectRelation2& s_AccountListItem::Link() const
+{
+    static const s_ObjectRelation2 none;
+    return link ? *link : none;
+}
+
+void s_AccountListItem::SetLink(s_ObjectRelation2 relation)
+{
+    if (relation.ID == 0)
+        link.reset();
+    else
+        link = std::make_shared<const s_ObjectRelation2>(std::move(relation));
+}
+
 void FillAccountRow(CExtGrid& grid, int gridRow, const s_AccountListItem& item)
 {
     if (!grid.Data().IsValidRow(gridRow))
@@ -58,21 +94,21 @@ void FillAccountRow(CExtGrid& grid, int gridRow, const s_AccountListItem& item)
     data.key = item.account.ID;
     data.rID = item.registration.ID != 0 ? item.registration.ID : item.account.REG_ID;
 
-    const s_Registration& reg = item.registration;
+    const s_Registration reg = item.registration.Whole();
     grid.SetRowBackColor(gridRow, item.checkState ? AccountRowChecked : reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
     const int checked = item.checkState;
     grid.SetCell(gridRow, AccColCheck, &checked);
     const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
     grid.SetCell(gridRow, AccColSecurity, texts.rights);
     grid.SetCell(gridRow, AccColWritePermission, texts.state);
-    grid.SetCell(gridRow, AccColFullName, item.account.DisplayText());
+    grid.SetCell(gridRow, AccColFullName, item.account.fullName);
     grid.SetCell(gridRow, AccColLastChanged, reg.DATA_CHANGE);
-    grid.SetCell(gridRow, AccColType, item.objectType.NAME);
+    grid.SetCell(gridRow, AccColType, item.typeName);
     grid.SetCell(gridRow, AccColLanguage, texts.language);
-    const int icon = item.objectType.ICON;
+    const int icon = item.typeIcon;
     grid.SetCell(gridRow, AccColIcon, &icon);
-    grid.SetCell(gridRow, AccColRelationNote, item.relation.TEXT);
-    grid.SetCell(gridRow, AccColCustomName, CustomName(item.account, reg.OTYPE));
+    grid.SetCell(gridRow, AccColRelationNote, item.Link().TEXT);
+    grid.SetCell(gridRow, AccColCustomName, item.account.customName);
 }
 
 QString AccountSelectList(CDynDatabase& facade, bool withLink)
@@ -85,14 +121,39 @@ QString AccountSelectList(CDynDatabase& facade, bool withLink)
     return list;
 }
 
+namespace {
+
+// The row's account names and object type, once its registration is read.
+void TakeAccount(CDynDatabase& facade, const s_Account& account, s_AccountListItem& item)
+{
+    item.account.ID = account.ID;
+    item.account.REG_ID = account.REG_ID;
+    item.account.fullName = account.DisplayText();
+    // Another kind's custom name is its full name: one text for both.
+    item.account.customName =
+        item.registration.OTYPE == PersonAccount ? CustomName(account, PersonAccount) : item.account.fullName;
+    s_ObjectType type;
+    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &type);
+    item.typeName = type.NAME;
+    item.typeIcon = type.ICON;
+}
+
+} // namespace
+
 void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_AccountListItem& item)
 {
     int index = 0;
-    State().accounts->DB2Row(item.account, rs, index);
-    facade.m_tabRegistration.DB2Row(item.registration, rs, index);
-    if (withLink)
-        facade.m_tabObjectRelation2.DB2Row(item.relation, rs, index);
-    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &item.objectType);
+    s_Account account;
+    State().accounts->DB2Row(account, rs, index);
+    s_Registration registration;
+    facade.m_tabRegistration.DB2Row(registration, rs, index);
+    item.registration = s_AccountListRegistration::Of(registration);
+    if (withLink) {
+        s_ObjectRelation2 link;
+        facade.m_tabObjectRelation2.DB2Row(link, rs, index);
+        item.SetLink(std::move(link));
+    }
+    TakeAccount(facade, account, item);
 }
 
 bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item)
@@ -107,10 +168,8 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     s_Account account;
     if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
         return false;
-    item.registration = reg;
-    item.account = account;
-    item.objectType = s_ObjectType {};
-    facade.m_tabObjectType.Find(facade.m_database, reg.OID, reg.OTYPE, &item.objectType);
+    item.registration = s_AccountListRegistration::Of(reg);
+    TakeAccount(facade, account, item);
     return true;
 }
 
@@ -118,18 +177,18 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
 bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QString& text, QWidget* sender,
                       const QString& source)
 {
-    if (item.relation.ID == 0) {
+    if (item.Link().ID == 0) {
         AppMessageBox(QStringLiteral("This row is not listed through a link: there is no relation note to write."));
         return false;
     }
     // The note is the link's: both records it joins change.
-    for (const std::int64_t side : {item.relation.REG_ID, item.relation.LINK_REG_ID})
+    for (const std::int64_t side : {item.Link().REG_ID, item.Link().LINK_REG_ID})
         if (const QString refusal = RecordRefusalNow(facade, side); !refusal.isEmpty()) {
             AppMessageBox(refusal + QStringLiteral(" The relation note is not saved."));
             return false;
         }
     CExtDatabase& db = facade.m_database;
-    s_ObjectRelation2 link = item.relation;
+    s_ObjectRelation2 link = item.Link();
     link.TEXT = text;
     try {
         db.BeginTrans();
@@ -145,7 +204,7 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
     UpdateCacheNow(facade);
     if (s_DynServices* s = State().services; s && s->NotifyRecordChanged)
         s->NotifyRecordChanged(link.REG_ID, sender);
-    item.relation = link;
+    item.SetLink(link);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDynDatabase;
@@ -36,15 +37,51 @@ enum AccountColumn : int {
     AccountColumnCount,
 };
 
+// What a listed row keeps of its account: its keys and the two names it
+// shows, so that a list of 100,000 accounts does not hold 100,000 whole
+// records (an edit reads the record from the database).
+struct s_AccountListNames {
+    std::int64_t ID = 0;
+    std::int64_t REG_ID = 0;
+    QString fullName;
+    QString customName;
+};
+
+// What a listed row keeps of its account's registration: what its cells and
+// colour show and what the list finds it by, none of the registration's texts.
+struct s_AccountListRegistration {
+    std::int64_t ID = 0;
+    std::int64_t OID = 0;
+    std::int64_t OWNERU = 0;
+    std::int64_t OWNERG = 0;
+    std::int64_t DEFAULT_LANGUAGE = 0;
+    CTimestamp DATA_CHANGE;
+    std::int32_t OWNER = 0;
+    std::int32_t OTYPE = 0;
+    std::int32_t UMASK = 0;
+    std::int32_t TYPE = 0;
+
+    static s_AccountListRegistration Of(const s_Registration& reg);
+    // A registration with these fields, its texts empty.
+    s_Registration Whole() const;
+    bool IsDeleted() const { return (TYPE & 3) != 0; }
+};
+
 // One listed account. A row whose registration ID is 0 is an empty slot.
-// `relation` is the membership link the row was listed through (ID 0 for a
-// row found by a search or added one by one).
 struct s_AccountListItem {
-    s_Registration registration;
-    s_Account account;
-    s_ObjectRelation2 relation;
-    s_ObjectType objectType;
+    s_AccountListRegistration registration;
+    s_AccountListNames account;
+    // The name and icon of the record's object type.
+    QString typeName;
+    int typeIcon = 0;
     int checkState = 0;
+    // The membership link the row was listed through: ID 0 for a row found
+    // by a search or added one by one. Held apart, so that such a row costs
+    // a pointer and not a whole link.
+    std::shared_ptr<const s_ObjectRelation2> link;
+
+    const s_ObjectRelation2& Link() const;
+    void SetLink(s_ObjectRelation2 relation);
 };
 
 // Row colours (0xBBGGRR).

@@ -73,8 +73,7 @@ void CAccountListView::InitList()
 
 // ---- rows ----------------------------------------------------------------------------
 
-int CAccountListView::ListRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                               const QString& source, bool keepIfNone)
+int CAccountListView::ListRows(zq::frames::ListedRowsQuery query, bool withLink, bool keepIfNone)
 {
     CDynDatabase* facade = AccListFacade();
     if (!facade || !State().accounts)
@@ -91,7 +90,7 @@ int CAccountListView::ListRows(const QString& sql, const std::vector<zq::db::Que
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_AccountListItem& item) { FillRow(gridRow, item); };
     hooks->carry = [](const s_AccountListItem& before, s_AccountListItem& item) { item.checkState = before.checkState; };
-    return m_stream->Start(facade->m_database, sql, params, m_rowLimit, source, std::move(hooks), keepIfNone);
+    return m_stream->Start(facade->m_database, std::move(query), m_rowLimit, std::move(hooks), keepIfNone);
 }
 
 bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
@@ -102,8 +101,8 @@ bool CAccountListView::ListMembers(std::int64_t parent, const QString& source)
     const QString sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID "
                                        "AND rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
                             .arg(AccountSelectList(*facade, true), State().accounts->GetTableName());
-    return ListRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, true,
-                    source, false)
+    return ListRows({sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(GroupMemberRelation)}, source},
+                    true, false)
         >= 0;
 }
 
@@ -119,10 +118,12 @@ void CAccountListView::ReloadRecord(std::int64_t rID, bool add, bool select)
         return;
     s_AccountListItem* listed = m_listed.Find(rID);
     s_AccountListItem fresh;
-    if (!LoadAccountItem(*facade, rID, fresh) || !LinkOf(rID, listed, fresh.relation)) {
+    s_ObjectRelation2 link;
+    if (!LoadAccountItem(*facade, rID, fresh) || !LinkOf(rID, listed, link)) {
         m_listed.Remove(*m_grid, rID);
         return;
     }
+    fresh.SetLink(std::move(link));
     zq::frames::PutListedRow(
         m_listed, *m_grid, rID, std::move(fresh), add, select,
         [](const s_AccountListItem& held, s_AccountListItem& row) { row.checkState = held.checkState; },
@@ -247,7 +248,7 @@ void CAccountListView::NewAccount(int otype)
     ReloadRecord(account.REG_ID, true, true);
     if (!links.empty())
         if (s_AccountListItem* item = m_listed.Find(account.REG_ID))
-            item->relation = links.front();
+            item->SetLink(links.front());
     zq::frames::MarkNewRecord(account.REG_ID);
     s->OpenRecord(account.REG_ID);
 }

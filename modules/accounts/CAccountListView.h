@@ -65,11 +65,10 @@ protected:
 
     // Lists the rows of the statement: the first page at once, the rest
     // while the user already sees it (check marks carried over, the row
-    // limit applied). -1 when the statement failed (logged under `source`
+    // limit applied). -1 when the statement failed (logged under its source
     // with the statement), else the rows shown at once; with `keepIfNone`
     // a statement without rows leaves the list as it was.
-    int ListRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                 const QString& source, bool keepIfNone);
+    int ListRows(zq::frames::ListedRowsQuery query, bool withLink, bool keepIfNone);
     // The members of `parent` (statement under `source`); false on an error.
     bool ListMembers(std::int64_t parent, const QString& source);
     void NewAccount(int otype);

@@ -134,6 +134,8 @@ void CTabAccountView::SearchFilterName()
     quoted.replace(u'"', QStringLiteral("\"\""));
     QString sql;
     if (!wholeTable) {
+        // The search before, should it still read the node's rows, is replaced.
+        m_stream->Stop();
         s_DynServices* s = State().services;
         if (!s || !s->FillRelTemp || !s->FillRelTemp(node, GroupMemberRelation, 0, nullptr, nullptr))
             return;
@@ -143,7 +145,8 @@ void CTabAccountView::SearchFilterName()
         sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"%3\" LIKE ?%4");
     }
     sql = sql.arg(AccountSelectList(*facade, false), accounts->GetTableName(), quoted, QLatin1String(zq::db::LikeEscape));
-    const int shown = ListRows(sql, {pattern}, false, QStringLiteral("CTabAccountView::SearchFilterName"), true);
+    const int shown =
+        ListRows({sql, {pattern}, QStringLiteral("CTabAccountView::SearchFilterName"), !wholeTable}, false, true);
     if (shown < 0)
         return;
     if (shown == 0) {
@@ -169,7 +172,7 @@ void CTabAccountView::OnDirChange()
 bool CTabAccountView::LinkOf(std::int64_t, const s_AccountListItem* listed, s_ObjectRelation2& link)
 {
     // A row keeps the link it was listed through; rows added one by one have none.
-    link = listed ? listed->relation : s_ObjectRelation2 {};
+    link = listed ? listed->Link() : s_ObjectRelation2 {};
     return true;
 }
 

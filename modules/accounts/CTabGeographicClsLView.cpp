@@ -177,7 +177,7 @@ void CTabGeographicClsLView::OnBtnSearch()
     }
     m_listed.Assign(std::move(found), static_cast<std::size_t>(std::max(m_rowLimit, 0)) + 3,
                     [](const s_GeoListItem& item) { return item.registration.ID; });
-    const std::vector<s_GeoListItem>& rows = m_listed.Rows();
+    const auto& rows = m_listed.Rows();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     m_grid->SetRowCount(static_cast<int>(rows.size()));

@@ -6,6 +6,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
+#include "catalogue/RowReader.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -30,6 +31,7 @@
 
 using namespace zq::codelists;
 using namespace zq::grid;
+using zq::frames::s_KeyedRow;
 using zq::win::UINT;
 
 namespace {
@@ -46,6 +48,7 @@ CCodeListView::CCodeListView(QWidget* parent, int viewID, std::int64_t tableID, 
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_layout->addWidget(m_grid, 1);
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<s_KeyedRow>>(m_listed, *m_grid);
 }
 
 s_GridColumn CCodeListView::CheckColumn(const char16_t* title, int picture, int width, bool editable)
@@ -123,46 +126,87 @@ void CCodeListView::ReadAndFill()
     // Rows another connection deleted leave the cache first.
     UpdateCacheNow(Facade());
     CExtIDArray ids;
-    m_checks.clear();
-    if (ReadIDs(ids))
-        for (const std::int64_t id : ids)
-            m_checks.emplace(id, 0);
-    FillFromMap();
+    if (!ReadIDs(ids))
+        ids.clear();
+    ListIDs(std::vector<std::int64_t>(ids.begin(), ids.end()), false);
 }
 
-void CCodeListView::FillFromMap()
+std::shared_ptr<zq::frames::ListedRowsHooks<s_KeyedRow>> CCodeListView::ListHooks(bool keepMarks)
+{
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
+    hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
+    hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
+    hooks->readKey = [this](std::int64_t id, s_KeyedRow& row) {
+        row.key = id;
+        row.rID = ReadRecord(id);
+        return row.rID != 0;
+    };
+    hooks->read = [readKey = hooks->readKey](CRecordsetU& rs, s_KeyedRow& row) {
+        int column = 0;
+        return readKey(zq::catalogue::ReadNumber(rs, column), row);
+    };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) {
+        // A record gone since it was listed keeps its row, without texts,
+        // until its notice: an edit there is told that it is gone.
+        ReadRecord(row.key);
+        WriteRow(gridRow, row.key, row.rID, row.mark);
+    };
+    if (keepMarks)
+        hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
+    return hooks;
+}
+
+void CCodeListView::ListIDs(std::vector<std::int64_t> ids, bool keepMarks)
 {
     CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    {
-        CExtGridRedrawLock lock(*m_grid);
-        m_grid->SetRowCount(static_cast<int>(m_checks.size()));
-        int row = 0;
-        for (const auto& entry : m_checks)
-            m_grid->Data().GetRow(row++).key = entry.first;
-        // Backwards: a record gone meanwhile takes its row with it.
-        for (row = m_grid->Data().RowCount() - 1; row >= 0; --row)
-            FillRow(row);
-        m_grid->RestoreViewState();
-        if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-            m_grid->SetCurRow(0);
-    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    m_stream->Start(std::move(ids), zq::frames::ListedRowsLimit::None(), ListHooks(keepMarks));
+    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
+        m_grid->SetCurRow(0);
+}
+
+int CCodeListView::ListQuery(zq::frames::ListedRowsQuery query, const zq::frames::ListedRowsLimit& limit,
+                             bool keepIfNone)
+{
+    CExtWaitCursor wait;
+    const int shown = m_stream->Start(Db(), std::move(query), limit, ListHooks(false), keepIfNone);
+    if (shown > 0 && m_grid->GetCurRow() < 0)
+        m_grid->SetCurRow(0);
+    return shown;
+}
+
+void CCodeListView::RefillListed()
+{
+    std::vector<std::int64_t> ids;
+    for (const s_KeyedRow& row : m_listed.Rows())
+        if (row.key != 0)
+            ids.push_back(row.key);
+    ListIDs(std::move(ids), true);
 }
 
 bool CCodeListView::FillRow(int row)
 {
-    const std::int64_t id = m_grid->Data().GetRow(row).key;
+    zq::grid::s_GridRow& data = m_grid->Data().GetRow(row);
+    const std::int64_t id = data.key;
     const std::int64_t regID = ReadRecord(id);
     if (regID == 0) {
-        m_checks.erase(id);
+        m_listed.Forget(data.rID);
         m_grid->RemoveRow(row);
         return false;
     }
+    s_KeyedRow* listed = m_listed.Find(data.rID);
+    WriteRow(row, id, regID, listed ? listed->mark : 0);
+    return true;
+}
+
+void CCodeListView::WriteRow(int row, std::int64_t id, std::int64_t regID, int check)
+{
     s_Registration reg;
     Facade().rID2RElem(regID, reg, true);
-    m_grid->Data().GetRow(row).rID = regID;
-    const auto it = m_checks.find(id);
-    const int check = it == m_checks.end() ? 0 : it->second;
+    zq::grid::s_GridRow& data = m_grid->Data().GetRow(row);
+    data.key = id;
+    data.rID = regID;
     zq::win::COLORREF color = White;
     if (reg.IsDeleted())
         color = Deleted;
@@ -171,12 +215,13 @@ bool CCodeListView::FillRow(int row)
     m_grid->SetRowBackColor(row, color);
     m_grid->SetCell(row, 0, &check);
     SetRecordCells(row, reg);
-    return true;
 }
 
 void CCodeListView::SetRegistrationCells(int row, const s_Registration& reg, int security, int writePermission,
                                          int language)
 {
+    if (reg.ID == 0)
+        return;  // a registration that is gone has no texts
     const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(reg);
     if (security >= 0)
         m_grid->SetCell(row, security, texts.rights);
@@ -188,10 +233,12 @@ void CCodeListView::SetRegistrationCells(int row, const s_Registration& reg, int
 
 void CCodeListView::InsertRow(std::int64_t id)
 {
-    m_checks[id] = 0;
+    const std::int64_t regID = ReadRecord(id);
+    if (regID == 0)
+        return;
+    m_listed.Append(regID, {id, regID, 0});
     const int row = m_grid->AddRow();
-    m_grid->Data().GetRow(row).key = id;
-    FillRow(row);
+    WriteRow(row, id, regID, 0);
     m_grid->SelectRowByKey(id);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -216,11 +263,7 @@ void CCodeListView::HideSelection()
     std::vector<s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    std::sort(items.begin(), items.end(), [](const s_GridSelItem& a, const s_GridSelItem& b) { return a.row > b.row; });
-    for (const s_GridSelItem& sel : items) {
-        m_checks.erase(sel.rowKey);
-        m_grid->RemoveRow(sel.row);
-    }
+    m_listed.Hide(*m_grid, items);
 }
 
 void CCodeListView::GetSelection(std::vector<s_GridSelItem>& items, int& current)
@@ -288,7 +331,8 @@ zq::win::LRESULT CCodeListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
             return 0;
         const std::int64_t id = m_grid->Data().GetRow(change.row).key;
         if (change.column == 0) {
-            m_checks[id] = change.newValue.Int();
+            if (s_KeyedRow* listed = m_listed.Find(m_grid->Data().GetRow(change.row).rID))
+                listed->mark = change.newValue.Int();
             CExtGridRedrawLock lock(*m_grid);
             FillRow(change.row);
             return 1;

@@ -1,20 +1,25 @@
 // CCodeListView: what the code-list views (currencies, languages, special
-// strings, index lists) share. Each lists records of one table in a grid
-// keyed by the row's ID (second key: the record's rID), with a "Check"
-// column in the first place whose state the view keeps in a map; rows are
+// strings, index lists, text strings, translations) share. Each lists
+// records of one table in a grid keyed by the row's ID (second key: the
+// record's rID), in the order of their IDs, with a "Check" column in the
+// first place whose state the view keeps with the listed row; rows are
 // white, light red for a record marked deleted and light blue when checked
-// (blue wins). The derived view reads its IDs, fills its cells and handles
-// the edits of its own columns.
+// (blue wins). The rows are listed through the shared list stream: the
+// first page at once, the rest while the user sees it, each row's cells
+// written when it is first shown. The derived view reads its IDs, fills
+// its cells and handles the edits of its own columns.
 #pragma once
 
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/GridFunctionMenu.h"
+#include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include "ui/grid/GridTypes.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <vector>
 
 class CDynDatabase;
@@ -75,13 +80,24 @@ protected:
     // Refresh: IDs read again, or (special strings) the grid refilled.
     virtual void OnRefresh() { ReadAndFill(); }
 
-    // Every ID from ReadIDs into the map, unchecked, then the grid refilled.
+    // Every ID from ReadIDs listed, unchecked.
     void ReadAndFill();
-    // The grid refilled from the map (view state kept, redraw off).
-    void FillFromMap();
-    // Fills a row from its key; a record gone leaves the map and the grid.
+    // The records of the IDs replace the list, in the order of their IDs
+    // (view state kept); records gone are left out. With `keepMarks` the
+    // marks of records listed before stay.
+    void ListIDs(std::vector<std::int64_t> ids, bool keepMarks);
+    // The records of the statement's rows (its first column the ID) replace
+    // the list, in the statement's order: the first page at once, the rest
+    // while the user sees it, up to the limit with its message. -1 when the
+    // statement failed (logged under its source and reported; the list
+    // stays), else the rows shown at once; with `keepIfNone` a statement
+    // without rows leaves the list as it was.
+    int ListQuery(zq::frames::ListedRowsQuery query, const zq::frames::ListedRowsLimit& limit, bool keepIfNone);
+    // The listed records read again (marks kept).
+    void RefillListed();
+    // Fills a row from its key; a record gone leaves the list and the grid.
     bool FillRow(int row);
-    // A new record's row: unchecked in the map, appended, filled, selected.
+    // A new record's row: unchecked, appended, filled, selected.
     void InsertRow(std::int64_t id);
     // The facade's write rule for the record as the database holds it now;
     // tells the user why not.
@@ -107,15 +123,22 @@ protected:
     std::int64_t ActualLanguage();
 
     CExtGrid* m_grid = nullptr;
-    std::map<std::int64_t, int> m_checks;  // the listed records and their check states
-    QVBoxLayout* m_layout = nullptr;        // a view's own controls go above the grid
+    QVBoxLayout* m_layout = nullptr;  // a view's own controls go above the grid
 
 private:
+    // Writes the cells of a row of a record ReadRecord has just read.
+    void WriteRow(int row, std::int64_t id, std::int64_t regID, int check);
+    // What both ways of listing share: the keys, the row of a listed ID, the
+    // cells written when a row is first shown; marks taken over when asked.
+    std::shared_ptr<zq::frames::ListedRowsHooks<zq::frames::s_KeyedRow>> ListHooks(bool keepMarks);
     void HideSelection();
     void SaveLayout();
     QString LayoutFile() const;
     QString LayoutSection() const;
 
+    // The listed records (key: the row's ID) with their check states.
+    zq::frames::CListedRows<zq::frames::s_KeyedRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>> m_stream;
     int m_viewID;
     std::int64_t m_tableID;
 };

@@ -79,7 +79,7 @@ bool CCommonChildView::MayAdd(int type) const
     }
 }
 
-void CCommonChildView::LoadEntries()
+void CCommonChildView::LoadEntries(std::vector<std::int64_t>& ids)
 {
     // The entries linked to the record; those already listed keep their marks.
     CDynDatabase* facade = State().facade;
@@ -96,7 +96,7 @@ void CCommonChildView::LoadEntries()
             continue;
         const std::int64_t id = facade->rID2ID(link.REG_ID, true);
         if (id > 0)
-            m_shown.emplace(id, 0);
+            ids.push_back(id);
     }
 }
 

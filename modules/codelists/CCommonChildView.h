@@ -22,7 +22,7 @@ protected:
     void OnInitialUpdate() override;
     CExtIDArray Roots() const override;
     bool MayAdd(int type) const override;
-    void LoadEntries() override;
+    void LoadEntries(std::vector<std::int64_t>& ids) override;
     void WriteRow(int gridRow, int mark, const s_Common& entry, const s_Registration& reg,
                   const s_ObjectType& type) override;
 

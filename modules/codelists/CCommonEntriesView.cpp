@@ -50,6 +50,7 @@ CCommonEntriesView::CCommonEntriesView(int viewID, QWidget* parent)
     , m_viewID(viewID)
 {
     m_grid = new CExtGrid(this);
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>>(m_listed, *m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->viewport()->installEventFilter(this);
 }
@@ -101,54 +102,79 @@ void CCommonEntriesView::SaveLayout()
     m_grid->SaveLayout(ini, LayoutSection());
 }
 
-void CCommonEntriesView::FillGrid()
+void CCommonEntriesView::ListEntries(std::vector<std::int64_t> ids, bool keepMarks)
 {
+    using zq::frames::s_KeyedRow;
+    CDynDatabase* facade = State().facade;
+    if (!facade)
+        return;
     CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SetRowCount(static_cast<int>(m_shown.size()));
-    std::vector<std::int64_t> ids;
-    for (const auto& entry : m_shown)
-        ids.push_back(entry.first);
-    // A row whose entry is gone is taken by the next entry.
-    int row = 0;
-    for (const std::int64_t id : ids) {
-        zq::grid::s_GridRow& data = m_grid->Data().GetRow(row);
-        data.key = id;
-        data.rID = 0;
-        if (FillRow(row))
-            ++row;
-    }
-    m_grid->RestoreViewState();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
+    hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
+    hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
+    hooks->recordOf = [](const s_KeyedRow& row) { return row.key; };
+    // An entry that is gone is not listed.
+    hooks->readKey = [facade](std::int64_t id, s_KeyedRow& row) {
+        s_Common entry;
+        if (!facade->m_tabCommon.GetElement(facade->m_database, id, entry) || entry.ID == 0)
+            return false;
+        row.key = id;
+        row.rID = entry.REG_ID;
+        return true;
+    };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) { WriteEntryRow(gridRow, row.key, row.mark); };
+    if (keepMarks)
+        hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
+    m_stream->Start(std::move(ids), zq::frames::ListedRowsLimit::None(), std::move(hooks));
     if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
         m_grid->SetCurRow(0);
 }
 
 bool CCommonEntriesView::FillRow(int gridRow)
 {
-    CDynDatabase* facade = State().facade;
-    if (!facade || !m_grid->Data().IsValidRow(gridRow))
+    if (!m_grid->Data().IsValidRow(gridRow))
         return false;
     const std::int64_t id = m_grid->Data().GetRow(gridRow).key;
-    s_Common entry;
-    if (!facade->m_tabCommon.GetElement(facade->m_database, id, entry) || entry.ID == 0) {
-        m_shown.erase(id);
+    const zq::frames::s_KeyedRow* listed = m_listed.Find(id);
+    if (!WriteEntryRow(gridRow, id, listed ? listed->mark : 0)) {
+        m_listed.Forget(id);
         m_grid->RemoveRow(gridRow);
         return false;
     }
-    m_grid->Data().GetRow(gridRow).rID = entry.REG_ID;
+    return true;
+}
+
+bool CCommonEntriesView::WriteEntryRow(int gridRow, std::int64_t commonID, int mark)
+{
+    CDynDatabase* facade = State().facade;
+    s_Common entry;
+    if (!facade || !facade->m_tabCommon.GetElement(facade->m_database, commonID, entry) || entry.ID == 0)
+        return false;
+    zq::grid::s_GridRow& data = m_grid->Data().GetRow(gridRow);
+    data.key = commonID;
+    data.rID = entry.REG_ID;
     s_Registration reg;
     facade->rID2RElem(entry.REG_ID, reg, true);
     s_ObjectType type;
     facade->m_tabObjectType.Find(facade->m_database, reg.OID, reg.OTYPE, &type);
-    const auto it = m_shown.find(id);
-    WriteRow(gridRow, it == m_shown.end() ? 0 : it->second, entry, reg, type);
+    WriteRow(gridRow, mark, entry, reg, type);
     return true;
+}
+
+void CCommonEntriesView::ForgetShownEntries()
+{
+    m_stream->Stop();
+    // Rows not made yet are made now: they no longer have a listed entry to come from.
+    m_grid->Data().MakeAll();
+    m_listed = {};
 }
 
 void CCommonEntriesView::AddShownEntry(std::int64_t commonID)
 {
-    m_shown[commonID] = 0;
+    if (!m_listed.Find(commonID))
+        m_listed.Append(commonID, {commonID, 0, 0});
     const int row = m_grid->AddRow();
     if (!m_grid->Data().IsValidRow(row))
         return;
@@ -202,28 +228,24 @@ void CCommonEntriesView::HideSelection()
     GetSelection(items, current);
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.row > b.row; });
     for (const zq::grid::s_GridSelItem& item : items) {
-        m_shown.erase(item.rowKey);
+        m_listed.Forget(item.rowKey);
         m_grid->RemoveRow(item.row);
     }
 }
 
 void CCommonEntriesView::DropEntry(std::int64_t commonID)
 {
-    m_shown.erase(commonID);
-    for (int row = 0; row < m_grid->Data().RowCount(); ++row)
-        if (m_grid->Data().GetRow(row).key == commonID) {
-            m_grid->RemoveRow(row);
-            return;
-        }
+    m_listed.Forget(commonID);
+    const int row = m_grid->Data().FindRow(commonID);
+    if (row >= 0)
+        m_grid->RemoveRow(row);
 }
 
 void CCommonEntriesView::RefillEntry(std::int64_t commonID)
 {
-    for (int row = 0; row < m_grid->Data().RowCount(); ++row)
-        if (m_grid->Data().GetRow(row).key == commonID) {
-            FillRow(row);
-            return;
-        }
+    const int row = m_grid->Data().FindRow(commonID);
+    if (row >= 0)
+        FillRow(row);
 }
 
 bool CCommonEntriesView::SwitchActive(int gridRow, bool on)
@@ -262,7 +284,8 @@ LRESULT CCommonEntriesView::OnCellChanged(const zq::grid::s_GridCellChange& chan
         return 0;
     const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
     if (change.column == m_columns.check) {
-        m_shown[row.key] = change.newValue.Int();
+        if (zq::frames::s_KeyedRow* listed = m_listed.Find(row.key))
+            listed->mark = change.newValue.Int();
         // The mark colours the row of the list of all entries: it is filled
         // again once the grid has stored the value.
         QTimer::singleShot(0, this, [this, id = row.key] { RefillEntry(id); });
@@ -321,10 +344,15 @@ bool CCommonEntriesView::onCommand(UINT id)
     case zq::frames::CmdSaveLayout:
         SaveLayout();
         return false;  // the frame saves its own layout too
-    case zq::frames::CmdRefresh:
-        LoadEntries();
-        FillGrid();
+    case zq::frames::CmdRefresh: {
+        std::vector<std::int64_t> ids;
+        for (const zq::frames::s_KeyedRow& row : m_listed.Rows())
+            if (row.key != 0)
+                ids.push_back(row.key);
+        LoadEntries(ids);
+        ListEntries(std::move(ids), true);
         return true;
+    }
     case zq::frames::CmdNew:
         ShowNewMenu();
         return true;

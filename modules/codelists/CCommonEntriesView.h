@@ -1,7 +1,7 @@
 // CCommonEntriesView: what the list of share and translation entries (view
 // 39009) and the entries pane of a record window (view 39008) share: the
-// map of shown entries (COMMON ID -> check mark), the grid filled from it,
-// the row filler's reads, the Active switch, new entries through the edit
+// entries shown (COMMON ID, with the check mark), listed through the shared
+// list stream in the order of their IDs, the row filler's reads, the Active switch, new entries through the edit
 // dialogs, change notices of COMMON records, the New menu.
 #pragma once
 
@@ -9,9 +9,11 @@
 #include "catalogue/CDAOTabRegistration.h"
 #include "core/ExtArrays.h"
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <vector>
 
 class CExtGrid;
@@ -53,8 +55,8 @@ protected:
     // The rows' cells from the entry, its registration and object type.
     virtual void WriteRow(int gridRow, int mark, const s_Common& entry, const s_Registration& reg,
                           const s_ObjectType& type) = 0;
-    // Before a refresh fills the grid from the map.
-    virtual void LoadEntries() {}
+    // What a refresh lists besides the entries listed now (their IDs).
+    virtual void LoadEntries(std::vector<std::int64_t>&) {}
     // The right button released over the grid (global position): the grid's menu.
     virtual void ContextMenu(const QPoint& global);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,14 +67,17 @@ protected:
     QString LayoutFile() const;
     QString LayoutSection() const;
     void SaveLayout();
-    void FillGrid();
-    // False when the entry is gone (its entry in the map and its row removed).
+    // The entries replace the list in the order of their IDs; with
+    // `keepMarks` the marks of entries listed before stay.
+    void ListEntries(std::vector<std::int64_t> ids, bool keepMarks);
+    // False when the entry is gone (its listed entry and its row removed).
     bool FillRow(int gridRow);
     void AddShownEntry(std::int64_t commonID);
+    // The entries leave the list; their rows stay shown until the next refresh.
+    void ForgetShownEntries();
     void HideSelection();
 
     int m_viewID;
-    std::map<std::int64_t, int> m_shown;  // COMMON ID -> check mark
     CExtGrid* m_grid = nullptr;
 
 private:
@@ -83,8 +88,13 @@ private:
     void RefillEntry(std::int64_t commonID);
     void OnRecordChanged(const s_RecordChange& change);
     void ShowNewMenu();
+    // Writes a row's cells from its entry; false when the entry is gone.
+    bool WriteEntryRow(int gridRow, std::int64_t commonID, int mark);
 
     Columns m_columns;
+    // The entries shown (key: the COMMON ID) with their check marks.
+    zq::frames::CListedRows<zq::frames::s_KeyedRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>> m_stream;
 };
 
 } // namespace zq::codelists

@@ -90,6 +90,7 @@ void CHierarchyStatView::BuildControls()
     m_owner = zq::win::withCtrlId(new QLabel(this), IdOwner);
     m_found = zq::win::withCtrlId(new QLabel(this), IdFound);
     m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>>(m_listed, *m_grid);
     m_scheduledFor->setMinimumWidth(140);
     for (QLabel* count : {m_all, m_owner, m_found})
         count->setMinimumWidth(90);
@@ -321,10 +322,7 @@ void CHierarchyStatView::Search()
         pending.Wait(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), 1, -1);
         result.found.resize(static_cast<std::size_t>(gridMax));
     }
-    m_shown.clear();
-    for (const std::int64_t rID : result.found)
-        m_shown[rID] = 0;
-    FillGrid();
+    ListRecords(std::vector<std::int64_t>(result.found.begin(), result.found.end()), false);
 
     m_all->setText(QString::number(result.total));
     m_owner->setText(QString::number(result.read) + (result.cancelled ? QStringLiteral(" (abort)") : QString()));
@@ -337,44 +335,67 @@ void CHierarchyStatView::Search()
 
 // ---- the grid ------------------------------------------------------------------------------
 
+void CHierarchyStatView::ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks)
+{
+    CDynDatabase* facade = State().facade;
+    if (!facade)
+        return;
+    CExtWaitCursor wait;
+    std::sort(rIDs.begin(), rIDs.end());
+    rIDs.erase(std::unique(rIDs.begin(), rIDs.end()), rIDs.end());
+    using zq::frames::s_KeyedRow;
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
+    hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
+    hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
+    // A record that is gone or deleted is not listed.
+    hooks->readKey = [facade](std::int64_t rID, s_KeyedRow& row) {
+        s_Registration reg;
+        if (facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted())
+            return false;
+        row.key = row.rID = rID;
+        return true;
+    };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) { WriteRow(gridRow, row.rID, row.mark); };
+    if (keepMarks)
+        hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
+    m_stream->Start(std::move(rIDs), zq::frames::ListedRowsLimit::None(), std::move(hooks));
+}
+
 void CHierarchyStatView::FillGrid()
 {
-    CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SetRowCount(static_cast<int>(m_shown.size()));
     std::vector<std::int64_t> rIDs;
-    for (const auto& entry : m_shown)
-        rIDs.push_back(entry.first);
-    // A record that is gone loses its entry and its row; the next takes the row.
-    int row = 0;
-    for (const std::int64_t rID : rIDs) {
-        zq::grid::s_GridRow& data = m_grid->Data().GetRow(row);
-        data.key = rID;
-        data.rID = rID;
-        if (FillRow(row))
-            ++row;
-    }
-    m_grid->RestoreViewState();
+    for (const zq::frames::s_KeyedRow& row : m_listed.Rows())
+        if (row.key != 0)
+            rIDs.push_back(row.key);
+    ListRecords(std::move(rIDs), true);
 }
 
 bool CHierarchyStatView::FillRow(int gridRow)
 {
-    CDynDatabase* facade = State().facade;
-    if (!facade || !m_grid->Data().IsValidRow(gridRow))
+    if (!m_grid->Data().IsValidRow(gridRow))
         return false;
     const std::int64_t rID = m_grid->Data().GetRow(gridRow).key;
-    s_Registration reg;
-    if (facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted()) {
-        m_shown.erase(rID);
+    const zq::frames::s_KeyedRow* listed = m_listed.Find(rID);
+    if (!WriteRow(gridRow, rID, listed ? listed->mark : 0)) {
+        m_listed.Forget(rID);
         m_grid->RemoveRow(gridRow);
         return false;
     }
+    return true;
+}
+
+bool CHierarchyStatView::WriteRow(int gridRow, std::int64_t rID, int marked)
+{
+    CDynDatabase* facade = State().facade;
+    s_Registration reg;
+    if (!facade || facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted())
+        return false;
     s_ObjectType type;
     facade->rID2ObjectType(type, rID, true);
-    const auto it = m_shown.find(rID);
-    const int marked = it == m_shown.end() ? 0 : it->second;
     const int icon = type.ICON;
+    zq::grid::s_GridRow& data = m_grid->Data().GetRow(gridRow);
+    data.key = rID;
+    data.rID = rID;
     m_grid->SetRowBackColor(gridRow, 0xFFFFFF);
     m_grid->SetCell(gridRow, ColCheck, &marked);
     m_grid->SetCell(gridRow, ColSecurity, FormatRecordRights(reg));
@@ -391,11 +412,7 @@ void CHierarchyStatView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.row > b.row; });
-    for (const zq::grid::s_GridSelItem& item : items) {
-        m_shown.erase(item.rowKey);
-        m_grid->RemoveRow(item.row);
-    }
+    m_listed.Hide(*m_grid, items);
 }
 
 LRESULT CHierarchyStatView::OnCellChanged(const zq::grid::s_GridCellChange& change)
@@ -405,7 +422,8 @@ LRESULT CHierarchyStatView::OnCellChanged(const zq::grid::s_GridCellChange& chan
     const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
     switch (change.column) {
     case ColCheck:
-        m_shown[row.key] = change.newValue.Int();
+        if (zq::frames::s_KeyedRow* listed = m_listed.Find(row.key))
+            listed->mark = change.newValue.Int();
         return 1;
     case ColName:
         if (s_DynServices* s = State().services; s && s->OpenRecord)
@@ -428,8 +446,7 @@ void CHierarchyStatView::OnRecordChanged(const s_RecordChange& change)
     if (CheckParents(rID, m_current)) {
         FillRow(row);
     } else {
-        m_shown.erase(rID);
-        m_grid->RemoveRow(row);
+        m_listed.Remove(*m_grid, rID);
     }
 }
 

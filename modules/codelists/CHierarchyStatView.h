@@ -9,9 +9,12 @@
 #include "modules/codelists/RecordFilter.h"
 
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <vector>
 
 class CExtGrid;
 class CExtList;
@@ -69,16 +72,23 @@ private:
     // The key of the filter list's caret item; 0 when none.
     std::int64_t CaretFilterID() const;
 
+    // The records replace the list in the order of their rIDs; with
+    // `keepMarks` the marks of records listed before stay.
+    void ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks);
+    // The listed records read again (Refresh).
     void FillGrid();
     // False when the record is gone or deleted (its entry and row are then removed).
     bool FillRow(int gridRow);
+    // Writes a row's cells; false when the record is gone or deleted.
+    bool WriteRow(int gridRow, std::int64_t rID, int marked);
     void HideSelection();
     zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
     void OnRecordChanged(const s_RecordChange& change);
     bool BeginDrag(zq::win::WPARAM grid, zq::win::LPARAM column);
 
-    // Listed records: rID -> the row's check mark.
-    std::map<std::int64_t, int> m_shown;
+    // Listed records (key and rID: the record's rID) with their check marks.
+    zq::frames::CListedRows<zq::frames::s_KeyedRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>> m_stream;
     CRecordFilterList m_filters;
     s_RecordFilter m_current;
     CExtList* m_list = nullptr;

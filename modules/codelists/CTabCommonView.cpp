@@ -87,7 +87,7 @@ void CTabCommonView::Search()
     s_DynServices* s = State().services;
     if (!facade)
         return;
-    m_shown.clear();
+    ForgetShownEntries();
     // The typed text is bound and its %, _ and \ escaped.
     const QString sql = QStringLiteral("SELECT ID, REG_ID FROM \"%1\" WHERE TEXT LIKE ?%2 ORDER BY ID")
                             .arg(facade->m_tabCommon.GetTableName(), QLatin1String(zq::db::LikeEscape));
@@ -107,9 +107,11 @@ void CTabCommonView::Search()
         AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax));
         found.resize(static_cast<std::size_t>(gridMax));
     }
+    std::vector<std::int64_t> ids;
+    ids.reserve(found.size());
     for (const auto& pair : found)
-        m_shown[pair.first] = 0;
-    FillGrid();
+        ids.push_back(pair.first);
+    ListEntries(std::move(ids), false);
 }
 
 void CTabCommonView::WriteRow(int gridRow, int mark, const s_Common& entry, const s_Registration& reg,

@@ -52,20 +52,10 @@ void CTabSpecialsView::Search(const QString& text)
 {
     if (!State().facade)
         return;
-    CExtWaitCursor wait;
     // The text is bound as a pattern of its own characters; the language is a number.
-    CExtIDArray ids;
-    try {
-        Db().SQL(ids, QStringLiteral("SELECT ID FROM SPECIALS WHERE STRINGLIKE(NAME, %1, ?) > 0").arg(ActualLanguage()),
-                 true, {zq::db::StringLikePattern(text)});
-    } catch (CDBException& e) {
-        e.ReportError();  // the list stays as it was
-        return;
-    }
-    m_checks.clear();
-    for (const std::int64_t id : ids)
-        m_checks.emplace(id, 0);
-    FillFromMap();
+    ListQuery({QStringLiteral("SELECT ID FROM SPECIALS WHERE STRINGLIKE(NAME, %1, ?) > 0").arg(ActualLanguage()),
+               {zq::db::StringLikePattern(text)}, QStringLiteral("CTabSpecialsView::Search")},
+              zq::frames::ListedRowsLimit::None(), false);
 }
 
 std::int64_t CTabSpecialsView::ReadRecord(std::int64_t id)

@@ -29,7 +29,7 @@ protected:
     void SetRecordCells(int row, const s_Registration& reg) override;
     zq::win::LRESULT EditCell(zq::grid::s_GridCellChange& change, std::int64_t id) override;
     void New() override;
-    void OnRefresh() override { FillFromMap(); }
+    void OnRefresh() override { RefillListed(); }
 
 private:
     QLineEdit* m_search = nullptr;

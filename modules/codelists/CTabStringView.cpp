@@ -66,37 +66,29 @@ void CTabStringView::Search(const QString& text)
 {
     if (!State().facade)
         return;
-    CExtWaitCursor wait;
     const bool shortStrings = m_short->isChecked();
     const int gridMax = zq::dyn::GridMax(State().services);
     // One row more than gridmax tells that there are more; the text is bound
     // as a pattern of its own characters, the language is a number.
-    const QString limit = gridMax > 0 ? QStringLiteral("FIRST %1 ").arg(gridMax + 1) : QString();
+    const QString first = gridMax > 0 ? QStringLiteral("FIRST %1 ").arg(gridMax + 1) : QString();
     const QString sql = QStringLiteral("SELECT %1ID FROM \"%2\" WHERE %3(ID, %4, ?) > 0")
-                            .arg(limit, shortStrings ? QStringLiteral("STRING") : QStringLiteral("STRING2"),
+                            .arg(first, shortStrings ? QStringLiteral("STRING") : QStringLiteral("STRING2"),
                                  shortStrings ? QStringLiteral("STRINGLIKE") : QStringLiteral("STRING2LIKE"))
                             .arg(ActualLanguage());
-    CExtIDArray ids;
-    try {
-        Db().SQL(ids, sql, true, {zq::db::StringLikePattern(text)});
-    } catch (CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTabStringView::Search"), 2, u"%s", e.m_strError);
-        e.ReportError();
-        return;  // the list stays as it was
-    }
-    if (ids.empty()) {
-        AppMessageBox(QStringLiteral("No records found"), MB_ICONINFORMATION);
-        return;  // the previous list stays
-    }
-    if (gridMax > 0 && static_cast<int>(ids.size()) > gridMax) {
-        AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), MB_ICONINFORMATION);
-        ids.resize(static_cast<std::size_t>(gridMax));
-    }
+    const zq::frames::ListedRowsLimit limit =
+        gridMax > 0 ? zq::frames::ListedRowsLimit(gridMax, false,
+                                                  QStringLiteral("More than %1 records found. Result was truncated"),
+                                                  MB_ICONINFORMATION)
+                    : zq::frames::ListedRowsLimit::None();
+    // The rows are read from the table of the search's length.
+    const bool wasShort = m_shortMode;
     m_shortMode = shortStrings;
-    m_checks.clear();
-    for (const std::int64_t id : ids)
-        m_checks.emplace(id, 0);
-    FillFromMap();
+    const int shown =
+        ListQuery({sql, {zq::db::StringLikePattern(text)}, QStringLiteral("CTabStringView::Search")}, limit, true);
+    if (shown <= 0)
+        m_shortMode = wasShort;  // the previous list stays
+    if (shown == 0)
+        AppMessageBox(QStringLiteral("No records found"), MB_ICONINFORMATION);
 }
 
 std::int64_t CTabStringView::ReadRecord(std::int64_t id)

@@ -34,7 +34,7 @@ protected:
     zq::win::LRESULT EditCell(zq::grid::s_GridCellChange& change, std::int64_t id) override;
     void New() override {}
     bool HasNew() const override { return false; }
-    void OnRefresh() override { FillFromMap(); }
+    void OnRefresh() override { RefillListed(); }
 
 private:
     CDAOTabString& Table();

@@ -185,37 +185,26 @@ void CTabTranslationView::Search(const QString& text)
         languages.push_back(QString::number(id));
     for (const int state : m_states)
         states.push_back(QString::number(state));
-    QString sql = QStringLiteral("SELECT %1t.ID, t.REG_ID FROM \"%2\" t, REGISTRATION r WHERE t.REG_ID = r.ID"
-                                 " AND UPPER(t.NAME) LIKE UPPER(?)%3 AND FOLDLATIN(t.NAME) LIKE FOLDLATIN(?)%3")
-                      .arg(gridMax > 0 ? QStringLiteral("FIRST %1 ").arg(gridMax + 1) : QString(),
-                           Facade().m_tabTranslation.GetTableName(), QLatin1String(zq::db::LikeEscape));
+    QString sql = QStringLiteral("SELECT t.ID, t.REG_ID FROM \"%1\" t, REGISTRATION r WHERE t.REG_ID = r.ID"
+                                 " AND UPPER(t.NAME) LIKE UPPER(?)%2 AND FOLDLATIN(t.NAME) LIKE FOLDLATIN(?)%2")
+                      .arg(Facade().m_tabTranslation.GetTableName(), QLatin1String(zq::db::LikeEscape));
     if (!languages.isEmpty())
         sql += QStringLiteral(" AND r.DEFAULT_LANGUAGE IN (%1)").arg(languages.join(QLatin1Char(',')));
     if (!states.isEmpty())
         sql += QStringLiteral(" AND t.\"TYPE\" IN (%1)").arg(states.join(QLatin1Char(',')));
     sql += QStringLiteral(" ORDER BY t.ID");
-    m_checks.clear();
-    CIDPairArray found;
-    try {
-        const zq::db::QueryParam pattern = zq::db::StringLikePattern(text);
-        Db().SQL(found, sql, true, {pattern, pattern});
-    } catch (CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTabTranslationView::Search"), 2, u"%s", e.m_strError);
-        e.ReportError();
-        return;  // the list is empty, the grid as it was until the next refresh
-    }
-    if (found.empty()) {
+    const zq::db::QueryParam pattern = zq::db::StringLikePattern(text);
+    // gridmax rows at most, with the message when there are more.
+    const zq::frames::ListedRowsLimit limit =
+        gridMax > 0 ? zq::frames::ListedRowsLimit(gridMax, false,
+                                                  QStringLiteral("More than %1 records found. Result was truncated"),
+                                                  MB_ICONINFORMATION)
+                    : zq::frames::ListedRowsLimit::None();
+    // A failure is logged and reported; the list stays as it was.
+    const int shown = ListQuery({sql, {pattern, pattern}, QStringLiteral("CTabTranslationView::Search")}, limit, true);
+    if (shown == 0)
         AppMessageBox(QStringLiteral("No records found"), MB_ICONINFORMATION);
-        return;
-    }
-    if (gridMax > 0 && found.GetSize() > gridMax) {
-        AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), MB_ICONINFORMATION);
-        found.resize(static_cast<std::size_t>(gridMax));
-    }
-    for (const s_IDPair& pair : found)
-        m_checks.emplace(pair.first, 0);
-    FillFromMap();
-    if (m_grid->Data().RowCount() > 0)
+    if (shown > 0)
         m_grid->setFocus(Qt::OtherFocusReason);
 }
 

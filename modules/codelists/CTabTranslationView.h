@@ -50,7 +50,7 @@ protected:
     bool HasHide() const override { return false; }
     // A right click shows the grid's own menu only.
     zq::frames::FunctionMenuAt FunctionMenuPlace() const override { return zq::frames::FunctionMenuAt::Nowhere; }
-    void OnRefresh() override { FillFromMap(); }
+    void OnRefresh() override { RefillListed(); }
 
 private:
     void ShowLanguageFilter();

@@ -76,6 +76,7 @@ s_DynServices* FileViewServices() { return State().services; }
 CTabFile3View::CTabFile3View(QWidget* parent)
     : CRelFormView(parent)
     , m_grid(new CExtGrid(this))
+    , m_stream(std::make_unique<zq::frames::CListedRowsStream<s_FileListItem>>(m_listed, *m_grid))
 {
     zq::win::setCtrlId(m_grid, IdFileGrid);
     for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
@@ -132,53 +133,28 @@ std::int64_t CTabFile3View::GetParentRecord()
 
 // ---- rows ----------------------------------------------------------------------------
 
-bool CTabFile3View::ReadRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                             const QString& source, std::vector<s_FileListItem>& rows)
+int CTabFile3View::ListRows(zq::frames::ListedRowsQuery query, bool withLink, bool keepIfNone)
 {
     CDynDatabase* facade = FileViewFacade();
     CDAOTabFile3* files = State().files;
     if (!facade || !files)
-        return false;
+        return -1;
     CExtWaitCursor wait;
-    // Rows are large: room for a usual list at once, so that growing the
-    // list does not copy the rows already read.
-    rows.reserve(static_cast<std::size_t>(std::clamp(m_rowLimit + 1, 1, 8192)));
-    try {
-        CRecordsetU rs(&facade->m_database);
-        rs.SetQueryParams(params);
-        rs.SetRowsetSize(25);
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-        while (!rs.IsEOF()) {
-            s_FileListItem item;
-            ReadFileItem(*facade, *files, rs, withLink, item);
-            if (const s_FileListItem* listed = m_listed.Find(item.registration.ID))
-                item.checked = listed->checked;
-            rows.push_back(std::move(item));
-            if (static_cast<int>(rows.size()) > m_rowLimit) {
-                AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
-                break;
-            }
-            rs.MoveNext();
-        }
-    } catch (const CDBException& e) {
-        ModuleLog().LogSource(source, 2, u"%s: %s\r\n%s", source, e.m_strError, sql);
-        // The list stays as it was; the user learns why nothing changed.
-        e.ReportError();
-        return false;
-    }
-    return true;
-}
-
-void CTabFile3View::ShowRows(std::vector<s_FileListItem> rows)
-{
-    const std::size_t buckets = static_cast<std::size_t>(std::max(m_rowLimit, 0)) + 3;
-    m_listed.Assign(std::move(rows), buckets, [](const s_FileListItem& item) { return item.registration.ID; });
-    const std::vector<s_FileListItem>& listed = m_listed.Rows();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SetRowCount(static_cast<int>(listed.size()));
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        FillRow(static_cast<int>(i), listed[i]);
-    m_grid->setFocus();
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_FileListItem>>();
+    hooks->keyOf = [](const s_FileListItem& item) { return item.file.ID; };
+    hooks->rIDOf = [](const s_FileListItem& item) {
+        return item.registration.ID != 0 ? item.registration.ID : item.file.REG_ID;
+    };
+    hooks->read = [facade, files, withLink](CRecordsetU& rs, s_FileListItem& item) {
+        ReadFileItem(*facade, *files, rs, withLink, item);
+        return true;
+    };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_FileListItem& item) { FillRow(gridRow, item); };
+    hooks->carry = [](const s_FileListItem& listed, s_FileListItem& item) { item.checked = listed.checked; };
+    const int shown = m_stream->Start(facade->m_database, std::move(query), m_rowLimit, std::move(hooks), keepIfNone);
+    if (shown > 0)
+        m_grid->setFocus();
+    return shown;
 }
 
 void CTabFile3View::FillRow(int gridRow, const s_FileListItem& item)
@@ -196,10 +172,9 @@ void CTabFile3View::OnDirChange()
     const QString sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID "
                                        "AND rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
                             .arg(FileSelectList(*facade, *files, true), files->GetTableName());
-    std::vector<s_FileListItem> rows;
-    if (ReadRows(sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(FolderContentRelation)}, true,
-                 QStringLiteral("CTabFile3View::OnDirChange"), rows))
-        ShowRows(std::move(rows));
+    ListRows({sql, {zq::db::QueryParam::Int64(parent), zq::db::QueryParam::Int64(FolderContentRelation)},
+              QStringLiteral("CTabFile3View::OnDirChange")},
+             true, false);
 }
 
 void CTabFile3View::SearchFilterName()
@@ -218,6 +193,8 @@ void CTabFile3View::SearchFilterName()
     if (allDocuments) {
         sql = QStringLiteral("SELECT %1 FROM %2 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.NAME LIKE ?");
     } else {
+        // The search before, should it still read the folder's rows, is replaced.
+        m_stream->Stop();
         s_DynServices* s = FileViewServices();
         if (!s || !s->FillRelTemp || !s->FillRelTemp(node, FolderContentRelation, 0, nullptr, nullptr))
             return;
@@ -225,10 +202,11 @@ void CTabFile3View::SearchFilterName()
                              "AND r.ID = t.ID");
     }
     sql = sql.arg(FileSelectList(*facade, *files, false), files->GetTableName());
-    std::vector<s_FileListItem> rows;
-    if (!ReadRows(sql, {pattern}, false, QStringLiteral("CTabFile3View::SearchFilterName"), rows))
+    const int shown = ListRows({sql, {pattern}, QStringLiteral("CTabFile3View::SearchFilterName"), !allDocuments},
+                               false, true);
+    if (shown < 0)
         return;
-    if (rows.empty()) {
+    if (shown == 0) {
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
@@ -238,7 +216,6 @@ void CTabFile3View::SearchFilterName()
         m_tree->SelectRecord(0);
         m_tree->MarkRecord(node);
     }
-    ShowRows(std::move(rows));
 }
 
 void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)

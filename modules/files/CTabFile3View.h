@@ -11,6 +11,7 @@
 
 #include "ui/frames/CRelFormView.h"
 #include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include "core/db/QueryParam.h"
 
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CExtGrid;
@@ -61,9 +63,12 @@ protected:
 
 private:
     void BuildControls();
-    bool ReadRows(const QString& sql, const std::vector<zq::db::QueryParam>& params, bool withLink,
-                  const QString& source, std::vector<zq::files::s_FileListItem>& rows);
-    void ShowRows(std::vector<zq::files::s_FileListItem> rows);
+    // Lists the rows of the statement: the first page at once, the rest
+    // while the user sees it (check marks carried over, the row limit
+    // applied). -1 when the statement failed (logged and reported; the list
+    // stays), else the rows shown at once; with `keepIfNone` a statement
+    // without rows leaves the list as it was.
+    int ListRows(zq::frames::ListedRowsQuery query, bool withLink, bool keepIfNone);
     void Refresh();
     void HideSelection();
     void DeleteSelected();
@@ -89,5 +94,7 @@ private:
     QCheckBox* m_ignoreTree = nullptr;
     QPointer<CTabDir4View> m_tree;
     zq::frames::CListedRows<zq::files::s_FileListItem> m_listed;
+    // Reads the listed rows while the list is shown; ends with the view.
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::files::s_FileListItem>> m_stream;
     int m_rowLimit = 0;
 };

@@ -60,6 +60,7 @@ s_DynServices* Services() { return State().services; }
 
 CTabNoteView::CTabNoteView(QWidget* parent)
     : CNoteListView(NoteManagerView, parent)
+    , m_stream(std::make_unique<zq::frames::CListedRowsStream<s_NoteRow>>(m_listed, *m_grid))
 {
     BuildControls();
 }
@@ -145,7 +146,8 @@ void CTabNoteView::SearchFilterName()
                              : zq::frames::IsStoredTextColumn(&db, notes->GetTableName(), column);
     const auto pattern = zq::db::LikeContainsAsTyped(m_text->text(), stored ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain);
 
-    std::vector<s_NoteRow> found;
+    // A character a plain column cannot hold matches no row: nothing is asked.
+    int shown = 0;
     if (pattern) {
         QString quoted = column;
         quoted.replace(u'"', QStringLiteral("\"\""));
@@ -159,50 +161,18 @@ void CTabNoteView::SearchFilterName()
             sql += QStringLiteral(" AND r.OTYPE = ?");
             params.push_back(zq::db::QueryParam::Int64(m_type->GetSelKey()));
         }
-        try {
-            CRecordsetU rs(&db);
-            rs.SetQueryParams(std::move(params));
-            rs.SetRowsetSize(25);
-            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-            while (!rs.IsEOF()) {
-                s_NoteRow row;
-                int index = 0;
-                notes->DB2Row(row.note, rs, index);
-                facade->m_tabRegistration.DB2Row(row.registration, rs, index);
-                facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
-                if (const s_NoteRow* listed = Listed(row.registration.ID))
-                    row.marked = listed->marked;
-                found.push_back(row);
-                if (static_cast<int>(found.size()) > m_rowLimit) {
-                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_rowLimit));
-                    break;
-                }
-                rs.MoveNext();
-            }
-        } catch (const CDBException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabNoteView::SearchFilterName"), 2, u"%s\r\n%s", e.m_strError, sql);
-            e.ReportError();
-        }
+        auto hooks = NoteRowsHooks([this](CExtGrid&, int gridRow, const s_NoteRow& row) { FillRow(gridRow, row); });
+        hooks->carry = [](const s_NoteRow& listed, s_NoteRow& row) { row.marked = listed.marked; };
+        shown = m_stream->Start(db, {sql, std::move(params), QStringLiteral("CTabNoteView::SearchFilterName")},
+                                m_rowLimit, std::move(hooks), true);
+        if (shown < 0)
+            return;
     }
-    if (found.empty()) {
+    if (shown == 0) {
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    const std::size_t expected = found.size() + 3;
-    m_listed.Assign(std::move(found), expected, [](const s_NoteRow& row) { return row.registration.ID; });
-    RebuildGrid();
     m_grid->setFocus();
-}
-
-void CTabNoteView::RebuildGrid()
-{
-    const std::vector<s_NoteRow>& rows = m_listed.Rows();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        FillRow(static_cast<int>(i), rows[i]);
-    m_grid->RestoreViewState();
 }
 
 // ---- rows --------------------------------------------------------------------------

@@ -11,10 +11,12 @@
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "modules/notes/CNoteListView.h"
 #include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CExtCombo;
@@ -63,7 +65,6 @@ private:
     void NewNote(int kind);
     void HideSelection();
     void RemoveListed(std::int64_t rID);
-    void RebuildGrid();
     void OnRecordChanged(const s_RecordChange& change);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
     // The listed row of an rID, null when the note is not listed.
@@ -75,5 +76,7 @@ private:
     CExtCombo* m_type = nullptr;
     // The listed notes; a row whose note ID is 0 is the slot of a removed one.
     zq::frames::CListedRows<zq::notes::s_NoteRow> m_listed;
+    // Reads the found notes while the list is shown; ends with the view.
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::notes::s_NoteRow>> m_stream;
     int m_rowLimit = 0;
 };

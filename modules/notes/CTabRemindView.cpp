@@ -63,6 +63,7 @@ CExtDateTimeCtrl* DatePicker(QWidget* parent, int id, const QString& name)
 
 CTabRemindView::CTabRemindView(QWidget* parent)
     : CNoteListView(RemindersView, parent)
+    , m_stream(std::make_unique<zq::frames::CListedRowsStream<s_NoteRow>>(m_listed, *m_grid))
 {
     BuildControls();
 }
@@ -144,8 +145,7 @@ void CTabRemindView::UpdateControls()
 
 void CTabRemindView::ModeChanged()
 {
-    m_found.clear();
-    m_grid->SetRowCount(0);
+    m_stream->Clear();
     UpdateControls();
 }
 
@@ -160,45 +160,58 @@ CExtStringArray CTabRemindView::Owners() const
     return rids;
 }
 
-void CTabRemindView::TakeFound(const CArrayEx<s_Note>& found)
+int CTabRemindView::List(const s_ReminderQuery& query, const QString& source)
 {
-    m_found.clear();
-    if (found.empty()) {
+    CDynDatabase* facade = State().facade;
+    CDAOTabNote* notes = State().notes;
+    if (!facade || !notes)
+        return 0;
+    int shown = 0;
+    // Without owners nothing is found and nothing is asked.
+    if (!query.sql.isEmpty()) {
+        auto hooks = NoteRowsHooks([](CExtGrid& grid, int gridRow, const s_NoteRow& row) {
+            FillNoteCells(grid, gridRow, row, ReminderIcon(row), false);
+        });
+        s_DynServices* s = State().services;
+        const int limit = zq::dyn::GridMax(s);
+        // A search lists its notes afresh, unmarked.
+        shown = m_stream->Start(facade->m_database, {query.sql, query.params, source},
+                                {limit, false, QStringLiteral("More than %1 records found. Result was truncated")},
+                                std::move(hooks));
+        if (shown < 0)
+            return 0;
+    } else {
+        m_stream->Clear();
+    }
+    if (shown == 0)
         AppMessageBox(QStringLiteral("No records found"));
-        return;
-    }
-    s_DynServices* s = State().services;
-    const int limit = zq::dyn::GridMax(s);
-    std::size_t count = found.size();
-    if (static_cast<std::int64_t>(count) > limit) {
-        AppMessageBox(QStringLiteral("More than %1 records found. Result was truncated").arg(limit));
-        count = static_cast<std::size_t>(std::max(limit, 0));
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        m_found[found[i].ID] = 0;
+    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
+        m_grid->SetCurRow(0);
+    return 1;
+}
+
+QString CTabRemindView::Columns()
+{
+    CDynDatabase* facade = State().facade;
+    return CExtDatabase::PrefixColumns(State().notes->GetColumns(), QStringLiteral("t."), QStringLiteral(",")) + u','
+        + CExtDatabase::PrefixColumns(facade->m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(","));
 }
 
 int CTabRemindView::SearchText()
 {
-    const CExtStringArray owners = Owners();
-    CArrayEx<s_Note> found;
-    if (!GetReminders(&owners, m_text->text(), &found))
+    if (!State().facade || !State().notes)
         return 0;
-    TakeFound(found);
-    return 1;
+    return List(TextQuery(Owners(), m_text->text(), Columns()), QStringLiteral("GetReminders"));
 }
 
 int CTabRemindView::SearchOverdue()
 {
     if (!m_overdueDay->CheckDate(true))
         return 0;
-    const CExtStringArray owners = Owners();
-    const s_ReminderWindow window = OverdueWindow(m_overdueDay->GetTime().date());
-    CArrayEx<s_Note> found;
-    if (!GetOverdue(&owners, window.from, window.to, &found))
+    if (!State().facade || !State().notes)
         return 0;
-    TakeFound(found);
-    return 1;
+    const s_ReminderWindow window = OverdueWindow(m_overdueDay->GetTime().date());
+    return List(OverdueQuery(Owners(), window.from, window.to, Columns()), QStringLiteral("GetOverdue"));
 }
 
 int CTabRemindView::SearchInterval()
@@ -210,74 +223,55 @@ int CTabRemindView::SearchInterval()
         AppMessageBox(QStringLiteral("Wrong <from,to> interval"));
         return 0;
     }
-    const CExtStringArray owners = Owners();
-    CArrayEx<s_Note> found;
-    if (!GetOverdue(&owners, window->from, window->to, &found))
+    if (!State().facade || !State().notes)
         return 0;
-    TakeFound(found);
-    return 1;
+    return List(OverdueQuery(Owners(), window->from, window->to, Columns()), QStringLiteral("GetOverdue"));
 }
 
 void CTabRemindView::OnRefresh()
 {
     UpdateControls();
+    CExtWaitCursor wait;
     if (m_overdueMode->isChecked())
         SearchOverdue();
     else if (m_textMode->isChecked())
         SearchText();
     else if (m_intervalMode->isChecked())
         SearchInterval();
-
-    CExtWaitCursor wait;
-    m_grid->SaveViewState();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SetRowCount(static_cast<int>(m_found.size()));
-    // A note that is gone loses its entry and its row; the next takes the row.
-    std::vector<std::int64_t> ids;
-    for (const auto& entry : m_found)
-        ids.push_back(entry.first);
-    int row = 0;
-    for (const std::int64_t id : ids) {
-        m_grid->Data().GetRow(row).key = id;
-        if (FillRow(row))
-            ++row;
-    }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
 }
 
 // ---- rows ------------------------------------------------------------------------------
 
-bool CTabRemindView::FillRow(int gridRow)
+void CTabRemindView::UpdateRow(std::int64_t rID)
 {
-    if (!m_grid->Data().IsValidRow(gridRow))
-        return false;
-    const std::int64_t noteID = m_grid->Data().GetRow(gridRow).key;
-    s_NoteRow row;
-    if (!ReadNoteRow(noteID, row)) {
-        m_found.erase(noteID);
-        m_grid->RemoveRow(gridRow);
-        return false;
+    s_NoteRow* listed = m_listed.Find(rID);
+    if (!listed)
+        return;
+    s_NoteRow fresh;
+    if (!ReadNoteRow(listed->note.ID, fresh)) {
+        m_listed.Remove(*m_grid, rID);
+        return;
     }
-    const auto it = m_found.find(noteID);
-    row.marked = it == m_found.end() ? 0 : it->second;
-    FillNoteCells(*m_grid, gridRow, row, ReminderIcon(row), false);
-    return true;
+    fresh.marked = listed->marked;
+    *listed = fresh;
+    const int gridRow = m_grid->Data().FindRowByRegID(rID);
+    if (gridRow >= 0)
+        FillNoteCells(*m_grid, gridRow, fresh, ReminderIcon(fresh), false);
 }
 
 LRESULT CTabRemindView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
+    const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
     if (change.column < 0) {
-        FillRow(change.row);
+        UpdateRow(row.rID);
         return 1;
     }
-    const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
     switch (change.column) {
     case ColCheck:
-        m_found[row.key] = change.newValue.Int();
+        if (s_NoteRow* listed = m_listed.Find(row.rID))
+            listed->marked = change.newValue.Int();
         return 1;
     case ColText:
         State().services->OpenRecord(row.rID);
@@ -289,11 +283,8 @@ LRESULT CTabRemindView::OnCellChanged(zq::grid::s_GridCellChange& change)
 
 void CTabRemindView::OnRecordChanged(const s_RecordChange& change)
 {
-    const std::int64_t rID = change.registration.ID;
-    const int gridRow = m_grid->Data().FindRowByRegID(rID);
-    if (gridRow >= 0 && (change.objectType.OID == NoteTable || change.registration.OID == NoteTable
-                         || change.registration.OID == 0))
-        FillRow(gridRow);
+    if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable || change.registration.OID == 0)
+        UpdateRow(change.registration.ID);
 }
 
 // ---- selection, find, commands ---------------------------------------------------------

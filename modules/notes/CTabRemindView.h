@@ -8,9 +8,13 @@
 #include "modules/notes/NoteGrid.h"
 
 #include "modules/notes/CNoteListView.h"
+#include "modules/notes/ReminderQueries.h"
+
+#include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <cstdint>
-#include <map>
+#include <memory>
 
 class CExtList;
 class CExtDateTimeCtrl;
@@ -45,9 +49,14 @@ private:
     int SearchText();
     int SearchOverdue();
     int SearchInterval();
-    void TakeFound(const CArrayEx<s_Note>& found);
-    // False when the note is gone (its entry and row are then removed).
-    bool FillRow(int gridRow);
+    // Lists the notes of the search (its note and registration columns):
+    // the first page at once, the rest while the user sees it.
+    int List(const zq::notes::s_ReminderQuery& query, const QString& source);
+    // The note's and the registration's columns of a search.
+    static QString Columns();
+    // Reads the listed note again: its row is refilled, or removed when the
+    // note is gone.
+    void UpdateRow(std::int64_t rID);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
     void OnRecordChanged(const s_RecordChange& change);
 
@@ -61,6 +70,7 @@ private:
     CExtDateTimeCtrl* m_to = nullptr;
     QWidget* m_fromLabel = nullptr;
     QWidget* m_toLabel = nullptr;
-    // Found notes: NOTE.ID -> the row's mark.
-    std::map<std::int64_t, int> m_found;
+    // The found notes with their marks.
+    zq::frames::CListedRows<zq::notes::s_NoteRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::notes::s_NoteRow>> m_stream;
 };

@@ -84,6 +84,27 @@ bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row)
     return true;
 }
 
+std::shared_ptr<zq::frames::ListedRowsHooks<s_NoteRow>> NoteRowsHooks(
+    std::function<void(CExtGrid&, int, const s_NoteRow&)> fill)
+{
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_NoteRow>>();
+    hooks->keyOf = [](const s_NoteRow& row) { return row.note.ID; };
+    hooks->rIDOf = [](const s_NoteRow& row) { return row.registration.ID; };
+    hooks->read = [](CRecordsetU& rs, s_NoteRow& row) {
+        CDynDatabase* facade = State().facade;
+        CDAOTabNote* notes = State().notes;
+        if (!facade || !notes)
+            return false;
+        int index = 0;
+        notes->DB2Row(row.note, rs, index);
+        facade->m_tabRegistration.DB2Row(row.registration, rs, index);
+        facade->m_tabObjectType.Find(facade->m_database, row.registration.OID, row.registration.OTYPE, &row.objectType);
+        return true;
+    };
+    hooks->fill = std::move(fill);
+    return hooks;
+}
+
 void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, bool markColour)
 {
     CDynDatabase* facade = State().facade;

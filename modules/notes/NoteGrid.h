@@ -6,10 +6,13 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class CExtGrid;
 namespace zq::grid {
@@ -65,6 +68,12 @@ void InitNoteGridColumns(CExtGrid& grid, zq::grid::s_GridColumn* columns);
 // Reads the note's registration (from the cache) and kind; false when the
 // note has no row in NOTE.
 bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row);
+
+// What a note list tells the list stream of its rows, read from a statement
+// over "<note columns>, <registration columns>" (key the note ID, second key
+// its rID, the kind from the cache); `fill` writes a grid row.
+std::shared_ptr<zq::frames::ListedRowsHooks<s_NoteRow>> NoteRowsHooks(
+    std::function<void(CExtGrid&, int, const s_NoteRow&)> fill);
 
 // Writes cells 0 to 12 of a grid row (row key the note ID, second key its
 // rID); the registration's texts (rights, state, language, owner) come from

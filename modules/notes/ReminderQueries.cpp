@@ -13,16 +13,21 @@ namespace zq::notes {
 
 namespace {
 
-// "SELECT t.<columns> FROM NOTE t, REGISTRATION r WHERE ..." up to the
+// "SELECT <columns> FROM NOTE t, REGISTRATION r WHERE ..." up to the
 // reminder bit; Firebird has no & operator.
-QString ReminderStatement(CDAOTabNote& notes, const CExtDatabase& db, const QString& ownerIDs)
+QString ReminderStatement(CDAOTabNote& notes, const CExtDatabase& db, const QString& ownerIDs, const QString& columns)
 {
     const QString reminder = db.GetDbType() == CExtDatabase::Firebird
         ? QStringLiteral("BIN_AND(t.SET0, %1) > 0").arg(NoteReminder)
         : QStringLiteral("t.SET0 & %1 > 0").arg(NoteReminder);
     return QStringLiteral("SELECT %1 FROM %2 t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%3) AND %4")
-        .arg(CExtDatabase::PrefixColumns(notes.GetColumns(), QStringLiteral("t."), QStringLiteral(",")),
-             notes.GetTableName(), ownerIDs, reminder);
+        .arg(columns, notes.GetTableName(), ownerIDs, reminder);
+}
+
+// The note's own columns, each with "t.".
+QString NoteColumns(CDAOTabNote& notes)
+{
+    return CExtDatabase::PrefixColumns(notes.GetColumns(), QStringLiteral("t."), QStringLiteral(","));
 }
 
 // Appends the notes of the statement; 1, or 0 after a database error
@@ -65,34 +70,50 @@ QString OwnerIDList(CDynDatabase& facade, const CExtStringArray& owners)
     return ids.join(u',');
 }
 
-int GetOverdue(const CExtStringArray* owners, CTimestamp from, CTimestamp to, CNoteArray* result)
+s_ReminderQuery OverdueQuery(const CExtStringArray& owners, CTimestamp from, CTimestamp to, const QString& columns)
 {
-    if (!result || !State().facade || !State().notes)
-        return 0;
-    const QString ownerIDs = owners ? OwnerIDList(*State().facade, *owners) : QString();
+    const QString ownerIDs = OwnerIDList(*State().facade, owners);
     // Nobody owns nothing: no statement with an empty IN list.
     if (ownerIDs.isEmpty())
-        return 1;
-    QString sql = ReminderStatement(*State().notes, State().facade->m_database, ownerIDs);
+        return {};
+    QString sql = ReminderStatement(*State().notes, State().facade->m_database, ownerIDs, columns);
     // The bounds are numbers of the caller's timestamps, never outside text.
     if (!from.IsNull())
         sql += QStringLiteral(" AND t.REMIND_DATE >= '%1'").arg(Timestamp2SQL(from));
     if (!to.IsNull())
         sql += QStringLiteral(" AND t.REMIND_DATE <= '%1'").arg(Timestamp2SQL(to));
-    return ReadNotes(u"GetOverdue", sql, {}, *result);
+    return {sql, {}};
+}
+
+s_ReminderQuery TextQuery(const CExtStringArray& owners, const QString& text, const QString& columns)
+{
+    const QString ownerIDs = OwnerIDList(*State().facade, owners);
+    if (ownerIDs.isEmpty())
+        return {};
+    const auto pattern = zq::db::LikeContainsAsTyped(text, zq::db::LikeColumn::Stored);
+    return {ReminderStatement(*State().notes, State().facade->m_database, ownerIDs, columns)
+                + QStringLiteral(" AND t.TEXT LIKE ?%1").arg(QLatin1String(zq::db::LikeEscape)),
+            {*pattern}};
+}
+
+int GetOverdue(const CExtStringArray* owners, CTimestamp from, CTimestamp to, CNoteArray* result)
+{
+    if (!result || !State().facade || !State().notes)
+        return 0;
+    const s_ReminderQuery query = owners ? OverdueQuery(*owners, from, to, NoteColumns(*State().notes)) : s_ReminderQuery {};
+    if (query.sql.isEmpty())
+        return 1;
+    return ReadNotes(u"GetOverdue", query.sql, query.params, *result);
 }
 
 int GetReminders(const CExtStringArray* owners, const QString& text, CNoteArray* result)
 {
     if (!result || !State().facade || !State().notes)
         return 0;
-    const QString ownerIDs = owners ? OwnerIDList(*State().facade, *owners) : QString();
-    if (ownerIDs.isEmpty())
+    const s_ReminderQuery query = owners ? TextQuery(*owners, text, NoteColumns(*State().notes)) : s_ReminderQuery {};
+    if (query.sql.isEmpty())
         return 1;
-    const auto pattern = zq::db::LikeContainsAsTyped(text, zq::db::LikeColumn::Stored);
-    const QString sql = ReminderStatement(*State().notes, State().facade->m_database, ownerIDs)
-        + QStringLiteral(" AND t.TEXT LIKE ?%1").arg(QLatin1String(zq::db::LikeEscape));
-    return ReadNotes(u"GetReminders", sql, {*pattern}, *result);
+    return ReadNotes(u"GetReminders", query.sql, query.params, *result);
 }
 
 } // namespace zq::notes

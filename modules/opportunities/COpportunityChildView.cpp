@@ -85,33 +85,13 @@ void COpportunityChildView::Search()
                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."),
                                              QStringLiteral(",")))
             .arg(owner);
-    std::vector<s_OpportunityItem> found;
-    bool truncated = false;
-    try {
-        CRecordsetU rs(&facade.m_database);
-        rs.SetRowsetSize(25);
-        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-        while (!rs.IsEOF()) {
-            // One row beyond gridmax tells that there are more: it is not listed.
-            if (m_gridMax > 0 && static_cast<int>(found.size()) >= m_gridMax) {
-                truncated = true;
-                break;
-            }
-            s_OpportunityItem item;
-            ReadOpportunityItem(rs, item);
-            item.check = m_list->CheckOf(item.registration.ID);
-            UpdateItemState(item);
-            found.push_back(std::move(item));
-            rs.MoveNext();
-        }
-    } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("COpportunityChildView::Search"), 2,
-                              u"COpportunityChildView::Search: %s\r\n%s", e.m_strError, sql);
-        return;
-    }
-    m_list->Replace(std::move(found), m_gridMax);
-    if (truncated)
-        AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
+    // gridmax rows at most (0 or less: no limit); one more tells that there
+    // are more, and is not listed.
+    const zq::frames::ListedRowsLimit limit =
+        m_gridMax > 0 ? zq::frames::ListedRowsLimit(m_gridMax, false,
+                                                    QStringLiteral("More than %1 records found. Result is truncated"))
+                      : zq::frames::ListedRowsLimit::None();
+    m_list->List(facade.m_database, {sql, {}, QStringLiteral("COpportunityChildView::Search")}, limit, false);
 }
 
 void COpportunityChildView::RefreshRecord(std::int64_t rID, bool add, bool select)

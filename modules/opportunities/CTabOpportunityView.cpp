@@ -126,36 +126,20 @@ void CTabOpportunityView::SearchFilterName()
                                  State().opportunities->GetTableName(), column, QLatin1String(zq::db::LikeEscape));
     // A character a plain column cannot hold matches no row: nothing is asked.
     const auto pattern = zq::db::LikeContainsAsTyped(text, kind);
-    std::vector<s_OpportunityItem> found;
-    try {
-        if (pattern) {
-            CRecordsetU rs(&Db());
-            rs.SetRowsetSize(25);
-            rs.SetQueryParams({*pattern});
-            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-            while (!rs.IsEOF()) {
-                s_OpportunityItem item;
-                ReadOpportunityItem(rs, item);
-                item.check = m_list->CheckOf(item.registration.ID);
-                UpdateItemState(item);
-                found.push_back(std::move(item));
-                // One row more than the limit is shown, with the message.
-                if (m_gridMax > 0 && static_cast<int>(found.size()) > m_gridMax) {
-                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
-                    break;
-                }
-                rs.MoveNext();
-            }
-        }
-    } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::SearchFilterName"), 2, u"%s\r\n%s", e.m_strError, sql);
-        return;
+    int shown = 0;
+    if (pattern) {
+        // One row more than the limit is shown, with the message; 0 or less: no limit.
+        const zq::frames::ListedRowsLimit limit =
+            m_gridMax > 0 ? zq::frames::ListedRowsLimit(m_gridMax) : zq::frames::ListedRowsLimit::None();
+        shown = m_list->List(Db(), {sql, {*pattern}, QStringLiteral("CTabOpportunityView::SearchFilterName")}, limit,
+                             true);
+        if (shown < 0)
+            return;
     }
-    if (found.empty()) {
+    if (shown == 0) {
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    m_list->Replace(std::move(found), m_gridMax);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

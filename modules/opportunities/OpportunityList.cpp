@@ -8,14 +8,17 @@
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 
-#include <algorithm>
-
 namespace zq::deals {
+
+OpportunityList::OpportunityList(CExtGrid& grid)
+    : m_grid(grid), m_stream(std::make_unique<zq::frames::CListedRowsStream<s_OpportunityItem>>(m_listed, grid))
+{
+}
 
 int OpportunityList::CheckOf(std::int64_t rID) const
 {
-    const auto listed = m_index.find(rID);
-    return listed == m_index.end() ? 0 : m_items[static_cast<std::size_t>(listed->second)].check;
+    const s_OpportunityItem* listed = m_listed.Find(rID);
+    return listed ? listed->check : 0;
 }
 
 bool OpportunityList::Concerns(const s_RecordChange& change) const
@@ -24,35 +27,28 @@ bool OpportunityList::Concerns(const s_RecordChange& change) const
         || IsListed(change.registration.ID);
 }
 
-std::vector<std::int64_t> OpportunityList::ListedRIDs() const
+int OpportunityList::List(CExtDatabase& db, zq::frames::ListedRowsQuery query, const zq::frames::ListedRowsLimit& limit,
+                          bool keepIfNone)
 {
-    std::vector<std::int64_t> out;
-    for (const s_OpportunityItem& item : m_items)
-        if (item.opportunity.ID != 0)
-            out.push_back(item.registration.ID);
-    return out;
-}
-
-void OpportunityList::Replace(std::vector<s_OpportunityItem> found, int gridMax)
-{
-    m_items = std::move(found);
-    RebuildIndex(gridMax);
-    CExtGridRedrawLock lock(m_grid);
-    m_grid.SaveViewState();
-    m_grid.SetRowCount(static_cast<int>(m_items.size()));
-    OpportunityCellTexts texts;
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        WriteOpportunityRow(m_grid, static_cast<int>(i), m_items[i], texts);
-    m_grid.RestoreViewState();
-}
-
-void OpportunityList::RebuildIndex(int gridMax)
-{
-    m_index.clear();
-    m_index.reserve(static_cast<std::size_t>(std::max(gridMax, 0)) + 3);
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].opportunity.ID != 0)
-            m_index[m_items[i].registration.ID] = static_cast<int>(i);
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_OpportunityItem>>();
+    // The row's key is the rID, its second key the opportunity's ID.
+    hooks->keyOf = [](const s_OpportunityItem& item) { return item.registration.ID; };
+    hooks->rIDOf = [](const s_OpportunityItem& item) { return item.opportunity.ID; };
+    hooks->recordOf = [](const s_OpportunityItem& item) { return item.registration.ID; };
+    hooks->read = [](CRecordsetU& rs, s_OpportunityItem& item) {
+        ReadOpportunityItem(rs, item);
+        UpdateItemState(item);
+        return true;
+    };
+    hooks->fill = [](CExtGrid& grid, int row, const s_OpportunityItem& item) {
+        OpportunityCellTexts texts;
+        WriteOpportunityRow(grid, row, item, texts);
+    };
+    hooks->carry = [](const s_OpportunityItem& listed, s_OpportunityItem& item) {
+        item.check = listed.check;
+        UpdateItemState(item);
+    };
+    return m_stream->Start(db, std::move(query), limit, std::move(hooks), keepIfNone);
 }
 
 void OpportunityList::SetGridRow(int row, const s_OpportunityItem& item)
@@ -85,29 +81,24 @@ bool OpportunityList::Read(std::int64_t rID, s_OpportunityItem& item) const
 
 void OpportunityList::Remove(std::int64_t rID)
 {
-    const auto listed = m_index.find(rID);
-    if (listed == m_index.end())
+    if (!m_listed.Forget(rID))
         return;
     const int row = m_grid.Data().FindRow(rID);
     if (row >= 0)
         m_grid.RemoveRow(row);
-    m_items[static_cast<std::size_t>(listed->second)] = s_OpportunityItem {};
-    m_index.erase(listed);
 }
 
 void OpportunityList::Put(const s_OpportunityItem& item, bool add, bool select)
 {
     const std::int64_t rID = item.registration.ID;
-    const auto listed = m_index.find(rID);
     int row = -1;
-    if (listed != m_index.end()) {
-        m_items[static_cast<std::size_t>(listed->second)] = item;
+    if (s_OpportunityItem* listed = m_listed.Find(rID)) {
+        *listed = item;
         row = m_grid.Data().FindRow(rID);
         if (row >= 0)
             SetGridRow(row, item);
     } else if (add) {
-        m_items.push_back(item);
-        m_index[rID] = static_cast<int>(m_items.size() - 1);
+        m_listed.Append(rID, item);
         row = m_grid.AddRow();
         SetGridRow(row, item);
     }
@@ -120,12 +111,12 @@ zq::win::LRESULT OpportunityList::CellChanged(const zq::grid::s_GridCellChange& 
     if (!m_grid.Data().IsValidRow(change.row))
         return 0;
     const std::int64_t rID = m_grid.Data().GetRow(change.row).key;
-    const auto listed = m_index.find(rID);
+    s_OpportunityItem* listed = m_listed.Find(rID);
     switch (change.column) {
     case ColCheck: {
-        if (listed == m_index.end())
+        if (!listed)
             return 1;
-        s_OpportunityItem& item = m_items[static_cast<std::size_t>(listed->second)];
+        s_OpportunityItem& item = *listed;
         item.check = change.newValue.Int();
         UpdateItemState(item);
         CExtGridRedrawLock lock(m_grid);

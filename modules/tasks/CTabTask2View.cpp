@@ -67,6 +67,7 @@ CTabTask2View::CTabTask2View(QWidget* parent)
     m_hideFinished = zq::win::withCtrlId(new QCheckBox(QStringLiteral("&Hide completed and failed tasks"), this), IdHideFinished);
     m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<s_TaskRow>>(m_listed, *m_grid);
 
     auto* search = new QHBoxLayout;
     search->addWidget(find);
@@ -151,8 +152,8 @@ void CTabTask2View::SearchFilterName()
                            CExtDatabase::PrefixColumns(facade->m_tabRegistration.GetColumns(), QStringLiteral("r."),
                                                        QStringLiteral(",")),
                            tasks->GetTableName(), quoted, QLatin1String(zq::db::LikeEscape));
-    std::vector<s_TaskRow> found;
     // A character a plain column cannot hold matches no row: nothing is asked.
+    int shown = 0;
     if (pattern) {
         zq::db::QueryParams params {*pattern};
         if (m_hideFinished->isChecked()) {
@@ -160,51 +161,32 @@ void CTabTask2View::SearchFilterName()
             params.push_back(zq::db::QueryParam::Int64(TASK_STATUS_COMPLETED));
             params.push_back(zq::db::QueryParam::Int64(TASK_STATUS_FAILED));
         }
-        try {
-            CRecordsetU rs(&db);
-            rs.SetQueryParams(std::move(params));
-            rs.SetRowsetSize(25);
-            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-            while (!rs.IsEOF()) {
-                s_TaskRow row;
-                ReadTaskRow(rs, row);
-                if (const s_TaskRow* listed = m_listed.Find(row.registration.ID))
-                    row.marked = listed->marked;
-                SetTaskRowColours(row);
-                found.push_back(std::move(row));
-                // One row more than the limit is shown, with the message.
-                if (static_cast<int>(found.size()) > m_gridMax) {
-                    AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_gridMax));
-                    break;
-                }
-                rs.MoveNext();
-            }
-        } catch (const CDBException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabTask2View::SearchFilterName"), 2, u"%s\r\n%s", e.m_strError, sql);
-            e.ReportError();
+        auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_TaskRow>>();
+        hooks->keyOf = [](const s_TaskRow& row) { return row.task.ID; };
+        hooks->rIDOf = [](const s_TaskRow& row) { return row.registration.ID; };
+        hooks->read = [](CRecordsetU& rs, s_TaskRow& row) {
+            ReadTaskRow(rs, row);
+            SetTaskRowColours(row);
+            return true;
+        };
+        hooks->fill = [](CExtGrid& grid, int gridRow, const s_TaskRow& row) {
+            TaskCellTexts texts;
+            WriteTaskRow(grid, gridRow, row, texts);
+        };
+        hooks->carry = [](const s_TaskRow& listed, s_TaskRow& row) {
+            row.marked = listed.marked;
+            SetTaskRowColours(row);
+        };
+        shown = m_stream->Start(db, {sql, std::move(params), QStringLiteral("CTabTask2View::SearchFilterName")},
+                                m_gridMax, std::move(hooks), true);
+        if (shown < 0)
             return;
-        }
     }
-    if (found.empty()) {
+    if (shown == 0) {
         AppMessageBox(QStringLiteral("No records found"));
         return;
     }
-    m_listed.Assign(std::move(found), static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3,
-                    [](const s_TaskRow& row) { return row.registration.ID; });
-    RebuildGrid();
     m_grid->setFocus(Qt::OtherFocusReason);
-}
-
-void CTabTask2View::RebuildGrid()
-{
-    const std::vector<s_TaskRow>& rows = m_listed.Rows();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(rows.size()));
-    TaskCellTexts texts;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        WriteTaskRow(*m_grid, static_cast<int>(i), rows[i], texts);
-    m_grid->RestoreViewState();
 }
 
 // ---- rows ----------------------------------------------------------------------------

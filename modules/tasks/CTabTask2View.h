@@ -10,10 +10,12 @@
 
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CExtCombo;
@@ -60,7 +62,6 @@ protected:
 private:
     void OnRefresh();
     void HideSelection();
-    void RebuildGrid();
     void NewTask(int kind);
     void OpenSelected();
     void CompleteSelected();
@@ -76,5 +77,7 @@ private:
     CExtGrid* m_grid = nullptr;
     // The listed tasks; a row whose task ID is 0 is a hidden one.
     zq::frames::CListedRows<zq::tasks::s_TaskRow> m_listed;
+    // Reads the found tasks while the list is shown; ends with the view.
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::tasks::s_TaskRow>> m_stream;
     int m_gridMax = 0;
 };

@@ -187,7 +187,7 @@ void CTaskChildView::Search()
     }
     m_listed.Assign(std::move(found), static_cast<std::size_t>(std::max(m_gridMax, 0)) + 3,
                     [](const s_LinkedTaskRow& row) { return row.registration.ID; });
-    const std::vector<s_LinkedTaskRow>& rows = m_listed.Rows();
+    const auto& rows = m_listed.Rows();
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
     m_grid->SetRowCount(static_cast<int>(rows.size()));

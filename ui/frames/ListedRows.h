@@ -2,6 +2,8 @@
 // the last search with rows added since at the end, and a map from each
 // listed record's rID to its row. A row that leaves the list (hidden, or its
 // record gone) becomes an empty slot, so the other rows keep their places.
+// The rows live in a deque: a list that grows to many rows never holds its
+// rows twice while it moves them to a larger block.
 #pragma once
 
 #include "ui/WindowHelpers.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,13 +31,18 @@ public:
         const auto it = m_index.find(rID);
         return it == m_index.end() ? nullptr : &m_rows[it->second];
     }
+    const Row* Find(std::int64_t rID) const
+    {
+        const auto it = m_index.find(rID);
+        return it == m_index.end() ? nullptr : &m_rows[it->second];
+    }
 
     // Replaces the list by `rows`, each listed under rIDOf(row); the map gets
     // room for `expected` records.
     template <class RIdOf>
     void Assign(std::vector<Row> rows, std::size_t expected, RIdOf rIDOf)
     {
-        m_rows = std::move(rows);
+        m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         m_index.clear();
         m_index.reserve(expected);
         for (std::size_t i = 0; i < m_rows.size(); ++i)
@@ -73,7 +82,7 @@ public:
         return out;
     }
 
-    const std::vector<Row>& Rows() const { return m_rows; }
+    const std::deque<Row>& Rows() const { return m_rows; }
 
     // The record leaves the list and its grid row (found by the row's rID) goes.
     void Remove(CExtGrid& grid, std::int64_t rID)
@@ -107,7 +116,7 @@ public:
     }
 
 private:
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows;
     std::unordered_map<std::int64_t, std::size_t> m_index;
 };
 

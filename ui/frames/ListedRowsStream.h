@@ -1,9 +1,22 @@
-// CListedRowsStream: a manager list shown while its statement is still read.
+// CListedRowsStream: a manager list shown while its rows are still read.
 // The first page of rows is read at once and shown; the rest is read in
 // short slices between the user's events and appended, so that the user
 // sees and scrolls the first rows at once whatever the size of the result.
 // The grid makes a row's cells only when it is painted, sorted, searched or
 // otherwise read (rows made on demand from the listed rows).
+//
+// Rows come from a statement on the program's connection, or from a list of
+// keys the view already holds (a cached table's IDs, the result of a search
+// that counts as it reads), each read into a row by the view.
+//
+// A statement kept open shares the connection with the user's own work:
+// - no row is read while a transaction of the connection is open, so that
+//   rows another part of the program writes and then rolls back are never
+//   listed; reading goes on once the transaction has ended (the driver keeps
+//   the cursor open over commits and rollbacks);
+// - a statement over the connection's temporary rows (CONNTMP) is read to
+//   its end before those rows are filled again (CExtDatabase::
+//   FinishTempRowsReaders).
 #pragma once
 
 #include "ui/frames/ListedRows.h"
@@ -13,6 +26,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
 #include "core/db/QueryParam.h"
 
@@ -23,6 +37,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,13 +50,56 @@ struct ListedRowsHooks {
     // The key and rID a filled grid row carries (as `fill` writes them).
     std::function<std::int64_t(const Row&)> keyOf;
     std::function<std::int64_t(const Row&)> rIDOf;
-    // Reads the recordset's current row; false skips it.
+    // The record the list finds the row by (its rID); rIDOf when empty.
+    std::function<std::int64_t(const Row&)> recordOf;
+    // Reads the recordset's current row (lists of a statement); false skips it.
     std::function<bool(CRecordsetU&, Row&)> read;
+    // Reads the row of a key (lists of keys); false skips it (a record gone).
+    std::function<bool(std::int64_t, Row&)> readKey;
     // Writes a grid row from a listed row.
     std::function<void(CExtGrid&, int, const Row&)> fill;
     // What a fresh row takes over from the row its record had in the list
     // before (its mark); may be empty.
     std::function<void(const Row&, Row&)> carry;
+};
+
+// A row of a list of keys whose cells are written from the record itself:
+// the key, the record's rID and the user's mark.
+struct s_KeyedRow {
+    std::int64_t key = 0;
+    std::int64_t rID = 0;
+    int mark = 0;
+};
+
+// How many records a list shows, and what it tells the user of the others.
+struct ListedRowsLimit {
+    // Records listed at most (the maximum: no limit).
+    int rows = std::numeric_limits<int>::max();
+    // The first record past the limit is listed too, with the message.
+    bool listOneMore = true;
+    // Shown once the limit is reached, the limit for %1, in a message box of
+    // that style.
+    QString message = QStringLiteral("More than %1 records found. Result is truncated");
+    unsigned style = MB_OK;
+
+    ListedRowsLimit() = default;
+    // gridmax rows and one more, with "Result is truncated".
+    ListedRowsLimit(int limit) : rows(limit) {}
+    ListedRowsLimit(int limit, bool oneMore, QString text, unsigned boxStyle = MB_OK)
+        : rows(limit), listOneMore(oneMore), message(std::move(text)), style(boxStyle)
+    {
+    }
+    static ListedRowsLimit None() { return {}; }
+};
+
+// A statement a list reads.
+struct ListedRowsQuery {
+    QString sql;
+    zq::db::QueryParams params;
+    // Named with the statement when it fails.
+    QString source;
+    // The statement joins the connection's temporary rows (CONNTMP).
+    bool readsTempRows = false;
 };
 
 // The grid's rows made on demand from the listed rows (item i = row i of
@@ -76,112 +134,217 @@ public:
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { ReadSlice(); });
     }
+    ~CListedRowsStream() { Stop(); }
     CListedRowsStream(const CListedRowsStream&) = delete;
     CListedRowsStream& operator=(const CListedRowsStream&) = delete;
 
     // Replaces the list by the rows of the statement: the first page is read
     // and shown now (the grid's sort and current record kept), the rest
-    // follows. More than `limit` rows give "More than N records found.
-    // Result is truncated" after row limit + 1. Rows whose record is already
-    // listed (added by a change notice meanwhile) are not listed twice.
-    // Returns the rows shown now, or -1 when the statement failed (logged
-    // under `source` with the statement, and reported; the list is kept).
-    // With `keepIfNone` a statement that finds no row leaves the list as it
-    // was (a search that found nothing) and returns 0.
-    int Start(CExtDatabase& db, const QString& sql, zq::db::QueryParams params, int limit, const QString& source,
+    // follows. Records past the limit end the reading with its message.
+    // Rows whose record is already listed (added by a change notice
+    // meanwhile) are not listed twice. Returns the rows shown now, or -1
+    // when the statement failed (logged under the query's source with the
+    // statement, and reported; the list is kept). With `keepIfNone` a
+    // statement that finds no row leaves the list as it was (a search that
+    // found nothing) and returns 0.
+    int Start(CExtDatabase& db, ListedRowsQuery query, const ListedRowsLimit& limit,
               std::shared_ptr<const ListedRowsHooks<Row>> hooks, bool keepIfNone = false)
     {
         Stop();
-        m_hooks = std::move(hooks);
-        m_limit = limit;
-        m_source = source;
-        m_sql = sql;
-        m_truncated = false;
-        m_shown = false;
-        m_previous = CListedRows<Row> {};
-        std::vector<Row> rows;
+        m_source = query.source;
+        m_sql = query.sql;
         try {
-            m_rs = std::make_unique<CRecordsetU>(&db);
-            m_rs->SetQueryParams(std::move(params));
-            m_rs->SetRowsetSize(25);
-            m_rs->Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
-            m_read = 0;
-            while (static_cast<int>(rows.size()) < FirstPage && ReadOne(rows)) {
-            }
+            auto rs = std::make_unique<CRecordsetU>(&db);
+            rs->SetQueryParams(std::move(query.params));
+            rs->SetRowsetSize(25);
+            rs->Open(CRecordset::forwardOnly, query.sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+            m_cursor = std::make_unique<StatementCursor>(std::move(rs), hooks);
         } catch (const CDBException& e) {
-            m_rs.reset();
-            zq::RootLog().LogSource(source, 2, u"%s\r\n%s", e.m_strError, sql);
-            e.ReportError();
+            Failed(e);
             return -1;
         }
-        if (rows.empty() && keepIfNone)
-            return 0;
-        // The list before stays for the marks of the rows still to come.
-        m_previous = std::move(m_listed);
-        const std::size_t expected = static_cast<std::size_t>(std::max(limit, 0)) + 3;
-        m_listed.Assign(std::move(rows), std::min<std::size_t>(expected, 1 << 20), m_hooks->rIDOf);
-        CExtGridRedrawLock lock(m_grid);
-        m_grid.SaveViewState();
-        m_grid.SetRowSource(static_cast<int>(m_listed.Rows().size()),
-                            std::make_shared<ListedRowSource<Row>>(m_listed, m_hooks));
-        m_grid.RestoreViewState();
-        m_shown = true;
-        const int shown = static_cast<int>(m_listed.Rows().size());
-        if (m_rs)
-            m_timer.start();
-        else
-            Finished(false);
-        return shown;
+        m_db = &db;
+        if (query.readsTempRows)
+            db.AddTempRowsReader(this, [this] { Finish(); });
+        return Begin(limit, std::move(hooks), keepIfNone);
+    }
+
+    // The same for a list of keys, each read into its row by hooks->readKey.
+    int Start(std::vector<std::int64_t> keys, const ListedRowsLimit& limit,
+              std::shared_ptr<const ListedRowsHooks<Row>> hooks, bool keepIfNone = false)
+    {
+        Stop();
+        m_source.clear();
+        m_sql.clear();
+        m_cursor = std::make_unique<KeyCursor>(std::move(keys), hooks);
+        return Begin(limit, std::move(hooks), keepIfNone);
     }
 
     // Stops reading; the rows read so far stay listed.
     void Stop()
     {
         m_timer.stop();
-        m_rs.reset();
+        m_cursor.reset();
+        m_previous = CListedRows<Row> {};
+        if (m_db)
+            m_db->RemoveTempRowsReader(this);
+        m_db = nullptr;
     }
-    bool Running() const { return m_rs != nullptr; }
+    // Stops reading and empties the list and the grid.
+    void Clear()
+    {
+        Stop();
+        m_listed = CListedRows<Row> {};
+        m_grid.SetRowCount(0);
+    }
+    bool Running() const { return m_cursor != nullptr; }
     // Reads every row still to come now (tests, and callers that need the
     // whole list).
     void Finish()
     {
-        while (m_rs)
+        while (m_cursor)
             ReadSlice(-1);
     }
 
 private:
-    // Reads one row into `rows`; false at the end, at the limit or when the
-    // row was the one past the limit (the message is then shown).
+    enum class Step { Read, Skipped, End };
+
+    // Where the rows come from.
+    class Cursor {
+    public:
+        virtual ~Cursor() = default;
+        virtual Step Next(Row& row) = 0;
+    };
+    class StatementCursor : public Cursor {
+    public:
+        StatementCursor(std::unique_ptr<CRecordsetU> rs, std::shared_ptr<const ListedRowsHooks<Row>> hooks)
+            : m_rs(std::move(rs)), m_hooks(std::move(hooks))
+        {
+        }
+        Step Next(Row& row) override
+        {
+            if (m_rs->IsEOF())
+                return Step::End;
+            const bool take = m_hooks->read(*m_rs, row);
+            m_rs->MoveNext();
+            return take ? Step::Read : Step::Skipped;
+        }
+
+    private:
+        std::unique_ptr<CRecordsetU> m_rs;
+        std::shared_ptr<const ListedRowsHooks<Row>> m_hooks;
+    };
+    class KeyCursor : public Cursor {
+    public:
+        KeyCursor(std::vector<std::int64_t> keys, std::shared_ptr<const ListedRowsHooks<Row>> hooks)
+            : m_keys(std::move(keys)), m_hooks(std::move(hooks))
+        {
+        }
+        Step Next(Row& row) override
+        {
+            if (m_next >= m_keys.size())
+                return Step::End;
+            return m_hooks->readKey(m_keys[m_next++], row) ? Step::Read : Step::Skipped;
+        }
+
+    private:
+        std::vector<std::int64_t> m_keys;
+        std::size_t m_next = 0;
+        std::shared_ptr<const ListedRowsHooks<Row>> m_hooks;
+    };
+
+    int Begin(const ListedRowsLimit& limit, std::shared_ptr<const ListedRowsHooks<Row>> hooks, bool keepIfNone)
+    {
+        m_hooks = std::move(hooks);
+        m_limit = limit;
+        m_read = 0;
+        m_truncated = false;
+        m_shown = false;
+        std::vector<Row> rows;
+        try {
+            // A limit reached with the first page is decided now: the list
+            // is then complete, with its message, before the user sees it.
+            while ((static_cast<int>(rows.size()) < FirstPage || m_read >= m_limit.rows) && ReadOne(rows)) {
+            }
+        } catch (const CDBException& e) {
+            Stop();
+            Failed(e);
+            return -1;
+        }
+        if (rows.empty() && keepIfNone) {
+            Stop();
+            return 0;
+        }
+        // The list before stays for the marks of the rows still to come.
+        m_previous = std::move(m_listed);
+        const std::size_t expected = limit.rows < (1 << 20) ? static_cast<std::size_t>(std::max(limit.rows, 0)) + 3
+                                                            : std::size_t(1) << 20;
+        m_listed.Assign(std::move(rows), expected, [this](const Row& row) { return RecordOf(row); });
+        {
+            CExtGridRedrawLock lock(m_grid);
+            m_grid.SaveViewState();
+            m_grid.SetRowSource(static_cast<int>(m_listed.Rows().size()),
+                                std::make_shared<ListedRowSource<Row>>(m_listed, m_hooks));
+            m_grid.RestoreViewState();
+        }
+        m_shown = true;
+        const int shown = static_cast<int>(m_listed.Rows().size());
+        if (m_cursor)
+            m_timer.start();
+        else
+            Finished(false);
+        return shown;
+    }
+
+    // Reads one row into `rows`; false at the end, or at the limit (the
+    // reading then ends with the message).
     bool ReadOne(std::vector<Row>& rows)
     {
-        if (m_rs->IsEOF()) {
-            m_rs.reset();
+        Row row;
+        const Step step = m_cursor->Next(row);
+        if (step == Step::End) {
+            Stop();
             return false;
         }
-        Row row;
         // Once the list is shown, a change notice may have listed the record.
-        const bool take = m_hooks->read(*m_rs, row) && !(m_shown && m_listed.Find(m_hooks->rIDOf(row)));
-        if (take) {
-            if (m_hooks->carry)
-                if (const Row* before = (m_shown ? m_previous : m_listed).Find(m_hooks->rIDOf(row)))
-                    m_hooks->carry(*before, row);
-            rows.push_back(std::move(row));
-            // One row more than the limit is shown, with the message.
-            if (++m_read > m_limit) {
-                m_rs.reset();
-                m_timer.stop();
-                m_truncated = true;
-                return false;
-            }
+        if (step == Step::Skipped || (m_shown && m_listed.Find(RecordOf(row))))
+            return true;
+        if (m_read >= m_limit.rows) {
+            // A record past the limit: listed only as the one more.
+            if (m_limit.listOneMore)
+                TakeRow(std::move(row), rows);
+            Stop();
+            m_truncated = true;
+            return false;
         }
-        m_rs->MoveNext();
+        TakeRow(std::move(row), rows);
+        ++m_read;
         return true;
+    }
+
+    std::int64_t RecordOf(const Row& row) const { return m_hooks->recordOf ? m_hooks->recordOf(row) : m_hooks->rIDOf(row); }
+
+    void TakeRow(Row row, std::vector<Row>& rows)
+    {
+        if (m_hooks->carry)
+            if (const Row* before = (m_shown ? m_previous : m_listed).Find(RecordOf(row)))
+                m_hooks->carry(*before, row);
+        rows.push_back(std::move(row));
     }
 
     void ReadSlice(int budgetMs = SliceMs)
     {
-        if (!m_rs) {
+        if (!m_cursor) {
             m_timer.stop();
+            return;
+        }
+        if (budgetMs >= 0 && m_db && m_db->InTransaction()) {
+            // Rows of a transaction still open may yet be rolled back.
+            m_timer.stop();
+            m_db->AfterTransaction(this, 0, [this, alive = std::weak_ptr<int>(m_alive)](CExtDatabase&, bool) {
+                if (alive.lock() && m_cursor)
+                    m_timer.start();
+            });
             return;
         }
         QElapsedTimer clock;
@@ -191,13 +354,11 @@ private:
             while (ReadOne(rows) && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
             }
         } catch (const CDBException& e) {
-            m_rs.reset();
-            m_timer.stop();
-            zq::RootLog().LogSource(m_source, 2, u"%s\r\n%s", e.m_strError, m_sql);
-            e.ReportError();
+            Stop();
+            Failed(e);
         }
         Append(std::move(rows));
-        if (!m_rs)
+        if (!m_cursor)
             Finished(true);
     }
 
@@ -207,15 +368,20 @@ private:
             return;
         const int first = static_cast<int>(m_listed.Rows().size());
         for (Row& row : rows) {
-            const std::int64_t rID = m_hooks->rIDOf(row);
+            const std::int64_t rID = RecordOf(row);
             m_listed.Append(rID, std::move(row));
         }
         m_grid.AppendSourceRows(first, static_cast<int>(rows.size()));
     }
 
+    void Failed(const CDBException& e) const
+    {
+        zq::RootLog().LogSource(m_source, 2, u"%s: %s\r\n%s", m_source, e.m_strError, m_sql);
+        e.ReportError();
+    }
+
     void Finished(bool sortAgain)
     {
-        m_timer.stop();
         m_previous = CListedRows<Row> {};
         // A sort chosen while rows were still coming takes in the later rows.
         if (sortAgain && m_grid.SortColumn() != 0) {
@@ -225,7 +391,7 @@ private:
         }
         if (m_truncated) {
             m_truncated = false;
-            AppMessageBox(QStringLiteral("More than %1 records found. Result is truncated").arg(m_limit));
+            AppMessageBox(m_limit.message.arg(m_limit.rows), m_limit.style);
         }
     }
 
@@ -233,11 +399,14 @@ private:
     CListedRows<Row> m_previous;  // the list before, while rows are read
     CExtGrid& m_grid;
     std::shared_ptr<const ListedRowsHooks<Row>> m_hooks;
-    std::unique_ptr<CRecordsetU> m_rs;
+    std::unique_ptr<Cursor> m_cursor;
+    CExtDatabase* m_db = nullptr;  // the connection of a statement still read
+    // Work kept for the end of a transaction asks whether the stream is still there.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QTimer m_timer;
     QString m_source;
     QString m_sql;
-    int m_limit = 0;
+    ListedRowsLimit m_limit;
     int m_read = 0;
     bool m_truncated = false;
     bool m_shown = false;

@@ -12,8 +12,10 @@ using zq::grid::s_GridRow;
 void CExtGridData::SetColumnCount(int cells)
 {
     m_cells = std::max(0, cells);
+    // A row not made yet gets its cells when it is made.
     for (auto& row : m_rows)
-        row->cells.resize(std::size_t(m_cells));
+        if (row->sourceItem < 0)
+            row->cells.resize(std::size_t(m_cells));
 }
 
 const s_GridRow& CExtGridData::PeekRow(int row) const
@@ -87,7 +89,7 @@ void CExtGridData::AppendOnDemand(int firstItem, int rows, int height)
         return;
     m_rows.reserve(m_rows.size() + std::size_t(std::max(0, rows)));
     for (int i = 0; i < rows; ++i) {
-        AddRow(height);
+        AddRow(height, false);
         TakeItem(*m_rows.back(), firstItem + i, *m_source);
         ++m_pending;
     }
@@ -109,11 +111,12 @@ int CExtGridData::FindRowByRegID(std::int64_t rID) const
     return -1;
 }
 
-std::unique_ptr<s_GridRow> CExtGridData::NewRow(int height) const
+std::unique_ptr<s_GridRow> CExtGridData::NewRow(int height, bool withCells) const
 {
     auto row = std::make_unique<s_GridRow>();
     row->height = height;
-    row->cells.resize(std::size_t(m_cells));
+    if (withCells)
+        row->cells.resize(std::size_t(m_cells));
     return row;
 }
 
@@ -125,7 +128,12 @@ void CExtGridData::Renumber(int from)
 
 int CExtGridData::AddRow(int height)
 {
-    m_rows.push_back(NewRow(height));
+    return AddRow(height, true);
+}
+
+int CExtGridData::AddRow(int height, bool withCells)
+{
+    m_rows.push_back(NewRow(height, withCells));
     m_rows.back()->createdSlot = int(m_created.size());
     m_created.push_back(m_rows.back().get());
     m_createdIndex.push_back(RowCount() - 1);
@@ -135,7 +143,7 @@ int CExtGridData::AddRow(int height)
 void CExtGridData::InsertRow(int at, int height)
 {
     at = std::clamp(at, 0, RowCount());
-    m_rows.insert(m_rows.begin() + at, NewRow(height));
+    m_rows.insert(m_rows.begin() + at, NewRow(height, true));
     m_rows[std::size_t(at)]->createdSlot = int(m_created.size());
     m_created.push_back(m_rows[std::size_t(at)].get());
     m_createdIndex.push_back(at);
@@ -185,8 +193,9 @@ void CExtGridData::Relist(int rows, int height, bool empty, const zq::grid::Grid
     m_pending = 0;
     m_make = nullptr;
     m_source = nullptr;
+    // A new row made on demand gets its cells when it is made.
     while (m_rows.size() < count) {
-        const int added = AddRow(height);
+        const int added = AddRow(height, source == nullptr);
         if (source)
             TakeItem(*m_rows.back(), added, *source);
     }

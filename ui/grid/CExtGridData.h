@@ -89,7 +89,9 @@ public:
     }
 
 private:
-    std::unique_ptr<zq::grid::s_GridRow> NewRow(int height) const;
+    // A row, with its empty cells or (a row made on demand) none yet.
+    std::unique_ptr<zq::grid::s_GridRow> NewRow(int height, bool withCells) const;
+    int AddRow(int height, bool withCells);
     void Renumber(int from);
     void Make(int row);
     // n rows in memory order, the rows kept in place emptied or left as they

@@ -91,7 +91,7 @@ public:
             return {};  // asked of the cell under the mouse, among others: no row is made for it
         }
         prepare(r);
-        const FlexCell& cell = m_cells[std::size_t(r)][std::size_t(c)];
+        const FlexCell& cell = shown(r, c);
         switch (role) {
         case Qt::DisplayRole:
             return shownText(cell.text);
@@ -181,7 +181,19 @@ public:
         if (!valid(r, c))
             return nullptr;
         prepare(r);
-        return c == 0 ? &m_fixed[std::size_t(r)] : &m_cells[std::size_t(r)][std::size_t(c)];
+        if (c == 0)
+            return &m_fixed[std::size_t(r)];
+        std::vector<FlexCell>& row = m_cells[std::size_t(r)];
+        if (row.empty())
+            row.resize(std::size_t(m_cols));
+        return &row[std::size_t(c)];
+    }
+    // A cell as shown: a row nothing was written to holds empty cells only.
+    const FlexCell& shown(int r, int c) const
+    {
+        static const FlexCell empty;
+        const std::vector<FlexCell>& row = m_cells[std::size_t(r)];
+        return row.empty() ? empty : row[std::size_t(c)];
     }
     const FlexCell* cell(int r, int c) const { return const_cast<FlexGridModel*>(this)->cell(r, c); }
 
@@ -218,7 +230,7 @@ public:
         if (rows > old) {
             if (!m_frozen)
                 beginInsertRows({}, old - 1, rows - 2);
-            m_cells.resize(std::size_t(rows), std::vector<FlexCell>(std::size_t(m_cols)));
+            m_cells.resize(std::size_t(rows));
             m_fixed.resize(std::size_t(rows));
             if (!m_frozen)
                 endInsertRows();
@@ -250,7 +262,7 @@ public:
             std::fill(m_cells[r].begin(), m_cells[r].end(), FlexCell());
             m_fixed[r] = FlexCell();
         }
-        m_cells.resize(std::size_t(rows), std::vector<FlexCell>(std::size_t(m_cols)));
+        m_cells.resize(std::size_t(rows));
         m_fixed.resize(std::size_t(rows));
     }
     // As clearDataRows, but the data rows kept keep their cells (their owner
@@ -262,7 +274,7 @@ public:
             structural();
         else
             beginResetModel();
-        m_cells.resize(std::size_t(rows), std::vector<FlexCell>(std::size_t(m_cols)));
+        m_cells.resize(std::size_t(rows));
         m_fixed.resize(std::size_t(rows));
         if (rows > 1)
             clearRow(rows - 1);
@@ -285,7 +297,7 @@ public:
         structural();
         if (!m_frozen)
             beginInsertRows({}, at - 1, at + count - 2);
-        m_cells.insert(m_cells.begin() + at, std::size_t(count), std::vector<FlexCell>(std::size_t(m_cols)));
+        m_cells.insert(m_cells.begin() + at, std::size_t(count), std::vector<FlexCell>());
         m_fixed.insert(m_fixed.begin() + at, std::size_t(count), FlexCell());
         if (!m_frozen)
             endInsertRows();
@@ -317,7 +329,8 @@ public:
         }
         m_cols = cols;
         for (auto& row : m_cells)
-            row.resize(std::size_t(cols));
+            if (!row.empty())
+                row.resize(std::size_t(cols));
         m_align.resize(std::size_t(cols), 9);
         m_alignFixed.resize(std::size_t(cols), 4);
         if (!m_frozen) {
@@ -381,7 +394,10 @@ public:
 
 private:
     CMSHFlexGrid* m_grid;
-    std::vector<std::vector<FlexCell>> m_cells;  // per control row; column 0 unused
+    // Per control row (column 0 unused); a row nothing was written to yet
+    // holds no cells, so that a list of many rows made on demand costs
+    // only the rows shown.
+    std::vector<std::vector<FlexCell>> m_cells;
     std::vector<FlexCell> m_fixed;               // the fixed column, per control row
     int m_cols = 1;
     bool m_frozen = false;

@@ -3,8 +3,13 @@
 // statement, and against the same data read alone: the AUSER rows and the
 // one listing of the server's logins, in one transaction (most of a refresh
 // is the server opening its security database for that listing); and the
-// reads of the server's logins per refresh (target 1).
+// reads of the server's logins per refresh (target 1). Then 99,500 users
+// more, and the refreshed list of 100,000 (ManagerListFigures; the list has
+// no row limit): its first page (the refresh returned and the grid painted
+// its first rows), the whole list scrolled to its end against the AUSER
+// rows read alone, and the peak memory against the rows' texts.
 // Prints its figures; asserts nothing.
+#include "tests/support/ManagerSearchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "host/HostContext.h"
@@ -18,6 +23,7 @@
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/FrameData.h"
+#include "ui/grid/CExtGrid.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -191,5 +197,26 @@ int main()
     std::printf("  ratio to the same data alone  %8.2f\n", r / d);
     std::printf("  login listings per refresh    %8.2f (SEC$USERS %d, single look-ups %d; target 1)\n",
                 double(listings + g_lookups) / Rounds, listings, g_lookups);
+
+    // 100,000 users: the first page of the refreshed list.
+    constexpr int Many = 100000;
+    host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(Users) + "; BEGIN WHILE (I < "
+                 + std::to_string(Many - 1) + ") DO BEGIN "
+                 "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
+                 "(6000000 + :I, 1006000000 + :I, 'AUSER', 1, 1, 110, 1, 0); "
+                 "INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (7000000 + :I, 6000000 + :I, '"
+                 + prefix + "' || :I, 'note', 0, 1, 146); "
+                 "INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (8000000 + :I, 6000000 + :I, 1, 7000000 + :I); "
+                 "I = I + 1; END END");
+    facade.m_updater.RefreshBlocking(db);
+    window->resize(1200, 800);
+    auto* grid = window->findChild<CExtGrid*>();
+    if (!grid)
+        return 1;
+    const QString userRows = QStringLiteral("SELECT %1 FROM AUSER").arg(facade.m_tabAUser.GetColumns());
+    zq::test::ManagerListFigures(host, {"User list, refresh", Many, [&](int) { return grid; },
+                                        [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); },
+                                        [&](int) { ReadUserRows(facade, db); },
+                                        [&] { return zq::test::TextBytes(db, userRows); }, false});
     return 0;
 }

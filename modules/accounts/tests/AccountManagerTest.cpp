@@ -423,17 +423,26 @@ TEST_F(AccountManager, ANewProfileListsEveryMatch)
     EXPECT_EQ(grid->Data().RowCount(), 8);
 }
 
-TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
+// 350 accounts "Street 000" ... "Street 349" (rIDs from 7000000, IDs from
+// 8000000), members of the group `group` when one is given: more than the
+// first page, so that a list of them is still being read when the user acts.
+constexpr int Many = 350;
+void SeedStreets(ModuleTestHost& host, std::int64_t group = 0)
 {
-    // 350 accounts: more than the first page, so that the list is still
-    // being read when the user acts on it.
-    constexpr int Many = 350;
+    const std::string link = group == 0 ? std::string()
+                                        : "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) "
+                                          "VALUES (9000000 + :I, " + std::to_string(group) + ", :R, 10405); ";
     host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE R BIGINT; BEGIN WHILE (I < " + std::to_string(Many)
                  + ") DO BEGIN R = 7000000 + :I; "
                    "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", DEFAULT_LANGUAGE) "
                    "VALUES (:R, '1' || :R, 'ACCOUNT', 1, 1, 104, 1, 0, 1021); "
                    "INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (8000000 + :I, :R, 'Street ' || LPAD(:I, 3, '0')); "
-                   "I = I + 1; END END");
+                 + link + "I = I + 1; END END");
+}
+
+TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
+{
+    SeedStreets(host);
     ASSERT_NO_FATAL_FAILURE(Open(1000));
     UpdateCacheNow(host.Facade());
     const auto rowsSorted = [&](bool descending) {
@@ -477,6 +486,70 @@ TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
     delete window.data();
     zq::test::Pump(50);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(AccountManager, WritesWhileAListIsReadKeepTheirOutcome)
+{
+    // The list's statement stays open on the connection the user saves on.
+    SeedStreets(host);
+    ASSERT_NO_FATAL_FAILURE(Open(1000));
+    UpdateCacheNow(host.Facade());
+    CExtDatabase& db = host.Database();
+    Search(QStringLiteral("Street"), 1, true);
+    ASSERT_LT(grid->Data().RowCount(), Many);
+
+    // A save: the account writer's own transaction, committed.
+    Account(QStringLiteral("Street saved"), 1);
+    // A save the database refuses half-way: the caller's transaction takes a
+    // new account, then a row with a key in use; everything is rolled back.
+    // The user's events are handled in the middle (a question asked while
+    // saving): no row is read while the transaction is open.
+    ASSERT_TRUE(db.BeginTrans());
+    s_Account lost;
+    lost.NAME = QStringLiteral("Street lost");
+    EXPECT_EQ(Accounts().Add(db, &lost, Language, 1), 0);
+    const int before = grid->Data().RowCount();
+    zq::test::Pump(100);
+    EXPECT_EQ(grid->Data().RowCount(), before) << "nothing read inside the user's transaction";
+    EXPECT_THROW(db.ExecuteSQL(QStringLiteral("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (8000000, 7000000, 'x')")),
+                 CDBException);
+    ASSERT_TRUE(db.Rollback());
+
+    // The reading goes on after both and lists every record once.
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() >= Many; }, 20000)) << grid->Data().RowCount();
+    zq::test::Pump(50);
+    const std::set<std::string> names = Listed();
+    EXPECT_EQ(static_cast<int>(names.size()), grid->Data().RowCount()) << "no record twice";
+    for (int i = 0; i < Many; ++i)
+        EXPECT_EQ(names.count(QStringLiteral("Street %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()), 1u) << i;
+    EXPECT_EQ(names.count("Street lost"), 0u);
+    EXPECT_EQ(Count(host, "ACCOUNT WHERE NAME = 'Street saved'"), 1);
+    EXPECT_EQ(Count(host, "ACCOUNT WHERE NAME = 'Street lost'"), 0) << "the refused save left nothing";
+    EXPECT_EQ(Count(host, "REGISTRATION WHERE ID = " + std::to_string(lost.REG_ID)), 0);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+
+    // The connection serves the next search as before.
+    Search(QStringLiteral("Street saved"), 1, true);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Street saved"}));
+}
+
+TEST_F(AccountManager, AListOfANodeReadsItsOwnMembersWhenAnotherSearchFillsTheTemporaryRows)
+{
+    // A search below a node reads the members the connection's temporary
+    // rows hold; another search fills them anew while the first still reads.
+    const std::int64_t streets = Account(QStringLiteral("Streets"), 4);
+    SeedStreets(host, streets);
+    ASSERT_NO_FATAL_FAILURE(Open(1000));
+    Link(ids[QStringLiteral("Club")], streets);
+    UpdateCacheNow(host.Facade());
+    Expand(ids[QStringLiteral("Club")]);
+    Select(streets);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == Many; }, 20000));
+    Search(QStringLiteral("Street "), 1, false);
+    ASSERT_LT(grid->Data().RowCount(), Many);
+    ASSERT_EQ(host.Services()->FillRelTemp(ids[QStringLiteral("Acme")], Members, 0, nullptr, nullptr), 1);
+    zq::test::Pump(50);
+    EXPECT_EQ(grid->Data().RowCount(), Many) << "every member of the node";
 }
 
 TEST_F(AccountManager, NewAccountsInANode)

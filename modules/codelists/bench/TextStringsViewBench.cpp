@@ -1,11 +1,20 @@
-// The text strings view's search over 100,000 STRING rows, every one a
-// match, filling gridmax (500) rows of its grid, against the same statement
-// read with the recordset alone, in one run on an embedded scratch database
-// through the project's ODBC driver. Prints the medians and their ratio
-// (target: at most 1.5); asserts nothing. The routine's own cost against a
-// plain LIKE is CodelistsStringSearchBench's.
+// The text strings view's search over 100,000 STRING rows on an embedded
+// scratch database through the project's ODBC driver, two searches:
+// - broad: every string matches, so the statement stops after gridmax + 1
+//   (501) rows and the view lists gridmax (500);
+// - narrow: one string in 2,000 matches, so the statement reads the whole
+//   table for 50 rows.
+// Each is timed until the whole list is shown (the grid scrolled to its last
+// row and painted), against its statement read with the recordset alone
+// (the same statement and bound pattern, every column of every row), the two
+// taken in turns. Prints the medians and their ratio (target: at most 1.5);
+// asserts nothing. Then a search every string matches at gridmax 100,000
+// and 500 (ManagerListFigures: first page, the whole list scrolled to its end
+// against a plain read of the same rows, peak memory against the rows'
+// texts). The routine's own cost against a plain LIKE is
+// CodelistsStringSearchBench's.
 #include "tests/support/BenchTiming.h"
-#include "tests/support/ModuleTestHost.h"
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "core/db/LikePattern.h"
 #include "facade/CDynDatabase.h"
@@ -20,6 +29,8 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -49,7 +60,8 @@ void Seed(zq::fb::FbSession& s)
               ", 17, 'Owner', 1)");
     s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Strings) +
               ") DO BEGIN INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", NAME) VALUES (3000000 + :I, " +
-              std::to_string(Owner) + ", 1021, " + StoredLiteral("Item of the list") + "); I = I + 1; END END");
+              std::to_string(Owner) + ", 1021, IIF(MOD(:I, 2000) = 1999, " + StoredLiteral("Rare item of the list") +
+              ", " + StoredLiteral("Item of the list") + ")); I = I + 1; END END");
 }
 
 } // namespace
@@ -76,25 +88,53 @@ int main()
         std::printf("the text strings view did not open\n");
         return 1;
     }
-    search->setText(QStringLiteral("item"));
-    const QString sql = QStringLiteral("SELECT FIRST %1 ID FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, ?) > 0").arg(GridMax + 1);
-    auto readAlone = [&] {
-        return zq::test::ReadAlone(host.Database(), sql, {zq::db::StringLikePattern(QStringLiteral("item"))});
-    };
-    // Both read warm pages: one run of each first.
-    readAlone();
-    emit search->returnPressed();
-    const double view = zq::test::MedianMs([&] { emit search->returnPressed(); }, Runs);
+    std::printf("Text strings view, %d strings, gridmax %d, median of %d runs each, view and statement in turns\n",
+                Strings, GridMax, Runs);
+    std::printf("%-42s %10s %10s %8s %6s %6s\n", "search", "view ms", "alone ms", "ratio", "listed", "read");
+    for (const auto& [name, typed, listed] :
+         {std::tuple {"broad (stops at gridmax + 1)", QStringLiteral("item"), GridMax},
+          std::tuple {"narrow (the whole table, 50 found)", QStringLiteral("rare"), Strings / 2000}}) {
+        search->setText(typed);
+        const QString sql =
+            QStringLiteral("SELECT FIRST %1 ID FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, ?) > 0").arg(GridMax + 1);
+        const auto readAlone = [&, typed = typed] {
+            return zq::test::ReadAlone(host.Database(), sql, {zq::db::StringLikePattern(typed)});
+        };
+        // Both read warm pages: one run of each first.
+        readAlone();
+        emit search->returnPressed();
+        std::vector<double> view, alone;
+        int rows = 0;
+        for (int run = 0; run < Runs; ++run) {
+            view.push_back(zq::test::TimeList(*grid, [&] { emit search->returnPressed(); }, listed).wholeMs);
+            alone.push_back(zq::test::MedianMs([&] { rows = readAlone(); }, 1));
+        }
+        const double v = zq::test::SpreadOf(view).median, a = zq::test::SpreadOf(alone).median;
+        std::printf("%-42s %10.2f %10.2f %8.2f %6d %6d\n", name, v, a, v / a, grid->Data().RowCount(), rows);
+    }
 
     // The refill of the listed rows alone (the refresh command).
     auto* target = dynamic_cast<zq::win::MsgTarget*>(zq::frames::FirstViewIn(window));
-    const double fill = target ? zq::test::MedianMs(
-                                     [&] { zq::win::sendMsg(target, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0); }, Runs)
-                               : 0.0;
-    int rows = 0;
-    const double alone = zq::test::MedianMs([&] { rows = readAlone(); }, Runs);
-    std::printf("%-48s %8.2f ms  recordset alone %8.2f ms  ratio %.2f  (%d rows listed, %d rows read)\n",
-                "Text strings search, 100,000 strings, gridmax 500", view, alone, view / alone, grid->Data().RowCount(), rows);
-    std::printf("%-48s %8.2f ms\n", "of which the refill of the 500 rows (refresh)", fill);
+    search->setText(QStringLiteral("item"));
+    emit search->returnPressed();
+    std::vector<double> fills;
+    for (int run = 0; target && run < Runs; ++run)
+        fills.push_back(zq::test::TimeList(
+                            *grid, [&] { zq::win::sendMsg(target, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0); },
+                            GridMax)
+                            .wholeMs);
+    const double fill = zq::test::SpreadOf(fills).median;
+    std::printf("%-42s %10.2f ms\n", "the refill of the 500 rows (refresh)", fill);
+
+    // A search that every string matches, at gridmax 100,000 and 500.
+    const QString every = QStringLiteral("SELECT %1 FROM \"STRING\" WHERE STRINGLIKE(ID, 1021, ?) > 0")
+                              .arg(host.Facade().m_tabString.GetColumns());
+    const zq::db::QueryParams item {zq::db::StringLikePattern(QStringLiteral("item"))};
+    search->setText(QStringLiteral("item"));
+    zq::test::ManagerListFigures(host, {"Text strings view, search \"item\"", Strings, [&](int) { return grid; },
+                                        [&] { emit search->returnPressed(); },
+                                        [&](int rows) { zq::test::ReadAlone(host.Database(), every, item, rows); },
+                                        [&] { return zq::test::TextBytes(host.Database(), every, item); }, true,
+                                        false});
     return 0;
 }

@@ -304,6 +304,8 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
     const int n = static_cast<int>(before.size());
     for (std::int64_t rID = 7000000; rID < 7000250; ++rID)
         expected.insert(rID);
+    // The found records are listed while the user already sees the first ones.
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == static_cast<int>(expected.size()); }));
     EXPECT_EQ(Listed(), expected);
     EXPECT_EQ(Text(IdAll), QString::number(320 + n));    // live accounts of anybody
     EXPECT_EQ(Text(IdOwner), QString::number(300 + n));  // the user's
@@ -320,7 +322,7 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
     // Everybody's accounts, no parent kinds: no owner condition, "All".
     Select(QStringLiteral("Everybody"));
     Click(window, IdSearch);
-    EXPECT_EQ(grid->Data().RowCount(), 320 + n);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == 320 + n; })) << grid->Data().RowCount();
     EXPECT_EQ(Text(IdOwner), QString::number(320 + n));
     EXPECT_EQ(Text(IdScheduledFor), QStringLiteral("All"));
 }
@@ -362,7 +364,8 @@ TEST_F(UnsortedRecords, AnotherOwnerThatNoLongerResolvesListsNothing)
         Select(QString::fromLatin1(c.name) + (QLatin1String(c.name) == QLatin1String("Me") ? QStringLiteral(" *") : QString()));
         Click(window, IdSearch);
         EXPECT_EQ(host->Answers().LastText(), c.refusal);
-        EXPECT_EQ(grid->Data().RowCount(), c.rows);
+        // A long list shows its first page at once and the rest as it is read.
+        EXPECT_TRUE(WaitFor([&] { return grid->Data().RowCount() == c.rows; })) << grid->Data().RowCount();
     }
 }
 
@@ -450,7 +453,7 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     WriteFilters({QStringLiteral("1=Mine=;1;104;103;"), QStringLiteral("DEFAULT=1")});
     ASSERT_NO_FATAL_FAILURE(Open());
     Click(window, IdSearch);
-    ASSERT_EQ(grid->Data().RowCount(), 251);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == 251; })) << grid->Data().RowCount();
 
     // 7000001 gets a note as parent: a notice from elsewhere is not looked at,
     // one of this program drops the row.
@@ -503,6 +506,8 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     Click(window, 33074);
     EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
     zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == 249; })) << grid->Data().RowCount();
+    zq::test::Pump(30);
     EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
     EXPECT_EQ(grid->Data().RowCount(), 249);
 }

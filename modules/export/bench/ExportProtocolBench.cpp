@@ -1,18 +1,23 @@
 // Export protocol benchmark: a request for 10,000 records with 10 methods and
 // an answer of 10,000 rows x 10 columns, written and read through the
-// protocol classes against building and walking the same Qt document tree by
-// hand; then 10 expression slots evaluated over the 10,000 answer rows.
-// Prints the best of several runs of each and the ratios.
+// protocol classes against building and walking the same document tree by
+// hand, both in the project's own DOM (what the protocol classes build on)
+// and in Qt's QDomDocument (the yardstick the protocol was first held to);
+// then 10 expression slots evaluated over the 10,000 answer rows. Prints the
+// best of several runs of each and the ratios.
 #include "modules/export/CExportRequest.h"
 #include "modules/export/CSoapDocument.h"
 
 #include "platform/xmldom/XmlDocument.h"
+
+#include <QDomDocument>
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -33,6 +38,8 @@ double BestMs(const std::function<void()>& work)
 }
 
 // ---------------------------------------------------------------- by hand
+// The same tree built and walked by hand, in the project's own DOM (the one
+// the protocol classes use) and in Qt's QDomDocument.
 
 struct PlainColumn {
     std::int64_t mID;
@@ -46,78 +53,100 @@ struct PlainRow {
 const QString g_space = QStringLiteral("xml:space");
 const QString g_preserve = QStringLiteral("preserve");
 
-zq::xml::XmlNode Add(zq::xml::XmlNode parent, const QString& name)
-{
-    return parent.appendElement(name);
-}
+struct OwnDom {
+    using Document = zq::xml::XmlDocument;
+    using Node = zq::xml::XmlNode;
+    static Node Root(Document& d) { return d.root(); }
+    static Node Add(Document&, Node parent, const QString& name) { return parent.appendElement(name); }
+    static void AddText(Document&, Node e, const QString& text) { e.appendText(text); }
+    static Node Top(const Document& d) { return d.documentElement(); }
+};
 
-void AddLeaf(zq::xml::XmlNode parent, const QString& name, const QString& text)
+struct QtDom {
+    using Document = QDomDocument;
+    using Node = QDomNode;
+    static Node Root(Document& d) { return d; }
+    static Node Add(Document& d, Node parent, const QString& name) { return parent.appendChild(d.createElement(name)); }
+    static void AddText(Document& d, Node e, const QString& text) { e.appendChild(d.createTextNode(text)); }
+    static Node Top(const Document& d) { return d.documentElement(); }
+};
+
+template <class Dom>
+void AddLeaf(typename Dom::Document& d, typename Dom::Node parent, const QString& name, const QString& text)
 {
-    zq::xml::XmlNode e = Add(parent, name);
-    e.setAttribute(g_space, g_preserve);
+    typename Dom::Node e = Dom::Add(d, parent, name);
+    if constexpr (std::is_same_v<Dom, QtDom>)
+        e.toElement().setAttribute(g_space, g_preserve);
+    else
+        e.setAttribute(g_space, g_preserve);
     if (!text.isEmpty())
-        e.appendText(text);
+        Dom::AddText(d, e, text);
 }
 
-zq::xml::XmlNode Body(zq::xml::XmlDocument& d)
+template <class Dom>
+typename Dom::Node Body(typename Dom::Document& d)
 {
-    return Add(Add(d.root(), QStringLiteral("SOAP-ENV")), QStringLiteral("SOAP-BODY"));
+    return Dom::Add(d, Dom::Add(d, Dom::Root(d), QStringLiteral("SOAP-ENV")), QStringLiteral("SOAP-BODY"));
 }
 
-void HandWriteRequest(zq::xml::XmlDocument& d, const std::vector<std::int64_t>& ids, const std::vector<CXmlMethod>& methods)
+template <class Dom>
+void HandWriteRequest(typename Dom::Document& d, const std::vector<std::int64_t>& ids, const std::vector<CXmlMethod>& methods)
 {
-    zq::xml::XmlNode r = Add(Body(d), QStringLiteral("export_request"));
-    AddLeaf(r, QStringLiteral("COUNT"), QStringLiteral("0"));
-    AddLeaf(r, QStringLiteral("START"), QStringLiteral("0"));
-    zq::xml::XmlNode ms = Add(r, QStringLiteral("METHODS"));
+    typename Dom::Node r = Dom::Add(d, Body<Dom>(d), QStringLiteral("export_request"));
+    AddLeaf<Dom>(d, r, QStringLiteral("COUNT"), QStringLiteral("0"));
+    AddLeaf<Dom>(d, r, QStringLiteral("START"), QStringLiteral("0"));
+    typename Dom::Node ms = Dom::Add(d, r, QStringLiteral("METHODS"));
     for (const CXmlMethod& m : methods) {
-        zq::xml::XmlNode me = Add(ms, QStringLiteral("METHOD"));
-        AddLeaf(me, QStringLiteral("mID"), QString::number(m.mID));
-        AddLeaf(me, QStringLiteral("NAME"), m.name);
-        Add(me, QStringLiteral("PARAMETERS"));
+        typename Dom::Node me = Dom::Add(d, ms, QStringLiteral("METHOD"));
+        AddLeaf<Dom>(d, me, QStringLiteral("mID"), QString::number(m.mID));
+        AddLeaf<Dom>(d, me, QStringLiteral("NAME"), m.name);
+        Dom::Add(d, me, QStringLiteral("PARAMETERS"));
     }
-    AddLeaf(r, QStringLiteral("TRANSLATOR"), QStringLiteral("ACCOUNT"));
-    zq::xml::XmlNode is = Add(r, QStringLiteral("IDS"));
+    AddLeaf<Dom>(d, r, QStringLiteral("TRANSLATOR"), QStringLiteral("ACCOUNT"));
+    typename Dom::Node is = Dom::Add(d, r, QStringLiteral("IDS"));
     for (const std::int64_t id : ids)
-        AddLeaf(is, QStringLiteral("ID"), QString::number(id));
-    AddLeaf(r, QStringLiteral("ORDER1"), QStringLiteral("0"));
-    AddLeaf(r, QStringLiteral("ORDER2"), QStringLiteral("0"));
+        AddLeaf<Dom>(d, is, QStringLiteral("ID"), QString::number(id));
+    AddLeaf<Dom>(d, r, QStringLiteral("ORDER1"), QStringLiteral("0"));
+    AddLeaf<Dom>(d, r, QStringLiteral("ORDER2"), QStringLiteral("0"));
 }
 
-std::vector<std::int64_t> HandReadIDs(const zq::xml::XmlDocument& d)
+template <class Dom>
+std::vector<std::int64_t> HandReadIDs(const typename Dom::Document& d)
 {
     std::vector<std::int64_t> ids;
-    const zq::xml::XmlNode r = d.documentElement().firstChildElement().firstChildElement();
-    for (zq::xml::XmlNode e = r.firstChildElement(QStringLiteral("IDS")).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    const auto r = Dom::Top(d).firstChildElement().firstChildElement();
+    for (auto e = r.firstChildElement(QStringLiteral("IDS")).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ids.push_back(e.text().toLongLong());
     return ids;
 }
 
-void HandWriteAnswer(zq::xml::XmlDocument& d, const std::vector<PlainRow>& rows)
+template <class Dom>
+void HandWriteAnswer(typename Dom::Document& d, const std::vector<PlainRow>& rows)
 {
-    zq::xml::XmlNode rs = Add(Add(Body(d), QStringLiteral("export_response")), QStringLiteral("ROWS"));
+    typename Dom::Node rs = Dom::Add(d, Dom::Add(d, Body<Dom>(d), QStringLiteral("export_response")), QStringLiteral("ROWS"));
     for (const PlainRow& row : rows) {
-        zq::xml::XmlNode re = Add(rs, QStringLiteral("ROW"));
-        AddLeaf(re, QStringLiteral("rID"), QString::number(row.rID));
-        zq::xml::XmlNode vs = Add(re, QStringLiteral("VALUES"));
+        typename Dom::Node re = Dom::Add(d, rs, QStringLiteral("ROW"));
+        AddLeaf<Dom>(d, re, QStringLiteral("rID"), QString::number(row.rID));
+        typename Dom::Node vs = Dom::Add(d, re, QStringLiteral("VALUES"));
         for (const PlainColumn& c : row.values) {
-            zq::xml::XmlNode ce = Add(vs, QStringLiteral("COLUMN"));
-            AddLeaf(ce, QStringLiteral("mID"), QString::number(c.mID));
-            AddLeaf(ce, QStringLiteral("VALUE"), c.value);
+            typename Dom::Node ce = Dom::Add(d, vs, QStringLiteral("COLUMN"));
+            AddLeaf<Dom>(d, ce, QStringLiteral("mID"), QString::number(c.mID));
+            AddLeaf<Dom>(d, ce, QStringLiteral("VALUE"), c.value);
         }
     }
 }
 
-std::vector<PlainRow> HandReadAnswer(const zq::xml::XmlDocument& d)
+template <class Dom>
+std::vector<PlainRow> HandReadAnswer(const typename Dom::Document& d)
 {
     std::vector<PlainRow> rows;
-    const zq::xml::XmlNode rs = d.documentElement().firstChildElement().firstChildElement().firstChildElement();
-    for (zq::xml::XmlNode re = rs.firstChildElement(); !re.isNull(); re = re.nextSiblingElement()) {
+    const auto rs = Dom::Top(d).firstChildElement().firstChildElement().firstChildElement();
+    for (auto re = rs.firstChildElement(); !re.isNull(); re = re.nextSiblingElement()) {
         PlainRow row;
-        const zq::xml::XmlNode id = re.firstChildElement();
+        const auto id = re.firstChildElement();
         row.rID = id.text().toLongLong();
-        for (zq::xml::XmlNode ce = id.nextSiblingElement().firstChildElement(); !ce.isNull(); ce = ce.nextSiblingElement()) {
-            const zq::xml::XmlNode m = ce.firstChildElement();
+        for (auto ce = id.nextSiblingElement().firstChildElement(); !ce.isNull(); ce = ce.nextSiblingElement()) {
+            const auto m = ce.firstChildElement();
             row.values.push_back({m.text().toLongLong(), m.nextSiblingElement().text()});
         }
         rows.push_back(std::move(row));
@@ -174,10 +203,17 @@ int main()
     });
     const double handWrite = BestMs([&] {
         zq::xml::XmlDocument request;
-        HandWriteRequest(request, ids, methods);
+        HandWriteRequest<OwnDom>(request, ids, methods);
         zq::xml::XmlDocument response;
-        HandWriteAnswer(response, plain);
+        HandWriteAnswer<OwnDom>(response, plain);
         sink += request.root().childCount();
+    });
+    const double qtWrite = BestMs([&] {
+        QDomDocument request;
+        HandWriteRequest<QtDom>(request, ids, methods);
+        QDomDocument response;
+        HandWriteAnswer<QtDom>(response, plain);
+        sink += std::size_t(request.childNodes().count());
     });
 
     CSoapDocument requestDoc;
@@ -192,7 +228,14 @@ int main()
         sink += request.GetIDs().size() + read.rows.size();
     });
     const double handRead = BestMs([&] {
-        sink += HandReadIDs(*requestDoc.GetDocument()).size() + HandReadAnswer(*responseDoc.GetDocument()).size();
+        sink += HandReadIDs<OwnDom>(*requestDoc.GetDocument()).size()
+            + HandReadAnswer<OwnDom>(*responseDoc.GetDocument()).size();
+    });
+    QDomDocument qtRequest, qtResponse;
+    HandWriteRequest<QtDom>(qtRequest, ids, methods);
+    HandWriteAnswer<QtDom>(qtResponse, plain);
+    const double qtRead = BestMs([&] {
+        sink += HandReadIDs<QtDom>(qtRequest).size() + HandReadAnswer<QtDom>(qtResponse).size();
     });
 
     // 10 slots over every answer row.
@@ -204,10 +247,16 @@ int main()
     });
 
     std::printf("Export protocol, %d rows x %d columns (best of %d runs)\n", Rows, Columns, Runs);
-    std::printf("  write  protocol %8.2f ms   by hand %8.2f ms   ratio %.2f\n", protocolWrite, handWrite, protocolWrite / handWrite);
-    std::printf("  read   protocol %8.2f ms   by hand %8.2f ms   ratio %.2f\n", protocolRead, handRead, protocolRead / handRead);
-    std::printf("  total  protocol %8.2f ms   by hand %8.2f ms   ratio %.2f (target <= 1.5)\n", protocolWrite + protocolRead,
-                handWrite + handRead, (protocolWrite + protocolRead) / (handWrite + handRead));
+    std::printf("  by hand: the same tree built and walked directly, in the project's DOM and in QDomDocument\n");
+    std::printf("  %-6s protocol %8s   own DOM %8s  ratio   QDomDocument %8s  ratio\n", "", "ms", "ms", "ms");
+    const auto line = [](const char* what, double protocol, double own, double qt) {
+        std::printf("  %-6s protocol %8.2f   own DOM %8.2f  %5.2f   QDomDocument %8.2f  %5.2f\n", what, protocol, own,
+                    protocol / own, qt, protocol / qt);
+    };
+    line("write", protocolWrite, handWrite, qtWrite);
+    line("read", protocolRead, handRead, qtRead);
+    line("total", protocolWrite + protocolRead, handWrite + handRead, qtWrite + qtRead);
+    std::printf("  (target: total <= 1.5 against QDomDocument)\n");
     std::printf("Expression slots: %d slots over %d rows %8.2f ms (%.2f us per row)%s\n", Columns, Rows, evaluate,
                 evaluate * 1000.0 / Rows, evaluated ? "" : "  FAILED");
     std::printf("  last row: %s\n", qPrintable(source.GetExpressionText(7)));

@@ -1,9 +1,17 @@
 // Costs of the file manager on 100,000 documents, 5,000 of them in one
 // folder: listing the folder (all 5,000) and the name search over all
-// documents to a grid of gridmax + 1 rows, each against the same statement
-// read with the recordset alone in the same run. Prints the times and their
-// ratios; asserts nothing.
+// documents to a grid of gridmax + 1 rows, each timed until the whole list
+// is shown (every row listed, the grid scrolled to its last row and painted)
+// against its reference: the same statement with the same bound values read
+// with the same bindings (each row's document and registration columns read
+// into their records by the table objects, as the list's reader does),
+// nothing listed; list and reference taken in turns, medians. Then the
+// empty name search over all 100,000 documents at gridmax 100,000 and 500
+// (ManagerListFigures: first page, the whole list scrolled to its end against
+// a plain read of the same rows, peak memory against the rows' texts).
+// Prints the times and their ratios; asserts nothing.
 #include "tests/support/BenchTiming.h"
+#include "tests/support/ManagerSearchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "moduletables/CDAOTabFile3.h"
@@ -23,6 +31,7 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -50,10 +59,10 @@ void Seed(zq::fb::FbSession& s)
               + std::to_string(Folder) + ", :R, 10105); I = I + 1; END END");
 }
 
-void Report(const char* what, double module, double alone, int rows)
+void Report(const char* what, const zq::test::InTurns& r)
 {
-    std::printf("%-48s %8.2f ms  recordset alone %8.2f ms  ratio %.2f  (%d rows)\n", what, module, alone, module / alone,
-                rows);
+    std::printf("%-48s list %8.2f ms  reference %8.2f ms  ratio %.2f  (%d rows)\n", what, r.list, r.reference,
+                r.list / r.reference, r.rows);
 }
 
 } // namespace
@@ -96,26 +105,55 @@ int main()
     const QString select = CExtDatabase::PrefixColumns(files->GetColumns(), QStringLiteral("n."), comma) + comma
         + CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), comma);
 
+    window->resize(1200, 800);
+    const auto readFile = zq::test::RecordReader<s_File3>(*files, facade);
+
     // The folder's content, all of it.
     tree->SelectRecord(Folder);
     zq::test::Pump(30);
-    const double listing = zq::test::MedianMs([&] { list->onCommand(zq::frames::CmdRefresh); }, Runs);
     const QString listSql =
         QStringLiteral("SELECT %1,%2 FROM JFILE3 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID AND "
                        "rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
             .arg(select, CExtDatabase::PrefixColumns(facade.m_tabObjectRelation2.GetColumns(), QStringLiteral("rel."), comma));
-    const double listingAlone = zq::test::MedianMs(
-        [&] { ReadAlone(db, listSql, {zq::db::QueryParam::Int64(Folder), zq::db::QueryParam::Int64(10105)}, 0); }, Runs);
-    Report("Content of a folder of 5,000", listing, listingAlone, grid->Data().RowCount());
+    Report("Content of a folder of 5,000",
+           zq::test::CompareInTurns(
+               *grid, [&] { list->onCommand(zq::frames::CmdRefresh); }, InFolder,
+               [&] {
+                   zq::test::ReadRows(db, listSql, {zq::db::QueryParam::Int64(Folder), zq::db::QueryParam::Int64(10105)}, 0,
+                                      readFile);
+               },
+               Runs));
 
     // The name search over all documents, to the row limit + 1.
     all->setChecked(true);
     text->setText(QStringLiteral("number 1"));
-    const double search = zq::test::MedianMs([&] { find->click(); }, Runs);
     const QString searchSql =
         QStringLiteral("SELECT %1 FROM JFILE3 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.NAME LIKE ?").arg(select);
     const auto pattern = zq::db::QueryParam::Text(QStringLiteral("%number 1%"));
-    const double searchAlone = zq::test::MedianMs([&] { ReadAlone(db, searchSql, {pattern}, gridmax + 1); }, Runs);
-    Report("Name search, all documents, to gridmax + 1", search, searchAlone, grid->Data().RowCount());
+    Report("Name search, all documents, to gridmax + 1",
+           zq::test::CompareInTurns(
+               *grid, [&] { find->click(); }, gridmax + 1,
+               [&] { zq::test::ReadRows(db, searchSql, {pattern}, gridmax + 1, readFile); }, Runs));
+
+    // The empty search over every document at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {zq::db::QueryParam::Text(QStringLiteral("%%"))};
+    zq::test::ManagerListFigures(
+        host, {"File manager", Documents,
+               [&](int) -> CExtGrid* {
+                   window->close();
+                   delete window;
+                   window = host.OpenView(38006);
+                   window->resize(1200, 800);
+                   text = window->findChild<QLineEdit*>();
+                   list = qobject_cast<CItemFormView*>(text->parentWidget());
+                   find = qobject_cast<QPushButton*>(zq::win::dlgItem(list, 11016));
+                   all = qobject_cast<QCheckBox*>(zq::win::dlgItem(list, 11015));
+                   all->setChecked(true);
+                   text->setText(QString());
+                   return qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
+               },
+               [&] { find->click(); },
+               [&](int rows) { zq::test::ReadRows(db, searchSql, every, rows, readFile); },
+               [&] { return zq::test::TextBytes(db, searchSql, every); }});
     return 0;
 }

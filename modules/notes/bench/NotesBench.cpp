@@ -1,10 +1,23 @@
 // Costs of the notes module on 100,000 notes of 50 owners, 20,000 of them
-// with a reminder: GetOverdue for one owner (through the export, as another
-// module calls it) and the note manager's search up to the row limit + 1,
-// each against the same statement read with the recordset alone in the same
-// run. Prints the times and their ratios; asserts nothing.
+// with a reminder:
+// - GetOverdue for one owner (through the export, as another module calls
+//   it), against the same statement read with the recordset alone;
+// - the note manager's search up to the row limit + 1, timed until the whole
+//   list is shown (every row listed, the grid scrolled to its last row and
+//   painted), against its reference: the same statement with the same bound
+//   pattern read with the same bindings (each row's note and registration
+//   columns read into their records by the table objects, as the list's
+//   reader does), nothing listed; the two taken in turns, medians;
+// - the note manager's empty search over the 100,000 notes at gridmax
+//   100,000 and 500 (ManagerListFigures: first page, the whole list scrolled
+//   to its end against a plain read of the same rows, peak memory against
+//   the rows' texts);
+// - the first page (the search returned and the grid painted its first
+//   rows) of Reminders over 100,000 reminders of the user (added after the
+//   start) at gridmax 100,000.
+// Prints the times and their ratios; asserts nothing.
 #include "tests/support/BenchTiming.h"
-#include "tests/support/ModuleTestHost.h"
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "modules/notes/NoteExports.h"
 
@@ -15,11 +28,13 @@
 #include "ui/frames/CItemFormView.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -102,9 +117,17 @@ int main()
     const int gridmax = 100;
     const QVariant limit(gridmax);
     host.Services()->SetOption(u"gridmax", &limit);
-    CItemFormView* view = host.OpenView(37501)->findChild<CItemFormView*>();
-    if (!view)
-        view = qobject_cast<CItemFormView*>(host.OpenView(37501));
+    // A view opened as the program opens it, its window of a usual size.
+    const auto openView = [&](int viewID) -> CItemFormView* {
+        QWidget* window = host.OpenView(viewID);
+        CItemFormView* view = window ? window->findChild<CItemFormView*>() : nullptr;
+        if (!view)
+            view = qobject_cast<CItemFormView*>(window);
+        if (window)
+            window->resize(1200, 800);
+        return view;
+    };
+    CItemFormView* view = openView(37501);
     auto* text = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 10706)) : nullptr;
     auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
     auto* grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001)) : nullptr;
@@ -113,14 +136,65 @@ int main()
         return 1;
     }
     text->setText(QStringLiteral("number 1"));
-    const double search = zq::test::MeanMs([&] { find->click(); }, Runs);
     const QString searchSql =
         QStringLiteral("SELECT %1, %2 FROM NOTE n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.\"SUBJECT\" LIKE ?%3")
             .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("n."), QStringLiteral(",")),
                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(",")),
                  QLatin1String(zq::db::LikeEscape));
     const auto pattern = zq::db::LikeContainsAsTyped(QStringLiteral("number 1"), zq::db::LikeColumn::Plain);
-    const double searchAlone = zq::test::MeanMs([&] { ReadAlone(db, searchSql, {*pattern}, gridmax + 1); }, Runs);
-    Report("Note manager search, subject, to gridmax + 1", search, searchAlone, grid->Data().RowCount());
+    const auto readNote = zq::test::RecordReader<s_Note>(*notes, facade);
+    const zq::test::InTurns search = zq::test::CompareInTurns(
+        *grid, [&] { find->click(); }, gridmax + 1,
+        [&] {
+            zq::test::ReadRows(db, searchSql, {*pattern}, gridmax + 1, readNote);
+        },
+        Runs);
+    std::printf("%-44s %8.2f ms  reference %8.2f ms  ratio %.2f  (%d rows; whole list, in turns, medians)\n",
+                "Note manager search, subject, to gridmax + 1", search.list, search.reference,
+                search.list / search.reference, search.rows);
+
+    // The empty search over the 100,000 notes at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
+    zq::test::ManagerListFigures(
+        host, {"Note manager", Notes,
+               [&](int) -> CExtGrid* {
+                   view = openView(37501);
+                   text = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 10706)) : nullptr;
+                   find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
+                   if (!text || !find)
+                       return nullptr;
+                   text->setText(QString());
+                   return qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10001));
+               },
+               [&] { find->click(); },
+               [&](int rows) { zq::test::ReadRows(db, searchSql, every, rows, readNote); },
+               [&] { return zq::test::TextBytes(db, searchSql, every); }});
+
+    const QVariant all(100000);
+    host.Services()->SetOption(u"gridmax", &all);
+    // 100,000 reminders of the user, listed by Reminders' text search.
+    host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE R BIGINT; BEGIN WHILE (I < " + std::to_string(Notes)
+                 + ") DO BEGIN R = 5000000 + :I; "
+                   "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
+                   "VALUES (:R, '1' || :R, 'NOTE', 1, 1, 103, " + std::to_string(facade.GetCurrentUserID()) + ", "
+                 + std::to_string(facade.GetCurrentUserID()) + ", 1, 0); "
+                   "INSERT INTO NOTE (ID, REG_ID, \"DATE\", SET0, REMIND_DATE, SUBJECT, REMIND_TEXT) VALUES "
+                   "(6000000 + :I, :R, TIMESTAMP '2024-01-01 08:00:00', 2, "
+                   "DATEADD(MOD(:I, 400) DAY TO TIMESTAMP '2024-01-01 09:00:00'), 'Reminder ' || :I, NULL); "
+                   "I = I + 1; END END");
+    CItemFormView* remindView = openView(37518);
+    auto* refresh = remindView ? qobject_cast<QPushButton*>(zq::win::dlgItem(remindView, 11019)) : nullptr;
+    auto* overdueMode = remindView ? qobject_cast<QAbstractButton*>(zq::win::dlgItem(remindView, 11005)) : nullptr;
+    auto* remindGrid = remindView ? qobject_cast<CExtGrid*>(zq::win::dlgItem(remindView, 10001)) : nullptr;
+    if (!refresh || !overdueMode || !remindGrid) {
+        std::printf("Reminders did not open\n");
+        return 1;
+    }
+    // "Overdue on" today: every reminder of the user (all are due in 2024 and 2025).
+    overdueMode->click();
+    zq::test::Pump(50);
+    const zq::test::FirstPages f = zq::test::FirstPagesOf(*remindGrid, [&] { refresh->click(); }, Notes);
+    std::printf("%-44s first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n",
+                "Reminders, overdue today, gridmax 100,000", f.ms.min, f.ms.median, f.ms.max, f.rows);
     return 0;
 }

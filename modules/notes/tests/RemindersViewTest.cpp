@@ -161,6 +161,27 @@ TEST_F(RemindersView, MoreThanTheRowLimitIsCutToTheLimit)
     EXPECT_EQ(grid->Data().RowCount(), 0);
 }
 
+TEST_F(RemindersView, LongListsArriveAfterTheirFirstPageUpToTheLimit)
+{
+    // More reminders than the first page: the rest arrives while the user
+    // sees the list; the limit cuts it to exactly gridmax rows, then says so.
+    std::vector<NoteFields> many;
+    for (int i = 0; i < 230; ++i)
+        many.push_back({1, QStringLiteral("reminder %1").arg(i), QStringLiteral("x"), 2, CTimestamp(), QString()});
+    Open(many, 180);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return host.Answers().Count() > 0; }, 20000));
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("More than 180 records found. Result was truncated"));
+    EXPECT_EQ(grid->Data().RowCount(), 180);
+
+    host.Answers().Clear();
+    refresh->click();
+    EXPECT_EQ(grid->Data().RowCount(), 100) << "the first page at once";
+    EXPECT_EQ(host.Answers().Count(), 0) << "the message once the limit is reached";
+    ASSERT_TRUE(zq::test::WaitFor([&] { return host.Answers().Count() > 0; }, 20000));
+    EXPECT_EQ(grid->Data().RowCount(), 180);
+    EXPECT_EQ(Listed().size(), 180u) << "no reminder twice";
+}
+
 TEST_F(RemindersView, ANewProfileListsEveryReminderUnasked)
 {
     Open({{1, "one", "x", 2, CTimestamp(), ""}, {1, "two", "x", 2, CTimestamp(), ""}, {1, "three", "x", 2, CTimestamp(), ""}},

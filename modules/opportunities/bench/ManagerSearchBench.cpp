@@ -1,24 +1,23 @@
-// The opportunity manager's search over 100,000 opportunities, to gridmax+1
-// rows and through the whole table, against the same statement read with
-// CRecordsetU alone (every column of every row, the same rowsets). Prints the
-// times and their ratio; the target is a ratio of at most 1.5.
-#include "tests/support/BenchTiming.h"
-#include "tests/support/ModuleTestHost.h"
+// The opportunity manager's search over 100,000 opportunities, each timed
+// until the whole list is shown (every row listed, the grid scrolled to its
+// last row and painted), against its reference: the same statement with the
+// same bound pattern read with the same bindings (the same recordset and
+// rowsets, each row's opportunity and registration columns read into their
+// records by the table objects, as the list's reader does), nothing listed;
+// list and reference taken in turns, medians. A broad search stops at
+// gridmax + 1 rows, a narrow one reads the whole table for 50. Then the empty
+// search over every record at gridmax 100,000 and 500 (ManagerListFigures):
+// its first page, the whole list scrolled to its end against a plain read of
+// the same rows, and the peak memory against the rows' texts. Prints the
+// figures and ratios (target: at most 1.5); asserts nothing.
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "core/db/CRecordsetU.h"
-#include "core/db/LikeAsTyped.h"
 #include "facade/CDynDatabase.h"
 #include "moduletables/CDAOTabOpportunity.h"
-#include "platform/qtlayer/ControlIds.h"
-#include "ui/CExtCombo.h"
-#include "ui/grid/CExtGrid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@ namespace {
 
 constexpr int Opportunities = 100000;
 constexpr int GridMax = 500;
-constexpr int Rounds = 15;
+constexpr int Rounds = 9;
 
 // Every 2000th subject holds "rare" (50 rows spread over the table); TEXT is
 // stored encoded (E1 before each ASCII byte).
@@ -42,21 +41,6 @@ void Seed(zq::fb::FbSession& s)
               "INSERT INTO OPPORTUNITY (ID, REG_ID, \"DATE\", TEXT, SUBJECT, SET0, STATUS) VALUES (3000000 + :I, 2000000 + :I, "
               "CURRENT_TIMESTAMP, '" + text + "', IIF(MOD(:I, 2000) = 1999, 'rare deal ', 'deal ') || :I, MOD(:I, 2), "
               "MOD(:I, 4) + 1); I = I + 1; END END");
-}
-
-template <class F>
-double Best(F&& run)
-{
-    return zq::test::MedianMs(run, Rounds);
-}
-
-
-// The statement of the search, read bare: every column, the rows up to the
-// limit and one more (as the search reads them).
-int ReadBare(CDynDatabase& facade, const QString& sql, const QString& typed, int limit)
-{
-    return zq::test::ReadAlone(facade.m_database, sql, {*zq::db::LikeContainsAsTyped(typed, zq::db::LikeColumn::Plain)},
-                               limit + 1);
 }
 
 } // namespace
@@ -76,17 +60,12 @@ int main(int argc, char** argv)
     }
     const QVariant gridMax(GridMax);
     host.Services()->SetOption(u"gridmax", &gridMax);
-    QWidget* window = host.OpenView(42500);
-    QWidget* view = window ? window->findChild<QWidget*>(QStringLiteral("opportunityManager")) : nullptr;
-    if (!view && window && window->objectName() == QLatin1String("opportunityManager"))
-        view = window;
-    if (!view) {
+    const QString manager = QStringLiteral("opportunityManager");
+    zq::test::ManagerControls controls = zq::test::OpenManager(host, 42500, manager);
+    if (!controls.grid) {
         std::fprintf(stderr, "the manager did not open\n");
         return 1;
     }
-    auto* edit = qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 1706));
-    auto* find = qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016));
-    auto* grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
 
     CDynDatabase& facade = host.Facade();
     const QString sql = QStringLiteral("SELECT %1, %2 FROM OPPORTUNITY n, REGISTRATION r WHERE n.REG_ID = r.ID AND "
@@ -96,21 +75,27 @@ int main(int argc, char** argv)
                                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."),
                                                              QStringLiteral(",")),
                                  QLatin1String(zq::db::LikeEscape));
-    std::printf("Opportunity manager search, %d opportunities, gridmax %d, median of %d runs\n", Opportunities, GridMax,
-                Rounds);
-    std::printf("%-34s %10s %10s %8s %6s\n", "search", "manager ms", "bare ms", "ratio", "rows");
-    for (const auto& [name, typed] : {std::pair {"broad (stops at gridmax+1)", QStringLiteral("deal")},
-                                       std::pair {"narrow (the whole table, 50 rows)", QStringLiteral("rare")}}) {
-        edit->setText(typed);
-        // The button's signal, as a click sends it, without the button's own
-        // pressed and released painting.
-        const double manager = Best([&] { emit find->clicked(); });
-        const int rows = grid->Data().RowCount();
-        int bareRows = 0;
-        const double bare = Best([&] { bareRows = ReadBare(facade, sql, typed, GridMax); });
-        std::printf("%-34s %10.1f %10.1f %8.2f %6d\n", name, manager, bare, manager / bare, rows);
-        if (bareRows != rows)
-            std::printf("  (the bare read gave %d rows)\n", bareRows);
-    }
+    CDAOTabOpportunity& opportunities = *host.Table<CDAOTabOpportunity>(37);
+    const auto readOpportunity = zq::test::RecordReader<s_Opportunity>(opportunities, facade);
+    std::printf("Opportunity manager search, %d opportunities, gridmax %d, list and reference in turns, median of %d each\n",
+                Opportunities, GridMax, Rounds);
+    // The reference reads as far as the list's statement is read: gridmax + 1
+    // rows, or to its end.
+    zq::test::CompareSearches(controls, facade.m_database, sql,
+                              {{"broad (stops at gridmax+1)", QStringLiteral("deal"), GridMax + 1, GridMax + 1},
+                               {"narrow (the whole table, 50 rows)", QStringLiteral("rare"), 50, 0}},
+                              readOpportunity, Rounds);
+
+    // The empty search over every record at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
+    zq::test::ManagerListFigures(
+        host, {"Opportunity manager", Opportunities,
+               [&](int) {
+                   controls = zq::test::ReopenManager(host, controls, 42500, manager);
+                   return controls.grid;
+               },
+               [&] { emit controls.find->clicked(); },
+               [&](int limit) { zq::test::ReadRows(facade.m_database, sql, every, limit, readOpportunity); },
+               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }});
     return 0;
 }

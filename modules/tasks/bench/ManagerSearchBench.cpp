@@ -1,23 +1,23 @@
-// The task manager's search over 100,000 tasks to a filled grid of gridmax+1
-// rows, against the same statement read with CRecordsetU alone (every column
-// of the same rows, the same rowsets), in one run. Prints the times and their
-// ratio; the target is a ratio of at most 1.5.
-#include "tests/support/BenchTiming.h"
-#include "tests/support/ModuleTestHost.h"
+// The task manager's search over 100,000 tasks, each timed until the whole
+// list is shown (every row listed, the grid scrolled to its last row and
+// painted), against its reference: the same statement with the same bound
+// pattern read with the same bindings (the same recordset and rowsets, each
+// row's task and registration columns read into their records by the table
+// objects, as the list's reader does), nothing listed; list and reference
+// taken in turns, medians. A broad search stops at gridmax + 1 rows, a
+// narrow one reads the whole table for 50. Then the empty search over every
+// record at gridmax 100,000 and 500 (ManagerListFigures): its first page, the
+// whole list scrolled to its end against a plain read of the same rows, and
+// the peak memory against the rows' texts. Prints the figures and ratios
+// (target: at most 1.5); asserts nothing.
+#include "tests/support/ManagerSearchTiming.h"
 
 #include "core/db/CRecordsetU.h"
-#include "core/db/LikeAsTyped.h"
 #include "facade/CDynDatabase.h"
 #include "moduletables/CDAOTabTask.h"
-#include "platform/qtlayer/ControlIds.h"
-#include "ui/grid/CExtGrid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int Tasks = 100000;
 constexpr int GridMax = 500;
-constexpr int Rounds = 15;
+constexpr int Rounds = 9;
 
 // Subjects "task <n>", every 2000th "rare task <n>"; priorities and states mixed.
 void Seed(zq::fb::FbSession& s)
@@ -38,21 +38,6 @@ void Seed(zq::fb::FbSession& s)
               "REC_EVERY) VALUES (3000000 + :I, 2000000 + :I, CURRENT_TIMESTAMP, 'Description of the task', "
               "IIF(MOD(:I, 2000) = 1999, 'rare task ', 'task ') || :I, MOD(:I, 4), MOD(:I, 3), 30 + MOD(:I, 120), 0, 0, 1); "
               "I = I + 1; END END");
-}
-
-template <class F>
-double Median(F&& run)
-{
-    return zq::test::MedianMs(run, Rounds);
-}
-
-
-// The statement of the search, read bare: every column, the rows up to the
-// limit and one more (as the search reads them).
-int ReadBare(CDynDatabase& facade, const QString& sql, const QString& typed, int limit)
-{
-    return zq::test::ReadAlone(facade.m_database, sql, {*zq::db::LikeContainsAsTyped(typed, zq::db::LikeColumn::Plain)},
-                               limit + 1);
 }
 
 } // namespace
@@ -72,17 +57,12 @@ int main(int argc, char** argv)
     }
     const QVariant gridMax(GridMax);
     host.Services()->SetOption(u"gridmax", &gridMax);
-    QWidget* window = host.OpenView(37027);
-    QWidget* view = window && window->objectName() == QLatin1String("taskManager")
-        ? window
-        : (window ? window->findChild<QWidget*>(QStringLiteral("taskManager")) : nullptr);
-    if (!view) {
+    const QString manager = QStringLiteral("taskManager");
+    zq::test::ManagerControls controls = zq::test::OpenManager(host, 37027, manager);
+    if (!controls.grid) {
         std::fprintf(stderr, "the manager did not open\n");
         return 1;
     }
-    auto* edit = qobject_cast<QLineEdit*>(zq::win::dlgItem(view, 1706));
-    auto* find = qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016));
-    auto* grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
 
     CDynDatabase& facade = host.Facade();
     const QString sql = QStringLiteral("SELECT %1, %2 FROM TASK n, REGISTRATION r WHERE n.REG_ID = r.ID AND "
@@ -92,19 +72,27 @@ int main(int argc, char** argv)
                                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."),
                                                              QStringLiteral(",")),
                                  QLatin1String(zq::db::LikeEscape));
-    std::printf("Task manager search, %d tasks, gridmax %d, median of %d runs\n", Tasks, GridMax, Rounds);
-    std::printf("%-34s %10s %10s %8s %6s\n", "search", "manager ms", "bare ms", "ratio", "rows");
-    for (const auto& [name, typed] : {std::pair {"broad (stops at gridmax+1)", QStringLiteral("task")},
-                                       std::pair {"narrow (the whole table, 50 rows)", QStringLiteral("rare")}}) {
-        edit->setText(typed);
-        // The button's signal, as a click sends it.
-        const double manager = Median([&] { emit find->clicked(); });
-        const int rows = grid->Data().RowCount();
-        int bareRows = 0;
-        const double bare = Median([&] { bareRows = ReadBare(facade, sql, typed, GridMax); });
-        std::printf("%-34s %10.1f %10.1f %8.2f %6d\n", name, manager, bare, manager / bare, rows);
-        if (bareRows != rows)
-            std::printf("  (the bare read gave %d rows)\n", bareRows);
-    }
+    CDAOTabTask& tasks = *host.Table<CDAOTabTask>(35);
+    const auto readTask = zq::test::RecordReader<s_Task>(tasks, facade);
+    std::printf("Task manager search, %d tasks, gridmax %d, list and reference in turns, median of %d each\n", Tasks,
+                GridMax, Rounds);
+    // The reference reads as far as the list's statement is read: gridmax + 1
+    // rows, or to its end.
+    zq::test::CompareSearches(controls, facade.m_database, sql,
+                              {{"broad (stops at gridmax+1)", QStringLiteral("task"), GridMax + 1, GridMax + 1},
+                               {"narrow (the whole table, 50 rows)", QStringLiteral("rare"), 50, 0}},
+                              readTask, Rounds);
+
+    // The empty search over every record at gridmax 100,000 and 500.
+    const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
+    zq::test::ManagerListFigures(
+        host, {"Task manager", Tasks,
+               [&](int) {
+                   controls = zq::test::ReopenManager(host, controls, 37027, manager);
+                   return controls.grid;
+               },
+               [&] { emit controls.find->clicked(); },
+               [&](int limit) { zq::test::ReadRows(facade.m_database, sql, every, limit, readTask); },
+               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }});
     return 0;
 }

@@ -3,9 +3,13 @@
 // shared machine) and in wall-clock time:
 //   - IsOccurrence on the last day of a ten-year daily rule, against adding
 //     one day at a time from REC_START to that day;
-//   - the occurrence walk of a daily, a weekly and a monthly rule up to 2100
-//     (GetNextOccurrence until it ends), against the same day additions over
-//     the days the walk covers.
+//   - the occurrence walk of a daily rule up to 2100 (GetNextOccurrence until
+//     it ends), against adding one day at a time over the days it covers
+//     (every day is an occurrence);
+//   - the walks of a weekly (Monday, Thursday) and a monthly (31st) rule up
+//     to 2100, against a walk of the occurrences' days: from one occurrence
+//     to the next by one addition of the days between them (the gaps are
+//     taken from the rule's own walk before anything is counted).
 // Run without arguments it runs each workload under valgrind (when there is
 // one) and prints the counts and ratios; "RecurrenceBench <workload>" runs
 // one workload (what valgrind is given).
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -70,6 +75,32 @@ std::int64_t Walk(int type)
     return n;
 }
 
+// The days from the start to the first occurrence of the rule's walk, and
+// from each occurrence to the next.
+std::vector<std::int64_t> Gaps(int type)
+{
+    s_Task rule = Rule(type, Start, Year2100);
+    CTimestamp d = rule.REC_START;
+    CTimestamp previous = Start;
+    std::vector<std::int64_t> gaps;
+    while (rule.GetNextOccurrence(&d, &Year2100)) {
+        gaps.push_back(Days(previous, d));
+        previous = d;
+    }
+    return gaps;
+}
+std::vector<std::int64_t> g_weeklyGaps;
+std::vector<std::int64_t> g_monthlyGaps;
+
+// From occurrence to occurrence, one day addition each.
+void AddGaps(const std::vector<std::int64_t>& gaps)
+{
+    CTimestamp d = Start;
+    for (const std::int64_t gap : gaps)
+        d = d.AddDays(gap);
+    g_sink = g_sink + d.day;
+}
+
 } // namespace
 
 // The workloads (not inlined, so that callgrind counts each by its name).
@@ -84,6 +115,8 @@ __attribute__((noinline)) void bench_walk_daily() { g_sink = g_sink + Walk(TASK_
 __attribute__((noinline)) void bench_walk_weekly() { g_sink = g_sink + Walk(TASK_REC_WEEKLY); }
 __attribute__((noinline)) void bench_walk_monthly() { g_sink = g_sink + Walk(TASK_REC_MONTHLY); }
 __attribute__((noinline)) void bench_walk_days() { AddDays(Days(Start, Year2100)); }
+__attribute__((noinline)) void bench_walk_weekly_days() { AddGaps(g_weeklyGaps); }
+__attribute__((noinline)) void bench_walk_monthly_days() { AddGaps(g_monthlyGaps); }
 }
 
 namespace {
@@ -100,6 +133,8 @@ const Workload Workloads[] = {
     {"bench_walk_weekly", bench_walk_weekly},
     {"bench_walk_monthly", bench_walk_monthly},
     {"bench_walk_days", bench_walk_days},
+    {"bench_walk_weekly_days", bench_walk_weekly_days},
+    {"bench_walk_monthly_days", bench_walk_monthly_days},
 };
 
 // Instructions of one workload under callgrind; -1 without valgrind.
@@ -145,10 +180,10 @@ void Report(const char* what, const char* work, const char* baseline, const QStr
     const double ta = Nanoseconds(find(work), 20);
     const double tb = Nanoseconds(find(baseline), 20);
     if (a > 0 && b > 0)
-        std::printf("%-44s %12lld instructions, day additions %12lld, ratio %.3f\n", what, a, b, double(a) / double(b));
+        std::printf("%-44s %12lld instructions, reference %12lld, ratio %.3f\n", what, a, b, double(a) / double(b));
     else
         std::printf("%-44s (no callgrind)\n", what);
-    std::printf("%-44s %12.0f ns, day additions %12.0f ns, ratio %.3f\n", "", ta, tb, ta / tb);
+    std::printf("%-44s %12.0f ns, reference %12.0f ns, ratio %.3f\n", "", ta, tb, ta / tb);
 }
 
 } // namespace
@@ -156,6 +191,8 @@ void Report(const char* what, const char* work, const char* baseline, const QStr
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    g_weeklyGaps = Gaps(TASK_REC_WEEKLY);
+    g_monthlyGaps = Gaps(TASK_REC_MONTHLY);
     if (argc > 1) {
         for (const Workload& w : Workloads)
             if (std::strcmp(argv[1], w.name) == 0) {
@@ -168,9 +205,11 @@ int main(int argc, char** argv)
     std::printf("Occurrences to 2100: daily %lld, weekly (Mon, Thu) %lld, monthly (31st) %lld; %lld days\n",
                 static_cast<long long>(Walk(TASK_REC_DAILY)), static_cast<long long>(Walk(TASK_REC_WEEKLY)),
                 static_cast<long long>(Walk(TASK_REC_MONTHLY)), static_cast<long long>(Days(Start, Year2100)));
+    std::printf("References: day additions over the same days (IsOccurrence, daily walk); a walk of the\n"
+                "occurrences' days, one addition of the gap from each to the next (weekly, monthly walk)\n");
     Report("IsOccurrence, last day of a 10-year rule", "bench_isoccurrence", "bench_isoccurrence_days", self);
     Report("walk of a daily rule to 2100", "bench_walk_daily", "bench_walk_days", self);
-    Report("walk of a weekly rule to 2100", "bench_walk_weekly", "bench_walk_days", self);
-    Report("walk of a monthly rule to 2100", "bench_walk_monthly", "bench_walk_days", self);
+    Report("walk of a weekly rule to 2100", "bench_walk_weekly", "bench_walk_weekly_days", self);
+    Report("walk of a monthly rule to 2100", "bench_walk_monthly", "bench_walk_monthly_days", self);
     return 0;
 }

@@ -190,6 +190,38 @@ TEST_F(Manager, GridmaxLimitsTheListToOneRowMoreAfterTheMessage)
     EXPECT_EQ(grid->Data().RowCount(), 101);
 }
 
+TEST_F(Manager, LongListsArriveWhileTheUserMarksAndSorts)
+{
+    // More tasks than the first page and fewer than gridmax: no message.
+    constexpr int Many = 250;
+    std::vector<std::int64_t> rIDs;
+    for (int i = 0; i < Many; ++i)
+        rIDs.push_back(Store(QStringLiteral("Bulk %1").arg(i, 3, 10, QLatin1Char('0'))).REG_ID);
+    const QVariant limit(1000);
+    Host().Services()->SetOption(u"gridmax", &limit);
+    Open();
+    Host().Answers().Clear();
+    Search(QStringLiteral("Bulk"));
+    ASSERT_LT(grid->Data().RowCount(), Many) << "the first page only";
+    // A tick on a row of the first page and a sort, before the rest arrives.
+    const std::int64_t marked = grid->Data().GetRow(0).rID;
+    ToggleCheck(0);
+    grid->SortByColumn(grid->Column(ColSubject).position + 1, true);  // descending
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == Many; }, 20000)) << grid->Data().RowCount();
+    zq::test::Pump(30);
+    EXPECT_EQ(Cell(0, ColSubject), QStringLiteral("Bulk 249")) << "later rows sorted in";
+    EXPECT_EQ(Cell(Many - 1, ColSubject), QStringLiteral("Bulk 000"));
+    EXPECT_EQ(grid->Data().GetRow(RowOf(marked)).backColor, 0xFFA0A0u);
+    EXPECT_EQ(Host().Answers().Count(), 0);
+    // A search again keeps the ticks, also of a row it reads after the first page.
+    const std::int64_t last = rIDs.back();
+    ToggleCheck(RowOf(last));
+    Search(QStringLiteral("Bulk"));
+    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == Many; }, 20000));
+    for (const std::int64_t rID : {marked, last})
+        EXPECT_EQ(grid->Data().GetRow(RowOf(rID)).backColor, 0xFFA0A0u) << rID;
+}
+
 class ManagerNewProfile : public Manager
 {
 protected:

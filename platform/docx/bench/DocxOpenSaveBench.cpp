@@ -1,21 +1,25 @@
 // Opening and saving a 2 MB template through the document layer, against
-// reading and writing the same zip entries with libzip alone (every entry
-// inflated, then deflated into a new archive). Three templates of about 2 MB:
-// a letter whose size is mostly pictures (a letterhead, a logo), a long
-// document with pictures, and text alone (the worst case for the layer, which
-// parses and writes the whole main part while the other parts are copied).
-// The layer deflates the parts it writes with libdeflate; libzip alone
-// deflates every entry with zlib at libzip's own level. Prints the best of
-// several runs of each and the ratios.
+// the same work on the zip container with libzip alone. The layer reads the
+// file, parses the main part (word/document.xml), writes it again and copies
+// every other part as it is stored, compressed; the reference does the same
+// without the XML: it reads the file, inflates the main part, puts the same
+// bytes back (deflated by libzip with zlib at its own level; the layer
+// deflates with libdeflate) and copies every other entry compressed, as
+// libzip copies the entries an archive did not change. Both write the result
+// the same way (QSaveFile, which flushes the file to disk before it replaces
+// the old one). Three templates of about 2 MB: a letter whose size is mostly
+// pictures (a letterhead, a logo), a long document with pictures, and text
+// alone (the worst case for the layer, whose whole size is the main part).
+// Prints the best of several runs of each, taken in turns, and the ratios.
 #include "platform/docx/DocxDocument.h"
 #include "platform/docx/tests/DocxTestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -130,39 +134,57 @@ void FilledThroughTheLayer(const QString& in, const QString& out)
     document.save(out);
 }
 
-// Every entry read into memory, then written into a new archive, which is
-// then flushed to disk as the layer's save does, so that both sides write
-// equally safely.
+// The file read into memory; the main part inflated and put back, every
+// other entry copied compressed: the new archive's bytes.
+QByteArray LibzipAloneBytes(const QString& in)
+{
+    QFile file(in);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray archive = file.readAll();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_source_keep(source);
+    zip_t* zip = zip_open_from_source(source, 0, &error);
+    zip_stat_t stat;
+    zip_stat(zip, "word/document.xml", 0, &stat);
+    QByteArray main(qsizetype(stat.size), Qt::Uninitialized);
+    zip_file_t* entry = zip_fopen_index(zip, stat.index, 0);
+    zip_fread(entry, main.data(), stat.size);
+    zip_fclose(entry);
+    zip_file_replace(zip, stat.index, zip_source_buffer(zip, main.constData(), zip_uint64_t(main.size()), 0), 0);
+    zip_close(zip);
+    // The archive written into the source's buffer, read back out.
+    zip_stat_t written;
+    zip_stat_init(&written);
+    zip_source_stat(source, &written);
+    zip_source_open(source);
+    QByteArray bytes(qsizetype(written.size), Qt::Uninitialized);
+    zip_source_read(source, bytes.data(), written.size);
+    zip_source_close(source);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+// The same, saved as the layer saves.
 void WithLibzipAlone(const QString& in, const QString& out)
 {
-    int error = 0;
-    zip_t* source = zip_open(QFile::encodeName(in).constData(), ZIP_RDONLY, &error);
-    std::vector<std::pair<QByteArray, QByteArray>> entries;
-    const zip_int64_t count = zip_get_num_entries(source, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_index(source, zip_uint64_t(i), 0, &stat);
-        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(source, zip_uint64_t(i), 0);
-        zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
-        entries.emplace_back(QByteArray(stat.name), bytes);
-    }
-    zip_discard(source);
-
-    zip_t* target = zip_open(QFile::encodeName(out).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries)
-        zip_file_add(target, name.constData(), zip_source_buffer(target, bytes.constData(), zip_uint64_t(bytes.size()), 0), 0);
-    zip_close(target);
-    QFile written(out);
-    written.open(QIODevice::ReadWrite);
-    ::fsync(written.handle());
+    const QByteArray bytes = LibzipAloneBytes(in);
+    QSaveFile saved(out);
+    saved.open(QIODevice::WriteOnly);
+    saved.write(bytes);
+    saved.commit();
 }
 
 void Compare(const char* what, const QByteArray& archive, const QTemporaryDir& folder)
 {
     const QString in = folder.filePath(QStringLiteral("template.docx"));
-    const QString out = folder.filePath(QStringLiteral("out.docx"));
+    // Each side writes a file of its own, so that no side replaces the file
+    // the other side has just written.
+    const QString out = folder.filePath(QStringLiteral("layer.docx"));
+    const QString plainOut = folder.filePath(QStringLiteral("plain.docx"));
+    const QString filledOut = folder.filePath(QStringLiteral("filled.docx"));
     QFile file(in);
     file.open(QIODevice::WriteOnly);
     file.write(archive);
@@ -172,19 +194,24 @@ void Compare(const char* what, const QByteArray& archive, const QTemporaryDir& f
     const DocxDocument document = DocxDocument::open(in);
     const std::vector<double> best = BestMs({
         [&] { ThroughTheLayer(in, out); },
-        [&] { WithLibzipAlone(in, out); },
-        [&] { document.toBytes(); },
-        [&] { FilledThroughTheLayer(in, out); },
+        [&] { WithLibzipAlone(in, plainOut); },
+        [&] { DocxDocument::open(in).toBytes(); },
+        [&] { FilledThroughTheLayer(in, filledOut); },
+        [&] { LibzipAloneBytes(in); },
     });
     const double layer = best[0];
     const double plain = best[1];
     const double toBytes = best[2];
     const double filled = best[3];
+    const double plainBytes = best[4];
     std::printf("%s: %.2f MB file, main part %.2f MB inflated, %d bookmarks\n", what, double(archive.size()) / 1048576.0,
                 double(main) / 1048576.0, document.bookmarkCount());
-    std::printf("  open + save  layer %8.2f ms   libzip alone %8.2f ms   ratio %.2f (target <= 1.5)\n", layer, plain, layer / plain);
+    std::printf("  open + save  layer %8.2f ms   libzip alone, same parts copied %8.2f ms   ratio %.2f (target <= 1.5)\n",
+                layer, plain, layer / plain);
     std::printf("  open + one bookmark filled + save through the layer %8.2f ms   ratio %.2f\n", filled, filled / plain);
-    std::printf("  the layer's save without writing the file: %.2f ms\n", toBytes);
+    std::printf("  without writing the file (the disk's flush varies most on a shared machine): layer %.2f ms   "
+                "libzip alone %.2f ms   ratio %.2f\n",
+                toBytes, plainBytes, toBytes / plainBytes);
 }
 
 } // namespace
@@ -192,7 +219,7 @@ void Compare(const char* what, const QByteArray& archive, const QTemporaryDir& f
 int main()
 {
     QTemporaryDir folder;
-    std::printf("Best of %d runs each; both sides flush the written file to disk.\n", Runs);
+    std::printf("Best of %d runs each, taken in turns; both sides save through QSaveFile.\n", Runs);
     Compare("Letter with pictures", Template(120 * 1024, 4, 480 * 1024), folder);
     Compare("Long document with pictures", Template(700 * 1024, 6, 250 * 1024), folder);
     Compare("Text alone", Template(qsizetype(7.8 * 1024 * 1024), 0, 0), folder);

@@ -1,14 +1,11 @@
-// Directory tree: RefreshAll over 500 expanded items (several queries per
-// item: its row, its marks, its children, its title), and a record select
-// search that lists 500 rows.
+// A record select search that lists 500 rows. RefreshAll over 500 expanded
+// items is measured on the program's path (the facade's caches and table
+// objects) by ZqRelViewsBench.
 #include "../tests/FrameTestSupport.h"
 
 #include "core/AppMessageBox.h"
-#include "core/CIniFile.h"
 #include "platform/qtlayer/tests/QtBenchMain.h"
 #include "ui/CExtListCtrl.h"
-#include "ui/CTreeEdit.h"
-#include "ui/frames/CDirFrame.h"
 #include "ui/frames/CRecordSelectDlg2.h"
 
 #include <QLineEdit>
@@ -21,9 +18,7 @@ using namespace zq::frametest;
 
 namespace {
 
-constexpr int Items = 500;
-
-// 500 records below Beta: 20 folders of 24 leaves each (index 11).
+// 500 records "Big 001" ... below Beta (index 11).
 void SeedBig()
 {
     static bool done = false;
@@ -40,32 +35,6 @@ void SeedBig()
             "  VALUES (30000 + :I, 20000 + MOD(:I, 20) + 1, 20000 + :I, 11); "
             "I = I + 1; END END");
 }
-
-void BM_DirRefreshAll500(benchmark::State& state)
-{
-    FrameTestScope scope;
-    zq::MessageAnswerer answers(IDOK);
-    SeedBig();
-    Host().AddView(601, QStringLiteral("Items"), &TestList::staticMetaObject);
-    CIniFile(scope.IniPath()).WriteString(QStringLiteral("ROOTELEMENTS"), RidOf(Beta) + ";", QStringLiteral("VIEW-601"));
-    CDirFrame frame(601);
-    frame.Create();
-    CTabDir3View* tree = frame.Tree();
-    tree->Setup(ItemTable, {}, 11, false, nullptr);
-    QTreeWidgetItem* root = tree->TreeCtrl()->topLevelItem(0);
-    root->setExpanded(true);
-    for (int i = 0; i < root->childCount(); ++i)
-        root->child(i)->setExpanded(true);
-    int items = 0;
-    for (auto _ : state) {
-        tree->RefreshAll();
-        items = 0;
-        for (QTreeWidgetItemIterator it(tree->TreeCtrl()); *it; ++it)
-            ++items;
-    }
-    state.counters["items"] = items;
-}
-BENCHMARK(BM_DirRefreshAll500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RecordSearch500(benchmark::State& state)
 {

@@ -2,8 +2,11 @@
 // of 2,000 members expanded in the manager tree (one statement that reads
 // each child with HASCHILD) and the refresh of the 2,000 shown nodes, each
 // against a plain read of the same rows in the same run; the host's
-// directory tree refreshing the same 2,000 items. Prints the median times,
-// the ratios and the statements each operation ran.
+// directory tree refreshing the same 2,000 items, and RefreshAll over 500
+// expanded items in two levels (20 groups of 24 members) against the same
+// 500 rows read in one statement. The host's tree reads its records through
+// the facade's caches and table objects, as the program has it. Prints the
+// median times, the ratios and the statements each operation ran.
 #include "../tests/RelViewsFixture.h"
 
 #include "catalogue/RowReader.h"
@@ -21,10 +24,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace zq::relviews;
@@ -33,6 +38,9 @@ namespace {
 
 constexpr std::int64_t Group = 60001, Other = 60002, FirstMember = 61000;
 constexpr int Children = 2000;
+// A second tree of 500 items: 20 groups below one, 24 members below each.
+constexpr std::int64_t Folders = 70001, FirstFolder = 70100, FirstLeaf = 71000;
+constexpr int FolderCount = 20, LeavesPerFolder = 24;
 constexpr int Runs = 7;
 constexpr int DirViewID = 49902;
 
@@ -57,16 +65,18 @@ double Time(const std::function<void()>& work, const std::function<void()>& befo
     return Median(ms);
 }
 
-// The same child rows without HASCHILD: names and REGISTRATION rows, rowsets of 1000.
-int PlainRead(CDynDatabase& db)
+// Child rows without HASCHILD, names and REGISTRATION rows, rowsets of 1000:
+// the links of index 10405 whose parent matches `parents` (with its values).
+int PlainRead(CDynDatabase& db, const QString& parents, zq::db::QueryParams params)
 {
+    params.push_back(zq::db::QueryParam::Int64(MemberIndex));
     CRecordsetU rs(&db.m_database);
-    rs.SetQueryParams({zq::db::QueryParam::Int64(Group), zq::db::QueryParam::Int64(MemberIndex)});
+    rs.SetQueryParams(std::move(params));
     rs.SetRowsetSize(1000);
     rs.Open(CRecordset::forwardOnly,
             QStringLiteral("SELECT t.NAME, %1 FROM ACCOUNT t, REGISTRATION r, OBJECT_RELATION2 rel WHERE t.REG_ID = r.ID "
-                           "AND r.ID = rel.LINK_REG_ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
-                .arg(zq::frames::PrefixColumnList(db.m_tabRegistration.GetColumns(), QStringLiteral("r."))),
+                           "AND r.ID = rel.LINK_REG_ID AND (%2) AND rel.REL_INDEX = ?")
+                .arg(zq::frames::PrefixColumnList(db.m_tabRegistration.GetColumns(), QStringLiteral("r.")), parents),
             CRecordset::readOnly | CRecordset::useMultiRowFetch);
     int rows = 0;
     while (!rs.IsEOF()) {
@@ -78,6 +88,20 @@ int PlainRead(CDynDatabase& db)
         rs.MoveNext();
     }
     return rows;
+}
+
+// The group's 2,000 children.
+int PlainRead(CDynDatabase& db)
+{
+    return PlainRead(db, QStringLiteral("rel.REG_ID = ?"), {zq::db::QueryParam::Int64(Group)});
+}
+
+// The 500 rows of the second tree: the 20 groups and their members.
+int PlainRead500(CDynDatabase& db)
+{
+    return PlainRead(db, QStringLiteral("rel.REG_ID = ? OR rel.REG_ID BETWEEN ? AND ?"),
+                     {zq::db::QueryParam::Int64(Folders), zq::db::QueryParam::Int64(FirstFolder),
+                      zq::db::QueryParam::Int64(FirstFolder + FolderCount - 1)});
 }
 
 int Statements(zq::test::ModuleTestHost& host, const std::function<void()>& work)
@@ -107,6 +131,13 @@ int main(int argc, char** argv)
         AddAccount(s, Other, "Other group", KindGroup);
         AddPersons(s, FirstMember, Children);
         AddLinks(s, 800000, Group, FirstMember, Children);
+        AddAccount(s, Folders, "Folders", KindGroup);
+        for (int f = 0; f < FolderCount; ++f) {
+            AddAccount(s, FirstFolder + f, "Folder " + std::to_string(f), KindGroup);
+            AddLinks(s, 810000 + f, Folders, FirstFolder + f, 1);
+            AddPersons(s, FirstLeaf + f * LeavesPerFolder, LeavesPerFolder);
+            AddLinks(s, 820000 + f * LeavesPerFolder, FirstFolder + f, FirstLeaf + f * LeavesPerFolder, LeavesPerFolder);
+        }
     };
     zq::test::ModuleTestHost host(options);
     if (!host.Start()) {
@@ -179,5 +210,29 @@ int main(int argc, char** argv)
     const int dirStatements = Statements(host, [&] { dirTree->RefreshAll(); });
     Report("host tree: refreshing the 2,001 shown items", dirRefresh, plain, dirStatements);
     dir->window()->close();
+
+    // RefreshAll over 500 expanded items in two levels (20 groups of 24),
+    // the program's path again, against the same 500 rows read alike.
+    CDirFrame* dir500 = OpenHostDirectory(host, DirViewID + 1, Folders);
+    if (!dir500) {
+        std::fprintf(stderr, "the second directory view did not open\n");
+        return 1;
+    }
+    host.Services()->InitDirView(AccountTable, &tables, static_cast<int>(MemberIndex), 0, 0, dir500->RightPane());
+    CTabDir3View* tree500 = dir500->Tree();
+    QTreeWidgetItem* top = tree500->TreeCtrl()->topLevelItem(0);
+    top->setExpanded(true);
+    for (int i = 0; i < top->childCount(); ++i)
+        top->child(i)->setExpanded(true);
+    const double plain500 = Time([&] { PlainRead500(db); });
+    std::printf("%-46s %9.1f ms  (%d rows)\n", "plain read of the 500 rows", plain500, PlainRead500(db));
+    const double refresh500 = Time([&] { tree500->RefreshAll(); });
+    const int refresh500Statements = Statements(host, [&] { tree500->RefreshAll(); });
+    int items = 0;
+    for (QTreeWidgetItemIterator it(tree500->TreeCtrl()); *it; ++it)
+        ++items;
+    Report("host tree: RefreshAll, 500 expanded items", refresh500, plain500, refresh500Statements);
+    std::printf("%-46s %d items\n", "", items);
+    dir500->window()->close();
     return 0;
 }

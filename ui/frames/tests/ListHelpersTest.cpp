@@ -1,12 +1,15 @@
 // What the record lists share: a fresh row put into the list, the mark
-// column, Hide, the view query answer and the drag of the selection.
+// column, Hide, the view query answer, the drag of the selection, and a list
+// of keys listed page by page.
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "protocol/DynProtocol.h"
+#include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/GridLayoutStore.h"
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/ListedRows.h"
+#include "ui/frames/ListedRowsStream.h"
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RowMark.h"
 #include "ui/frames/SelectionDrag.h"
@@ -15,6 +18,7 @@
 #include "ui/grid/GridTypes.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -254,3 +258,73 @@ TEST_F(ListHelpersTest, GridLayoutGoesUnderTheViewsSectionAndComesBack)
 }
 
 } // namespace
+
+TEST_F(ListHelpersTest, KeyListsAreShownPageByPageUpToTheirLimit)
+{
+    // 450 keys (rID = key), 405 of them records: the first page is shown at
+    // once, the rest while events are handled; a record listed meanwhile by
+    // a notice is not listed twice, and the marks of the list before are
+    // taken over.
+    constexpr int Keys = 450, Records = 405;
+    using zq::frames::ListedRowsLimit;
+    struct Case {
+        const char* name;
+        ListedRowsLimit limit;
+        int rows;             // rows the list reads (-1: every record)
+        const char* message;  // shown at the limit
+    };
+    const Case cases[] = {
+        {"no limit", ListedRowsLimit::None(), -1, ""},
+        {"gridmax and one more", ListedRowsLimit(150), 151, "More than 150 records found. Result is truncated"},
+        {"gridmax exactly", ListedRowsLimit(150, false, QStringLiteral("More than %1 records found. Result was truncated")),
+         150, "More than 150 records found. Result was truncated"},
+    };
+    zq::frames::CListedRowsStream<Row> stream(listed, *grid);
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<Row>>();
+    hooks->keyOf = [](const Row& row) { return row.rID; };
+    hooks->rIDOf = [](const Row& row) { return row.rID; };
+    // Every tenth key names a record that is gone: it is left out.
+    hooks->readKey = [](std::int64_t key, Row& row) {
+        row = Row {key, QStringLiteral("Row %1").arg(key, 3, 10, QLatin1Char('0')), 0};
+        return key % 10 != 5;
+    };
+    hooks->fill = [this](CExtGrid& g, int gridRow, const Row& row) {
+        g.SetCell(gridRow, 1, row.text);
+        Fill(gridRow, row);
+    };
+    hooks->carry = [](const Row& before, Row& row) { row.mark = before.mark; };
+    std::vector<std::int64_t> keys;
+    for (int k = 0; k < Keys; ++k)
+        keys.push_back(1000 + k);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zq::MessageAnswerer answers(IDOK);
+        // The list before: one marked record among the first and one among the later rows.
+        Put(1001, QStringLiteral("before"), true, false);
+        Put(1400, QStringLiteral("before"), true, false);
+        listed.Find(1001)->mark = 1;
+        listed.Find(1400)->mark = 1;
+
+        EXPECT_EQ(stream.Start(keys, c.limit, hooks), zq::frames::CListedRowsStream<Row>::FirstPage);
+        EXPECT_EQ(grid->Data().RowCount(), zq::frames::CListedRowsStream<Row>::FirstPage) << "the first page only";
+        EXPECT_TRUE(stream.Running());
+        // A notice lists a record the stream has not read yet.
+        Put(1380, QStringLiteral("by a notice"), true, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stream.Running(); }, 20000));
+        // The noticed record, far down the keys, is listed once: by the
+        // notice, and by the reading when the limit takes it in.
+        EXPECT_EQ(grid->Data().RowCount(), c.rows < 0 ? Records : c.rows + 1);
+        EXPECT_EQ(answers.Count(), c.message[0] ? 1 : 0);
+        if (c.message[0])
+            EXPECT_EQ(answers.LastText(), QString::fromLatin1(c.message));
+        std::vector<std::int64_t> rIDs;
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            rIDs.push_back(grid->Data().GetRow(r).rID);
+        std::sort(rIDs.begin(), rIDs.end());
+        EXPECT_EQ(std::adjacent_find(rIDs.begin(), rIDs.end()), rIDs.end()) << "no record twice";
+        EXPECT_EQ(std::count_if(rIDs.begin(), rIDs.end(), [](std::int64_t r) { return r % 10 == 5; }), 0);
+        EXPECT_EQ(listed.Find(1001)->mark, 1) << "a mark of the first page";
+        if (c.rows < 0)
+            EXPECT_EQ(listed.Find(1400)->mark, 1) << "a mark of a later page";
+    }
+}
