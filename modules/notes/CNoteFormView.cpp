@@ -19,6 +19,7 @@
 #include "ui/CTimeEdit.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRecordLinkCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
@@ -237,6 +238,11 @@ void CNoteFormView::Reload()
 void CNoteFormView::UpdateReminderControls()
 {
     m_remindGroup->setVisible(m_remind->isChecked());
+    // The window was sized for the form without the reminder: its fields
+    // would be cut.
+    if (m_remind->isChecked() && isVisible())
+        if (auto* frame = qobject_cast<CRecordSplitFrame*>(window()))
+            frame->GrowForForm();
     CDynDatabase* facade = State().facade;
     if (!facade || m_responsible->m_rID == 0) {
         m_ownerToggle->setEnabled(false);

@@ -162,6 +162,15 @@ const Case Cases[] = {
          CExtDateTimeCtrl* remind = ReminderDate(note);
          ASSERT_NE(remind, nullptr) << run.desk.Diagnose();
          ASSERT_TRUE(remind->isEnabled());
+         // Ticked after the window was sized, the reminder's date and its
+         // Responsible button are shown whole, not cut at the window's edge.
+         QAbstractButton* responsible = FindButton(remind->parentWidget(), QStringLiteral("Responsible..."));
+         ASSERT_NE(responsible, nullptr);
+         EXPECT_TRUE(WaitUntil([&] {
+             return remind->width() >= remind->sizeHint().width() && responsible->width() >= responsible->sizeHint().width()
+                 && note->rect().contains(QRect(responsible->mapTo(note, QPoint(0, 0)), responsible->size()));
+         })) << "date " << remind->width() << "/" << remind->sizeHint().width() << ", button " << responsible->width() << "/"
+             << responsible->sizeHint().width();
          // Opened from the keyboard: at the field's date, or at today when it holds none.
          const QDate shown = remind->GetTime().isValid() ? remind->GetTime().date() : QDate::currentDate();
          remind->setFocus();

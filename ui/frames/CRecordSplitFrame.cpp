@@ -229,6 +229,26 @@ void CRecordSplitFrame::FitInto(const QRect& room)
     m_splitter->SetFirstPaneSize(topHeight);
 }
 
+void CRecordSplitFrame::GrowForForm()
+{
+    CFolderFrame* upper = UpperFolder();
+    if (!upper || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize grow = (upper->sizeHint() - upper->size()).expandedTo(QSize(0, 0));
+    if (grow.isNull())
+        return;
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect frame = geometry();
+    frame.setSize((frame.size() + grow).boundedTo(room.size()));
+    // Kept on the screen when it grows past its right or bottom edge.
+    frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    const int formHeight = upper->height() + grow.height();
+    setGeometry(frame);
+    if (LowerFolder() && !m_pagesFolded)
+        m_splitter->SetFirstPaneSize(formHeight);
+}
+
 QAction* CRecordSplitFrame::MakeAction(const QString& text, UINT id, const QKeySequence& key)
 {
     auto* action = new QAction(text, this);

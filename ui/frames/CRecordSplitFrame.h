@@ -62,6 +62,9 @@ public:
     // Sizes a window without a stored layout to what its forms ask for,
     // within `room` (the main window), and centres it there.
     void FitInto(const QRect& room);
+    // Grows the window, within the screen, when its form now asks for more
+    // than it has (a part of the form shown after the window was sized).
+    void GrowForForm();
     bool HasStoredLayout() const { return m_storedLayout; }
     void LoadLayout();
     void SaveLayout();

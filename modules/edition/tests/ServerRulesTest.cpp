@@ -203,6 +203,10 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         // where the statement is about several records or links only).
         const Registration* record = nullptr;
         RecordChange change = RecordChange::Data;
+        // A statement over several records is refused at the first one the
+        // database meets, in an order it does not promise: the refusal of
+        // another record it may meet first.
+        std::string orRefusal = {};
     };
     const Case cases[] = {
         {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
@@ -223,7 +227,8 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         {"marking it deleted", "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = 98211", otherOwner, &Theirs, Access},
         {"another owner's record language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 98211",
          otherOwner, &Theirs, Data},
-        {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner},
+        {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner, nullptr, Data,
+         locked},
         {"deleting his own registration", "DELETE FROM REGISTRATION WHERE ID = 98271", "", &Spare, Data},
         {"a link to a record that does not exist",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98310, 98201, 98999, 10301)",
@@ -253,7 +258,11 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
             EXPECT_EQ(ProgramAnswer(*c.record, c.change), c.refusal);
         Reset(admin);
         const std::string before = admin.queryValue(Snapshot);
-        EXPECT_EQ(Attempt(user, c.sql), c.refusal);
+        const std::string refused = Attempt(user, c.sql);
+        if (c.orRefusal.empty())
+            EXPECT_EQ(refused, c.refusal);
+        else
+            EXPECT_TRUE(refused == c.refusal || refused == c.orRefusal) << refused;
         if (!c.refusal.empty())
             EXPECT_EQ(admin.queryValue(Snapshot), before) << "nothing of a refused statement is written";
         else
