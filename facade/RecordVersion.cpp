@@ -85,6 +85,15 @@ RecordVersionGuard::~RecordVersionGuard()
     }
 }
 
+CTimestamp RecordVersionGuard::Expected() const
+{
+    if (!m_set)
+        return {};
+    return zq::catalogue::ParseServerTime(m_db.SQL2String(
+        QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', ?) FROM RDB$DATABASE"), true,
+        {zq::db::QueryParam::Text(m_name)}));
+}
+
 void RecordVersionGuard::Set(const QString& value)
 {
     // A session's value: the save may run several transactions of its own.

@@ -46,6 +46,11 @@ public:
     RecordVersionGuard(const RecordVersionGuard&) = delete;
     RecordVersionGuard& operator=(const RecordVersionGuard&) = delete;
 
+    // The version the record is expected at now: the one given, or the one
+    // this connection's last write of the record under the guard left (null
+    // when nothing is set).
+    CTimestamp Expected() const;
+
 private:
     void Set(const QString& value);
     CExtDatabase& m_db;

@@ -5,31 +5,44 @@
 -- "Last changed", REGISTRATION.DATA_CHANGE: the server's time of the latest
 -- insert, update or delete of any row that carries the record's rID in
 -- REG_ID (its own data row, its texts, its items, the links starting from
--- it), set in the writing transaction. It only ever grows (by at least a
--- millisecond per write, also when the clock steps back), so it serves as
--- the record's version. A registration inserted without one takes its
--- creation time. Writers cannot set it: a value written to an existing
--- registration is ignored, except on a row that has none yet.
+-- it), and of the latest change of the registration itself (owner, group,
+-- lock and permissions, language, ...), set in the writing transaction. It
+-- only ever grows (by at least a millisecond per write, also when the clock
+-- steps back), so it serves as the record's version. Clients cannot set it:
+-- a new registration takes its creation time, and what a client writes into
+-- the column is replaced. A value further ahead than any clock step (written
+-- before the triggers held it) gives way to the server's time.
 --
 -- The write-rights rule of the program (facade/RecordRights), for every
 -- login but the database administrator (AOPTION DBADMIN, and the owner of
 -- the schema, which zqCreateDb makes him) and SYSDBA:
---   * an update or delete of a row of a user-space table (ATABLE.TYPE bit 6)
---     needs the data right on the record the row belongs to (REG_ID): the
---     record is not marked deleted, belongs to this database, and for
---     records of owned tables is unlocked (UMASK bit 0) and the login's
---     user is its owner or in its owner group;
+--   * a row of a user-space table (ATABLE.TYPE bit 6) is inserted, updated
+--     or deleted only with the data right on the record it belongs to
+--     (REG_ID): the record is not marked deleted, belongs to this database,
+--     and for records of owned tables is unlocked (UMASK bit 0) and the
+--     login's user is its owner or in its owner group. A row inserted
+--     without a record (REG_ID empty) belongs to none and is left to the
+--     grants; one naming a record without registration is refused;
+--   * a row that belongs to another row (a text version to its text, a
+--     translation to its entry, a product to its opportunity, an occurrence
+--     to its recurrent task) belongs to that row's record: REG_ID is taken
+--     from it, and a row naming one that does not exist is refused;
 --   * a change of a registration's OWNERU, OWNERG, UMASK, OWNER,
 --     OWNER_PENDING or TYPE needs the access right: not marked deleted, this
 --     database's, owner or owner group (locked or not); a change of its
 --     other columns, and its deletion, need the data right;
 --   * a link (OBJECT_RELATION2) is written only between records that exist
---     and are not marked deleted (the records a user may read), and changed
---     or removed by a user with the data right on either of its records;
+--     and are not marked deleted, of kinds OBJECT_RELATION_ALLOW lists for
+--     its REL_INDEX, by a user with the data right on either of its records,
+--     and changed or removed likewise;
 --   * a login that is no user of this database (AUSER, by name and DBID)
 --     writes none of these.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
--- Inserts of other rows are left to the grants.
+--
+-- The stamp of a record is the server's own write of its registration; the
+-- registration's trigger knows it by a row of ZQ_STAMPING, a temporary
+-- table of the writing transaction that no login is granted, so no client
+-- can pass off a write of its own as the stamp.
 --
 -- A save that must not overwrite another user's change names the version
 -- it started from: RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_<rID>', the
@@ -37,22 +50,23 @@
 -- finding another DATA_CHANGE is refused with ZQ_RECORD_CHANGED ("The record
 -- was changed by LOGIN at DD.MM.YYYY HH:MM:SS."), in the writing statement; the writes of
 -- the save itself move the expected version along. DATA_CHANGE_LOGIN keeps
--- the login of the latest stamp.
+-- the login of the latest change.
 --
 -- WRITER_CONNECTION is the connection (CURRENT_CONNECTION) that wrote the
 -- registration last, whether by a write of the row itself or by the stamp of
 -- a write of the record's rows: a client takes a change its own connection
 -- wrote as its own, not as another user's, when the journal brings it back.
 --
--- Every statement below creates or alters, so the script runs again on an
--- existing database and brings its routines and triggers up to date.
+-- Every statement below creates, alters or adds what is missing, so the
+-- script runs again on an existing database and brings its routines and
+-- triggers up to date.
 
 CREATE OR ALTER EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
 CREATE OR ALTER EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by another user.';
 
 SET TERM ^ ;
 
--- Databases made before the columns.
+-- Databases made before the columns and the stamp's table.
 EXECUTE BLOCK
 AS
 BEGIN
@@ -62,6 +76,33 @@ BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
                   WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'WRITER_CONNECTION')) THEN
     EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD WRITER_CONNECTION NUMERIC(18,0)';
+  -- The record ZQ_DATA_CHANGED is stamping (at most one row, RID empty
+  -- between stamps); it lives as long as the transaction.
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_STAMPING')) THEN
+    EXECUTE STATEMENT 'CREATE GLOBAL TEMPORARY TABLE ZQ_STAMPING (RID NUMERIC(18,0), CHECKED SMALLINT)'
+      || ' ON COMMIT DELETE ROWS';
+END^
+
+-- Records written before the triggers get the latest UPDATE_TIME of their
+-- own data row, else the registration's creation time. This runs before the
+-- registration's trigger below is made (which no longer takes a client's
+-- value), under the one an older database has, or none.
+EXECUTE BLOCK
+AS
+  DECLARE VARIABLE TID NUMERIC(18,0);
+  DECLARE VARIABLE Q VARCHAR(130);
+BEGIN
+  IF (EXISTS (SELECT 1 FROM REGISTRATION WHERE DATA_CHANGE IS NULL)) THEN
+  BEGIN
+    FOR SELECT a.ID, '"' || REPLACE(TRIM(a.NAME), '"', '""') || '"' FROM ATABLE a
+        JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = TRIM(a.NAME) AND rf.RDB$FIELD_NAME = 'REG_ID'
+        JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+        WHERE f.RDB$FIELD_TYPE IN (7, 8, 16) AND COALESCE(f.RDB$FIELD_SCALE, 0) = 0 AND TRIM(a.NAME) <> 'REGISTRATION'
+        ORDER BY a.ID INTO :TID, :Q DO
+      EXECUTE STATEMENT 'UPDATE REGISTRATION r SET r.DATA_CHANGE = (SELECT MAX(t.UPDATE_TIME) FROM ' || Q
+        || ' t WHERE t.REG_ID = r.ID) WHERE r.DATA_CHANGE IS NULL AND r.OID = ' || CAST(TID AS VARCHAR(20));
+    UPDATE REGISTRATION SET DATA_CHANGE = COALESCE(CREATE_TIME, CAST('NOW' AS TIMESTAMP)) WHERE DATA_CHANGE IS NULL;
+  END
 END^
 
 -- The login's user of this database: -1 for the administrator (AOPTION
@@ -156,10 +197,24 @@ BEGIN
     EXCEPTION ZQ_RECORD_RIGHTS 'The login ' || TRIM(CURRENT_USER) || ' is no user of this database.';
 END^
 
+-- The version after PREVIOUS: the server's time, but at least a millisecond
+-- later, so that a record's versions only grow, also when the clock steps
+-- back. A value more than a day ahead is none the server gave.
+CREATE OR ALTER FUNCTION ZQ_NEXT_VERSION (PREVIOUS TIMESTAMP)
+RETURNS TIMESTAMP
+AS
+DECLARE VARIABLE NOW_ TIMESTAMP;
+BEGIN
+  NOW_ = CAST('NOW' AS TIMESTAMP);
+  IF (PREVIOUS IS NULL OR PREVIOUS > DATEADD(1 DAY TO NOW_)) THEN
+    RETURN NOW_;
+  RETURN MAXVALUE(NOW_, DATEADD(1 MILLISECOND TO PREVIOUS));
+END^
+
 -- Stamps DATA_CHANGE of the record RID (nothing for 0 or NULL). CHECKED 1:
 -- the write needs the data right on the record, which the registration's
 -- trigger tests on the row it stamps; a record without registration is then
--- refused, except for the administrator. The context variable tells the
+-- refused, except for the administrator. The row of ZQ_STAMPING tells the
 -- registration's trigger that this is the server's own stamp.
 --
 -- Two transactions writing rows of one record meet at its registration: the
@@ -178,21 +233,18 @@ BEGIN
     WHILE (TRIES < 5) DO
     BEGIN
       TRIES = TRIES + 1;
-      RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', IIF(CHECKED = 1, '2', '1'));
+      -- A failed try is undone to the start of this block, the mark included.
+      UPDATE ZQ_STAMPING SET RID = :RID, CHECKED = :CHECKED;
+      IF (ROW_COUNT = 0) THEN
+        INSERT INTO ZQ_STAMPING (RID, CHECKED) VALUES (:RID, :CHECKED);
       UPDATE REGISTRATION SET DATA_CHANGE = NULL WHERE ID = :RID;
       N = ROW_COUNT;
-      RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
+      UPDATE ZQ_STAMPING SET RID = NULL;
       LEAVE;
       WHEN GDSCODE update_conflict, GDSCODE deadlock DO
       BEGIN
-        RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
         IF (TRIES >= 5 OR RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED') THEN
           EXCEPTION;
-      END
-      WHEN ANY DO
-      BEGIN
-        RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', NULL);
-        EXCEPTION;
       END
     END
   IF (N = 0 AND CHECKED = 1) THEN
@@ -203,30 +255,52 @@ BEGIN
   END
 END^
 
--- A link's records exist and are not marked deleted.
-CREATE OR ALTER PROCEDURE ZQ_LINK_ENDS (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
+-- A new or changed link: its records exist and are not marked deleted,
+-- OBJECT_RELATION_ALLOW lists their kinds for REL_INDEX, and the writer has
+-- the data right on either of them.
+CREATE OR ALTER PROCEDURE ZQ_LINK_WRITE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0))
 AS
-DECLARE VARIABLE T INTEGER;
-DECLARE VARIABLE K SMALLINT;
-DECLARE VARIABLE R NUMERIC(18,0);
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
+DECLARE VARIABLE K SMALLINT = 0;
+DECLARE VARIABLE R NUMERIC(18,0);
+DECLARE VARIABLE T INTEGER;
+DECLARE VARIABLE OID0 NUMERIC(18,0);
+DECLARE VARIABLE OTYPE0 INTEGER;
+DECLARE VARIABLE OID1 NUMERIC(18,0);
+DECLARE VARIABLE OTYPE1 INTEGER;
+DECLARE VARIABLE REASON SMALLINT;
+DECLARE VARIABLE FIRST_REASON SMALLINT;
+DECLARE VARIABLE ALLOWED SMALLINT = 0;
 BEGIN
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
   IF (USR = -1) THEN
     EXIT;
-  K = 0;
   WHILE (K < 2) DO
   BEGIN
     R = IIF(K = 0, RID, LINK_RID);
     T = NULL;
-    SELECT COALESCE("TYPE", 0) FROM REGISTRATION WHERE ID = :R INTO :T;
+    SELECT COALESCE("TYPE", 0), OID, OTYPE, ZQ_RECORD_RIGHT(0, :USR, :DBID, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID)
+      FROM REGISTRATION WHERE ID = :R INTO :T, :OID1, :OTYPE1, :REASON;
     IF (T IS NULL) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || COALESCE(R, 0) || ' does not exist.';
     IF (BIN_AND(T, 3) <> 0) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
+    IF (K = 0) THEN
+    BEGIN
+      OID0 = OID1;
+      OTYPE0 = OTYPE1;
+      FIRST_REASON = REASON;
+    END
+    IF (REASON = 0) THEN
+      ALLOWED = 1;
     K = K + 1;
   END
+  IF (NOT EXISTS (SELECT 1 FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = :REL_INDEX AND OID = :OID0
+                  AND OTYPE = :OTYPE0 AND LINK_OID = :OID1 AND LINK_OTYPE = :OTYPE1)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The link ' || COALESCE(REL_INDEX, 0) || ' is not allowed between records of these kinds.';
+  IF (ALLOWED = 0) THEN
+    EXECUTE PROCEDURE ZQ_REFUSE(FIRST_REASON);
 END^
 
 -- A change or removal of a link: the data right on either of its records.
@@ -259,23 +333,37 @@ BEGIN
   EXECUTE PROCEDURE ZQ_REFUSE(FIRST_REASON);
 END^
 
+-- A row names the row it belongs to (TABLE_NAME, ID), which does not exist:
+-- refused, except for the administrator.
+CREATE OR ALTER PROCEDURE ZQ_NO_OWNING_ROW (TABLE_NAME VARCHAR(63), ID NUMERIC(18,0))
+AS
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+BEGIN
+  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR <> -1) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The row ' || ID || ' of ' || TABLE_NAME || ' this row belongs to does not exist.';
+END^
+
 -- After the journal's trigger (position 0), which sets CREATE_TIME.
 CREATE OR ALTER TRIGGER ZQR_63_BIUD FOR REGISTRATION
 ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10
 AS
-DECLARE VARIABLE STAMP VARCHAR(255);
+DECLARE VARIABLE STAMP SMALLINT;
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
 DECLARE VARIABLE ACCESS_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE DATA_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE REASON SMALLINT = 0;
 DECLARE VARIABLE EXPECTED VARCHAR(255);
+DECLARE VARIABLE NEW_VERSION SMALLINT = 1;
 BEGIN
   IF (NOT DELETING) THEN
     NEW.WRITER_CONNECTION = CURRENT_CONNECTION;
   IF (INSERTING) THEN
   BEGIN
-    NEW.DATA_CHANGE = COALESCE(NEW.DATA_CHANGE, NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
+    -- The server's time, whatever the client gave.
+    NEW.DATA_CHANGE = COALESCE(NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
     NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
     EXIT;
   END
@@ -292,7 +380,8 @@ BEGIN
   END
   IF (UPDATING) THEN
   BEGIN
-    STAMP = RDB$GET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP');
+    STAMP = NULL;
+    SELECT FIRST 1 CHECKED FROM ZQ_STAMPING WHERE RID = OLD.ID INTO :STAMP;
     IF (STAMP IS NOT NULL) THEN
     BEGIN
       -- The server's own stamp changes DATA_CHANGE and nothing else.
@@ -310,22 +399,10 @@ BEGIN
       NEW.OWNERG = OLD.OWNERG;
       NEW.UMASK = OLD.UMASK;
       NEW."TYPE" = OLD."TYPE";
-      NEW.DATA_CHANGE = MAXVALUE(CAST('NOW' AS TIMESTAMP),
-                                 COALESCE(DATEADD(1 MILLISECOND TO OLD.DATA_CHANGE), CAST('NOW' AS TIMESTAMP)));
-      NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
-      IF (EXPECTED IS NOT NULL) THEN
-        RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID, CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
-      IF (STAMP <> '2') THEN
-        EXIT;
-      DATA_COLUMNS = 1;
+      DATA_COLUMNS = STAMP;
     END
     ELSE
     BEGIN
-      IF (OLD.DATA_CHANGE IS NOT NULL) THEN
-      BEGIN
-        NEW.DATA_CHANGE = OLD.DATA_CHANGE;
-        NEW.DATA_CHANGE_LOGIN = OLD.DATA_CHANGE_LOGIN;
-      END
       -- The program writes 0 and empty texts as NULL: those are no change.
       IF (COALESCE(NEW.OWNERU, 0) <> COALESCE(OLD.OWNERU, 0) OR COALESCE(NEW.OWNERG, 0) <> COALESCE(OLD.OWNERG, 0)
           OR COALESCE(NEW.UMASK, 0) <> COALESCE(OLD.UMASK, 0) OR COALESCE(NEW.OWNER, 0) <> COALESCE(OLD.OWNER, 0)
@@ -339,32 +416,49 @@ BEGIN
           OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0)
           OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)) THEN
         DATA_COLUMNS = 1;
-      -- A write that changes nothing (a save taking the record's row) asks
-      -- for the data right like any other.
+      -- A write that changes nothing (a save taking the record's row back)
+      -- keeps the version, and asks for the data right like any other.
+      IF (ACCESS_COLUMNS = 0 AND DATA_COLUMNS = 0 AND OLD.DATA_CHANGE IS NOT NULL) THEN
+      BEGIN
+        NEW.DATA_CHANGE = OLD.DATA_CHANGE;
+        NEW.DATA_CHANGE_LOGIN = OLD.DATA_CHANGE_LOGIN;
+        NEW_VERSION = 0;
+      END
       IF (ACCESS_COLUMNS = 0) THEN
         DATA_COLUMNS = 1;
+    END
+    IF (NEW_VERSION = 1) THEN
+    BEGIN
+      NEW.DATA_CHANGE = ZQ_NEXT_VERSION(OLD.DATA_CHANGE);
+      NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
     END
   END
   ELSE
     DATA_COLUMNS = 1;
 
-  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
-  IF (USR = -1) THEN
-    EXIT;
-  IF (ACCESS_COLUMNS = 1) THEN
-    REASON = ZQ_RECORD_RIGHT(1, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
-  IF (REASON = 0 AND DATA_COLUMNS = 1) THEN
-    REASON = ZQ_RECORD_RIGHT(0, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
-  IF (REASON <> 0) THEN
-    EXECUTE PROCEDURE ZQ_REFUSE(REASON);
+  -- An unchecked stamp asks for nothing.
+  IF (ACCESS_COLUMNS = 1 OR DATA_COLUMNS = 1) THEN
+    EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR IS NOT NULL AND USR <> -1) THEN
+  BEGIN
+    IF (ACCESS_COLUMNS = 1) THEN
+      REASON = ZQ_RECORD_RIGHT(1, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+    IF (REASON = 0 AND DATA_COLUMNS = 1) THEN
+      REASON = ZQ_RECORD_RIGHT(0, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+    IF (REASON <> 0) THEN
+      EXECUTE PROCEDURE ZQ_REFUSE(REASON);
+  END
+  -- The save's own write moves the version it expects along.
+  IF (EXPECTED IS NOT NULL AND UPDATING) THEN
+    RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID, CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
 END^
 
 -- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets
 -- ZQR_<id>_BIUD, which stamps the record of the row it writes (both records
--- when an update moves the row to another one); for user-space tables an
--- update or delete is checked on the way. OBJECT_RELATION2 checks its links
--- itself. Records written before these triggers get the latest UPDATE_TIME
--- of their own data row, else the registration's creation time.
+-- when an update moves the row to another one); for user-space tables every
+-- write is checked on the way (an insert without a record is not). A row
+-- that belongs to a row of another table takes that row's REG_ID first.
+-- OBJECT_RELATION2 checks its links itself.
 EXECUTE BLOCK
 AS
   DECLARE VARIABLE TID NUMERIC(18,0);
@@ -373,6 +467,9 @@ AS
   DECLARE VARIABLE Q VARCHAR(130);
   DECLARE VARIABLE TRG VARCHAR(63);
   DECLARE VARIABLE C VARCHAR(1);
+  DECLARE VARIABLE OWNING VARCHAR(63);
+  DECLARE VARIABLE OWNING_COLUMN VARCHAR(63);
+  DECLARE VARIABLE DECLARATIONS VARCHAR(200);
   DECLARE VARIABLE BODY VARCHAR(2000);
 BEGIN
   FOR SELECT a.ID, TRIM(a.NAME), COALESCE(a."TYPE", 0) FROM ATABLE a
@@ -383,8 +480,20 @@ BEGIN
   BEGIN
     Q = '"' || REPLACE(TNAME, '"', '""') || '"';
     TRG = 'ZQR_' || CAST(TID AS VARCHAR(20)) || '_BIUD';
+    DECLARATIONS = '';
+    -- The rows that belong to a row of another table, and the column naming it.
+    OWNING = DECODE(TNAME, 'STRING_LOCAL', 'STRING', 'STRING_LOCAL2', 'STRING2', 'TRANSLATION_LOCAL', 'TRANSLATION',
+                    'OPPORTUNITY_PRODUCT', 'OPPORTUNITY', 'TASK_RECURRENCE', 'TASK');
+    OWNING_COLUMN = DECODE(TNAME, 'STRING_LOCAL', 'STRING', 'STRING_LOCAL2', 'STRING', 'TRANSLATION_LOCAL',
+                           'TRANSLATION', 'OPPORTUNITY_PRODUCT', 'OPPORTUNITY', 'TASK_RECURRENCE', 'TASK');
+    IF (OWNING IS NOT NULL AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                                           WHERE RDB$RELATION_NAME = :TNAME AND RDB$FIELD_NAME = :OWNING_COLUMN)) THEN
+      OWNING = NULL;
+    IF (OWNING IS NOT NULL AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                                           WHERE RDB$RELATION_NAME = :OWNING AND RDB$FIELD_NAME = 'REG_ID')) THEN
+      OWNING = NULL;
     IF (TNAME = 'OBJECT_RELATION2') THEN
-      BODY = ' IF (INSERTING OR UPDATING) THEN EXECUTE PROCEDURE ZQ_LINK_ENDS(NEW.REG_ID, NEW.LINK_REG_ID);'
+      BODY = ' IF (NOT DELETING) THEN EXECUTE PROCEDURE ZQ_LINK_WRITE(NEW.REG_ID, NEW.LINK_REG_ID, NEW.REL_INDEX);'
         || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHANGE(OLD.REG_ID, OLD.LINK_REG_ID);'
         || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
         || ' ELSE BEGIN'
@@ -396,31 +505,49 @@ BEGIN
     BEGIN
       C = IIF(BIN_AND(TTYPE, 64) <> 0, '1', '0');
       BODY = ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, ' || C || ');'
-        || ' ELSE BEGIN'
+        || ' ELSE BEGIN';
+      IF (OWNING IS NOT NULL) THEN
+      BEGIN
+        DECLARATIONS = ' DECLARE VARIABLE R NUMERIC(18,0); DECLARE VARIABLE FOUND SMALLINT = 0;';
+        BODY = BODY
+          || ' IF (NEW."' || OWNING_COLUMN || '" IS NOT NULL) THEN BEGIN'
+          || '   FOR SELECT REG_ID FROM "' || OWNING || '" WHERE ID = NEW."' || OWNING_COLUMN || '" INTO :R DO'
+          || '     FOUND = 1;'
+          || '   IF (FOUND = 1) THEN NEW.REG_ID = R;'
+          || '   ELSE EXECUTE PROCEDURE ZQ_NO_OWNING_ROW(''' || OWNING || ''', NEW."' || OWNING_COLUMN || '");'
+          || ' END';
+      END
+      BODY = BODY
         || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
         || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, ' || C || ');'
-        || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, IIF(INSERTING, 0, ' || C || '));'
+        || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, IIF(INSERTING AND COALESCE(NEW.REG_ID, 0) = 0, 0, '
+        || C || '));'
         || ' END';
     END
     EXECUTE STATEMENT 'CREATE OR ALTER TRIGGER ' || TRG || ' FOR ' || Q
-      || ' ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10 AS BEGIN' || BODY || ' END';
+      || ' ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10 AS' || DECLARATIONS || ' BEGIN' || BODY || ' END';
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_DATA_CHANGED TO TRIGGER ' || TRG;
+    IF (OWNING IS NOT NULL) THEN
+    BEGIN
+      EXECUTE STATEMENT 'GRANT SELECT ON "' || OWNING || '" TO TRIGGER ' || TRG;
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_NO_OWNING_ROW TO TRIGGER ' || TRG;
+    END
     IF (TNAME = 'OBJECT_RELATION2') THEN
     BEGIN
-      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_ENDS TO TRIGGER ' || TRG;
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_WRITE TO TRIGGER ' || TRG;
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO TRIGGER ' || TRG;
     END
-
-    EXECUTE STATEMENT 'UPDATE REGISTRATION r SET r.DATA_CHANGE = (SELECT MAX(t.UPDATE_TIME) FROM ' || Q
-      || ' t WHERE t.REG_ID = r.ID) WHERE r.DATA_CHANGE IS NULL AND r.OID = ' || CAST(TID AS VARCHAR(20));
   END
-  UPDATE REGISTRATION SET DATA_CHANGE = COALESCE(CREATE_TIME, CAST('NOW' AS TIMESTAMP)) WHERE DATA_CHANGE IS NULL;
+  -- What the links' triggers of older databases called.
+  IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'ZQ_LINK_ENDS')) THEN
+    EXECUTE STATEMENT 'DROP PROCEDURE ZQ_LINK_ENDS';
 END^
 
 SET TERM ; ^
 
 -- What the routines and triggers read and write, granted to them (a user's
--- own grants are not needed for the checks).
+-- own grants are not needed for the checks). ZQ_STAMPING is granted to
+-- nothing else.
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN;
 GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN;
 GRANT SELECT ON ATABLE TO FUNCTION ZQ_RECORD_RIGHT;
@@ -428,18 +555,26 @@ GRANT SELECT ON AUSER_GROUP TO FUNCTION ZQ_RECORD_RIGHT;
 GRANT EXECUTE ON PROCEDURE ZQ_LOGIN TO PROCEDURE ZQ_WRITER;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
-GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_ENDS;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_ENDS;
+GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_WRITE;
+GRANT SELECT ON OBJECT_RELATION_ALLOW TO PROCEDURE ZQ_LINK_WRITE;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_WRITE;
+GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_WRITE;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_WRITE;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_NO_OWNING_ROW;
+GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON FUNCTION ZQ_NEXT_VERSION TO TRIGGER ZQR_63_BIUD;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_REFUSE;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_WRITER;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_DATA_CHANGED;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_ENDS;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_WRITE;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NO_OWNING_ROW;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;

@@ -10,6 +10,7 @@
 #include "host/recordops/RecordBatch.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordVersion.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -89,11 +90,14 @@ void Apply(const Choice& choice, s_Registration& row)
 }
 
 // Writes the row in a transaction of its own; false (rolled back, logged and
-// shown) on a database error.
+// shown) on a database error. The whole row goes back, so it is written only
+// while the record is still at the version it was read at: a change another
+// user made since is refused, not undone.
 bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
 {
     CExtDatabase& con = db.m_database;
     try {
+        const zq::facade::RecordVersionGuard version(con, row.ID, row.DATA_CHANGE);
         con.BeginTrans();
         if (db.m_tabRegistration.Add(con, &row) != 0) {
             CDBException e(SQL_ERROR);

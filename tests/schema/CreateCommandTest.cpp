@@ -103,10 +103,10 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
     EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
-// A database made before the record triggers existed gets them, the
-// registration's columns they write, and its records their "Last changed",
-// from --upgrade; only its administrator (or SYSDBA) may run it, and a
-// missing database is refused.
+// A database made before the record triggers existed gets them, their
+// routines, the stamp's table, the registration's columns they write, and
+// its records their "Last changed", from --upgrade; only its administrator
+// (or SYSDBA) may run it, and a missing database is refused.
 TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
@@ -120,6 +120,9 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
              s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'ZQR_'"))
             s.execute("DROP TRIGGER " + trigger);
         s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
+        s.execute("DROP PROCEDURE ZQ_LINK_WRITE");
+        s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
+        s.execute("DROP TABLE ZQ_STAMPING");
         s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
         s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
     }

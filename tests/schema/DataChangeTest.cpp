@@ -1,7 +1,8 @@
 // A record's "Last changed" (REGISTRATION.DATA_CHANGE) as the database keeps
-// it: every write of a row carrying the record's rID moves it forward in the
-// writing transaction, a new record shows its creation time, and what a
-// client writes into the column is ignored.
+// it: every write of a row carrying the record's rID, and every change of
+// the registration itself, moves it forward in the writing transaction, a
+// new record shows its creation time, what a client writes into the column
+// is ignored, and a value far ahead gives way to the server's time.
 #include "tests/support/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,55 @@ TEST_F(DataChange, WhatAClientWritesIntoTheColumnIsIgnored)
         s->execute(std::string("UPDATE REGISTRATION SET DATA_CHANGE = ") + value + ", UMASK = 1 WHERE ID = " + Note);
         EXPECT_EQ(LastChanged(*s, Note), kept);
     }
+}
+
+// A change of the registration alone (lock, permissions, owner, group,
+// database, language) is a change of the record: it moves the version to the
+// server's time, whatever the writer put into the column, and names the
+// writer.
+TEST_F(DataChange, AChangeOfTheRegistrationMovesTheVersion)
+{
+    for (const char* change : {"UMASK = 0", "UMASK = 3", "OWNERU = 2", "OWNERG = 5", "OWNER = 2", "DEFAULT_LANGUAGE = 1022"}) {
+        SCOPED_TRACE(change);
+        const std::string before = LastChanged(*s, Note);
+        s->execute(std::string("UPDATE REGISTRATION SET ") + change + ", DATA_CHANGE = '2001-01-01 10:00:00', "
+                   "DATA_CHANGE_LOGIN = 'SOMEONE' WHERE ID = " + Note);
+        EXPECT_GT(LastChanged(*s, Note), before);
+        EXPECT_EQ(s->queryValue(std::string("SELECT IIF(DATA_CHANGE <= CAST('NOW' AS TIMESTAMP), TRIM(DATA_CHANGE_LOGIN), "
+                                            "'ahead') FROM REGISTRATION WHERE ID = ") + Note),
+                  s->queryValue("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE"));
+    }
+}
+
+// A new registration takes the server's time whatever it is given, so that
+// its later writes (which move on from it) keep working.
+TEST_F(DataChange, ANewRegistrationTakesTheServersTimeWhateverItIsGiven)
+{
+    s->execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", DATA_CHANGE, "
+               "DATA_CHANGE_LOGIN) VALUES (7301, '1000007301', 'NOTE', 1, 1, 103, 1, 0, '9999-12-31 23:59:59.999', 'SOMEONE')");
+    EXPECT_EQ(s->queryValue("SELECT IIF(DATA_CHANGE = CREATE_TIME, 'same', 'differs') FROM REGISTRATION WHERE ID = 7301"),
+              "same");
+    EXPECT_NO_THROW(s->execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (7302, 7301, 'later')"));
+    EXPECT_NO_THROW(s->execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 7301"));
+}
+
+// A value far ahead, written before the triggers kept the column (or by
+// hand), would leave no later version: the next write takes the server's
+// time, where it used to fail out of the range of timestamps.
+TEST_F(DataChange, AVersionFarAheadGivesWayToTheServersTime)
+{
+    s->execute("ALTER TRIGGER ZQR_63_BIUD INACTIVE");
+    s->execute(std::string("UPDATE REGISTRATION SET DATA_CHANGE = '9999-12-31 23:59:59.999' WHERE ID = ") + Note);
+    s->execute("ALTER TRIGGER ZQR_63_BIUD ACTIVE");
+    ASSERT_EQ(LastChanged(*s, Note).substr(0, 4), "9999");
+    EXPECT_NO_THROW(s->execute("UPDATE NOTE SET SUBJECT = 'after' WHERE ID = 7002"));
+    EXPECT_EQ(s->queryValue(std::string("SELECT IIF(DATA_CHANGE <= CAST('NOW' AS TIMESTAMP), 'now', 'ahead') "
+                                        "FROM REGISTRATION WHERE ID = ") + Note),
+              "now");
+    // From there on it grows again.
+    const std::string now = LastChanged(*s, Note);
+    s->execute("UPDATE NOTE SET SUBJECT = 'again' WHERE ID = 7002");
+    EXPECT_GT(LastChanged(*s, Note), now);
 }
 
 } // namespace

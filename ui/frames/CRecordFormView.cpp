@@ -318,8 +318,29 @@ void CRecordFormView::ToggleLock()
         return;
     ZqIDList list;
     list.Add(row.ID);
+    // The lock moves the record's version. With unsaved edits the form keeps
+    // the version it shows, so the lock is written only while the record is
+    // still at it, and what it leaves is the form's own from then on: the
+    // next save asks about other users' changes, not about this one, and
+    // the held row it may write back keeps the new lock.
+    std::optional<zq::facade::RecordVersionGuard> version;
+    CDynDatabase* db = Facade();
+    if (db && IsModified() && m_loaded.found)
+        version.emplace(db->m_database, row.ID, m_loaded.changed);
+    const bool lock = (row.UMASK & 1) != 0;
     if (s_DynServices* s = Services(); s && s->RID_Lock)
-        s->RID_Lock(&list, row.UMASK & 1, 0);  // set bit 0: lock; clear: unlock
+        s->RID_Lock(&list, lock, 0);  // set bit 0: lock; clear: unlock
+    if (version) {
+        try {
+            if (const CTimestamp now = version->Expected(); !now.IsNull() && !(now == m_loaded.changed)) {
+                m_loaded.changed = now;
+                m_registration.UMASK = lock ? (m_registration.UMASK & ~1) : (m_registration.UMASK | 1);
+            }
+        } catch (const CException& e) {
+            // The next save asks then: nothing is written over unseen.
+            zq::RootLog().LogSource(QStringLiteral("CRecordFormView::ToggleLock"), 2, u"%s", e.GetMessage());
+        }
+    }
     NotifyRecordsChanged(list);
 }
 

@@ -386,6 +386,31 @@ TEST_F(ChownTest, CancelDuringTheRunStopsBeforeTheNextRecord)
     EXPECT_EQ(Value("OWNERG", b), 0);
 }
 
+// The run writes each registration back whole: a change another client
+// makes while the run holds the row it read (here while it shows the
+// record's text) is refused with who made it, never undone.
+TEST_F(ChownTest, AChangeMadeWhileTheRunHoldsTheRowIsRefusedNotUndone)
+{
+    const std::int64_t a = AddItem("a");
+    const std::int64_t b = AddItem("b");
+    progress.onText = [&] {
+        if (progress.shown.size() == 2)  // the second record's text
+            Execute("UPDATE REGISTRATION SET OWNERG = " + std::to_string(Support) + " WHERE ID = " + std::to_string(b));
+    };
+    Choose(1, LocalUser);
+    ZqIDList list = List({a, b});
+
+    RID_Chown(&list, 1);
+
+    EXPECT_EQ(Ids(list), std::vector<std::int64_t> {a});
+    EXPECT_EQ(Value("OWNERU", a), LocalUser);
+    EXPECT_EQ(Value("OWNERU", b), Facade().m_currentUserID) << "the refused row is not written";
+    EXPECT_EQ(Value("OWNERG", b), Support) << "the other change stands";
+    const auto questions = progress.Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral("The record was changed by "))) << qPrintable(questions[0].text);
+}
+
 // ---- dialog 451
 
 TEST_F(ChownTest, ChownDialogStartsWithTheCurrentUserAndShowsOnlyChosenParts)

@@ -35,6 +35,8 @@ public:
     {
         m_script.shown.push_back({text, caption, 0});
         m_cancel = m_script.cancelAtStep >= 0 && m_steps++ >= m_script.cancelAtStep;
+        if (m_script.onText)
+            m_script.onText();
     }
     bool CancelPressed() override { return m_cancel; }
     int Wait(const QString& text, int enabled, const QString& caption) override

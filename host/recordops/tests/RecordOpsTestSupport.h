@@ -51,6 +51,7 @@ struct Shown {
 struct ScriptedProgress {
     std::vector<int> answers;
     int cancelAtStep = -1;  // the n-th progress text (0-based) sees Cancel pressed
+    std::function<void()> onText;  // runs at each progress text: another client acting meanwhile
     std::vector<Shown> shown;
     int windows = 0;
     std::vector<Shown> Questions() const;

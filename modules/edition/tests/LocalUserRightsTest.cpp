@@ -188,11 +188,13 @@ TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
 // which the database refuses him; a refused statement changes nothing.
 TEST_F(LocalUserRights, TheGrantsLetHimWriteOwnedTablesAndRefuseTheRest)
 {
-    // His record that is not locked: the database's own rule lets him change it.
+    // His record that is not locked, a group account: the database's own rule
+    // lets him change it and link it to its members.
     constexpr std::int64_t Open = 98030;
     {
         auto s = s_scratch->attach();
         AddAccount(s, Open, User, 1);
+        s.execute("UPDATE REGISTRATION SET OTYPE = 4 WHERE ID = " + std::to_string(Open));
     }
     const struct {
         const char* what;
@@ -203,7 +205,7 @@ TEST_F(LocalUserRights, TheGrantsLetHimWriteOwnedTablesAndRefuseTheRest)
         {"an account", "UPDATE ACCOUNT SET NAME = 'changed' WHERE ID = " + std::to_string(Open + 1),
          "SELECT NAME FROM ACCOUNT WHERE ID = " + std::to_string(Open + 1), true},
         {"a link", "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98101, "
-                       + std::to_string(Mine) + ", " + std::to_string(Theirs) + ", 1)",
+                       + std::to_string(Open) + ", " + std::to_string(Theirs) + ", 10405)",
          "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98101", true},
         {"a language", "UPDATE LANGUAGE_DOMAIN SET NAME = 'changed' WHERE ID = 1021",
          "SELECT NAME FROM LANGUAGE_DOMAIN WHERE ID = 1021", false},

@@ -5,6 +5,12 @@
 // write of the row it read before either keeps both changes or is refused
 // with who changed the record and when; a change is never lost unseen.
 // Two users writing other rows of one record at the same time both commit.
+// A note form holding its own change of the note's permissions, which it
+// saves by writing back the whole registration row, while another user
+// changes the registration alone (permissions, owner, group, language,
+// lock): the save asks as for changed data (reload, overwrite, back to
+// editing), is refused and logged when nobody can be asked, and never
+// undoes the other change unseen.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -13,10 +19,16 @@
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabNote.h"
 #include "moduletables/CDAOTabTask.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
 #include "tests/support/ModuleTestHost.h"
+#include "ui/CExtCombo.h"
+#include "ui/frames/CRecordFormView.h"
+#include "ui/frames/FrameIds.h"
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -269,6 +281,241 @@ TEST_F(SaveConflict, TwoUsersWritingOtherRowsOfOneRecordAtOnceBothCommit)
     EXPECT_GT(watch.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = " + N(Record)), before);
     EXPECT_EQ(watch.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) FROM REGISTRATION WHERE ID = " + N(Record)), m_ben.toStdString())
         << "Ben's write came last";
+}
+
+// ---- a form's registration against another user's -------------------------
+
+constexpr std::int64_t Sales = 96160, Team2 = 96161;
+constexpr int GroupList = 1760;  // the group list of "Set permissions"
+
+// The program on the server (the notes module, the host's record operations
+// and dialogs) as the first user, and a second user's own connection.
+class FormSaveConflict : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZQ_REQUIRE_SERVER();
+        zq::test::ModuleHostOptions options;
+        options.modules = {QStringLiteral("zqMemo")};
+        options.database = zq::test::ModuleHostOptions::Database::Server;
+        options.seed = [](FbSession& s) {
+            for (const auto& [id, name] : {std::pair{Team, "ZQTEAM"}, std::pair{Sales, "ZQSALES"}, std::pair{Team2, "ZQTEAM2"}})
+                s.execute("INSERT INTO AGROUP (ID, NAME) VALUES (" + N(id) + ", '" + name + "')");
+        };
+        host = std::make_unique<zq::test::ModuleTestHost>(options);
+        ASSERT_TRUE(host->Start()) << host->Error().toStdString();
+        CDynDatabase& f = host->Facade();
+        anna = f.m_currentUserID;
+        ASSERT_GT(anna, 0);
+        logins = std::make_unique<zq::editiontest::ServerLogins>(host->Scratch());
+        password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
+        benLogin = logins->MakeLogin(QStringLiteral("ZQBEN"), password);
+        host->Execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) SELECT " + N(Ben) + ", '"
+                      + benLogin.toStdString() + "', 0, ABASE, 1 FROM AUSER WHERE ID = " + N(anna));
+        int membership = 96170;
+        for (const auto& [user, group] : {std::pair{anna, Team}, std::pair{anna, Sales}, std::pair{anna, Team2},
+                                          std::pair{Ben, Team}, std::pair{Ben, Team2}})
+            host->Execute("INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (" + N(++membership) + ", " + N(group) + ", "
+                          + N(user) + ")");
+        UpdateCacheNow(f);
+        ben = logins->Connect(benLogin, password);
+        ASSERT_TRUE(ben);
+    }
+
+    void TearDown() override
+    {
+        if (form)
+            form->SetModified(0, true, true);
+        ben.reset();
+        logins.reset();
+        host.reset();
+    }
+
+    // A new note of the first user, in his team, unlocked; its rID.
+    std::int64_t NewNote()
+    {
+        CDynDatabase& f = host->Facade();
+        const std::int64_t rID = f.m_tabRegistration.GenerateRegID(f.m_database, 103, 1, 1021);
+        host->Execute("INSERT INTO NOTE (REG_ID, SUBJECT, \"DATE\") VALUES (" + N(rID) + ", 'plain', '2024-03-01 09:00')");
+        host->Execute("UPDATE REGISTRATION SET OWNERG = " + N(Team) + " WHERE ID = " + N(rID));
+        UpdateCacheNow(f);
+        return rID;
+    }
+
+    // Opens the note's window; its form then holds a change of the note's
+    // group made in "Set permissions", as the user makes it.
+    void OpenWithOwnChange(std::int64_t rID)
+    {
+        window = host->OpenRecord(rID);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(zq::test::WaitFor([&] {
+            form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
+            return form && form->isVisible();
+        }));
+        zq::test::whenModal([](QDialog* dialog) {
+            if (auto* groups = qobject_cast<CExtCombo*>(zq::win::dlgItem(dialog, GroupList)))
+                groups->SelectItem(Sales);
+            zq::test::pressAccept(dialog);
+        });
+        form->onCommand(zq::frames::CmdChangeOwner);
+        ASSERT_TRUE(form->IsRegistrationModified());
+        ASSERT_EQ(form->Registration().OWNERG, Sales);
+    }
+
+    std::string Stored(const char* column, std::int64_t rID) const
+    {
+        return host->Scratch().attach().queryValue(std::string("SELECT ") + column + " FROM REGISTRATION WHERE ID = "
+                                                   + N(rID));
+    }
+
+    std::unique_ptr<zq::test::ModuleTestHost> host;
+    std::unique_ptr<zq::editiontest::ServerLogins> logins;
+    std::unique_ptr<CDynDatabase> ben;
+    QString password, benLogin;
+    std::int64_t anna = 0;
+    QPointer<QWidget> window;
+    QPointer<CRecordFormView> form;
+};
+
+// The second user's registration row as read now, changed and written back
+// whole, as the permissions run of the record operations does.
+void WriteRegistrationBack(CDynDatabase& f, std::int64_t rID, const std::function<void(s_Registration&)>& change)
+{
+    s_Registration row;
+    ASSERT_EQ(f.rID2RElem(rID, row, false), 1);
+    change(row);
+    ASSERT_TRUE(f.m_database.BeginTrans());
+    ASSERT_EQ(f.m_tabRegistration.Add(f.m_database, &row), 0);
+    ASSERT_TRUE(f.m_database.CommitTrans());
+}
+
+TEST_F(FormSaveConflict, ASavedRegistrationAsksBeforeItUndoesAnotherUsersChange)
+{
+    struct Change {
+        const char* what;
+        std::function<void(CDynDatabase& ben, std::int64_t rID)> make;
+        const char* column;  // of REGISTRATION, and its value after the change
+        std::string value;
+        std::function<std::int64_t(const s_Registration&)> held;  // the column in the form's row
+    };
+    const Change changes[] = {
+        {"permissions", [](CDynDatabase& b, std::int64_t rID) { WriteRegistrationBack(b, rID, [](s_Registration& r) { r.UMASK = 3; }); },
+         "UMASK", "3", [](const s_Registration& r) { return std::int64_t(r.UMASK); }},
+        {"owner", [](CDynDatabase& b, std::int64_t rID) { WriteRegistrationBack(b, rID, [](s_Registration& r) { r.OWNERU = Ben; }); },
+         "OWNERU", N(Ben), [](const s_Registration& r) { return r.OWNERU; }},
+        {"group", [](CDynDatabase& b, std::int64_t rID) { WriteRegistrationBack(b, rID, [](s_Registration& r) { r.OWNERG = Team2; }); },
+         "OWNERG", N(Team2), [](const s_Registration& r) { return r.OWNERG; }},
+        {"language",
+         [](CDynDatabase& b, std::int64_t rID) {
+             ASSERT_TRUE(b.m_database.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(rID)));
+         },
+         "DEFAULT_LANGUAGE", "1022", [](const s_Registration& r) { return r.DEFAULT_LANGUAGE; }},
+        {"lock",
+         [](CDynDatabase& b, std::int64_t rID) {
+             ASSERT_TRUE(b.m_database.ExecuteSQL(
+                 QStringLiteral("UPDATE REGISTRATION SET UMASK = BIN_AND(UMASK, 65534) WHERE ID = %1").arg(rID)));
+         },
+         "UMASK", "0", [](const s_Registration& r) { return std::int64_t(r.UMASK); }},
+    };
+    struct Answer {
+        const char* what;
+        int answer;  // 0: nobody to ask
+        bool formsRowWritten;
+        bool stillModified;
+    };
+    const Answer answers[] = {
+        {"back to editing", IDCANCEL, false, true},
+        {"reload", IDYES, false, false},
+        {"overwrite", IDNO, true, false},
+        {"unattended", 0, false, true},
+    };
+    const std::string changedBy = "This record was changed by " + benLogin.toStdString() + " at ";
+
+    for (const Change& c : changes)
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(c.what) + ", " + a.what);
+            const std::int64_t rID = NewNote();
+            ASSERT_NO_FATAL_FAILURE(OpenWithOwnChange(rID));
+            ASSERT_NO_FATAL_FAILURE(c.make(*ben, rID));
+            ASSERT_EQ(Stored(c.column, rID), c.value);
+
+            host->Answers().Clear();
+            host->Answers().SetAnswer(a.answer ? a.answer : IDOK);
+            if (!a.answer)
+                zq::SetProcessAnswer(IDOK);  // as ZQDESK_ANSWER does
+            form->onCommand(zq::frames::CmdSave);
+            zq::SetProcessAnswer(0);
+
+            const std::string said = host->Answers().LastText().toStdString();
+            if (a.answer) {
+                EXPECT_NE(said.find(changedBy), std::string::npos) << said;
+                EXPECT_NE(said.find("No: save your changes over it."), std::string::npos) << said;
+            } else {
+                EXPECT_EQ(host->Answers().Count(), 0) << "nobody is asked: " << said;
+                EXPECT_TRUE(host->Logged(QString::fromStdString(changedBy)));
+            }
+            if (a.formsRowWritten) {
+                EXPECT_EQ(Stored("OWNERG", rID), N(Sales)) << "the user chose to save over it";
+            } else {
+                EXPECT_EQ(Stored(c.column, rID), c.value) << "the other user's change stands";
+                EXPECT_NE(Stored("OWNERG", rID), N(Sales)) << "the form's row is not written";
+            }
+            EXPECT_EQ(form->IsModified(), a.stillModified);
+            if (a.answer == IDYES) {
+                EXPECT_EQ(N(c.held(form->Registration())), c.value) << "the form shows the other change";
+            }
+            form->SetModified(0, true, true);
+            window->close();
+        }
+}
+
+// The form's own lock while it holds its change is written only at the
+// version the form shows, and is no other user's change: the save that
+// follows asks nothing and keeps the lock. Another user's change before it
+// refuses the lock with who made it, and the save asks.
+TEST_F(FormSaveConflict, TheFormsOwnLockIsNoOtherUsersChange)
+{
+    const std::string changedBy = "changed by " + benLogin.toStdString() + " at ";
+    for (const bool otherFirst : {false, true}) {
+        SCOPED_TRACE(otherFirst ? "another user's change first" : "nothing between");
+        const std::int64_t rID = NewNote();
+        ASSERT_NO_FATAL_FAILURE(OpenWithOwnChange(rID));
+        if (otherFirst) {
+            ASSERT_TRUE(ben->m_database.ExecuteSQL(
+                QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(rID)));
+        }
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDCANCEL);  // back to editing, when asked
+
+        form->onCommand(zq::frames::CmdLock);
+        if (otherFirst) {
+            EXPECT_EQ(Stored("UMASK", rID), "1") << "the lock is refused";
+            EXPECT_NE(host->Answers().LastText().toStdString().find("The record was " + changedBy), std::string::npos)
+                << host->Answers().LastText().toStdString();
+        } else {
+            EXPECT_EQ(Stored("UMASK", rID), "0");
+            EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
+        }
+        ASSERT_TRUE(form->IsModified()) << "the form keeps its change";
+
+        host->Answers().Clear();
+        form->onCommand(zq::frames::CmdSave);
+        if (otherFirst) {
+            EXPECT_NE(host->Answers().LastText().toStdString().find("This record was " + changedBy), std::string::npos)
+                << host->Answers().LastText().toStdString();
+            EXPECT_NE(Stored("OWNERG", rID), N(Sales));
+            EXPECT_EQ(Stored("DEFAULT_LANGUAGE", rID), "1022");
+            EXPECT_TRUE(form->IsModified());
+        } else {
+            EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
+            EXPECT_EQ(Stored("OWNERG", rID), N(Sales));
+            EXPECT_EQ(Stored("UMASK", rID), "0") << "the save keeps the form's own lock";
+            EXPECT_FALSE(form->IsModified());
+        }
+        form->SetModified(0, true, true);
+        window->close();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/db/RecordRuleRefusal.h"
 #include "core/db/CExtDatabase.h"
 #include "facade/RecordRights.h"
+#include "facade/RecordVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -56,27 +57,55 @@ constexpr Registration Foreign{98251, "NOTE", 103, 2, User, 0, 1, 0};
 constexpr Registration TheirsLocked{98261, "NOTE", 103, 1, Other, 0, 0, 0};
 constexpr Registration Spare{98271, "NOTE", 103, 1, User, 0, 1, 0};
 constexpr Registration TheirAccount{98281, "ACCOUNT", 104, 1, Other, 0, 1, 0};
-constexpr Registration Records[] = {Mine, Theirs, MineLocked, Grouped, Deleted, Foreign, TheirsLocked, Spare, TheirAccount};
+constexpr Registration TheirDocument{98275, "JFILE3", 101, 1, Other, 0, 1, 0};
+constexpr Registration TheirTask{98285, "TASK", 35, 1, Other, 0, 1, 0};
+constexpr Registration TheirOpportunity{98287, "OPPORTUNITY", 37, 1, Other, 0, 1, 0};
+constexpr Registration Records[] = {Mine,         Theirs,       MineLocked,    Grouped,  Deleted,         Foreign,
+                                    TheirsLocked, Spare,        TheirAccount,  TheirDocument, TheirTask, TheirOpportunity};
+// The texts: his long text with a version, and another user's texts.
+constexpr std::int64_t HisText = 98203, HisVersion = 98204;
+constexpr std::int64_t TheirLongText = 98213, TheirText = 98214, TheirTranslation = 98215;
+
+// The tables whose rows hang on a record (their rows of a case are numbered
+// 98200 to 98299, as the records).
+const char* const RecordRowTables[] = {"NOTE",   "ACCOUNT",       "JFILE3",      "TASK",
+                                       "OPPORTUNITY", "OPPORTUNITY_PRODUCT", "TASK_RECURRENCE", "STRING",
+                                       "STRING2", "STRING_LOCAL", "STRING_LOCAL2", "TRANSLATION",
+                                       "TRANSLATION_LOCAL", "TRANSFER", "COMMON"};
+
+// The column a record's data row names it by.
+const char* NameColumn(const std::string& table)
+{
+    return table == "ACCOUNT" || table == "JFILE3" ? "NAME" : "SUBJECT";
+}
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
 std::string WriteRegistration(const Registration& r)
 {
     return "UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, "
-           "UMASK, \"TYPE\") VALUES (" + N(r.rID) + ", '" + N(1000000000 + r.rID) + "', '" + r.table + "', "
-           + N(r.owner) + ", 1, " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
-           + N(r.umask) + ", " + N(r.type) + ") MATCHING (ID)";
+           "UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES (" + N(r.rID) + ", '" + N(1000000000 + r.rID) + "', '" + r.table
+           + "', " + N(r.owner) + ", 1, " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
+           + N(r.umask) + ", " + N(r.type) + ", NULL) MATCHING (ID)";
 }
 
-// What the refused statement of a case must leave as it was.
-const char* const Snapshot =
-    "SELECT CAST((SELECT LIST(ID || ':' || OWNER || ':' || OWNERU || ':' || COALESCE(OWNERG, 0) || ':' || UMASK || ':' || "
-    "\"TYPE\" || ':' || COALESCE(DEFAULT_LANGUAGE, 0), ',') FROM (SELECT * FROM REGISTRATION WHERE ID BETWEEN 98200 "
-    "AND 98299 ORDER BY ID)) || '|' || (SELECT LIST(ID || ':' || SUBJECT, ',') FROM (SELECT * FROM NOTE WHERE ID "
-    "BETWEEN 98200 AND 98299 ORDER BY ID)) || '|' || (SELECT LIST(ID || ':' || NAME, ',') FROM ACCOUNT WHERE ID "
-    "BETWEEN 98200 AND 98299) || '|' || (SELECT COALESCE(LIST(ID || ':' || REG_ID || ':' || LINK_REG_ID, ','), '') "
-    "FROM (SELECT * FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399 ORDER BY ID)) AS VARCHAR(8000)) "
-    "FROM RDB$DATABASE";
+// What the refused statement of a case must leave as it was: the
+// registrations with their versions, every row of the records, the links.
+std::string Snapshot()
+{
+    std::string parts = "(SELECT LIST(ID || ':' || OWNER || ':' || OWNERU || ':' || COALESCE(OWNERG, 0) || ':' || UMASK "
+                        "|| ':' || \"TYPE\" || ':' || COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS "
+                        "VARCHAR(30)), '-') || ':' || COALESCE(TRIM(DATA_CHANGE_LOGIN), '-'), ',') FROM (SELECT * FROM "
+                        "REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
+    for (const char* table : RecordRowTables)
+        parts += std::string(" || '|") + table + ":' || (SELECT COALESCE(LIST(ID || ':' || COALESCE(REG_ID, 0) || ':' || "
+                 "CAST(UPDATE_TIME AS VARCHAR(30)), ','), '') FROM (SELECT * FROM " + table
+                 + " WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
+    parts += " || '|' || (SELECT LIST(ID || ':' || SUBJECT, ',') FROM (SELECT * FROM NOTE WHERE ID BETWEEN 98200 AND "
+             "98299 ORDER BY ID)) || '|' || (SELECT COALESCE(LIST(ID || ':' || REG_ID || ':' || LINK_REG_ID || ':' || "
+             "REL_INDEX, ','), '') FROM (SELECT * FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399 ORDER BY ID))";
+    return "SELECT CAST(" + parts + " AS VARCHAR(16000)) FROM RDB$DATABASE";
+}
 
 // The server's refusal as the program words it (empty: the statement passed).
 std::string Attempt(FbSession& s, const std::string& sql)
@@ -112,7 +141,8 @@ std::string ProgramAnswer(const Registration& r, zq::facade::RecordChange change
     reg.UMASK = r.umask;
     reg.TYPE = r.type;
     reg.OID = r.oid;
-    const auto right = zq::facade::CheckRecordChange(change, reg, r.oid == 103 || r.oid == 104, TheUser());
+    // Every record of the cases is of a table whose records have owners.
+    const auto right = zq::facade::CheckRecordChange(change, reg, true, TheUser());
     return right == zq::facade::RecordRight::Allowed ? std::string() : zq::facade::RefusalText(right).toStdString();
 }
 
@@ -157,25 +187,32 @@ protected:
         m_logins.reset();
     }
 
-    // Every record as the cases expect it, with its row, and the two links.
+    // Every record as the cases expect it, with its row, the texts, and the
+    // two links; what the cases added is gone. One statement.
     static void Reset(FbSession& s)
     {
-        s.execute("DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399");
-        for (const Registration& r : Records) {
-            s.execute(WriteRegistration(r));
-            if (std::string(r.table) == "NOTE")
-                s.execute("UPDATE OR INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (" + N(r.rID + 1) + ", " + N(r.rID)
-                          + ", 'n" + N(r.rID) + "') MATCHING (ID)");
-            else
-                s.execute("UPDATE OR INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + N(r.rID + 1) + ", "
-                          + N(r.rID) + ", 'a" + N(r.rID) + "') MATCHING (ID)");
-        }
+        std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399;";
+        for (const char* table : RecordRowTables)
+            sql += std::string(" DELETE FROM ") + table + " WHERE ID BETWEEN 98200 AND 98299;";
+        sql += " DELETE FROM REGISTRATION WHERE ID BETWEEN 98290 AND 98299;";
+        for (const Registration& r : Records)
+            sql += " " + WriteRegistration(r) + "; INSERT INTO " + r.table + " (ID, REG_ID, " + NameColumn(r.table)
+                   + ") VALUES (" + N(r.rID + 1) + ", " + N(r.rID) + ", 'n" + N(r.rID) + "');";
+        sql += " INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (" + N(HisText) + ", " + N(Mine.rID) + ", 'his text');"
+               " INSERT INTO STRING_LOCAL2 (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (" + N(HisVersion) + ", "
+               + N(HisText) + ", " + N(Mine.rID) + ", 1022, 'his version');"
+               " INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (" + N(TheirLongText) + ", " + N(Theirs.rID)
+               + ", 'their text');"
+               " INSERT INTO STRING (ID, REG_ID, NAME) VALUES (" + N(TheirText) + ", " + N(Theirs.rID) + ", 'their name');"
+               " INSERT INTO TRANSLATION (ID, REG_ID, NAME) VALUES (" + N(TheirTranslation) + ", " + N(Theirs.rID)
+               + ", 'their entry');";
         // A note row whose registration is gone.
-        s.execute("UPDATE OR INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98292, 98291, 'orphan') MATCHING (ID)");
-        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98301, " + N(Theirs.rID)
-                  + ", " + N(TheirAccount.rID) + ", 10301)");
-        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98302, " + N(Theirs.rID)
-                  + ", " + N(Mine.rID) + ", 10301)");
+        sql += " INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98292, 98291, 'orphan');";
+        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98301, " + N(Theirs.rID) + ", "
+               + N(TheirAccount.rID) + ", 10301);";
+        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98302, " + N(Theirs.rID) + ", "
+               + N(Mine.rID) + ", 10301); END";
+        s.execute(sql);
     }
 
     FbSession Login(const QString& login) const
@@ -207,7 +244,17 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         // database meets, in an order it does not promise: the refusal of
         // another record it may meet first.
         std::string orRefusal = {};
+        // An allowed statement that changes nothing the snapshot shows.
+        bool changesNothing = false;
+        // A query that answers 1 after the user's statement.
+        const char* after = nullptr;
     };
+    const std::string marked = "The record is marked deleted.";
+    const std::string foreign = "The record belongs to another database.";
+    const auto kinds = [](int index) {
+        return "The link " + std::to_string(index) + " is not allowed between records of these kinds.";
+    };
+    const std::string dated9999 = "'9999-12-31 23:59:59.999'";
     const Case cases[] = {
         {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
         {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner, &Theirs, Data},
@@ -245,6 +292,94 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         {"removing a link to his note", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", "", &Mine, Data},
         {"a row whose registration is missing", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98292",
          "The record 98291 has no registration."},
+
+        // Rows added to an existing record need the data right on it.
+        {"a second note row in another owner's note", "INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98219, 98211, 'in')",
+         otherOwner, &Theirs, Data},
+        {"a second note row in his locked note", "INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98229, 98221, 'in')", locked,
+         &MineLocked, Data},
+        {"a note row in a note marked deleted", "INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98249, 98241, 'in')", marked,
+         &Deleted, Data},
+        {"a note row in another database's note", "INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98259, 98251, 'in')",
+         foreign, &Foreign, Data},
+        {"a second note row in a note of his group", "INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98239, 98231, 'in')", "",
+         &Grouped, Data},
+        {"a product on another owner's opportunity",
+         "INSERT INTO OPPORTUNITY_PRODUCT (ID, REG_ID, OPPORTUNITY, PRODUCT) VALUES (98289, 98287, 98288, 0)", otherOwner,
+         &TheirOpportunity, Data},
+        {"an occurrence of another owner's task",
+         "INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK) VALUES (98284, 98285, '2030-01-01', 98286)", otherOwner,
+         &TheirTask, Data},
+        {"a document row in another owner's document", "INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (98277, 98275, 'in')",
+         otherOwner, &TheirDocument, Data},
+        {"a transfer row of another owner's note", "INSERT INTO TRANSFER (ID, REG_ID, REMOTE_DB) VALUES (98278, 98211, 2)",
+         otherOwner, &Theirs, Data},
+        {"a text of another owner's note", "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98279, 98211, 'in')", otherOwner,
+         &Theirs, Data},
+        {"a link between two records of others",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98315, 98211, 98281, 10301)", otherOwner,
+         &Theirs, Data},
+        {"a link from another owner's note to his",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98316, 98211, 98201, 10301)", ""},
+
+        // A row of another row belongs to that row's record, whatever REG_ID it names.
+        {"a version of another owner's long text naming his note",
+         "INSERT INTO STRING_LOCAL2 (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (98216, 98213, 98201, 1022, 'in')",
+         otherOwner, &Theirs, Data},
+        {"a version of another owner's name naming his note",
+         "INSERT INTO STRING_LOCAL (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (98217, 98214, 98201, 1022, 'in')",
+         otherOwner, &Theirs, Data},
+        {"a translation of another owner's entry naming his note",
+         "INSERT INTO TRANSLATION_LOCAL (ID, TRANSLATION, REG_ID, \"LANGUAGE\", NAME) VALUES (98218, 98215, 98201, 1022, "
+         "'in')",
+         otherOwner, &Theirs, Data},
+        {"a product on another owner's opportunity naming his note",
+         "INSERT INTO OPPORTUNITY_PRODUCT (ID, REG_ID, OPPORTUNITY, PRODUCT) VALUES (98283, 98201, 98288, 0)", otherOwner,
+         &TheirOpportunity, Data},
+        {"moving his text's version to another owner's text", "UPDATE STRING_LOCAL2 SET STRING = 98213 WHERE ID = 98204",
+         otherOwner, &Theirs, Data},
+        {"a version of a text that does not exist",
+         "INSERT INTO STRING_LOCAL2 (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (98226, 98999, 98201, 1022, 'in')",
+         "The row 98999 of STRING2 this row belongs to does not exist."},
+        {"a version of his text naming another owner's note",
+         "INSERT INTO STRING_LOCAL2 (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (98207, 98203, 98211, 1021, 'mine')", "",
+         &Mine, Data, {}, false, "SELECT COUNT(*) FROM STRING_LOCAL2 WHERE ID = 98207 AND REG_ID = 98201"},
+
+        // The stamp's state is the database's own: the signal it once kept
+        // in a context variable stands for nothing.
+        {"the stamp's signal set before writing two registrations",
+         "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', '1'); "
+         "UPDATE REGISTRATION SET UMASK = UMASK WHERE ID IN (98201, 98211); END",
+         otherOwner, nullptr},
+        {"the stamp's signal set before writing his own registration",
+         "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'ZQ_STAMP', '2'); "
+         "UPDATE REGISTRATION SET UMASK = UMASK, DATA_CHANGE = NULL WHERE ID = 98201; END",
+         "", &Mine, Data, {}, true},
+
+        // DATA_CHANGE is the server's time.
+        {"a new record dated 9999, then written",
+         "EXECUTE BLOCK AS BEGIN INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, "
+         "UMASK, \"TYPE\", DATA_CHANGE) VALUES (98295, '1000098295', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0, "
+             + dated9999 + "); INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98296, 98295, 'new'); "
+             "UPDATE NOTE SET SUBJECT = 'newer' WHERE ID = 98296; UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 98295; END",
+         "", nullptr, Data, {}, false,
+         "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND DATA_CHANGE <= CAST('NOW' AS TIMESTAMP) AND UMASK = 0"},
+        {"his note dated 9999 with a change",
+         "UPDATE REGISTRATION SET DATA_CHANGE = " + dated9999 + ", DEFAULT_LANGUAGE = 1022 WHERE ID = 98201", "", &Mine, Data,
+         {}, false, "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98201 AND DATA_CHANGE <= CAST('NOW' AS TIMESTAMP)"},
+        {"another owner's note dated 9999", "UPDATE REGISTRATION SET DATA_CHANGE = " + dated9999 + " WHERE ID = 98211",
+         otherOwner, &Theirs, Data},
+
+        // Links follow OBJECT_RELATION_ALLOW.
+        {"a task's link from his note",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98314, 98201, 98281, 3501)", kinds(3501)},
+        {"a group's member link from his note",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98317, 98201, 98281, 10405)",
+         kinds(10405)},
+        {"a link under an index nobody uses",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98318, 98201, 98211, 99)", kinds(99)},
+        {"a link to his note turned into a member link", "UPDATE OBJECT_RELATION2 SET REL_INDEX = 10405 WHERE ID = 98302",
+         kinds(10405)},
     };
 
     auto admin = s_scratch->attach();
@@ -257,16 +392,18 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         if (c.record)
             EXPECT_EQ(ProgramAnswer(*c.record, c.change), c.refusal);
         Reset(admin);
-        const std::string before = admin.queryValue(Snapshot);
+        const std::string before = admin.queryValue(Snapshot());
         const std::string refused = Attempt(user, c.sql);
         if (c.orRefusal.empty())
             EXPECT_EQ(refused, c.refusal);
         else
             EXPECT_TRUE(refused == c.refusal || refused == c.orRefusal) << refused;
-        if (!c.refusal.empty())
-            EXPECT_EQ(admin.queryValue(Snapshot), before) << "nothing of a refused statement is written";
+        if (!c.refusal.empty() || c.changesNothing)
+            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
         else
-            EXPECT_NE(admin.queryValue(Snapshot), before);
+            EXPECT_NE(admin.queryValue(Snapshot()), before);
+        if (c.after)
+            EXPECT_EQ(admin.queryValue(c.after), "1") << c.after;
 
         // The administrator's writes all pass, and so do SYSDBA's.
         Reset(admin);
@@ -275,7 +412,7 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         EXPECT_EQ(Attempt(admin, c.sql), "");
 
         // A login with a user's grants but no user of this database writes none.
-        if (c.sql.rfind("INSERT", 0) != 0) {
+        if (c.sql.rfind("INSERT INTO REGISTRATION", 0) != 0) {
             Reset(admin);
             EXPECT_EQ(Attempt(stranger, c.sql), "The login " + m_stranger.toStdString() + " is no user of this database.");
         }
@@ -294,6 +431,82 @@ TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
         SCOPED_TRACE(sql);
         const std::string answer = Attempt(user, sql);
         EXPECT_NE(answer.find("no permission"), std::string::npos) << answer;
+    }
+}
+
+// The stamp's mark and routine belong to the database: no login the program
+// makes reads or writes the mark or calls them, the administrator's neither.
+TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
+{
+    for (const QString& login : {m_user, m_admin}) {
+        auto s = Login(login);
+        for (const char* sql : {"INSERT INTO ZQ_STAMPING (RID, CHECKED) VALUES (98211, 0)",
+                                "SELECT COUNT(*) FROM ZQ_STAMPING", "EXECUTE PROCEDURE ZQ_DATA_CHANGED(98211, 0)",
+                                "SELECT ZQ_NEXT_VERSION(NULL) FROM RDB$DATABASE"}) {
+            SCOPED_TRACE(login.toStdString() + ": " + sql);
+            const std::string answer = Attempt(s, sql);
+            EXPECT_NE(answer.find("no permission"), std::string::npos) << answer;
+        }
+    }
+}
+
+// A save that names the version it started from (the record forms' guard,
+// RecordVersionGuard), by the user's login: a change of the record by
+// another connection that lands between the save's look and its writes
+// refuses the writes with who made it, and nothing of them is written;
+// without one the save is written.
+TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAChangeThatCameBetween)
+{
+    const std::string dataSave = "UPDATE NOTE SET SUBJECT = 'saved' WHERE ID = 98202";
+    const std::string wholeRegistration = WriteRegistration(Mine);  // as read before the change
+    struct Case {
+        const char* what;
+        std::string between;  // empty: nothing comes between
+        std::string save;
+    };
+    const Case cases[] = {
+        {"nothing came between", "", dataSave},
+        {"the subject", "UPDATE NOTE SET SUBJECT = 'between' WHERE ID = 98202", dataSave},
+        {"a text of the note", "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98205, 98201, 'between')", dataSave},
+        {"a link from the note",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98319, 98201, 98281, 10301)", dataSave},
+        {"the language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 98201", dataSave},
+        {"the owner group", "UPDATE REGISTRATION SET OWNERG = 98150 WHERE ID = 98201", wholeRegistration},
+        {"the lock", "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 98201", wholeRegistration},
+        {"the permissions", "UPDATE REGISTRATION SET UMASK = 3 WHERE ID = 98201", wholeRegistration},
+        {"the owner", "UPDATE REGISTRATION SET OWNERU = 98102, OWNERG = 98150 WHERE ID = 98201", dataSave},
+    };
+    auto admin = s_scratch->attach();
+    auto chief = Login(m_admin);
+    CExtDatabase user(CExtDatabase::Firebird);
+    ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, m_user, m_password)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(admin);
+        // The user's save looks at the record's version and names it ...
+        const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
+        ASSERT_TRUE(read.found);
+        const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
+        // ... the administrator's change comes between ...
+        if (!c.between.empty())
+            EXPECT_EQ(Attempt(chief, c.between), "");
+        const std::string before = admin.queryValue(Snapshot());
+        // ... and the save writes.
+        QString refused;
+        try {
+            zq::MessageAnswerer quiet;  // the layer reports what it logs
+            user.ExecuteSQL(QString::fromStdString(c.save));
+        } catch (const CDBException& e) {
+            refused = e.GetMessage();
+        }
+        if (c.between.empty()) {
+            EXPECT_EQ(refused.toStdString(), "");
+            EXPECT_NE(admin.queryValue(Snapshot()), before);
+        } else {
+            EXPECT_TRUE(refused.startsWith(QStringLiteral("The record was changed by %1 at ").arg(m_admin)))
+                << refused.toStdString();
+            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused save is written";
+        }
     }
 }
 
