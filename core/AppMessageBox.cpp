@@ -32,7 +32,10 @@ struct MessageState {
             std::lock_guard lock(mutex);
             if (answerer) {
                 answerer->m_messages.push_back({text, style, worker, caption});
-                return worker ? DefaultAnswer(style) : answerer->m_answer;
+                if (worker)
+                    return DefaultAnswer(style);
+                const auto own = answerer->m_captionAnswers.find(caption);
+                return own != answerer->m_captionAnswers.end() ? own->second : answerer->m_answer;
             }
             answer = processAnswer;
         }
@@ -172,6 +175,15 @@ void MessageAnswerer::SetAnswer(int answer)
 {
     std::lock_guard lock(State().mutex);
     m_answer = answer;
+}
+
+void MessageAnswerer::SetAnswerFor(const QString& caption, int answer)
+{
+    std::lock_guard lock(State().mutex);
+    if (answer == 0)
+        m_captionAnswers.erase(caption);
+    else
+        m_captionAnswers[caption] = answer;
 }
 
 std::vector<RecordedMessage> MessageAnswerer::Messages() const

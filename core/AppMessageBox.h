@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 // Message-box styles and answers, with the numbers the system passes around.
@@ -77,6 +78,9 @@ public:
     MessageAnswerer& operator=(const MessageAnswerer&) = delete;
 
     void SetAnswer(int answer);
+    // Answers the messages of this caption ("Record changed") with `answer`
+    // instead (0: the common answer again).
+    void SetAnswerFor(const QString& caption, int answer);
     std::vector<RecordedMessage> Messages() const;
     int Count() const;
     QString LastText() const;
@@ -86,6 +90,7 @@ private:
     friend struct MessageState;
     MessageAnswerer* m_previous = nullptr;
     int m_answer;
+    std::map<QString, int> m_captionAnswers;
     std::vector<RecordedMessage> m_messages;
 };
 

@@ -57,8 +57,8 @@ TEST_F(CatalogueTest, EveryTableReadsByIdUnderEachCacheType)
 TEST_F(CatalogueTest, RowReadersFillTheirFields)
 {
     Exec("INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, "
-         "OWNERU, OWNERG, UMASK, \"TYPE\", DATA_CHANGE) VALUES (61001, '761001', '5', 'TASK', 3001, 12, -1, 35, 7, 8, "
-         "9, 1, 2, '2026-03-05 07:08:09.250')");
+         "OWNERU, OWNERG, UMASK, \"TYPE\", OWNER_PENDING, DATA_CHANGE) VALUES (61001, '761001', '5', 'TASK', 3001, 12, -1, "
+         "35, 7, 8, 9, 1, 2, '2026-03-05 07:08:09.250', '2001-01-01 00:00:00')");
     const s_Registration r = tabs->m_tabRegistration.Get(*db, 61001);
     EXPECT_EQ(r.REG_ID, "761001");
     EXPECT_EQ(r.LINK_REG_ID, "5");
@@ -71,7 +71,15 @@ TEST_F(CatalogueTest, RowReadersFillTheirFields)
     EXPECT_EQ(r.OWNERG, 9);
     EXPECT_EQ(r.UMASK, 1);
     EXPECT_TRUE(r.IsDeleted()) << "bit 1 alone counts as deleted";
-    EXPECT_EQ(r.DATA_CHANGE.fraction, 250000000u);
+    EXPECT_EQ(r.OWNER_PENDING.fraction, 250000000u);
+    // DATA_CHANGE is the server's time (the value written is replaced), read to the millisecond.
+    EXPECT_NE(r.DATA_CHANGE.year, 2001);
+    EXPECT_EQ(r.DATA_CHANGE.fraction,
+              db->SQL2String(QStringLiteral("SELECT CAST(EXTRACT(MILLISECOND FROM DATA_CHANGE) * 10 AS INTEGER) FROM "
+                                            "REGISTRATION WHERE ID = 61001"),
+                             true)
+                      .toUInt()
+                  * 100000u);
     EXPECT_EQ(tabs->m_tabRegistration.GetDisplayValue(*db, 61001, 0, 0).GetText(), "761001");
     EXPECT_EQ(tabs->m_tabRegistration.GetDisplayValue(*db, 69999, 0, 0).GetText(), "");
 

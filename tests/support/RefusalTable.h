@@ -1,7 +1,8 @@
 // The refusal table of a module: every write the module makes for the user,
 // tried on a record in each case of RecordRefusals.h. A refused case must show
 // its text and write nothing (no row, no registration, no link: the journal
-// counts nothing); the two writable cases must make the change.
+// counts nothing); the two writable cases must make the change (a form's
+// question about another client's change is answered by saving over it).
 //
 //   const std::vector<zq::test::WritePath> paths = {
 //       {"remove a note from its record", {"Access denied", "Access denied", "marked deleted", "no longer exists"},
@@ -169,12 +170,19 @@ inline void RunRefusalTable(ModuleTestHost& host, const std::vector<WritePath>& 
                 host.Answers().Clear();
                 mark.emplace(host);
             };
+            // A form asks before it saves over another client's change of
+            // the record (here of its owner and group, which leave it
+            // writable, and every case of a record without owner): the user
+            // saves over it.
+            if (!path.refusals.For(c))
+                host.Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
             if (attempt.actAround) {
                 attempt.actAround(makeCase);
             } else {
                 makeCase();
                 attempt.act();
             }
+            host.Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
             if (!mark) {
                 ADD_FAILURE() << "the case was never made";
                 if (after)

@@ -392,7 +392,8 @@ TEST_F(RecordsetU, RegistrationRowIsWrittenAndChangedWithTheJournalInPlace)
         EXPECT_EQ(rs.m_TABLE, "TASK");
         EXPECT_TRUE(rs.m_CREATOR.isEmpty());
         // "Last changed" is the database's own: a new record shows its
-        // creation time, and a value written into it is not taken.
+        // creation time, and a change of the record (here its deletion mark)
+        // moves it on to the server's time, whatever value is written into it.
         EXPECT_FALSE(rs.m_DATA_CHANGE.IsNull());
         rs.Edit();
         rs.m_TYPE = 1;
@@ -402,7 +403,7 @@ TEST_F(RecordsetU, RegistrationRowIsWrittenAndChangedWithTheJournalInPlace)
     EXPECT_EQ(db->SQL("SELECT \"TYPE\" FROM REGISTRATION WHERE ID = ?", true, {zq::db::QueryParam::Int64(id)}), 1);
     EXPECT_EQ(db->SQL("SELECT OTYPE FROM REGISTRATION WHERE ID = ?", true, {zq::db::QueryParam::Int64(id)}), 0);
     EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM REGISTRATION WHERE ID = ? AND UPDATE_TIME IS NOT NULL "
-                      "AND DATA_CHANGE = CREATE_TIME",
+                      "AND DATA_CHANGE > CREATE_TIME AND DATA_CHANGE <= CAST('NOW' AS TIMESTAMP)",
                       true, {zq::db::QueryParam::Int64(id)}),
               1);
 }
