@@ -77,6 +77,7 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
         zq::win::setCtrlId(previous, 0);
     m_page = page;
     LayoutPage();
+    updateGeometry();  // another page, another least size
     m_tabs->SetCurSel(index);
     CFrameView* view = FirstViewIn(page);
     if (view && !RunInitialUpdate(view)) {
@@ -169,6 +170,15 @@ QSize CFolderFrame::sizeHint() const
     if (!page.isValid())
         return QWidget::sizeHint();
     const int tabHeight = showTabs ? CFolderTabCtrl::StripHeight() : 0;
+    return page + QSize(2 * Border, 2 * Border + tabHeight);
+}
+
+QSize CFolderFrame::minimumSizeHint() const
+{
+    const QSize page = m_page ? m_page->minimumSizeHint() : QSize();
+    if (!page.isValid())
+        return QWidget::minimumSizeHint();
+    const int tabHeight = m_tabs->isVisibleTo(this) ? CFolderTabCtrl::StripHeight() : 0;
     return page + QSize(2 * Border, 2 * Border + tabHeight);
 }
 
