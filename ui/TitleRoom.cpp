@@ -2,6 +2,7 @@
 #include "ui/TitleRoom.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
@@ -30,6 +31,14 @@ void FitTitle(QWidget* window)
     int needed = TitleTextWidth(title) + TitleBarReserve;
     if (const QScreen* screen = window->screen())
         needed = std::min(needed, screen->availableGeometry().width());
+    // A layout that fixes the window to its own size (dialogs sized to
+    // their content) takes the room as a least width of its column.
+    if (auto* box = qobject_cast<QBoxLayout*>(window->layout());
+        box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)) {
+        const QMargins margins = box->contentsMargins();
+        box->addStrut(needed - margins.left() - margins.right());
+        box->activate();
+    }
     if (needed > window->maximumWidth())
         window->setMaximumWidth(needed);
     if (needed > window->minimumWidth())
