@@ -24,6 +24,7 @@
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -674,6 +675,40 @@ TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(shown)->Rect().center());
         }
     }
+    // The recurrence page with the weekly rule's days, its window made as
+    // small as it goes: the page keeps the room its texts need.
+    for (const auto& [key, window] : s_windows) {
+        auto* record = qobject_cast<CRecordSplitFrame*>(window.data());
+        if (!record || !record->isVisible() || !FindButton(record, QStringLiteral("&Weekly")))
+            continue;
+        Activate(record);
+        const QSize size = record->size();
+        ClickButton(record, QStringLiteral("&Weekly"));
+        EXPECT_TRUE(WaitUntil([&] { return FindButton(record, QStringLiteral("Mon")) != nullptr; }, 5000));
+        record->resize(1, 1);
+        // The window takes its least size and its panes follow.
+        WaitUntil([record] { return record->size() == record->minimumSize().expandedTo(QSize(1, 1))
+                                    && record->Splitter()->geometry().right() < record->width(); }, 3000);
+        LookAt(QStringLiteral("%1, the weekly rule, at its least size").arg(key), record);
+        zq::firstday::Shot(record, QStringLiteral("recurrence-weekly-least"));
+        ClickButton(record, QStringLiteral("&Daily"));
+        record->resize(size);
+    }
+
+    // The tool window, as "&View" > "&Toolbar" > "Tool window" shows it.
+    Activate(Window(QStringLiteral("accounts")));
+    ASSERT_TRUE(D().ChooseMenu({QStringLiteral("&View"), QStringLiteral("&Toolbar"), QStringLiteral("Tool window")})) << D().Diagnose();
+    QWidget* tools = nullptr;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->inherits("CToolCommandList") && w->isVisible() && static_cast<QAbstractItemView*>(w)->model()->rowCount() > 0)
+                tools = w;
+        return tools != nullptr;
+    })) << "the tool window shows the modules' commands";
+    if (tools) {
+        LookAt(QStringLiteral("tool window"), Around(tools));
+        zq::firstday::Shot(tools->window(), QStringLiteral("tool-window"));
+    }
     for (const auto& [where, cut] : s_cut)
         ADD_FAILURE() << where.toStdString() << ":\n" << Describe(cut).toStdString();
 }
@@ -714,8 +749,8 @@ TEST_F(MenuWalk, SelectedRowsStayReadableWithAndWithoutFocus)
         SCOPED_TRACE(states[s].what);
         QTest::mouseClick(states[s].focus, Qt::LeftButton, {},
                           states[s].focus == grid->viewport() ? grid->visualRect(cell).center() : QPoint(4, 4));
-        ASSERT_TRUE(WaitUntil([&] { return (s == 0) == grid->hasFocus(); }, 5000));
-        WaitUntil([] { return false; }, 100);  // the repaint of the selection
+        // The list shows its selection in the colour of its state.
+        ASSERT_TRUE(WaitUntil([&] { return (s == 0) == grid->hasFocus() && (s == 0) != (grid->BackColorSel() == zq::grid::ColorUnfocusedSelection); }, 5000));
         const QImage shot = grid->viewport()->grab().toImage();
         const QRect box = grid->visualRect(cell).adjusted(1, 1, -2, -2);
         // The background is the colour most pixels of the cell have; the

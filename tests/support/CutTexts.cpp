@@ -25,6 +25,7 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include <cmath>
@@ -240,7 +241,20 @@ void CheckItem(QAbstractItemView* view, const QModelIndex& index, QList<CutText>
             cut.push_back({QStringLiteral("an item of %1").arg(NameOf(view)), text, needed, width});
             return;
         }
-    const int needed = option.fontMetrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+    // The lines as the style lays them out.
+    QTextLayout layout(text, option.font);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrapping);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    const int needed = int(std::ceil(height));
     if (needed > area.height())
         cut.push_back({QStringLiteral("the lines of an item of %1").arg(NameOf(view)), text, needed, area.height()});
 }

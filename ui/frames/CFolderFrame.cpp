@@ -10,6 +10,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
@@ -76,6 +77,7 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
     if (previous)
         zq::win::setCtrlId(previous, 0);
     m_page = page;
+    page->installEventFilter(this);
     LayoutPage();
     updateGeometry();  // another page, another least size
     m_tabs->SetCurSel(index);
@@ -180,6 +182,13 @@ QSize CFolderFrame::minimumSizeHint() const
         return QWidget::minimumSizeHint();
     const int tabHeight = m_tabs->isVisibleTo(this) ? CFolderTabCtrl::StripHeight() : 0;
     return page + QSize(2 * Border, 2 * Border + tabHeight);
+}
+
+bool CFolderFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_page && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CFolderFrame::resizeEvent(QResizeEvent* event)

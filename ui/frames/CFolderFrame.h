@@ -49,6 +49,8 @@ public:
 protected:
     // The window of a registered view; null when it cannot be made.
     virtual QWidget* CreatePage(int viewID);
+    // A page whose layout changed (a group shown) may need more room.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
