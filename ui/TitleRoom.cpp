@@ -26,7 +26,7 @@ int TitleRoom(const QWidget* window)
 void FitTitle(QWidget* window)
 {
     const QString title = window->windowTitle();
-    if (title.isEmpty())
+    if (title.isEmpty() || TitleTextWidth(title) <= TitleRoom(window))
         return;
     int needed = TitleTextWidth(title) + TitleBarReserve;
     if (const QScreen* screen = window->screen())

@@ -972,6 +972,9 @@ TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
     CExtGrid* grid = FindGrid(form);
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << "the kinds of records a user may create";
+    // Its texts fit their room, the permission list's captions too.
+    const QList<CutText> cut = CutTextsIn(form);
+    EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
 
     struct Case {
         const char* what;
