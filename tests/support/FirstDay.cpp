@@ -486,6 +486,10 @@ void Desk::WatchDialogs()
             m_unexpected = nullptr;
             return;
         }
+        if (m_look && dialog->property("firstDaySeen").toString() != dialog->windowTitle()) {
+            dialog->setProperty("firstDaySeen", dialog->windowTitle());
+            m_look(*dialog);
+        }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         // A dialog answered already: closed by force when the answer did not
         // close it, so that a case never hangs.

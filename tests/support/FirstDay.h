@@ -131,6 +131,9 @@ public:
     void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
     // Drops the rules no dialog came for (a case that stopped early).
     void ForgetDialogs() { m_rules.clear(); }
+    // Shows `look` every modal dialog once it is up (again when its title
+    // changes), before any rule acts on it; also the dialogs of the start.
+    void LookAtEveryDialog(std::function<void(QDialog&)> look) { m_look = std::move(look); }
 
     // The items of the menu-bar popup at `path` (its first text is the bar's
     // title, e.g. "&Modules"), filled as they are when opened; "-" for a
@@ -173,6 +176,7 @@ private:
         std::function<void(QDialog&)> action;
     };
     QList<DialogRule> m_rules;
+    std::function<void(QDialog&)> m_look;
     std::unique_ptr<QTimer> m_watch;
     QPointer<QDialog> m_unexpected;
     qint64 m_unexpectedSince = 0;
