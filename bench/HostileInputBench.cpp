@@ -2,6 +2,8 @@
 // and the peak memory growth (tests/support/PeakMemory.h) of
 // - a template expression "ab" + "ab" + ... of 5,000, 20,000 and 80,000
 //   additions (evaluated when its slot is added);
+// - TRIML and TRIMR of a text of 32,500, 130,000 and 520,000 characters by
+//   a set just as long;
 // - a message of 5,000, 20,000 and 80,000 recipients, one in ten an account
 //   of a scratch database: read from a Maildir, matched (the import
 //   dialog's lists) and stored (the note and its links);
@@ -14,6 +16,8 @@
 // of x16 to x1; asserts nothing. The inputs read without a database are
 // measured three times each (the least time, the largest memory growth).
 #include "modules/export/CExportRequest.h"
+#include "modules/export/CExprParser.h"
+#include "modules/export/CParserError.h"
 #include "modules/export/word/WordRun.h"
 #include "modules/mail/MailFinders.h"
 #include "modules/mail/MailMatches.h"
@@ -144,6 +148,36 @@ void Expressions()
             request.AddExpression(0, over, error, directive);
             return error.right(40);
         }));
+}
+
+// A trim whose text is made only of what it removes and whose set names that
+// character last: n characters by a set of n + 1, the x16 expression just
+// under the 1 MB limit. The smallest takes about a millisecond, within a
+// busy machine's noise: each size counts the least of nine runs.
+void Trims()
+{
+    constexpr int TrimRepeats = 9;
+    for (const char* function : {"TRIML", "TRIMR"}) {
+        std::vector<Measure> ms;
+        for (const int scale : Scales) {
+            const int length = 32500 * scale;
+            const QString text = QStringLiteral("%1(\"%2\", \"%3z\")")
+                                     .arg(QLatin1String(function), QString(length, u'z'), QString(length, u'a'));
+            ms.push_back(Best(TrimRepeats, [&] {
+                CExportRequest request;
+                CExprParser parser(&request);
+                try {
+                    parser.Parse(text);
+                    const std::optional<s_ExprValue> value = parser.Evaluate(nullptr, false);
+                    return value ? QStringLiteral("%1 characters left").arg(value->text.size()) : QStringLiteral("no value");
+                } catch (const CParserError& e) {
+                    return e.GetMessage();
+                }
+            }));
+            Row(function, QStringLiteral("%1 characters").arg(text.size()), ms.back());
+        }
+        Ratio(function, ms.front(), ms.back());
+    }
 }
 
 // ---------------------------------------------------------------- recipients
@@ -410,11 +444,13 @@ int main()
     }
     zq::MessageAnswerer answers;  // a failure shown is answered, not waited for
     std::printf("%-22s %-20s %13s %13s %11s  %s\n", "input", "size", "time", "processor", "peak growth", "outcome");
-    // ZQ_BENCH_ONLY=expressions|nesting|templates|zips|recipients runs one part.
+    // ZQ_BENCH_ONLY=expressions|trims|nesting|templates|zips|recipients runs one part.
     const QByteArray only = qgetenv("ZQ_BENCH_ONLY");
     const auto wanted = [&](const char* part) { return only.isEmpty() || only == part; };
     if (wanted("expressions"))
         Expressions();
+    if (wanted("trims"))
+        Trims();
     if (wanted("nesting"))
         Nesting();
     if (wanted("templates"))
