@@ -3,7 +3,7 @@
 // - a template expression "ab" + "ab" + ... of 5,000, 20,000 and 80,000
 //   additions (evaluated when its slot is added);
 // - TRIML and TRIMR of a text of 32,500, 130,000 and 520,000 characters by
-//   a set just as long;
+//   a set just as long, evaluated for 100 records;
 // - a message of 5,000, 20,000 and 80,000 recipients, one in ten an account
 //   of a scratch database: read from a Maildir, matched (the import
 //   dialog's lists) and stored (the note and its links);
@@ -17,7 +17,6 @@
 // measured three times each (the least time, the largest memory growth).
 #include "modules/export/CExportRequest.h"
 #include "modules/export/CExprParser.h"
-#include "modules/export/CParserError.h"
 #include "modules/export/word/WordRun.h"
 #include "modules/mail/MailFinders.h"
 #include "modules/mail/MailMatches.h"
@@ -152,31 +151,44 @@ void Expressions()
 
 // A trim whose text is made only of what it removes and whose set names that
 // character last: n characters by a set of n + 1, the x16 expression just
-// under the 1 MB limit. The smallest takes about a millisecond, within a
-// busy machine's noise: each size counts the least of nine runs.
+// under the 1 MB limit. A template's expression is read once and evaluated
+// for every record exported, each record on a copy of the read expression:
+// the part measures 100 records' evaluations (reading the text is the
+// expression part's), and then adds the largest to a request as a template
+// does, reading and all.
 void Trims()
 {
-    constexpr int TrimRepeats = 9;
+    constexpr int Records = 100;
     for (const char* function : {"TRIML", "TRIMR"}) {
         std::vector<Measure> ms;
+        QString largest;
         for (const int scale : Scales) {
             const int length = 32500 * scale;
-            const QString text = QStringLiteral("%1(\"%2\", \"%3z\")")
-                                     .arg(QLatin1String(function), QString(length, u'z'), QString(length, u'a'));
-            ms.push_back(Best(TrimRepeats, [&] {
-                CExportRequest request;
-                CExprParser parser(&request);
-                try {
-                    parser.Parse(text);
-                    const std::optional<s_ExprValue> value = parser.Evaluate(nullptr, false);
-                    return value ? QStringLiteral("%1 characters left").arg(value->text.size()) : QStringLiteral("no value");
-                } catch (const CParserError& e) {
-                    return e.GetMessage();
+            largest = QStringLiteral("%1(\"%2\", \"%3z\")")
+                          .arg(QLatin1String(function), QString(length, u'z'), QString(length, u'a'));
+            CExportRequest request;
+            CExprParser read(&request);
+            read.Parse(largest);
+            ms.push_back(Best(Repeats, [&] {
+                std::optional<s_ExprValue> value;
+                for (int record = 0; record < Records; ++record) {
+                    CExprParser row;
+                    row.CopyFrom(read);
+                    value = row.Evaluate(nullptr, false);
                 }
+                return value ? QStringLiteral("%1 characters left").arg(value->text.size()) : QStringLiteral("no value");
             }));
-            Row(function, QStringLiteral("%1 characters").arg(text.size()), ms.back());
+            Row(function, QStringLiteral("%1 characters").arg(largest.size()), ms.back());
         }
         Ratio(function, ms.front(), ms.back());
+        Row(function, QStringLiteral("%1 added").arg(largest.size()), Run([&] {
+                CExportRequest request;
+                QString error;
+                bool directive = false;
+                request.AddExpression(0, largest, error, directive);
+                return error.isEmpty() ? QStringLiteral("evaluated") : error;
+            }));
+        std::printf("\n");
     }
 }
 
