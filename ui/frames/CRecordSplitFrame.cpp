@@ -229,6 +229,22 @@ void CRecordSplitFrame::FitInto(const QRect& room)
     m_splitter->SetFirstPaneSize(topHeight);
 }
 
+void CRecordSplitFrame::PlaceIn(const QRect& room)
+{
+    if (room.isEmpty() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    m_room = room;
+    if (!m_storedLayout) {
+        FitInto(room);
+        return;
+    }
+    // Where it was left, moved into the room and no larger than it.
+    QRect frame(QPoint(m_open[0], m_open[1]), size().boundedTo(room.size()));
+    frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+    setGeometry(frame);
+}
+
 void CRecordSplitFrame::GrowForForm()
 {
     CFolderFrame* upper = UpperFolder();
@@ -237,7 +253,7 @@ void CRecordSplitFrame::GrowForForm()
     const QSize grow = (upper->sizeHint() - upper->size()).expandedTo(QSize(0, 0));
     if (grow.isNull())
         return;
-    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect room = !m_room.isEmpty() ? m_room : screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     QRect frame = geometry();
     frame.setSize((frame.size() + grow).boundedTo(room.size()));
     // Kept on the screen when it grows past its right or bottom edge.

@@ -1,0 +1,47 @@
+// The room record windows open in.
+#include "host/views/RecordWindowRoom.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QWidget>
+
+namespace zq::host::views {
+
+namespace {
+
+// A room smaller than this (a main window low or far right on the screen)
+// gives way to more of the screen: a window squeezed smaller helps nobody.
+constexpr int LeastRoom = 400;
+
+} // namespace
+
+QRect RecordWindowRoom(QWidget* main, QMdiArea* area)
+{
+    QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect available = screen->availableGeometry();
+    QRect room = available;
+    if (area && area->isVisible()) {
+        // The MDI area, on the screen: the main window's menus and toolbar
+        // stay in sight. A small main window gives the screen below its menus.
+        const QRect mdi(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const QRect inside = mdi.intersected(available);
+        const QRect below = QRect(mdi.topLeft(), available.bottomRight()).intersected(available);
+        if (inside.height() >= LeastRoom && inside.width() >= LeastRoom)
+            room = inside;
+        else if (below.height() >= LeastRoom && below.width() >= LeastRoom)
+            room = below;
+    }
+    if (main && main->isVisible()) {
+        // The window manager's frame round the main window: title bar and borders.
+        const QRect client = main->geometry();
+        const QRect frame = main->frameGeometry();
+        room.adjust(client.left() - frame.left(), client.top() - frame.top(), client.right() - frame.right(),
+                    client.bottom() - frame.bottom());
+    }
+    return room;
+}
+
+} // namespace zq::host::views
