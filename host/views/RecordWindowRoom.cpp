@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zq::host::views {
 
 namespace {
@@ -13,6 +15,9 @@ namespace {
 // A room smaller than this (a main window low or far right on the screen)
 // gives way to more of the screen: a window squeezed smaller helps nobody.
 constexpr int LeastRoom = 400;
+// The border a window manager draws round a window, at least, where the main
+// window shows none.
+constexpr int LeastBorder = 4;
 
 } // namespace
 
@@ -35,11 +40,14 @@ QRect RecordWindowRoom(QWidget* main, QMdiArea* area)
             room = below;
     }
     if (main && main->isVisible()) {
-        // The window manager's frame round the main window: title bar and borders.
+        // The window manager's frame round the main window: title bar and
+        // borders. Maximized, it may show no borders that a record window
+        // gets: those count at least a thin one.
         const QRect client = main->geometry();
         const QRect frame = main->frameGeometry();
-        room.adjust(client.left() - frame.left(), client.top() - frame.top(), client.right() - frame.right(),
-                    client.bottom() - frame.bottom());
+        const int least = main->isMaximized() || main->isFullScreen() ? LeastBorder : 0;
+        room.adjust(std::max(least, client.left() - frame.left()), std::max(least, client.top() - frame.top()),
+                    -std::max(least, frame.right() - client.right()), -std::max(least, frame.bottom() - client.bottom()));
     }
     return room;
 }

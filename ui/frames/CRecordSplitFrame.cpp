@@ -154,9 +154,10 @@ void CRecordSplitFrame::SaveLayout()
     }
     if (isMaximized())
         flags |= 4;
-    // The size is kept as it is applied again (resize): the window's own
-    // size, without the window manager's frame, so that it does not grow.
-    const QRect r = frameGeometry();
+    // Size and place are kept as they are applied again (PlaceIn): the
+    // window's own, without the window manager's frame, so that it neither
+    // grows nor creeps from one opening to the next.
+    const QRect r = geometry();
     m_open[0] = std::max(0, r.left());
     m_open[1] = std::max(0, r.top());
     m_open[2] = m_open[0] + width();
