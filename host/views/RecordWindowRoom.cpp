@@ -6,8 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace zq::host::views {
 
 namespace {
@@ -15,8 +13,8 @@ namespace {
 // A room smaller than this (a main window low or far right on the screen)
 // gives way to more of the screen: a window squeezed smaller helps nobody.
 constexpr int LeastRoom = 400;
-// The border a window manager draws round a window, at least, where the main
-// window shows none.
+// The border a window manager draws round a normal window, at least, which a
+// maximized main window does not show.
 constexpr int LeastBorder = 4;
 
 } // namespace
@@ -41,13 +39,13 @@ QRect RecordWindowRoom(QWidget* main, QMdiArea* area)
     }
     if (main && main->isVisible()) {
         // The window manager's frame round the main window: title bar and
-        // borders. Maximized, it may show no borders that a record window
-        // gets: those count at least a thin one.
+        // borders. Maximized, it shows none of the borders a record window
+        // gets: a thin one is added on every side.
         const QRect client = main->geometry();
         const QRect frame = main->frameGeometry();
-        const int least = main->isMaximized() || main->isFullScreen() ? LeastBorder : 0;
-        room.adjust(std::max(least, client.left() - frame.left()), std::max(least, client.top() - frame.top()),
-                    -std::max(least, frame.right() - client.right()), -std::max(least, frame.bottom() - client.bottom()));
+        const int border = main->isMaximized() || main->isFullScreen() ? LeastBorder : 0;
+        room.adjust(client.left() - frame.left() + border, client.top() - frame.top() + border,
+                    client.right() - frame.right() - border, client.bottom() - frame.bottom() - border);
     }
     return room;
 }
