@@ -10,7 +10,6 @@
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/frames/CFolderFrame.h"
-#include "ui/frames/CFolderTabCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "platform/docx/tests/DocxTestSupport.h"
 #include "ui/grid/CExtGrid.h"
@@ -115,16 +114,8 @@ int RowWithSubject(const CExtGrid& grid, const QString& subject)
 // page shown with its list, null when there is no such tab.
 QWidget* ShowLowerPage(CRecordSplitFrame* window, const QString& tab)
 {
-    CFolderFrame* lower = window->LowerFolder();
-    CFolderTabCtrl* tabs = lower ? lower->Tabs() : nullptr;
-    for (int i = 0; tabs && i < tabs->GetItemCount(); ++i) {
-        if (Plain(tabs->GetTab(i)->Text()) != tab)
-            continue;
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
-        const bool shown = WaitUntil([&] { return tabs->GetCurSel() == i && lower->Page() && FindGrid(lower->Page()); });
-        return shown ? lower->Page() : nullptr;
-    }
-    return nullptr;
+    QWidget* page = ShowRecordPage(window, tab);
+    return page && WaitUntil([&] { return FindGrid(page) != nullptr; }) ? page : nullptr;
 }
 
 // The account manager's list after a search for the whole table (the tree's

@@ -12,6 +12,9 @@
 #include "host/app/CZqDesk.h"
 
 #include "platform/qtlayer/CommandRouting.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CFolderTabCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
@@ -479,9 +482,34 @@ std::string OutputOf(QProcess& process)
 
 // ---- the program ---------------------------------------------------------------
 
+namespace {
+
+// The program meets a screen of a desktop's size, 1600 x 1000: the offscreen
+// platform's own is 800 x 600, smaller than the main window the runner makes,
+// so windows fitted to the screen would be fitted to nothing a user has.
+void UseDesktopScreen()
+{
+    if (QCoreApplication::instance())
+        return;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;  // a real display (xvfb-run) has a screen of its own
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile config(path);
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
+        return;
+    config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600, "height": 1000}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+}
+
+} // namespace
+
 Desk::Desk(const Installation& installation)
     : m_installation(installation)
 {
+    UseDesktopScreen();
     zq::test::EnsureDeskApplication("FirstDayTest");
 }
 
@@ -1054,6 +1082,42 @@ bool CloseWindow(QWidget* window)
     QPointer<QWidget> guard(window);
     window->close();
     return WaitUntil([&] { return !guard || !guard->isVisible(); });
+}
+
+QWidget* ShowRecordPage(QWidget* recordWindow, const QString& tab)
+{
+    auto* window = qobject_cast<CRecordSplitFrame*>(recordWindow);
+    if (!window)
+        return nullptr;
+    for (CFolderFrame* folder : {window->UpperFolder(), window->LowerFolder()}) {
+        CFolderTabCtrl* tabs = folder ? folder->Tabs() : nullptr;
+        for (int i = 0; tabs && i < tabs->GetItemCount(); ++i) {
+            if (Plain(tabs->GetTab(i)->Text()) != tab)
+                continue;
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
+            const bool shown = WaitUntil([&] { return tabs->GetCurSel() == i && folder->Page() && folder->Page()->isVisible(); });
+            return shown ? folder->Page() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool AddDocument(Desk& desk, const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return false;
+    f.close();
+    desk.WhenDialog(QString(), [path](QDialog& dialog) {
+        auto* picker = qobject_cast<QFileDialog*>(&dialog);
+        auto* name = picker ? picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || !TypeInto(name, path)) {
+            dialog.reject();
+            return;
+        }
+        PressKey(name, Qt::Key_Return);
+    });
+    return desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&File")});
 }
 
 QString Shot(QWidget* window, const QString& name, QWidget* popup)

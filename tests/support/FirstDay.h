@@ -314,6 +314,16 @@ CExtGrid* FindEverything(QWidget* manager);
 // gone; FALSE when it stayed.
 bool CloseWindow(QWidget* window);
 
+// Clicks the tab of a record window's pages (the upper ones, then the lower
+// ones) as a user clicks it; the page once it is shown, null when there is
+// no such tab.
+QWidget* ShowRecordPage(QWidget* recordWindow, const QString& tab);
+
+// A file of the user's written at `path` with `content`, then stored with
+// Record > New > File in the file manager (the active view): the path typed
+// into the file dialog's name field, Enter. FALSE when a step failed.
+bool AddDocument(Desk& desk, const QString& path, const QByteArray& content);
+
 // Grabs the window into build/screenshots/first-day-<name>.png, with the
 // popup dropped from it (a calendar, a menu) where one is given, which may
 // reach past the window; the path, empty when it could not be written.
