@@ -6,6 +6,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchDatabase.h"
 
+#include "core/TerminationSignals.h"
 #include "host/app/CLoginDlg.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -18,9 +19,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,8 +50,6 @@
 namespace zq::firstday {
 
 namespace {
-
-constexpr int UnexpectedDialogMs = 10000;
 
 // The login the first-run script gives the administrator: the system user's
 // name in capitals, other characters as '_'.
@@ -297,6 +294,7 @@ ScriptResult RunFirstRunScript(const QString& dataDir, const QStringList& argume
 {
     const QString script = QString::fromStdString((zq::test::sourceDir() / "scripts" / "first-run.sh").string());
     QProcess p;
+    zq::UnblockSignalsInChild(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"), QStringList {script, dataDir, zq::test::ProgramDir()} + arguments);
     ScriptResult r;
@@ -486,28 +484,20 @@ void Desk::WatchDialogs()
             m_unexpected = nullptr;
             return;
         }
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        // A dialog answered already: closed by force when the answer did not
-        // close it, so that a case never hangs.
-        if (const QVariant at = dialog->property("firstDayAnsweredAt"); at.isValid()) {
-            if (now - at.toLongLong() > UnexpectedDialogMs) {
-                QString state;
-                if (auto* files = qobject_cast<QFileDialog*>(dialog))
-                    state = QStringLiteral(" (in %1, chosen: %2)").arg(files->directory().absolutePath(), files->selectedFiles().join(u','));
-                Note(QStringLiteral("'%1' stayed open after its answer%2; closed").arg(dialog->windowTitle(), state));
-                dialog->reject();
-            }
+        // A dialog answered already is left to its answer; one the answer
+        // leaves open, like one nobody expected, is named in a failure and
+        // closed by the guard of modal windows, so that a case never hangs.
+        if (dialog->property("firstDayAnswered").isValid())
             return;
-        }
         for (qsizetype i = 0; i < m_rules.size(); ++i) {
             if (!m_rules[i].title.isEmpty() && !dialog->windowTitle().contains(m_rules[i].title))
                 continue;
             auto action = std::move(m_rules[i].action);
             m_rules.removeAt(i);
-            dialog->setProperty("firstDayAnsweredAt", now);
+            dialog->setProperty("firstDayAnswered", true);
             // A dialog the program keeps and shows again is answered anew.
             QObject::connect(
-                dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("firstDayAnsweredAt", QVariant()); },
+                dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("firstDayAnswered", QVariant()); },
                 Qt::SingleShotConnection);
             // Run from the event loop: what the action opens in turn (a
             // message, another dialog) is watched again meanwhile.
@@ -520,12 +510,8 @@ void Desk::WatchDialogs()
         }
         if (m_unexpected != dialog) {
             m_unexpected = dialog;
-            m_unexpectedSince = now;
             Note(QStringLiteral("a dialog nobody expected: '%1' (%2)")
                      .arg(dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className())));
-        } else if (now - m_unexpectedSince > UnexpectedDialogMs) {
-            Note(QStringLiteral("closed it: '%1'").arg(dialog->windowTitle()));
-            dialog->reject();
         }
     });
     m_watch->start();

@@ -126,8 +126,8 @@ public:
 
     // Runs `action` on the next modal dialog whose title contains `title`
     // (any dialog when empty), as the user acts on it. A dialog that no
-    // rule expects is recorded (Diagnose) and closed after a while, so a
-    // case never hangs.
+    // rule expects is recorded (Diagnose); the guard of modal windows names
+    // it in a failure and closes it, so a case never hangs.
     void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
     // Drops the rules no dialog came for (a case that stopped early).
     void ForgetDialogs() { m_rules.clear(); }
@@ -175,7 +175,6 @@ private:
     QList<DialogRule> m_rules;
     std::unique_ptr<QTimer> m_watch;
     QPointer<QDialog> m_unexpected;
-    qint64 m_unexpectedSince = 0;
     mutable QStringList m_notes;
 };
 

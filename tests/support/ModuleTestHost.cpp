@@ -3,6 +3,7 @@
 #include "tests/support/ModuleTestHost.h"
 
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ModalGuard.h"
 
 #include "host/HostContext.h"
 #include "host/recordops/RecordInfo.h"
@@ -393,6 +394,7 @@ void ModuleTestHost::ClearLog()
 
 void Pump(int ms)
 {
+    const TestWait waiting;
     QElapsedTimer clock;
     clock.start();
     do {
@@ -403,6 +405,7 @@ void Pump(int ms)
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
+    const TestWait waiting;
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

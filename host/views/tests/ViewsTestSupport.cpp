@@ -11,6 +11,7 @@
 #include "ui/frames/FrameServices.h"
 
 #include "facade/tests/FacadeFixture.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,6 +70,7 @@ QString GuiIni() { return g_dir->filePath(QStringLiteral("gui.ini")); }
 
 void Pump(int ms)
 {
+    const zq::test::TestWait waiting;
     QElapsedTimer clock;
     clock.start();
     do

@@ -2,6 +2,7 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
 #include "platform/qtlayer/ControlIds.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,6 +77,7 @@ void whenModal(std::function<void(QDialog*)> action, int timeoutMs)
 
 void pumpEvents(int ms)
 {
+    const TestWait waiting;
     QElapsedTimer t;
     t.start();
     do {
