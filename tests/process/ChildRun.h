@@ -1,28 +1,15 @@
-// This test program run again as a child process with one of its disabled
-// cases (the cases a parent test drives from outside), its output read until
-// it says a word.
+// A child test program (StartChildTestProgram) running one of this
+// program's disabled cases, the cases a parent test drives from outside:
+// its output read until it says a word, a value it printed.
 #pragma once
 
-#include "core/TerminationSignals.h"
+#include "tests/support/ChildTestProgram.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 
-#include <filesystem>
-#include <memory>
-
 namespace zq::test {
-
-inline std::unique_ptr<QProcess> StartChild(const QString& test)
-{
-    auto child = std::make_unique<QProcess>();
-    zq::UnblockSignalsInChild(*child);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                 {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
-    return child;
-}
 
 // Reads the child's output into `output` until it holds `word`, the child
 // ends or the time is up; true when the word came.

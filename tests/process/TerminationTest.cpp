@@ -23,7 +23,7 @@ TEST(Termination, EndsTheProgramWhileAnEmbeddedDatabaseIsAttached)
     };
     for (const Case c : {Case {"SIGTERM", SIGTERM}, Case {"SIGINT", SIGINT}}) {
         SCOPED_TRACE(c.name);
-        auto child = zq::test::StartChild(QStringLiteral("TestProcessChild.DISABLED_HoldsAnEmbeddedDatabase"));
+        auto child = zq::test::StartChildTestProgram(QStringLiteral("TestProcessChild.DISABLED_HoldsAnEmbeddedDatabase"));
         QString output;
         ASSERT_TRUE(zq::test::ReadUntil(*child, output, QStringLiteral("attached"))) << output.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(child->processId()), c.signal), 0);

@@ -97,7 +97,7 @@ TEST(TestHome, TheServerPasswordFileIsNotLookedForInIt)
 
 TEST(TestHome, IsRemovedWhenTheProgramEnds)
 {
-    auto child = zq::test::StartChild(QStringLiteral("TestProcessChild.DISABLED_TellsItsHome"));
+    auto child = zq::test::StartChildTestProgram(QStringLiteral("TestProcessChild.DISABLED_TellsItsHome"));
     QString output;
     ASSERT_TRUE(zq::test::ReadUntil(*child, output, QStringLiteral("[  PASSED  ]"))) << output.toStdString();
     ASSERT_TRUE(child->waitForFinished(30000)) << output.toStdString();
