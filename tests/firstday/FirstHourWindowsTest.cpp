@@ -52,7 +52,12 @@ using Case = SuiteCase<WindowsRun>;
 
 QMdiArea* Mdi(Desk& desk) { return desk.MainWindow()->Mdi(); }
 
-void Settle() { WaitUntil([] { return false; }, 100); }
+// The user's action has run and the window is laid out again.
+void Settle(QWidget* window)
+{
+    zq::test::HandlePending();
+    EXPECT_TRUE(zq::test::WaitForLayout(window));
+}
 
 // Record > New of the kind in the account manager; its record window.
 CRecordSplitFrame* NewAccount(Desk& desk, const QString& kind)
@@ -133,7 +138,7 @@ const Case Cases[] = {
          QMdiSubWindow* sub = SubWindowOf(tool);
          ASSERT_NE(sub, nullptr);
          Mdi(run.desk)->setActiveSubWindow(sub);
-         Settle();
+         Settle(run.desk.MainWindow());
          QStringList buttons;
          run.desk.WhenDialog(QStringLiteral("Select views"), [&](QDialog& dialog) {
              for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
@@ -175,7 +180,7 @@ const Case Cases[] = {
          // The user makes the window larger; the next company opens at that size.
          const QSize larger = form->size() + QSize(80, 60);
          form->resize(larger);
-         Settle();
+         Settle(form);
          CloseWindow(form);
          CRecordSplitFrame* next = NewAccount(run.desk, QStringLiteral("&Company account"));
          ASSERT_NE(next, nullptr) << run.desk.Diagnose();
@@ -272,7 +277,7 @@ const Case Cases[] = {
              side = diary->window()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return side && side->isVisible() && side->width() > 0;
          }));
-         Settle();
+         Settle(run.desk.MainWindow());
          auto* calendar = side->findChild<QCalendarWidget*>();
          auto* filter = side->findChild<QComboBox*>();
          ASSERT_NE(calendar, nullptr);
@@ -287,7 +292,7 @@ const Case Cases[] = {
          auto* splitter = qobject_cast<QSplitter*>(side->parentWidget());
          ASSERT_NE(splitter, nullptr);
          DragHandle(splitter, -60);
-         Settle();
+         Settle(run.desk.MainWindow());
          const int width = side->width();
          EXPECT_GT(width, calendar->sizeHint().width());
          QPointer<QWidget> closed(side);
@@ -299,7 +304,7 @@ const Case Cases[] = {
              again = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return again && again->isVisible();
          }));
-         Settle();
+         Settle(run.desk.MainWindow());
          EXPECT_NEAR(again->width(), width, 2);
          EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));
          EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No filter selected")), warnings);

@@ -213,7 +213,7 @@ TEST_F(ProductClasses, Screenshot)
     grid->SetCurRow(3);  // the current row is drawn in the highlight colour
     view->window()->resize(1000, 300);
     view->window()->show();
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(view->window()));
     const QString shot = zq::test::Screenshot(view->window(), QStringLiteral("opportunities-product-classes"));
     ASSERT_FALSE(shot.isEmpty());
     // The picture shows the four classes, the ticked second one light blue (0xFFA0A0).
