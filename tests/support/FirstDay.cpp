@@ -512,7 +512,7 @@ Desk::~Desk()
         m_watch->stop();
     CloseAllPopups();
     m_desk.reset();
-    WaitUntil([] { return false; }, 50);  // deferred deletions
+    zq::test::HandlePending();  // deferred deletions
 }
 
 bool Desk::Start(int timeoutMs, const QStringList& arguments)
@@ -570,8 +570,7 @@ bool Desk::Start(int timeoutMs, const QStringList& arguments)
     MainWindow()->showNormal();
     MainWindow()->resize(1280, 800);
     MainWindow()->activateWindow();
-    WaitUntil([] { return false; }, 50);
-    return MainWindow()->isVisible();
+    return zq::test::WaitForLayout(MainWindow()) && MainWindow()->isVisible();
 }
 
 std::string Desk::Diagnose() const
@@ -724,7 +723,7 @@ bool Desk::ChooseMenuIn(QWidget* window, const QStringList& path, const QStringL
         return false;
     const bool chosen = WalkMenuBar(window, path, false, thenPopup, nullptr);
     CloseAllPopups();
-    WaitUntil([] { return false; }, 20);  // what the command posted
+    zq::test::HandlePending();  // what the command posted
     return chosen;
 }
 

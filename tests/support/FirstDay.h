@@ -24,6 +24,7 @@
 
 #include "core/AppMessageBox.h"
 #include "platform/fbcreate/FbSession.h"
+#include "tests/support/WaitForLayout.h"
 
 #include <QList>
 #include <QPoint>

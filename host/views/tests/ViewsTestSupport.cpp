@@ -14,7 +14,6 @@
 #include "tests/support/ModalGuard.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -67,18 +66,6 @@ void Execute(const std::string& sql)
 }
 
 QString GuiIni() { return g_dir->filePath(QStringLiteral("gui.ini")); }
-
-void Pump(int ms)
-{
-    const zq::test::TestWait waiting;
-    QElapsedTimer clock;
-    clock.start();
-    do
-    {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (clock.elapsed() < ms);
-}
 
 QList<QWidget*> CountingViews(QWidget* window)
 {
@@ -157,7 +144,7 @@ void ViewsTest::TearDown()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->close();
-    Pump(20);
+    zq::test::HandlePending();
 }
 
 } // namespace zq::viewstest

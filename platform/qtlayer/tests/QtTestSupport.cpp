@@ -75,16 +75,6 @@ void whenModal(std::function<void(QDialog*)> action, int timeoutMs)
     QTimer::singleShot(0, [poll] { if (*poll) (*poll)(); });
 }
 
-void pumpEvents(int ms)
-{
-    const TestWait waiting;
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (t.elapsed() < ms);
-}
-
 void typeInto(QWidget* widget, const QString& text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
