@@ -137,6 +137,13 @@ void CDBUpdater::Notify(std::int64_t tableID, std::int64_t rowID, int kind, cons
             l->OnChange(tableID, rowID, kind, row);
 }
 
+void CDBUpdater::NotifyPassEnd()
+{
+    for (CDAOCache* l : listeners)
+        if (l->registered.load())
+            l->OnPassEnd();
+}
+
 void CDBUpdater::Init(CExtDatabase& db)
 {
     PassLock lock(mutex, -1);
@@ -232,6 +239,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         Resync(db);
         m_bound = m_lastBound = m_oldest;
         Forget(m_bound);
+        NotifyPassEnd();
         return true;
     }
     const std::vector<JournalRow> rows = ReadJournal(db, m_bound);
@@ -242,6 +250,9 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     m_lastBound = m_bound;
     m_bound = std::max(m_bound, m_oldest);
     Forget(m_bound);
+    // Only now does every table hold this pass's rows: a record told of
+    // earlier could be read from a table not reloaded yet and shown old.
+    NotifyPassEnd();
     return true;
 }
 

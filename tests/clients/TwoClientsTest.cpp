@@ -1,0 +1,279 @@
+// Two clients of one database on the server. This process is the client a
+// user watches: the host with the accounts, notes and tasks modules, its
+// watchdog ticking as the program's does, the three managers open and the
+// record windows of some of their records. The other client
+// (zqTestRecordWriter, a process of its own) saves records through its
+// record windows. Every save must show in this client's manager list, and
+// in the record window where one is open, within the watchdog's interval
+// plus its pass: records listed only (their rows not held yet), the same
+// record saved again (its row held since the list re-read it), records with
+// open windows, first and later saves after the start.
+#include "tests/support/ModuleTestHost.h"
+#include "tests/support/RecordRefusals.h"
+#include "tests/support/RecordWindows.h"
+
+#include "facade/CDBThread.h"
+#include "host/HostContext.h"
+#include "moduletables/CDAOTabTask.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "protocol/DynProtocol.h"
+#include "ui/frames/CRecordFormView.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/CExtCombo.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zq::test::ModuleHostOptions;
+using zq::test::ModuleTestHost;
+
+// What a user waits for at most: the watchdog's interval and its pass.
+constexpr int ShownWithinMs = 3500;
+constexpr int Rounds = 40;
+constexpr int RecordsPerKind = 4;
+
+// One kind of record: its manager and the record window's form and field.
+struct Kind {
+    const char* name;
+    QString form;
+    int field;
+    std::vector<std::int64_t> rIDs;
+    std::vector<std::int64_t> rowIDs;   // of the data table, for what the cache holds
+    std::int64_t table = 0;
+    CExtGrid* list = nullptr;
+    std::vector<CRecordFormView*> windows;  // per record; null where none is open
+    std::vector<double> delays;
+};
+
+// A record of the first user: registration rID (its data row rID + 500000)
+// of the table, its row's columns and values.
+void AddRecord(ModuleTestHost& host, Kind& kind, std::int64_t rID, const std::string& table, int otype,
+               const std::string& columns, const std::string& values)
+{
+    const std::string r = std::to_string(rID), id = std::to_string(rID + 500000);
+    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
+                 "UMASK, \"TYPE\") SELECT " + r + ", '9" + r + "', '" + table + "', 1021, DB_ID, " + std::to_string(otype)
+                 + ", " + std::to_string(kind.table) + ", (SELECT MIN(ID) FROM AUSER), 0, 1, 0 FROM ABASE WHERE ID = 1010");
+    host.Execute("INSERT INTO " + table + " (ID, REG_ID, " + columns + ") VALUES (" + id + ", " + r + ", " + values + ")");
+    kind.rIDs.push_back(rID);
+    kind.rowIDs.push_back(rID + 500000);
+}
+
+// The other client: zqTestRecordWriter on the same database.
+class OtherClient
+{
+public:
+    bool Start(const std::string& connect)
+    {
+        m_process.setProgram(zq::test::BinaryDir() + QStringLiteral("/tests/zqTestRecordWriter"));
+        m_process.setArguments({QStringLiteral("zqContacts"), QStringLiteral("zqMemo"), QStringLiteral("zqTodo")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(30000))
+            return false;
+        m_process.write(QByteArray::fromStdString(connect) + "\n");
+        return Reply(120000) == QLatin1String("ready");
+    }
+    // The other client's answer to one save.
+    QString Save(std::int64_t rID, const QString& form, int field, const QString& text)
+    {
+        m_process.write(QStringLiteral("save %1 %2 %3 %4\n").arg(rID).arg(form).arg(field).arg(text).toUtf8());
+        return Reply(30000);
+    }
+    ~OtherClient()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    // The next answer line; lines of anything else the process prints are passed over.
+    QString Reply(int timeoutMs)
+    {
+        QString answer;
+        zq::test::WaitFor(
+            [&] {
+                while (answer.isEmpty() && m_process.canReadLine()) {
+                    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                    if (line == QLatin1String("ready") || line.startsWith(QLatin1String("saved "))
+                        || line.startsWith(QLatin1String("failed ")))
+                        answer = line;
+                }
+                return !answer.isEmpty() || m_process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return answer.isEmpty() ? QStringLiteral("no answer") : answer;
+    }
+    QProcess m_process;
+};
+
+// The manager's list once its search found the records named "Shared ...".
+CExtGrid* SearchManager(QWidget* view, int textID, const std::function<void()>& scope)
+{
+    auto* text = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, textID)) : nullptr;
+    auto* column = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, 11017)) : nullptr;
+    auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
+    if (!text || !column || !find || !column->SelectItem(1))
+        return nullptr;
+    text->setText(QStringLiteral("Shared"));
+    if (scope)
+        scope();
+    find->click();
+    return qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
+}
+
+QWidget* ViewNamed(QWidget* window, const QString& name)
+{
+    if (!window)
+        return nullptr;
+    return window->objectName() == name ? window : window->findChild<QWidget*>(name);
+}
+
+// Whether the list's row of the record shows the text in one of its cells.
+bool ListShows(const CExtGrid& grid, std::int64_t rID, const QString& text)
+{
+    const int row = grid.Data().FindRowByRegID(rID);
+    if (row < 0)
+        return false;
+    for (int c = 1; c < grid.Cols(); ++c)
+        if (grid.TextMatrix(row + 1, c) == text)
+            return true;
+    return false;
+}
+
+bool WindowShows(const CRecordFormView* form, int field, const QString& text)
+{
+    const auto* edit = form ? qobject_cast<const QLineEdit*>(zq::win::dlgItem(form, field)) : nullptr;
+    return !form || (edit && edit->text() == text);
+}
+
+std::string Figures(std::vector<double> v)
+{
+    if (v.empty())
+        return "none";
+    std::sort(v.begin(), v.end());
+    char text[120];
+    std::snprintf(text, sizeof text, "%zu saves: min %.0f ms, median %.0f ms, max %.0f ms", v.size(), v.front(),
+                  v[v.size() / 2], v.back());
+    return text;
+}
+
+TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
+{
+    ZQ_REQUIRE_SERVER();
+    ModuleHostOptions options;
+    options.modules = {QStringLiteral("zqContacts"), QStringLiteral("zqMemo"), QStringLiteral("zqTodo")};
+    options.database = ModuleHostOptions::Database::Server;
+    options.watchdog = true;
+    options.watchdogTickMs = CDBThread::DefaultTickMs;
+    ModuleTestHost host(options);
+    ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+    const QVariant limit(100);
+    host.Services()->SetOption(u"gridmax", &limit);
+
+    std::array<Kind, 3> kinds {{
+        {"account", QStringLiteral("personAccountForm"), 10427, {}, {}, 104},
+        {"note", QStringLiteral("noteForm"), 11036, {}, {}, 103},
+        {"task", QStringLiteral("taskForm"), 10119, {}, {}, 35},
+    }};
+    // The records, written as another client writes them: this client has
+    // read none of their rows yet.
+    for (int i = 0; i < RecordsPerKind; ++i) {
+        const std::string n = std::to_string(i);
+        const std::int64_t account = 7600001 + i;
+        zq::test::AddOwnAccount(host, account, "Shared account " + n, 2);
+        kinds[0].rIDs.push_back(account);
+        kinds[0].rowIDs.push_back(account + 500000);
+        AddRecord(host, kinds[1], 7600101 + i, "NOTE", 1, "SUBJECT, \"DATE\", SET0", "'Shared note " + n + "', '2026-03-01 09:00', 0");
+        AddRecord(host, kinds[2], 7600201 + i, "TASK", TASK_KIND_TASK, "SUBJECT, \"DATE\", \"TYPE\", SET0",
+                  "'Shared task " + n + "', '2026-03-01 09:00', 0, 0");
+    }
+    UpdateCacheNow(host.Facade());
+
+    OtherClient other;
+    ASSERT_TRUE(other.Start(zq::test::odbcConnectString(host.Scratch())));
+
+    // The three managers, each listing the shared records, as a user opens
+    // them and searches.
+    QWidget* accountFrame = host.OpenView(41514);
+    ASSERT_NE(accountFrame, nullptr);
+    QWidget* accountList = nullptr;
+    for (QWidget* w : accountFrame->findChildren<QWidget*>())
+        if (zq::win::ctrlId(w) == 10706)
+            accountList = w->parentWidget();
+    kinds[0].list = SearchManager(accountList, 10706, [accountList] {
+        if (auto* whole = qobject_cast<QCheckBox*>(zq::win::dlgItem(accountList, 11015)))
+            whole->setChecked(true);
+    });
+    kinds[1].list = SearchManager(ViewNamed(host.OpenView(37501), QStringLiteral("noteManager")), 10706, {});
+    ASSERT_EQ(host.Services()->ExecuteFunction(nullptr, 37027, DYNPLACE_MENU, 0), 1);
+    const int open = zq::host::Reg().views.FindOpenView(37027);
+    ASSERT_GE(open, 0);
+    kinds[2].list = SearchManager(ViewNamed(zq::host::Reg().views.GetAt(open).hWnd, QStringLiteral("taskManager")), 1706, {});
+    for (Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(k.list, nullptr);
+        ASSERT_TRUE(zq::test::WaitFor([&k] {
+            return std::all_of(k.rIDs.begin(), k.rIDs.end(), [&k](std::int64_t r) { return k.list->Data().FindRowByRegID(r) >= 0; });
+        }));
+        // Records 0 and 1 have their windows open (their rows held); 2 and 3
+        // are listed only until a change makes the list read them.
+        k.windows.assign(RecordsPerKind, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            k.windows[i] = zq::test::OpenRecordView<CRecordFormView>(host, k.rIDs[i], k.form);
+            ASSERT_NE(k.windows[i], nullptr) << i;
+        }
+        CDataAccessObjectBase* table = host.Facade().m_tableList.GetBase(k.table);
+        EXPECT_FALSE(table->IsCached(k.rowIDs[2]));
+        EXPECT_FALSE(table->IsCached(k.rowIDs[3]));
+    }
+
+    // The first two saves go to a record listed only, the next ones to
+    // records with windows, then to the other listed one, then round.
+    const int firstRecords[] = {2, 2, 0, 0, 3, 1, 3, 1};
+    for (int round = 0; round < Rounds; ++round) {
+        const int index = round < 8 ? firstRecords[round] : round % RecordsPerKind;
+        for (Kind& k : kinds) {
+            SCOPED_TRACE(testing::Message() << k.name << " " << index << ", round " << round);
+            const std::int64_t rID = k.rIDs[index];
+            const QString text = QStringLiteral("Shared %1 %2 saved %3").arg(QLatin1String(k.name)).arg(index).arg(round);
+            ASSERT_EQ(other.Save(rID, k.form, k.field, text), QStringLiteral("saved %1").arg(rID));
+            QElapsedTimer since;
+            since.start();
+            const bool shown = zq::test::WaitFor(
+                [&] { return ListShows(*k.list, rID, text) && WindowShows(k.windows[index], k.field, text); },
+                ShownWithinMs);
+            EXPECT_TRUE(shown) << "list shows it: " << ListShows(*k.list, rID, text)
+                               << ", record window shows it: " << WindowShows(k.windows[index], k.field, text);
+            if (shown)
+                k.delays.push_back(double(since.elapsed()));
+        }
+    }
+    std::vector<double> all;
+    for (const Kind& k : kinds) {
+        std::printf("%s: %s\n", k.name, Figures(k.delays).c_str());
+        all.insert(all.end(), k.delays.begin(), k.delays.end());
+    }
+    std::printf("all: %s\n", Figures(all).c_str());
+}
+
+} // namespace
