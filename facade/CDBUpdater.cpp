@@ -16,6 +16,39 @@
 
 namespace {
 
+// The journal read in a snapshot transaction of its own, on a connection
+// with none open: a read-committed statement sees a transaction that
+// commits while it runs in part (its counter row of REGISTRATION but not
+// that of the record's table, say), and the pass would announce the record
+// before reloading its rows, which a later pass then reloads without a word.
+// With a transaction already open the read stays in it.
+class SnapshotRead
+{
+public:
+    explicit SnapshotRead(CExtDatabase& db)
+        : m_db(db), m_on(db.GetDbType() == CExtDatabase::Firebird && db.NoTransPending())
+    {
+        if (m_on)
+            Set(SQL_TXN_REPEATABLE_READ);
+    }
+    ~SnapshotRead()
+    {
+        if (m_on)
+            Set(SQL_TXN_READ_COMMITTED);
+    }
+    SnapshotRead(const SnapshotRead&) = delete;
+    SnapshotRead& operator=(const SnapshotRead&) = delete;
+
+private:
+    // Takes effect from the connection's next transaction on.
+    void Set(SQLULEN isolation)
+    {
+        SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
+    }
+    CExtDatabase& m_db;
+    bool m_on;
+};
+
 // A recursive timed lock held for one pass; a negative timeout waits forever.
 class PassLock
 {
@@ -283,6 +316,7 @@ std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, st
     // below every bound).
     std::vector<JournalRow> rows;
     ++m_queries;
+    const SnapshotRead snapshot(db);
     CRecordsetU rs(&db);
     const std::int64_t from = std::max<std::int64_t>(bound, 1);
     rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from)});

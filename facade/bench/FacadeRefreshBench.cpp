@@ -148,7 +148,7 @@ void IdleTick(const zq::test::ScratchDatabase& scratch)
 // until client B's list shows the new name, while 20 more clients stay
 // connected and idle (each with its watchdog ticking over its own
 // connection).
-void Latency(const zq::test::ScratchDatabase& scratch)
+bool Latency(const zq::test::ScratchDatabase& scratch)
 {
     constexpr int IdleClients = 20;
     constexpr int Changes = 40;
@@ -163,7 +163,7 @@ void Latency(const zq::test::ScratchDatabase& scratch)
     b.moduleCacheTypes.push_back(3);
     if (!a.Connect()) {
         std::printf("latency: connecting failed\n");
-        return;
+        return false;
     }
     // The accounts A renames: registration and row, written before B starts.
     CExtDatabase& db = a.Facade().m_database;
@@ -178,14 +178,14 @@ void Latency(const zq::test::ScratchDatabase& scratch)
     }
     if (!b.Connect()) {
         std::printf("latency: connecting failed\n");
-        return;
+        return false;
     }
     std::vector<std::unique_ptr<zq::facadetest::TestHost>> idle;
     for (int i = 0; i < IdleClients; ++i) {
         idle.push_back(std::make_unique<zq::facadetest::TestHost>(ConnectString(scratch), CDBThread::DefaultTickMs));
         if (!idle.back()->Connect()) {
             std::printf("latency: an idle client could not connect\n");
-            return;
+            return false;
         }
     }
     // Every other account is held by B's table before its rename (a list or
@@ -239,6 +239,7 @@ void Latency(const zq::test::ScratchDatabase& scratch)
                 heldSamples.size() + readSamples.size(), Changes, lost, GiveUpMs, b.TotalNotices());
     std::printf("  B's watchdog: %d ticks, %d passes, %d skipped, %d errors\n", b.Watchdog()->TickCount(),
                 b.Watchdog()->RefreshCount(), b.Watchdog()->SkippedCount(), b.Watchdog()->ErrorCount());
+    return true;
 }
 
 // One idle pass of a client with the program's start cache: milliseconds
@@ -411,8 +412,9 @@ int main(int argc, char** argv)
     zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
     if (wanted("idle"))
         IdleTick(scratch);
-    if (wanted("latency"))
-        Latency(scratch);
+    // A latency that cannot be measured is no figure.
+    if (wanted("latency") && !Latency(scratch))
+        return 1;
     if (wanted("journal"))
         JournalGrowth();
     return 0;

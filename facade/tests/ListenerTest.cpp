@@ -172,6 +172,13 @@ struct ListClient {
         watcher.SetReceiver(list.get());
     }
     ~ListClient() { f.Disconnect(); }
+    // The list takes what is posted at every row the pass reports.
+    void ReadEagerly()
+    {
+        eager = std::make_unique<EagerReceiver>(*list);
+        f.m_updater.AddCache(eager.get());
+        eager->Register();
+    }
     // The account's row read as a list or window reads it: held from now on.
     bool Show()
     {
@@ -189,6 +196,7 @@ struct ListClient {
     CRegistrationWatcher watcher;
     AccountNames* accounts = nullptr;
     std::unique_ptr<ListReader> list;
+    std::unique_ptr<EagerReceiver> eager;
     std::int64_t rID = 0;
     std::int64_t id = 0;
 };
@@ -218,9 +226,7 @@ TEST(RegistrationWatcher, NoticeOfAPassIsReadOnlyOnceEveryTableHoldsTheNewRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ListClient client(scratch, other, c.registrationFirst, c.accountCacheType);
-        EagerReceiver eager(*client.list);
-        client.f.m_updater.AddCache(&eager);
-        eager.Register();
+        client.ReadEagerly();
         if (c.held) {
             ASSERT_TRUE(client.Show());
         }

@@ -8,6 +8,7 @@
 // plus its pass: records listed only (their rows not held yet), the same
 // record saved again (its row held since the list re-read it), records with
 // open windows, first and later saves after the start.
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RecordWindows.h"
@@ -26,12 +27,14 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,11 +91,13 @@ public:
         m_process.write(QByteArray::fromStdString(connect) + "\n");
         return Reply(120000) == QLatin1String("ready");
     }
-    // The other client's answer to one save.
-    QString Save(std::int64_t rID, const QString& form, int field, const QString& text)
+    // The other client's answer to one save; `meanwhile` runs at every look
+    // while it is awaited.
+    QString Save(std::int64_t rID, const QString& form, int field, const QString& text,
+                 const std::function<void()>& meanwhile)
     {
         m_process.write(QStringLiteral("save %1 %2 %3 %4\n").arg(rID).arg(form).arg(field).arg(text).toUtf8());
-        return Reply(30000);
+        return Reply(30000, meanwhile);
     }
     ~OtherClient()
     {
@@ -107,11 +112,13 @@ public:
 
 private:
     // The next answer line; lines of anything else the process prints are passed over.
-    QString Reply(int timeoutMs)
+    QString Reply(int timeoutMs, const std::function<void()>& meanwhile = {})
     {
         QString answer;
         zq::test::WaitFor(
             [&] {
+                if (meanwhile)
+                    meanwhile();
                 while (answer.isEmpty() && m_process.canReadLine()) {
                     const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
                     if (line == QLatin1String("ready") || line.startsWith(QLatin1String("saved "))
@@ -126,26 +133,29 @@ private:
     QProcess m_process;
 };
 
-// The manager's list once its search found the records named "Shared ...".
-CExtGrid* SearchManager(QWidget* view, int textID, const std::function<void()>& scope)
+// The list of a manager window once its search found the records named
+// "Shared ...": the view holding the search text `textID`, its search by the
+// first column, `scope` set on the view as the user sets it.
+CExtGrid* SearchManager(QWidget* window, int textID, const std::function<void(QWidget*)>& scope)
 {
-    auto* text = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, textID)) : nullptr;
+    QLineEdit* text = nullptr;
+    if (window)
+        for (auto* edit : window->findChildren<QLineEdit*>())
+            if (zq::win::ctrlId(edit) == textID)
+                text = edit;
+    // The view: the nearest widget around the text that holds the list too.
+    QWidget* view = text ? text->parentWidget() : nullptr;
+    while (view && !view->findChild<CExtGrid*>())
+        view = view->parentWidget();
     auto* column = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, 11017)) : nullptr;
     auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
     if (!text || !column || !find || !column->SelectItem(1))
         return nullptr;
     text->setText(QStringLiteral("Shared"));
     if (scope)
-        scope();
+        scope(view);
     find->click();
-    return qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
-}
-
-QWidget* ViewNamed(QWidget* window, const QString& name)
-{
-    if (!window)
-        return nullptr;
-    return window->objectName() == name ? window : window->findChild<QWidget*>(name);
+    return view->findChild<CExtGrid*>();
 }
 
 // Whether the list's row of the record shows the text in one of its cells.
@@ -154,7 +164,7 @@ bool ListShows(const CExtGrid& grid, std::int64_t rID, const QString& text)
     const int row = grid.Data().FindRowByRegID(rID);
     if (row < 0)
         return false;
-    for (int c = 1; c < grid.Cols(); ++c)
+    for (int c = 0; c < grid.Cols(); ++c)
         if (grid.TextMatrix(row + 1, c) == text)
             return true;
     return false;
@@ -191,9 +201,9 @@ TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
     host.Services()->SetOption(u"gridmax", &limit);
 
     std::array<Kind, 3> kinds {{
-        {"account", QStringLiteral("personAccountForm"), 10427, {}, {}, 104},
-        {"note", QStringLiteral("noteForm"), 11036, {}, {}, 103},
-        {"task", QStringLiteral("taskForm"), 10119, {}, {}, 35},
+        {"account", QStringLiteral("personAccountForm"), 10427, {}, {}, 104, nullptr, {}, {}},
+        {"note", QStringLiteral("noteForm"), 11036, {}, {}, 103, nullptr, {}, {}},
+        {"task", QStringLiteral("taskForm"), 10119, {}, {}, 35, nullptr, {}, {}},
     }};
     // The records, written as another client writes them: this client has
     // read none of their rows yet.
@@ -214,21 +224,16 @@ TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
 
     // The three managers, each listing the shared records, as a user opens
     // them and searches.
-    QWidget* accountFrame = host.OpenView(41514);
-    ASSERT_NE(accountFrame, nullptr);
-    QWidget* accountList = nullptr;
-    for (QWidget* w : accountFrame->findChildren<QWidget*>())
-        if (zq::win::ctrlId(w) == 10706)
-            accountList = w->parentWidget();
-    kinds[0].list = SearchManager(accountList, 10706, [accountList] {
-        if (auto* whole = qobject_cast<QCheckBox*>(zq::win::dlgItem(accountList, 11015)))
+    kinds[0].list = SearchManager(host.OpenView(41514), 10706, [](QWidget* view) {
+        // Find in the whole table, not under the tree's node.
+        if (auto* whole = qobject_cast<QCheckBox*>(zq::win::dlgItem(view, 11015)))
             whole->setChecked(true);
     });
-    kinds[1].list = SearchManager(ViewNamed(host.OpenView(37501), QStringLiteral("noteManager")), 10706, {});
+    kinds[1].list = SearchManager(host.OpenView(37501), 10706, {});
     ASSERT_EQ(host.Services()->ExecuteFunction(nullptr, 37027, DYNPLACE_MENU, 0), 1);
     const int open = zq::host::Reg().views.FindOpenView(37027);
     ASSERT_GE(open, 0);
-    kinds[2].list = SearchManager(ViewNamed(zq::host::Reg().views.GetAt(open).hWnd, QStringLiteral("taskManager")), 1706, {});
+    kinds[2].list = SearchManager(zq::host::Reg().views.GetAt(open).hWnd, 1706, {});
     for (Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         ASSERT_NE(k.list, nullptr);
@@ -250,22 +255,52 @@ TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
     // The first two saves go to a record listed only, the next ones to
     // records with windows, then to the other listed one, then round.
     const int firstRecords[] = {2, 2, 0, 0, 3, 1, 3, 1};
+    // Each round the other client saves one record of each kind; each save
+    // must show within the limit from the moment the other client said it
+    // was saved.
+    struct Save {
+        Kind* kind;
+        int index;
+        QString text;
+        qint64 savedAt;
+        qint64 shownAt;
+        bool Shown() const
+        {
+            return ListShows(*kind->list, kind->rIDs[index], text) && WindowShows(kind->windows[index], kind->field, text);
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
     for (int round = 0; round < Rounds; ++round) {
         const int index = round < 8 ? firstRecords[round] : round % RecordsPerKind;
+        std::vector<Save> saves;
+        // Notes when each save shows; true while one may still show in time.
+        const auto look = [&] {
+            bool waiting = false;
+            for (Save& save : saves) {
+                if (save.shownAt < 0 && save.Shown())
+                    save.shownAt = clock.elapsed();
+                if (save.shownAt < 0 && clock.elapsed() - save.savedAt <= ShownWithinMs)
+                    waiting = true;
+            }
+            return waiting;
+        };
         for (Kind& k : kinds) {
-            SCOPED_TRACE(testing::Message() << k.name << " " << index << ", round " << round);
-            const std::int64_t rID = k.rIDs[index];
             const QString text = QStringLiteral("Shared %1 %2 saved %3").arg(QLatin1String(k.name)).arg(index).arg(round);
-            ASSERT_EQ(other.Save(rID, k.form, k.field, text), QStringLiteral("saved %1").arg(rID));
-            QElapsedTimer since;
-            since.start();
-            const bool shown = zq::test::WaitFor(
-                [&] { return ListShows(*k.list, rID, text) && WindowShows(k.windows[index], k.field, text); },
-                ShownWithinMs);
-            EXPECT_TRUE(shown) << "list shows it: " << ListShows(*k.list, rID, text)
-                               << ", record window shows it: " << WindowShows(k.windows[index], k.field, text);
-            if (shown)
-                k.delays.push_back(double(since.elapsed()));
+            ASSERT_EQ(other.Save(k.rIDs[index], k.form, k.field, text, look), QStringLiteral("saved %1").arg(k.rIDs[index]))
+                << k.name << " " << index << ", round " << round;
+            saves.push_back({&k, index, text, clock.elapsed(), -1});
+        }
+        zq::test::WaitFor([&] { return !look(); }, ShownWithinMs + 60000);
+        for (const Save& save : saves) {
+            Kind& k = *save.kind;
+            const qint64 delay = save.shownAt - save.savedAt;
+            EXPECT_TRUE(save.shownAt >= 0 && delay <= ShownWithinMs)
+                << k.name << " " << index << ", round " << round << ": shown after " << delay
+                << " ms; the list shows it: " << ListShows(*k.list, k.rIDs[index], save.text)
+                << ", the record window shows it: " << WindowShows(k.windows[index], k.field, save.text);
+            if (save.shownAt >= 0)
+                k.delays.push_back(double(delay));
         }
     }
     std::vector<double> all;
