@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -202,8 +201,6 @@ TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
     options.watchdogTickMs = CDBThread::DefaultTickMs;
     ModuleTestHost host(options);
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-    const QVariant limit(100);
-    host.Services()->SetOption(u"gridmax", &limit);
 
     std::array<Kind, 3> kinds {{
         {"account", QStringLiteral("personAccountForm"), 10427, {}, {}, 104, nullptr, {}, {}},
@@ -261,7 +258,7 @@ TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
     // records with windows, then to the other listed one, then round.
     const int firstRecords[] = {2, 2, 0, 0, 3, 1, 3, 1};
     // Each round the other client saves one record of each kind; each save
-    // must show within the limit from the moment the other client said it
+    // must show, its delay counted from the moment the other client said it
     // was saved.
     struct Save {
         Kind* kind;
