@@ -43,7 +43,10 @@ private:
     // Takes effect from the connection's next transaction on.
     void Set(SQLULEN isolation)
     {
-        SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
+        const SQLRETURN rc =
+            SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            zq::RootLog().Log(2, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
     }
     CExtDatabase& m_db;
     bool m_on;
