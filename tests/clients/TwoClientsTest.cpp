@@ -305,6 +305,9 @@ TEST(TwoClients, EverySaveOfTheOtherClientShowsInTheOpenListsAndRecordWindows)
                 k.delays.push_back(double(delay));
         }
     }
+    // What this client's managers show after the last round.
+    for (const Kind& k : kinds)
+        zq::test::Screenshot(k.list->window(), QStringLiteral("two-clients-%1-manager").arg(QLatin1String(k.name)));
     std::vector<double> all;
     for (const Kind& k : kinds) {
         std::printf("%s: %s\n", k.name, Figures(k.delays).c_str());
