@@ -16,6 +16,42 @@
 
 namespace {
 
+// The journal read in a snapshot transaction of its own, on a connection
+// with none open: a read-committed statement sees a transaction that
+// commits while it runs in part (its counter row of REGISTRATION but not
+// that of the record's table, say), and the pass would announce the record
+// before reloading its rows, which a later pass then reloads without a word.
+// With a transaction already open the read stays in it.
+class SnapshotRead
+{
+public:
+    explicit SnapshotRead(CExtDatabase& db)
+        : m_db(db), m_on(db.GetDbType() == CExtDatabase::Firebird && db.NoTransPending())
+    {
+        if (m_on)
+            Set(SQL_TXN_REPEATABLE_READ);
+    }
+    ~SnapshotRead()
+    {
+        if (m_on)
+            Set(SQL_TXN_READ_COMMITTED);
+    }
+    SnapshotRead(const SnapshotRead&) = delete;
+    SnapshotRead& operator=(const SnapshotRead&) = delete;
+
+private:
+    // Takes effect from the connection's next transaction on.
+    void Set(SQLULEN isolation)
+    {
+        const SQLRETURN rc =
+            SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            zq::RootLog().Log(2, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
+    }
+    CExtDatabase& m_db;
+    bool m_on;
+};
+
 // A recursive timed lock held for one pass; a negative timeout waits forever.
 class PassLock
 {
@@ -137,6 +173,13 @@ void CDBUpdater::Notify(std::int64_t tableID, std::int64_t rowID, int kind, cons
             l->OnChange(tableID, rowID, kind, row);
 }
 
+void CDBUpdater::NotifyPassEnd()
+{
+    for (CDAOCache* l : listeners)
+        if (l->registered.load())
+            l->OnPassEnd();
+}
+
 void CDBUpdater::Init(CExtDatabase& db)
 {
     PassLock lock(mutex, -1);
@@ -232,6 +275,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         Resync(db);
         m_bound = m_lastBound = m_oldest;
         Forget(m_bound);
+        NotifyPassEnd();
         return true;
     }
     const std::vector<JournalRow> rows = ReadJournal(db, m_bound);
@@ -242,6 +286,9 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     m_lastBound = m_bound;
     m_bound = std::max(m_bound, m_oldest);
     Forget(m_bound);
+    // Only now does every table hold this pass's rows: a record told of
+    // earlier could be read from a table not reloaded yet and shown old.
+    NotifyPassEnd();
     return true;
 }
 
@@ -272,6 +319,7 @@ std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, st
     // below every bound).
     std::vector<JournalRow> rows;
     ++m_queries;
+    const SnapshotRead snapshot(db);
     CRecordsetU rs(&db);
     const std::int64_t from = std::max<std::int64_t>(bound, 1);
     rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from)});

@@ -149,6 +149,8 @@ private:
                                           bool heldOnly = false);
     s_DBUpdaterTable* Entry(std::int64_t tableID);
     void Notify(std::int64_t tableID, std::int64_t rowID, int kind, const void* row);
+    // Tells the listeners that the pass has reloaded all it reads.
+    void NotifyPassEnd();
     // Drops applied journal rows below the bound.
     void Forget(std::int64_t bound);
     void TrimOldestHistory(Clock::time_point now);
