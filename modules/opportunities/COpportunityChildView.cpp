@@ -46,7 +46,7 @@ void COpportunityChildView::OnInitialUpdate()
 {
     DealsState& state = State();
     if (!state.facade || !state.opportunities || !state.services) {
-        ModuleLog().LogSource(QStringLiteral("COpportunityChildView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("COpportunityChildView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OpportunityColumns(TrueCheckChar(), 5000);

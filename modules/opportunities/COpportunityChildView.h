@@ -38,6 +38,7 @@ public:
     void Search();
 
 protected:
+    CExtGrid* ListGrid() const override { return m_grid; }
     void OnInitialUpdate() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -78,7 +78,7 @@ CTabOpportunityView::CTabOpportunityView(QWidget* parent)
 void CTabOpportunityView::OnInitialUpdate()
 {
     if (!State().facade || !State().opportunities) {
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OpportunityColumns(TrueCheckChar(), 2000);
@@ -222,7 +222,7 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
         db.Rollback();
         opportunity = given;
         links = givenLinks;
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), 2, u"CTabOpportunityView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"CTabOpportunityView::Add: %s", e.m_strError);
         AppMessageBox(QStringLiteral("The opportunity could not be created.\n%1").arg(e.m_strError), MB_ICONERROR);
         return 0;
     }

@@ -59,6 +59,7 @@ public:
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 protected:
+    CExtGrid* ListGrid() const override { return m_grid; }
     void OnInitialUpdate() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
