@@ -355,10 +355,6 @@ bool CAccountListView::OnContextMenu(const QPoint& globalPos)
 LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
     case zq::win::WM_GRID_BEGINDRAG:
         return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), AccountTable, GroupMemberRelation, 0, 1)
             ? 1

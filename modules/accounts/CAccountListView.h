@@ -82,7 +82,7 @@ protected:
 private:
     void DeleteSelected();
     void AddExisting();
-    void OnRecordChanged(const s_RecordChange& change);
+    void OnRecordChanged(const s_RecordChange& change) override;
     // Whether the record, not listed yet, is a member of the parent record.
     bool IsMemberOfParent(std::int64_t rID);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
