@@ -200,7 +200,7 @@ void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
     // Taken in as a reload of the written row would: kept whole by a cache
     // that holds every row; otherwise only its RID is mapped to it.
     const int cacheType = GetCacheType();
-    if (cacheType == 1 || cacheType == 2) {
+    if (cacheType == CacheAll || cacheType == CacheAllOnce) {
         DBLoad(db, row.ID);
         return;
     }
@@ -298,7 +298,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             Refuse(QStringLiteral("The registration was not committed"));
         return row.ID;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
         if (!own)
             throw;
         if (begun)

@@ -22,7 +22,7 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, const QString& condition)
         }
         rs.Close();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
     }
 }
 
@@ -38,7 +38,7 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, std::int64_t id)
         }
         rs.Close();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
     }
 }
 
@@ -53,7 +53,7 @@ bool CDataAccessObjectBase::Delete(CExtDatabase& db, std::int64_t id)
         if (own)
             db.CommitTrans();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDataAccessObject<D>::Delete: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDataAccessObject<D>::Delete: %s", e.m_strError);
         if (!own)
             throw;
         db.Rollback();
@@ -93,9 +93,9 @@ void CDataAccessObjectBase::SetCacheType(int type, int buckets)
 bool CDataAccessObjectBase::ShouldCache(std::int64_t id) const
 {
     switch (m_cacheType.load()) {
-    case 1:
-    case 2: return true;
-    case 3: return IsCached(id);
+    case CacheAll:
+    case CacheAllOnce: return true;
+    case CacheOnDemand: return IsCached(id);
     default: return false;
     }
 }

@@ -161,7 +161,7 @@ int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std
         *stringID = row.ID;
         return 1;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         if (!own)
             throw;
         if (db.InTransaction())

@@ -63,7 +63,7 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
         if (own)
             db.CommitTrans();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         id = given;
         if (readAt)
             *readAt = givenReadAt;
@@ -120,7 +120,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
         if (!own)
             throw;
         if (!writing)
-            zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         db.Rollback();
         e.ReportError();
         return -1;
@@ -141,7 +141,7 @@ int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList
     if (!registration) {
         CDBException e(SQL_ERROR);
         e.m_strError = QStringLiteral("No table list to register the record in");
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         if (!db.NoTransPending())
             throw e;
         e.ReportError();

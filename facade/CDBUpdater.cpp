@@ -105,7 +105,7 @@ CDataAccessObjectBase* CDBUpdater::Add(CExtDatabase&, CDataAccessObjectBase* tab
         return nullptr;
     const std::int64_t id = table->GetTableID();
     if (tables->Exists(id)) {
-        zq::RootLog().Log(5, u"CDBUpdater::Add: Table '%s' is already in table list", table->GetTableName());
+        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::Add: Table '%s' is already in table list", table->GetTableName());
         return tables->GetBase(id);
     }
     tables->Add(table, owned);
@@ -140,13 +140,13 @@ int CDBUpdater::ComputeHashSize(int cacheType, int rows)
     if (rows <= 0)
         rows = 100;
     switch (cacheType) {
-    case 1:
+    case CacheAll:
         return (rows / 10 + rows / 2) * 2 + 114;
-    case 2:
+    case CacheAllOnce:
         return (rows / 2) * 2 + 114;
-    case 3:
+    case CacheOnDemand:
         return rows / 10 + 111;
-    case 5:
+    case CacheAsRegistered:
         return 0;
     default:
         return 3;
@@ -209,14 +209,14 @@ void CDBUpdater::Init(CExtDatabase& db)
 void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
 {
     CDataAccessObjectBase* table = tables->GetBase(entry.tableID);
-    zq::RootLog().Log(5, u"Initialising table %s", table->GetTableName());
+    zq::RootLog().Log(LogLevel::Info, u"Initialising table %s", table->GetTableName());
     const int type = table->GetCacheType();
     // A table registered without a size is not counted: a count reads the
     // whole table, which for a table of hundreds of thousands of rows costs
     // seconds at every start. Its cache starts at the size for an empty
     // table and grows with the rows it takes in, loaded whole or on demand.
     int hash = entry.hashSize;
-    if (hash == 0 && type != 5)
+    if (hash == 0 && type != CacheAsRegistered)
         hash = ComputeHashSize(type, 0);
     entry.changeID = 0;
     entry.updateTime = CTimestamp();
@@ -255,7 +255,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
             try {
                 Refresh(d, -1);
             } catch (const CDBException& e) {
-                zq::RootLog().Log(2, u"CDBUpdater::Refresh: %s", e.m_strError);
+                zq::RootLog().Log(LogLevel::Error, u"CDBUpdater::Refresh: %s", e.m_strError);
             }
         });
         return true;
@@ -362,9 +362,9 @@ void CDBUpdater::ApplyDeletions(const std::vector<JournalRow>& rows)
         if (s_DBUpdaterTable* e = Entry(p->tableID)) {
             CDataAccessObjectBase* table = tables->GetBase(e->tableID);
             const int type = table->GetCacheType();
-            if (type != 0) {
+            if (type != CacheNone) {
                 const int kind = CDAOCache::Deleted | (e->loaded ? CDAOCache::Later : 0);
-                if (type != 4)
+                if (type != CacheListenOnly)
                     table->RemoveFromCache(p->rowID);
                 e->recent.erase(p->rowID);
                 Notify(e->tableID, p->rowID, kind, nullptr);
@@ -401,7 +401,7 @@ void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& r
     }
     for (auto& e : entries) {
         if (!e.loaded) {
-            zq::RootLog().Log(5, u"Loading table %s", tables->GetTableName(e.tableID));
+            zq::RootLog().Log(LogLevel::Info, u"Loading table %s", tables->GetTableName(e.tableID));
             UpdateCache(db, e, CTimestamp());
             e.loaded = true;
         }
@@ -418,15 +418,15 @@ void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& r
 void CDBUpdater::Resync(CExtDatabase& db)
 {
     ++m_resyncs;
-    zq::RootLog().Log(3, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
+    zq::RootLog().Log(LogLevel::Warning, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
     for (auto& e : entries) {
         CDataAccessObjectBase* table = tables->GetBase(e.tableID);
         const int type = table->GetCacheType();
-        if (!e.loaded || type == 0 || type == 5)
+        if (!e.loaded || type == CacheNone || type == CacheAsRegistered)
             continue;
         CExtIDArray before;
         table->GetCachedIDs(before);
-        const std::vector<std::int64_t> read = UpdateCache(db, e, CTimestamp(), type == 3);
+        const std::vector<std::int64_t> read = UpdateCache(db, e, CTimestamp(), type == CacheOnDemand);
         const std::unordered_set<std::int64_t> still(read.begin(), read.end());
         for (const std::int64_t id : before)
             if (!still.count(id)) {
@@ -440,7 +440,7 @@ void CDBUpdater::Resync(CExtDatabase& db)
 bool CDBUpdater::Counted(const s_DBUpdaterTable& e) const
 {
     const int type = tables->GetBase(e.tableID)->GetCacheType();
-    return !(type == 0 || type == 5 || (type == 2 && e.loaded));
+    return !(type == CacheNone || type == CacheAsRegistered || (type == CacheAllOnce && e.loaded));
 }
 
 void CDBUpdater::Forget(std::int64_t bound)
@@ -538,13 +538,13 @@ int CDBUpdater::MaintainJournal(CExtDatabase& db)
                {zq::db::QueryParam::Int64(upto)});
         const int gone = result.empty() ? 0 : static_cast<int>(result.front().first + result.front().second);
         if (gone > 0)
-            zq::RootLog().Log(5, u"Journal folded: %I64i counter rows, %I64i deletions", result.front().first,
+            zq::RootLog().Log(LogLevel::Info, u"Journal folded: %I64i counter rows, %I64i deletions", result.front().first,
                               result.front().second);
         return gone;
     } catch (const CDBException& e) {
         // Another client folding at the same moment, or no right to: the
         // journal only stays a little longer.
-        zq::RootLog().Log(5, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
         return 0;
     }
 }

@@ -37,7 +37,7 @@ QString CDynDatabase::CheckedColumnName(const QString& table, const QString& col
         known = m_database.SQL(sql, true, {QueryParam::Text(table), QueryParam::Text(column)}) > 0;
     }
     if (!known) {
-        zq::RootLog().LogSource(QString::fromUtf16(source), 2, u"column '%s' is not a column of table '%s'", column,
+        zq::RootLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"column '%s' is not a column of table '%s'", column,
                                 table);
         return {};
     }
@@ -120,7 +120,7 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
             throw CDBException(SQL_ERROR);
         return result;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         if (own && m_database.InTransaction())
             m_database.Rollback();
         ShowColumnMessage(prefix + e.m_strError);

@@ -81,7 +81,7 @@ RecordVersionGuard::~RecordVersionGuard()
     try {
         Set(QString());
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("RecordVersionGuard"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("RecordVersionGuard"), LogLevel::Error, u"%s", e.GetMessage());
     }
 }
 

@@ -46,7 +46,7 @@ void CDynUserJobUI::AppendJob(QMenu* menu, int jobID, const s_DynFunctionParam* 
         } catch (const CException& e) {
             if (!catchErrors)
                 throw;
-            zq::RootLog().LogSource(QStringLiteral("CDynUserJobUI::PrepareMenu"), LevelWarning, u"%s", e.GetMessage());
+            zq::RootLog().LogSource(QStringLiteral("CDynUserJobUI::PrepareMenu"), LogLevel::Warning, u"%s", e.GetMessage());
             enabled = false;
         }
     }

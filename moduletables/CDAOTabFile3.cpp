@@ -175,7 +175,7 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
             db.CommitTrans();
     } catch (const CDBException& e) {
         CAppLog& out = log ? *log : zq::RootLog();
-        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), 2, u"CDAOTabFile3::Add: %s", e.m_strError);
+        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), LogLevel::Error, u"CDAOTabFile3::Add: %s", e.m_strError);
         if (!own)
             throw;
         db.Rollback();

@@ -144,7 +144,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
         row->ID = givenID;
         row->REG_ID = givenRegID;
         if (!logged)
-            zq::RootLog().Log(2, u"%s%s", AddSource, e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"%s%s", AddSource, e.m_strError);
         if (!own)
             throw;
         db.Rollback();

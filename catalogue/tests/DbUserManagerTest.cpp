@@ -147,7 +147,7 @@ TEST(DbUserManagerUnit, InfoListsTheStatementsNumbered)
     EXPECT_EQ(all[start].text, "001:\tGRANT SELECT ON A TO %user%");
     EXPECT_EQ(all[start + 2].text, "003:\tGRANT SELECT ON C TO %user%");
     EXPECT_EQ(all[start].source, "CZQDynDBUserManager::Info");
-    EXPECT_EQ(all[start].level, 5);
+    EXPECT_EQ(all[start].level, LogLevel::Info);
     m.Clear();
     EXPECT_EQ(m.statements.GetSize(), 0);
 }

@@ -111,7 +111,7 @@ int CDBBinary::SaveBinaryData(std::int64_t id, CLongBinary& blob)
         }
     } catch (const CDBException& e) {
         m_database->ClearParameters();
-        zq::RootLog().Log(5, u"CDBBinary::SaveBinaryData: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Info, u"CDBBinary::SaveBinaryData: %s", e.m_strError);
         return -1;
     }
     m_database->ClearParameters();

@@ -33,7 +33,7 @@ QString ReadProperty(CDatabase* db, const QString& sql, const QString& source)
             rs.GetFieldValue(0, value);
         return value;
     } catch (const CDBException& e) {
-        zq::RootLog().LogSource(source, 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }
@@ -150,7 +150,7 @@ void CExtDatabase::Reset()
         try {
             Rollback();
         } catch (const CDBException& e) {
-            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Reset"), 2, u"%s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Reset"), LogLevel::Error, u"%s", e.m_strError);
         }
     }
     activeStatement = SQL_NULL_HSTMT;
@@ -286,7 +286,7 @@ void CExtDatabase::GetCustomError(CDBException* e)
             e->m_strError = text;
         }
     } catch (const CException& inner) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetCustomError"), 2, u"%s", inner.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetCustomError"), LogLevel::Error, u"%s", inner.GetMessage());
     }
 }
 
@@ -297,7 +297,7 @@ void CExtDatabase::LogStatement(const QString& sql, bool sensitive)
     if (!logStatements)
         return;
     const QString number = dbType == SqlAnywhere ? GetConnProperty(QStringLiteral("Number")) : QString();
-    zq::RootLog().Log(5, u"%s", zq::db::StatementLogLine(dbType, number, sql, sensitive));
+    zq::RootLog().Log(LogLevel::Info, u"%s", zq::db::StatementLogLine(dbType, number, sql, sensitive));
 }
 
 SQLHSTMT CExtDatabase::PreparedStatement(const QString& sql)
@@ -383,7 +383,7 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
             RollbackAfterError();
         if (quiet)
             throw;
-        zq::RootLog().Log(2, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
+        zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
                           zq::db::RedactStatement(sql, sensitive));
         if (!owns)
             throw;
@@ -402,7 +402,7 @@ void CExtDatabase::RollbackAfterError()
     try {
         Rollback();
     } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), LogLevel::Error, u"%s", e.m_strError);
     }
 }
 
@@ -410,7 +410,7 @@ void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QS
 {
     if (IsQuietError(GetNativeError(&e)))
         throw;
-    zq::RootLog().Log(2, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
+    zq::RootLog().Log(LogLevel::Error, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
     if (throwOnError)
         throw;
     AppMessageBox(e.m_strError, MB_OK);
@@ -541,7 +541,7 @@ CTimestamp CExtDatabase::Now()
         return t;
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
-            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Now"), 2, u"%s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Now"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }
@@ -563,7 +563,7 @@ std::int64_t CExtDatabase::GenerateID(const QString& table)
         return VariantToInt64(v);
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
-            zq::RootLog().Log(2, u"CExtDatabase::GenerateID: %s", e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::GenerateID: %s", e.m_strError);
         throw;
     }
 }

@@ -25,9 +25,9 @@ void TransactionWork::Run(CExtDatabase& db, bool committed)
         try {
             item.work(db, committed);
         } catch (const CException& e) {
-            zq::RootLog().LogSource(QStringLiteral("TransactionWork::Run"), 2, u"%s", e.GetMessage());
+            zq::RootLog().LogSource(QStringLiteral("TransactionWork::Run"), LogLevel::Error, u"%s", e.GetMessage());
         } catch (const std::exception& e) {
-            zq::RootLog().LogSource(QStringLiteral("TransactionWork::Run"), 2, u"%s", QString::fromLocal8Bit(e.what()));
+            zq::RootLog().LogSource(QStringLiteral("TransactionWork::Run"), LogLevel::Error, u"%s", QString::fromLocal8Bit(e.what()));
         }
     }
 }

@@ -25,18 +25,18 @@ void ReportException(std::exception_ptr error, const char* where)
         std::rethrow_exception(error);
     } catch (const CUserException& e) {
         const QString text = e.GetMessage().left(MaxText);
-        zq::RootLog().LogSource(Source, 5, u"Action ended in %s%s", place,
+        zq::RootLog().LogSource(Source, LogLevel::Info, u"Action ended in %s%s", place,
                                 text.isEmpty() ? QString() : QStringLiteral(": ") + text);
     } catch (const CException& e) {
-        zq::RootLog().LogSource(Source, 2, u"%s", e.GetMessage().left(MaxText));
+        zq::RootLog().LogSource(Source, LogLevel::Error, u"%s", e.GetMessage().left(MaxText));
         e.ReportError();
     } catch (const std::exception& e) {
         const QString text = QString::fromLocal8Bit(e.what()).left(MaxText);
-        zq::RootLog().LogSource(Source, 2, u"%s", text);
+        zq::RootLog().LogSource(Source, LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
     } catch (...) {
         const QString text = QStringLiteral("Unknown exception in %1").arg(place);
-        zq::RootLog().LogSource(Source, 2, u"%s", text);
+        zq::RootLog().LogSource(Source, LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
     }
 }
@@ -60,7 +60,7 @@ void LogException(std::exception_ptr error, const char* where)
     if (found != lastLogged.constEnd() && now - *found < 60000)
         return;
     lastLogged.insert(text, now);
-    zq::RootLog().LogSource(Source, 2, u"%s", text);
+    zq::RootLog().LogSource(Source, LogLevel::Error, u"%s", text);
 }
 
 } // namespace zq::app

@@ -184,9 +184,9 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
                 db.m_database.Rollback();
             const QString message = e.GetMessage();
             if (variant.logWithSource)
-                zq::RootLog().LogSource(variant.logName, LevelError, u"%s", message);
+                zq::RootLog().LogSource(variant.logName, LogLevel::Error, u"%s", message);
             else
-                zq::RootLog().Log(LevelError, u"%s: %s", variant.logName, message);
+                zq::RootLog().Log(LogLevel::Error, u"%s: %s", variant.logName, message);
             const QString errorCaption = variant.errorCaptionIsTitle ? title : QString();
             if (variant.errorMode == ErrorMode::OkOnly) {
                 progress->Wait(message, ButtonOk, errorCaption);

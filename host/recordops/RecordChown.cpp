@@ -106,7 +106,7 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
         if (con.InTransaction())
             con.Rollback();
         const QString message = e.GetMessage();
-        zq::RootLog().Log(LevelError, u"%s: %s", LogName, message);
+        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, message);
         progress.Wait(message, ButtonCancel, QString());
         return false;
     } catch (...) {
@@ -167,7 +167,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
         return;
     CDynDatabase* db = Context().database;
     if (!db) {
-        zq::RootLog().LogSource(LogName, LevelError, u"No database connection");
+        zq::RootLog().LogSource(LogName, LogLevel::Error, u"No database connection");
         return;
     }
     const std::vector<std::int64_t> records = TakeRecords(*rIDs);
@@ -177,7 +177,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
     try {
         choice.now = db->m_database.Now();
     } catch (CDBException& e) {
-        zq::RootLog().Log(LevelError, u"%s: %s", LogName, e.GetMessage());
+        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, e.GetMessage());
         e.ReportError();
         return;
     }
@@ -190,7 +190,7 @@ int SelectPermissions(s_Registration* row)
     if (!row)
         return 0;
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("SelectPermissions"), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QStringLiteral("SelectPermissions"), LogLevel::Error, u"No database connection");
         return 0;
     }
     // A stored record's owner is changed by its owner or the administrator only.

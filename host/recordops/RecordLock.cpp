@@ -55,7 +55,7 @@ void LockOne(CDynDatabase& db, std::int64_t rID, bool lock, bool checkOpen, ZqID
     } catch (CDBException& e) {
         if (db.m_database.InTransaction())
             db.m_database.Rollback();
-        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
     }
 }
@@ -68,7 +68,7 @@ void RID_Lock(ZqIDList* rIDs, int lock, int checkOpen)
     if (!rIDs)
         return;
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LogLevel::Error, u"No database connection");
         return;
     }
     const std::vector<std::int64_t> records = TakeRecords(*rIDs);

@@ -370,7 +370,7 @@ bool CUserEditView::LoginExists() const
     try {
         return s->DBUserExists(login.c_str()) != 0;
     } catch (const CException& e) {
-        ModuleLog().LogSource(QStringLiteral("CUserEditView::LoginExists"), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("CUserEditView::LoginExists"), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }
@@ -424,7 +424,7 @@ void CUserEditView::Save()
             db.Rollback();
         // The form keeps what was entered and stays changed.
         m_user = entered;
-        ModuleLog().Log(2, u"CUserEditView::Save: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CUserEditView::Save: %s", e.m_strError);
         e.ReportError();
         return;
     }

@@ -197,7 +197,7 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
     } catch (const CDBException& e) {
         if (!db.NoTransPending())
             db.Rollback();
-        ModuleLog().Log(2, u"%s: %s", source, e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"%s: %s", source, e.m_strError);
         e.ReportError();
         return false;
     }
@@ -239,7 +239,7 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
             db.Rollback();
         account = givenAccount;
         links = givenLinks;
-        ModuleLog().Log(2, u"CTabAccountView::Add: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::Add: %s", e.m_strError);
         e.ReportError();
         return false;
     }

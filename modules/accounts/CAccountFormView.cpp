@@ -381,7 +381,7 @@ void CAccountFormView::Reload()
         try {
             m_groups->Load(Registration(), {GroupMemberRelation}, 1);
         } catch (const CDBException& e) {
-            ModuleLog().LogSource(m_source, 2, u"%s", e.m_strError);
+            ModuleLog().LogSource(m_source, LogLevel::Error, u"%s", e.m_strError);
         }
         LayoutGroups();
     }
@@ -452,7 +452,7 @@ void CAccountFormView::Save()
     } catch (const CDBException& e) {
         if (!db.NoTransPending())
             db.Rollback();
-        ModuleLog().LogSource(m_source, 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(m_source, LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }

@@ -425,7 +425,7 @@ bool CCommonEntryDlg::Save(s_Common& copy)
         }
     } catch (const CDBException& e) {
         db.Rollback();
-        ModuleLog().Log(2, u"%s%s", prefix, e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         AppMessageBox(e.m_strError + QStringLiteral("\r\nThe entry is not saved."), MB_ICONERROR);
         return false;
     }

@@ -167,7 +167,7 @@ void CLindexElemView::Save()
     } catch (const CDBException& e) {
         if (!db.NoTransPending())
             db.Rollback();
-        ModuleLog().Log(2, u"CLindexElemView::OnOK: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CLindexElemView::OnOK: %s", e.m_strError);
         e.ReportError();
         return;  // the flags stay set
     }

@@ -595,7 +595,7 @@ bool CStringTranslationDlg::Save()
     } catch (const CDBException& e) {
         if (db.InTransaction())
             db.Rollback();
-        ModuleLog().Log(2, u"CStringTranslationDlg::OnOK: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CStringTranslationDlg::OnOK: %s", e.m_strError);
         AppMessageBox(QStringLiteral("OnOK: %1").arg(e.m_strError), MB_ICONERROR);
         return false;
     }

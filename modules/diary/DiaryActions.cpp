@@ -75,7 +75,7 @@ void CDiaryBase::CompleteRow(const s_DiaryItem& item, const QString& table, std:
         } catch (const CDBException& e) {
             if (!db.NoTransPending())
                 db.Rollback();
-            ModuleLog().Log(2, u"CDiaryBase::Complete: %s", e.m_strError);
+            ModuleLog().Log(LogLevel::Error, u"CDiaryBase::Complete: %s", e.m_strError);
             e.ReportError();
             return;
         }

@@ -132,7 +132,7 @@ void CFileChildView::Search()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), 2, u"CFileChildView::Search: %s\r\n%s",
+        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), LogLevel::Error, u"CFileChildView::Search: %s\r\n%s",
                               e.m_strError, sql);
         return;
     }
@@ -346,8 +346,6 @@ void CFileChildView::ViewDocument(bool checkSelection)
 
 bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
     case zq::frames::CmdRefresh:
@@ -376,8 +374,6 @@ bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CFileChildView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdRefresh:
         OnRefresh();
@@ -417,7 +413,7 @@ bool CFileChildView::onCommand(UINT id)
 
 // ---- messages --------------------------------------------------------------------------
 
-LRESULT CFileChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CFileChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -518,8 +514,6 @@ LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         UpdateRow(rID, true);
         return 1;
     }
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     case zq::win::WM_GRID_BEGINDRAG:
@@ -541,9 +535,11 @@ bool CFileChildView::eventFilter(QObject* watched, QEvent* event)
         m_dropModifiers = static_cast<QDropEvent*>(event)->modifiers();
         return false;
     }
-    if (event->type() == QEvent::ContextMenu) {
-        ShowFileFunctionMenu(this, *m_grid, static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
     return CRelFormView::eventFilter(watched, event);
+}
+
+bool CFileChildView::OnContextMenu(const QPoint& globalPos)
+{
+    ShowFileFunctionMenu(this, *m_grid, globalPos);
+    return true;
 }

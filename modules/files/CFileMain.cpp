@@ -218,7 +218,7 @@ bool CFileMain::WriteRow(s_File3 row, int objectType, const QString& path, const
         if (!db.NoTransPending())
             db.Rollback();
         const QString text = e.GetMessage();
-        ModuleLog().LogSource(source, 2, u"%s", text);
+        ModuleLog().LogSource(source, LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
         return false;
     }

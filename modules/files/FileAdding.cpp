@@ -87,7 +87,7 @@ QString StoreOne(const FilesContext& context, FileEntry& entry, const QString& s
         db.CommitTrans();
     } catch (const CDBException& e) {
         db.Rollback();
-        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), 2, u"CTabFile3View::AddFiles: %s",
+        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), LogLevel::Error, u"CTabFile3View::AddFiles: %s",
                                e.m_strError);
         return e.m_strError;
     } catch (const CException& e) {
@@ -155,7 +155,7 @@ int Add(const FilesContext& context, s_File3& row, int objectType, const CObject
         row = given;
         const auto* dbError = dynamic_cast<const CDBException*>(&e);
         const QString text = dbError ? dbError->m_strError : e.GetMessage();
-        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), 2, u"CTabFile3View::Add: %s", text);
+        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), LogLevel::Error, u"CTabFile3View::Add: %s", text);
         AppMessageBox(text, MB_ICONERROR);
         return 0;
     }

@@ -222,7 +222,7 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
         if (error.isEmpty())
             error = QStringLiteral("Unknown error");
         const QString text = FailureText(error, current);
-        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), 2, u"MailStore::StoreMailMessage: %s", text);
+        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), LogLevel::Error, u"MailStore::StoreMailMessage: %s", text);
         AppMessageBox(text, MB_ICONERROR);
         return std::nullopt;
     }

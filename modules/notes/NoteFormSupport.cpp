@@ -62,7 +62,7 @@ void ReportNoteSaveError(CExtDatabase& db, const CDBException& e)
 {
     if (!db.NoTransPending())
         db.Rollback();
-    ModuleLog().Log(2, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
+    ModuleLog().Log(LogLevel::Error, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
     e.ReportError();
 }
 

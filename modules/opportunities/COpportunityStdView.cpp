@@ -335,7 +335,7 @@ void COpportunityStdView::Save()
     } catch (const CDBException& e) {
         if (!db.NoTransPending())
             db.Rollback();
-        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), 2, u"COpportunityStdView::Save: %s",
+        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), LogLevel::Error, u"COpportunityStdView::Save: %s",
                               e.m_strError);
         // The user hears of it; the form keeps the input and both flags.
         AppMessageBox(QStringLiteral("The opportunity could not be saved.\n%1").arg(e.m_strError), MB_ICONERROR);

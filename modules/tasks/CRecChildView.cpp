@@ -128,7 +128,7 @@ void CRecChildView::OnInitialUpdate()
     s_DynServices* s = RecServices();
     CDynDatabase* facade = RecFacade();
     if (!facade || !State().tasks || !s) {
-        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OccurrenceColumns(s->GetOptionInt(u"grid_true_check"));
@@ -256,7 +256,7 @@ void CRecChildView::Search()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CRecChildView::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         e.ReportError();
         return;
     }
@@ -453,7 +453,7 @@ void CRecChildView::MoveDueDate()
     try {
         db.ExecuteSQL(sql);
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnCmdMsg"), 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnCmdMsg"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }
@@ -500,7 +500,7 @@ void CRecChildView::TieExisting()
     } catch (const CException& e) {
         if (!db.NoTransPending())
             db.Rollback();
-        ModuleLog().Log(2, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
+        ModuleLog().Log(LogLevel::Error, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
         e.ReportError();
         return;
     }

@@ -90,7 +90,7 @@ void CTabTask2View::OnInitialUpdate()
 {
     s_DynServices* s = Services();
     if (!Facade() || !State().tasks || !s) {
-        ModuleLog().LogSource(QStringLiteral("CTabTask2View::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTabTask2View::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = TaskManagerColumns(s->GetOptionInt(u"grid_true_check"));
@@ -315,8 +315,6 @@ void CTabTask2View::NewTask(int kind)
 
 bool CTabTask2View::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case CmdNewTask:
     case CmdNewRecurrent:
@@ -336,8 +334,6 @@ bool CTabTask2View::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabTask2View::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
         Services()->ShowFunctionMenu(this, -1, -1, ViewPlace, 0, 0);
@@ -379,7 +375,7 @@ void CTabTask2View::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- messages ------------------------------------------------------------------------
 
-LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
+zq::win::LRESULT CTabTask2View::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -409,8 +405,6 @@ LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
 LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         if (!wParam)
             return 0;

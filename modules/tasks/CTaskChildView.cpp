@@ -77,7 +77,7 @@ void CTaskChildView::OnInitialUpdate()
     s_DynServices* s = ChildServices();
     CDynDatabase* facade = ChildFacade();
     if (!facade || !State().tasks || !s) {
-        ModuleLog().LogSource(QStringLiteral("CTaskChildView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTaskChildView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = TaskChildColumns(s->GetOptionInt(u"grid_true_check"));
@@ -181,7 +181,7 @@ void CTaskChildView::Search()
             }
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTaskChildView::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CTaskChildView::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         e.ReportError();
         return;
     }
@@ -354,8 +354,6 @@ void CTaskChildView::AddExisting()
 
 bool CTaskChildView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case ChildCmdNewTask:
         state.enabled = AllowsKind(TASK_KIND_TASK);
@@ -378,8 +376,6 @@ bool CTaskChildView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTaskChildView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew: {
         const QPoint at = QCursor::pos();
@@ -471,7 +467,7 @@ LRESULT CTaskChildView::OnDrop(const zq::grid::s_RecordDrop& records)
 
 // ---- messages ------------------------------------------------------------------------
 
-LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
+zq::win::LRESULT CTaskChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -498,8 +494,6 @@ LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
 LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         if (!wParam)
             return 0;

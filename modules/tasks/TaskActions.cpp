@@ -164,7 +164,7 @@ QString Failed(const char16_t* source, const QString& error)
 {
     RollbackPending();
     const QString text = error.left(1024);
-    ModuleLog().Log(2, u"%s: %s", QString::fromUtf16(source), text);
+    ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), text);
     return text;
 }
 
@@ -246,7 +246,7 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
         task->REG_ID = givenRegID;
         if (links)
             *links = givenLinks;
-        ModuleLog().Log(2, u"CTabTaskView::Add: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CTabTaskView::Add: %s", e.m_strError);
         e.ReportError();
         return 0;
     }

@@ -43,7 +43,7 @@ bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_
     } catch (const CDBException& e) {
         if (!db.NoTransPending())
             db.Rollback();
-        ModuleLog().Log(2, u"%s: %s", QString::fromUtf16(source), e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), e.m_strError);
         e.ReportError();
         return false;
     }

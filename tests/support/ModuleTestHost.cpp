@@ -183,7 +183,7 @@ void ModuleTestHost::ResetHostState()
 bool ModuleTestHost::Fail(const QString& error)
 {
     m_error = error;
-    zq::RootLog().LogSource(QStringLiteral("ModuleTestHost"), 2, u"%s", error);
+    zq::RootLog().LogSource(QStringLiteral("ModuleTestHost"), LogLevel::Error, u"%s", error);
     return false;
 }
 
@@ -236,7 +236,7 @@ bool ModuleTestHost::Connect()
         return Fail(QStringLiteral("No database: nothing to connect to"));
     try {
         s.facade->Connect(s.connectString);
-        zq::RootLog().Log(5, u"Connected to database");
+        zq::RootLog().Log(LogLevel::Info, u"Connected to database");
         s.facade->m_updater.Init(s.facade->m_database);
     } catch (const CException& e) {
         return Fail(QStringLiteral("Connect: %1").arg(e.GetMessage()));

@@ -386,7 +386,7 @@ private:
 
     void Failed(const CDBException& e) const
     {
-        zq::RootLog().LogSource(m_source, 2, u"%s: %s\r\n%s", m_source, e.m_strError, m_sql);
+        zq::RootLog().LogSource(m_source, LogLevel::Error, u"%s: %s\r\n%s", m_source, e.m_strError, m_sql);
         e.ReportError();
     }
 

@@ -21,7 +21,7 @@ void CExtGridData::SetColumnCount(int cells)
 const s_GridRow& CExtGridData::PeekRow(int row) const
 {
     if (!IsValidRow(row)) {
-        zq::RootLog().LogSource(QStringLiteral("CExtGridData::GetRow"), 2, u"Row %i out of range", row);
+        zq::RootLog().LogSource(QStringLiteral("CExtGridData::GetRow"), LogLevel::Error, u"Row %i out of range", row);
         throw CZQException(QStringLiteral("CExtGridData::GetRow: row out of range"));
     }
     return *m_rows[std::size_t(row)];
