@@ -5,6 +5,7 @@
 #include "ui/TextContrast.h"
 #include "ui/grid/GridTypes.h"
 #include "ui/grid/OneLineText.h"
+#include "ui/grid/PermuteInPlace.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -349,10 +350,7 @@ public:
             return;
         // Row vectors move as a whole (no cell is touched); the fixed column
         // lives apart and stays in place.
-        std::vector<std::vector<FlexCell>> moved(n);
-        for (std::size_t i = 0; i < n; ++i)
-            moved[i] = std::move(m_cells[std::size_t(order[i]) + 1]);
-        std::move(moved.begin(), moved.end(), m_cells.begin() + 1);
+        PermuteInPlace(m_cells.begin() + 1, order);
         if (!m_frozen && m_cols > 1)
             emit dataChanged(index(0, 0), index(int(n) - 1, m_cols - 2));
     }
