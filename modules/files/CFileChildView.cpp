@@ -122,10 +122,13 @@ void CFileChildView::Search()
         while (!rs.IsEOF()) {
             s_FileListRow row;
             int index = 0;
-            s.files->DB2Row(row.file, rs, index);
-            s.facade->m_tabRegistration.DB2Row(row.registration, rs, index);
+            s_File3 file;
+            s.files->DB2Row(file, rs, index);
+            row.file = zq::files::s_FileListFile::Of(file);
+            s_Registration registration;
+            s.facade->m_tabRegistration.DB2Row(registration, rs, index);
+            row.registration = zq::frames::s_ListedRegistration::Of(registration);
             s.facade->m_tabObjectRelation2.DB2Row(row.link, rs, index);
-            s.facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
             if (const auto it = m_rows.find(row.registration.ID); it != m_rows.end())
                 row.checked = it->second.checked;
             found[row.registration.ID] = row;

@@ -166,9 +166,10 @@ void CTaskChildView::Search()
             s_LinkedTaskRow row;
             int column = 0;
             tasks->DB2Row(row.task, rs, column);
-            facade->m_tabRegistration.DB2Row(row.registration, rs, column);
+            s_Registration registration;
+            facade->m_tabRegistration.DB2Row(registration, rs, column);
             facade->m_tabObjectRelation2.DB2Row(row.link, rs, column);
-            facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+            TakeRegistration(row, registration);
             if (const s_LinkedTaskRow* listed = m_listed.Find(row.registration.ID))
                 row.marked = listed->marked;
             DecorateLinkedTask(row, m_parent, parentAccount);
@@ -211,15 +212,16 @@ void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     CExtDatabase& db = facade->m_database;
     const std::int64_t parentID = ParentRowID();
     s_LinkedTaskRow fresh;
-    fresh.registration = facade->m_tabRegistration.Get(db, rID);
+    const s_Registration registration = facade->m_tabRegistration.Get(db, rID);
+    fresh.registration = zq::frames::s_ListedRegistration::Of(registration);
     bool found = false;
-    if (fresh.registration.ID != 0 && fresh.registration.OID == ChildTaskTable) {
-        const std::int64_t taskID = facade->RElem2ID(fresh.registration, true);
+    if (registration.ID != 0 && registration.OID == ChildTaskTable) {
+        const std::int64_t taskID = facade->RElem2ID(registration, true);
         found = taskID > 0 && tasks->GetElement(db, taskID, fresh.task);
     }
     if (found) {
         facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &fresh.link);
-        facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
+        TakeRegistration(fresh, registration);
     }
     s_LinkedTaskRow* listed = m_listed.Find(rID);
     fresh.marked = listed ? listed->marked : 0;
@@ -270,7 +272,7 @@ void CTaskChildView::SelectedItems(CTaskItemArray& items)
     for (const std::int64_t rID : rIDs)
         if (const s_LinkedTaskRow* row = m_listed.Find(rID)) {
             s_TaskItem item;
-            item.reg = row->registration;
+            item.reg = WholeRegistration(*row);
             item.task = row->task;
             items.push_back(item);
         }
@@ -488,7 +490,7 @@ LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
     case TcSubject:
         // Tasks are edited in their record window, never in the list.
         if (row)
-            OpenTask(row->registration, row->task, this, 0);
+            OpenTask(WholeRegistration(*row), row->task, this, 0);
         return 0;
     default:
         return 0;

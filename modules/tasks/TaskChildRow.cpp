@@ -65,9 +65,9 @@ void WriteLinkedTaskRow(CExtGrid& grid, int gridRow, const s_LinkedTaskRow& row,
 
     const s_Task& t = row.task;
     const int tick = row.marked;
-    const int icon = row.objectType.ICON;
+    const int icon = row.typeIcon;
     const int relation = row.relationPicture;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
     grid.SetCell(gridRow, TcCheck, &tick);
     grid.SetCell(gridRow, TcSecurity, registration.rights);
     grid.SetCell(gridRow, TcWritePermission, registration.state);

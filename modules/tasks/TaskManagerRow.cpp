@@ -67,13 +67,30 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
     grid.Init(columns.data(), true, 700, true);
 }
 
+void TakeRegistration(s_TaskRow& row, const s_Registration& registration)
+{
+    CDynDatabase& facade = *State().facade;
+    row.registration = zq::frames::s_ListedRegistration::Of(registration);
+    s_ObjectType type;
+    facade.m_tabObjectType.Find(facade.m_database, registration.OID, registration.OTYPE, &type);
+    row.typeIcon = type.ICON;
+}
+
+s_Registration WholeRegistration(const s_TaskRow& row)
+{
+    CDynDatabase& facade = *State().facade;
+    s_Registration registration = facade.m_tabRegistration.Get(facade.m_database, row.registration.ID);
+    return registration.ID == row.registration.ID && registration.ID != 0 ? registration : row.registration.Whole();
+}
+
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)
 {
     CDynDatabase& facade = *State().facade;
     int column = 0;
     State().tasks->DB2Row(row.task, rs, column);
-    facade.m_tabRegistration.DB2Row(row.registration, rs, column);
-    facade.m_tabObjectType.Find(facade.m_database, row.registration.OID, row.registration.OTYPE, &row.objectType);
+    s_Registration registration;
+    facade.m_tabRegistration.DB2Row(registration, rs, column);
+    TakeRegistration(row, registration);
 }
 
 QString TaskCellTexts::Account(std::int64_t accountID)
@@ -114,8 +131,8 @@ void WriteTaskRow(CExtGrid& grid, int gridRow, const s_TaskRow& row, TaskCellTex
 
     const s_Task& t = row.task;
     const int marked = row.marked;
-    const int icon = row.objectType.ICON;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
+    const int icon = row.typeIcon;
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
     grid.SetCell(gridRow, TmCheck, &marked);
     grid.SetCell(gridRow, TmSecurity, registration.rights);
     grid.SetCell(gridRow, TmWritePermission, registration.state);

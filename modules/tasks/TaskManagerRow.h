@@ -1,11 +1,12 @@
-// One row of the task manager: the task's registration, its TASK row, its
-// object type, the mark and the colours; the manager's twelve columns and
+// One row of the task manager: what it shows of the task's registration,
+// its TASK row, its object type's picture, the mark and the colours; the manager's twelve columns and
 // the writing of a grid row.
 #pragma once
 
 #include "moduletables/CDAOTabTask.h"
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 #include "ui/grid/GridTypes.h"
 
@@ -44,9 +45,9 @@ inline constexpr zq::win::COLORREF TaskTextUnknownPriority = 0xC8C8C8;
 
 // A listed task; a row whose task ID is 0 is a hidden row.
 struct s_TaskRow {
-    s_Registration registration;
+    zq::frames::s_ListedRegistration registration;
     s_Task task;
-    s_ObjectType objectType;
+    int typeIcon = 0;  // the picture of the record's object type
     int marked = 0;
     zq::win::COLORREF background = TaskRowWhite;
     zq::win::COLORREF text = 0;
@@ -72,6 +73,11 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& col
 // Reads the TASK part (from column 0) and the REGISTRATION part of a row of
 // "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row);
+// The row's registration fields and object type picture from its registration.
+void TakeRegistration(s_TaskRow& row, const s_Registration& registration);
+// The row's whole registration as the cache reads it (texts included); the
+// fields the row keeps when the record is gone.
+s_Registration WholeRegistration(const s_TaskRow& row);
 
 // The names of the responsible accounts and the creating users, looked up
 // once per value while a list is filled.
