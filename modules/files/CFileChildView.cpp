@@ -128,7 +128,8 @@ void CFileChildView::Search()
             s_Registration registration;
             s.facade->m_tabRegistration.DB2Row(registration, rs, index);
             row.registration = zq::frames::s_ListedRegistration::Of(registration);
-            s.facade->m_tabObjectRelation2.DB2Row(row.link, rs, index);
+            s_ObjectRelation2 link;  // read past: the statement finds the page's records through it
+            s.facade->m_tabObjectRelation2.DB2Row(link, rs, index);
             if (const auto it = m_rows.find(row.registration.ID); it != m_rows.end())
                 row.checked = it->second.checked;
             found[row.registration.ID] = row;
@@ -181,10 +182,11 @@ void CFileChildView::UpdateRow(std::int64_t rID, bool select)
     if (ReadFileListRow(rID, row)) {
         CExtDatabase& db = s.facade->m_database;
         try {
-            linked = (IsFolder() ? s.facade->m_tabObjectRelation2.Find(db, m_parent.ID, rID, FolderContentRelation, &row.link)
-                                 : s.facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, AttachedFileRelation, &row.link))
+            s_ObjectRelation2 link;
+            linked = (IsFolder() ? s.facade->m_tabObjectRelation2.Find(db, m_parent.ID, rID, FolderContentRelation, &link)
+                                 : s.facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, AttachedFileRelation, &link))
                     > 0
-                && row.link.ID != 0;
+                && link.ID != 0;
         } catch (const CDBException&) {
             return;  // logged by the table; the row stays as it is
         }

@@ -117,8 +117,10 @@ void ReadFileItem(CDynDatabase& facade, CDAOTabFile3& files, CRecordsetU& rs, bo
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, index);
     item.registration = zq::frames::s_ListedRegistration::Of(registration);
-    if (withLink)
-        facade.m_tabObjectRelation2.DB2Row(item.link, rs, index);
+    if (withLink) {
+        s_ObjectRelation2 link;  // read past: the statement lists the folder's records through it
+        facade.m_tabObjectRelation2.DB2Row(link, rs, index);
+    }
 }
 
 bool LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s_FileListItem& item)

@@ -1,6 +1,5 @@
 // The document list of the file manager: one row per listed record with
-// what it shows of its registration and its JFILE3 row, and the link that
-// files it into the current folder; the grid of eight columns; and the statements that
+// what it shows of its registration and its JFILE3 row; the grid of eight columns; and the statements that
 // read such rows.
 #pragma once
 
@@ -46,12 +45,11 @@ struct s_FileListFile {
     static s_FileListFile Of(const s_File3& file) { return {file.ID, file.REG_ID, file.NAME, file.SIZE}; }
 };
 
-// One listed record. `link` is the 10105 link into the listed folder (ID 0
-// for a search result or a row added one by one).
+// One listed record: a search result, a record of the listed folder (its
+// 10105 link is checked when it is listed, not kept) or a row added one by one.
 struct s_FileListItem {
     zq::frames::s_ListedRegistration registration;
     s_FileListFile file;
-    s_ObjectRelation2 link;
     int checked = 0;
 };
 

@@ -47,11 +47,8 @@ void UpdateItemState(s_OpportunityItem& item)
 
 void TakeRegistration(s_OpportunityItem& item, const s_Registration& registration)
 {
-    CDynDatabase& facade = *State().facade;
     item.registration = zq::frames::s_ListedRegistration::Of(registration);
-    s_ObjectType type;
-    facade.m_tabObjectType.Find(facade.m_database, registration.OID, registration.OTYPE, &type);
-    item.typeIcon = type.ICON;
+    item.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
 }
 
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item)

@@ -203,10 +203,12 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
     const std::int64_t taskID = registration.ID != 0 && registration.OID == TaskTable
         ? facade->RElem2ID(registration, true)
         : 0;
-    if (taskID <= 0 || !State().tasks->GetElement(db, taskID, fresh.task)) {
+    s_Task task;
+    if (taskID <= 0 || !State().tasks->GetElement(db, taskID, task)) {
         m_listed.Remove(*m_grid, rID);
         return;
     }
+    fresh.task = s_ListedTask::Of(task);
     TakeRegistration(fresh, registration);
     int gridRow = -1;
     s_TaskRow* listed = m_listed.Find(rID);
@@ -271,10 +273,7 @@ void CTabTask2View::SelectedItems(CTaskItemArray& items)
     GetSelectedRIDs(rIDs);
     for (const std::int64_t rID : rIDs)
         if (const s_TaskRow* row = m_listed.Find(rID)) {
-            s_TaskItem item;
-            item.reg = WholeRegistration(*row);
-            item.task = row->task;
-            items.push_back(item);
+            items.push_back(WholeTaskItem(*row));
         }
 }
 
@@ -398,8 +397,10 @@ LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
     case TmSubject:
     case TmText:
         // Tasks are edited in their record window, never in the list.
-        if (row)
-            OpenTask(WholeRegistration(*row), row->task, this, 0);
+        if (row) {
+            const s_TaskItem item = WholeTaskItem(*row);
+            OpenTask(item.reg, item.task, this, 0);
+        }
         return 0;
     default:
         return 0;

@@ -165,7 +165,9 @@ void CTaskChildView::Search()
         while (!rs.IsEOF()) {
             s_LinkedTaskRow row;
             int column = 0;
-            tasks->DB2Row(row.task, rs, column);
+            s_Task task;
+            tasks->DB2Row(task, rs, column);
+            row.task = s_ListedTask::Of(task);
             s_Registration registration;
             facade->m_tabRegistration.DB2Row(registration, rs, column);
             facade->m_tabObjectRelation2.DB2Row(row.link, rs, column);
@@ -217,7 +219,10 @@ void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     bool found = false;
     if (registration.ID != 0 && registration.OID == ChildTaskTable) {
         const std::int64_t taskID = facade->RElem2ID(registration, true);
-        found = taskID > 0 && tasks->GetElement(db, taskID, fresh.task);
+        s_Task task;
+        found = taskID > 0 && tasks->GetElement(db, taskID, task);
+        if (found)
+            fresh.task = s_ListedTask::Of(task);
     }
     if (found) {
         facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &fresh.link);
@@ -271,10 +276,7 @@ void CTaskChildView::SelectedItems(CTaskItemArray& items)
     GetSelectedRIDs(rIDs);
     for (const std::int64_t rID : rIDs)
         if (const s_LinkedTaskRow* row = m_listed.Find(rID)) {
-            s_TaskItem item;
-            item.reg = WholeRegistration(*row);
-            item.task = row->task;
-            items.push_back(item);
+            items.push_back(WholeTaskItem(*row));
         }
 }
 
@@ -489,8 +491,10 @@ LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
         return 1;
     case TcSubject:
         // Tasks are edited in their record window, never in the list.
-        if (row)
-            OpenTask(WholeRegistration(*row), row->task, this, 0);
+        if (row) {
+            const s_TaskItem item = WholeTaskItem(*row);
+            OpenTask(item.reg, item.task, this, 0);
+        }
         return 0;
     default:
         return 0;

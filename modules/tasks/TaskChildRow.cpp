@@ -63,7 +63,7 @@ void WriteLinkedTaskRow(CExtGrid& grid, int gridRow, const s_LinkedTaskRow& row,
     grid.SetRowForeColor(gridRow, row.text);
     grid.SetRowFontStyle(gridRow, row.finished ? zq::grid::CellStrike : 0);
 
-    const s_Task& t = row.task;
+    const s_ListedTask& t = row.task;
     const int tick = row.marked;
     const int icon = row.typeIcon;
     const int relation = row.relationPicture;

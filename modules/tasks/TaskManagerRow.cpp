@@ -69,25 +69,46 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
 
 void TakeRegistration(s_TaskRow& row, const s_Registration& registration)
 {
-    CDynDatabase& facade = *State().facade;
     row.registration = zq::frames::s_ListedRegistration::Of(registration);
-    s_ObjectType type;
-    facade.m_tabObjectType.Find(facade.m_database, registration.OID, registration.OTYPE, &type);
-    row.typeIcon = type.ICON;
+    row.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
 }
 
-s_Registration WholeRegistration(const s_TaskRow& row)
+s_ListedTask s_ListedTask::Of(const s_Task& task)
+{
+    return {task.ID,      task.REG_ID,  task.RESPONSIBLE, task.SUPERVISOR, task.DATE,
+            task.SUBJECT, task.TEXT,    task.TYPE,        task.PRIORITY,   task.DURATION};
+}
+
+s_TaskItem WholeTaskItem(const s_TaskRow& row)
 {
     CDynDatabase& facade = *State().facade;
-    s_Registration registration = facade.m_tabRegistration.Get(facade.m_database, row.registration.ID);
-    return registration.ID == row.registration.ID && registration.ID != 0 ? registration : row.registration.Whole();
+    s_TaskItem item;
+    item.reg = facade.m_tabRegistration.Get(facade.m_database, row.registration.ID);
+    if (item.reg.ID == 0 || item.reg.ID != row.registration.ID)
+        item.reg = row.registration.Whole();
+    if (row.task.ID == 0 || !State().tasks->GetElement(facade.m_database, row.task.ID, item.task)) {
+        item.task = s_Task {};
+        item.task.ID = row.task.ID;
+        item.task.REG_ID = row.task.REG_ID;
+        item.task.RESPONSIBLE = row.task.RESPONSIBLE;
+        item.task.SUPERVISOR = row.task.SUPERVISOR;
+        item.task.DATE = row.task.DATE;
+        item.task.SUBJECT = row.task.SUBJECT;
+        item.task.TEXT = row.task.TEXT;
+        item.task.TYPE = row.task.TYPE;
+        item.task.PRIORITY = row.task.PRIORITY;
+        item.task.DURATION = row.task.DURATION;
+    }
+    return item;
 }
 
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)
 {
     CDynDatabase& facade = *State().facade;
     int column = 0;
-    State().tasks->DB2Row(row.task, rs, column);
+    s_Task task;
+    State().tasks->DB2Row(task, rs, column);
+    row.task = s_ListedTask::Of(task);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, column);
     TakeRegistration(row, registration);
@@ -129,7 +150,7 @@ void WriteTaskRow(CExtGrid& grid, int gridRow, const s_TaskRow& row, TaskCellTex
     grid.SetRowForeColor(gridRow, row.text);
     grid.SetRowFontStyle(gridRow, row.finished ? zq::grid::CellStrike : 0);
 
-    const s_Task& t = row.task;
+    const s_ListedTask& t = row.task;
     const int marked = row.marked;
     const int icon = row.typeIcon;
     const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());

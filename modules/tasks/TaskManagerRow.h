@@ -43,10 +43,24 @@ inline constexpr zq::win::COLORREF TaskRowDeleted = 0x8080FF;
 inline constexpr zq::win::COLORREF TaskRowMarked = 0xFFA0A0;
 inline constexpr zq::win::COLORREF TaskTextUnknownPriority = 0xC8C8C8;
 
+// What a listed row keeps of its TASK row: its keys and what its cells,
+// colours and page show; a window or an export reads the whole task.
+struct s_ListedTask {
+    std::int64_t ID = 0;
+    std::int64_t REG_ID = 0;
+    std::int64_t RESPONSIBLE = 0, SUPERVISOR = 0;
+    CDBTimestamp DATE;
+    QString SUBJECT;
+    QString TEXT;
+    std::int32_t TYPE = 0, PRIORITY = 0, DURATION = 0;
+
+    static s_ListedTask Of(const s_Task& task);
+};
+
 // A listed task; a row whose task ID is 0 is a hidden row.
 struct s_TaskRow {
     zq::frames::s_ListedRegistration registration;
-    s_Task task;
+    s_ListedTask task;
     int typeIcon = 0;  // the picture of the record's object type
     int marked = 0;
     zq::win::COLORREF background = TaskRowWhite;
@@ -75,9 +89,9 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& col
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row);
 // The row's registration fields and object type picture from its registration.
 void TakeRegistration(s_TaskRow& row, const s_Registration& registration);
-// The row's whole registration as the cache reads it (texts included); the
-// fields the row keeps when the record is gone.
-s_Registration WholeRegistration(const s_TaskRow& row);
+// The row's whole registration and task as the caches read them (texts
+// included); the fields the row keeps when the record is gone.
+s_TaskItem WholeTaskItem(const s_TaskRow& row);
 
 // The names of the responsible accounts and the creating users, looked up
 // once per value while a list is filled.

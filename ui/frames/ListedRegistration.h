@@ -2,12 +2,14 @@
 // registration: what its cells and colour show (rights, state, language,
 // last change, creator, deletion) and what the list finds it by, none of the
 // registration's texts, so that a list of 100,000 records does not hold
-// 100,000 whole registrations. Header-only.
+// 100,000 whole registrations.
 #pragma once
 
 #include "catalogue/CDAOTabRegistration.h"
 
 #include <cstdint>
+
+class CDynDatabase;
 
 namespace zq::frames {
 
@@ -48,5 +50,9 @@ struct s_ListedRegistration {
     }
     bool IsDeleted() const { return (TYPE & 3) != 0; }
 };
+
+// The picture of the registration's object type (0 for none), which a row
+// keeps instead of the whole object type.
+int ObjectTypeIcon(CDynDatabase& facade, const s_Registration& registration);
 
 } // namespace zq::frames
