@@ -50,28 +50,6 @@ QString CustomName(const s_Account& account, int otype)
     return text;
 }
 
-s_AccountListRegistration s_AccountListRegistration::Of(const s_Registration& reg)
-{
-    return {reg.ID, reg.OID, reg.OWNERU, reg.OWNERG, reg.DEFAULT_LANGUAGE, reg.DATA_CHANGE,
-            reg.OWNER, reg.OTYPE, reg.UMASK, reg.TYPE};
-}
-
-s_Registration s_AccountListRegistration::Whole() const
-{
-    s_Registration reg;
-    reg.ID = ID;
-    reg.OID = OID;
-    reg.OWNERU = OWNERU;
-    reg.OWNERG = OWNERG;
-    reg.DEFAULT_LANGUAGE = DEFAULT_LANGUAGE;
-    reg.DATA_CHANGE = DATA_CHANGE;
-    reg.OWNER = OWNER;
-    reg.OTYPE = OTYPE;
-    reg.UMASK = UMASK;
-    reg.TYPE = TYPE;
-    return reg;
-}
-
 const s_ObjectRelation2& s_AccountListItem::Link() const
 {
     static const s_ObjectRelation2 none;
@@ -147,7 +125,7 @@ void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_Acc
     State().accounts->DB2Row(account, rs, index);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, index);
-    item.registration = s_AccountListRegistration::Of(registration);
+    item.registration = zq::frames::s_ListedRegistration::Of(registration);
     if (withLink) {
         s_ObjectRelation2 link;
         facade.m_tabObjectRelation2.DB2Row(link, rs, index);
@@ -168,7 +146,7 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     s_Account account;
     if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
         return false;
-    item.registration = s_AccountListRegistration::Of(reg);
+    item.registration = zq::frames::s_ListedRegistration::Of(reg);
     TakeAccount(facade, account, item);
     return true;
 }

@@ -122,10 +122,14 @@ void CFileChildView::Search()
         while (!rs.IsEOF()) {
             s_FileListRow row;
             int index = 0;
-            s.files->DB2Row(row.file, rs, index);
-            s.facade->m_tabRegistration.DB2Row(row.registration, rs, index);
-            s.facade->m_tabObjectRelation2.DB2Row(row.link, rs, index);
-            s.facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+            s_File3 file;
+            s.files->DB2Row(file, rs, index);
+            row.file = zq::files::s_FileListFile::Of(file);
+            s_Registration registration;
+            s.facade->m_tabRegistration.DB2Row(registration, rs, index);
+            row.registration = zq::frames::s_ListedRegistration::Of(registration);
+            s_ObjectRelation2 link;  // read past: the statement finds the page's records through it
+            s.facade->m_tabObjectRelation2.DB2Row(link, rs, index);
             if (const auto it = m_rows.find(row.registration.ID); it != m_rows.end())
                 row.checked = it->second.checked;
             found[row.registration.ID] = row;
@@ -178,10 +182,11 @@ void CFileChildView::UpdateRow(std::int64_t rID, bool select)
     if (ReadFileListRow(rID, row)) {
         CExtDatabase& db = s.facade->m_database;
         try {
-            linked = (IsFolder() ? s.facade->m_tabObjectRelation2.Find(db, m_parent.ID, rID, FolderContentRelation, &row.link)
-                                 : s.facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, AttachedFileRelation, &row.link))
+            s_ObjectRelation2 link;
+            linked = (IsFolder() ? s.facade->m_tabObjectRelation2.Find(db, m_parent.ID, rID, FolderContentRelation, &link)
+                                 : s.facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, AttachedFileRelation, &link))
                     > 0
-                && row.link.ID != 0;
+                && link.ID != 0;
         } catch (const CDBException&) {
             return;  // logged by the table; the row stays as it is
         }

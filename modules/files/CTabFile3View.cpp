@@ -228,9 +228,9 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
     const std::int64_t directory = GetParentRecord();
     if (belongs && directory != 0) {
         try {
-            belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation,
-                                                        &fresh.link)
-                && fresh.link.ID != 0;
+            s_ObjectRelation2 link;
+            belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation, &link)
+                && link.ID != 0;
         } catch (const CDBException& e) {
             ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"CTabFile3View::UpdateRow: %s",
                                   e.m_strError);
@@ -243,11 +243,7 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
     }
     zq::frames::PutListedRow(
         m_listed, *m_grid, rID, std::move(fresh), directory != 0 || add, select,
-        [directory](const s_FileListItem& listed, s_FileListItem& row) {
-            row.checked = listed.checked;
-            if (directory == 0)
-                row.link = listed.link;
-        },
+        [](const s_FileListItem& listed, s_FileListItem& row) { row.checked = listed.checked; },
         [this](int gridRow, const s_FileListItem& row) { FillRow(gridRow, row); });
 }
 

@@ -198,16 +198,18 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
         return;
     CExtDatabase& db = facade->m_database;
     s_TaskRow fresh;
-    fresh.registration = facade->m_tabRegistration.Get(db, rID);
+    const s_Registration registration = facade->m_tabRegistration.Get(db, rID);
     // Only a record of the TASK table is a task of the list.
-    const std::int64_t taskID = fresh.registration.ID != 0 && fresh.registration.OID == TaskTable
-        ? facade->RElem2ID(fresh.registration, true)
+    const std::int64_t taskID = registration.ID != 0 && registration.OID == TaskTable
+        ? facade->RElem2ID(registration, true)
         : 0;
-    if (taskID <= 0 || !State().tasks->GetElement(db, taskID, fresh.task)) {
+    s_Task task;
+    if (taskID <= 0 || !State().tasks->GetElement(db, taskID, task)) {
         m_listed.Remove(*m_grid, rID);
         return;
     }
-    facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
+    fresh.task = s_ListedTask::Of(task);
+    TakeRegistration(fresh, registration);
     int gridRow = -1;
     s_TaskRow* listed = m_listed.Find(rID);
     if (listed) {
@@ -271,10 +273,7 @@ void CTabTask2View::SelectedItems(CTaskItemArray& items)
     GetSelectedRIDs(rIDs);
     for (const std::int64_t rID : rIDs)
         if (const s_TaskRow* row = m_listed.Find(rID)) {
-            s_TaskItem item;
-            item.reg = row->registration;
-            item.task = row->task;
-            items.push_back(item);
+            items.push_back(WholeTaskItem(*row));
         }
 }
 
@@ -394,8 +393,10 @@ zq::win::LRESULT CTabTask2View::OnCellChanged(zq::grid::s_GridCellChange& change
     case TmSubject:
     case TmText:
         // Tasks are edited in their record window, never in the list.
-        if (row)
-            OpenTask(row->registration, row->task, this, 0);
+        if (row) {
+            const s_TaskItem item = WholeTaskItem(*row);
+            OpenTask(item.reg, item.task, this, 0);
+        }
         return 0;
     default:
         return 0;
