@@ -46,7 +46,7 @@ private:
         const SQLRETURN rc =
             SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
-            zq::RootLog().Log(2, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
+            zq::RootLog().Log(LogLevel::Error, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
     }
     CExtDatabase& m_db;
     bool m_on;
