@@ -114,7 +114,10 @@ function(zq_add_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  # The test waits (tests/support/WaitFor.h) that benchmarks share with the
+  # tests count themselves for the test process's modal guard.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads
+    $<TARGET_NAME_IF_EXISTS:zqtestprocess>)
   target_compile_options(${name} PRIVATE ${ZQ_TEST_DEBUG_INFO})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
