@@ -11,6 +11,7 @@
 #include "core/FormatString.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 
 namespace {
 
@@ -212,17 +213,12 @@ void CZQDynDBUserManager::ChangeRights(const QString& login, const std::function
         AppMessageBox(QStringLiteral("TODO"), MB_OK);
         return;
     }
-    const bool own = db.NoTransPending();
     try {
         CheckLogin(login);
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         change(db);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (own)
-            db.Rollback();
         // A grant logs under the revocation's name too: one text for both.
         zq::RootLog().Log(LogLevel::Error, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
         throw;

@@ -11,6 +11,7 @@
 #include "core/FormatString.h"
 #include "core/StoredText.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 
 #include <algorithm>
 
@@ -106,20 +107,16 @@ int s_DBTable2::DeleteRowsFromDB(CExtDatabase& db, bool quiet) const
         return 0;
     const bool own = db.NoTransPending();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         for (std::size_t i = 0; i < rows.size(); i += BatchSize) {
             std::vector<std::int64_t> ids;
             for (std::size_t j = i; j < std::min(rows.size(), i + BatchSize); ++j)
                 ids.push_back(rows[j].ID);
             db.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(Quoted(table), IDList(ids)));
         }
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
         return 0;
     } catch (const CDBException& e) {
-        if (own)
-            db.Rollback();
         if (quiet || !own)
             throw;
         zq::RootLog().Log(LogLevel::Error, u"s_DBTable2::DeleteRowsFromDB: %s", e.m_strError);
@@ -573,26 +570,20 @@ int CDBObject::DeleteObject(std::int64_t rID, bool cacheFirst, bool quiet)
     // every row back.
     const bool own = db.NoTransPending();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         bool ok = true;
         for (auto it = names.rbegin(); it != names.rend() && ok; ++it) {
             const s_DBTable2* t = graph.FindTable(*it);
             ok = t && t->DeleteRowsFromDB(db, quiet) == 0;
         }
-        if (!ok) {
-            if (own)
-                db.Rollback();
+        if (!ok)
             return -1;
-        }
         silence.Release();
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
         silence.Release();
         if (!own)
             throw;
-        db.Rollback();
         if (quiet)
             return -1;
         zq::RootLog().Log(LogLevel::Error, u"CDBObject::DeleteObject: %s", e.m_strError);

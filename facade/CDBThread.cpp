@@ -4,6 +4,7 @@
 #include "facade/CDynDatabase.h"
 
 #include "core/CAppLog.h"
+#include "core/CurrentException.h"
 #include "core/db/CExtDatabase.h"
 
 #include <QElapsedTimer>
@@ -122,11 +123,8 @@ void CDBThread::Tick(CExtDatabase& db)
         zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", e.m_strError);
         if (!m_stopping.load())
             e.ReportError();
-    } catch (const CException& e) {
+    } catch (const std::exception&) {
         ++m_errors;
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", e.GetMessage());
-    } catch (const std::exception& e) {
-        ++m_errors;
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", QString::fromLocal8Bit(e.what()));
+        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", zq::DescribeCurrentException());
     }
 }

@@ -251,7 +251,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     // What an open transaction of this connection sees may yet be rolled
     // back: the pass waits for its end.
     if (!db.NoTransPending()) {
-        db.AfterTransaction(this, 0, [this](CExtDatabase& d, bool) {
+        db.AfterTransaction(m_alive, 0, [this](CExtDatabase& d, bool) {
             try {
                 Refresh(d, -1);
             } catch (const CDBException& e) {

@@ -174,4 +174,7 @@ private:
     Clock::time_point m_lastFold {};
     int m_foldDelayMs = 30 * 60 * 1000;
     int m_foldIntervalMs = 10 * 60 * 1000;
+    // Shared while the updater lives: a refresh kept for the end of a
+    // transaction does not run for an updater that is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -4,6 +4,7 @@
 #include "host/HostErrors.h"
 
 #include "core/CAppLog.h"
+#include "core/CurrentException.h"
 
 #include "platform/dynload/ModuleExports.h"
 
@@ -33,17 +34,10 @@ QString DlError()
     return text ? QString::fromLocal8Bit(text) : QString();
 }
 
-QString ExceptionText(const std::exception_ptr& error)
+// The exception being handled, cut for the log.
+QString ExceptionText()
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CException& e) {
-        return e.GetMessage().left(1024);
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what()).left(1024);
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
+    return zq::DescribeCurrentException().left(1024);
 }
 
 } // namespace
@@ -110,7 +104,7 @@ bool CDynModules::Load(const QString& name)
         answer = init(m_services, &record, DYNPHASE_LOAD);
     } catch (...) {
         zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module '%s' failed in its initialization: %s", path,
-                                ExceptionText(std::current_exception()));
+                                ExceptionText());
         Reject(handle, before);
         return false;
     }
@@ -133,7 +127,7 @@ bool CDynModules::Signal(s_DynModule& module, int phase, bool check)
         ok = module.init(m_services, &module, phase) == 0;
     } catch (...) {
         zq::RootLog().LogSource(QStringLiteral("CDynModules::Signal"), LogLevel::Error, u"CDynModules::Signal (%s): %s", module.name,
-                                ExceptionText(std::current_exception()));
+                                ExceptionText());
         ok = false;
     }
     return ok || !check;
@@ -217,7 +211,7 @@ const s_DynMenuResource* CDynModules::FindMenuResource(std::int32_t menuID, cons
                 return menu;
         } catch (...) {
             zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LogLevel::Error, u"Menu %i: %s", menuID,
-                                    ExceptionText(std::current_exception()));
+                                    ExceptionText());
         }
     }
     zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LogLevel::Error,

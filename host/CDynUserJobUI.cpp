@@ -8,6 +8,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CurrentException.h"
 
 #include <QAction>
 #include <QMenu>
@@ -110,6 +111,7 @@ bool CDynUserJobUI::Execute(s_DynFunctionParam* param)
             }
         }
     } catch (...) {
+        zq::LogCurrentException(QStringLiteral("CDynUserJobUI::Execute"), LogLevel::Error);
         AppMessageBox(QStringLiteral("Uncaught exception"), MB_ICONERROR);
     }
     return true;

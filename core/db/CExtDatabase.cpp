@@ -4,6 +4,7 @@
 #include "core/db/CRecordsetU.h"
 #include "core/db/CoreBridge.h"
 #include "core/db/NativeErrorMap.h"
+#include "core/db/TransactionScope.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using zq::db::Succeeded;
@@ -132,6 +134,7 @@ void CExtDatabase::BindParameters(SQLHSTMT hstmt)
 CExtDatabase::CExtDatabase(int type) : dbType(type)
 {
     Reset();
+    NewSession();
 }
 
 CExtDatabase::~CExtDatabase()
@@ -163,6 +166,13 @@ void CExtDatabase::Close()
     Reset();
     FreePreparedStatements();
     CDatabase::Close();
+    NewSession();
+}
+
+void CExtDatabase::NewSession()
+{
+    static std::atomic<std::uint64_t> sessions {0};
+    m_session = ++sessions;
 }
 
 bool CExtDatabase::NoTransPending() const
@@ -206,7 +216,7 @@ bool CExtDatabase::Rollback()
     return CDatabase::Rollback();
 }
 
-bool CExtDatabase::AfterTransaction(const void* owner, std::int64_t key, zq::db::TransactionWork::Work work)
+bool CExtDatabase::AfterTransaction(std::weak_ptr<const void> owner, std::int64_t key, zq::db::TransactionWork::Work work)
 {
     if (!InTransaction())
         return false;
@@ -365,12 +375,14 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
     // Inside a caller's transaction the statement joins it: the caller
     // decides about commit and rollback, so errors go back to it.
     const bool owns = inTransaction && NoTransPending();
+    // Kept past the handlers: the error's own text is read before the rollback.
+    std::optional<zq::db::TransactionScope> transaction;
     try {
         if (owns)
-            BeginTrans();
+            transaction.emplace(*this);
         CDatabase::ExecuteSQL(sql);
-        if (owns)
-            CommitTrans();
+        if (transaction)
+            transaction->Commit();
         activeStatement = SQL_NULL_HSTMT;
         return true;
     } catch (CDBException& e) {
@@ -379,8 +391,8 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
         zq::db::StripTrailingLineEnds(e.m_strError);
         const bool quiet = IsQuietError(GetNativeError(&e));
         // Never leave our own transaction open behind an error.
-        if (owns)
-            RollbackAfterError();
+        if (transaction)
+            transaction->Rollback();
         if (quiet)
             throw;
         zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
@@ -391,18 +403,7 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
         return false;
     } catch (...) {
         activeStatement = SQL_NULL_HSTMT;
-        if (owns && InTransaction())
-            RollbackAfterError();
         throw;
-    }
-}
-
-void CExtDatabase::RollbackAfterError()
-{
-    try {
-        Rollback();
-    } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), LogLevel::Error, u"%s", e.m_strError);
     }
 }
 

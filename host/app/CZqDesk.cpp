@@ -29,6 +29,7 @@
 #include "core/CZQException.h"
 #include "core/FileUtil.h"
 #include "core/MainThread.h"
+#include "core/CurrentException.h"
 #include "core/db/CDBException.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
@@ -568,15 +569,11 @@ void CZqDesk::OnConnect()
                 Connect();
                 m_connecting = false;
                 ShowConsole(0);
-            } catch (const CException& e) {
+            } catch (const std::exception&) {
                 m_connecting = false;
-                zq::RootLog().Log(LogLevel::Error, u"%s", e.GetMessage().left(1024));
-                e.ReportError();
-                failed = true;
-            } catch (const std::exception& e) {
-                m_connecting = false;
-                zq::RootLog().Log(LogLevel::Error, u"%s", QString::fromLocal8Bit(e.what()).left(1024));
-                AppMessageBox(QString::fromLocal8Bit(e.what()));
+                const QString text = zq::DescribeCurrentException();
+                zq::RootLog().Log(LogLevel::Error, u"%s", text.left(1024));
+                AppMessageBox(text, MB_ICONEXCLAMATION);
                 failed = true;
             }
         }

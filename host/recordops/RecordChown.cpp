@@ -14,6 +14,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -94,25 +95,19 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
 {
     CExtDatabase& con = db.m_database;
     try {
-        con.BeginTrans();
+        zq::db::TransactionScope transaction(con);
         if (db.m_tabRegistration.Add(con, &row) != 0) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("the registration row was not written");
             throw e;
         }
-        con.CommitTrans();
+        transaction.Commit();
         return true;
     } catch (CDBException& e) {
-        if (con.InTransaction())
-            con.Rollback();
         const QString message = e.GetMessage();
         zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, message);
         progress.Wait(message, ButtonCancel, QString());
         return false;
-    } catch (...) {
-        if (con.InTransaction())
-            con.Rollback();
-        throw;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -156,7 +157,7 @@ void DiscardNewRecord(std::int64_t rID)
         return;
     }
     try {
-        db->m_database.BeginTrans();
+        zq::db::TransactionScope transaction(db->m_database);
         DeleteCompletely(*db, reg);
         // A deletion keeps the registration row; a record that was never
         // used goes without a trace.
@@ -164,10 +165,8 @@ void DiscardNewRecord(std::int64_t rID)
                                       .arg(db->m_tabRegistration.GetTableName())
                                       .arg(reg.ID),
                                   true);
-        db->m_database.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (db->m_database.InTransaction())
-            db->m_database.Rollback();
         zq::RootLog().LogSource(QStringLiteral("DiscardNewRecord"), LogLevel::Error, u"%s", e.GetMessage());
         return;
     }

@@ -16,6 +16,7 @@
 #include "core/CSortedTextList.h"
 #include "core/SelectRow.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
@@ -416,12 +417,10 @@ void CUserEditView::Save()
     m_user.NOTE = m_note->toPlainText();
     CExtDatabase& db = facade->m_database;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         WriteRows(*facade);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         // The form keeps what was entered and stays changed.
         m_user = entered;
         ModuleLog().Log(LogLevel::Error, u"CUserEditView::Save: %s", e.m_strError);

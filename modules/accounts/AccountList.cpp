@@ -7,6 +7,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/MayChangeRecordNow.h"
@@ -169,12 +170,10 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
     s_ObjectRelation2 link = item.Link();
     link.TEXT = text;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         facade.m_tabObjectRelation2.Add(db, &link);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         ModuleLog().Log(LogLevel::Error, u"%s: %s", source, e.m_strError);
         e.ReportError();
         return false;
@@ -198,7 +197,7 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
     s_DynServices* s = State().services;
     const std::int64_t language = s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         if (accounts->Add(db, &account, language, otype) != 0) {
             CDBException refused;
             refused.m_strError = QStringLiteral("The account was not written");
@@ -211,10 +210,8 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
                 link.LINK_REG_ID = account.REG_ID;
             facade.m_tabObjectRelation2.Add(db, &link);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         account = givenAccount;
         links = givenLinks;
         ModuleLog().Log(LogLevel::Error, u"CTabAccountView::Add: %s", e.m_strError);

@@ -7,6 +7,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
@@ -302,12 +303,10 @@ void CAccountListView::AddExisting()
         link.REG_ID = parent;
         link.LINK_REG_ID = chosen;
         link.REL_INDEX = GroupMemberRelation;
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         facade->m_tabObjectRelation2.Add(db, &link);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         ModuleLog().Log(LogLevel::Error, u"CTabAccountView::AddExisting: %s", e.m_strError);
         e.ReportError();
         return;

@@ -1,4 +1,5 @@
 // The edition module's phases and its answers to requests.
+#include "core/CurrentException.h"
 #include "modules/edition/EditionModule.h"
 
 #include "modules/edition/COptionsDlgGeneral.h"
@@ -35,10 +36,9 @@ void Guarded(Step&& step)
 {
     try {
         step();
-    } catch (const std::exception& e) {
-        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), LogLevel::Error, u"%s", QString::fromUtf8(e.what()));
     } catch (...) {
-        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), LogLevel::Error, u"Unknown exception while declaring the installation");
+        zq::LogCurrentException(QStringLiteral("zqAdmin::Init"), LogLevel::Error, ModuleLog(),
+                                QStringLiteral("Unknown exception while declaring the installation"));
     }
 }
 

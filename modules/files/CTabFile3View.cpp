@@ -12,6 +12,7 @@
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordRights.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -386,12 +387,10 @@ void CTabFile3View::AddExisting()
         link.REG_ID = directory;
         link.LINK_REG_ID = chosen;
         link.REL_INDEX = FolderContentRelation;
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         facade->m_tabObjectRelation2.Add(db, &link);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), LogLevel::Error, u"CTabFile3View::AddExisting: %s",
                               e.m_strError);
         e.ReportError();

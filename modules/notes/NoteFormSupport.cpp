@@ -58,10 +58,8 @@ s_Note LoadNoteOf(const s_Registration& reg)
     return note;
 }
 
-void ReportNoteSaveError(CExtDatabase& db, const CDBException& e)
+void ReportNoteSaveError(const CDBException& e)
 {
-    if (!db.NoTransPending())
-        db.Rollback();
     ModuleLog().Log(LogLevel::Error, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
     e.ReportError();
 }

@@ -6,6 +6,7 @@
 #include "modules/notes/NotesTables.h"
 
 #include "core/AppMessageBox.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 
@@ -62,7 +63,7 @@ int CTabNoteView::NoteAdd(s_Note* note, int kind, CObjectRelation2Array* links, 
     const s_Note givenNote = *note;
     const CObjectRelation2Array givenLinks = links ? *links : CObjectRelation2Array {};
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         notes->Add(db, note, ActualLanguage(), kind);
         if (links) {
             for (s_ObjectRelation2& link : *links) {
@@ -73,10 +74,8 @@ int CTabNoteView::NoteAdd(s_Note* note, int kind, CObjectRelation2Array* links, 
                 facade->m_tabObjectRelation2.Add(db, &link);
             }
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         *note = givenNote;
         if (links)
             *links = givenLinks;

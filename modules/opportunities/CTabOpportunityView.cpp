@@ -11,6 +11,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
 #include "core/db/LikeAsTyped.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
@@ -207,7 +208,7 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
     const s_Opportunity given = opportunity;
     const CObjectRelation2Array givenLinks = links;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         opportunity.DATE = TimestampNow();
         State().opportunities->Add(db, &opportunity, State().services->GetActualLanguage(), objectType);
         for (s_ObjectRelation2& link : links) {
@@ -217,9 +218,8 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
                 link.LINK_REG_ID = opportunity.REG_ID;
             facade.m_tabObjectRelation2.Add(db, &link);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        db.Rollback();
         opportunity = given;
         links = givenLinks;
         ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"CTabOpportunityView::Add: %s", e.m_strError);

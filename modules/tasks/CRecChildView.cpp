@@ -11,6 +11,7 @@
 #include "core/CIniFile.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -485,7 +486,7 @@ void CRecChildView::TieExisting()
     CExtDatabase& db = facade->m_database;
     bool dateChanged = false;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         s_TaskRecurrence tie;
         tie.REG_ID = m_parent.ID;
         tie.DATE = occurrence;
@@ -496,10 +497,8 @@ void CRecChildView::TieExisting()
             State().tasks->AdvanceRecurrentTask(db, &recurrent, [&dateChanged] { dateChanged = true; });
         }
         State().recurrences->Add(db, &tie);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         ModuleLog().Log(LogLevel::Error, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
         e.ReportError();
         return;

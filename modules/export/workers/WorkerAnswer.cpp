@@ -10,6 +10,7 @@
 
 #include "core/CAppLog.h"
 #include "core/CResourceException.h"
+#include "core/CurrentException.h"
 #include "core/db/CDBException.h"
 #include "core/db/CExtDatabase.h"
 
@@ -54,10 +55,8 @@ void AnswerRequest(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response
     } catch (const CLoggedFailure& e) {
         message = e.GetMessage();
         logged = true;
-    } catch (const CException& e) {
-        message = e.GetMessage();
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        message = zq::DescribeCurrentException(QString());
     }
     if (message.isEmpty())
         message = QStringLiteral("Unknown failure");
