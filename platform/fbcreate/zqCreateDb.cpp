@@ -186,9 +186,10 @@ int upgrade(const Arguments& a)
         target.password = a.passwordFile ? readPasswordFile(*a.passwordFile)
                                          : askPassword("Password of " + target.user + ": ");
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
-    for (const std::string& warning : zq::fb::upgradeDatabase(target, schema))
+    const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(target, schema);
+    for (const std::string& warning : report.warnings)
         std::cerr << "zqCreateDb: warning: " << warning << '\n';
-    std::cout << "Upgraded " << a.database << '\n';
+    std::cout << "Upgraded " << a.database << " (schema step " << report.fromStep << " to " << report.toStep << ")\n";
     return 0;
 }
 
