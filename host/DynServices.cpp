@@ -1,7 +1,6 @@
 // The services table: the slot functions and InitDynServices. Slots whose
-// operations belong to parts of the program not built into the host yet
-// (some record operations, the database facade's own services) log that and
-// answer 0; the view slots stay empty until the program installs them.
+// operations the host does not carry out (some record operations, the
+// database facade's own services) log that and answer 0; the view slots stay empty until the program installs them.
 #include "host/DatabaseCommands.h"
 #include "host/DynServices.h"
 

@@ -336,7 +336,7 @@ TEST(DbUserManagerAdministrator, TheCreatedAdministratorManagesLogins)
         main.Close();
 
         // The upgrade, run by the administrator, grants it again.
-        const auto warnings = zq::fb::upgradeDatabase({database, admin, adminPassword}, zq::test::schemaDir());
+        const auto warnings = zq::fb::upgradeDatabase({database, admin, adminPassword}, zq::test::schemaDir()).warnings;
         EXPECT_TRUE(warnings.empty()) << warnings.front();
         ASSERT_TRUE(main.OpenEx(QString::fromStdString(zq::test::odbcConnectString(database, admin, adminPassword))));
         EXPECT_EQ(holdsRole(), QStringLiteral("1"));
