@@ -226,7 +226,7 @@ TEST(CurrentException, EveryKindOfExceptionIsDescribedOneWay)
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.back().text, c.expected);
         EXPECT_EQ(entries.back().source, QStringLiteral("Source"));
-        EXPECT_EQ(entries.back().level, 2);
+        EXPECT_EQ(entries.back().level, LogLevel::Error);
     }
     // Outside a handler there is nothing to describe.
     EXPECT_EQ(zq::DescribeCurrentException(QStringLiteral("none")), QStringLiteral("none"));
