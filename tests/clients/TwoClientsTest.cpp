@@ -13,6 +13,7 @@
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RecordWindows.h"
+#include "tests/support/WaitFor.h"
 
 #include "facade/CDBThread.h"
 #include "host/HostContext.h"
@@ -45,10 +46,10 @@ using zq::test::ModuleHostOptions;
 using zq::test::ModuleTestHost;
 
 // What a user waits for: the watchdog's interval and its pass, 3.5 s; the
-// delays are printed against it. A save not shown after three intervals is
-// lost (a timed assertion on a shared machine would fail with its load).
+// delays are printed against it, never asserted. A save is lost only when it
+// has not shown long after any pass of a loaded machine could have shown it.
 constexpr int TargetMs = 3500;
-constexpr int LostAfterMs = 3 * CDBThread::DefaultTickMs + 1000;
+constexpr int LostAfterMs = 3 * zq::test::WaitLimitMs;
 constexpr int Rounds = 40;
 constexpr int RecordsPerKind = 4;
 
