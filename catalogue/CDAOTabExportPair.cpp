@@ -67,7 +67,7 @@ void CDAOTabExportPair::DB2Row(s_ExportPair& row, CRecordsetU& rs, int& column)
 void CDAOTabExportPair::FindByATable0(CExtDatabase& db, std::int64_t table, std::int32_t type, CExportPairArray& out)
 {
     WalkAll(*this, db, [&](std::int64_t, const s_ExportPair& row) {
-        if (row.ATABLE0 == table && (type == CacheNone || row.TYPE == type))
+        if (row.ATABLE0 == table && (type == 0 || row.TYPE == type))
             out.push_back(row);
         return true;
     });
@@ -76,7 +76,7 @@ void CDAOTabExportPair::FindByATable0(CExtDatabase& db, std::int64_t table, std:
 void CDAOTabExportPair::FindByATable1(CExtDatabase& db, std::int64_t table, std::int32_t type, CExportPairArray& out)
 {
     WalkAll(*this, db, [&](std::int64_t, const s_ExportPair& row) {
-        if (row.ATABLE1 == table && (type == CacheNone || row.TYPE == type))
+        if (row.ATABLE1 == table && (type == 0 || row.TYPE == type))
             out.push_back(row);
         return true;
     });

@@ -24,13 +24,4 @@ void StartModuleLoad(State& state, CAppLog& log, s_DynServices* services)
     log.SetOutput(services->GetLog ? services->GetLog() : nullptr, nullptr, CAppLog::DefaultCapacity);
 }
 
-// A table object the edition registered for `tableID`, as the module's class
-// of it (null when it is of another class). The table list raises and logs
-// for a table it does not hold.
-template <class T, class TableList>
-T* RegisteredTable(TableList& list, std::int64_t tableID)
-{
-    return dynamic_cast<T*>(list.GetBase(tableID));
-}
-
 } // namespace zq::dyn

@@ -19,7 +19,9 @@ void TransactionWork::Run(CExtDatabase& db, bool committed)
     items.swap(m_items);
     m_keys.clear();
     for (Item& item : items) {
-        if (item.owner.expired())
+        // Held while the work runs: its owner cannot go in the meantime.
+        const auto kept = item.owner.lock();
+        if (!kept)
             continue;
         try {
             item.work(db, committed);

@@ -49,8 +49,8 @@ int InitPhase3()
         return 0;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
-    state.geography = zq::dyn::RegisteredTable<CDAOTabGeographicClassification>(list, GeographyTable);
-    state.accounts = zq::dyn::RegisteredTable<CDAOTabAccount>(list, AccountTable);
+    state.geography = list.Get<CDAOTabGeographicClassification>(GeographyTable);
+    state.accounts = list.Get<CDAOTabAccount>(AccountTable);
     return 0;
 }
 

@@ -57,10 +57,10 @@ int InitPhase3()
         return 0;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
-    state.opportunities = zq::dyn::RegisteredTable<CDAOTabOpportunity>(list, OpportunityTable);
-    state.productClasses = zq::dyn::RegisteredTable<CDAOTabProductCls>(list, ProductClassTable);
-    state.opportunityProducts = zq::dyn::RegisteredTable<CDAOTabOpportunityProduct>(list, OpportunityProductTable);
-    state.accounts = zq::dyn::RegisteredTable<CDAOTabAccount>(list, AccountTable);
+    state.opportunities = list.Get<CDAOTabOpportunity>(OpportunityTable);
+    state.productClasses = list.Get<CDAOTabProductCls>(ProductClassTable);
+    state.opportunityProducts = list.Get<CDAOTabOpportunityProduct>(OpportunityProductTable);
+    state.accounts = list.Get<CDAOTabAccount>(AccountTable);
     return 0;
 }
 
