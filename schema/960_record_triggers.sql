@@ -40,9 +40,9 @@
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
 --
 -- The stamp of a record is the server's own write of its registration; the
--- registration's trigger knows it by a row of ZQ_STAMPING, a temporary
--- table of the writing transaction that no login is granted, so no client
--- can pass off a write of its own as the stamp.
+-- registration's trigger knows it by a row of ZQ_STAMPING (steps/001), a
+-- temporary table of the writing transaction that no login is granted, so
+-- no client can pass off a write of its own as the stamp.
 --
 -- A save that must not overwrite another user's change names the version
 -- it started from: RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_<rID>', the
@@ -66,7 +66,7 @@ CREATE OR ALTER EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by another u
 
 SET TERM ^ ;
 
--- Databases made before the columns and the stamp's table.
+-- Databases made before the columns.
 EXECUTE BLOCK
 AS
 BEGIN
@@ -76,11 +76,6 @@ BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
                   WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'WRITER_CONNECTION')) THEN
     EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD WRITER_CONNECTION NUMERIC(18,0)';
-  -- The record ZQ_DATA_CHANGED is stamping (at most one row, RID empty
-  -- between stamps); it lives as long as the transaction. One literal, as
-  -- plain DDL reads: what reads the scripts for their tables finds it.
-  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_STAMPING')) THEN
-    EXECUTE STATEMENT 'CREATE GLOBAL TEMPORARY TABLE ZQ_STAMPING (RID NUMERIC(18,0), CHECKED SMALLINT) ON COMMIT DELETE ROWS';
 END^
 
 -- Records written before the triggers get the latest UPDATE_TIME of their

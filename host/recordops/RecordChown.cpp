@@ -15,6 +15,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -98,25 +99,19 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
     CExtDatabase& con = db.m_database;
     try {
         const zq::facade::RecordVersionGuard version(con, row.ID, row.DATA_CHANGE);
-        con.BeginTrans();
+        zq::db::TransactionScope transaction(con);
         if (db.m_tabRegistration.Add(con, &row) != 0) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("the registration row was not written");
             throw e;
         }
-        con.CommitTrans();
+        transaction.Commit();
         return true;
     } catch (CDBException& e) {
-        if (con.InTransaction())
-            con.Rollback();
         const QString message = e.GetMessage();
-        zq::RootLog().Log(LevelError, u"%s: %s", LogName, message);
+        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, message);
         progress.Wait(message, ButtonCancel, QString());
         return false;
-    } catch (...) {
-        if (con.InTransaction())
-            con.Rollback();
-        throw;
     }
 }
 
@@ -171,7 +166,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
         return;
     CDynDatabase* db = Context().database;
     if (!db) {
-        zq::RootLog().LogSource(LogName, LevelError, u"No database connection");
+        zq::RootLog().LogSource(LogName, LogLevel::Error, u"No database connection");
         return;
     }
     const std::vector<std::int64_t> records = TakeRecords(*rIDs);
@@ -181,7 +176,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
     try {
         choice.now = db->m_database.Now();
     } catch (CDBException& e) {
-        zq::RootLog().Log(LevelError, u"%s: %s", LogName, e.GetMessage());
+        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, e.GetMessage());
         e.ReportError();
         return;
     }
@@ -194,7 +189,7 @@ int SelectPermissions(s_Registration* row)
     if (!row)
         return 0;
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("SelectPermissions"), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QStringLiteral("SelectPermissions"), LogLevel::Error, u"No database connection");
         return 0;
     }
     // A stored record's owner is changed by its owner or the administrator only.

@@ -76,13 +76,17 @@ def expected_type(decl):
 
 
 def parse_schema(folder):
-    """Tables of the scripts: columns, primary key and indexes as declared."""
+    """Tables of the scripts and their steps: columns, primary key and indexes as declared."""
     tables = {}
     indexes = []
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith(".sql"):
+    steps = os.path.join(folder, "steps")
+    scripts = [os.path.join(folder, n) for n in sorted(os.listdir(folder))]
+    if os.path.isdir(steps):
+        scripts += [os.path.join(steps, n) for n in sorted(os.listdir(steps))]
+    for path in scripts:
+        if not path.endswith(".sql"):
             continue
-        with open(os.path.join(folder, name), encoding="utf-8") as f:
+        with open(path, encoding="utf-8") as f:
             text = re.sub(r"--[^\n]*", "", f.read())
         for m in re.finditer(r"CREATE\s+(GLOBAL\s+TEMPORARY\s+)?TABLE\s+(\"[^\"]+\"|\w+)\s*\((.*?)\)\s*(ON\s+COMMIT[^;]*)?;",
                              text, re.S):
