@@ -2,6 +2,8 @@
 // and the peak memory growth (tests/support/PeakMemory.h) of
 // - a template expression "ab" + "ab" + ... of 5,000, 20,000 and 80,000
 //   additions (evaluated when its slot is added);
+// - TRIML and TRIMR of a text of 32,500, 130,000 and 520,000 characters by
+//   a set just as long, evaluated for 100 records;
 // - a message of 5,000, 20,000 and 80,000 recipients, one in ten an account
 //   of a scratch database: read from a Maildir, matched (the import
 //   dialog's lists) and stored (the note and its links);
@@ -14,6 +16,7 @@
 // of x16 to x1; asserts nothing. The inputs read without a database are
 // measured three times each (the least time, the largest memory growth).
 #include "modules/export/CExportRequest.h"
+#include "modules/export/CExprParser.h"
 #include "modules/export/word/WordRun.h"
 #include "modules/mail/MailFinders.h"
 #include "modules/mail/MailMatches.h"
@@ -148,6 +151,49 @@ void Expressions()
             request.AddExpression(0, over, error, directive);
             return error.right(40);
         }));
+}
+
+// A trim whose text is made only of what it removes and whose set names that
+// character last: n characters by a set of n + 1, the x16 expression just
+// under the 1 MB limit. A template's expression is read once and evaluated
+// for every record exported, each record on a copy of the read expression:
+// the part measures 100 records' evaluations (reading the text is the
+// expression part's), and then adds the largest to a request as a template
+// does, reading and all.
+void Trims()
+{
+    constexpr int Records = 100;
+    for (const char* function : {"TRIML", "TRIMR"}) {
+        std::vector<Measure> ms;
+        QString largest;
+        for (const int scale : Scales) {
+            const int length = 32500 * scale;
+            largest = QStringLiteral("%1(\"%2\", \"%3z\")")
+                          .arg(QLatin1String(function), QString(length, u'z'), QString(length, u'a'));
+            CExportRequest request;
+            CExprParser read(&request);
+            read.Parse(largest);
+            ms.push_back(Best(Repeats, [&] {
+                std::optional<s_ExprValue> value;
+                for (int record = 0; record < Records; ++record) {
+                    CExprParser row;
+                    row.CopyFrom(read);
+                    value = row.Evaluate(nullptr, false);
+                }
+                return value ? QStringLiteral("%1 characters left").arg(value->text.size()) : QStringLiteral("no value");
+            }));
+            Row(function, QStringLiteral("%1 characters").arg(largest.size()), ms.back());
+        }
+        Ratio(function, ms.front(), ms.back());
+        Row(function, QStringLiteral("%1 added").arg(largest.size()), Run([&] {
+                CExportRequest request;
+                QString error;
+                bool directive = false;
+                request.AddExpression(0, largest, error, directive);
+                return error.isEmpty() ? QStringLiteral("evaluated") : error;
+            }));
+        std::printf("\n");
+    }
 }
 
 // ---------------------------------------------------------------- recipients
@@ -418,11 +464,13 @@ int main()
     }
     zq::MessageAnswerer answers;  // a failure shown is answered, not waited for
     std::printf("%-22s %-20s %13s %13s %11s  %s\n", "input", "size", "time", "processor", "peak growth", "outcome");
-    // ZQ_BENCH_ONLY=expressions|nesting|templates|zips|recipients runs one part.
+    // ZQ_BENCH_ONLY=expressions|trims|nesting|templates|zips|recipients runs one part.
     const QByteArray only = qgetenv("ZQ_BENCH_ONLY");
     const auto wanted = [&](const char* part) { return only.isEmpty() || only == part; };
     if (wanted("expressions"))
         Expressions();
+    if (wanted("trims"))
+        Trims();
     if (wanted("nesting"))
         Nesting();
     if (wanted("templates"))

@@ -26,6 +26,13 @@ QString Quoted(const QString& text, QChar quote)
     return quote + QString(text).replace(quote, QString(2, quote)) + quote;
 }
 
+// The login is the database's administrator (AOPTION DBADMIN).
+bool IsDatabaseAdministrator(CExtDatabase& db, const QString& login)
+{
+    const QString admin = db.SQL2String(QStringLiteral("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'"), true);
+    return admin.trimmed().compare(login, Qt::CaseInsensitive) == 0;
+}
+
 [[noreturn]] void ThrowDB(const QString& text)
 {
     CDBException e(-1);
@@ -251,6 +258,10 @@ void CZQDynDBUserManager::DropPermissions(const QString& login)
         } else {
             // The system tables of Firebird 3 are read-only: rights go with REVOKE.
             db.ExecuteSQL(QStringLiteral("REVOKE ALL ON ALL FROM USER %1").arg(login));
+            // That takes role memberships too: the database administrator keeps
+            // the role his user administration works with.
+            if (IsDatabaseAdministrator(db, login))
+                db.ExecuteSQL(QStringLiteral("GRANT RDB$ADMIN TO USER %1").arg(login));
         }
     });
 }

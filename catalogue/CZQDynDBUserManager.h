@@ -57,7 +57,13 @@ public:
     // The server and path of a profile's database; FALSE for a local file
     // (embedded), which has no server to keep logins.
     static bool ParseDatabase(const QString& profileDatabase, QString& host, QString& path);
-    static QString EmbeddedText() { return QStringLiteral("Local database users need the database server"); }
+    // Says what to do: an embedded file has no logins, the server keeps them.
+    static QString EmbeddedText()
+    {
+        return QStringLiteral("Local database users need the database server: this database is a file opened by this "
+                              "computer alone. For colleagues, make the database on the server (help, \"An office on "
+                              "one server\").");
+    }
     // A login is a plain identifier: a letter, then letters, digits, "_", "$";
     // never a reserved word of the server nor PUBLIC.
     static bool IsValidLogin(const QString& login);

@@ -178,6 +178,10 @@ int CDAOTabTask::AdvanceRecurrentTask(CExtDatabase& db, s_Task* task, const Date
         recurrences->Find(db, task->ID, day, &found);
         if (found.ID != 0)
             continue;
+        // The occurrences are at the rule's time of day, also when the stored
+        // due date lost it.
+        if (!task->REC_START.IsNull())
+            day = DayNumberToTimestamp(TimestampDayNumber(day), task->REC_START);
         db.ExecuteSQL(QStringLiteral("UPDATE \"%1\" SET \"DATE\" = '%2' WHERE ID = %3")
                           .arg(GetTableName(), Timestamp2SQL(day)).arg(task->ID));
         task->DATE = day;

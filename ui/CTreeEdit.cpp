@@ -2,12 +2,17 @@
 // the keys of deleted items, so searching it could miss a live item.
 #include "ui/CTreeEdit.h"
 
+#include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 
 CTreeEdit::CTreeEdit(QWidget* parent)
     : QTreeWidget(parent)
 {
     setHeaderHidden(true);
+    // The one column is as wide as its widest item: a pane narrower than a
+    // name scrolls sideways instead of cutting it.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 QTreeWidgetItem* CTreeEdit::FindItem(std::int64_t key) const

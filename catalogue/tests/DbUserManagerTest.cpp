@@ -7,6 +7,7 @@
 #include "platform/dbadmin/CZqDbAdmin.h"
 
 #include "core/CZQException.h"
+#include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include <QRandomGenerator>
 
@@ -114,7 +115,9 @@ TEST(DbUserManagerUnit, AnEmbeddedDatabaseHasNoLoginsToAdminister)
             call();
             ADD_FAILURE() << "no exception";
         } catch (const CZQException& e) {
-            EXPECT_EQ(e.GetMessage(), "Local database users need the database server");
+            EXPECT_EQ(e.GetMessage(), CZQDynDBUserManager::EmbeddedText());
+            EXPECT_TRUE(e.GetMessage().startsWith("Local database users need the database server: "));
+            EXPECT_TRUE(e.GetMessage().contains("An office on one server")) << "what to do";
         }
     }
 }
@@ -235,4 +238,110 @@ TEST_F(DbUsers, ReservedWordsAreRefusedInEveryPath)
     EXPECT_EQ(grants("PUBLIC"), before);
     EXPECT_EQ(grants("USER"), 0);
     EXPECT_EQ(grants("ALL"), 0);
+}
+
+// The administrator zqCreateDb makes on the server, not SYSDBA, makes,
+// changes and drops logins: his user administration works with the role
+// RDB$ADMIN, which his database grants him and which taking his own rights
+// again does not take away. A database that lost the grant says what to do,
+// and its upgrade gives it back.
+TEST(DbUserManagerAdministrator, TheCreatedAdministratorManagesLogins)
+{
+    ZQ_REQUIRE_SERVER();
+    // The server writes the database as its own user.
+    zq::test::TempDir dir("/var/tmp/zqdesk-fb", "zqadm", zq::test::TempDir::Access::Everyone);
+    const int tag = QRandomGenerator::global()->bounded(100000, 999999);
+    const std::string admin = "ZQT_ADM_" + std::to_string(tag);
+    const std::string adminPassword = "Adm'" + std::to_string(tag);
+    const QString colleague = QStringLiteral("ZQT_COL_%1").arg(tag);
+    const QString second = QStringLiteral("ZQT_SEC_%1").arg(tag);
+    const std::string database = "localhost:" + (dir.path() / "office.fdb").string();
+    const zq::fb::Target sysdba {database, "SYSDBA", zq::test::serverAdminPassword()};
+    // Whatever fails, the logins and the database go at the end.
+    struct Cleanup {
+        zq::fb::Target server;
+        std::vector<std::string> logins;
+        ~Cleanup()
+        {
+            try {
+                zq::fb::FbSession s = zq::fb::FbSession::attach(server);
+                for (const std::string& login : logins) {
+                    try {
+                        s.execute("DROP USER \"" + login + "\"");
+                    } catch (const zq::fb::FbError&) {
+                    }
+                }
+                s.dropDatabase();
+            } catch (const zq::fb::FbError&) {
+            }
+        }
+    } cleanup {sysdba, {admin, colleague.toStdString(), second.toStdString()}};
+    zq::fb::CreateOptions options;
+    options.adminName = admin;
+    options.adminPassword = adminPassword;
+    options.countriesFile.clear();
+    const zq::fb::CreateReport report = zq::fb::createDatabase(sysdba, zq::test::schemaDir(), options);
+    EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+    {
+        // As the program connects: the main connection without a role, the
+        // user administration with RDB$ADMIN.
+        CExtDatabase main(CExtDatabase::Firebird);
+        ASSERT_TRUE(main.OpenEx(QString::fromStdString(zq::test::odbcConnectString(database, admin, adminPassword))));
+        CExtDatabase withRole(CExtDatabase::Firebird);
+        ASSERT_TRUE(withRole.OpenEx(QString::fromStdString(zq::test::odbcConnectString(database, admin, adminPassword)
+                                                           + "ROLE=RDB$ADMIN")));
+        EXPECT_EQ(withRole.SQL2String(QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE"), true).trimmed(),
+                  QStringLiteral("RDB$ADMIN"));
+        withRole.Close();
+
+        zq::cattest::FixedUserContext context;
+        context.db = &main;
+        context.user = QString::fromStdString(admin);
+        context.password = QString::fromStdString(adminPassword);
+        context.database = QString::fromStdString(database);
+        CZQDynDBUserManager manager;
+        manager.SetContext(&context);
+        manager.AddStatement(QStringLiteral("GRANT SELECT ON AOPTION TO %user%"));
+        const auto holdsRole = [&main, &admin] {
+            return main.SQL2String(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '%1' AND "
+                                                  "RDB$RELATION_NAME = 'RDB$ADMIN' AND RDB$PRIVILEGE = 'M'")
+                                       .arg(QString::fromStdString(admin)),
+                                   true)
+                .trimmed();
+        };
+
+        manager.CreateUser(colleague, QStringLiteral("col-pw"));
+        EXPECT_EQ(manager.UserExists(colleague), 1);
+        manager.GrantPermissions(colleague);
+        // "Update local DB permissions" with the administrator's own row marked too.
+        manager.GrantPermissions(QString::fromStdString(admin));
+        EXPECT_EQ(holdsRole(), QStringLiteral("1"));
+        manager.CreateUser(second, QStringLiteral("sec-pw"));
+        EXPECT_EQ(manager.UserExists(second), 1);
+        manager.DropUser(second);
+        EXPECT_EQ(manager.UserExists(second), 0);
+
+        // A database made before the grant: the refusal says what to do.
+        main.ExecuteSQL(QStringLiteral("REVOKE RDB$ADMIN FROM USER %1").arg(QString::fromStdString(admin)));
+        EXPECT_EQ(holdsRole(), QStringLiteral("0"));
+        try {
+            manager.DropUser(colleague);
+            ADD_FAILURE() << "dropped without the role";
+        } catch (const CZQException& e) {
+            EXPECT_TRUE(e.GetMessage().contains(QStringLiteral("zqCreateDb --upgrade"))) << e.GetMessage().toStdString();
+        }
+        EXPECT_EQ(zq::fb::FbSession::attach(sysdba).queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '"
+                                                               + colleague.toStdString() + "'"),
+                  "1");
+        main.Close();
+
+        // The upgrade, run by the administrator, grants it again.
+        const auto warnings = zq::fb::upgradeDatabase({database, admin, adminPassword}, zq::test::schemaDir());
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        ASSERT_TRUE(main.OpenEx(QString::fromStdString(zq::test::odbcConnectString(database, admin, adminPassword))));
+        EXPECT_EQ(holdsRole(), QStringLiteral("1"));
+        manager.DropUser(colleague);
+        EXPECT_EQ(manager.UserExists(colleague), 0);
+        main.Close();
+    }
 }

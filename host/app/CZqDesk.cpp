@@ -1,6 +1,7 @@
 // The application object: start-up, connect, disconnect and shut-down.
 #include "host/app/CZqDesk.h"
 
+#include "host/app/AppPalette.h"
 #include "host/app/CAboutDlg.h"
 #include "host/app/CHelpWindow.h"
 #include "host/app/CLoginDlg.h"
@@ -25,7 +26,6 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
-#include "core/DesktopOpen.h"
 #include "core/CZQException.h"
 #include "core/FileUtil.h"
 #include "core/MainThread.h"
@@ -36,6 +36,7 @@
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ExceptionGuard.h"
 #include "ui/CSelectRow2Dlg.h"
+#include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CSplitFrame.h"
@@ -65,8 +66,6 @@ std::unique_ptr<QFile> g_logFile;
 constexpr int LevelError = 2;
 constexpr int LevelWarning = 3;
 constexpr int LevelInfo = 5;
-// How long F1 waits for the desktop to say whether it opened the help file.
-constexpr int HelpWaitMs = 3000;
 
 void Info(QStringView text) { zq::RootLog().Log(LevelInfo, u"%s", text.toString()); }
 
@@ -252,6 +251,14 @@ bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_F8 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
             ShowConsole(1);
     }
+    // Every window's title fits its title bar: a dialog that its content
+    // would keep narrow widens for a long title, also when it changes.
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window && window->isWindow() && window != m_frame.get()
+            && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Window))
+            zq::ui::FitTitle(window);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -414,6 +421,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     zq::host::Reg().functions.SetCommandStateQuery(&RouteCommandState);
     m_signals = new CSignalWatcher(this);
     connect(m_signals, &CSignalWatcher::terminateRequested, this, &CZqDesk::OnTerminateSignal);
+    zq::app::InstallReadablePalette();
     m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
     qApp->installEventFilter(m_keyFilter.get());
     m_unattended = !qEnvironmentVariable("ZQDESK_PASSWORD_FILE").isEmpty();
@@ -1029,16 +1037,17 @@ void CZqDesk::OnHelp()
         AppMessageBox(QStringLiteral("Help '%1' couldn't be started: the file is missing").arg(path));
         return;
     }
-    // The desktop's program for the file (xdg-open); where the desktop has
-    // none, the help is shown in the program.
-    zq::OpenWithDesktop(path, [this, path](const QString& why) { ShowHelpHere(path, why); }, m_frame.get(), HelpWaitMs);
+    // The program's own help window; the desktop's viewer is offered there.
+    // Handing the file to xdg-open directly could start a terminal editor
+    // for Markdown in the terminal the program came from.
+    ShowHelpHere(path);
 }
 
-void CZqDesk::ShowHelpHere(const QString& path, const QString& why)
+void CZqDesk::ShowHelpHere(const QString& path)
 {
     if (!m_helpWindow)
         m_helpWindow = new CHelpWindow(m_frame.get());
-    if (!m_helpWindow->ShowFile(path, why))
+    if (!m_helpWindow->ShowFile(path))
         AppMessageBox(QStringLiteral("Help '%1' couldn't be started: the file cannot be read").arg(path));
 }
 

@@ -82,8 +82,8 @@ public:
     void OnAbout();
     void OnProfileEditor();
     void OnHelp();
-    // The help file in the program's own window, with why the desktop did not open it.
-    void ShowHelpHere(const QString& path, const QString& why);
+    // The help file in the program's own window.
+    void ShowHelpHere(const QString& path);
     // SIGTERM or SIGINT: open dialogs end, then the program shuts down in
     // order (after a connect that is under way) and ends with exit code 0.
     void OnTerminateSignal(int signalNumber);

@@ -4,22 +4,19 @@
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
 #include "host/recordops/CConfirmDeleteDlg.h"
+#include "host/recordops/KeptRecords.h"
 #include "host/recordops/RecordBatch.h"
 
 #include "facade/CDBObject.h"
 #include "facade/CDynDatabase.h"
 
-#include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
 #include "core/db/CDBException.h"
-#include "core/db/QueryParam.h"
 
 #include <QDialog>
 #include <QStringList>
 
-#include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace zq::host::recordops {
@@ -50,49 +47,6 @@ CDynDatabase* Database(const char* operation)
     return db;
 }
 
-// The accounts the program names its users by that must stay: the logged
-// user's own and the administrator's (the login of the option DBADMIN).
-// Nothing when they could not be read.
-std::optional<std::vector<std::int64_t>> KeptAccounts(CDynDatabase& db)
-{
-    CExtIDArray found;
-    try {
-        db.m_database.SQL(found,
-                          QStringLiteral("SELECT R.ID FROM AUSER U JOIN REGISTRATION R ON R.REG_ID = U.ACCOUNT_RID "
-                                         "WHERE U.ID = ? OR UPPER(U.NAME) = UPPER(?)"),
-                          true,
-                          {zq::db::QueryParam::Int64(db.m_currentUserID), zq::db::QueryParam::Text(db.GetDBAdmin())});
-    } catch (const CDBException&) {
-        return std::nullopt;  // logged by the query
-    }
-    return std::vector<std::int64_t>(found.begin(), found.end());
-}
-
-// Leaves the kept accounts out of `records` and tells the user which; false
-// when nothing is left to delete.
-bool LeaveOutKeptAccounts(CDynDatabase& db, std::vector<std::int64_t>& records)
-{
-    const std::optional<std::vector<std::int64_t>> kept = KeptAccounts(db);
-    if (!kept) {
-        AppMessageBox(QStringLiteral("The records cannot be deleted now: the accounts of the users could not be read."),
-                      MB_OK | MB_ICONERROR);
-        return false;
-    }
-    QStringList refused;
-    const auto isKept = [&](std::int64_t rID) {
-        if (std::find(kept->begin(), kept->end(), rID) == kept->end())
-            return false;
-        refused.append(RecordTitle(db, rID));
-        return true;
-    };
-    records.erase(std::remove_if(records.begin(), records.end(), isKept), records.end());
-    if (!refused.isEmpty())
-        AppMessageBox(QStringLiteral("The logged user's own account and the administrator's account cannot be deleted: %1.")
-                          .arg(refused.join(QStringLiteral(", "))),
-                      MB_OK | MB_ICONEXCLAMATION);
-    return !records.empty();
-}
-
 // Deletions show the wait cursor and refresh the caches when done.
 BatchVariant DeletionVariant(const QString& logName)
 {
@@ -111,7 +65,7 @@ void RID_Delete(ZqIDList* rIDs, int checkOpen)
     if (!rIDs || !db)
         return;
     std::vector<std::int64_t> records = TakeRecords(*rIDs);
-    if (!records.empty() && !LeaveOutKeptAccounts(*db, records))
+    if (!records.empty() && !LeaveOutKeptRecords(*db, records))
         return;
     CConfirmDeleteDlg confirm(db);
     confirm.records = records;
@@ -142,9 +96,9 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
     std::vector<std::int64_t> records = TakeRecords(*rIDs);
     const auto remove = reinterpret_cast<RemovalFunction>(removal);
     int choice = parent == 0 ? 1 : 0;
-    // Without a parent the removal is complete: the kept accounts are left
+    // Without a parent the removal is complete: the kept records are left
     // out before the question, so that it names what will go.
-    if (choice == 1 && !records.empty() && !LeaveOutKeptAccounts(*db, records))
+    if (choice == 1 && !records.empty() && !LeaveOutKeptRecords(*db, records))
         return;
     if (ask) {
         CConfirmDeleteDlg confirm(db);
@@ -152,7 +106,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
         if (confirm.DoModal(parent, static_cast<int>(records.size())) != QDialog::Accepted)
             return;
         choice = confirm.choice;
-        if (parent != 0 && choice == 1 && !records.empty() && !LeaveOutKeptAccounts(*db, records))
+        if (parent != 0 && choice == 1 && !records.empty() && !LeaveOutKeptRecords(*db, records))
             return;
     }
     if (choice == 0 && !remove) {

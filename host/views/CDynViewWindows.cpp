@@ -3,6 +3,7 @@
 
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
+#include "host/views/RecordWindowRoom.h"
 
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CRecordSplitFrame.h"
@@ -267,8 +268,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     CRecordSplitFrame* w = frame.release();
     // The program's main frame (not the window activated last).
     QWidget* main = Context().mainFrame ? Context().mainFrame() : nullptr;
-    if (main && !w->HasStoredLayout())
-        w->FitInto(main->geometry());
+    w->PlaceIn(zq::host::views::RecordWindowRoom(main, MainMdiArea()));
     JoinTopFrames(w);
     KeepAbove(w, main);
     Raise(w);

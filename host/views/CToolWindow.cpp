@@ -169,9 +169,10 @@ void CToolCommandList::Fill(bool smallIcons)
     const zq::win::ImageList* images = Images(smallIcons);
     const int size = smallIcons ? 16 : 32;
     setIconSize(QSize(size, size));
-    setGridSize(smallIcons ? QSize(160, 24) : QSize(96, 72));
     setFlow(smallIcons ? QListView::TopToBottom : QListView::LeftToRight);
     setWrapping(true);
+    // Large icons: the text under the picture, broken between its words.
+    setWordWrap(!smallIcons);
     for (int id : Tools().ids) {
         if (Reg().functions.Find(id) < 0)
             continue;
@@ -182,6 +183,33 @@ void CToolCommandList::Fill(bool smallIcons)
         it->setData(Qt::UserRole, id);
         it->setForeground(Qt::white);
     }
+    setGridSize(FittingGrid(smallIcons, smallIcons ? QSize(160, 24) : QSize(96, 72)));
+}
+
+QSize CToolCommandList::FittingGrid(bool smallIcons, QSize least) const
+{
+    // The room the item keeps around its text, on both sides together.
+    constexpr int Padding = 12;
+    const QFontMetrics metrics(font());
+    int width = least.width();
+    for (int i = 0; i < count(); ++i) {
+        const QString text = item(i)->text();
+        if (smallIcons) {
+            width = std::max(width, iconSize().width() + metrics.horizontalAdvance(text) + 2 * Padding);
+            continue;
+        }
+        // A line as wide as the longest word; the words beyond go below.
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            width = std::max(width, metrics.horizontalAdvance(word) + Padding);
+    }
+    int height = least.height();
+    if (!smallIcons)
+        for (int i = 0; i < count(); ++i) {
+            const QRect lines = metrics.boundingRect(QRect(0, 0, width - Padding, 10000),
+                                                     Qt::AlignHCenter | Qt::TextWordWrap, item(i)->text());
+            height = std::max(height, iconSize().height() + lines.height() + Padding);
+        }
+    return {width, height};
 }
 
 void CToolCommandList::dragEnterEvent(QDragEnterEvent* event)
@@ -266,7 +294,7 @@ void CToolView::Reload()
     m_list->Fill(Tools().smallIcons != 0);
     if (Tools().smallIcons) {
         // A looser column: the rows one and a half times apart.
-        m_list->setGridSize(QSize(160, 36));
+        m_list->setGridSize(QSize(m_list->gridSize().width(), 36));
     }
 }
 

@@ -64,6 +64,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The grid cell every entry's text fits into, at least `least`.
+    QSize FittingGrid(bool smallIcons, QSize least) const;
+
     QTimer m_rest;
     int m_hot = -1;
     QPoint m_lastPos;

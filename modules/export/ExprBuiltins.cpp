@@ -3,6 +3,7 @@
 
 #include "modules/export/CParserError.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -98,23 +99,41 @@ s_ExprValue Remove(const s_ExprBuiltin& self, Args args)
     return s_ExprValue::FromText(text);
 }
 
-bool InSet(Args args, QChar c)
-{
-    return args[1].type == s_ExprValue::Character ? c == QChar(args[1].character) : args[1].text.contains(c);
-}
-
 void CheckTrim(const s_ExprBuiltin& self, Args args)
 {
     if (!TextAndCharacter(args) && !Are(args, s_ExprValue::Text, s_ExprValue::Text))
         self.Fail();
 }
 
+// The characters a trim removes, each looked up in one step: a text of n
+// characters trimmed by a set of m costs n + m, not n * m.
+class TrimSet
+{
+public:
+    explicit TrimSet(const s_ExprValue& set)
+    {
+        if (set.type == s_ExprValue::Character) {
+            Add(set.character);
+            return;
+        }
+        for (const QChar c : set.text)
+            Add(c.unicode());
+    }
+    bool Contains(QChar c) const { return (m_bits[c.unicode() / 64] >> (c.unicode() % 64)) & 1U; }
+
+private:
+    void Add(char16_t c) { m_bits[c / 64] |= std::uint64_t(1) << (c % 64); }
+
+    std::array<std::uint64_t, 65536 / 64> m_bits {};
+};
+
 s_ExprValue TrimLeft(const s_ExprBuiltin& self, Args args)
 {
     CheckTrim(self, args);
+    const TrimSet set(args[1]);
     const QString& text = args[0].text;
     qsizetype from = 0;
-    while (from < text.size() && InSet(args, text[from]))
+    while (from < text.size() && set.Contains(text[from]))
         ++from;
     return s_ExprValue::FromText(text.mid(from));
 }
@@ -122,9 +141,10 @@ s_ExprValue TrimLeft(const s_ExprBuiltin& self, Args args)
 s_ExprValue TrimRight(const s_ExprBuiltin& self, Args args)
 {
     CheckTrim(self, args);
+    const TrimSet set(args[1]);
     const QString& text = args[0].text;
     qsizetype to = text.size();
-    while (to > 0 && InSet(args, text[to - 1]))
+    while (to > 0 && set.Contains(text[to - 1]))
         --to;
     return s_ExprValue::FromText(text.left(to));
 }

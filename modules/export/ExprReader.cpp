@@ -47,20 +47,20 @@ bool EndsNumber(char16_t c)
 
 bool CExprReader::AtDigit() const
 {
-    return m_pos < m_text.size() && IsDigit(m_text[m_pos].unicode());
+    return m_pos < m_text.size() && IsDigit(At(m_pos).unicode());
 }
 
 s_ExprToken CExprReader::Read()
 {
     if (!m_stopped) {
-        while (m_pos < m_text.size() && m_text[m_pos] == u' ')
+        while (m_pos < m_text.size() && At(m_pos) == u' ')
             ++m_pos;
     }
     s_ExprToken token;
     token.start = m_pos;
     if (m_stopped || m_pos >= m_text.size())
         return token;
-    const char16_t c = m_text[m_pos].unicode();
+    const char16_t c = At(m_pos).unicode();
     if (c == u';') {
         ++m_pos;
         m_stopped = true;
@@ -94,7 +94,7 @@ s_ExprToken CExprReader::ReadIdentifier()
     s_ExprToken token;
     token.type = s_ExprToken::Identifier;
     token.start = m_pos;
-    while (m_pos < m_text.size() && (IsLetter(m_text[m_pos].unicode()) || IsDigit(m_text[m_pos].unicode())))
+    while (m_pos < m_text.size() && (IsLetter(At(m_pos).unicode()) || IsDigit(At(m_pos).unicode())))
         ++m_pos;
     token.text = m_text.mid(token.start, m_pos - token.start);
     return token;
@@ -108,24 +108,24 @@ s_ExprToken CExprReader::ReadNumber()
     qsizetype digits = 0;
     for (; AtDigit(); ++m_pos)
         ++digits;
-    if (m_pos < m_text.size() && m_text[m_pos] == u'.') {
+    if (m_pos < m_text.size() && At(m_pos) == u'.') {
         real = true;
         for (++m_pos; AtDigit(); ++m_pos)
             ++digits;
     }
     if (digits == 0)  // a point alone is no number
         throw CParserError::At(CParserError::BadNumber, m_pos);
-    if (m_pos < m_text.size() && (m_text[m_pos] == u'e' || m_text[m_pos] == u'E')) {
+    if (m_pos < m_text.size() && (At(m_pos) == u'e' || At(m_pos) == u'E')) {
         real = true;
         ++m_pos;
-        if (m_pos < m_text.size() && (m_text[m_pos] == u'+' || m_text[m_pos] == u'-'))
+        if (m_pos < m_text.size() && (At(m_pos) == u'+' || At(m_pos) == u'-'))
             ++m_pos;
         if (!AtDigit())
             throw CParserError::At(CParserError::BadNumber, m_pos);
         while (AtDigit())
             ++m_pos;
     }
-    if (m_pos < m_text.size() && !EndsNumber(m_text[m_pos].unicode()))
+    if (m_pos < m_text.size() && !EndsNumber(At(m_pos).unicode()))
         throw CParserError::At(CParserError::BadNumber, m_pos);
     const QStringView literal = QStringView(m_text).mid(token.start, m_pos - token.start);
     token.text = literal.toString();
@@ -148,7 +148,7 @@ char16_t CExprReader::ReadEscape(int failureCode)
     ++m_pos;  // the backslash
     if (m_pos >= m_text.size())
         throw CParserError::At(failureCode, m_text.size());
-    switch (m_text[m_pos].unicode()) {
+    switch (At(m_pos).unicode()) {
     case u'"': ++m_pos; return u'"';
     case u'\'': ++m_pos; return u'\'';
     case u'n': ++m_pos; return u'\n';
@@ -162,18 +162,21 @@ s_ExprToken CExprReader::ReadString()
     token.type = s_ExprToken::String;
     token.start = m_pos;
     ++m_pos;
+    const QStringView text(m_text);
     for (;;) {
-        if (m_pos >= m_text.size())
-            throw CParserError::At(CParserError::UnexpectedEnd, m_text.size());
-        const char16_t c = m_text[m_pos].unicode();
-        if (c == u'\\') {
+        // A run of plain characters is taken in one piece: a long literal is
+        // copied once, not grown character by character.
+        const qsizetype run = m_pos;
+        while (m_pos < text.size() && text[m_pos] != u'\\' && !IsDoubleQuote(text[m_pos].unicode()))
+            ++m_pos;
+        token.text.append(text.mid(run, m_pos - run));
+        if (m_pos >= text.size())
+            throw CParserError::At(CParserError::UnexpectedEnd, text.size());
+        if (text[m_pos] == u'\\') {
             token.text += QChar(ReadEscape(CParserError::UnexpectedEnd));
-        } else if (IsDoubleQuote(c)) {
+        } else {
             ++m_pos;
             return token;
-        } else {
-            token.text += QChar(c);
-            ++m_pos;
         }
     }
 }
@@ -186,13 +189,13 @@ s_ExprToken CExprReader::ReadCharacter()
     ++m_pos;
     if (m_pos >= m_text.size())
         throw CParserError::At(CParserError::BadLiteral, m_pos);
-    if (m_text[m_pos] == u'\\') {
+    if (At(m_pos) == u'\\') {
         token.character = ReadEscape(CParserError::BadLiteral);
     } else {
-        token.character = m_text[m_pos].unicode();
+        token.character = At(m_pos).unicode();
         ++m_pos;
     }
-    if (m_pos >= m_text.size() || !IsSingleQuote(m_text[m_pos].unicode()))
+    if (m_pos >= m_text.size() || !IsSingleQuote(At(m_pos).unicode()))
         throw CParserError::At(CParserError::BadLiteral, m_pos);
     ++m_pos;
     token.text = QString(QChar(token.character));

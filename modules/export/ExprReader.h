@@ -51,6 +51,8 @@ private:
     s_ExprToken ReadCharacter();
     char16_t ReadEscape(int failureCode);
     bool AtDigit() const;
+    // Read only: the text stays shared with the caller's, never copied.
+    QChar At(qsizetype position) const { return m_text[position]; }
 
     QString m_text;
     qsizetype m_pos = 0;

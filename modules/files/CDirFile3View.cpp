@@ -2,8 +2,12 @@
 #include "modules/files/CDirFile3View.h"
 
 #include "modules/files/FilesModule.h"
+#include "modules/files/FilesTables.h"
 
+#include "core/ExtArrays.h"
+#include "core/db/CDBException.h"
 #include "core/db/CExtDatabase.h"
+#include "core/db/QueryParam.h"
 #include "facade/CDynDatabase.h"
 
 using namespace zq::files;
@@ -51,4 +55,27 @@ void CDirFile3View::ReadColumns(s_Dir4Node& node, CRecordsetU& rs, int& column)
 {
     if (CDAOTabFile3* files = State().files)
         files->DB2Row(static_cast<s_File3DirNode&>(node).file, rs, column);
+}
+
+std::optional<std::vector<std::int64_t>> CDirFile3View::TopLevelRecords()
+{
+    CDynDatabase* facade = State().facade;
+    CDAOTabFile3* files = State().files;
+    if (!facade || !files)
+        return std::nullopt;
+    // Folders with their JFILE3 row (a deleted one has none) that no folder holds.
+    const QString sql = QStringLiteral("SELECT r.ID FROM REGISTRATION r JOIN %1 f ON f.REG_ID = r.ID "
+                                       "WHERE r.OID = ? AND r.OTYPE = ? AND NOT EXISTS (SELECT 1 FROM "
+                                       "OBJECT_RELATION2 rel WHERE rel.LINK_REG_ID = r.ID AND rel.REL_INDEX = ?)")
+                            .arg(files->GetTableName());
+    CExtIDArray found;
+    try {
+        facade->m_database.SQL(found, sql, true,
+                               {zq::db::QueryParam::Int64(files->GetTableID()),
+                                zq::db::QueryParam::Int64(FolderObjectType),
+                                zq::db::QueryParam::Int64(FolderContentRelation)});
+    } catch (const CDBException&) {
+        return std::nullopt;  // logged by the query; the tree stays as it is
+    }
+    return std::vector<std::int64_t>(found.begin(), found.end());
 }

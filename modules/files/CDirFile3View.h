@@ -1,6 +1,7 @@
 // CDirFile3View: the file manager's folder tree (links of index 10105 from a
 // folder to its content). Each node carries the record's JFILE3 row; its
-// items show the document's NAME.
+// items show the document's NAME. Without chosen roots it shows the
+// folders that are in no folder.
 #pragma once
 
 #include "moduletables/CDAOTabFile3.h"
@@ -25,4 +26,6 @@ protected:
     void FillNode(s_Dir4Node& node) override;
     void GetItemInfo(const s_Dir4Node& node, s_Dir4ItemInfo& info) override;
     void ReadColumns(s_Dir4Node& node, CRecordsetU& rs, int& column) override;
+    // The folders in no folder.
+    std::optional<std::vector<std::int64_t>> TopLevelRecords() override;
 };

@@ -1,6 +1,7 @@
 // The file manager's list: controls, listing a folder, name search, the
 // upkeep of one row, the commands and the messages.
 #include "modules/files/CTabFile3View.h"
+#include "modules/files/DocumentExport.h"
 
 #include "modules/files/DocumentOpen.h"
 #include "modules/files/FileListGrid.h"
@@ -9,7 +10,6 @@
 #include "modules/files/FilesTables.h"
 
 #include "core/AppMessageBox.h"
-#include "core/db/CDBBinary.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
@@ -38,7 +38,6 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -425,26 +424,22 @@ void CTabFile3View::ExportToDirectory()
     const s_FileListItem* item = CurrentItem();
     if (!facade || !files || !item || item->file.ID <= 0)
         return;
-    const std::int64_t fileID = item->file.ID;
-    CExtDatabase& db = facade->m_database;
-    const QString shown = files->GetDisplayValue(db, fileID, 0, 0).GetText();
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("All Files (*)"));
-    dialog.setObjectName(QStringLiteral("ExportPicker"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(shown);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // One document is exported, the current row's: marks on other rows would
+    // let the user think they are exported too.
+    std::vector<zq::grid::s_GridSelItem> marked;
+    int current = -1;
+    zq::grid::GetGridSelection(*m_grid, marked, current, 0, -1);
+    const std::int64_t rID = item->registration.ID != 0 ? item->registration.ID : item->file.REG_ID;
+    const bool othersMarked = std::any_of(marked.begin(), marked.end(),
+                                          [rID](const zq::grid::s_GridSelItem& m) { return m.rowRID != rID; });
+    if (othersMarked
+        && AppMessageBox(QStringLiteral("Only the current row's document is exported: '%1'. The other marked "
+                                        "documents are not exported.")
+                             .arg(item->file.NAME),
+                         MB_OKCANCEL | MB_ICONINFORMATION)
+               != IDOK)
         return;
-    const QString path = dialog.selectedFiles().front();
-    CExtWaitCursor wait;
-    // A document removed meanwhile is reported, and nothing is written.
-    s_File3 row;
-    if (!files->DirectAccess(db, fileID, row)) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
-        return;
-    }
-    CDBBinary binary(&db, files->GetTableName(), QStringLiteral("DATA"), 1, ModuleContext().WorkDir());
-    binary.SaveBinary(fileID, path, true);
+    zq::files::ExportToDirectory(facade->m_database, *files, item->file.ID, ModuleContext().WorkDir(), this);
 }
 
 bool CTabFile3View::onCommandState(UINT id, zq::win::CmdState& state)

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QUrl>
 
 #include <functional>
@@ -58,6 +59,10 @@ CEMailDlg::CEMailDlg(s_EMailInfo& info, QWidget* parent) : QDialog(parent), m_in
 
     auto* grid = new QGridLayout(this);
     m_date = ReadOnlyEdit(this, IdDate);
+    // The date and time show whole beside the two choices: the field is at
+    // least as wide as its format (every digit is as wide as the others).
+    m_date->setMinimumWidth(m_date->fontMetrics().horizontalAdvance(FormatTimestamp(CTimestamp(2028, 12, 28, 20, 58, 58), 0))
+                            + 2 * m_date->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_date) + 8);
     m_sent = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Sent"), this), IdSent);
     m_received = zq::win::withCtrlId(new QRadioButton(QStringLiteral("Received"), this), IdReceived);
     auto* sentRow = new QHBoxLayout;

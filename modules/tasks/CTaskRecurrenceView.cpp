@@ -6,6 +6,7 @@
 #include "modules/tasks/TaskModule.h"
 
 #include "core/AppMessageBox.h"
+#include "core/CDBTimestamp.h"
 #include "core/FormatString.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -254,17 +255,16 @@ void CTaskRecurrenceView::Save()
     for (CExtDateTimeCtrl* picker : {m_start, m_until, m_due})
         if (!picker->CheckDate())
             return;
-    // The start keeps its time of day; the until and due days are at 00:00.
-    CDBTimestamp start = DayOf(m_start->GetTimestamp());
-    start.SetDayMinutes(m_task.REC_START.GetDayMinutes());
-    task.REC_START = start;
+    // The pickers give days: the start keeps the rule's time of day and the
+    // due date takes it (the task is due at that time); until is a day.
+    task.REC_START = DayNumberToTimestamp(TimestampDayNumber(m_start->GetTimestamp()), m_task.REC_START);
     task.REC_END = DayOf(m_until->GetTimestamp());
     if (task.REC_END.IsNull() || DayOf(task.REC_END) <= DayOf(task.REC_START)) {
         m_until->setFocus();
         AppMessageBox(QStringLiteral("Until date must be greater than start date"), MB_OK);
         return;
     }
-    task.DATE = DayOf(m_due->GetTimestamp());
+    task.DATE = DayNumberToTimestamp(TimestampDayNumber(m_due->GetTimestamp()), task.REC_START);
     for (int i = 0; i < 7; ++i) {
         if (m_weekdays[i]->isChecked())
             task.REC_WEEK_DAYS |= 1 << i;

@@ -372,6 +372,9 @@ void CTaskTaskView::Save()
         m_startTime->setFocus();
         return;
     }
+    // A recurrent task's time of day is its rule's: every occurrence is at it.
+    if (IsRecurrent() && !task.REC_START.IsNull())
+        task.REC_START = DayNumberToTimestamp(TimestampDayNumber(task.REC_START), task.DATE);
     if (m_durationRadio->isChecked()) {
         task.SET0 &= ~1;
         const int minutes = ParseDuration(m_duration->currentText());

@@ -2,6 +2,7 @@
 // administration role, run the user statements, read SEC$USERS.
 #include "platform/dbadmin/CZqDbAdmin.h"
 
+#include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbStatusText.h"
 #include "platform/fbcreate/LoginName.h"
@@ -110,6 +111,7 @@ void CZqDbAdmin::Connect(const std::string& host, const std::string& user, const
     if (isc_attach_database(st, 0, target.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()))
         Fail(st, "Connect");
     m_db = db;
+    m_user = zq::fb::AsciiUpper(user);
 }
 
 void CZqDbAdmin::Disconnect()
@@ -131,13 +133,25 @@ void CZqDbAdmin::RequireConnected(const char* operation) const
 void CZqDbAdmin::Execute(const std::string& sql, const char* operation)
 {
     RequireConnected(operation);
-    isc_db_handle db = m_db;
-    Transaction tr(&db, operation);
-    ISC_STATUS_ARRAY st;
-    // The statement may hold a password: only the server's message is kept.
-    if (isc_dsql_execute_immediate(st, &db, tr.handle(), 0, sql.c_str(), 3, nullptr))
-        Fail(st, operation);
-    tr.Commit();
+    try {
+        isc_db_handle db = m_db;
+        Transaction tr(&db, operation);
+        ISC_STATUS_ARRAY st;
+        // The statement may hold a password: only the server's message is kept.
+        if (isc_dsql_execute_immediate(st, &db, tr.handle(), 0, sql.c_str(), 3, nullptr))
+            Fail(st, operation);
+        tr.Commit();
+    } catch (const CZqDbAdminError& e) {
+        // The server refuses at the statement or at its commit and names its
+        // own table; the administrator needs to know what the login lacks.
+        const std::string text = e.what();
+        if (text.find("PLG$SRP_VIEW") == std::string::npos)
+            throw;
+        throw CZqDbAdminError(text + "; the login " + m_user + " may not manage the server's logins: it needs the role "
+                              "RDB$ADMIN in this database (zqCreateDb --upgrade gives it to the database "
+                              "administrator) and the server's administration role (SYSDBA: ALTER USER " + m_user
+                              + " GRANT ADMIN ROLE)");
+    }
 }
 
 void CZqDbAdmin::CreateUser(const std::string& name, const std::string& password, const std::string& firstName,

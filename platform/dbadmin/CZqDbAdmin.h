@@ -28,7 +28,9 @@ public:
     void SetDatabase(const std::string& path) { m_database = path; }
 
     // Opens the user administration of `host` as `user`; the login works with
-    // the user-administration role when it has it.
+    // the user-administration role RDB$ADMIN when the database grants it
+    // (zqCreateDb grants it to the database administrator). Without it the
+    // server refuses the changes; the refusal says what the login lacks.
     void Connect(const std::string& host, const std::string& user, const std::string& password);
     bool IsConnected() const { return m_db != 0; }
     void Disconnect();
@@ -54,4 +56,5 @@ private:
 
     unsigned int m_db = 0; // isc_db_handle
     std::string m_database;
+    std::string m_user; // the connected login, for the refusals that name it
 };

@@ -105,6 +105,24 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
 
 bool sameLogin(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
 
+// The program's user administration attaches as the administrator with the
+// role RDB$ADMIN, which a login holds only in the databases that grant it:
+// without it the server refuses every CREATE USER and DROP USER. The grant
+// is given again harmlessly. The server lets only logins that also hold its
+// own administration role manage logins; a warning says when this one does not.
+void grantAdministration(FbSession& session, const std::string& admin, std::vector<std::string>& warnings)
+{
+    if (!isValidLoginName(admin) || isReservedLoginName(admin) || sameLogin(admin, "SYSDBA"))
+        return;
+    const std::string login = AsciiUpper(admin);
+    session.execute("GRANT RDB$ADMIN TO USER \"" + login + "\"");
+    const auto serverAdmin = session.queryColumn("SELECT IIF(SEC$ADMIN, 1, 0) FROM SEC$USERS WHERE SEC$USER_NAME = "
+                                                 + literal(login));
+    if (!serverAdmin.empty() && serverAdmin.front() != "1")
+        warnings.push_back("the administrator " + login + " cannot make logins in the program until SYSDBA gives it "
+                           "the server's administration role: ALTER USER " + login + " GRANT ADMIN ROLE");
+}
+
 } // namespace
 
 std::string normalizedLogin(const std::string& name)
@@ -225,11 +243,13 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
     try {
         runScripts(session, scripts);
         applyInstallation(session, admin, options.databaseNumber);
+        if (target.isServer())
+            grantAdministration(session, admin, report.warnings);
         if (!options.countriesFile.empty()) {
             IsoCountryList countries = readIsoCountries(options.countriesFile);
             seedCountries(session, countries.countries, options.databaseNumber);
             report.countries = countries.countries.size();
-            report.warnings = std::move(countries.warnings);
+            report.warnings.insert(report.warnings.end(), countries.warnings.begin(), countries.warnings.end());
         }
     } catch (...) {
         // A half-built database is of no use: remove it (and a login made for it).
@@ -249,7 +269,7 @@ std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& s
     return out;
 }
 
-void upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir)
+std::vector<std::string> upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir)
 {
     const auto scripts = upgradeScripts(schemaDir);
     if (scripts.empty())
@@ -279,6 +299,10 @@ void upgradeDatabase(const Target& target, const std::filesystem::path& schemaDi
         throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
                       + target.database + "; " + AsciiUpper(login) + " may not");
     runScripts(session, scripts);
+    std::vector<std::string> warnings;
+    if (target.isServer())
+        grantAdministration(session, admin, warnings);
+    return warnings;
 }
 
 } // namespace zq::fb

@@ -36,7 +36,8 @@ struct CreateOptions {
 struct CreateReport {
     std::size_t countries = 0;
     // A country list that is missing or damaged: the database is made
-    // without (some of) the countries.
+    // without (some of) the countries. On a server, an administrator whose
+    // login may not manage the server's logins.
     std::vector<std::string> warnings;
 };
 
@@ -60,7 +61,9 @@ std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& s
 // Brings an existing database up to date by running the upgrade scripts
 // again, as its administrator (AOPTION DBADMIN) or SYSDBA: another login is
 // refused before anything runs. Each script only creates, alters or adds
-// what is missing, so an upgrade that stopped half-way is run again.
-void upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
+// what is missing, so an upgrade that stopped half-way is run again. On a
+// server the administrator gets the role RDB$ADMIN in the database, as a new
+// one gives it; the warnings name what the upgrade could not give.
+std::vector<std::string> upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
 
 } // namespace zq::fb

@@ -186,7 +186,8 @@ int upgrade(const Arguments& a)
         target.password = a.passwordFile ? readPasswordFile(*a.passwordFile)
                                          : askPassword("Password of " + target.user + ": ");
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
-    zq::fb::upgradeDatabase(target, schema);
+    for (const std::string& warning : zq::fb::upgradeDatabase(target, schema))
+        std::cerr << "zqCreateDb: warning: " << warning << '\n';
     std::cout << "Upgraded " << a.database << '\n';
     return 0;
 }

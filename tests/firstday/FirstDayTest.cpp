@@ -10,7 +10,6 @@
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/frames/CFolderFrame.h"
-#include "ui/frames/CFolderTabCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "platform/docx/tests/DocxTestSupport.h"
 #include "ui/grid/CExtGrid.h"
@@ -115,27 +114,15 @@ int RowWithSubject(const CExtGrid& grid, const QString& subject)
 // page shown with its list, null when there is no such tab.
 QWidget* ShowLowerPage(CRecordSplitFrame* window, const QString& tab)
 {
-    CFolderFrame* lower = window->LowerFolder();
-    CFolderTabCtrl* tabs = lower ? lower->Tabs() : nullptr;
-    for (int i = 0; tabs && i < tabs->GetItemCount(); ++i) {
-        if (Plain(tabs->GetTab(i)->Text()) != tab)
-            continue;
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
-        const bool shown = WaitUntil([&] { return tabs->GetCurSel() == i && lower->Page() && FindGrid(lower->Page()); });
-        return shown ? lower->Page() : nullptr;
-    }
-    return nullptr;
+    QWidget* page = ShowRecordPage(window, tab);
+    return page && WaitUntil([&] { return FindGrid(page) != nullptr; }) ? page : nullptr;
 }
 
 // The account manager's list after a search for the whole table (the tree's
 // selection ignored, no text typed); null when a step failed.
 CExtGrid* FindEveryAccount(Desk& desk)
 {
-    QWidget* manager = OpenAccountManager(desk);
-    QAbstractButton* ignoreTree = manager ? FindButton(manager, QStringLiteral("&ignore tree selection")) : nullptr;
-    if (!ignoreTree || (!ignoreTree->isChecked() && !ClickButton(manager, QStringLiteral("&ignore tree selection"))))
-        return nullptr;
-    return ClickButton(manager, QStringLiteral("&Find")) ? FindGrid(manager) : nullptr;
+    return FindEverything(OpenAccountManager(desk));
 }
 
 // Marks every row of a list in its check column, one click a row, as a user
@@ -489,6 +476,28 @@ const Case Cases[] = {
              EXPECT_GT(numbers.light, 4 * numbers.dark) << "on a light background";
          }
          Shot(main, QStringLiteral("diary-month"));
+     }},
+    // The embedded database keeps no logins, also where the machine's
+    // database server runs (whose security database an embedded engine may
+    // not open): the user list says so, and what to do, before anything
+    // reaches a database.
+    {"the user list on the embedded database says that logins need the server, and what to do",
+     [](FirstDayRun& run) {
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Administration"),
+                                          QStringLiteral("&Database"), QStringLiteral("&User list")}))
+             << run.desk.Diagnose();
+         QWidget* users = run.desk.ActiveView();
+         ASSERT_NE(users, nullptr);
+         CExtGrid* grid = FindGrid(users);
+         ASSERT_TRUE(grid && WaitForRows(*grid, 1)) << run.desk.Diagnose();
+         const int before = static_cast<int>(run.desk.Messages().Messages().size());
+         ASSERT_TRUE(ClickButton(users, QStringLiteral("&Update local DB permissions for selected users")));
+         EXPECT_TRUE(WaitUntil([&] { return static_cast<int>(run.desk.Messages().Messages().size()) > before; }))
+             << run.desk.Diagnose();
+         EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("Local database users need the database server: ")), 1)
+             << run.desk.Diagnose();
+         EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("\"An office on one server\"")), 1) << run.desk.Diagnose();
+         EXPECT_EQ(static_cast<int>(run.desk.Messages().Messages().size()), before + 1) << run.desk.Diagnose();
      }},
 };
 

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -235,36 +236,52 @@ const Case Cases[] = {
          EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
          Shot(grid->window(), QStringLiteral("notes-one-line"));
      }},
-    {"Help (F1) without a program for the help file shows the help in the program",
+    {"Help (F1) shows the guide in the program, never through the desktop's program for Markdown",
      [](FirstHourRun& run) {
          // The help file is beside the program.
          EXPECT_TRUE(QFile::exists(zq::test::ProgramDir() + QStringLiteral("running.md")));
+         // This desktop's xdg-open would hand Markdown to an editor in the
+         // terminal: a stand-in on the user's PATH records every call.
+         QTemporaryDir bin;
+         const QString called = bin.filePath(QStringLiteral("called"));
+         {
+             QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+             ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+             opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + called.toUtf8() + "'\nexit 0\n");
+             opener.close();
+             opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         }
+         const QByteArray savedPath = qgetenv("PATH");
+         qputenv("PATH", bin.path().toLocal8Bit() + ':' + savedPath);
+         const auto calls = [&called] {
+             QFile f(called);
+             return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+         };
          run.desk.Messages().Clear();
-         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&?"), QStringLiteral("&Help\tF1")})) << run.desk.Diagnose();
+         QTest::keyClick(run.desk.MainWindow()->windowHandle(), Qt::Key_F1);
          QWidget* help = nullptr;
-         // Where the desktop opens it, the help is in its own program; here
-         // (no desktop) it is shown in the program.
          const bool shown = WaitUntil([&] {
              for (QWidget* w : QApplication::topLevelWidgets())
                  if (w->objectName() == QStringLiteral("helpWindow") && w->isVisible())
                      help = w;
              return help != nullptr;
          });
-         QFile log(run.installation.LogFile());
-         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-         const QString logged = QString::fromUtf8(log.readAll());
-         const QString file = QDir::cleanPath(zq::test::ProgramDir() + QStringLiteral("running.md"));
-         const bool desktopFailed = logged.contains(QStringLiteral("No program on this desktop opened '%1'").arg(file))
-                                 || logged.contains(QStringLiteral("The program 'xdg-open' that opens files on this desktop could not be started"));
-         EXPECT_EQ(shown, desktopFailed) << run.desk.Diagnose();
+         EXPECT_TRUE(shown) << run.desk.Diagnose();
+         EXPECT_EQ(calls(), QStringList()) << "F1 handed the guide to the desktop";
          if (help) {
              auto* text = help->findChild<QTextBrowser*>();
              ASSERT_NE(text, nullptr);
              EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Running zqDesk")));
              EXPECT_TRUE(help->windowTitle().contains(QStringLiteral("running.md")));
              Shot(help, QStringLiteral("help"));
+             // The desktop's viewer, from the help window: it gets the guide
+             // as shown (HTML), not the Markdown source.
+             ASSERT_TRUE(ClickButton(help, QStringLiteral("Open in the desktop's &viewer")));
+             EXPECT_TRUE(WaitUntil([&] { return calls().size() == 1; }, 5000));
+             EXPECT_TRUE(calls().value(0).endsWith(QStringLiteral("running.html"))) << calls().join(u',').toStdString();
              help->close();
          }
+         qputenv("PATH", savedPath);
          EXPECT_TRUE(run.desk.Messages().Messages().empty()) << run.desk.Diagnose();
      }},
 };

@@ -14,18 +14,23 @@
 #include "host/app/CZqDesk.h"
 #include "ui/CExtDateTimeCtrl.h"
 #include "ui/CTimeEdit.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDate>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -404,6 +409,169 @@ const Case Cases[] = {
              EXPECT_FALSE(dentist(*grid).filter(QStringLiteral("24.12.2026")).isEmpty())
                  << dentist(*grid).join(QStringLiteral(" | ")).toStdString();
          }
+     }},
+
+    // ---- The first week: users, a recurrent task, documents -------------
+    {"the user list refuses to delete the logged user's own user, by name, and deletes another user completely",
+     [](FirstHourRun& run) {
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Administration"),
+                                          QStringLiteral("&Database"), QStringLiteral("&User list")}))
+             << run.desk.Diagnose();
+         QWidget* users = run.desk.ActiveView();
+         ASSERT_NE(users, nullptr);
+         CExtGrid* grid = nullptr;
+         ASSERT_TRUE(WaitUntil([&] { return (grid = FindGrid(users)) != nullptr && GridRows(*grid) > 0; })) << run.desk.Diagnose();
+         // The logged user is the administrator the first run made.
+         const QString own = run.installation
+                                 .Query("SELECT NAME FROM AUSER WHERE UPPER(NAME) = (SELECT UPPER(\"VALUE\") FROM AOPTION "
+                                        "WHERE \"NAME\" = 'DBADMIN')")
+                                 .value(0);
+         ASSERT_FALSE(own.isEmpty());
+         const auto row = [&](const QString& name) { return RowOf(*grid, QStringLiteral("Name"), name); };
+         ASSERT_GE(row(own), 0) << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
+         // A clerk's user, made as the administrator makes one: New > User on the list, a name, OK.
+         run.desk.WhenDialog(QStringLiteral("Enter new unique user name"), [](QDialog& d) {
+             TypeInto(d.findChild<QLineEdit*>(), QStringLiteral("CLERK"));
+             if (!ClickButton(&d, QStringLiteral("OK")))
+                 ClickButton(&d, QStringLiteral("&OK"));
+         });
+         const QList<QWidget*> before = run.desk.Windows();
+         ASSERT_TRUE(ChooseFromContextMenu(grid->viewport(), {QStringLiteral("&New"), QStringLiteral("&User")},
+                                           CellCentre(*grid, row(own), QStringLiteral("Name"))))
+             << run.desk.Diagnose();
+         QWidget* form = run.desk.WaitForNewWindow(before);
+         ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+         CloseWindow(form);
+         ASSERT_TRUE(WaitUntil([&] { return row(QStringLiteral("CLERK")) >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
+         // Both ticked, the user's own row highlighted: Ctrl+D, "Complete remove", OK.
+         Tick(*grid, row(own));
+         Tick(*grid, row(QStringLiteral("CLERK")));
+         Highlight(*grid, row(own));
+         const int messages = run.desk.Messages().Count();
+         EXPECT_EQ(PressDelete(run.desk, *grid, QStringLiteral("&OK")).size(), 1) << "the clerk alone is asked about";
+         EXPECT_EQ(MessagesSince(run.desk, messages).value(0),
+                   QStringLiteral("The logged user's own user and the administrator's user cannot be deleted: '%1'.").arg(own))
+             << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return CountOf(run.installation, "SELECT COUNT(*) FROM AUSER WHERE NAME = 'CLERK'") == 0; }))
+             << run.desk.Diagnose();
+         EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM AUSER WHERE NAME = '" + own.toStdString() + "'"), 1);
+         // Still the user he was: a new note closed untouched goes as it came.
+         const int notes = CountOf(run.installation, "SELECT COUNT(*) FROM NOTE");
+         QWidget* note = NewRecord(run.desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(CloseWindow(note));
+         EXPECT_TRUE(WaitUntil([&] { return CountOf(run.installation, "SELECT COUNT(*) FROM NOTE") == notes; }))
+             << run.desk.Diagnose();
+     }},
+    {"a weekly task made at 07:22 stays at 07:22: in its form, in the diary, and due a week later after its occurrence is completed",
+     [](FirstHourRun& run) {
+         auto* task = qobject_cast<CRecordSplitFrame*>(
+             NewRecord(run.desk, QStringLiteral("&Task manager"), {QStringLiteral("&New"), QStringLiteral("&Recurrent task")}));
+         ASSERT_NE(task, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Subject")), QStringLiteral("Weekly delivery")));
+         ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Time")), QStringLiteral("7:22")));
+         ASSERT_TRUE(Save(task));
+         // Weekly, until ten weeks on, on the Recurrence page; the due date stays today's.
+         ASSERT_NE(ShowRecordPage(task, QStringLiteral("Recurrence")), nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(task, QStringLiteral("&Weekly")));
+         ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Until")),
+                              QDate::currentDate().addDays(70).toString(QStringLiteral("dd.MM.yyyy"))));
+         ASSERT_TRUE(Save(task));
+         const std::string due = "SELECT DATEDIFF(DAY FROM CAST(REC_START AS DATE) TO CAST(\"DATE\" AS DATE)) || ' ' || "
+                                 "EXTRACT(HOUR FROM \"DATE\") || ':' || EXTRACT(MINUTE FROM \"DATE\") FROM TASK "
+                                 "WHERE SUBJECT = 'Weekly delivery' AND REC_TYPE = 2";
+         EXPECT_TRUE(WaitUntil([&] { return run.installation.Query(due) == QStringList {QStringLiteral("0 7:22")}; }))
+             << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
+         CloseWindow(task);
+
+         // The diary's list of the day shows it at 07:22.
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
+         QWidget* day = nullptr;
+         ASSERT_TRUE(WaitUntil([&] {
+             day = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
+             return day && day->isVisible() && FindGrid(day);
+         }));
+         CExtGrid* items = FindGrid(day);
+         EXPECT_TRUE(WaitUntil([&] {
+             const int r = RowOf(*items, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"));
+             return r >= 0 && GridCell(*items, r, QStringLiteral("Time")).contains(QStringLiteral("07:22"));
+         })) << GridColumn(*items, QStringLiteral("Subject")).join(u',').toStdString() << " / "
+             << GridColumn(*items, QStringLiteral("Time")).join(u',').toStdString();
+
+         // Completed from the task manager: due a week later, at 07:22.
+         QWidget* manager = OpenManager(run.desk, QStringLiteral("&Task manager"));
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         int row = -1;
+         ASSERT_TRUE(WaitUntil([&] { return (row = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"))) >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Subject")).join(u',').toStdString();
+         Highlight(*grid, row);
+         ASSERT_TRUE(ChooseFromContextMenu(grid->viewport(), {QStringLiteral("&Complete")}, CellCentre(*grid, row, QStringLiteral("Subject"))))
+             << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return run.installation.Query(due) == QStringList {QStringLiteral("7 7:22")}; }))
+             << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
+
+         // Opened again (the recurrent task, not the occurrence): its form shows 07:22.
+         ASSERT_TRUE(WaitUntil([&] { return (row = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"))) >= 0; }));
+         Highlight(*grid, row);
+         run.desk.WhenDialog(QStringLiteral("Open recurrent task"), [](QDialog& d) {
+             if (!ClickButton(&d, QStringLiteral("OK")))
+                 ClickButton(&d, QStringLiteral("&OK"));
+         });
+         const QList<QWidget*> before = run.desk.Windows();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&Open")})) << run.desk.Diagnose();
+         QWidget* again = run.desk.WaitForNewWindow(before);
+         ASSERT_NE(again, nullptr) << run.desk.Diagnose();
+         auto* time = qobject_cast<CTimeEdit*>(FieldByLabel(again, QStringLiteral("Time")));
+         ASSERT_NE(time, nullptr);
+         EXPECT_EQ(time->GetTime(), 7 * 60 + 22) << time->currentText().toStdString();
+         Shot(again, QStringLiteral("recurrent-task-time"));
+         CloseWindow(again);
+     }},
+    {"Export to directory with two documents ticked says the current row's document is exported, and writes it",
+     [](FirstHourRun& run) {
+         QTemporaryDir home;  // the user's own files
+         QWidget* files = OpenManager(run.desk, QStringLiteral("&File manager"));
+         ASSERT_NE(files, nullptr) << run.desk.Diagnose();
+         const QByteArray minutes("Minutes of the first week\n");
+         ASSERT_TRUE(AddDocument(run.desk, home.filePath(QStringLiteral("minutes.txt")), minutes)) << run.desk.Diagnose();
+         ASSERT_TRUE(AddDocument(run.desk, home.filePath(QStringLiteral("agenda.txt")), "Agenda\n")) << run.desk.Diagnose();
+         ASSERT_TRUE(WaitUntil([&] {
+             return CountOf(run.installation, "SELECT COUNT(*) FROM JFILE3 WHERE NAME IN ('minutes.txt', 'agenda.txt')") == 2;
+         })) << run.desk.Diagnose();
+         // Every document listed: the user ticks the box and searches.
+         if (auto* ignore = qobject_cast<QCheckBox*>(FindButton(files, QStringLiteral("ignore tree selection")));
+             ignore && !ignore->isChecked()) {
+             ASSERT_TRUE(ClickCheckBox(files, QStringLiteral("ignore tree selection")));
+         }
+         ASSERT_TRUE(ClickButton(files, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(files);
+         const auto row = [&](const char* name) { return RowOf(*grid, QStringLiteral("Name"), QString::fromLatin1(name)); };
+         ASSERT_TRUE(WaitUntil([&] { return row("minutes.txt") >= 0 && row("agenda.txt") >= 0; }))
+             << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
+         Tick(*grid, row("minutes.txt"));
+         Tick(*grid, row("agenda.txt"));
+         Highlight(*grid, row("minutes.txt"));
+         const QString exported = home.filePath(QStringLiteral("exported.txt"));
+         run.desk.WhenDialog(QString(), [exported](QDialog& dialog) {
+             auto* picker = qobject_cast<QFileDialog*>(&dialog);
+             auto* name = picker ? picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+             if (!name || !TypeInto(name, exported))
+                 dialog.reject();
+             else
+                 PressKey(name, Qt::Key_Return);
+         });
+         const int messages = run.desk.Messages().Count();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return QFileInfo(exported).size() == minutes.size(); })) << run.desk.Diagnose();
+         EXPECT_EQ(MessagesSince(run.desk, messages),
+                   QStringList {QStringLiteral("Only the current row's document is exported: 'minutes.txt'. The other marked "
+                                               "documents are not exported.")});
+         QFile written(exported);
+         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+         EXPECT_EQ(written.readAll(), minutes);
      }},
 };
 

@@ -13,6 +13,8 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFolderTabCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/CTabDir4View.h"
+#include "ui/CTreeEdit.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
@@ -29,9 +31,11 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -103,6 +107,46 @@ void DragHandle(QSplitter* splitter, int dx)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(dx, 0));
 }
 
+// Whether a record window lies on the screen's available area and below the
+// main window's menu bar and toolbar (in its MDI area), frame and all; why
+// not, for a failing check.
+::testing::AssertionResult FitsBelowTheMenus(Desk& desk, const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    const int menusEnd = Mdi(desk)->mapToGlobal(QPoint(0, 0)).y();
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    if (screen.contains(frame) && frame.top() >= menusEnd)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window " << text(frame) << " on the screen " << text(screen)
+                                         << ", the main window's menus end at " << menusEnd;
+}
+
+// Clicks a folder of the file manager's tree as the user does; false when
+// the tree shows no such folder.
+bool ClickFolder(CTabDir4View* tree, const QString& name)
+{
+    CTreeEdit* items = tree->TreeCtrl();
+    for (int i = 0; i < items->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = items->topLevelItem(i);
+        if (item->text(0) != name)
+            continue;
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(item).center());
+        return WaitUntil([&] { return items->currentItem() == item; });
+    }
+    return false;
+}
+
+QStringList TopLevelFolders(CTabDir4View* tree)
+{
+    QStringList names;
+    for (int i = 0; i < tree->TreeCtrl()->topLevelItemCount(); ++i)
+        names << tree->TreeCtrl()->topLevelItem(i)->text(0);
+    return names;
+}
+
 int MessagesSaying(Desk& desk, const QString& text)
 {
     int n = 0;
@@ -172,14 +216,15 @@ const Case Cases[] = {
          EXPECT_TRUE(WaitUntil([&] { return form->windowTitle().contains(QStringLiteral("Alpine Tools Ltd")); }))
              << form->windowTitle().toStdString();
          Shot(form, QStringLiteral("company-form"));
-         // The user makes the window larger; the next company opens at that size.
-         const QSize larger = form->size() + QSize(80, 60);
-         form->resize(larger);
+         // The user makes the window wider within the main window; the next
+         // company opens at that size.
+         const QSize changed(form->width() + 80, form->height());
+         form->resize(changed);
          Settle();
          CloseWindow(form);
          CRecordSplitFrame* next = NewAccount(run.desk, QStringLiteral("&Company account"));
          ASSERT_NE(next, nullptr) << run.desk.Diagnose();
-         EXPECT_EQ(next->size(), larger);
+         EXPECT_EQ(next->size(), changed);
          CloseWindow(next);
      }},
     {"a person's record window shows its linked-record pages at once and remembers them hidden or shown",
@@ -260,6 +305,73 @@ const Case Cases[] = {
              << run.desk.Diagnose();
          EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) == before + 1; })) << run.desk.Diagnose();
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'price-list.txt'"), QStringList {QStringLiteral("1")});
+     }},
+    {"record windows fit the screen below the main window's menus, the first of a kind and the later ones alike",
+     [](WindowsRun& run) {
+         // The main window as the program opens it: maximized on the screen.
+         run.desk.MainWindow()->showMaximized();
+         Settle();
+         for (const char* kind : {"&Person account", "&Company account"}) {
+             SCOPED_TRACE(kind);
+             for (const char* time : {"first", "again"}) {
+                 SCOPED_TRACE(time);
+                 CRecordSplitFrame* form = NewAccount(run.desk, QString::fromLatin1(kind));
+                 ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+                 Settle();
+                 EXPECT_TRUE(FitsBelowTheMenus(run.desk, form));
+                 QWidget* page = form->UpperFolder()->Page();
+                 EXPECT_GE(page->height(), page->minimumSizeHint().height()) << "no field overlapping";
+                 if (QString::fromLatin1(time) == QStringLiteral("first"))
+                     Shot(run.desk.MainWindow(), QStringLiteral("record-window-") + Plain(QString::fromLatin1(kind)).section(u' ', 0, 0).toLower());
+                 // The user moves it up to the screen's top left corner and closes it.
+                 form->move(0, 0);
+                 Settle();
+                 CloseWindow(form);
+             }
+         }
+         run.desk.MainWindow()->showNormal();
+         run.desk.MainWindow()->resize(1280, 800);
+         Settle();
+     }},
+    {"a new profile's file manager shows the top-level folders; a document added goes into the folder selected",
+     [](WindowsRun& run) {
+         QWidget* files = OpenManager(run.desk, QStringLiteral("&File manager"));
+         ASSERT_NE(files, nullptr) << run.desk.Diagnose();
+         auto* tree = SubWindowOf(files)->findChild<CTabDir4View*>();
+         ASSERT_NE(tree, nullptr);
+         // A folder made in the file manager with no folder selected, named and saved.
+         const QList<QWidget*> before = run.desk.Windows();
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
+                                         {QStringLiteral("&New"), QStringLiteral("&Directory")}))
+             << run.desk.Diagnose();
+         QWidget* folder = run.desk.WaitForNewWindow(before);
+         ASSERT_NE(folder, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(TypeInto(FieldByLabel(folder, QStringLiteral("Name")), QStringLiteral("Invoices")));
+         ASSERT_TRUE(ClickButton(folder, QStringLiteral("Save")));
+         CloseWindow(folder);
+         EXPECT_TRUE(WaitUntil([&] { return TopLevelFolders(tree).contains(QStringLiteral("Invoices")); }))
+             << TopLevelFolders(tree).join(u',').toStdString() << run.desk.Diagnose();
+         // Closed and opened again, the tree shows it: no root was chosen.
+         ASSERT_TRUE(CloseWindow(SubWindowOf(files)));
+         files = OpenManager(run.desk, QStringLiteral("&File manager"));
+         ASSERT_NE(files, nullptr) << run.desk.Diagnose();
+         tree = SubWindowOf(files)->findChild<CTabDir4View*>();
+         ASSERT_NE(tree, nullptr);
+         EXPECT_EQ(TopLevelFolders(tree), QStringList {QStringLiteral("Invoices")});
+         Shot(run.desk.MainWindow(), QStringLiteral("file-manager-top-level"));
+         // The folder clicked, a document added: it lands in the folder and is listed there.
+         ASSERT_TRUE(ClickFolder(tree, QStringLiteral("Invoices")));
+         CExtGrid* grid = FindGrid(files);
+         ASSERT_NE(grid, nullptr);
+         ASSERT_TRUE(AddDocument(run.desk, run.home.filePath(QStringLiteral("invoice-0042.txt")), "Invoice 42\n"))
+             << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("invoice-0042.txt")); }))
+             << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString() << run.desk.Diagnose();
+         EXPECT_EQ(run.installation.Query("SELECT f.NAME FROM OBJECT_RELATION2 l JOIN JFILE3 d ON d.REG_ID = l.LINK_REG_ID "
+                                          "JOIN JFILE3 f ON f.REG_ID = l.REG_ID WHERE l.REL_INDEX = 10105 AND "
+                                          "d.NAME = 'invoice-0042.txt'"),
+                   QStringList {QStringLiteral("Invoices")})
+             << "filed in the folder selected";
      }},
     {"the diary opens with the user's own items, its side pane as wide as its calendar; width and filter are kept",
      [](WindowsRun& run) {

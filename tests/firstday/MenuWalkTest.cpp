@@ -9,6 +9,7 @@
 // that took it) or shows what it opens. Commands the design names but the
 // edition does not offer are listed with the reason.
 #include "tests/support/FirstDay.h"
+#include "tests/support/CutTexts.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -18,9 +19,12 @@
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/TextContrast.h"
+#include "ui/frames/CFolderTabCtrl.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -257,9 +261,19 @@ class MenuWalk : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The walk in another language of the program: the desktop's locale
+        // (ZQ_WALK_DESKTOP_LOCALE, e.g. de_DE.UTF-8) as a user's desktop has it.
+        if (const QByteArray locale = qgetenv("ZQ_WALK_DESKTOP_LOCALE"); !locale.isEmpty()) {
+            for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+                qunsetenv(name);
+            qputenv("LANG", locale);
+        }
         s_installation = new Installation;
         if (s_installation->Made()) {
             s_desk = new Desk(*s_installation);
+            // Every dialog the walk reaches, the start's too, is looked at
+            // for texts cut by their room.
+            s_desk->LookAtEveryDialog([](QDialog& dialog) { LookAt(QStringLiteral("dialog"), &dialog); });
             // The user starts the program with `scripts/run.sh -console` to
             // type `vopen` for the views no menu offers.
             s_started = s_desk->Start(120000, {QStringLiteral("-console")});
@@ -269,6 +283,7 @@ protected:
     {
         zq::win::CommandRouter::setTrace({});
         s_windows.clear();
+        s_cut.clear();
         delete s_desk;
         s_desk = nullptr;
         delete s_installation;
@@ -283,6 +298,25 @@ protected:
         });
     }
     void TearDown() override { zq::win::CommandRouter::setTrace({}); }
+
+    // Keeps the texts cut in `widget` (a window, a dialog, an MDI window's
+    // content) under `what` and its title.
+    static void LookAt(const QString& what, QWidget* widget)
+    {
+        if (!widget)
+            return;
+        const QList<CutText> cut = CutTextsIn(widget);
+        if (!cut.isEmpty())
+            s_cut[QStringLiteral("%1 '%2'").arg(what, widget->window()->windowTitle())] = cut;
+    }
+    // The MDI window around a view, or the view's own window.
+    static QWidget* Around(QWidget* view)
+    {
+        for (QWidget* w = view; w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+                return sub;
+        return view ? view->window() : nullptr;
+    }
 
     Desk& D() { return *s_desk; }
     CMainFrame* Main() { return D().MainWindow(); }
@@ -303,6 +337,7 @@ protected:
         } else {
             return nullptr;  // a record window nobody made
         }
+        LookAt(key, Around(s_windows[key]));
         return s_windows[key];
     }
 
@@ -559,6 +594,7 @@ protected:
             QWidget* made = D().WaitForNewWindow(before);
             ASSERT_NE(made, nullptr) << D().Diagnose();
             EXPECT_TRUE(made->windowTitle().startsWith(QString::fromUtf8(row.detail))) << made->windowTitle().toStdString();
+            LookAt(QStringLiteral("window as it opens"), made);
             if (!s_windows.contains(QString::fromUtf8(row.detail)))
                 s_windows[QString::fromUtf8(row.detail)] = made;
             break;
@@ -576,6 +612,7 @@ protected:
     static Desk* s_desk;
     static bool s_started;
     static std::map<QString, QPointer<QWidget>> s_windows;
+    static std::map<QString, QList<CutText>> s_cut;
     std::vector<std::pair<zq::win::UINT, QWidget*>> m_routed;
 };
 
@@ -583,6 +620,7 @@ Installation* MenuWalk::s_installation = nullptr;
 Desk* MenuWalk::s_desk = nullptr;
 bool MenuWalk::s_started = false;
 std::map<QString, QPointer<QWidget>> MenuWalk::s_windows;
+std::map<QString, QList<CutText>> MenuWalk::s_cut;
 
 // Clicks data row `row` of a list, as a user selects it.
 void ClickRow(CExtGrid& grid, int row)
@@ -606,6 +644,131 @@ TEST_F(MenuWalk, EveryCommandIsWhereTheDesignPlacesItAndReachesItsWindow)
         Walk(row);
         D().ForgetDialogs();
     }
+}
+
+// No text is cut in any window or dialog the walk reached: labels,
+// buttons, group titles, column captions, the lists' dates, the items of
+// lists and trees, and window titles fit the room they are given. The
+// dialogs were looked at as they came up, the windows as they opened; here
+// every window still open is looked at again with each page of its tabs.
+TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
+{
+    ASSERT_GE(s_windows.size(), 20u) << "the walk above opened the windows";
+    for (const auto& [key, window] : s_windows) {
+        if (!window || !window->isVisible())
+            continue;
+        Activate(window);
+        LookAt(key, Around(window));
+        // Each page of the window's tabs, shown as a click on its tab shows it.
+        for (CFolderTabCtrl* tabs : Around(window)->findChildren<CFolderTabCtrl*>()) {
+            if (!tabs->isVisible())
+                continue;
+            const int shown = tabs->GetCurSel();
+            for (int i = 0; i < tabs->GetItemCount(); ++i) {
+                if (i == shown)
+                    continue;
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
+                WaitUntil([&] { return tabs->GetCurSel() == i; }, 5000);
+                LookAt(QStringLiteral("%1, page %2").arg(key, Plain(tabs->GetTab(i)->Text())), Around(window));
+            }
+            if (shown >= 0 && shown < tabs->GetItemCount())
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(shown)->Rect().center());
+        }
+    }
+    // The recurrence page with the weekly rule's days, its window made as
+    // small as it goes: the page keeps the room its texts need.
+    for (const auto& [key, window] : s_windows) {
+        auto* record = qobject_cast<CRecordSplitFrame*>(window.data());
+        if (!record || !record->isVisible() || !FindButton(record, QStringLiteral("&Weekly")))
+            continue;
+        Activate(record);
+        const QSize size = record->size();
+        ClickButton(record, QStringLiteral("&Weekly"));
+        EXPECT_TRUE(WaitUntil([&] { return FindButton(record, QStringLiteral("Mon")) != nullptr; }, 5000));
+        record->resize(1, 1);
+        // The window takes its least size and its panes follow.
+        WaitUntil([record] { return record->size() == record->minimumSize().expandedTo(QSize(1, 1))
+                                    && record->Splitter()->geometry().right() < record->width(); }, 3000);
+        LookAt(QStringLiteral("%1, the weekly rule, at its least size").arg(key), record);
+        zq::firstday::Shot(record, QStringLiteral("recurrence-weekly-least"));
+        ClickButton(record, QStringLiteral("&Daily"));
+        record->resize(size);
+    }
+
+    // The tool window, as "&View" > "&Toolbar" > "Tool window" shows it.
+    Activate(Window(QStringLiteral("accounts")));
+    ASSERT_TRUE(D().ChooseMenu({QStringLiteral("&View"), QStringLiteral("&Toolbar"), QStringLiteral("Tool window")})) << D().Diagnose();
+    QWidget* tools = nullptr;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->inherits("CToolCommandList") && w->isVisible() && static_cast<QAbstractItemView*>(w)->model()->rowCount() > 0)
+                tools = w;
+        return tools != nullptr;
+    })) << "the tool window shows the modules' commands";
+    if (tools) {
+        LookAt(QStringLiteral("tool window"), Around(tools));
+        zq::firstday::Shot(tools->window(), QStringLiteral("tool-window"));
+    }
+    for (const auto& [where, cut] : s_cut)
+        ADD_FAILURE() << where.toStdString() << ":\n" << Describe(cut).toStdString();
+}
+
+// A selected row of a list stays readable, the list with focus and without
+// (another field of the window has it): its text against its background,
+// taken from the painted pixels, reaches 4.5:1.
+TEST_F(MenuWalk, SelectedRowsStayReadableWithAndWithoutFocus)
+{
+    QWidget* accounts = Window(QStringLiteral("accounts"));
+    ASSERT_NE(accounts, nullptr) << D().Diagnose();
+    Activate(accounts);
+    ASSERT_NO_FATAL_FAILURE(ShowAll(accounts));
+    CExtGrid* grid = FindGrid(accounts);
+    ASSERT_NE(grid, nullptr);
+    // The cell of the first row with the longest text.
+    QModelIndex cell;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QModelIndex i = grid->model()->index(0, c);
+        if (!grid->horizontalHeader()->isSectionHidden(c)
+            && (!cell.isValid() || i.data().toString().size() > cell.data().toString().size()))
+            cell = i;
+    }
+    ASSERT_TRUE(cell.isValid() && !cell.data().toString().isEmpty()) << "the first account shows a text";
+    QWidget* other = nullptr;
+    for (QLineEdit* field : accounts->findChildren<QLineEdit*>())
+        if (field->isVisible() && !other)
+            other = field;
+    ASSERT_NE(other, nullptr) << "the manager's search field";
+
+    struct State {
+        const char* what;
+        QWidget* focus;
+    };
+    const State states[] = {{"the list has focus", grid->viewport()}, {"another field has focus", other}};
+    QColor backgrounds[2];
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE(states[s].what);
+        QTest::mouseClick(states[s].focus, Qt::LeftButton, {},
+                          states[s].focus == grid->viewport() ? grid->visualRect(cell).center() : QPoint(4, 4));
+        // The list shows its selection in the colour of its state.
+        ASSERT_TRUE(WaitUntil([&] { return (s == 0) == grid->hasFocus() && (s == 0) != (grid->BackColorSel() == zq::grid::ColorUnfocusedSelection); }, 5000));
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QRect box = grid->visualRect(cell).adjusted(1, 1, -2, -2);
+        // The background is the colour most pixels of the cell have; the
+        // text's pixels are those farthest from it.
+        std::map<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        const QColor background(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+        double contrast = 1;
+        for (const auto& [rgb, n] : counts)
+            contrast = std::max(contrast, zq::ui::ContrastRatio(QColor(rgb), background));
+        backgrounds[s] = background;
+        EXPECT_NE(background, QColor(Qt::white)) << "the row is painted selected";
+        EXPECT_GE(contrast, zq::ui::ReadableContrast) << "text on " << background.name().toStdString();
+        zq::firstday::Shot(accounts->window(), QStringLiteral("selection-%1").arg(s == 0 ? QStringLiteral("focus") : QStringLiteral("no-focus")));
+    }
+    EXPECT_NE(backgrounds[0], backgrounds[1]) << "a list without focus shows its selection apart";
 }
 
 // What the design names and the edition does not offer is in no menu.
@@ -809,6 +972,9 @@ TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
     CExtGrid* grid = FindGrid(form);
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << "the kinds of records a user may create";
+    // Its texts fit their room, the permission list's captions too.
+    const QList<CutText> cut = CutTextsIn(form);
+    EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
 
     struct Case {
         const char* what;

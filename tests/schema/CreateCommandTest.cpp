@@ -275,6 +275,10 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
                                + "' AND RDB$PROCEDURE_NAME = 'NEXTVAL'"),
                   "1");
         EXPECT_NO_THROW(s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+        // The role his user administration works with, granted in his database.
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '" + admin
+                               + "' AND RDB$RELATION_NAME = 'RDB$ADMIN' AND RDB$PRIVILEGE = 'M'"),
+                  "1");
         checked = true;
     } catch (const FbError& e) {
         ADD_FAILURE() << e.what();
@@ -315,6 +319,40 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
         ADD_FAILURE() << "cleanup: " << e.what();
     }
     EXPECT_TRUE(checked);
+}
+
+// An existing login the server does not let manage logins still gets its
+// database, and a warning says what SYSDBA has to give it.
+TEST(CreateCommand, WarnsWhenTheAdministratorMayNotManageLogins)
+{
+    ZQ_REQUIRE_SERVER();
+    TempDir dir("/var/tmp/zqdesk-fb", "zqcmd", TempDir::Access::Everyone);
+    TempDir secrets(std::filesystem::temp_directory_path(), "zqcmd");
+    const std::string admin = "ZQT_PLAIN_" + std::to_string(::getpid());
+    const std::string password = "Plain" + std::to_string(::getpid());
+    const Target sysdba{"localhost:" + (dir.path() / "bootstrap.fdb").string(), "SYSDBA", zq::test::serverAdminPassword()};
+    {
+        FbSession s = FbSession::create(sysdba);
+        s.execute("CREATE USER \"" + admin + "\" PASSWORD '" + password + "'");
+        s.execute("GRANT CREATE DATABASE TO USER \"" + admin + "\"");
+        s.dropDatabase();
+    }
+    const auto adminPw = writeSecret(secrets.path(), "admin", password);
+    const std::string database = "localhost:" + (dir.path() / "plain.fdb").string();
+    const Result made = run("--admin " + admin + " --existing-login --password-file '" + adminPw.string() + "' " + database);
+    EXPECT_EQ(made.status, 0) << made.output;
+    EXPECT_NE(made.output.find("warning: the administrator " + admin + " cannot make logins in the program until SYSDBA "
+                               "gives it the server's administration role: ALTER USER " + admin + " GRANT ADMIN ROLE"),
+              std::string::npos)
+        << made.output;
+
+    try {
+        FbSession s = FbSession::attach(Target{database, "SYSDBA", zq::test::serverAdminPassword()});
+        s.execute("DROP USER \"" + admin + "\"");
+        s.dropDatabase();
+    } catch (const FbError& e) {
+        ADD_FAILURE() << "cleanup: " << e.what();
+    }
 }
 
 TEST(CreateCommand, TellsServerNamesFromFilePaths)

@@ -5,12 +5,16 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include "host/app/CLoginDlg.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 
 #include "platform/qtlayer/CommandRouting.h"
+#include "ui/frames/CFolderFrame.h"
+#include "ui/frames/CFolderTabCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QAbstractButton>
@@ -21,6 +25,7 @@
 #include <QFileDialog>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -293,6 +299,23 @@ QWidget* FieldRightOf(QLabel* label)
 
 // ---- the installation --------------------------------------------------------
 
+namespace {
+
+// A password in a file of `dir` readable by its owner only, as the tools
+// take it; the file's path.
+QString WriteSecret(const QTemporaryDir& dir, const QString& name, const QString& secret)
+{
+    const QString file = dir.filePath(name);
+    QFile f(file);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(secret.toUtf8() + "\n");
+    f.close();
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+    return file;
+}
+
+} // namespace
+
 ScriptResult RunFirstRunScript(const QString& dataDir, const QStringList& arguments, const QByteArray& typed)
 {
     const QString script = QString::fromStdString((zq::test::sourceDir() / "scripts" / "first-run.sh").string());
@@ -317,16 +340,32 @@ ScriptResult RunFirstRunScript(const QString& dataDir, const QStringList& argume
 Installation::Installation()
     : m_password(QStringLiteral("First day; 1"))
 {
-    const QString passwordFile = m_dir.filePath(QStringLiteral("password"));
-    {
-        QFile f(passwordFile);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(m_password.toUtf8() + "\n");
-    }
-    ::chmod(QFile::encodeName(passwordFile).constData(), 0600);
+    const QString passwordFile = WriteSecret(m_dir, QStringLiteral("password"), m_password);
     const ScriptResult r = RunFirstRunScript(DataDir(), {QStringLiteral("--password-file"), passwordFile});
     m_output = r.output;
+    m_database.database = DatabaseFile().toStdString();
+    m_database.user = AdminLogin();
     m_made = r.exitCode == 0 && QFile::exists(ProfileFile()) && QFile::exists(DatabaseFile());
+}
+
+Installation::Installation(const QString& serverDatabase, const QString& login, const QString& loginPassword)
+    : m_password(QStringLiteral("Own desk; 2"))
+{
+    m_database = {serverDatabase.toStdString(), login.toStdString(), loginPassword.toStdString()};
+    QDir().mkpath(DataDir());
+    const QString profilePassword = WriteSecret(m_dir, QStringLiteral("password"), m_password);
+    const QString databasePassword = WriteSecret(m_dir, QStringLiteral("db-password"), loginPassword);
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(zq::test::ProgramDir() + QStringLiteral("zqProfileTool"),
+               {QStringLiteral("--file"), ProfileFile(), QStringLiteral("--name"), login, QStringLiteral("--db"),
+                serverDatabase, QStringLiteral("--user"), login, QStringLiteral("--config"), ConfigDir(),
+                QStringLiteral("--temp"), DataDir() + QStringLiteral("/temp"), QStringLiteral("--password-file"),
+                profilePassword, QStringLiteral("--db-password-file"), databasePassword});
+    tool.closeWriteChannel();
+    const bool ended = tool.waitForFinished(60000);
+    m_output = QString::fromLocal8Bit(tool.readAll());
+    m_made = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 && QFile::exists(ProfileFile());
 }
 
 QString Installation::DataDir() const
@@ -356,10 +395,7 @@ QString Installation::LogFile() const
 
 zq::fb::FbSession Installation::Attach() const
 {
-    zq::fb::Target target;
-    target.database = DatabaseFile().toStdString();
-    target.user = AdminLogin();
-    return zq::fb::FbSession::attach(target);
+    return zq::fb::FbSession::attach(m_database);
 }
 
 QStringList Installation::Query(const std::string& sql) const
@@ -370,11 +406,110 @@ QStringList Installation::Query(const std::string& sql) const
     return out;
 }
 
+// ---- an office on the server -----------------------------------------------------
+
+Office::Office(const QString& admin)
+    : m_admin(admin)
+{
+    // The server writes the database as its own user, in the folder the
+    // tests' server databases live in.
+    std::error_code error;
+    m_folder = zq::test::makeTempDir("/var/tmp/zqdesk-fb", "zqoffice");
+    std::filesystem::permissions(m_folder, std::filesystem::perms::all, error);
+    m_database = QStringLiteral("localhost:") + QString::fromStdString((m_folder / "office.fdb").string());
+    m_adminPassword = QStringLiteral("Chief's %1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    QProcess create;
+    create.setProcessChannelMode(QProcess::MergedChannels);
+    create.start(zq::test::ProgramDir() + QStringLiteral("zqCreateDb"),
+                 {QStringLiteral("--admin"), admin, QStringLiteral("--password-file"),
+                  WriteSecret(m_secrets, QStringLiteral("admin"), m_adminPassword), QStringLiteral("--server-password-file"),
+                  WriteSecret(m_secrets, QStringLiteral("server"),
+                              QString::fromStdString(zq::test::serverAdminPassword())), m_database});
+    create.closeWriteChannel();
+    const bool ended = create.waitForFinished(180000);
+    m_output = QString::fromLocal8Bit(create.readAll());
+    m_made = ended && create.exitStatus() == QProcess::NormalExit && create.exitCode() == 0;
+    if (m_made || m_output.contains(QStringLiteral("Created")))
+        m_logins << admin;
+}
+
+Office::~Office()
+{
+    try {
+        zq::fb::FbSession server = zq::fb::FbSession::attach(
+            {m_database.toStdString(), "SYSDBA", zq::test::serverAdminPassword()});
+        for (const QString& login : m_logins) {
+            try {
+                server.execute("DROP USER \"" + login.toUpper().toStdString() + "\"");
+            } catch (const zq::fb::FbError&) {
+            }
+        }
+        server.dropDatabase();
+    } catch (const zq::fb::FbError&) {
+    }
+    std::error_code error;
+    std::filesystem::remove_all(m_folder, error);
+}
+
+QStringList Office::Query(const std::string& sql) const
+{
+    QStringList out;
+    zq::fb::FbSession server = zq::fb::FbSession::attach({m_database.toStdString(), "SYSDBA", zq::test::serverAdminPassword()});
+    for (const std::string& v : server.queryColumn(sql))
+        out << QString::fromStdString(v);
+    return out;
+}
+
+// ---- a second computer ---------------------------------------------------------
+
+std::unique_ptr<QProcess> StartSecondComputer(const QString& test, const QProcessEnvironment& environment)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(environment);
+    process->setProcessEnvironment(all);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_color=no")});
+    return process;
+}
+
+std::string OutputOf(QProcess& process)
+{
+    // Read without taking it: a later look sees it again.
+    return QString::fromLocal8Bit(process.peek(process.bytesAvailable())).right(8000).toStdString();
+}
+
 // ---- the program ---------------------------------------------------------------
+
+namespace {
+
+// The program meets a screen of a desktop's size, 1600 x 1000: the offscreen
+// platform's own is 800 x 600, smaller than the main window the runner makes,
+// so windows fitted to the screen would be fitted to nothing a user has.
+void UseDesktopScreen()
+{
+    if (QCoreApplication::instance())
+        return;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;  // a real display (xvfb-run) has a screen of its own
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile config(path);
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
+        return;
+    config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600, "height": 1000}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+}
+
+} // namespace
 
 Desk::Desk(const Installation& installation)
     : m_installation(installation)
 {
+    UseDesktopScreen();
     zq::test::EnsureDeskApplication("FirstDayTest");
 }
 
@@ -485,6 +620,10 @@ void Desk::WatchDialogs()
         if (!dialog || !dialog->isVisible()) {
             m_unexpected = nullptr;
             return;
+        }
+        if (m_look && dialog->property("firstDaySeen").toString() != dialog->windowTitle()) {
+            dialog->setProperty("firstDaySeen", dialog->windowTitle());
+            m_look(*dialog);
         }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         // A dialog answered already: closed by force when the answer did not
@@ -928,6 +1067,14 @@ QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind)
     return desk.WaitForNewWindow(before);
 }
 
+CExtGrid* FindEverything(QWidget* manager)
+{
+    QAbstractButton* ignoreTree = manager ? FindButton(manager, QStringLiteral("&ignore tree selection")) : nullptr;
+    if (!ignoreTree || (!ignoreTree->isChecked() && !ClickButton(manager, QStringLiteral("&ignore tree selection"))))
+        return nullptr;
+    return ClickButton(manager, QStringLiteral("&Find")) ? FindGrid(manager) : nullptr;
+}
+
 bool CloseWindow(QWidget* window)
 {
     if (!window)
@@ -935,6 +1082,42 @@ bool CloseWindow(QWidget* window)
     QPointer<QWidget> guard(window);
     window->close();
     return WaitUntil([&] { return !guard || !guard->isVisible(); });
+}
+
+QWidget* ShowRecordPage(QWidget* recordWindow, const QString& tab)
+{
+    auto* window = qobject_cast<CRecordSplitFrame*>(recordWindow);
+    if (!window)
+        return nullptr;
+    for (CFolderFrame* folder : {window->UpperFolder(), window->LowerFolder()}) {
+        CFolderTabCtrl* tabs = folder ? folder->Tabs() : nullptr;
+        for (int i = 0; tabs && i < tabs->GetItemCount(); ++i) {
+            if (Plain(tabs->GetTab(i)->Text()) != tab)
+                continue;
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
+            const bool shown = WaitUntil([&] { return tabs->GetCurSel() == i && folder->Page() && folder->Page()->isVisible(); });
+            return shown ? folder->Page() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool AddDocument(Desk& desk, const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return false;
+    f.close();
+    desk.WhenDialog(QString(), [path](QDialog& dialog) {
+        auto* picker = qobject_cast<QFileDialog*>(&dialog);
+        auto* name = picker ? picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || !TypeInto(name, path)) {
+            dialog.reject();
+            return;
+        }
+        PressKey(name, Qt::Key_Return);
+    });
+    return desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&File")});
 }
 
 QString Shot(QWidget* window, const QString& name, QWidget* popup)

@@ -32,6 +32,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ class QAction;
 class QDialog;
 class QMainWindow;
 class QMenuBar;
+class QProcess;
+class QProcessEnvironment;
 class QTimer;
 class QWidget;
 
@@ -79,6 +82,10 @@ class Installation
 {
 public:
     Installation();
+    // A colleague's own installation for an office's database on the server:
+    // his profile, for his login, written by zqProfileTool as docs/running.md
+    // says, both passwords in 0600 files.
+    Installation(const QString& serverDatabase, const QString& login, const QString& loginPassword);
 
     bool Made() const { return m_made; }
     QString Output() const { return m_output; }
@@ -88,7 +95,8 @@ public:
     QString ConfigDir() const;
     QString Password() const { return m_password; }
     QString LogFile() const;
-    // A direct session on the installation's database, for a case's checks.
+    // A direct session on the installation's database as its profile's
+    // login, for a case's checks.
     zq::fb::FbSession Attach() const;
     // The first column of every row of `sql`.
     QStringList Query(const std::string& sql) const;
@@ -97,6 +105,41 @@ private:
     QTemporaryDir m_dir;
     QString m_password;
     QString m_output;
+    zq::fb::Target m_database;
+    bool m_made = false;
+};
+
+// An office's database on the local Firebird server, made as docs/running.md
+// says: `zqCreateDb --admin ADMIN localhost:PATH`, the server account's and
+// the new administrator's passwords in 0600 files. When the object goes the
+// database is dropped, with the administrator's login and every login the
+// program made for it (DropLoginAtEnd).
+class Office
+{
+public:
+    explicit Office(const QString& admin);
+    ~Office();
+    Office(const Office&) = delete;
+    Office& operator=(const Office&) = delete;
+
+    bool Made() const { return m_made; }
+    QString Output() const { return m_output; }
+    // "localhost:/path/office.fdb", as the profiles name it.
+    QString Database() const { return m_database; }
+    QString Admin() const { return m_admin; }
+    QString AdminPassword() const { return m_adminPassword; }
+    void DropLoginAtEnd(const QString& login) { m_logins << login; }
+    // The first column of every row of `sql`, read as the server's administrator.
+    QStringList Query(const std::string& sql) const;
+
+private:
+    QTemporaryDir m_secrets;
+    std::filesystem::path m_folder;
+    QString m_database;
+    QString m_admin;
+    QString m_adminPassword;
+    QString m_output;
+    QStringList m_logins;
     bool m_made = false;
 };
 
@@ -131,6 +174,9 @@ public:
     void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
     // Drops the rules no dialog came for (a case that stopped early).
     void ForgetDialogs() { m_rules.clear(); }
+    // Shows `look` every modal dialog once it is up (again when its title
+    // changes), before any rule acts on it; also the dialogs of the start.
+    void LookAtEveryDialog(std::function<void(QDialog&)> look) { m_look = std::move(look); }
 
     // The items of the menu-bar popup at `path` (its first text is the bar's
     // title, e.g. "&Modules"), filled as they are when opened; "-" for a
@@ -173,11 +219,22 @@ private:
         std::function<void(QDialog&)> action;
     };
     QList<DialogRule> m_rules;
+    std::function<void(QDialog&)> m_look;
     std::unique_ptr<QTimer> m_watch;
     QPointer<QDialog> m_unexpected;
     qint64 m_unexpectedSince = 0;
     mutable QStringList m_notes;
 };
+
+// ---- a second computer ---------------------------------------------------------
+
+// This test program started again as a separate process that runs only the
+// test `test` ("Suite.Name"): its own program on its own desk, as a
+// colleague's computer runs it, told what it needs by `environment` (added
+// to this one's). Its output is merged into one channel.
+std::unique_ptr<QProcess> StartSecondComputer(const QString& test, const QProcessEnvironment& environment);
+// The end of that process's output so far, for a failing check.
+std::string OutputOf(QProcess& process);
 
 // ---- what a user does with widgets ------------------------------------------
 
@@ -249,9 +306,23 @@ QWidget* OpenManager(Desk& desk, const QString& item);
 // A record made with Record > New in that manager, `kind` picked in the menu
 // that asks which; its record window, null when none opened.
 QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind);
+// In a manager, "&ignore tree selection" ticked where it is not and "&Find"
+// clicked, as a user lists every record; the manager's list, null when a
+// button is missing.
+CExtGrid* FindEverything(QWidget* manager);
 // Closes a window as the user does (its close button) and waits until it is
 // gone; FALSE when it stayed.
 bool CloseWindow(QWidget* window);
+
+// Clicks the tab of a record window's pages (the upper ones, then the lower
+// ones) as a user clicks it; the page once it is shown, null when there is
+// no such tab.
+QWidget* ShowRecordPage(QWidget* recordWindow, const QString& tab);
+
+// A file of the user's written at `path` with `content`, then stored with
+// Record > New > File in the file manager (the active view): the path typed
+// into the file dialog's name field, Enter. FALSE when a step failed.
+bool AddDocument(Desk& desk, const QString& path, const QByteArray& content);
 
 // Grabs the window into build/screenshots/first-day-<name>.png, with the
 // popup dropped from it (a calendar, a menu) where one is given, which may

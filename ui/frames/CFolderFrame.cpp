@@ -10,6 +10,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
@@ -76,7 +77,9 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
     if (previous)
         zq::win::setCtrlId(previous, 0);
     m_page = page;
+    page->installEventFilter(this);
     LayoutPage();
+    updateGeometry();  // another page, another least size
     m_tabs->SetCurSel(index);
     CFrameView* view = FirstViewIn(page);
     if (view && !RunInitialUpdate(view)) {
@@ -170,6 +173,22 @@ QSize CFolderFrame::sizeHint() const
         return QWidget::sizeHint();
     const int tabHeight = showTabs ? CFolderTabCtrl::StripHeight() : 0;
     return page + QSize(2 * Border, 2 * Border + tabHeight);
+}
+
+QSize CFolderFrame::minimumSizeHint() const
+{
+    const QSize page = m_page ? m_page->minimumSizeHint() : QSize();
+    if (!page.isValid())
+        return QWidget::minimumSizeHint();
+    const int tabHeight = m_tabs->isVisibleTo(this) ? CFolderTabCtrl::StripHeight() : 0;
+    return page + QSize(2 * Border, 2 * Border + tabHeight);
+}
+
+bool CFolderFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_page && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CFolderFrame::resizeEvent(QResizeEvent* event)

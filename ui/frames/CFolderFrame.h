@@ -42,10 +42,15 @@ public:
     int OnTabClick(int index);
     // What the page asks for, with the border and the tab strip.
     QSize sizeHint() const override;
+    // The least the page's layout needs, with the border and the tab strip:
+    // the windows around it never squeeze its labels and buttons.
+    QSize minimumSizeHint() const override;
 
 protected:
     // The window of a registered view; null when it cannot be made.
     virtual QWidget* CreatePage(int viewID);
+    // A page whose layout changed (a group shown) may need more room.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -154,9 +154,10 @@ void CRecordSplitFrame::SaveLayout()
     }
     if (isMaximized())
         flags |= 4;
-    // The size is kept as it is applied again (resize): the window's own
-    // size, without the window manager's frame, so that it does not grow.
-    const QRect r = frameGeometry();
+    // Size and place are kept as they are applied again (PlaceIn): the
+    // window's own, without the window manager's frame, so that it neither
+    // grows nor creeps from one opening to the next.
+    const QRect r = geometry();
     m_open[0] = std::max(0, r.left());
     m_open[1] = std::max(0, r.top());
     m_open[2] = m_open[0] + width();
@@ -229,6 +230,22 @@ void CRecordSplitFrame::FitInto(const QRect& room)
     m_splitter->SetFirstPaneSize(topHeight);
 }
 
+void CRecordSplitFrame::PlaceIn(const QRect& room)
+{
+    if (room.isEmpty() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    m_room = room;
+    if (!m_storedLayout) {
+        FitInto(room);
+        return;
+    }
+    // Where it was left, moved into the room and no larger than it.
+    QRect frame(QPoint(m_open[0], m_open[1]), size().boundedTo(room.size()));
+    frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+    setGeometry(frame);
+}
+
 void CRecordSplitFrame::GrowForForm()
 {
     CFolderFrame* upper = UpperFolder();
@@ -237,7 +254,7 @@ void CRecordSplitFrame::GrowForForm()
     const QSize grow = (upper->sizeHint() - upper->size()).expandedTo(QSize(0, 0));
     if (grow.isNull())
         return;
-    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect room = !m_room.isEmpty() ? m_room : screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     QRect frame = geometry();
     frame.setSize((frame.size() + grow).boundedTo(room.size()));
     // Kept on the screen when it grows past its right or bottom edge.

@@ -62,8 +62,15 @@ public:
     // Sizes a window without a stored layout to what its forms ask for,
     // within `room` (the main window), and centres it there.
     void FitInto(const QRect& room);
-    // Grows the window, within the screen, when its form now asks for more
-    // than it has (a part of the form shown after the window was sized).
+    // Places the window within `room` (the area its client may take, below
+    // the main window's menu bar and toolbar and on the screen): without a
+    // stored layout it is fitted to its forms there (FitInto); with one it
+    // keeps its size and place as far as the room allows. The room is kept
+    // for GrowForForm.
+    void PlaceIn(const QRect& room);
+    // Grows the window, within its room (else the screen), when its form now
+    // asks for more than it has (a part of the form shown after the window
+    // was sized).
     void GrowForForm();
     bool HasStoredLayout() const { return m_storedLayout; }
     void LoadLayout();
@@ -122,6 +129,7 @@ private:
     int flags = 0;
     int m_open[4] = {0, 0, 0, 0};
     bool m_storedLayout = false;
+    QRect m_room;  // where PlaceIn put the window; empty: the screen
     // The pages were folded for want of room, not by the user.
     bool m_pagesFolded = false;
     static constexpr int LowerPaneHeight = 200;

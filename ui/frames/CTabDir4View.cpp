@@ -453,14 +453,54 @@ void CTabDir4View::Refresh()
         SetNodeDisplay(*node);
 }
 
+std::vector<std::int64_t> CTabDir4View::ShownRoots()
+{
+    if (rootRIDs.isEmpty())
+        return TopLevelRecords().value_or(std::vector<std::int64_t> {});
+    CDynDatabase* db = FacadeDatabase();
+    std::vector<std::int64_t> roots;
+    for (const QString& rid : rootRIDs) {
+        if (const std::int64_t rID = db ? db->RID2rID(rid, true) : 0; rID > 0)
+            roots.push_back(rID);
+    }
+    return roots;
+}
+
+void CTabDir4View::FollowTopLevel()
+{
+    if (!rootRIDs.isEmpty())
+        return;
+    const std::optional<std::vector<std::int64_t>> read = TopLevelRecords();
+    if (!read)
+        return;
+    const std::vector<std::int64_t>& top = *read;
+    const std::unordered_set<std::int64_t> wanted(top.begin(), top.end());
+    std::unordered_set<std::int64_t> shown;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const std::int64_t key = tree->GetItemKey(item);
+        if (!wanted.count(key) || !shown.insert(key).second)
+            DeleteItem(item);
+    }
+    bool inserted = false;
+    for (const std::int64_t rID : top) {
+        if (shown.count(rID))
+            continue;
+        s_Dir4Node& node = EnsureNode(rID);
+        ReadNodeFromCache(node, rID);
+        node.hasChildren = HasChild(rID, m_relIndex, m_reverse) ? 1 : 0;
+        inserted = InsertItem(nullptr, rID) || inserted;
+    }
+    if (inserted)
+        tree->sortItems(0, Qt::AscendingOrder);
+}
+
 void CTabDir4View::Rebuild()
 {
-    CDynDatabase* db = FacadeDatabase();
     ClearTree();
     tree->setUpdatesEnabled(false);
-    for (const QString& rid : rootRIDs) {
-        const std::int64_t rID = db ? db->RID2rID(rid, true) : 0;
-        if (rID <= 0 || Node(rID))
+    for (const std::int64_t rID : ShownRoots()) {
+        if (Node(rID))
             continue;
         ReadNodeFromCache(EnsureNode(rID), rID);
         InsertItem(nullptr, rID);
@@ -688,6 +728,8 @@ zq::win::LRESULT CTabDir4View::windowProc(UINT msg, zq::win::WPARAM wParam, zq::
     // Direction 1 places the record under its parents, shown or not yet.
     if (m_reverse == 1 || Node(rID))
         RefreshRecord(rID);
+    // A record made, filed or deleted may join or leave the top level.
+    FollowTopLevel();
     return 0;
 }
 

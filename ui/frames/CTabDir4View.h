@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +98,10 @@ protected:
     virtual QString GetColumns(const QString&) { return {}; }
     // Reads the view's columns of the current row into the node from `column` on.
     virtual void ReadColumns(s_Dir4Node&, CRecordsetU&, int&) {}
+    // The records shown as roots while none was chosen ("Change root"): a
+    // view whose records have a top level lists it; nothing when they have
+    // none or it could not be read.
+    virtual std::optional<std::vector<std::int64_t>> TopLevelRecords() { return std::nullopt; }
 
     void OnInitialUpdate() override;
     QString SettingsSection() const override;
@@ -128,6 +133,10 @@ private:
     // The item's children as listed: others deleted, missing ones inserted.
     void Reconcile(QTreeWidgetItem* item, const std::vector<std::int64_t>& children, ReadState* state);
     void RefreshDirection0(std::int64_t rID);
+    // The roots to show: the chosen ones, else the top level.
+    std::vector<std::int64_t> ShownRoots();
+    // While the top level is shown: its items follow the records' changes.
+    void FollowTopLevel();
     void RefreshDirection1(std::int64_t rID);
     void ChangeRoot();
     void SetDefaultRoot();

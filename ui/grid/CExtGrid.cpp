@@ -1,6 +1,7 @@
 // CExtGrid: columns, the row store, display of cells by domain, colours,
 // pictures, check cells, view state and single rows.
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/ColumnRoom.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -104,7 +105,7 @@ int CExtGrid::InitColumns(const s_GridColumn* columns, int count, bool rowSelect
 {
     Reset();
     SetRows(1);
-    SetBackColorSel(zq::win::rgb(191, 205, 219));
+    SetBackColorSel(ColorUnfocusedSelection);
 
     // The grid font: "Arial" (Liberation Sans stands in for it, and counts as accepted).
     zq::win::installFontSubstitutes();
@@ -126,6 +127,12 @@ int CExtGrid::InitColumns(const s_GridColumn* columns, int count, bool rowSelect
         return -1;
     }
     m_columns.assign(columns, columns + count);
+    // Columns start wide enough for their caption and format; a width the
+    // user chose (the layout file) is taken over later as it is. A column
+    // declared without width stays out of sight.
+    for (s_GridColumn& c : m_columns)
+        if (c.width > 0)
+            c.width = std::max(c.width, ColumnStartTwips(*this, c));
     const bool anyPositioned = std::any_of(m_columns.begin(), m_columns.end(), [](const s_GridColumn& c) { return c.position > 0; });
     if (!anyPositioned)
         for (int i = 0; i < count; ++i)

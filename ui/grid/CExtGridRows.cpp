@@ -175,7 +175,7 @@ void CExtGrid::focusInEvent(QFocusEvent* event)
 void CExtGrid::focusOutEvent(QFocusEvent* event)
 {
     if (!m_busy)
-        SetBackColorSel(zq::win::rgb(191, 205, 219));
+        SetBackColorSel(ColorUnfocusedSelection);
     CMSHFlexGrid::focusOutEvent(event);
 }
 

@@ -2,6 +2,7 @@
 #include "ui/grid/CMSHFlexGrid.h"
 
 #include "platform/qtlayer/ImageList.h"
+#include "ui/TextContrast.h"
 #include "ui/grid/GridTypes.h"
 #include "ui/grid/OneLineText.h"
 
@@ -98,7 +99,7 @@ public:
         case Qt::BackgroundRole:
             return QBrush(zq::win::toQColor(selected(r, c) ? m_grid->m_backColorSel : cell.back));
         case Qt::ForegroundRole:
-            return QBrush(selected(r, c) ? QColor(Qt::white) : zq::win::toQColor(cell.fore));
+            return QBrush(selected(r, c) ? m_grid->m_foreColorSel : zq::win::toQColor(cell.fore));
         case Qt::FontRole:
             return cell.font ? fontFor(cell.font) : QVariant();
         case Qt::DecorationRole:
@@ -446,6 +447,7 @@ CMSHFlexGrid::CMSHFlexGrid(QWidget* parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setGridStyle(Qt::SolidLine);
     m_backColorSel = zq::win::sysColor(zq::win::SysColor::Highlight);
+    m_foreColorSel = zq::ui::ReadableTextOn(zq::win::toQColor(m_backColorSel));
 
     QHeaderView* vh = verticalHeader();
     vh->setSectionResizeMode(QHeaderView::Fixed);
@@ -890,6 +892,9 @@ void CMSHFlexGrid::SetBackColorSel(COLORREF color)
     if (color == m_backColorSel)
         return;
     m_backColorSel = color;
+    // Selected text is white where that reads on the colour (the theme's
+    // highlight), dark on a light one (the unfocused selection).
+    m_foreColorSel = zq::ui::ReadableTextOn(zq::win::toQColor(color));
     RepaintSelection(m_row, m_rowSel);
 }
 

@@ -160,6 +160,7 @@ private:
     int m_defaultRowHeightTw = 300;
     int m_row = 0, m_col = 0, m_rowSel = 0, m_colSel = 0;
     zq::win::COLORREF m_backColorSel = 0;
+    QColor m_foreColorSel = Qt::white;  // readable on m_backColorSel
     bool m_highLight = true;
     bool m_byRow = false;
     bool m_redraw = true;

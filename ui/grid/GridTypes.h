@@ -47,6 +47,8 @@ constexpr zq::win::COLORREF ColorWhite = zq::win::rgb(255, 255, 255);
 constexpr zq::win::COLORREF ColorBlack = zq::win::rgb(0, 0, 0);
 constexpr zq::win::COLORREF ColorLocked = zq::win::rgb(150, 150, 150);
 constexpr zq::win::COLORREF ColorChecked = zq::win::rgb(255, 180, 100);
+// The selection of a grid without focus; its text is drawn dark on it.
+constexpr zq::win::COLORREF ColorUnfocusedSelection = zq::win::rgb(191, 205, 219);
 
 // The first character of a check cell's text with a mark: a ticked or an
 // empty box of the symbol font (shown as the desktop font's box characters).

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <functional>
+#include <map>
 
 using namespace zq::recopstest;
 using zq::host::recordops::RID_Delete;
@@ -373,6 +374,99 @@ TEST_F(DeletionTest, TheUsersOwnAccountAndTheAdministratorsAreRefusedClearly)
     Execute("UPDATE AOPTION SET \"VALUE\" = '" + admin.toStdString() + "' WHERE \"NAME\" = 'DBADMIN'");
     Execute("UPDATE AUSER SET ACCOUNT_RID = " + (account.isEmpty() ? std::string("NULL") : "'" + account.toStdString() + "'") +
             " WHERE ID = " + user);
+}
+
+// The users the program needs: the logged user's own and the administrator's
+// (DBADMIN, by name) are refused, and of the users whose login the database
+// takes for its administrator (DBADMIN, SYSDBA, the schema's owner) one
+// always stays. Items stand for the users' records: AUSER.REG_ID is their RID.
+TEST_F(DeletionTest, TheUsersTheProgramNeedsAreRefusedByName)
+{
+    CDynDatabase& f = Facade();
+    const std::string user = std::to_string(f.m_currentUserID);
+    const QString admin = f.GetDBAdmin();
+    const QString ownRID = f.m_database.SQL2String(QStringLiteral("SELECT REG_ID FROM AUSER WHERE ID = ") +
+                                                   QString::fromStdString(user), true);
+    const QString ownName = f.m_database.SQL2String(QStringLiteral("SELECT NAME FROM AUSER WHERE ID = ") +
+                                                    QString::fromStdString(user), true);
+    Execute("UPDATE AUSER SET NAME = 'Mine' WHERE ID = " + user);
+    struct Row {
+        const char* name;
+        std::string id;  // AUSER.ID
+    };
+    const Row users[] = {{"Mine", user}, {"Boss", "96999"}, {"SYSDBA", "96998"}, {"Sysdba", "96997"}, {"Plain", "96996"}};
+    Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96999, 'Boss', 1)");
+    Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96998, 'SYSDBA', 7)");
+    Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96997, 'Sysdba', 8)");
+    Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96996, 'Plain', 1)");
+
+    const auto deleteRel = [](std::int64_t parent) {
+        return [parent](ZqIDList& l) { RID_DeleteRel(&l, parent, 1, 0, reinterpret_cast<void*>(&RemoveLink), nullptr); };
+    };
+    struct Case {
+        const char* name;
+        const char* dbAdmin;
+        QStringList selected;
+        bool inGroup;  // the records are removed from a group they are linked to
+        bool complete;  // the user picks the complete removal
+        const char* refusal;
+        QStringList done;
+    };
+    const Case cases[] = {
+        {"the user list's Delete", "BOSS", {"Mine", "Boss", "SYSDBA", "Plain"}, false, true,
+         "The logged user's own user and the administrator's user cannot be deleted: 'Mine', 'Boss'.",
+         {"SYSDBA", "Plain"}},
+        {"the administrator's own user, alone", "Boss", {"Boss"}, false, true,
+         "The logged user's own user and the administrator's user cannot be deleted: 'Boss'.", {}},
+        {"the last two administrators, no DBADMIN user", "NOBODY", {"SYSDBA", "Sysdba", "Plain"}, false, true,
+         "The last user who is an administrator cannot be deleted: 'Sysdba'.", {"SYSDBA", "Plain"}},
+        {"one of two administrators", "NOBODY", {"Sysdba"}, false, true, "", {"Sysdba"}},
+        {"deleted completely from a group", "BOSS", {"Mine"}, true, true,
+         "The logged user's own user and the administrator's user cannot be deleted: 'Mine'.", {}},
+        {"only removed from a group", "BOSS", {"Mine", "Boss"}, true, false, "", {"Mine", "Boss"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute(std::string("UPDATE AOPTION SET \"VALUE\" = '") + c.dbAdmin + "' WHERE \"NAME\" = 'DBADMIN'");
+        // Fresh records for every case, each user's REG_ID pointing at its own.
+        const std::int64_t group = AddItem("group");
+        std::map<QString, std::int64_t> rIDs;
+        for (const Row& r : users) {
+            rIDs[QString::fromLatin1(r.name)] = AddItem(r.name);
+            Execute("UPDATE AUSER SET REG_ID = " + std::to_string(rIDs[QString::fromLatin1(r.name)]) + " WHERE ID = " +
+                    r.id);
+            if (c.inGroup)
+                AddLink(group, rIDs[QString::fromLatin1(r.name)]);
+        }
+        messages.Clear();
+        prepareDialog = [&c](QDialog& dialog) {
+            for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+                if (c.complete && radio->text() == QStringLiteral("Complete remove from database"))
+                    radio->setChecked(true);
+        };
+        ZqIDList list;
+        for (const QString& name : c.selected)
+            list.Add(rIDs[name]);
+        if (c.inGroup)
+            deleteRel(group)(list);
+        else
+            RID_Delete(&list, 0);
+
+        std::vector<std::int64_t> done;
+        for (const QString& name : c.done)
+            done.push_back(rIDs[name]);
+        EXPECT_EQ(Ids(list), done);
+        EXPECT_EQ(messages.Count(), *c.refusal ? 1 : 0);
+        if (*c.refusal)
+            EXPECT_EQ(messages.LastText(), QString::fromLatin1(c.refusal));
+        for (const QString& name : c.selected)
+            EXPECT_EQ(Exists(rIDs[name]), c.inGroup || !c.done.contains(name)) << name.toStdString();
+    }
+
+    Execute("DELETE FROM AUSER WHERE ID IN (96999, 96998, 96997, 96996)");
+    Execute("UPDATE AOPTION SET \"VALUE\" = '" + admin.toStdString() + "' WHERE \"NAME\" = 'DBADMIN'");
+    Execute("UPDATE AUSER SET REG_ID = " + (ownRID.isEmpty() ? std::string("NULL") : ownRID.toStdString()) +
+            ", NAME = '" + ownName.toStdString() + "' WHERE ID = " + user);
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -897,10 +898,13 @@ TEST_F(AppDeskTest, ConsoleCommandsTellAboutTheConnectionAndBadInput)
     EXPECT_EQ(m_answers.Messages().size(), boxes) << "no box on Firebird";
 }
 
-// F1 opens the help file with the desktop's program (xdg-open); where there
-// is none, or it fails, the help is shown in the program with the reason;
-// a missing file or setting is named.
-TEST_F(AppDeskTest, HelpOpensOnTheDesktopOrInTheProgram)
+// F1 shows the help file in the program's own window, formatted; the
+// desktop's program for it is never asked (for Markdown it may be an editor
+// in the terminal the program came from): a stand-in xdg-open that records
+// its calls is not called. The window's button hands the desktop the HTML
+// it shows; where the desktop has no program or fails, the reason is shown
+// below the text. A missing file or setting is named.
+TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("zqDesk.ini"));
@@ -911,7 +915,7 @@ TEST_F(AppDeskTest, HelpOpensOnTheDesktopOrInTheProgram)
     help.write("# Running the desk\n\nPress *F1*.\n");
     help.close();
     // Stand-ins of xdg-open, one per case, in a folder of their own.
-    const auto opener = [&dir](const char* folder, const char* script) {
+    const auto opener = [&dir](const char* folder, const QByteArray& script) {
         QDir(dir.path()).mkpath(QString::fromLatin1(folder));
         QFile f(dir.filePath(QStringLiteral("%1/xdg-open").arg(QLatin1String(folder))));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -920,53 +924,93 @@ TEST_F(AppDeskTest, HelpOpensOnTheDesktopOrInTheProgram)
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return dir.filePath(QString::fromLatin1(folder));
     };
-    const QString opens = opener("opens", "#!/bin/sh\nexit 0\n");
+    const QString called = dir.filePath(QStringLiteral("called"));
+    const QString records = opener("records", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + called.toUtf8() + "'\nexit 0\n");
     const QString fails = opener("fails", "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
     const QString savedIni = zq::host::Context().iniPath;
     const QString savedDir = zq::host::Context().appDir;
     zq::host::Context().iniPath = ini;
     zq::host::Context().appDir = dir.path() + u'/';
     const QByteArray savedPath = qgetenv("PATH");
+    const auto calls = [&called] {
+        QFile f(called);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    };
+    // F1, the desktop's opener on the PATH.
     struct Case {
         const char* what;
         const char* file;  // HELPFILE; null: no key
-        QString path;      // the folder searched for xdg-open
         bool window;       // shown in the program
-        QString why;       // below the text, or the message
+        QString message;   // the message instead
     };
     const Case cases[] = {
-        {"the desktop opens it", "sub/../doc/help.md", opens, false, QString()},
-        {"no xdg-open", "sub/../doc/help.md", dir.filePath(QStringLiteral("bin")), true,
-         QStringLiteral("The program 'xdg-open' that opens files on this desktop could not be started")},
-        {"no program for the file", "doc/help.md", fails, true, QStringLiteral("xdg-open: no method available for opening")},
-        {"no file", "doc/../doc/missing.md", opens, false,
+        {"the help file", "sub/../doc/help.md", true, QString()},
+        {"no file", "doc/../doc/missing.md", false,
          QStringLiteral("Help '%1' couldn't be started: the file is missing").arg(dir.filePath(QStringLiteral("doc/missing.md")))},
-        {"no setting", nullptr, opens, false, QStringLiteral("Help couldn't be started: no help file is set (HELPFILE in %1)").arg(ini)},
+        {"no setting", nullptr, false, QStringLiteral("Help couldn't be started: no help file is set (HELPFILE in %1)").arg(ini)},
     };
+    qputenv("PATH", records.toLocal8Bit());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(ini);
         if (c.file)
             CIniFile(ini).WriteString(QStringLiteral("HELPFILE"), QString::fromLatin1(c.file));
         m_answers.Clear();
-        qputenv("PATH", c.path.toLocal8Bit());
         m_desk->OnHelp();
-        qputenv("PATH", savedPath);
         auto* window = Frame()->findChild<CHelpWindow*>();
         const bool visible = window && window->isVisible();
         EXPECT_EQ(visible, c.window);
         if (visible) {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Help - help.md"));
             EXPECT_TRUE(window->Text()->toPlainText().startsWith(QStringLiteral("Running the desk"))) << "markdown shown formatted";
-            EXPECT_TRUE(window->findChild<QLabel*>()->text().contains(c.why)) << window->findChild<QLabel*>()->text().toStdString();
+            EXPECT_FALSE(window->Reason()->isVisible());
             EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
             window->close();
-        } else if (!c.why.isEmpty()) {
-            EXPECT_EQ(m_answers.LastText(), c.why);
         } else {
-            EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
+            EXPECT_EQ(m_answers.LastText(), c.message);
         }
+        EXPECT_EQ(calls(), QStringList()) << "F1 never asks the desktop";
     }
+
+    // The button, with each desktop.
+    CIniFile(ini).WriteString(QStringLiteral("HELPFILE"), QStringLiteral("doc/help.md"));
+    m_answers.Clear();
+    m_desk->OnHelp();
+    auto* window = Frame()->findChild<CHelpWindow*>();
+    ASSERT_NE(window, nullptr);
+    struct Desktop {
+        const char* what;
+        QString path;  // the folder searched for xdg-open
+        QString why;   // below the text; empty: opened
+    };
+    const Desktop desktops[] = {
+        {"a desktop that opens it", records, QString()},
+        {"no xdg-open", dir.filePath(QStringLiteral("bin")),
+         QStringLiteral("The program 'xdg-open' that opens files on this desktop could not be started")},
+        {"no program for the file", fails, QStringLiteral("xdg-open: no method available for opening")},
+    };
+    for (const Desktop& d : desktops) {
+        SCOPED_TRACE(d.what);
+        QFile::remove(called);
+        qputenv("PATH", d.path.toLocal8Bit());
+        QTest::mouseClick(window->DesktopButton(), Qt::LeftButton);
+        if (d.why.isEmpty()) {
+            ASSERT_TRUE(PumpUntil([&] { return calls().size() == 1; }, 5000));
+            const QString handed = calls().first();
+            EXPECT_TRUE(handed.endsWith(QStringLiteral("/help.html"))) << handed.toStdString() << ": the HTML shown, not the Markdown";
+            QFile html(handed);
+            ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+            const QByteArray content = html.readAll();
+            EXPECT_TRUE(content.contains("Running the desk") && content.contains("<html")) << content.left(200).toStdString();
+            EXPECT_FALSE(window->Reason()->isVisible()) << window->Reason()->text().toStdString();
+        } else {
+            EXPECT_TRUE(PumpUntil([&] { return window->Reason()->isVisible(); }, 5000));
+            EXPECT_TRUE(window->Reason()->text().contains(d.why)) << window->Reason()->text().toStdString();
+        }
+        EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
+    }
+    window->close();
+    qputenv("PATH", savedPath);
     zq::host::Context().iniPath = savedIni;
     zq::host::Context().appDir = savedDir;
 }

@@ -113,6 +113,12 @@ TEST(Expression, LiteralsOperatorsAndFunctionsGiveTheirValues)
         {"TRIMR(\"+-+\", \"+-\")", V::Text, ""},
         {"TRIML(\"000\", '0')", V::Text, ""},
         {"TRIMR(\"0\", '0')", V::Text, ""},
+        // Any character of the set, wherever it lies in the code range; its
+        // neighbours stay ('?' and 'A' around '@', U+00FF and U+0101 around U+0100).
+        {"TRIML(\"\xc3\x84\xc4\x80\xef\xbf\xbdx\xc3\x84\", \"\xef\xbf\xbd\xc4\x80\xc3\x84\")", V::Text, "x\xc3\x84"},
+        {"TRIMR(\"?A@\", '@')", V::Text, "?A"},
+        {"TRIML(\"?A@\", '@')", V::Text, "?A@"},
+        {"TRIMR(\"\xc3\xbf\xc4\x81\xc4\x80\", \"\xc4\x80\")", V::Text, "\xc3\xbf\xc4\x81"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -39,6 +39,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -115,6 +116,8 @@ protected:
         Link(archive, Record(QStringLiteral("old.pdf"), 1));
         Record(QStringLiteral("loose.doc"), 1);
         UpdateCacheNow(host.Facade());
+        if (!chosenRoots)
+            return;
         CIniFile ini(host.GuiIni());
         ini.WriteString(QStringLiteral("ROOTELEMENTS"),
                         host.Facade().rID2RID(projects, false) + ";" + host.Facade().rID2RID(archive, false) + ";",
@@ -206,6 +209,7 @@ protected:
     QCheckBox* ignoreTree = nullptr;
     QPushButton* find = nullptr;
     bool removeLinkOnly = true;
+    bool chosenRoots = true;  // the layout file names Projects and Archive as roots
 };
 
 TEST_F(FileManager, TheTreeShowsTheRootsAndTheListFollowsTheSelection)
@@ -278,6 +282,52 @@ TEST_F(FileManager, TheTreeShowsTheRootsAndTheListFollowsTheSelection)
     if (auto* frame = window->findChild<CDir4Frame*>())
         frame->Splitter()->setSizes({220, 680});
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("files-manager")).isEmpty());
+}
+
+// A profile whose user chose no roots: the folders in no folder are the
+// roots, and they follow the folders' changes.
+TEST_F(FileManager, WithoutChosenRootsTheTreeShowsTheTopLevelFolders)
+{
+    chosenRoots = false;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto roots = [&] {
+        std::set<std::string> names;
+        for (int i = 0; i < tree->TreeCtrl()->topLevelItemCount(); ++i)
+            names.insert(tree->TreeCtrl()->topLevelItem(i)->text(0).toStdString());
+        return names;
+    };
+    EXPECT_EQ(roots(), (std::set<std::string> {"Archive", "Projects"})) << "not Sub, not loose.doc";
+    Select(ids[QStringLiteral("Archive")]);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"old.pdf"}));
+
+    // A new folder in no folder joins them; Archive filed into Projects leaves them.
+    const std::int64_t inbox = Record(QStringLiteral("Inbox"), 2);
+    UpdateCacheNow(host.Facade());
+    host.Services()->NotifyRecordChanged(inbox, nullptr);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return roots() == std::set<std::string> {"Archive", "Inbox", "Projects"}; }));
+    Link(ids[QStringLiteral("Projects")], ids[QStringLiteral("Archive")]);
+    UpdateCacheNow(host.Facade());
+    host.Services()->NotifyRecordChanged(ids[QStringLiteral("Archive")], nullptr);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return roots() == std::set<std::string> {"Inbox", "Projects"}; }));
+
+    // A new folder goes into the folder selected; with none selected (the
+    // top level) into no folder.
+    host.Execute("INSERT INTO OBJECT_RELATION_ALLOW (ID, OID, OTYPE, REL_INDEX, LINK_OID, LINK_OTYPE) "
+                 "VALUES ((SELECT MAX(ID) + 1 FROM OBJECT_RELATION_ALLOW), 101, 2, 10105, 101, 2)");
+    UpdateCacheNow(host.Facade());
+    Select(inbox);
+    EXPECT_TRUE(list->onCommand(CmdNewFolder));
+    const std::int64_t filed = std::stoll(Value("SELECT MAX(REG_ID) FROM JFILE3"));
+    EXPECT_EQ(LinkCount(inbox, filed), 1);
+    EXPECT_TRUE(tree->onCommand(zq::frames::CmdDirReset));
+    EXPECT_EQ(tree->GetSelectedRecord(), 0);
+    EXPECT_TRUE(list->onCommand(CmdNewFolder));
+    const std::int64_t loose = std::stoll(Value("SELECT MAX(REG_ID) FROM JFILE3"));
+    EXPECT_EQ(Count("OBJECT_RELATION2", "REL_INDEX = 10105 AND LINK_REG_ID = " + std::to_string(loose)), 0);
+    QString chosen;
+    const bool stored =
+        CIniFile(host.GuiIni()).GetString(QStringLiteral("ROOTELEMENTS"), chosen, QStringLiteral("VIEW-%1").arg(Frame));
+    EXPECT_TRUE(!stored || chosen.isEmpty()) << "the top level is shown, not chosen: " << chosen.toStdString();
 }
 
 TEST_F(FileManager, SearchesBelowTheNodeOrOverAllDocuments)
@@ -488,26 +538,50 @@ TEST_F(FileManager, ExportWritesTheDocumentAndRefusesAGoneRow)
     ASSERT_NO_FATAL_FAILURE(Open());
     Select(ids[QStringLiteral("Projects")]);
     const QString target = Path(QStringLiteral("exported.txt"));
-    auto answer = [&](const QString& path) {
-        QTimer::singleShot(0, [path] {
+    auto answer = [&](const QString& path, std::function<void()> whileOpen = {}) {
+        QTimer::singleShot(0, [path, whileOpen] {
             zq::test::WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; });
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            if (whileOpen)
+                whileOpen();
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
         });
     };
     SelectRows({QStringLiteral("plan.txt")});
+    host.Answers().Clear();
     answer(target);
     EXPECT_TRUE(list->onCommand(CmdExport));
     EXPECT_EQ(Read(target), QByteArray("the plan, the plan, the plan"));
+    EXPECT_EQ(host.Answers().Count(), 0) << "the current row alone marked: nothing to say";
 
-    // The row is gone meanwhile: said so, nothing written.
-    const QString second = Path(QStringLiteral("gone.txt"));
-    host.Scratch().attach().execute("DELETE FROM JFILE3 WHERE ID = " + std::to_string(fileIds[QStringLiteral("plan.txt")]));
+    // Other rows marked: the user is told that the current row's document
+    // alone is exported; Cancel exports nothing.
+    const QString exportedText =
+        QStringLiteral("Only the current row's document is exported: 'plan.txt'. The other marked documents are not exported.");
+    SelectRows({QStringLiteral("plan.txt"), QStringLiteral("it's.txt")});
     host.Answers().Clear();
-    answer(second);
+    host.Answers().SetAnswer(IDCANCEL);
+    const QString cancelled = Path(QStringLiteral("cancelled.txt"));
+    EXPECT_TRUE(list->onCommand(CmdExport));
+    host.Answers().SetAnswer(IDOK);
+    EXPECT_EQ(host.Answers().LastText(), exportedText);
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
+    const QString marked = Path(QStringLiteral("marked.txt"));
+    answer(marked);
+    EXPECT_TRUE(list->onCommand(CmdExport));
+    EXPECT_EQ(host.Answers().LastText(), exportedText);
+    EXPECT_EQ(Read(marked), QByteArray("the plan, the plan, the plan"));
+
+    // The row goes while the dialog is open: said so, nothing written.
+    const QString second = Path(QStringLiteral("gone.txt"));
+    host.Answers().Clear();
+    answer(second, [&] {
+        host.Scratch().attach().execute("DELETE FROM JFILE3 WHERE ID = " +
+                                        std::to_string(fileIds[QStringLiteral("plan.txt")]));
+    });
     EXPECT_TRUE(list->onCommand(CmdExport));
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("This record no longer exists !"));
     EXPECT_FALSE(QFileInfo::exists(second));

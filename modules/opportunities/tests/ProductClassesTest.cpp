@@ -211,7 +211,8 @@ TEST_F(ProductClasses, Screenshot)
     Open();
     grid->BeginEdit(2, grid->Column(ColCheck).position + 1, false, grid->CtrlId(), zq::grid::EditByClick);
     grid->SetCurRow(3);  // the current row is drawn in the highlight colour
-    view->window()->resize(1000, 300);
+    // Wide enough for every column: they start as wide as their captions.
+    view->window()->resize(1300, 300);
     view->window()->show();
     zq::test::Pump(50);
     const QString shot = zq::test::Screenshot(view->window(), QStringLiteral("opportunities-product-classes"));

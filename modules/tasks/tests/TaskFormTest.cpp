@@ -422,11 +422,39 @@ TEST_F(TaskForm, RecurrenceEditorWeeklyClickAndSave)
     EXPECT_EQ(stored.REC_TYPE, TASK_REC_WEEKLY);
     EXPECT_EQ(stored.REC_EVERY, 1);
     EXPECT_EQ(stored.REC_WEEK_DAYS, 1 << 2);
-    EXPECT_EQ(Show(stored.DATE), "18.03.2026 00:00:00");
+    EXPECT_EQ(Show(stored.DATE), "18.03.2026 09:30:00") << "due at the rule's time of day";
     EXPECT_EQ(Show(stored.REC_START), "11.03.2026 09:30:00");
     // Daily again: the numbers typed before are not kept.
     Item<QRadioButton>(form, RecDaily)->click();
     EXPECT_EQ(Item<QLineEdit>(form, RecDailyEvery)->text(), QStringLiteral("1"));
+}
+
+// The time of day is the rule's: set on the task form it moves the rule's
+// start with it, and the recurrence editor's save keeps it on the due date.
+TEST_F(TaskForm, ARecurrentTasksTimeOfDayStaysWithItsRule)
+{
+    // Mondays from 7 December 2026, at 09:00.
+    s_Task rule = StoreRule(TASK_REC_WEEKLY, 1, CTimestamp(2026, 12, 7, 9, 0), CTimestamp(2027, 6, 30));
+    rule.REC_WEEK_DAYS = 1;
+    ASSERT_EQ(Tasks()->Add(Db(), &rule, 1021, TASK_KIND_RECURRENT), 0);
+
+    CRecordFormView* form = Open(rule.REG_ID);
+    ASSERT_NE(form, nullptr);
+    Item<CTimeEdit>(form, StartTime)->SetTime(7 * 60 + 22, 1);
+    form->SetModified(1, true, false);
+    ASSERT_TRUE(form->onCommand(zq::frames::CmdSave));
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), "07.12.2026 07:22:00");
+    EXPECT_EQ(Show(Stored(rule.ID).REC_START), "07.12.2026 07:22:00") << "the rule takes the task's time";
+    form->window()->close();
+
+    CRecordFormView* editor = Open(rule.REG_ID, QStringLiteral("recurrenceForm"));
+    ASSERT_NE(editor, nullptr);
+    Item<CExtDateTimeCtrl>(editor, RecDue)->SetTime(CTimestamp(2026, 12, 14));
+    editor->SetModified(1, true, false);
+    ASSERT_TRUE(editor->onCommand(zq::frames::CmdSave));
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), "14.12.2026 07:22:00");
+    EXPECT_EQ(Show(Stored(rule.ID).REC_START), "07.12.2026 07:22:00");
+    editor->window()->close();
 }
 
 // ---------------------------------------------------------------- pictures

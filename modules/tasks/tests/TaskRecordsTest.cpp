@@ -136,6 +136,7 @@ TEST_F(Records, AdvancingSkipsOverriddenOccurrencesAndCompletesAfterTheLast)
         std::vector<CTimestamp> overrides;
         CTimestamp expectedDate;
         int expectedType;
+        CTimestamp due {};  // the stored due date when it is not the start
     };
     const Case cases[] = {
         {"the next day", TASK_REC_DAILY, CTimestamp(2024, 3, 1, 10, 0), CTimestamp(2024, 3, 31), {},
@@ -146,11 +147,18 @@ TEST_F(Records, AdvancingSkipsOverriddenOccurrencesAndCompletesAfterTheLast)
          CTimestamp(2024, 3, 1, 23, 0), TASK_STATUS_COMPLETED},
         {"only overrides up to REC_END", TASK_REC_MONTHLY, CTimestamp(2024, 1, 31, 9, 0), CTimestamp(2024, 3, 31),
          {CTimestamp(2024, 2, 29), CTimestamp(2024, 3, 31)}, CTimestamp(2024, 3, 31), TASK_STATUS_COMPLETED},
+        // Mondays at 07:22; the due date was stored at midnight: the next one
+        // is at the rule's time again.
+        {"the rule's time of day", TASK_REC_WEEKLY, CTimestamp(2026, 12, 7, 7, 22), CTimestamp(2027, 6, 30), {},
+         CTimestamp(2026, 12, 21, 7, 22), 0, CTimestamp(2026, 12, 14)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_Task rule = StoreRule(c.type, 1, c.start, c.end);
         rule.REC_MONTH_DAY = 31;
+        rule.REC_WEEK_DAYS = 1;  // Mondays
+        if (!c.due.IsNull())
+            rule.DATE = c.due;
         ASSERT_EQ(Tasks()->Add(Db(), &rule, 1021, TASK_KIND_RECURRENT), 0);
         for (const CTimestamp& day : c.overrides)
             Override(Recurrences(), Db(), rule, day);

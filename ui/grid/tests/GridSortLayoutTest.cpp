@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 
 #include <set>
@@ -265,7 +267,8 @@ TEST(GridLayout, ChangedDomainsFallBackToTheDeclaredColumns)
         owner.grid->SaveLayout(ini, "View");
     }
     // B was removed: C now sits at index 1, where the file holds B's domain.
-    auto after = columnTable({gridColumn("A", GD_TEXT, 1000), gridColumn("C", GD_DATE, 1200)});
+    // (C shows a date: a column starts at least as wide as its format.)
+    auto after = columnTable({gridColumn("A", GD_TEXT, 1000), gridColumn("C", GD_DATE, 1200, false, TS_DATE)});
     GridOwner owner;
     owner.grid->Init(after.data(), true, 700, true);
     owner.grid->LoadLayout(ini, "View");
@@ -336,7 +339,7 @@ TEST(GridLayout, LoadingTakesOverOnlyWhatMatches)
             f.write(QByteArray("[GRID-L]\r\n") + c.section);
         }
         auto cols = columnTable({gridColumn("A", GD_TEXT, 1000, false, 0, 0), gridColumn("B", GD_INT, 1100, false, 0, 1),
-                                 gridColumn("C", GD_DATE, 1200, false, 0, 2), gridColumn("D", GD_INT64, 1300, false, 0, 9)});
+                                 gridColumn("C", GD_DATE, 1200, false, TS_DATE, 2), gridColumn("D", GD_INT64, 1300, false, 0, 9)});
         GridOwner owner;
         owner.grid->Init(cols.data(), true, 700, true);
         ASSERT_EQ(owner.grid->Column(3).position, -1) << "declared hidden";
@@ -351,4 +354,52 @@ TEST(GridLayout, LoadingTakesOverOnlyWhatMatches)
         EXPECT_EQ(owner.grid->SortAscendingFlag(), c.ascending) << "no order saved: descending";
         EXPECT_EQ(owner.grid->SortColumn(), 0);
     }
+}
+
+// A column starts at least as wide as its caption, with the sort mark a
+// sorted column adds, and as a date or time in its format; a wider
+// declaration stays, a column declared without width stays out of sight,
+// and a width the user chose (the layout file) is taken over as it is.
+TEST(GridLayout, ColumnsStartAsWideAsTheirCaptionAndFormat)
+{
+    auto cols = columnTable({gridColumn("Default group", GD_TEXT, 300), gridColumn("Last changed", GD_DATE, 600, false, TS_DATEHM),
+                             gridColumn("Time", GD_DATE, 150, false, TS_HMS), gridColumn("Wide", GD_TEXT, 4000),
+                             gridColumn("Key", GD_INT, 0)});
+    GridOwner owner;
+    CExtGrid& grid = *owner.grid;
+    grid.Init(cols.data(), true, 700, false);
+    grid.SetRowCount(1);
+    const CTimestamp stamp(2026, 12, 28, 20, 58, 58);
+    grid.SetCell(0, 1, stamp);
+    grid.SetCell(0, 2, stamp);
+    QHeaderView* header = grid.horizontalHeader();
+    const int textMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(grid.Column(p).Title().toStdString());
+        grid.SortByColumn(p + 1, false);  // the caption with its sort mark
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = grid.TextMatrix(0, p + 1);
+        option.fontMetrics = QFontMetrics(header->font());
+        EXPECT_GE(header->sectionSize(p), header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width())
+            << option.text.toStdString();
+        if (p > 0) {
+            const QString shown = grid.TextMatrix(1, p + 1);
+            EXPECT_GE(header->sectionSize(p), grid.fontMetrics().horizontalAdvance(shown) + 2 * textMargin) << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(grid.ColWidth(4), 4000);
+    EXPECT_EQ(grid.ColWidth(5), 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gui.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GRID-Fit]\r\n0-DOMAIN=7\r\n0-COLINDEX=1\r\n0-WIDTH=300\r\n");
+    }
+    GridOwner again;
+    again.grid->Init(cols.data(), true, 700, false);
+    again.grid->LoadLayout(CIniFile(path), "Fit");
+    EXPECT_EQ(again.grid->ColWidth(1), 300) << "the user's own width";
 }

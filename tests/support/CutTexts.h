@@ -1,0 +1,30 @@
+// Texts cut by the room they are given, as a user sees them: a label, a
+// button, a group's title, a column caption, a list's date cell, an item of
+// a list or tree, or a window's title wider than the space its widget gives
+// it. Measured with the widget's own font and the style's margins; a title
+// against the title bar's room as the program measures it (ui/TitleRoom.h).
+//
+//   const QList<zq::firstday::CutText> cut = zq::firstday::CutTextsIn(dialog);
+//   EXPECT_TRUE(cut.isEmpty()) << zq::firstday::Describe(cut).toStdString();
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace zq::firstday {
+
+struct CutText {
+    QString widget;  // what it is and where: class, name or control ID, window title
+    QString text;
+    int needed = 0;  // pixels the text takes (height for wrapped text)
+    int room = 0;    // pixels it is given
+};
+
+// The cut texts of `window` and of every widget shown inside it.
+QList<CutText> CutTextsIn(QWidget* window);
+// One line per cut text.
+QString Describe(const QList<CutText>& cut);
+
+} // namespace zq::firstday
