@@ -79,7 +79,8 @@ function(zq_add_module name)
 endfunction()
 
 # zq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# One GoogleTest program is one CTest test; tests run offscreen.
+# One GoogleTest program is one CTest test; tests run offscreen, each program
+# in its own temporary home (the test main, tests/support/TestMain.cpp).
 function(zq_add_test name)
   if(NOT ZQ_BUILD_TESTS)
     return()
@@ -90,7 +91,7 @@ function(zq_add_test name)
   zq_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${ZQ_WARNINGS} ${ZQ_TEST_CODE_OPTIONS})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} zqtestmain GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -113,7 +114,10 @@ function(zq_add_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  # The test waits (tests/support/WaitFor.h) that benchmarks share with the
+  # tests count themselves for the test process's modal guard.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads
+    $<TARGET_NAME_IF_EXISTS:zqtestprocess>)
   target_compile_options(${name} PRIVATE ${ZQ_TEST_DEBUG_INFO})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   set_property(GLOBAL APPEND PROPERTY ZQ_BENCHMARKS ${name})

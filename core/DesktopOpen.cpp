@@ -3,15 +3,13 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
 
 #include <memory>
-
-#include <pthread.h>
-#include <signal.h>
 
 namespace zq {
 
@@ -54,11 +52,7 @@ void OpenWithDesktop(const QString& path, DesktopOpenFailed failed, QObject* con
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     // zqDesk holds its termination signals blocked; the opener gets them as usual.
-    process->setChildProcessModifier([] {
-        sigset_t none;
-        sigemptyset(&none);
-        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    });
+    UnblockSignalsInChild(*process);
     // The caller's function is kept past the wait only with a context: a
     // module's code may be unloaded by the time the opener ends, so without
     // one a late failure is shown from here.

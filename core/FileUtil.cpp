@@ -3,15 +3,13 @@
 
 #include "core/CAppLog.h"
 #include "core/MainThread.h"
+#include "core/TerminationSignals.h"
 #include "core/TextUtil.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <csignal>
-#include <pthread.h>
 
 namespace {
 
@@ -80,11 +78,7 @@ bool RunProcess(const QString& program, const QStringList& arguments, bool wait)
     process.setArguments(arguments);
     // The program may hold signals blocked (zqDesk reads its termination
     // signals itself); the started program gets them all as usual.
-    process.setChildProcessModifier([] {
-        sigset_t none;
-        sigemptyset(&none);
-        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    });
+    zq::UnblockSignalsInChild(process);
     if (!wait) {
         const bool started = process.startDetached();
         if (!started)

@@ -37,20 +37,24 @@ void onUiThread(Fn&& fn)
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Fn>(fn), Qt::QueuedConnection);
 }
 
+// When the window was last served (user-interface thread only).
+std::chrono::steady_clock::time_point lastServed {};
+
 // Lets the window repaint and take clicks while the caller is busy, at most
 // every pumpInterval so that a caller polling once per record stays fast.
 void serveWindow()
 {
-    static auto last = std::chrono::steady_clock::time_point{};
     const auto now = std::chrono::steady_clock::now();
-    if (now - last < pumpInterval)
+    if (now - lastServed < pumpInterval)
         return;
-    last = now;
+    lastServed = now;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void createWindow(const std::shared_ptr<PendingShared>& shared)
 {
+    // A new window shows and takes a click at its caller's first poll.
+    lastServed = {};
     auto* dlg = new PendingDialog(shared);
     {
         std::lock_guard lock(shared->mutex);

@@ -118,7 +118,8 @@ TEST_F(PendingDialogTest, WaitReturnsThePressAndRestoresTheStoredMask)
     QWidget* dlg = pending.HWND();
     button(dlg, 2)->click();  // an earlier press is forgotten by the question
     bool okEnabledDuringWait = false;
-    QTimer::singleShot(50, [&] {
+    // Runs at the first events the wait's own loop handles.
+    QTimer::singleShot(0, [&] {
         okEnabledDuringWait = button(dlg, 1)->isEnabled();
         button(dlg, 1)->click();
     });
@@ -197,8 +198,9 @@ TEST_F(PendingDialogTest, ASecondThreadDrivesTheDialogWithoutTouchingWidgets)
         for (int i = 1; i <= 5; ++i)
             pending.SetText(QString("%1 / 5").arg(i), QString(), -1);
         stage = 2;
-        while (pending.IsPressed(2) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pending.IsPressed(2) == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the pace of looking
         pressedSeen = pending.IsPressed(3);
         stage = 3;
         waitResult = pending.Wait("Continue?", 1);
@@ -207,11 +209,7 @@ TEST_F(PendingDialogTest, ASecondThreadDrivesTheDialogWithoutTouchingWidgets)
         stage = 5;
     });
 
-    auto pumpUntil = [&](int s) {
-        for (int i = 0; i < 500 && stage < s; ++i)
-            zq::test::pumpEvents(5);
-        return stage >= s;
-    };
+    auto pumpUntil = [&](int s) { return zq::test::WaitFor([&] { return stage >= s; }); };
     ASSERT_TRUE(pumpUntil(1));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowTitle() == "Import")
@@ -219,13 +217,11 @@ TEST_F(PendingDialogTest, ASecondThreadDrivesTheDialogWithoutTouchingWidgets)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->thread(), QApplication::instance()->thread());
     ASSERT_TRUE(pumpUntil(2));
-    zq::test::pumpEvents(20);
-    EXPECT_EQ(shownText(dlg), "5 / 5");
+    EXPECT_TRUE(zq::test::WaitFor([&] { return shownText(dlg) == "5 / 5"; })) << shownText(dlg).toStdString();
     button(dlg, 2)->click();
     ASSERT_TRUE(pumpUntil(3));
     EXPECT_EQ(pressedSeen, 2);
-    zq::test::pumpEvents(20);
-    EXPECT_EQ(shownText(dlg), "Continue?");
+    EXPECT_TRUE(zq::test::WaitFor([&] { return shownText(dlg) == "Continue?"; })) << shownText(dlg).toStdString();
     EXPECT_EQ(enabledMask(dlg), 1);
     button(dlg, 1)->click();
     ASSERT_TRUE(pumpUntil(4));
@@ -239,11 +235,15 @@ TEST_F(PendingDialogTest, AWorkerWaitEndsWhenTheWindowIsDestroyed)
 {
     CPendingDlgThr pending(3, 3);
     std::atomic<int> result{-1};
-    std::thread worker([&, copy = pending]() mutable { result = copy.Wait("q", 3); });
-    zq::test::pumpEvents(50);
+    QWidget* dlg = pending.HWND();
+    // The worker's own handle; it lives on past the wait (a handle that goes
+    // ends the window).
+    CPendingDlgThr copy = pending;
+    std::thread worker([&] { result = copy.Wait("q", 3); });
+    // The question shows: the worker waits.
+    EXPECT_TRUE(zq::test::WaitFor([&] { return shownText(dlg) == "q"; }));
     pending.Destroy();
-    for (int i = 0; i < 100 && result == -1; ++i)
-        zq::test::pumpEvents(10);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return result != -1; }));
     worker.join();
     EXPECT_EQ(result, 2);
 }

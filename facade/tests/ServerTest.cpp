@@ -6,6 +6,7 @@
 #include "FacadeFixture.h"
 
 #include "tests/support/TcpRelay.h"
+#include "tests/support/WaitFor.h"
 
 #include <unistd.h>
 
@@ -60,9 +61,16 @@ TEST_F(TwoClients, ChangeReachesTheOtherClientWithinATickWithOneNotice)
     // One tick plus the time of the pass itself.
     EXPECT_TRUE(ProcessEventsUntil([&] { return b->Notices(rID) > 0; }, Tick + 1500));
     EXPECT_TRUE(fb.m_tabRegistration.IsCached(rID));
-    // Later passes (more writes, overlap re-reads) add no second notice.
-    InsertThroughA();
-    ProcessEventsUntil([] { return false; }, 3 * Tick);
+    // Later passes (more writes, overlap re-reads) add no second notice: the
+    // next write has reached both clients and each has passed twice since.
+    const std::int64_t next = InsertThroughA();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return a->Notices(next) > 0 && b->Notices(next) > 0; }, Tick + 5000));
+    const int passesA = a->Watchdog()->RefreshCount();
+    const int passesB = b->Watchdog()->RefreshCount();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return a->Watchdog()->RefreshCount() >= passesA + 2 && b->Watchdog()->RefreshCount() >= passesB + 2;
+    }, 2 * Tick + 10000));
+    ASSERT_TRUE(zq::test::HandlePending());  // the notices those passes posted
     EXPECT_EQ(b->Notices(rID), 1);
     EXPECT_EQ(a->Notices(rID), 1); // A's own watchdog sees it too
 
@@ -95,8 +103,10 @@ TEST_F(TwoClients, TenThousandRowsWithLateCommitsAllArrive)
         first.CommitTrans();
         if (round % 20 == 0)
             QCoreApplication::processEvents();
-        if (round % 50 == 0) // let B's watchdog pass between the two commits now and then
-            std::this_thread::sleep_for(std::chrono::milliseconds(Tick));
+        if (round % 50 == 0) { // B's watchdog passes between the two commits now and then
+            const int passes = b->Watchdog()->RefreshCount();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return b->Watchdog()->RefreshCount() >= passes + 2; }, 2 * Tick + 10000));
+        }
         second.CommitTrans();
     }
     const int refreshes = b->Watchdog()->RefreshCount();
@@ -136,8 +146,6 @@ TEST_F(TwoClients, ChangesOfATransactionOpenForManyPassesArriveWhenItCommits)
     // on past them.
     int passes = b->Watchdog()->RefreshCount();
     int others = 0;
-    QElapsedTimer open;
-    open.start();
     ASSERT_TRUE(ProcessEventsUntil([&] {
         if (b->Watchdog()->RefreshCount() != passes) {
             passes = b->Watchdog()->RefreshCount();
@@ -145,7 +153,7 @@ TEST_F(TwoClients, ChangesOfATransactionOpenForManyPassesArriveWhenItCommits)
             a->Facade().m_database.ExecuteSQL(QStringLiteral("DELETE FROM REGISTRATION WHERE ID = %1").arg(other));
             ++others;
         }
-        return others >= 6 && open.elapsed() > 3000;
+        return others >= 8;
     }, 60000));
     EXPECT_FALSE(fb.m_tabRegistration.IsCached(added));
     EXPECT_TRUE(fb.m_tabRegistration.IsCached(deleted));
@@ -198,6 +206,7 @@ TEST_F(TwoClients, AWatchdogWaitingOnAServerThatNoLongerAnswersStillStops)
     // A tick begun after the freeze waits on the server for good.
     const int ticks = watchdog.TickCount();
     ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog.TickCount() > ticks; }, 10 * Tick + 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return relay.holding(); }, 10000));
     QElapsedTimer stopping;
     stopping.start();
     watchdog.Stop(1000);

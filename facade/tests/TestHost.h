@@ -8,6 +8,8 @@
 #include "facade/CRegistrationWatcher.h"
 #include "facade/RecordChangedEvent.h"
 
+#include "tests/support/WaitFor.h"
+
 #include <QString>
 
 #include <map>
@@ -55,20 +57,8 @@ bool ProcessEventsUntil(F&& done, int timeoutMs);
 
 } // namespace zq::facadetest
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 template <class F>
 bool zq::facadetest::ProcessEventsUntil(F&& done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return zq::test::WaitFor(std::forward<F>(done), timeoutMs);
 }

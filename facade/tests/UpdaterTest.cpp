@@ -6,6 +6,8 @@
 
 #include "core/db/CExtDatabase.h"
 
+#include "tests/support/RunningStatement.h"
+
 #include <thread>
 
 namespace zq::facadetest {
@@ -100,7 +102,10 @@ TEST_F(Updater, RowCommittedAfterALaterPassStillArrives)
     const std::int64_t lateID = NextID(s);
     writer.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
                                      "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(lateID).arg(1000000000LL + lateID));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The late row is stamped before the early one (stamps count milliseconds).
+    const QString stampPassed = QStringLiteral("SELECT IIF(CAST('NOW' AS TIMESTAMP) > UPDATE_TIME, 1, 0) FROM REGISTRATION "
+                                               "WHERE ID = %1").arg(lateID);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return writer.SQL(stampPassed, true) == 1; }, 10000));
     const std::int64_t early = AddRegistration(s, "SPECIALS", 38);
     F().m_updater.RefreshBlocking(F().m_database);
     ASSERT_TRUE(F().m_tabRegistration.IsCached(early));
@@ -292,11 +297,14 @@ TEST(Watchdog, TicksOnlyWatchWhileSuspendedAndSkipWhileThePassLockIsHeld)
     ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog->RefreshCount() >= 2; }, 5000));
 
     watchdog->SuspendRefresh(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a tick in flight ends
+    // Ticks run one after the other: once one has begun after the suspension,
+    // a pass in flight has ended.
+    const int suspendedAt = watchdog->TickCount();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog->TickCount() > suspendedAt; }, 10000));
     const int refreshes = watchdog->RefreshCount();
     const int ticks = watchdog->TickCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_GT(watchdog->TickCount(), ticks);
+    // Several whole ticks later, not one of them has refreshed.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog->TickCount() >= ticks + 3; }, 10000));
     EXPECT_EQ(watchdog->RefreshCount(), refreshes);
 
     watchdog->SuspendRefresh(false);
@@ -352,16 +360,9 @@ TEST(Watchdog, StoppingCancelsTheRunningStatementAndWaits)
     const int logStart = static_cast<int>(zq::RootLog().GetEntries().size());
     auto s = scratch.attach();
     s.execute("INSERT INTO TASK (ID) VALUES (" + std::to_string(NextID(s)) + ")");
-    // Ticks stall once the reload is running (the timer is re-armed after a tick).
-    int seen = host.Watchdog()->TickCount();
-    int still = 0;
-    for (int i = 0; i < 60 && still < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const int now = host.Watchdog()->TickCount();
-        still = now == seen ? still + 1 : 0;
-        seen = now;
-    }
-    ASSERT_EQ(still, 3) << "the watchdog never got stuck in the slow reload";
+    // The server runs the reload's slow statement for the watchdog.
+    ASSERT_TRUE(zq::test::WaitForStatement(s, "RDB$TYPES a, RDB$TYPES b", 20000))
+        << "the watchdog never got stuck in the slow reload";
     const int passes = host.Watchdog()->RefreshCount();
 
     const auto start = std::chrono::steady_clock::now();

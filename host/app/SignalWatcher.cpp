@@ -1,8 +1,11 @@
 // The termination signals read from a signal file descriptor.
 #include "host/app/SignalWatcher.h"
 
+#include "core/TerminationSignals.h"
+
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -10,21 +13,16 @@
 
 namespace {
 
-sigset_t TerminationSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    return set;
-}
+// Set by BlockInProcess: the signals are the program's to read.
+std::atomic<bool> s_blockedByMain {false};
 
 } // namespace
 
 void CSignalWatcher::BlockInProcess()
 {
-    const sigset_t set = TerminationSignals();
+    const sigset_t set = zq::TerminationSignals();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    s_blockedByMain = true;
 }
 
 CSignalWatcher::CSignalWatcher(QObject* parent)
@@ -32,9 +30,9 @@ CSignalWatcher::CSignalWatcher(QObject* parent)
 {
     sigset_t blocked;
     ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-    if (sigismember(&blocked, SIGTERM) != 1 || sigismember(&blocked, SIGINT) != 1)
+    if (!s_blockedByMain || sigismember(&blocked, SIGTERM) != 1 || sigismember(&blocked, SIGINT) != 1)
         return;
-    const sigset_t set = TerminationSignals();
+    const sigset_t set = zq::TerminationSignals();
     m_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_fd < 0)
         return;

@@ -15,8 +15,9 @@ class CSignalWatcher : public QObject
 {
     Q_OBJECT
 public:
-    // Watches the signals when they are blocked in this thread (else it
-    // stays inactive: an in-process host without main's set-up).
+    // Watches the signals when main blocked them with BlockInProcess (else
+    // it stays inactive: an in-process host, whose process reads them its
+    // own way).
     explicit CSignalWatcher(QObject* parent = nullptr);
     ~CSignalWatcher() override;
 

@@ -138,7 +138,7 @@ using namespace zq::host::views;
 
 // ---------------------------------------------------------------- the icon list
 
-CToolCommandList::CToolCommandList(QWidget* parent) : QListWidget(parent)
+CToolCommandList::CToolCommandList(QWidget* parent) : QListWidget(parent), m_rest(this)
 {
     zq::win::setCtrlId(this, 1157);
     setViewMode(QListView::IconMode);
@@ -152,6 +152,7 @@ CToolCommandList::CToolCommandList(QWidget* parent) : QListWidget(parent)
     p.setColor(QPalette::Base, Workspace());
     p.setColor(QPalette::Text, Qt::white);
     setPalette(p);
+    m_rest.setObjectName(QStringLiteral("dragRest"));  // its state is the list's: a drag resting
     m_rest.setSingleShot(true);
     m_rest.setInterval(DragRestMs);
     connect(&m_rest, &QTimer::timeout, this, [this] {

@@ -43,7 +43,8 @@ bool SelectToolCommands();
 
 } // namespace zq::host::views
 
-// The icon list of a pane: hot item under a drag, the 1000 ms rest timer.
+// The icon list of a pane: hot item under a drag, the 1000 ms rest timer
+// (its child "dragRest").
 class CToolCommandList : public QListWidget
 {
     Q_OBJECT

@@ -80,7 +80,7 @@ void TypeAndSave(QWidget* window, const QString& label, const QString& text)
     ASSERT_NE(field, nullptr) << label.toStdString();
     ASSERT_TRUE(TypeInto(field, text));
     ASSERT_TRUE(ClickButton(window, QStringLiteral("Save")));
-    WaitUntil([] { return false; }, 100);
+    zq::test::HandlePending();  // what the save posted
 }
 
 // The "Last changed" text a list shows for the record of `table` whose
@@ -134,7 +134,7 @@ void MarkAllRows(CExtGrid& grid)
         ASSERT_GE(at.x(), 0) << "the list has a check column";
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
-    WaitUntil([] { return false; }, 50);
+    zq::test::HandlePending();
 }
 
 const Case Cases[] = {
@@ -289,7 +289,7 @@ const Case Cases[] = {
          PressKey(country, Qt::Key_End);
          const QString chosen = country->currentText();
          form->window()->resize(1000, 640);
-         WaitUntil([] { return false; }, 100);
+         ASSERT_TRUE(zq::test::WaitForLayout(form->window()));
          Shot(form->window(), QStringLiteral("person"));
          TypeAndSave(form, QStringLiteral("First name"), QStringLiteral("Anna"));
          EXPECT_EQ(run.installation.Query("SELECT a.MARITAL_STATUS FROM ACCOUNT a WHERE a.PRENAME = 'Anna'"),

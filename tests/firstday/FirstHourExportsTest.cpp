@@ -53,7 +53,7 @@ void ClickRow(CExtGrid& grid, int row)
 {
     const QRect cell = grid.visualRect(grid.model()->index(row, 1));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    WaitUntil([] { return false; }, 50);
+    zq::test::HandlePending();
 }
 
 // The text a list row shows (not the value it holds) under a column.

@@ -108,7 +108,7 @@ QPoint CellCentre(CExtGrid& grid, int row, const QString& column)
 void Tick(CExtGrid& grid, int row)
 {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, row, QStringLiteral("Check")));
-    WaitUntil([] { return false; }, 50);
+    zq::test::HandlePending();
 }
 
 // Makes a row the highlighted one with a click on its number.

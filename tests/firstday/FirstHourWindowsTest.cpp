@@ -56,7 +56,12 @@ using Case = SuiteCase<WindowsRun>;
 
 QMdiArea* Mdi(Desk& desk) { return desk.MainWindow()->Mdi(); }
 
-void Settle() { WaitUntil([] { return false; }, 100); }
+// The user's action has run and the window is laid out again.
+void Settle(QWidget* window)
+{
+    zq::test::HandlePending();
+    EXPECT_TRUE(zq::test::WaitForLayout(window));
+}
 
 // Record > New of the kind in the account manager; its record window.
 CRecordSplitFrame* NewAccount(Desk& desk, const QString& kind)
@@ -177,7 +182,7 @@ const Case Cases[] = {
          QMdiSubWindow* sub = SubWindowOf(tool);
          ASSERT_NE(sub, nullptr);
          Mdi(run.desk)->setActiveSubWindow(sub);
-         Settle();
+         Settle(run.desk.MainWindow());
          QStringList buttons;
          run.desk.WhenDialog(QStringLiteral("Select views"), [&](QDialog& dialog) {
              for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
@@ -220,7 +225,7 @@ const Case Cases[] = {
          // company opens at that size.
          const QSize changed(form->width() + 80, form->height());
          form->resize(changed);
-         Settle();
+         Settle(form);
          CloseWindow(form);
          CRecordSplitFrame* next = NewAccount(run.desk, QStringLiteral("&Company account"));
          ASSERT_NE(next, nullptr) << run.desk.Diagnose();
@@ -310,14 +315,14 @@ const Case Cases[] = {
      [](WindowsRun& run) {
          // The main window as the program opens it: maximized on the screen.
          run.desk.MainWindow()->showMaximized();
-         Settle();
+         Settle(run.desk.MainWindow());
          for (const char* kind : {"&Person account", "&Company account"}) {
              SCOPED_TRACE(kind);
              for (const char* time : {"first", "again"}) {
                  SCOPED_TRACE(time);
                  CRecordSplitFrame* form = NewAccount(run.desk, QString::fromLatin1(kind));
                  ASSERT_NE(form, nullptr) << run.desk.Diagnose();
-                 Settle();
+                 Settle(run.desk.MainWindow());
                  EXPECT_TRUE(FitsBelowTheMenus(run.desk, form));
                  QWidget* page = form->UpperFolder()->Page();
                  EXPECT_GE(page->height(), page->minimumSizeHint().height()) << "no field overlapping";
@@ -325,13 +330,13 @@ const Case Cases[] = {
                      Shot(run.desk.MainWindow(), QStringLiteral("record-window-") + Plain(QString::fromLatin1(kind)).section(u' ', 0, 0).toLower());
                  // The user moves it up to the screen's top left corner and closes it.
                  form->move(0, 0);
-                 Settle();
+                 Settle(run.desk.MainWindow());
                  CloseWindow(form);
              }
          }
          run.desk.MainWindow()->showNormal();
          run.desk.MainWindow()->resize(1280, 800);
-         Settle();
+         Settle(run.desk.MainWindow());
      }},
     {"a new profile's file manager shows the top-level folders; a document added goes into the folder selected",
      [](WindowsRun& run) {
@@ -384,7 +389,7 @@ const Case Cases[] = {
              side = diary->window()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return side && side->isVisible() && side->width() > 0;
          }));
-         Settle();
+         Settle(run.desk.MainWindow());
          auto* calendar = side->findChild<QCalendarWidget*>();
          auto* filter = side->findChild<QComboBox*>();
          ASSERT_NE(calendar, nullptr);
@@ -399,7 +404,7 @@ const Case Cases[] = {
          auto* splitter = qobject_cast<QSplitter*>(side->parentWidget());
          ASSERT_NE(splitter, nullptr);
          DragHandle(splitter, -60);
-         Settle();
+         Settle(run.desk.MainWindow());
          const int width = side->width();
          EXPECT_GT(width, calendar->sizeHint().width());
          QPointer<QWidget> closed(side);
@@ -411,7 +416,7 @@ const Case Cases[] = {
              again = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return again && again->isVisible();
          }));
-         Settle();
+         Settle(run.desk.MainWindow());
          EXPECT_NEAR(again->width(), width, 2);
          EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));
          EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No filter selected")), warnings);

@@ -364,9 +364,9 @@ protected:
     void Activate(QWidget* window)
     {
         if (auto* record = qobject_cast<CRecordSplitFrame*>(window)) {
-            // A record window opens small; the user makes it big enough to work in.
-            if (record->width() < 1000 || record->height() < 750)
-                record->resize(1000, 750);
+            // A record window opens small; the user makes it big enough to work
+            // in, never narrower or lower than it is.
+            record->resize(record->size().expandedTo(QSize(1000, 750)));
             record->activateWindow();
             QApplication::setActiveWindow(record);
             WaitUntil([&] { return QApplication::activeWindow() == record; }, 3000);

@@ -3,10 +3,12 @@
 #include "tests/support/FirstDay.h"
 
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ChildTestProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
+#include "core/TerminationSignals.h"
 #include "host/app/CLoginDlg.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -22,9 +24,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QContextMenuEvent>
-#include <QDateTime>
+#include <QFileDialog>
 #include <QDir>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -57,8 +58,6 @@
 namespace zq::firstday {
 
 namespace {
-
-constexpr int UnexpectedDialogMs = 10000;
 
 // The login the first-run script gives the administrator: the system user's
 // name in capitals, other characters as '_'.
@@ -320,6 +319,7 @@ ScriptResult RunFirstRunScript(const QString& dataDir, const QStringList& argume
 {
     const QString script = QString::fromStdString((zq::test::sourceDir() / "scripts" / "first-run.sh").string());
     QProcess p;
+    zq::UnblockSignalsInChild(p);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"), QStringList {script, dataDir, zq::test::ProgramDir()} + arguments);
     ScriptResult r;
@@ -464,14 +464,7 @@ QStringList Office::Query(const std::string& sql) const
 
 std::unique_ptr<QProcess> StartSecondComputer(const QString& test, const QProcessEnvironment& environment)
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-    all.insert(environment);
-    process->setProcessEnvironment(all);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_color=no")});
-    return process;
+    return zq::test::StartChildTestProgram(test, environment);
 }
 
 std::string OutputOf(QProcess& process)
@@ -519,7 +512,7 @@ Desk::~Desk()
         m_watch->stop();
     CloseAllPopups();
     m_desk.reset();
-    WaitUntil([] { return false; }, 50);  // deferred deletions
+    zq::test::HandlePending();  // deferred deletions
 }
 
 bool Desk::Start(int timeoutMs, const QStringList& arguments)
@@ -577,8 +570,7 @@ bool Desk::Start(int timeoutMs, const QStringList& arguments)
     MainWindow()->showNormal();
     MainWindow()->resize(1280, 800);
     MainWindow()->activateWindow();
-    WaitUntil([] { return false; }, 50);
-    return MainWindow()->isVisible();
+    return zq::test::WaitForLayout(MainWindow()) && MainWindow()->isVisible();
 }
 
 std::string Desk::Diagnose() const
@@ -625,28 +617,20 @@ void Desk::WatchDialogs()
             dialog->setProperty("firstDaySeen", dialog->windowTitle());
             m_look(*dialog);
         }
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        // A dialog answered already: closed by force when the answer did not
-        // close it, so that a case never hangs.
-        if (const QVariant at = dialog->property("firstDayAnsweredAt"); at.isValid()) {
-            if (now - at.toLongLong() > UnexpectedDialogMs) {
-                QString state;
-                if (auto* files = qobject_cast<QFileDialog*>(dialog))
-                    state = QStringLiteral(" (in %1, chosen: %2)").arg(files->directory().absolutePath(), files->selectedFiles().join(u','));
-                Note(QStringLiteral("'%1' stayed open after its answer%2; closed").arg(dialog->windowTitle(), state));
-                dialog->reject();
-            }
+        // A dialog answered already is left to its answer; one the answer
+        // leaves open, like one nobody expected, is named in a failure and
+        // closed by the guard of modal windows, so that a case never hangs.
+        if (dialog->property("firstDayAnswered").isValid())
             return;
-        }
         for (qsizetype i = 0; i < m_rules.size(); ++i) {
             if (!m_rules[i].title.isEmpty() && !dialog->windowTitle().contains(m_rules[i].title))
                 continue;
             auto action = std::move(m_rules[i].action);
             m_rules.removeAt(i);
-            dialog->setProperty("firstDayAnsweredAt", now);
+            dialog->setProperty("firstDayAnswered", true);
             // A dialog the program keeps and shows again is answered anew.
             QObject::connect(
-                dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("firstDayAnsweredAt", QVariant()); },
+                dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("firstDayAnswered", QVariant()); },
                 Qt::SingleShotConnection);
             // Run from the event loop: what the action opens in turn (a
             // message, another dialog) is watched again meanwhile.
@@ -659,12 +643,8 @@ void Desk::WatchDialogs()
         }
         if (m_unexpected != dialog) {
             m_unexpected = dialog;
-            m_unexpectedSince = now;
             Note(QStringLiteral("a dialog nobody expected: '%1' (%2)")
                      .arg(dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className())));
-        } else if (now - m_unexpectedSince > UnexpectedDialogMs) {
-            Note(QStringLiteral("closed it: '%1'").arg(dialog->windowTitle()));
-            dialog->reject();
         }
     });
     m_watch->start();
@@ -743,7 +723,7 @@ bool Desk::ChooseMenuIn(QWidget* window, const QStringList& path, const QStringL
         return false;
     const bool chosen = WalkMenuBar(window, path, false, thenPopup, nullptr);
     CloseAllPopups();
-    WaitUntil([] { return false; }, 20);  // what the command posted
+    zq::test::HandlePending();  // what the command posted
     return chosen;
 }
 

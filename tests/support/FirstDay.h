@@ -24,6 +24,7 @@
 
 #include "core/AppMessageBox.h"
 #include "platform/fbcreate/FbSession.h"
+#include "tests/support/WaitForLayout.h"
 
 #include <QList>
 #include <QPoint>
@@ -169,8 +170,8 @@ public:
 
     // Runs `action` on the next modal dialog whose title contains `title`
     // (any dialog when empty), as the user acts on it. A dialog that no
-    // rule expects is recorded (Diagnose) and closed after a while, so a
-    // case never hangs.
+    // rule expects is recorded (Diagnose); the guard of modal windows names
+    // it in a failure and closes it, so a case never hangs.
     void WhenDialog(const QString& title, std::function<void(QDialog&)> action);
     // Drops the rules no dialog came for (a case that stopped early).
     void ForgetDialogs() { m_rules.clear(); }
@@ -222,7 +223,6 @@ private:
     std::function<void(QDialog&)> m_look;
     std::unique_ptr<QTimer> m_watch;
     QPointer<QDialog> m_unexpected;
-    qint64 m_unexpectedSince = 0;
     mutable QStringList m_notes;
 };
 

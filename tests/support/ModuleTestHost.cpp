@@ -3,6 +3,7 @@
 #include "tests/support/ModuleTestHost.h"
 
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ModalGuard.h"
 
 #include "host/HostContext.h"
 #include "host/recordops/RecordInfo.h"
@@ -23,10 +24,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QThread>
 
 #include <mutex>
 #include <set>
@@ -393,29 +392,6 @@ void ModuleTestHost::ClearLog()
     zq::RootLog().Flush();
     std::lock_guard lock(Captured().mutex);
     Captured().texts.clear();
-}
-
-void Pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (clock.elapsed() < ms);
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 QString Screenshot(QWidget* widget, const QString& name)

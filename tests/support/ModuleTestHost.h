@@ -34,6 +34,7 @@
 #pragma once
 
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/WaitForLayout.h"
 
 #include "core/AppMessageBox.h"
 #include "protocol/DynProtocol.h"
@@ -148,10 +149,6 @@ private:
     bool m_connected = false;
 };
 
-// Handles the application's events for the given time.
-void Pump(int ms = 20);
-// Handles events until `done` answers TRUE (then TRUE) or the time is up.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // Writes the widget as <build directory>/screenshots/<name>.png; returns the
 // path, empty when it could not be written.
 QString Screenshot(QWidget* widget, const QString& name);

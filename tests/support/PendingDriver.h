@@ -3,10 +3,13 @@
 // says: from the event loop (a 0 ms timer, so also while the code under
 // test serves the window), the handler sees the text shown and whether a
 // question waits (OK is enabled) and answers with a button (1 OK, 2 Cancel)
-// or 0 for none. A question is answered once.
+// or 0 for none. A question is answered once. A window the driver watches
+// counts as handled for the guard of modal windows, also when it leaves it
+// open.
 #pragma once
 
 #include "platform/qtlayer/ControlIds.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,6 +48,7 @@ private:
             auto* cancel = qobject_cast<QPushButton*>(zq::win::dlgItem(w, 2));
             if (!label || !ok || !cancel)
                 continue;
+            ModalHandled(w);
             const QString text = label->text();
             if (m_texts.empty() || m_texts.back() != text)
                 m_texts.push_back(text);

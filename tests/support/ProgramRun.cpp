@@ -2,6 +2,8 @@
 #include "tests/support/ProgramRun.h"
 
 #include "host/app/CZqDeskApplication.h"
+#include "core/TerminationSignals.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +90,7 @@ RunResult RunProgram(const Workspace& ws, const QStringList& arguments, const QS
 {
     QFile::remove(ws.LogFile());
     QProcess p;
+    zq::UnblockSignalsInChild(p);
     p.setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(ProgramDir() + QStringLiteral("zqDesk"), arguments);
@@ -108,6 +111,7 @@ std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& a
 {
     QFile::remove(ws.LogFile());
     auto p = std::make_unique<QProcess>();
+    zq::UnblockSignalsInChild(*p);
     p->setProcessEnvironment(ProgramEnvironment(ws, answer, withPasswordFile));
     // Nobody reads while the caller waits: the output goes to a file, so the
     // program never blocks on a full pipe.
@@ -134,6 +138,7 @@ void EnsureDeskApplication(const char* programName)
 
 bool PumpUntil(const std::function<bool()>& done, int ms)
 {
+    const TestWait waiting;
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)

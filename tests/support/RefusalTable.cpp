@@ -47,7 +47,7 @@ void CloseRecordWindows(ModuleTestHost& host, std::initializer_list<QWidget**> o
             *window = nullptr;
         }
     }
-    Pump(5);
+    HandlePending();
 }
 
 } // namespace zq::test

@@ -1,5 +1,7 @@
 #include "tests/support/ScratchDatabase.h"
 
+#include "tests/support/AdminPasswordFile.h"
+
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include <dlfcn.h>
@@ -148,13 +150,9 @@ std::filesystem::path schemaDir() { return sourceDir() / "schema"; }
 
 std::string serverAdminPassword()
 {
-    if (const char* file = std::getenv("ZQ_FB_ADMIN_PASSWORD_FILE"))
+    const std::filesystem::path file = adminPasswordFile();
+    if (std::getenv("ZQ_FB_ADMIN_PASSWORD_FILE") || std::filesystem::exists(file))
         return readFirstLine(file);
-    const char* home = std::getenv("HOME");
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::filesystem::path cfg = xdg ? std::filesystem::path(xdg) : std::filesystem::path(home ? home : "/root") / ".config";
-    if (std::filesystem::exists(cfg / "zqdesk" / "fbadmin"))
-        return readFirstLine(cfg / "zqdesk" / "fbadmin");
     std::ifstream in("/etc/firebird/3.0/SYSDBA.password");
     std::string line;
     while (std::getline(in, line))

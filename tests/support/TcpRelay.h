@@ -1,7 +1,8 @@
 // Test support: a TCP relay between a client and the local Firebird server
 // (port 3050) for one connection. Frozen, it stops passing anything on
 // while both links stay open, which is what a client sees of a server that
-// no longer answers. Connect through "127.0.0.1/<port()>:<path>".
+// no longer answers. Connect through "127.0.0.1/<port()>:<path>"; once
+// frozen, holding() tells that the client has sent a request that waits.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -47,6 +47,9 @@ public:
         return "127.0.0.1/" + std::to_string(m_port) + ":" + serverName.substr(serverName.find(':') + 1);
     }
     void freeze() { m_frozen = true; }
+    // Frozen, the client has sent something that is not passed on: a call
+    // of the client now waits for an answer.
+    bool holding() const { return m_holding; }
 
 private:
     void serve()
@@ -67,10 +70,17 @@ private:
         char buf[65536];
         while (!m_stop) {
             pollfd fds[2] = {{m_client, POLLIN, 0}, {m_server, POLLIN, 0}};
-            if (m_frozen || ::poll(fds, 2, 50) <= 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (m_frozen) {
+                // Bytes from the client are noticed and left unread; the
+                // look repeats until the relay ends.
+                if (!m_holding && ::poll(fds, 1, 50) > 0 && (fds[0].revents & POLLIN))
+                    m_holding = true;
+                else
+                    ::poll(nullptr, 0, 50);
                 continue;
             }
+            if (::poll(fds, 2, 50) <= 0)
+                continue;
             for (int i = 0; i < 2; ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP)))
                     continue;
@@ -85,7 +95,7 @@ private:
 
     int m_listen = -1, m_client = -1, m_server = -1;
     int m_port = 0;
-    std::atomic<bool> m_stop{false}, m_frozen{false};
+    std::atomic<bool> m_stop{false}, m_frozen{false}, m_holding{false};
     std::thread m_thread;
 };
 

@@ -121,6 +121,8 @@ private:
     std::shared_ptr<const ListedRowsHooks<Row>> m_hooks;
 };
 
+// While rows are still to come, the grid's property "readingRows" is true
+// (what tests wait for before they look at the whole list).
 template <class Row>
 class CListedRowsStream {
 public:
@@ -134,7 +136,8 @@ public:
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { ReadSlice(); });
     }
-    ~CListedRowsStream() { Stop(); }
+    // The grid may be gone already: only the reading ends.
+    ~CListedRowsStream() { EndReading(); }
     CListedRowsStream(const CListedRowsStream&) = delete;
     CListedRowsStream& operator=(const CListedRowsStream&) = delete;
 
@@ -183,12 +186,8 @@ public:
     // Stops reading; the rows read so far stay listed.
     void Stop()
     {
-        m_timer.stop();
-        m_cursor.reset();
-        m_previous = CListedRows<Row> {};
-        if (m_db)
-            m_db->RemoveTempRowsReader(this);
-        m_db = nullptr;
+        EndReading();
+        m_grid.setProperty("readingRows", false);
     }
     // Stops reading and empties the list and the grid.
     void Clear()
@@ -208,6 +207,16 @@ public:
 
 private:
     enum class Step { Read, Skipped, End };
+
+    void EndReading()
+    {
+        m_timer.stop();
+        m_cursor.reset();
+        m_previous = CListedRows<Row> {};
+        if (m_db)
+            m_db->RemoveTempRowsReader(this);
+        m_db = nullptr;
+    }
 
     // Where the rows come from.
     class Cursor {
@@ -289,9 +298,10 @@ private:
         }
         m_shown = true;
         const int shown = static_cast<int>(m_listed.Rows().size());
-        if (m_cursor)
+        if (m_cursor) {
+            m_grid.setProperty("readingRows", true);
             m_timer.start();
-        else
+        } else
             Finished(false);
         return shown;
     }

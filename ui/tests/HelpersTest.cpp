@@ -155,7 +155,7 @@ TEST_F(Helpers, CreatorsNumberTheirControlsAndUseTheControlFont)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(number, &enter);
     EXPECT_TRUE(host.got.empty()) << "posted, not sent";
-    zq::test::pumpEvents();
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(host.got.size(), 1u);
     EXPECT_EQ(host.got[0].first, zq::win::UINT(zq::win::WM_GRID_ENDEDIT));
     EXPECT_EQ(host.got[0].second, 0u);
@@ -183,8 +183,7 @@ TEST_F(Helpers, StatusBarPanesKeepTextColourAndFormat)
     EXPECT_EQ(bar.GetPaneColour(2), zq::win::rgb(255, 255, 0));
     EXPECT_EQ(bar.GetPaneText(16), "");
     bar.StartClearTimer(10);
-    zq::test::pumpEvents(60);
-    EXPECT_EQ(bar.GetPaneText(3), "") << "the timer clears pane 3";
+    EXPECT_TRUE(zq::test::WaitFor([&] { return bar.GetPaneText(3).isEmpty(); })) << "the timer clears pane 3";
     EXPECT_EQ(bar.GetPaneText(2), "de");
 }
 

@@ -35,7 +35,7 @@ void setTick(QDialog* dlg, const QString& text, bool on)
     ASSERT_EQ(found.size(), 1);
     tree->setCurrentItem(found[0]);
     found[0]->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    zq::test::pumpEvents(5);
+    QCoreApplication::sendPostedEvents();
 }
 
 bool ticked(QDialog* dlg, const QString& text)
@@ -147,7 +147,7 @@ TEST_F(SelectRow, LosingActivationConfirmsWithinTheBounds)
                 setTick(dlg, "Carl", true);
             QEvent deactivate(QEvent::WindowDeactivate);
             QApplication::sendEvent(dlg, &deactivate);
-            zq::test::pumpEvents(5);
+            QCoreApplication::sendPostedEvents();  // the confirmation it posted
             openAfterDeactivate = dlg->isVisible();
             if (openAfterDeactivate)
                 dlg->reject();

@@ -13,6 +13,7 @@
 #include "platform/qtlayer/Fonts.h"
 #include "ui/CSelectRow2Dlg.h"
 #include "ui/tools/ScreenshotSupport.h"
+#include "tests/support/TestProcess.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -86,6 +87,8 @@ void typeInto(QDialog* dlg, int id, const QString& text)
 
 int main(int argc, char** argv)
 {
+    // Run by CTest like the test programs: in a home of its own, ended by SIGTERM.
+    const zq::test::TestProcess process;
     zq::shots::preferOffscreen();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

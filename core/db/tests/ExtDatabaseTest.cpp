@@ -7,6 +7,8 @@
 #include "core/db/LikeAsTyped.h"
 #include "core/db/LikePattern.h"
 
+#include "tests/support/RunningStatement.h"
+
 #include <QDateTime>
 
 #include <chrono>
@@ -153,12 +155,14 @@ TEST_F(ExtDatabase, RowLockedByAnotherConnectionIsMinus210)
 TEST_F(ExtDatabase, AnotherThreadCancelsTheRunningStatement)
 {
     std::atomic<bool> done {false};
+    auto monitor = s_scratch->attach();
     std::thread watchdog([&] {
-        // Cancel as soon as the statement runs; a cancel before it starts
-        // would be lost, so keep trying until the statement has ended.
+        // Cancel once the server runs the statement (a cancel before it
+        // starts would be lost); again while it has not ended.
         while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            db->CancelExecuting();
+            if (zq::test::StatementRunning(monitor, "WHILE (I < 2000000000)"))
+                db->CancelExecuting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the pace of looking
         }
     });
     const auto start = std::chrono::steady_clock::now();

@@ -136,8 +136,7 @@ protected:
                                            {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureDesk.so")});
         m_desk = zq::apptest::StartDesk(m_ws, script, m_logins);
         ASSERT_NE(m_desk, nullptr) << Diagnose();
-        zq::test::pumpEvents(50);
-        ASSERT_TRUE(m_desk->IsConnected()) << Diagnose();
+        ASSERT_TRUE(PumpUntil([this] { return m_desk->IsConnected(); }, 30000)) << Diagnose();
         // Declared by the edition module's defaults page, which is not loaded here.
         zq::host::Reg().options.Set(QStringLiteral("langdiffcolor_bkg"), 0x00C0FFFF);
         zq::host::Reg().options.Set(QStringLiteral("noaccesscolor_bkg"), 0x00C0C0FF);
@@ -154,7 +153,7 @@ protected:
     {
         zq::host::views::SetDialogRunner({});
         m_desk.reset();
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
     }
 
     std::string Diagnose() const { return zq::apptest::Diagnose(m_ws, m_answers); }
@@ -174,14 +173,16 @@ protected:
     QWidget* OpenList()
     {
         QWidget* w = Services()->OpenView(fx::ListView);
-        zq::test::pumpEvents(30);
+        if (w)
+            EXPECT_TRUE(zq::test::WaitForLayout(w));
         return w;
     }
 
     QWidget* OpenRecord(std::int64_t rID)
     {
         QWidget* w = Services()->OpenRecord(rID);
-        zq::test::pumpEvents(30);
+        if (w)
+            EXPECT_TRUE(zq::test::WaitForLayout(w));
         return w;
     }
 
@@ -293,9 +294,9 @@ TEST_F(AppDeskTest, ModulesAndUserJobMenusFillAndRun)
                                           QStringLiteral("Desk plain"), QStringLiteral("Desk unhandled")}));
     EXPECT_FALSE(Item(modules, QStringLiteral("Desk plain"))->isEnabled()) << "no view handles it yet";
     Item(modules, QStringLiteral("Desk &list"))->trigger();  // a view function opens its view
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(PumpUntil([this] { return Services()->GetViewWindow(fx::ListView) != nullptr; }, 10000)) << Diagnose();
     QWidget* listWindow = Services()->GetViewWindow(fx::ListView);
-    ASSERT_NE(listWindow, nullptr) << Diagnose();
+    ASSERT_TRUE(zq::test::WaitForLayout(listWindow));
     ASSERT_TRUE(Activate(Frame()));
 
     Open(modules);
@@ -360,7 +361,7 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     ASSERT_NE(record, nullptr) << Diagnose();
     EXPECT_NE(record->LowerFolder(), nullptr) << "a record kind with pages shows them at once";
     record->resize(760, 520);
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     ASSERT_EQ(record->Splitter()->RowCount(), 2);
 
     QString key;
@@ -383,7 +384,7 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
 
     record->close();
     list->close();
-    zq::test::pumpEvents(50);
+    zq::test::HandlePending();
     list = OpenList();
     ASSERT_NE(qobject_cast<QMdiSubWindow*>(list), nullptr) << (list ? list->metaObject()->className() : "null");
     split = qobject_cast<CSplitFrame*>(qobject_cast<QMdiSubWindow*>(list)->widget());
@@ -410,7 +411,7 @@ TEST_F(AppDeskTest, TileHorizontallyAndVertically)
 {
     ASSERT_NE(OpenList(), nullptr);
     ASSERT_NE(Services()->OpenView(fx::DirView), nullptr);
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(Frame()));
     QMdiArea* mdi = Frame()->Mdi();
     const QRect area = mdi->viewport()->rect();
     struct Case {
@@ -421,7 +422,7 @@ TEST_F(AppDeskTest, TileHorizontallyAndVertically)
     for (const Case& c : {Case {"horizontally", WindowTileHorz, false}, Case {"vertically", WindowTileVert, true}}) {
         SCOPED_TRACE(c.what);
         MenuAction(c.command)->trigger();
-        zq::test::pumpEvents(30);
+        ASSERT_TRUE(zq::test::WaitForLayout(Frame()));
         const QList<QMdiSubWindow*> windows = mdi->subWindowList();
         ASSERT_EQ(windows.size(), 3);  // the tool window, the list, the directory
         for (QMdiSubWindow* w : windows) {
@@ -470,8 +471,8 @@ TEST_F(AppDeskTest, ServicesSlotsAnswer)
     CIniFile(zq::host::Context().guiIniPath)
         .WriteString(QStringLiteral("ROOTELEMENTS"), Rid(RecordA) + u';' + Rid(RecordC) + u';', QStringLiteral("VIEW-%1").arg(fx::DirView));
     QWidget* dirWindow = s->OpenView(fx::DirView);
-    zq::test::pumpEvents(30);
     ASSERT_NE(dirWindow, nullptr) << Diagnose();
+    ASSERT_TRUE(zq::test::WaitForLayout(dirWindow));
     auto* dir = dirWindow->findChild<CDirFrame*>();
     ASSERT_NE(dir, nullptr);
     QWidget* beside = FixtureView(dir->RightPane());
@@ -606,11 +607,11 @@ TEST_F(AppDeskTest, ThrowingHandlersLeaveTheProgramRunning)
          }},
         {"message", [view](int kind) {
              zq::win::postMsg(view, fx::ThrowMessage, static_cast<zq::win::WPARAM>(kind), 0);
-             zq::test::pumpEvents(30);
+             zq::test::HandlePending();
          }},
         {"event", [view](int kind) {
              QCoreApplication::postEvent(view, new QEvent(static_cast<QEvent::Type>(QEvent::User + 1 + kind)));
-             zq::test::pumpEvents(30);
+             zq::test::HandlePending();
          }},
     };
     for (const Route& route : routes) {
@@ -726,7 +727,7 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
     // A record kind never laid out opens with its lower pages shown.
     if (!record->LowerFolder())
         record->RouteCommand(zq::frames::CmdChildWindow);
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     auto* links = record->findChild<CFrameView*>(QStringLiteral("DeskLinks"));
     if (!links)
         for (CFrameView* v : record->findChildren<CFrameView*>())
@@ -743,7 +744,7 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
     record->SetActiveView(qobject_cast<CFrameView*>(form), true);
     EXPECT_TRUE(Titles(record->menuBar()).contains(QStringLiteral("Desk &record extras")));
     record->close();
-    zq::test::pumpEvents(30);
+    zq::test::HandlePending();
 
     // A view whose enable query throws: the item shows disabled, one log
     // line, no message, and the menu works on.
@@ -790,7 +791,7 @@ TEST_F(AppDeskTest, MenuCommandsAndQueriesSpeakForTheWindowsView)
 {
     QWidget* window = Services()->OpenView(fx::DirView);
     ASSERT_NE(window, nullptr) << Diagnose();
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     ASSERT_TRUE(Activate(Frame()));
     QMenu* modules = Frame()->ModulesMenu();
     Open(modules);
@@ -836,7 +837,7 @@ TEST_F(AppDeskTest, TabWalksThroughTheViewsOfAFrame)
     if (!record->LowerFolder())
         record->RouteCommand(zq::frames::CmdChildWindow);
     ASSERT_TRUE(Activate(record));
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     auto* name = record->findChild<QLineEdit*>(QStringLiteral("Name"));
     auto* city = record->findChild<QLineEdit*>(QStringLiteral("City"));
     auto* filter = record->findChild<QLineEdit*>(QStringLiteral("Filter"));
@@ -1038,12 +1039,12 @@ TEST_F(AppDeskTest, TitleIconsAndScreenshots)
 
     ASSERT_TRUE(Activate(Frame()));
     Frame()->StandardBar()->show();
-    zq::test::pumpEvents(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(Frame()));
     QImage shot = Frame()->grab().toImage();
     QPainter painter(&shot);
     // The record window over the frame, with a plain caption bar as a window manager draws it.
     record->resize(520, 340);
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     const QPoint at(shot.width() - record->width() - 30, shot.height() - record->height() - 50);
     zq::apptest::PaintFloatingWindow(painter, record, at);
     // "&Modules" and its nested submenus unfolded.

@@ -45,7 +45,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -202,18 +201,6 @@ void SeedKinds(zq::test::ScratchDatabase& db)
     s.execute("INSERT INTO PRODUCT_CLS (ID, REG_ID, NAME) VALUES (" + id(Unknown) + ", " + id(Unknown) + ", 'Far away')");
 }
 
-// Pumps events (windows closed meanwhile are deleted) until `done` or `ms` passed.
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        zq::test::pumpEvents(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
-}
-
 QString ShotDir()
 {
     const QString dir = zq::apptest::BinaryDir() + QStringLiteral("/screenshots");
@@ -267,7 +254,7 @@ protected:
                     form->SetModified(0, true, true);
         }
         m_desk.reset();
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
     }
 
     void Start(const QStringList& extra = {})
@@ -294,7 +281,7 @@ protected:
             return true;
         });
         ASSERT_TRUE(m_desk->InitInstance(args, ProgramDir()));
-        ASSERT_TRUE(PumpUntil([this] { return m_desk->IsConnected(); }, 60000)) << Diagnose();
+        ASSERT_TRUE(zq::test::WaitFor([this] { return m_desk->IsConnected(); }, 60000)) << Diagnose();
         m_answers.Clear();
     }
 
@@ -317,7 +304,8 @@ protected:
     CRecordSplitFrame* OpenRecord(std::int64_t rID)
     {
         auto* w = qobject_cast<CRecordSplitFrame*>(zq::host::Services()->OpenRecord(rID));
-        zq::test::pumpEvents(20);
+        if (w)
+            EXPECT_TRUE(zq::test::WaitForLayout(w));
         return w;
     }
 
@@ -325,7 +313,8 @@ protected:
     T* OpenList(int viewID)
     {
         QWidget* window = zq::host::Services()->OpenView(viewID);
-        zq::test::pumpEvents(20);
+        if (window)
+            EXPECT_TRUE(zq::test::WaitForLayout(window));
         QWidget* frame = window;
         for (QWidget* w : window ? window->findChildren<QWidget*>() : QList<QWidget*>())
             if (auto* view = qobject_cast<T*>(w))
@@ -366,7 +355,7 @@ TEST_F(AppRecordsTest, EveryKindShowsItsTextAsTitleTreeItemAndPickerRow)
     // The tree beside the list: one item per kind.
     QWidget* window = zq::host::Services()->OpenView(TreeView);
     ASSERT_NE(window, nullptr) << Diagnose();
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     CTabDir3View* tree = Find<CTabDir3View>(window);
     ASSERT_NE(tree, nullptr);
     std::map<std::int64_t, QString> items;
@@ -463,7 +452,7 @@ TEST_F(AppRecordsTest, PickerFindsByPlainAndEncodedColumnsWithLiteralWildcards)
             if (found.size() == 1 && QString::fromUtf8(c.what) == QStringLiteral("long encoded text")) {
                 picker->AddSelected();
                 picker->show();
-                zq::test::pumpEvents(30);
+                EXPECT_TRUE(zq::test::WaitForLayout(picker));
                 shot = picker->grab().toImage();
             }
             return int(QDialog::Rejected);
@@ -491,7 +480,7 @@ TEST_F(AppRecordsTest, ARecordDraggedFromAListArrivesWithItsRid)
     ASSERT_NE(record, nullptr) << Diagnose();
     if (!record->LowerFolder())
         record->RouteCommand(zq::frames::CmdChildWindow);  // the lower area with the linked records
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     auto* links = record->findChild<CExtListCtrl*>(QStringLiteral("links"));
     ASSERT_NE(links, nullptr);
     QWidget* linksView = links->parentWidget();
@@ -507,7 +496,7 @@ TEST_F(AppRecordsTest, ARecordDraggedFromAListArrivesWithItsRid)
     // A press on the row's number and a move of more than 3 pixels start the drag.
     grid->window()->show();
     grid->SetTopRow(row + 1);
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(grid->window()));
     QWidget* numbers = grid->verticalHeader()->viewport();
     const QPoint start = grid->CellRect(row + 1, 0).center() - grid->verticalHeader()->pos();
     const auto mouse = [numbers](QEvent::Type type, QPoint at) {
@@ -554,12 +543,13 @@ TEST_F(AppRecordsTest, ARecordDraggedFromAListArrivesWithItsRid)
 
     // Over the directory tree the records show their target, and are not taken.
     QWidget* treeWindow = zq::host::Services()->OpenView(TreeView);
-    zq::test::pumpEvents(20);
+    ASSERT_NE(treeWindow, nullptr);
+    ASSERT_TRUE(zq::test::WaitForLayout(treeWindow));
     CTabDir3View* tree = Find<CTabDir3View>(treeWindow);
     ASSERT_NE(tree, nullptr);
     auto* root = new QTreeWidgetItem(tree->TreeCtrl(), {QStringLiteral("root")});
     tree->TreeCtrl()->show();
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(treeWindow));
     const QPoint over = tree->TreeCtrl()->visualItemRect(root).center();
     auto* data = new QMimeData;
     data->setData(zqrid, zq::grid::BuildRidBlock({RidOf(Account)}));
@@ -624,7 +614,7 @@ TEST_F(AppRecordsTest, SelectColumnsOpensAndItsChoiceStaysInGuiIni)
                 selected->setCurrentItem(selected->topLevelItem(i));
         select->MoveToAvailable();
         select->show();
-        zq::test::pumpEvents(20);
+        EXPECT_TRUE(zq::test::WaitForLayout(select));
         shot = select->grab().toImage();
         select->accept();
         return int(QDialog::Accepted);
@@ -643,7 +633,7 @@ TEST_F(AppRecordsTest, SelectColumnsOpensAndItsChoiceStaysInGuiIni)
     ASSERT_NE(child, nullptr);
     const QPointer<QWidget> closed(child);
     child->close();
-    ASSERT_TRUE(PumpUntil([&] { return closed.isNull(); }, 5000));
+    ASSERT_TRUE(zq::test::WaitFor([&] { return closed.isNull(); }, 5000));
     ASSERT_TRUE(m_desk->IsConnected());
     auto* again = OpenList<CItemFormView>(ListView);
     ASSERT_NE(again, nullptr);
@@ -660,14 +650,14 @@ TEST_F(AppRecordsTest, EscapeInACellEditorCancelsTheEditOnly)
     auto* grid = record->findChild<CExtGrid*>(QStringLiteral("attributes"));
     ASSERT_NE(grid, nullptr);
     record->show();
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     grid->BeginEdit(1, 2, false, 0, 13);
     QWidget* editor = grid->Editor();
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
     QTest::keyClicks(editor, QStringLiteral("green"));
     QTest::keyClick(editor, Qt::Key_Escape);
-    zq::test::pumpEvents(30);
+    zq::test::HandlePending();
     EXPECT_EQ(grid->Editor(), nullptr);
     EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("blue"));
     ASSERT_FALSE(alive.isNull());
@@ -675,7 +665,7 @@ TEST_F(AppRecordsTest, EscapeInACellEditorCancelsTheEditOnly)
     // Without an editor Escape closes the window (the form holds no changes).
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_TRUE(PumpUntil([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
 }
 
 TEST_F(AppRecordsTest, EveryKeyOfTheWindowReachesItsCommand)
@@ -686,7 +676,7 @@ TEST_F(AppRecordsTest, EveryKeyOfTheWindowReachesItsCommand)
     record->show();
     if (!record->LowerFolder())
         record->RouteCommand(zq::frames::CmdChildWindow);
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     auto* form = record->findChild<CRecordFormView*>();
     ASSERT_NE(form, nullptr);
     QWidget* links = record->findChild<CExtListCtrl*>(QStringLiteral("links"))->parentWidget();
@@ -700,7 +690,7 @@ TEST_F(AppRecordsTest, EveryKeyOfTheWindowReachesItsCommand)
         record->SetActiveView(form, true);
         form->setProperty("commands", QVariantList());
         QTest::keySequence(record, key);
-        zq::test::pumpEvents(5);
+        zq::test::HandlePending();
         if (id == zq::frames::CmdAreaDown || id == zq::frames::CmdNextPane) {
             EXPECT_EQ(record->GetActiveView(), links);
         } else if (id == zq::frames::CmdAreaUp) {
@@ -783,7 +773,7 @@ TEST_F(AppRecordsTest, TheFormReloadsOnNoticesSavesAndAsksOnClose)
         m_answers.Clear();
         m_answers.SetAnswer(c.answer);
         record->close();
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
         EXPECT_EQ(m_answers.LastText(), QStringLiteral("Do you want to save changes ?"));
         EXPECT_EQ(alive.isNull() || !alive->isVisible(), c.closes);
         EXPECT_EQ(nameInDb(), c.stored);
@@ -792,7 +782,7 @@ TEST_F(AppRecordsTest, TheFormReloadsOnNoticesSavesAndAsksOnClose)
             form->SetModified(0, true, true);
             form->setProperty("failSave", false);
             record->close();
-            zq::test::pumpEvents(20);
+            zq::test::HandlePending();
         }
     }
     m_answers.SetAnswer(IDOK);
@@ -802,7 +792,7 @@ TEST_F(AppRecordsTest, TheFormReloadsOnNoticesSavesAndAsksOnClose)
     m_answers.Clear();
     const QPointer<CRecordSplitFrame> clean(record);
     record->close();
-    zq::test::pumpEvents(20);
+    zq::test::HandlePending();
     EXPECT_TRUE(clean.isNull() || !clean->isVisible());
     EXPECT_TRUE(Messages().isEmpty());
 
@@ -814,7 +804,7 @@ TEST_F(AppRecordsTest, TheFormReloadsOnNoticesSavesAndAsksOnClose)
     UpdateCacheNow(*m_desk->Database());
     m_answers.Clear();
     zq::host::Services()->NotifyRecordChanged(Product, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return gone.isNull() || !gone->isVisible(); }, 5000));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return gone.isNull() || !gone->isVisible(); }, 5000));
     EXPECT_EQ(OpenRecord(Product), nullptr);
     EXPECT_EQ(Messages(), QStringList {QStringLiteral("Cannot open. Record does not exist !")});
 }
@@ -849,7 +839,7 @@ TEST_F(AppRecordsTest, PreferencesCancelStoresNothingAndOkStores)
             auto* country = page->findChild<CExtCombo*>(QStringLiteral("10217"));
             country->setCurrentIndex(0);
             if (shot) {
-                zq::test::pumpEvents(20);
+                EXPECT_TRUE(zq::test::WaitForLayout(sheet));
                 *shot = sheet->grab().toImage();
             }
             sheet->findChild<QDialogButtonBox*>()->button(button)->click();
@@ -942,7 +932,7 @@ TEST_F(AppRecordsTest, Screenshots)
     record->SetActiveView(record->findChild<CRecordFormView*>(), true);
     record->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Printers and plotters"));
     record->findChild<CRecordFormView*>()->SetModified(1, true, false);
-    zq::test::pumpEvents(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(record));
     QImage shot = record->grab().toImage();
     QPainter painter(&shot);
     QMenuBar* bar = record->menuBar();

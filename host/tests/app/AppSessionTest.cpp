@@ -80,7 +80,7 @@ protected:
         m_desk->SetLoginRunner(zq::apptest::WorkspaceLogin(m_ws, m_logins, m_maxLogins));
         m_desk->SetLanguageChooser(zq::apptest::FirstLanguage(&m_languageQuestions));
         ASSERT_TRUE(m_desk->InitInstance(args, ProgramDir()));
-        zq::test::pumpEvents(50);
+        zq::test::HandlePending();  // the connect the start queued, and what it queued
     }
 
     std::string Diagnose() const { return zq::apptest::Diagnose(m_ws, m_answers); }
@@ -94,7 +94,7 @@ protected:
     void TearDown() override
     {
         m_desk.reset();
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
     }
 
     zq::test::ScratchDatabase m_db;
@@ -284,12 +284,13 @@ TEST_F(AppSessionTest, ViewsGetRecordChangesFromTheWatchdog)
 
     QWidget* window = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
     ASSERT_NE(window, nullptr) << Diagnose();
-    zq::test::pumpEvents(50);
     QWidget* view = nullptr;
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->property("notices").isValid())
-            view = w;
-    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->property("notices").isValid())
+                view = w;
+        return view != nullptr;
+    }));
     const auto notices = [view] { return view->property("notices").toInt(); };
     const QPointer<QWidget> recordWindow = zq::host::Services()->OpenRecord(record);
     ASSERT_FALSE(recordWindow.isNull()) << Diagnose();
@@ -300,7 +301,10 @@ TEST_F(AppSessionTest, ViewsGetRecordChangesFromTheWatchdog)
     };
     change(1022);
     EXPECT_TRUE(PumpUntil([&] { return notices() > 0; }, 15000)) << Diagnose();
-    zq::test::pumpEvents(3500);  // one more tick of the watchdog: nothing new
+    // Two more passes of the watchdog, their notices handled: nothing new.
+    const int passes = m_desk->Watchdog()->RefreshCount();
+    ASSERT_TRUE(PumpUntil([&] { return m_desk->Watchdog()->RefreshCount() >= passes + 2; }, 20000));
+    zq::test::HandlePending();
     EXPECT_EQ(notices(), 1);
     EXPECT_EQ(view->property("lastRID").toLongLong(), record);
     EXPECT_EQ(view->property("lastLocal").toInt(), 0);
@@ -334,7 +338,7 @@ TEST_F(AppSessionTest, ViewsGetRecordChangesFromTheWatchdog)
 
     m_desk->OnDisconnect();
     EXPECT_FALSE(m_desk->IsConnected());
-    zq::test::pumpEvents(50);
+    zq::test::HandlePending();
     EXPECT_EQ(toolWindows(), 0);
     EXPECT_TRUE(recordWindow.isNull() || !recordWindow->isVisible());  // closed before the modules went
 }
@@ -351,11 +355,11 @@ TEST_F(AppSessionTest, OpenViewsGoBeforeTheirModules)
     const QPointer<QWidget> view = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
     const QPointer<QWidget> record = zq::host::Services()->OpenRecord(90001);
     ASSERT_TRUE(view && record) << Diagnose();
-    zq::test::pumpEvents(20);
+    zq::test::HandlePending();
     m_desk.reset();
     EXPECT_TRUE(view.isNull());
     EXPECT_TRUE(record.isNull());
-    zq::test::pumpEvents(20);
+    zq::test::HandlePending();
 }
 
 // The rights rule in the running program: records of tables without owners
@@ -435,7 +439,7 @@ TEST_F(AppSessionTest, RecordOperationsAndWindowsFollowTheRightsRule)
     zq::host::Services()->NotifyRecordsChanged(&lock, 1);
     EXPECT_TRUE(PumpUntil([&] { return window->StatusBar()->GetPaneColour(2) == 0x00C0C0FF; }, 5000));
     window->close();
-    zq::test::pumpEvents(20);
+    zq::test::HandlePending();
 }
 
 using zq::apptest::ShotDir;
@@ -448,7 +452,7 @@ TEST_F(AppSessionTest, Screenshots)
     frame->showNormal();
     frame->resize(1000, 640);
     frame->StandardBar()->show();
-    zq::test::pumpEvents(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(frame));
     zq::RootLog().Log(5, u"%s", QStringLiteral("Screenshot of the connected main frame"));
 
     QImage shot = frame->grab().toImage();
@@ -457,7 +461,7 @@ TEST_F(AppSessionTest, Screenshots)
     ConsoleDialog* console = m_desk->Console();
     console->resize(560, 300);
     console->show();
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(console));
     // Drawn with a plain caption bar, as a window manager would frame it.
     const QPoint at(shot.width() - console->width() - 24, shot.height() - console->height() - 40);
     const QRect caption(at.x() - 1, at.y() - 24, console->width() + 2, 24);
@@ -474,7 +478,8 @@ TEST_F(AppSessionTest, Screenshots)
     emit modules->aboutToShow();
     modules->adjustSize();
     modules->popup(frame->mapToGlobal(QPoint(title.left(), bar->height())));
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitFor([modules] { return modules->isVisible(); }));
+    ASSERT_TRUE(zq::test::WaitForLayout(modules));
     painter.drawPixmap(title.left(), bar->geometry().bottom(), modules->grab());
     modules->hide();
     painter.end();
@@ -485,19 +490,19 @@ TEST_F(AppSessionTest, Screenshots)
     login.Prepare();
     login.PasswordEdit()->setText(QStringLiteral("secret"));
     login.show();
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(&login));
     EXPECT_TRUE(login.grab().save(ShotDir() + QStringLiteral("app-login.png")));
 
     CProfileEditorDlg editor(m_ws.ProfileFile(), QStringLiteral("Test"), true);
     editor.show();
-    zq::test::pumpEvents(30);
+    ASSERT_TRUE(zq::test::WaitForLayout(&editor));
     EXPECT_TRUE(editor.grab().save(ShotDir() + QStringLiteral("app-profile-editor.png")));
     zq::app::ProfileSheet sheet(m_ws.Profile());
     sheet.show();
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(&sheet));
     EXPECT_TRUE(sheet.grab().save(ShotDir() + QStringLiteral("app-profile-sheet.png")));
     sheet.Tabs()->setCurrentIndex(1);
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitForLayout(&sheet));
     EXPECT_TRUE(sheet.grab().save(ShotDir() + QStringLiteral("app-profile-sheet-db.png")));
 }
 
@@ -528,19 +533,18 @@ TEST_F(ServerSessionTest, LostConnectionGivesErrorsNotACrash)
     desk->SetLanguageChooser([](QList<s_SelectRow>&) { return false; });
     ASSERT_TRUE(desk->InitInstance({QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-autoexec"), autoexec},
                                    ProgramDir()));
-    zq::test::pumpEvents(50);
+    zq::test::HandlePending();  // the connect the start queued
     ASSERT_TRUE(desk->IsConnected()) << ws.ReadLog().toStdString();
 
     {
         zq::fb::FbSession admin = db.attach();
         admin.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     }
-    // Let the watchdog tick against the dead connection, then use the program.
-    zq::test::pumpEvents(3500);
-    zq::host::Reg().commands.Execute(QStringLiteral("info"));
-    zq::test::pumpEvents(50);
+    // The watchdog ticks against the dead connection, then the user goes on.
     ASSERT_NE(desk->Watchdog(), nullptr);
-    EXPECT_GT(desk->Watchdog()->ErrorCount(), 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return desk->Watchdog()->ErrorCount() > 0; }, 20000));
+    zq::host::Reg().commands.Execute(QStringLiteral("info"));
+    zq::test::HandlePending();
     EXPECT_TRUE(desk->ExitApplication());
     EXPECT_FALSE(desk->IsConnected());
     EXPECT_EQ(desk->Watchdog(), nullptr);
@@ -550,7 +554,7 @@ TEST_F(ServerSessionTest, LostConnectionGivesErrorsNotACrash)
     EXPECT_TRUE(desk->IsConnected()) << ws.ReadLog().toStdString();
     EXPECT_TRUE(desk->ExitApplication());
     desk.reset();
-    zq::test::pumpEvents(20);
+    zq::test::HandlePending();
 }
 
 } // namespace
@@ -600,7 +604,7 @@ TEST(FirstLoginLanguage, TheDesktopsLanguageOrTheQuestion)
         });
         ASSERT_TRUE(desk->InitInstance({QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-autoexec"), autoexec},
                                        ProgramDir()));
-        zq::test::pumpEvents(50);
+        zq::test::HandlePending();  // the connect the start queued
         ASSERT_TRUE(desk->IsConnected()) << ws.ReadLog().toStdString();
         EXPECT_EQ(questions, c.questions);
         if (*c.domain) {
@@ -612,7 +616,7 @@ TEST(FirstLoginLanguage, TheDesktopsLanguageOrTheQuestion)
         EXPECT_EQ(answers.Count(), 0) << answers.LastText().toStdString();
         EXPECT_TRUE(desk->ExitApplication());
         desk.reset();
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
     }
     qputenv("LANG", savedLang);
     qunsetenv("LANGUAGE");

@@ -110,13 +110,13 @@ TEST_F(WindowsTest, ConsoleTextWrapClearAndResize)
 
     console.show();
     console.resize(700, 400);
-    zq::test::pumpEvents();
+    ASSERT_TRUE(zq::test::WaitForLayout(&console));
     const QRect lineBefore = console.CommandLine()->geometry();
     console.resize(80, 400);  // below 100 pixels: nothing moves
-    zq::test::pumpEvents();
+    ASSERT_TRUE(zq::test::WaitForLayout(&console));
     EXPECT_EQ(console.CommandLine()->geometry(), lineBefore);
     console.resize(800, 500);
-    zq::test::pumpEvents();
+    ASSERT_TRUE(zq::test::WaitForLayout(&console));
     EXPECT_EQ(console.CommandLine()->geometry().bottom(), lineBefore.bottom() + 100);
     EXPECT_EQ(console.CommandLine()->width(), lineBefore.width() + 100);
     EXPECT_EQ(console.LogPane()->width() + 0, console.CommandLine()->width());

@@ -24,9 +24,10 @@ protected:
         leaf = zq::host::Services()->OpenRecord(Leaf);
         manager = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
         ASSERT_TRUE(folder && leaf && manager);
-        Pump(10);
-        views = CountingViews(folder) + CountingViews(leaf) + CountingViews(manager);
-        ASSERT_GE(views.size(), 3);
+        ASSERT_TRUE(zq::test::WaitFor([this] {
+            views = CountingViews(folder) + CountingViews(leaf) + CountingViews(manager);
+            return views.size() >= 3;
+        }));
         for (QWidget* v : views)
             v->setProperty("notices", 0);
     }
@@ -43,6 +44,26 @@ protected:
     {
         for (int i = 0; i < times; ++i)
             QCoreApplication::postEvent(&JournalNotifier(), new zq::facade::RecordChangedEvent(rID));
+    }
+    // Handles the journal notices posted since the mark (the cache refresh
+    // may have posted more) and all they lead to: the facade's notifier
+    // hands them to the windows' one, which takes every queued rID
+    // (delivers it or drops it).
+    struct Mark {
+        int received = JournalNotifier().ReceivedCount();
+    };
+    static bool Handled(const Mark& mark, int posts)
+    {
+        return zq::test::HandlePending() && JournalNotifier().ReceivedCount() >= mark.received + posts
+            && Notifier().PendingCount() == 0;
+    }
+    // Waits until the database clock has passed the record's stamp: a write
+    // from now on is stamped later (stamps count milliseconds).
+    static bool ClockPastStamp(std::int64_t rID)
+    {
+        const QString sql = QStringLiteral("SELECT IIF(CAST('NOW' AS TIMESTAMP) > UPDATE_TIME, 1, 0) FROM REGISTRATION "
+                                           "WHERE ID = %1").arg(rID);
+        return zq::test::WaitFor([&] { return Facade().m_database.SQL(sql, true) == 1; });
     }
     int Total() const
     {
@@ -78,8 +99,9 @@ TEST_F(NotifierTest, ThreePostsOfOneRecordDeliverOnce)
 {
     Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 90006");
     UpdateCacheNow(Facade());
+    const Mark mark;
     Post(Folder2, 3);
-    Pump(50);
+    ASSERT_TRUE(Handled(mark, 3));
     for (QWidget* v : views) {
         SCOPED_TRACE(v->metaObject()->className());
         EXPECT_EQ(v->property("notices").toInt(), 1);
@@ -96,23 +118,28 @@ TEST_F(NotifierTest, OwnChangesAreNotEchoedFromTheJournal)
     zq::host::Services()->NotifyRecordChanged(Leaf, nullptr);
     const int afterOwn = Total();
     EXPECT_EQ(afterOwn, views.size());
+    const Mark echo;
     Post(Leaf, 2);
-    Pump(50);
+    ASSERT_TRUE(Handled(echo, 2));
     EXPECT_EQ(Total(), afterOwn);  // the refresh sees the same UPDATE_TIME again
     // Another user's later change of the same record is announced.
-    Pump(20);
+    ASSERT_TRUE(ClockPastStamp(Leaf));
     Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 90002");
     UpdateCacheNow(Facade());
+    const Mark other;
     Post(Leaf, 1);
-    Pump(50);
+    ASSERT_TRUE(Handled(other, 1));
     EXPECT_EQ(Total(), afterOwn + views.size());
     // A write of this program's own connection that it did not announce (a
     // text or a link of the record stamps its registration) comes back from
-    // the journal unannounced too.
+    // the journal unannounced too (stamped later, so not taken for the echo
+    // of the last notice).
+    ASSERT_TRUE(ClockPastStamp(Leaf));
     ASSERT_TRUE(Facade().m_database.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 90002")));
     UpdateCacheNow(Facade());
+    const Mark own;
     Post(Leaf, 1);
-    Pump(50);
+    ASSERT_TRUE(Handled(own, 1));
     EXPECT_EQ(Total(), afterOwn + views.size());
 }
 
@@ -123,31 +150,40 @@ TEST_F(NotifierTest, QueuedNoticesWaitWhileDisabledOrWhileTheUserTypes)
     // Another client writes the folder (this program may have written it last).
     Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = DEFAULT_LANGUAGE WHERE ID = 90001");
     UpdateCacheNow(Facade());
+    const Mark mark;
     Post(Folder, 1);
-    Pump(30);
+    ASSERT_TRUE(zq::test::HandlePending());  // the idle step finds delivery off
+    ASSERT_GE(JournalNotifier().ReceivedCount(), mark.received + 1);
     EXPECT_EQ(Total(), 0);
     EXPECT_EQ(Notifier().PendingCount(), 1);
     // Immediate notices are not affected by the switch.
     zq::host::Services()->NotifyRecordChanged(Folder2, nullptr);
     EXPECT_EQ(Total(), views.size());
 
+    // The notice waits while input is pending: the idle step looks again
+    // later and again finds the user typing.
     bool typing = true;
-    Notifier().SetInputPending([&typing] { return typing; });
+    int asked = 0;
+    Notifier().SetInputPending([&] {
+        ++asked;
+        return typing;
+    });
     const int on = 1;
     Notifier().Enable(&on);
-    Pump(120);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return asked >= 2; }));
     EXPECT_EQ(Notifier().PendingCount(), 1);
+    EXPECT_EQ(Total(), views.size());
     typing = false;
-    Pump(150);
-    EXPECT_EQ(Notifier().PendingCount(), 0);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Notifier().PendingCount() == 0; }));
     EXPECT_EQ(Total(), 2 * views.size());
+    Notifier().SetInputPending([] { return false; });
 }
 
 TEST_F(NotifierTest, ClosedWindowsAreDroppedAtTheNextDelivery)
 {
     const int before = Notifier().WindowCount();
     leaf->close();
-    Pump(20);
+    ASSERT_TRUE(zq::test::WaitFor([this] { return leaf.isNull(); }));
     views = CountingViews(folder) + CountingViews(manager);
     zq::host::Services()->NotifyRecordChanged(Folder, nullptr);
     EXPECT_LT(Notifier().WindowCount(), before);

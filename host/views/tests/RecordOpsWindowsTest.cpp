@@ -49,8 +49,9 @@ protected:
 
 TEST_F(RecordOpsWindowsTest, OpenRecordIsRefusedWhenTheCallerChecks)
 {
-    ASSERT_NE(zq::host::Services()->OpenRecord(Folder), nullptr);
-    Pump(10);
+    QWidget* window = zq::host::Services()->OpenRecord(Folder);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(zq::test::WaitFor([window] { return window->isVisible(); }));
     ZqIDList list;
     list.Add(Folder);
     list.Add(Folder2);
@@ -77,9 +78,11 @@ TEST_F(RecordOpsWindowsTest, CachesAndOpenWindowsSeeTheChangeAtOnce)
     QPointer<QWidget> leaf = zq::host::Services()->OpenRecord(Leaf);
     QPointer<QWidget> manager = zq::host::Services()->OpenView(zq::viewsfixture::ManagerView);
     ASSERT_TRUE(leaf && manager);
-    Pump(10);
-    const QList<QWidget*> views = CountingViews(leaf) + CountingViews(manager);
-    ASSERT_GE(views.size(), 2);
+    QList<QWidget*> views;
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        views = CountingViews(leaf) + CountingViews(manager);
+        return views.size() >= 2;
+    }));
     for (QWidget* v : views)
         v->setProperty("notices", 0);
     ASSERT_EQ(Umask(Leaf, true), 1);

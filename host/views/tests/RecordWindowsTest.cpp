@@ -84,8 +84,7 @@ TEST_F(ViewsTest, CloseAllStopsAtAFormThatRefuses)
     EXPECT_EQ(ViewWindows().RecordWindowCount(), 2);
     form->setProperty("dirty", false);
     EXPECT_TRUE(ViewWindows().CloseAllRecords());
-    Pump(10);
-    EXPECT_EQ(ViewWindows().RecordWindowCount(), 0);
+    EXPECT_TRUE(zq::test::WaitFor([] { return ViewWindows().RecordWindowCount() == 0; }));
 }
 
 TEST_F(ViewsTest, WindowsTellTheirRecord)
@@ -96,8 +95,7 @@ TEST_F(ViewsTest, WindowsTellTheirRecord)
     EXPECT_EQ(zq::host::Services()->GetWindowRecordID(form), Folder);
     EXPECT_EQ(zq::host::Services()->GetWindowRecordID(nullptr), 0);
     EXPECT_TRUE(ViewWindows().CloseRecord(Folder, 1));
-    Pump(10);
-    EXPECT_FALSE(ViewWindows().IsRecordOpen(Folder, 1));
+    EXPECT_TRUE(zq::test::WaitFor([] { return !ViewWindows().IsRecordOpen(Folder, 1); }));
 }
 
 TEST_F(ViewsTest, OpeningAViewTwiceBringsTheFirstWindow)
@@ -110,8 +108,7 @@ TEST_F(ViewsTest, OpeningAViewTwiceBringsTheFirstWindow)
     EXPECT_EQ(s->GetViewWindow(ManagerView), first);
     EXPECT_EQ(s->GetViewID(first->findChild<CFrameView*>()), ManagerView);
     first->close();
-    Pump(10);
-    EXPECT_EQ(s->GetViewWindow(ManagerView), nullptr);
+    EXPECT_TRUE(zq::test::WaitFor([s] { return s->GetViewWindow(ManagerView) == nullptr; }));
     QWidget* second = s->OpenView(ManagerView);
     ASSERT_NE(second, nullptr);
     second->close();
@@ -158,6 +155,6 @@ TEST_F(ViewsTest, QueryAndShowRecordReachTheViewInsideTheFrame)
     EXPECT_EQ(std::vector<std::int64_t>(ids.begin(), ids.end()), std::vector<std::int64_t> {Leaf});
     EXPECT_EQ(s->QueryView(0, &state, nullptr), 0);
     window->close();
-    Pump(10);
+    ASSERT_TRUE(zq::test::WaitFor([s] { return s->GetViewWindow(ManagerView) == nullptr; }));
     EXPECT_EQ(s->QueryView(ManagerView, &state, nullptr), 0);  // not open
 }

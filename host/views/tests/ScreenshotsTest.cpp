@@ -15,6 +15,7 @@
 #include "platform/qtlayer/ImageList.h"
 
 #include <QDir>
+#include <QPointer>
 
 using namespace zq::viewstest;
 
@@ -34,7 +35,7 @@ TEST_F(ViewsTest, Screenshots)
     frame->resize(900, 600);
     if (!frame->LowerFolder())
         frame->RouteCommand(33097);  // the lower area with the list of related records
-    Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(frame));
     EXPECT_TRUE(frame->grab().save(ShotPath(QStringLiteral("record-window"))));
 
     CMultiString text(1021, 250);
@@ -43,7 +44,7 @@ TEST_F(ViewsTest, Screenshots)
     text.Set(1023, QStringLiteral("Budget annuel"), FingerprintMD5(QStringLiteral("Annual budget")), 0);
     zq::host::views::SetDialogRunner([](QDialog& d) {
         d.show();
-        Pump(50);
+        EXPECT_TRUE(zq::test::WaitForLayout(&d));
         EXPECT_TRUE(d.grab().save(ShotPath(QStringLiteral("multistring"))));
         d.reject();
         return d.result();
@@ -59,9 +60,10 @@ TEST_F(ViewsTest, Screenshots)
     CToolFrameBkg* tool = CToolFrameBkg::Create();
     tool->showNormal();
     tool->resize(700, 420);
-    Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(tool));
     EXPECT_TRUE(tool->grab().save(ShotPath(QStringLiteral("tool-window"))));
+    QPointer<CToolFrameBkg> gone(tool);
     tool->Destroy();
-    Pump(10);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return gone.isNull(); }));
     zq::host::Context().imageLarge = 0;
 }

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace zq::viewstest;
 using namespace zq::viewsfixture;
@@ -87,8 +88,7 @@ TEST_F(ViewsTest, ToolWindowRunsCommandsAndRefusesToCloseWhileConnected)
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(answers.LastText(), QStringLiteral("This window cannot be closed"));
     frame->Destroy();
-    Pump(10);
-    EXPECT_FALSE(frame);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return frame.isNull(); }));
 }
 
 TEST_F(ViewsTest, SelectCommandsKeepsTheArrangedOrderAndAppendsNewOnes)
@@ -120,7 +120,8 @@ TEST_F(ViewsTest, RecordsDraggedOntoAPaneIconRunItsCommandOnce)
     ASSERT_NE(frame, nullptr);
     frame->resize(800, 500);
     frame->RouteCommand(33107);  // open the tool column
-    Pump(20);
+    ASSERT_TRUE(zq::test::WaitFor([frame] { return frame->findChild<CToolView*>() != nullptr; }));
+    ASSERT_TRUE(zq::test::WaitForLayout(frame));
     CToolView* pane = frame->findChild<CToolView*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->ViewName(), QStringLiteral("Fixture manager"));
@@ -138,17 +139,24 @@ TEST_F(ViewsTest, RecordsDraggedOntoAPaneIconRunItsCommandOnce)
     QApplication::sendEvent(list->viewport(), &move);
     EXPECT_TRUE(move.isAccepted());
     EXPECT_EQ(move.dropAction(), Qt::MoveAction);
-    Pump(600);
-    // Moving within the icon restarts the wait.
+    auto* rest = list->findChild<QTimer*>(QStringLiteral("dragRest"));
+    ASSERT_NE(rest, nullptr);
+    ASSERT_TRUE(rest->isActive());
+    // Moving within the icon restarts the wait: half of it gone, the nudge
+    // gives it its whole time again. (Only a stall of half the rest between
+    // the wait and the nudge could let the command run first.)
+    ASSERT_TRUE(zq::test::WaitFor([rest] { return rest->remainingTime() <= CToolCommandList::DragRestMs / 2; }));
+    EXPECT_EQ(Runs(ToolCommandB), before);
+    const int left = rest->remainingTime();
     QDragMoveEvent nudge(over + QPoint(1, 0), Qt::MoveAction, &records, Qt::LeftButton, {});
     QApplication::sendEvent(list->viewport(), &nudge);
-    Pump(600);
-    EXPECT_EQ(Runs(ToolCommandB), before);
-    Pump(600);
-    EXPECT_EQ(Runs(ToolCommandB), before + 1);
+    EXPECT_GT(rest->remainingTime(), left);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Runs(ToolCommandB) == before + 1; }));
     EXPECT_EQ(qApp->property("fxLastView").toInt(), ManagerView);
-    Pump(1100);
-    EXPECT_EQ(Runs(ToolCommandB), before + 1);  // once
+    // Once: nothing waits to run it again until the drag moves.
+    EXPECT_FALSE(rest->isActive());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Runs(ToolCommandB), before + 1);
     QDragLeaveEvent leave;
     QApplication::sendEvent(list->viewport(), &leave);
     // Outside the icons a drag is not accepted.
@@ -168,7 +176,7 @@ TEST_F(ViewsTest, SmallIconsReachEveryPaneAndTheLayoutFile)
     auto* frame = qobject_cast<CSplitFrame*>(zq::host::Services()->OpenView(ManagerView));
     ASSERT_NE(frame, nullptr);
     frame->RouteCommand(33107);
-    Pump(20);
+    ASSERT_TRUE(zq::test::WaitFor([frame] { return frame->findChild<CToolView*>() != nullptr; }));
     CToolView* pane = frame->findChild<CToolView*>();
     ASSERT_NE(pane, nullptr);
     pane->SetIconMode(1);

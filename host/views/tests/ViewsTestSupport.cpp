@@ -11,9 +11,9 @@
 #include "ui/frames/FrameServices.h"
 
 #include "facade/tests/FacadeFixture.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -66,17 +66,6 @@ void Execute(const std::string& sql)
 }
 
 QString GuiIni() { return g_dir->filePath(QStringLiteral("gui.ini")); }
-
-void Pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    do
-    {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (clock.elapsed() < ms);
-}
 
 QList<QWidget*> CountingViews(QWidget* window)
 {
@@ -155,7 +144,7 @@ void ViewsTest::TearDown()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->close();
-    Pump(20);
+    zq::test::HandlePending();
 }
 
 } // namespace zq::viewstest

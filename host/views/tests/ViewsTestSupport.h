@@ -6,6 +6,8 @@
 
 #include "fixtures/ViewsFixture.h"
 
+#include "tests/support/WaitForLayout.h"
+
 #include "core/AppMessageBox.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +42,6 @@ CDynDatabase& Facade();
 zq::facade::RecordChangeNotifier& JournalNotifier();
 void Execute(const std::string& sql);
 QString GuiIni();
-// Handles events for the given time.
-void Pump(int ms);
 // The views of a window that count record-change notices (the fixture's
 // views keep them in the properties "notices" and "lastRID").
 QList<QWidget*> CountingViews(QWidget* window);

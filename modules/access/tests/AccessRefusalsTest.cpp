@@ -179,7 +179,7 @@ TEST(AccessRefusals, EveryWriteIsTheAdministratorsAlone)
             if (list.window)
                 list.window->close();
             list = AdminListWindow {};
-            zq::test::Pump(5);
+            zq::test::HandlePending();
         }
     }
 }

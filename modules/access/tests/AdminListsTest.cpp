@@ -145,7 +145,7 @@ TEST_F(AdminLists, DatabaseCellsTypesAndRefusals)
         EXPECT_EQ(String(QStringLiteral("SELECT %1 FROM ABASE WHERE ID = %2").arg(QLatin1String(c.column_sql)).arg(Remote)),
                   QString::fromLatin1(c.stored));
     }
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     EXPECT_EQ(bases.Text(Remote, Routing), QString());
     // A number another database has is refused; the cell keeps its value.
     host.Answers().Clear();
@@ -164,7 +164,7 @@ TEST_F(AdminLists, DatabaseCellsTypesAndRefusals)
                 for (int i = 0; i < tree->topLevelItemCount(); ++i)
                     if (ticks.contains(tree->topLevelItem(i)->text(0)) == tick)
                         tree->topLevelItem(i)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
-                zq::test::pumpEvents(30);
+                zq::test::HandlePending();
             }
             if (ok)
                 qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, IDOK))->click();

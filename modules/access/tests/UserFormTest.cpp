@@ -125,7 +125,7 @@ protected:
                     if (texts.contains(item->text(0)) == tick)
                         item->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
                 }
-                zq::test::pumpEvents(30);
+                zq::test::HandlePending();
             }
             qobject_cast<QPushButton*>(zq::win::dlgItem(dialog, IDOK))->click();
         });
@@ -279,7 +279,7 @@ TEST_F(UserForm, AFailedSaveChangesNothingAndKeepsTheWindow)
     host.Answers().Clear();
     // "Save and close": the save fails, so the window stays with the input.
     Command(zq::frames::CmdSaveClose);
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     EXPECT_TRUE(form->IsModified());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(host.Services()->GetRecordWindow(SeededRID(Clara)) != nullptr, true);

@@ -168,7 +168,8 @@ int main()
                            "rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
                 .arg(select, CExtDatabase::PrefixColumns(facade.m_tabObjectRelation2.GetColumns(), QStringLiteral("rel."), comma));
         tree->SelectRecord(Group);
-        zq::test::Pump(30);
+        zq::test::HandlePending();  // the tree tells the list
+        zq::test::WaitFor([&] { return !grid->property("readingRows").toBool(); }, 60000);
         const zq::test::InTurns r = zq::test::CompareInTurns(
             *grid, [&] { list->onCommand(zq::frames::CmdRefresh); }, Members,
             [&] {

@@ -77,7 +77,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->findChild<CRecordFormView*>())
                 w->close();
-        zq::test::Pump(50);
+        zq::test::HandlePending();
         Host().Answers().SetAnswer(IDOK);
         Host().Answers().Clear();
         zq::host::Context().actualLanguage = [] { return Language; };
@@ -369,7 +369,7 @@ TEST_F(AccountForms, ACompanyKeepsOtherBitsAndStoresItsLogo)
     // Reopened: the logo comes back from the column; a save without a new
     // logo leaves the column alone.
     form->window()->close();
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(ShowsColour(Item(form, Logo), [](QRgb p) { return qBlue(p) > 90 && qRed(p) < 50 && qGreen(p) < 50; }));
@@ -383,7 +383,7 @@ TEST_F(AccountForms, ACompanyKeepsOtherBitsAndStoresItsLogo)
     EXPECT_EQ(Column(company, "NAME"), "=Acme Two");
     EXPECT_EQ(Column(company, "IFNULL(PICTURE,0,1)"), "=0");  // not written again
     form->window()->resize(1000, 600);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(form->window()));
     zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-company"));
 }
 
@@ -433,7 +433,7 @@ TEST_F(AccountForms, AGroupStoresItsNoticeInItsLanguageAndJoinsGroups)
     if (auto* frame = qobject_cast<CRecordSplitFrame*>(form->window()); frame && frame->LowerFolder())
         frame->RouteCommand(zq::frames::CmdChildWindow);
     form->window()->resize(900, 700);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(form->window()));
     QWidget* edit = Item(form, GroupNotice);
     const int bottomGap = form->height() - edit->mapTo(form, QPoint(0, edit->height())).y();
     EXPECT_LT(bottomGap, 30);
@@ -459,7 +459,7 @@ TEST_F(AccountForms, TheKindFormAndTheMorePageKeepEachOthersValues)
         EXPECT_EQ(Column(person, "NAME"), "=Dee Dee");
         EXPECT_EQ(Column(person, "CONTACT_OTHER"), "=ring after six");
         kind->window()->close();
-        zq::test::Pump(50);
+        zq::test::HandlePending();
     }
 }
 
@@ -482,7 +482,7 @@ TEST_F(AccountForms, TheMorePageStoresItsColumnsAndStretchesItsNotice)
     EXPECT_EQ(Column(person, "NAME"), "=Eve");
 
     more->window()->resize(1000, 760);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(more->window()));
     QWidget* notice = Item(more, GroupNotice);
     const QPoint corner = notice->mapTo(more, QPoint(notice->width(), notice->height()));
     EXPECT_LT(more->width() - corner.x(), 30);
@@ -514,7 +514,7 @@ TEST_F(AccountForms, AFailedSaveWritesNothingAndTheWindowStaysChanged)
     Host().Answers().Clear();
     Host().Answers().SetAnswer(IDCANCEL);
     window->close();
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     EXPECT_EQ(Host().Answers().Count(), 1);
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
@@ -567,7 +567,7 @@ TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
     EXPECT_EQ(Item<CRelListCtrl>(form, Groups)->count(), 1);
     EXPECT_EQ(Item<QLineEdit>(form, FullName)->text(), QStringLiteral("Gil Grey"));
     form->window()->resize(1000, 640);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(form->window()));
     zq::test::Screenshot(form->window(), QStringLiteral("accounts-forms-person"));
 
     const s_Account simple = Make(1, QStringLiteral("Help desk"));
@@ -674,11 +674,11 @@ TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
         EXPECT_EQ(Value(host, "RESIDENCE_COUNTRY", where), "=" + austria);
         if (c.kind == 2) {
             window->resize(1000, 640);
-            zq::test::Pump(50);
+            ASSERT_TRUE(zq::test::WaitForLayout(window));
             zq::test::Screenshot(window, QStringLiteral("accounts-forms-person-new-database"));
         }
         window->close();
-        zq::test::Pump(50);
+        zq::test::HandlePending();
     }
 }
 

@@ -180,11 +180,15 @@ protected:
                 return w;
         return nullptr;
     }
+    bool ReadToTheEnd() const
+    {
+        return zq::test::WaitFor([this] { return !grid->property("readingRows").toBool(); }, 20000);
+    }
 
     void Select(std::int64_t rID)
     {
         tree->SelectRecord(rID);
-        zq::test::Pump(30);
+        zq::test::HandlePending();  // the tree tells the list, which shows its first page
     }
     void Expand(std::int64_t rID)
     {
@@ -470,8 +474,7 @@ TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
     host.NotifyRecordChanged(7000000);
     host.NotifyRecordChanged(7000340);
 
-    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == Many; }, 20000)) << grid->Data().RowCount();
-    zq::test::Pump(30);
+    ASSERT_TRUE(ReadToTheEnd());
     EXPECT_EQ(grid->Data().RowCount(), Many) << "every record once";
     EXPECT_TRUE(rowsSorted(true)) << "rows read after the sort are sorted in";
     EXPECT_EQ(CellText(*grid, 0, 3), QStringLiteral("Street 349"));
@@ -484,7 +487,7 @@ TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
     EXPECT_LT(grid->Data().RowCount(), Many);
     window->close();
     delete window.data();
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     EXPECT_TRUE(window.isNull());
 }
 
@@ -509,15 +512,18 @@ TEST_F(AccountManager, WritesWhileAListIsReadKeepTheirOutcome)
     lost.NAME = QStringLiteral("Street lost");
     EXPECT_EQ(Accounts().Add(db, &lost, Language, 1), 0);
     const int before = grid->Data().RowCount();
-    zq::test::Pump(100);
+    // The reading runs on a zero timer, due at every pass of the event loop:
+    // in two passes it has met the open transaction.
+    ASSERT_TRUE(grid->property("readingRows").toBool());
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::processEvents();
     EXPECT_EQ(grid->Data().RowCount(), before) << "nothing read inside the user's transaction";
     EXPECT_THROW(db.ExecuteSQL(QStringLiteral("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (8000000, 7000000, 'x')")),
                  CDBException);
     ASSERT_TRUE(db.Rollback());
 
     // The reading goes on after both and lists every record once.
-    ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() >= Many; }, 20000)) << grid->Data().RowCount();
-    zq::test::Pump(50);
+    ASSERT_TRUE(ReadToTheEnd()) << grid->Data().RowCount();
     const std::set<std::string> names = Listed();
     EXPECT_EQ(static_cast<int>(names.size()), grid->Data().RowCount()) << "no record twice";
     for (int i = 0; i < Many; ++i)
@@ -548,7 +554,8 @@ TEST_F(AccountManager, AListOfANodeReadsItsOwnMembersWhenAnotherSearchFillsTheTe
     Search(QStringLiteral("Street "), 1, false);
     ASSERT_LT(grid->Data().RowCount(), Many);
     ASSERT_EQ(host.Services()->FillRelTemp(ids[QStringLiteral("Acme")], Members, 0, nullptr, nullptr), 1);
-    zq::test::Pump(50);
+    zq::test::HandlePending();
+    EXPECT_FALSE(grid->property("readingRows").toBool()) << "read to its end before the rows were filled anew";
     EXPECT_EQ(grid->Data().RowCount(), Many) << "every member of the node";
 }
 

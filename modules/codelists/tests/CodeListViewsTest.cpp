@@ -736,7 +736,7 @@ TEST_F(CodeListViews, LanguageListScreenshot)
     Click(1022, LgCheck);  // German ticked: light blue
     grid->SetCurRow(RowOf(1023));  // the current row is drawn in the highlight colour
     window->resize(760, 360);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     const QString shot = zq::test::Screenshot(window, QStringLiteral("codelists-languages"));
     ASSERT_FALSE(shot.isEmpty());
     // The picture shows the three languages of a new database, the ticked one light blue.
@@ -761,7 +761,7 @@ TEST_F(IndexLists, FormScreenshot)
     Element(10010, {P {QStringLiteral("3"), QStringLiteral("high")}});
     QWidget* frame = form->window();
     frame->resize(620, 420);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(frame));
     EXPECT_FALSE(zq::test::Screenshot(frame, QStringLiteral("codelists-index-list-form")).isEmpty());
     // The picture holds the three elements.
     EXPECT_EQ(Lines().size(), 3);
@@ -775,7 +775,7 @@ TEST_F(TextStrings, Screenshot)
     SearchFor(true, QStringLiteral("apple"));
     ASSERT_EQ(grid->Data().RowCount(), 3);
     window->resize(820, 360);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("codelists-text-strings")).isEmpty());
     EXPECT_EQ(grid->Data().RowCount(), 3) << "the picture shows the three strings found";
 }

@@ -506,7 +506,7 @@ TEST_F(CommonShares, OpenCommonRecordShowsTheDialogOfItsType)
     });
     watch.start(5);
     EXPECT_EQ(host->OpenRecord(other.REG_ID), nullptr);
-    zq::test::Pump(50);
+    zq::test::HandlePending();  // a dialog asked for later would be caught now
     EXPECT_EQ(shown, 0);
 }
 
@@ -698,7 +698,7 @@ TEST_F(CommonShares, ListSwitchesActiveChecksRightsAndDragsRids)
     EXPECT_EQ(ProposeCell(RowOf(beta), ColCheck, 1), 1);
     EXPECT_TRUE(WaitFor([&] { return grid->Data().GetRow(RowOf(beta)).backColor == 0xFFA0A0; }, 2000));
     EXPECT_EQ(ProposeCell(RowOf(beta), ColCheck, 0), 1);
-    zq::test::Pump(20);
+    zq::test::HandlePending();
     grid->SetCurRow(RowOf(alpha));
     QByteArray block;
     zq::grid::SetDragRunner([&](QMimeData* data, int) {
@@ -777,13 +777,16 @@ protected:
     QStringList NewMenu()
     {
         QStringList captions;
-        QTimer::singleShot(20, [&] {
+        // Looks from the menu's own event loop until the menu is up.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* a : menu->actions())
                     captions.append(a->text());
                 menu->close();
             }
         });
+        watch.start(0);
         Command(zq::frames::CmdNew);
         return captions;
     }

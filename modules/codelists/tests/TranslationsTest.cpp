@@ -558,7 +558,7 @@ TEST_F(Translations, DialogScreenshot)
     modals.Then([&](QDialog& d) {
         SelectLanguage(d, QStringLiteral("Deutsch"));
         Type(d, QStringLiteral("Die Änderungen vor dem Schließen speichern?"));
-        zq::test::Pump(50);
+        EXPECT_TRUE(zq::test::WaitForLayout(&d));
         shot = zq::test::Screenshot(&d, QStringLiteral("codelists-translation-dialog"));
         Press(d, 2);
     });

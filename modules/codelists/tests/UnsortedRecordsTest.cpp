@@ -316,7 +316,7 @@ TEST_F(UnsortedRecords, SearchListsTheUsersRecordsWithoutAParentOfTheParentKinds
     ASSERT_GE(row, 0);
     EXPECT_EQ(grid->TextMatrix(row + 1, grid->Column(5).position + 1), QStringLiteral("Account 7000001"));
     window->resize(820, 520);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     zq::test::Screenshot(window, QStringLiteral("codelists-unsorted-search"));
 
     // Everybody's accounts, no parent kinds: no owner condition, "All".
@@ -424,8 +424,7 @@ TEST_F(UnsortedRecords, StopInTheProgressWindowKeepsWhatWasFound)
                     stop->click();
     });
     stopper.start(0);
-    zq::test::Pump(40);  // the window is served at its first poll
-    Click(window, IdSearch);
+    Click(window, IdSearch);  // the new window is served at the search's first poll
     stopper.stop();
     const QString owner = Text(IdOwner);
     ASSERT_TRUE(owner.endsWith(QLatin1String(" (abort)"))) << owner.toStdString();
@@ -468,7 +467,7 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     EXPECT_EQ(grid->Data().RowCount(), 250);
     // A listed record that still passes keeps its row.
     host->NotifyRecordChanged(7000002);
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     EXPECT_GE(grid->Data().FindRowByRegID(7000002), 0);
 
     // "Name" opens the record (through the host's OpenRecord) and is not changed.
@@ -507,7 +506,7 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
     zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0);
     EXPECT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == 249; })) << grid->Data().RowCount();
-    zq::test::Pump(30);
+    zq::test::HandlePending();
     EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
     EXPECT_EQ(grid->Data().RowCount(), 249);
 }

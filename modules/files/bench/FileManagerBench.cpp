@@ -112,7 +112,8 @@ int main()
 
     // The folder's content, all of it.
     tree->SelectRecord(Folder);
-    zq::test::Pump(30);
+    zq::test::HandlePending();  // the tree tells the list
+    zq::test::WaitFor([&] { return !grid->property("readingRows").toBool(); }, 60000);
     const QString listSql =
         QStringLiteral("SELECT %1,%2 FROM JFILE3 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID AND "
                        "rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")

@@ -156,7 +156,7 @@ protected:
     void Select(std::int64_t rID)
     {
         tree->SelectRecord(rID);
-        zq::test::Pump(30);
+        zq::test::HandlePending();  // the tree tells the list
     }
     void Expand(std::int64_t rID)
     {

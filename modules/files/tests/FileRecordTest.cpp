@@ -9,6 +9,7 @@
 
 #include "catalogue/CDAOTabAUser.h"
 #include "core/FileHelpers.h"
+#include "tests/support/OrdinaryUser.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/frames/CRelListCtrl.h"
 
@@ -223,10 +224,11 @@ TEST_F(FileRecord, UpdateRefusalsAreShownAndTheFormStaysAsItWas)
         {"too large", large, "File is too large"},
         {"unreadable", unreadable, "File status error"},
     };
+    zq::test::OrdinaryUser user;  // root reads any file
+    ASSERT_TRUE(user.Error().empty()) << user.Error();
+    ASSERT_FALSE(QFile(unreadable).open(QIODevice::ReadOnly)) << "its user cannot read a file of mode 000";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (QFileInfo(c.path).isReadable() && QString::fromLatin1(c.what) == QStringLiteral("unreadable"))
-            continue;  // running as a user who reads everything
         AnswerFileDialog(c.path);
         host.Answers().Clear();
         host.Answers().SetAnswer(IDNO);  // keep the name

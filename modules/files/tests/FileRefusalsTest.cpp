@@ -118,7 +118,7 @@ protected:
         if (!tree || !list)
             return nullptr;
         tree->SelectRecord(folder);
-        zq::test::Pump(30);
+        zq::test::HandlePending();  // the tree tells the list
         grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
         pane = nullptr;
         return tree->GetSelectedRecord() == folder && grid ? list : nullptr;
@@ -138,7 +138,7 @@ protected:
         CloseWindows();
         if (manager)
             manager->close();
-        zq::test::Pump(5);
+        zq::test::HandlePending();
     }
 
     CItemFormView* pane = nullptr;

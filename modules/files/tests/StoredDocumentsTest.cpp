@@ -7,6 +7,8 @@
 #include "core/db/CDBBinary.h"
 #include "core/db/CDBException.h"
 
+#include "tests/support/OrdinaryUser.h"
+
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -89,7 +91,6 @@ TEST_F(FilesConnected, OptionsSizeAndFileStatusAreRefusedBeforeAnyWrite)
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
     const QString locked = Write(QStringLiteral("locked"), "secret");
     ::chmod(QFile::encodeName(locked).constData(), 0);
-    const bool root = ::geteuid() == 0;
 
     const auto expectRefused = [&](const QString& path, int objectType, const QString& text) {
         SCOPED_TRACE(path.toStdString() + " " + text.toStdString());
@@ -122,8 +123,12 @@ TEST_F(FilesConnected, OptionsSizeAndFileStatusAreRefusedBeforeAnyWrite)
     expectRefused(Path(QStringLiteral("missing")), 1, status);
     expectRefused(Path(QStringLiteral("folder")), 1, status);
     expectRefused(Path(QStringLiteral("fifo")), 1, status);
-    if (!root)
+    {
+        zq::test::OrdinaryUser user;
+        ASSERT_TRUE(user.Error().empty()) << user.Error();
+        ASSERT_FALSE(QFile(locked).open(QIODevice::ReadOnly)) << "its user cannot read a file of mode 000";
         expectRefused(locked, 1, status);
+    }
 
     const QString maxText = QStringLiteral("Missing or wrong option BINARYDATA_MAXSIZE");
     for (const QString& value : {QStringLiteral("0"), QStringLiteral("none"), QString(), QStringLiteral("-5")}) {

@@ -113,7 +113,7 @@ protected:
     void TearDown() override
     {
         m_desk.reset();
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
     }
 
     std::string Diagnose() const { return zq::apptest::Diagnose(m_ws, m_answers); }
@@ -195,7 +195,7 @@ protected:
     void SaveScreenshot(QWidget* dialog)
     {
         dialog->resize(760, 520);
-        zq::test::pumpEvents(30);
+        ASSERT_TRUE(zq::test::WaitForLayout(dialog));
         QImage shot = Frame()->grab().toImage();
         QPainter painter(&shot);
         zq::apptest::PaintFloatingWindow(painter, dialog, QPoint(shot.width() - dialog->width() - 20, shot.height() - dialog->height() - 20));

@@ -203,7 +203,8 @@ int main()
     }
     // "Overdue on" today: every reminder of the user (all are due in 2024 and 2025).
     overdueMode->click();
-    zq::test::Pump(50);
+    zq::test::HandlePending();
+    zq::test::WaitFor([&] { return !remindGrid->property("readingRows").toBool(); }, 60000);
     const zq::test::FirstPages f = zq::test::FirstPagesOf(*remindGrid, [&] { refresh->click(); }, Notes);
     std::printf("%-44s first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n",
                 "Reminders, overdue today, gridmax 100,000", f.ms.min, f.ms.median, f.ms.max, f.rows);

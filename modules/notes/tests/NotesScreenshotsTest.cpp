@@ -40,7 +40,7 @@ TEST(NotesScreenshots, TheManagerAndTheReminders)
     ASSERT_EQ(GridOf(manager)->Data().RowCount(), 5);
     QWidget* managerWindow = manager->window();
     managerWindow->resize(1100, 360);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(managerWindow));
     EXPECT_FALSE(zq::test::Screenshot(managerWindow, QStringLiteral("notes-manager")).isEmpty());
 
     CItemFormView* reminders = ViewIn(host.OpenView(Reminders));
@@ -48,7 +48,7 @@ TEST(NotesScreenshots, TheManagerAndTheReminders)
     ASSERT_TRUE(zq::test::WaitFor([&] { return GridOf(reminders)->Data().RowCount() == 4; }));
     QWidget* remindersWindow = reminders->window();
     remindersWindow->resize(1100, 420);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(remindersWindow));
     EXPECT_FALSE(zq::test::Screenshot(remindersWindow, QStringLiteral("notes-reminders")).isEmpty());
 }
 

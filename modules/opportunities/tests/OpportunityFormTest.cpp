@@ -346,7 +346,7 @@ TEST_F(OpportunityForm, FailedSaveChangesNothingAndKeepsTheWindowOpen)
                  "IF (NEW.OWNERU = " + std::to_string(PaulasUser) + ") THEN EXCEPTION DEALSFORM_BROKEN; END");
     host.Answers().Clear();
     form->onCommand(zq::frames::CmdSaveClose);
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(host.Answers().LastText().contains(QStringLiteral("registration refused")))
         << host.Answers().LastText().toStdString();
@@ -370,7 +370,7 @@ TEST_F(OpportunityForm, RelayoutMessageAndScreenshot)
     CRecordFormView* form = Open(o.REG_ID);
     ASSERT_NE(form, nullptr);
     window->resize(820, 600);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("opportunities-record")).isEmpty());
     form->resize(form->width() + 40, form->height());
     EXPECT_EQ(Send(form, 1801, 0, 0), 0);

@@ -235,11 +235,11 @@ TEST_F(Manager, RowColoursMarksAndClosedRows)
     ToggleCheck(RowOf(plain.REG_ID));
     view->window()->resize(1200, 500);
     view->window()->show();
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(view->window()));
     const int row = RowOf(plain.REG_ID);
     // Another row is current: the current row is drawn in the highlight colour.
     grid->SetCurRow(RowOf(orphan.REG_ID));
-    zq::test::Pump(50);
+    zq::test::HandlePending();
     const QRect cell = grid->CellRect(row + 1, grid->Column(ColStatus).position + 1);
     const QImage image = grid->viewport()->grab().toImage();
     const QColor shown = image.pixelColor(cell.right() - 3 - grid->viewport()->x(), cell.center().y() - grid->viewport()->y());
@@ -504,7 +504,7 @@ TEST_F(Manager, ARecordOfAnotherKindAddsNoRowWhateverItsRowID)
         for (const std::int64_t rID : {std::int64_t {7700001}, std::int64_t {7700002}}) {
             SCOPED_TRACE(std::string(way.how) + " " + std::to_string(rID));
             way.show(rID);
-            zq::test::Pump(20);
+            zq::test::HandlePending();
             EXPECT_EQ(grid->Data().RowCount(), 0);
         }
     // The opportunity itself is listed.
@@ -529,7 +529,7 @@ TEST_F(Manager, Screenshot)
     grid->SetCurRow(0);  // the current row is drawn in the highlight colour
     view->window()->resize(1100, 360);
     view->window()->show();
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(view->window()));
     const QString shot = zq::test::Screenshot(view->window(), QStringLiteral("opportunities-manager"));
     ASSERT_FALSE(shot.isEmpty());
     // The picture shows the four rows, the ticked one light blue (0xFFA0A0).

@@ -214,7 +214,7 @@ TEST_F(ProductClasses, Screenshot)
     // Wide enough for every column: they start as wide as their captions.
     view->window()->resize(1300, 300);
     view->window()->show();
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(view->window()));
     const QString shot = zq::test::Screenshot(view->window(), QStringLiteral("opportunities-product-classes"));
     ASSERT_FALSE(shot.isEmpty());
     // The picture shows the four classes, the ticked second one light blue (0xFFA0A0).

@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(Opportunities()->Add(host.Database(), &row, Language, 1), 0);
         UpdateCacheNow(host.Facade());
         host.Services()->NotifyRecordChanged(row.REG_ID, nullptr);
-        zq::test::Pump(20);
+        zq::test::HandlePending();
     }
 
     // The account's window with the pane shown.
@@ -162,7 +162,7 @@ TEST_F(RelatedOpportunities, RowLimitTellsOnlyWhenThereAreMore)
             EXPECT_EQ(host.Answers().LastText(), QStringLiteral("More than 100 records found. Result is truncated"));
         }
         window->close();
-        zq::test::Pump(20);
+        zq::test::HandlePending();
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F(RelatedOpportunities, Screenshot)
     ASSERT_EQ(Opportunities()->Add(host.Database(), &closed, Language, 1), 0);
     ASSERT_TRUE(Open());
     window->resize(900, 620);
-    zq::test::Pump(50);
+    ASSERT_TRUE(zq::test::WaitForLayout(window));
     EXPECT_FALSE(zq::test::Screenshot(window, QStringLiteral("opportunities-account")).isEmpty());
     // The picture shows the account's three opportunities.
     EXPECT_EQ(Subjects(), (std::set<QString> {QStringLiteral("Spring order"), QStringLiteral("Service contract"),

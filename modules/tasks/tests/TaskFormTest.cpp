@@ -487,7 +487,7 @@ TEST_F(TaskForm, Screenshots)
         ASSERT_NE(form, nullptr) << shot.name;
         QWidget* window = form->window();
         window->resize(760, 560);
-        zq::test::Pump(50);
+        ASSERT_TRUE(zq::test::WaitForLayout(window));
         EXPECT_FALSE(zq::test::Screenshot(window, QString::fromLatin1(shot.name)).isEmpty());
         // The picture shows the record's own form, filled.
         EXPECT_EQ(form->GetRegID(), shot.rID) << shot.name;

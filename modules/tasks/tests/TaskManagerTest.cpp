@@ -208,7 +208,7 @@ TEST_F(Manager, LongListsArriveWhileTheUserMarksAndSorts)
     ToggleCheck(0);
     grid->SortByColumn(grid->Column(ColSubject).position + 1, true);  // descending
     ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == Many; }, 20000)) << grid->Data().RowCount();
-    zq::test::Pump(30);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !grid->property("readingRows").toBool(); }));  // the last rows sorted in
     EXPECT_EQ(Cell(0, ColSubject), QStringLiteral("Bulk 249")) << "later rows sorted in";
     EXPECT_EQ(Cell(Many - 1, ColSubject), QStringLiteral("Bulk 000"));
     EXPECT_EQ(grid->Data().GetRow(RowOf(marked)).backColor, 0xFFA0A0u);

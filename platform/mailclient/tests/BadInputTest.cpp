@@ -8,6 +8,7 @@
 #include "platform/mailclient/tests/LoggedOnMaildir.h"
 #include "platform/mailclient/tests/MailTestSupport.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +89,9 @@ TEST_F(BadInput, VanishedOrUnreadableFilesAreRefused)
 
     const MailItemRef locked = m_maildir.add(QString(), DataFile(QStringLiteral("plain.eml")));
     QFile::setPermissions(locked.path, QFileDevice::Permissions());
-    if (QFile(locked.path).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
+    zq::test::OrdinaryUser user;  // root reads any file
+    ASSERT_TRUE(user.Error().empty()) << user.Error();
+    ASSERT_FALSE(QFile(locked.path).open(QIODevice::ReadOnly)) << "its user cannot read a file of mode 000";
     EXPECT_EQ(ErrorLineOf([&] { m_client.open(locked); }),
               QStringLiteral("ERROR: Message '%1' in folder 'Inbox' cannot be read: the file cannot be read (Permission denied)").arg(locked.key));
 }

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -29,17 +28,7 @@
 namespace zq::mailclient::test {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using zq::test::WaitFor;
 
 QString Cell(QTableView* view, int row, int column)
 {

@@ -2,12 +2,15 @@
 // second thread, the lock timeout of write transactions, a connection lost
 // under a statement, and unixODBC's own isql tool on the driver.
 #include "platform/odbc/tests/OdbcTestKit.h"
+#include "tests/support/RunningStatement.h"
 #include "tests/support/TcpRelay.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using namespace zq::odbctest;
@@ -18,6 +21,8 @@ namespace {
 // A selectable block that counts for about a minute unless stopped.
 const char* kEndless = "EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = 0; "
                        "WHILE (N < 1000000000) DO N = N + 1; SUSPEND; END";
+// What the monitoring tables show of it.
+const char* kEndlessLoop = "WHILE (N < 1000000000)";
 
 struct Outcome {
     SQLRETURN rc = SQL_SUCCESS;
@@ -25,28 +30,54 @@ struct Outcome {
     std::chrono::steady_clock::duration took{};
 };
 
-// Runs the endless query on `s` in a thread; `stop` is called repeatedly from
-// this thread until the query ends (or 20 s pass).
-template <class Stop>
-Outcome runAndStop(Stmt& s, Stop stop)
+// Runs `call` in a thread. Once `running` says the call is under way (a
+// cancel before it would be lost; 20 s at most), `stop` is called from this
+// thread, again every 200 ms while the call goes on, until it ends or 20 s
+// more pass.
+template <class Call, class Running, class Stop>
+std::chrono::steady_clock::duration runAndStop(Call call, Running running, Stop stop)
 {
-    Outcome out;
-    std::atomic<bool> done{false};
+    std::mutex m;
+    std::condition_variable ended;
+    bool done = false;
     const auto start = std::chrono::steady_clock::now();
     std::thread worker([&] {
+        call();
+        std::lock_guard lock(m);
+        done = true;
+        ended.notify_all();
+    });
+    const auto finished = [&] {
+        std::lock_guard lock(m);
+        return done;
+    };
+    const auto under = start + 20s;
+    while (!finished() && !running() && std::chrono::steady_clock::now() < under)
+        std::this_thread::sleep_for(1ms); // the pace of looking
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    std::unique_lock lock(m);
+    while (!done && std::chrono::steady_clock::now() < limit) {
+        lock.unlock();
+        stop();
+        lock.lock();
+        ended.wait_for(lock, 200ms, [&] { return done; });
+    }
+    lock.unlock();
+    worker.join();
+    return std::chrono::steady_clock::now() - start;
+}
+
+// The endless query on `s`, stopped by `stop` once `running` says so.
+template <class Running, class Stop>
+Outcome runEndless(Stmt& s, Running running, Stop stop)
+{
+    Outcome out;
+    out.took = runAndStop([&] {
         out.rc = s.exec(kEndless);
         if (SQL_SUCCEEDED(out.rc))
             out.rc = SQLFetch(s.get());
         out.diag = s.diag();
-        done = true;
-    });
-    std::this_thread::sleep_for(300ms);
-    while (!done && std::chrono::steady_clock::now() - start < 20s) {
-        stop();
-        std::this_thread::sleep_for(200ms);
-    }
-    worker.join();
-    out.took = std::chrono::steady_clock::now() - start;
+    }, running, stop);
     return out;
 }
 
@@ -58,7 +89,9 @@ TEST_P(ConcurrencyTest, CancelFromAnotherThreadEndsTheRunningStatement)
 {
     Stmt s(*conn);
     EXPECT_EQ(SQLCancel(s.get()), SQL_SUCCESS); // nothing runs: no effect
-    const Outcome out = runAndStop(s, [&] { SQLCancel(s.get()); });
+    auto monitor = db->attach();
+    const Outcome out = runEndless(s, [&] { return zq::test::StatementRunning(monitor, kEndlessLoop); },
+                                   [&] { SQLCancel(s.get()); });
     EXPECT_EQ(out.rc, SQL_ERROR);
     EXPECT_EQ(out.diag.state, "HY008") << out.diag.text;
     EXPECT_LT(out.took, 15s);
@@ -78,20 +111,15 @@ TEST_P(ConcurrencyTest, CancelEndsAWaitForALockedRow)
     Conn other(env);
     ASSERT_TRUE(SQL_SUCCEEDED(other.connect(cs("LOCKTIMEOUT=-1;")))); // would wait forever
     Stmt o(other);
-    std::atomic<bool> done{false};
     SQLRETURN rc = SQL_SUCCESS;
     Diag diag;
-    std::thread waiter([&] {
-        rc = o.exec("UPDATE WAITED SET N = 2 WHERE ID = 1");
-        diag = o.diag(); // before a late SQLCancel clears it
-        done = true;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    while (!done && std::chrono::steady_clock::now() - start < 20s) {
-        std::this_thread::sleep_for(200ms);
-        SQLCancel(o.get());
-    }
-    waiter.join();
+    auto monitor = db->attach();
+    runAndStop(
+        [&] {
+            rc = o.exec("UPDATE WAITED SET N = 2 WHERE ID = 1");
+            diag = o.diag(); // before a late SQLCancel clears it
+        },
+        [&] { return zq::test::StatementRunning(monitor, "UPDATE WAITED SET N = 2"); }, [&] { SQLCancel(o.get()); });
     EXPECT_EQ(rc, SQL_ERROR);
     EXPECT_EQ(diag.state, "HY008") << diag.text;
     ASSERT_EQ(conn->endTran(false), SQL_SUCCESS);
@@ -130,30 +158,35 @@ TEST_P(ConcurrencyTest, ConnectionsOnOtherThreadsRunWhileOneWaitsForALock)
     conn->setAutocommit(false);
     s.run("UPDATE PARALLEL SET N = 1 WHERE ID = 1");
 
+    // The waiter gives up after a minute: were the free connection held up
+    // behind it, its work would end only then.
+    Conn blocked(env);
+    ASSERT_TRUE(SQL_SUCCEEDED(blocked.connect(cs("LOCKTIMEOUT=60;"))));
+    Stmt b(blocked);
     std::atomic<bool> waiterDone{false};
-    std::atomic<bool> waiterStarted{false};
     SQLRETURN waiterRc = SQL_SUCCESS;
-    std::thread waiter([&] {
-        Conn blocked(env);
-        if (!SQL_SUCCEEDED(blocked.connect(cs("LOCKTIMEOUT=3;")))) {
+    bool checked = false;
+    auto monitor = db->attach();
+    runAndStop(
+        [&] {
+            waiterRc = b.exec("UPDATE PARALLEL SET N = 2 WHERE ID = 1");
             waiterDone = true;
-            return;
-        }
-        Stmt b(blocked);
-        waiterStarted = true;
-        waiterRc = b.exec("UPDATE PARALLEL SET N = 2 WHERE ID = 1");
-        waiterDone = true;
-    });
-    while (!waiterStarted && !waiterDone)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(200ms); // the waiter is now in its lock wait
-    Conn free(env);
-    ASSERT_TRUE(SQL_SUCCEEDED(free.connect(cs())));
-    Stmt f(free);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PARALLEL"), "1");
-    EXPECT_FALSE(waiterDone) << "the other connection was held up by the waiting one";
-    waiter.join();
+        },
+        // The server shows the waiter's statement running: it waits for the lock.
+        [&] { return zq::test::StatementRunning(monitor, "UPDATE PARALLEL SET N = 2"); },
+        [&] {
+            if (!checked) {
+                checked = true;
+                Conn free(env);
+                ASSERT_TRUE(SQL_SUCCEEDED(free.connect(cs())));
+                Stmt f(free);
+                for (int i = 0; i < 10; ++i)
+                    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM PARALLEL"), "1");
+                EXPECT_FALSE(waiterDone) << "the other connection was held up by the waiting one";
+            }
+            SQLCancel(b.get()); // the wait ends by a cancel from here
+        });
+    EXPECT_TRUE(checked) << "the waiter never waited for the lock";
     EXPECT_EQ(waiterRc, SQL_ERROR);
     ASSERT_EQ(conn->endTran(false), SQL_SUCCESS);
     conn->setAutocommit(true);
@@ -181,7 +214,7 @@ TEST_P(ConcurrencyTest, ConnectionLostUnderARunningStatement)
     const std::string id = s.scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
     auto admin = db->attach();
     bool killed = false;
-    const Outcome out = runAndStop(s, [&] {
+    const Outcome out = runEndless(s, [&] { return zq::test::StatementRunning(admin, kEndlessLoop); }, [&] {
         if (!killed)
             admin.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
         killed = true;
@@ -210,7 +243,7 @@ TEST_P(ConcurrencyTest, EndingTheLinkFreesCallsWaitingOnAServerThatNoLongerAnswe
     relay.freeze();
     // A statement waits for an answer that never comes, until the link is ended.
     bool ended = false;
-    const Outcome out = runAndStop(s, [&] {
+    const Outcome out = runEndless(s, [&] { return relay.holding(); }, [&] {
         if (!ended) {
             EXPECT_EQ(SQLCancelHandle(SQL_HANDLE_DBC, through.get()), SQL_SUCCESS) << through.diag().state << through.diag().text;
         }

@@ -54,7 +54,7 @@ TEST_F(QtLayer, SendIsDirectPostArrivesThroughTheEventLoop)
 
     EXPECT_TRUE(postMsg(&r, WM_VIEW_SHOWRECORD, 1, 2));
     EXPECT_EQ(r.got.size(), 1u) << "a posted message waits for the event loop";
-    zq::test::pumpEvents();
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(r.got.size(), 2u);
     EXPECT_EQ(r.got[1].msg, UINT(WM_VIEW_SHOWRECORD));
 
@@ -76,7 +76,7 @@ TEST_F(QtLayer, PostedMessageToADestroyedReceiverIsDropped)
     EXPECT_TRUE(postMsg(gone, WM_RECORD_CHANGED, 0, 0));
     EXPECT_TRUE(postMsg(&living, WM_RECORD_CHANGED, 0, 0));
     delete gone;
-    zq::test::pumpEvents();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(toDestroyed, 0);
     EXPECT_EQ(toLiving, 1);
 }
@@ -97,7 +97,7 @@ TEST_F(QtLayer, ThreadMessagesFromAWorkerRunOnTheUiThread)
         postUiThreadMsg(WM_GRID_ENDEDIT, 0, 0);
     });
     worker.join();
-    zq::test::pumpEvents();
+    QCoreApplication::sendPostedEvents();  // what the worker posted
     removeUiThreadMsgHandler(h1);
     removeUiThreadMsgHandler(h2);
 

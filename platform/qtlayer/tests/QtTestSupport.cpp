@@ -2,6 +2,7 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
 #include "platform/qtlayer/ControlIds.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,15 +73,6 @@ void whenModal(std::function<void(QDialog*)> action, int timeoutMs)
         QTimer::singleShot(5, [poll] { if (*poll) (*poll)(); });
     };
     QTimer::singleShot(0, [poll] { if (*poll) (*poll)(); });
-}
-
-void pumpEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (t.elapsed() < ms);
 }
 
 void typeInto(QWidget* widget, const QString& text)

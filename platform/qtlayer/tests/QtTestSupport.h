@@ -1,6 +1,9 @@
 // Test support for widget tests: one QApplication for the test program and a
-// way to act on a modal dialog once it is running.
+// way to act on a modal dialog once it is running; the waits of
+// tests/support/WaitFor.h come with it.
 #pragma once
+
+#include "tests/support/WaitForLayout.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,9 +19,6 @@ void ensureApplication();
 // within `timeoutMs`; the dialog is rejected when the action leaves it open
 // for longer than that, so that a failing test never hangs.
 void whenModal(std::function<void(QDialog*)> action, int timeoutMs = 5000);
-
-// Runs the event loop for about `ms` milliseconds.
-void pumpEvents(int ms = 20);
 
 // Replaces the text of a line edit as typing over a full selection would.
 void typeInto(QWidget* widget, const QString& text);

@@ -144,7 +144,7 @@ TEST_F(RecordFormTest, DeleteClosesTheWindowOnlyWhenTheRecordWentAway)
         const QPointer<CRecordSplitFrame> window(frame.get());
         Host().deleteTakes = takes;
         form->onCommand(CmdDelete);
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();  // a close the form asked for
         EXPECT_EQ(frame->isVisible(), !takes);
     }
     Host().deleteTakes = true;

@@ -383,7 +383,7 @@ TEST_F(RelViews, StripMeasuresTheSeparatorAndArrangesInLines)
     EXPECT_EQ(strip->CalcRect(10).height(), 2 * icon.height() + 9);
 
     // The form lays the strip out on its message; the window below moves with it.
-    zq::test::Pump(30);
+    zq::test::HandlePending();
     QLabel* below = form.findChild<QLabel*>(QStringLiteral("below"));
     const int belowY = below->y();
     const int stripH = strip->height();
@@ -576,7 +576,7 @@ protected:
         if (!window)
             return nullptr;
         window->resize(600, 400);
-        zq::test::Pump(30);
+        EXPECT_TRUE(zq::test::WaitForLayout(window));
         return window->findChild<TestAccountFrame*>();
     }
     static QStringList Texts(QTreeWidget* t, QTreeWidgetItem* parent = nullptr)

@@ -21,6 +21,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/tools/ScreenshotSupport.h"
+#include "tests/support/TestProcess.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -214,6 +215,8 @@ void directory(const QString& dir, const QString& iniPath)
 
 int main(int argc, char** argv)
 {
+    // Run by CTest like the test programs: in a home of its own, ended by SIGTERM.
+    const zq::test::TestProcess process;
     zq::shots::preferOffscreen();
     QApplication app(argc, argv);
     zq::win::installFontSubstitutes();

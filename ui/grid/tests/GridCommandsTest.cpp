@@ -32,7 +32,7 @@ struct CommandsFixture {
             owner.grid->Data().GetRow(r).rID = 20 + r;
         }
         owner.show();
-        zq::test::pumpEvents(5);
+        EXPECT_TRUE(zq::test::WaitForLayout(&owner));
     }
     GridOwner owner;
     std::vector<s_GridColumn> cols;
@@ -184,7 +184,7 @@ TEST(GridCommands, UncheckPastTheLastRowSkipsWhatIsNotThere)
     for (int r = 0; r < 3; ++r)
         owner.grid->SetCell(r, 0, &on);
     owner.show();
-    zq::test::pumpEvents(5);
+    ASSERT_TRUE(zq::test::WaitForLayout(&owner));
     owner.grid->SetCurRow(1);
     owner.grid->SetCol(1);
     owner.grid->SetRowSel(owner.grid->Rows() - 1);  // down to the empty line and beyond the data

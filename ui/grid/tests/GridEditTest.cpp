@@ -38,7 +38,7 @@ struct EditFixture {
         owner.grid->Init(cols.data(), true, 700, allowNew);
         owner.grid->SetRowCount(2);
         owner.show();
-        zq::test::pumpEvents(5);
+        EXPECT_TRUE(zq::test::WaitForLayout(&owner));
     }
     void open() { owner.grid->BeginEdit(1, 1, false, 0, EditByEnter); }
     GridOwner owner;
@@ -193,13 +193,13 @@ TEST(GridEdit, CancelledChoiceListLeavesTheCellUnchanged)
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(combo->currentIndex() < 0, c.key == 9) << "a key the list lacks selects nothing";
         combo->showPopup();
-        zq::test::pumpEvents(10);
+        ASSERT_TRUE(zq::test::WaitFor([combo] { return combo->view()->isVisible(); }));
         if (c.choose)
             combo->setCurrentIndex(1);
         combo->hidePopup();
         if (c.choose)
             emit combo->activated(1);
-        zq::test::pumpEvents(20);
+        zq::test::HandlePending();
         // Whatever follows (a click elsewhere) commits nothing more.
         fx.owner.grid->EndEdit();
         EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
@@ -247,8 +247,7 @@ TEST(GridEdit, TypedCharacterStartsTheEditorWithIt)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "7") << "the selected text is replaced by the typed character";
     QTest::keyClick(edit, Qt::Key_Return);
-    zq::test::pumpEvents(5);
-    EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return fx.owner.grid->Editor() == nullptr; }));
     EXPECT_EQ(fx.owner.grid->TextMatrix(1, 1), "7");
     EXPECT_EQ(fx.owner.changes.size(), 1u);
 }
@@ -340,7 +339,7 @@ TEST(GridEdit, TabCommitsAndMovesToTheNextCell)
     for (int column = 0; column < 3; ++column)
         owner.grid->SetCell(0, column, QString());
     owner.show();
-    zq::test::pumpEvents(5);
+    ASSERT_TRUE(zq::test::WaitForLayout(&owner));
     CExtGrid& grid = *owner.grid;
 
     grid.BeginEdit(1, 1, false, 0, EditByEnter);

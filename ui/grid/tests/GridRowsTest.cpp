@@ -35,7 +35,7 @@ struct RowsFixture {
             owner.grid->SetCell(r, 0, QStringLiteral("row %1").arg(r));
         }
         owner.show();
-        zq::test::pumpEvents(5);
+        EXPECT_TRUE(zq::test::WaitForLayout(&owner));
         owner.rowChanges.clear();
     }
 
@@ -341,7 +341,8 @@ TEST(GridRows, CurrentRowSurvivesSortShowAndFocus)
     EXPECT_EQ(fx.owner.grid->Data().GetRow(cur).key, 1003);
     EXPECT_EQ(fx.owner.grid->Row(), cur + 1);
     fx.owner.grid->setFocus();
-    zq::test::pumpEvents(20);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return fx.owner.grid->hasFocus(); }));
+    zq::test::HandlePending();  // what taking the focus posted
     EXPECT_EQ(fx.owner.grid->GetCurRow(), cur);
     EXPECT_EQ(fx.owner.grid->Row(), cur + 1);
 }
@@ -380,8 +381,7 @@ TEST(GridRows, EditorClosesWithoutCommitOnResizeAndReload)
             fx.owner.grid->resize(fx.owner.grid->width() - 10, fx.owner.grid->height());
         else
             fx.owner.grid->SetRowCount(2);
-        zq::test::pumpEvents(5);
-        EXPECT_EQ(fx.owner.grid->Editor(), nullptr);
+        EXPECT_TRUE(zq::test::WaitFor([&] { return fx.owner.grid->Editor() == nullptr; }));
     }
     EXPECT_TRUE(fx.owner.changes.empty());
 }

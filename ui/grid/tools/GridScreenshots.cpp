@@ -7,6 +7,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/tools/ScreenshotSupport.h"
+#include "tests/support/TestProcess.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -125,6 +126,8 @@ void save(QWidget& window, const QString& dir, const QString& name)
 
 int main(int argc, char** argv)
 {
+    // Run by CTest like the test programs: in a home of its own, ended by SIGTERM.
+    const zq::test::TestProcess process;
     zq::shots::preferOffscreen();
     QApplication app(argc, argv);
     zq::win::installFontSubstitutes();

@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
@@ -581,40 +582,75 @@ TEST_F(WriterConnected, DocAndOdtTemplatesAreConvertedAndFilled)
 }
 
 // The template is chosen among .docx, .doc and .odt documents.
+// The file dialog offers the three kinds and takes the chosen file, whatever
+// it remembers from earlier runs (Qt's settings in the home: the folders
+// last visited, some since removed) and wherever its focus is: the file is
+// typed into its name field, which a selection would not change while the
+// field has the focus.
 TEST_F(WriterConnected, TheTemplateDialogOffersDocxDocAndOdt)
 {
     const QString odt = Template(QStringLiteral("letter.odt"), QByteArray("odt"));
-    auto b = Buffer(false, {QString(), QString(), QStringLiteral("ACCOUNT")});
-    QStringList filters;
-    QString chosen;
-    WhenModal([&](QDialog* options) {
-        // The file dialog opens from the options dialog's button.
-        auto* poll = new QTimer(options);
-        auto deadline = std::make_shared<QDeadlineTimer>(10000);
-        QObject::connect(poll, &QTimer::timeout, [poll, deadline, &filters, odt] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!files && !deadline->hasExpired())
-                return;
-            poll->stop();
-            if (!files)
-                return;
-            filters = files->nameFilters();
-            files->selectFile(odt);
-            static_cast<QDialog*>(files)->accept();  // its own accept takes the selected file
+    struct Case
+    {
+        const char* name;
+        QStringList visited;  // the dialog's remembered folders, the last one last
+    };
+    const Case cases[] = {
+        {"nothing remembered", {}},
+        {"folders remembered", {QDir::tempPath(), templates.path()}},
+        {"a remembered folder was removed", {templates.path(), templates.path() + QStringLiteral("/gone")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+            qt.remove(QStringLiteral("FileDialog"));
+            if (!c.visited.isEmpty()) {
+                QStringList history;
+                for (const QString& folder : c.visited)
+                    history << QUrl::fromLocalFile(folder).toString();
+                qt.setValue(QStringLiteral("FileDialog/history"), history);
+                qt.setValue(QStringLiteral("FileDialog/lastVisited"), history.back());
+            }
+        }
+        auto b = Buffer(false, {QString(), QString(), QStringLiteral("ACCOUNT")});
+        QStringList filters;
+        QString chosen;
+        bool typed = false;
+        WhenModal([&](QDialog* options) {
+            // The file dialog opens from the options dialog's button.
+            auto* poll = new QTimer(options);
+            auto deadline = std::make_shared<QDeadlineTimer>(10000);
+            QObject::connect(poll, &QTimer::timeout, [poll, deadline, &filters, &typed, odt] {
+                auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!files && !deadline->hasExpired())
+                    return;
+                poll->stop();
+                if (!files)
+                    return;
+                filters = files->nameFilters();
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    return;  // the guard of modal windows closes it
+                name->setText(odt);
+                typed = true;
+                static_cast<QDialog*>(files)->accept();  // its own accept takes the typed file
+            });
+            poll->start(10);
+            Item<QPushButton>(options, 10500)->click();
+            chosen = Item<QLineEdit>(options, 10501)->text();
+            Item<QPushButton>(options, 1)->click();
         });
-        poll->start(10);
-        Item<QPushButton>(options, 10500)->click();
-        chosen = Item<QLineEdit>(options, 10501)->text();
-        Item<QPushButton>(options, 1)->click();
-    });
-    int size = static_cast<int>(b.size());
-    EXPECT_EQ(Loaded(34501)->Configure(b.data(), &size), 1);
-    ASSERT_FALSE(filters.isEmpty());
-    EXPECT_TRUE(filters.front().contains(QStringLiteral("*.docx *.doc *.odt"))) << filters.front().toStdString();
-    EXPECT_EQ(chosen, odt);
-    WordSettings stored;
-    ASSERT_TRUE(ReadSettings(b.data(), size, false, stored));
-    EXPECT_EQ(stored.templatePath, odt);
+        int size = static_cast<int>(b.size());
+        EXPECT_EQ(Loaded(34501)->Configure(b.data(), &size), 1);
+        EXPECT_TRUE(typed) << "the file dialog or its name field was not found";
+        ASSERT_FALSE(filters.isEmpty());
+        EXPECT_TRUE(filters.front().contains(QStringLiteral("*.docx *.doc *.odt"))) << filters.front().toStdString();
+        EXPECT_EQ(chosen, odt);
+        WordSettings stored;
+        ASSERT_TRUE(ReadSettings(b.data(), size, false, stored));
+        EXPECT_EQ(stored.templatePath, odt);
+    }
 }
 
 // The run ends with one message naming the saved document, with the
