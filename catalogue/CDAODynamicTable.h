@@ -72,7 +72,7 @@ public:
     void GetUsage(CExtDatabase& db, s_DAOUsage& usage) override
     {
         usage.cacheType = this->GetCacheType();
-        usage.dbRows = usage.cacheType == 5 ? 0 : db.GetRowCount(this->GetTableName());
+        usage.dbRows = usage.cacheType == CacheAsRegistered ? 0 : db.GetRowCount(this->GetTableName());
         usage.cachedRows = GetCachedCount();
         usage.rowSize = static_cast<std::int32_t>(sizeof(D));
         usage.getElementCount = this->GetElementCount();
@@ -110,9 +110,9 @@ public:
             return false;
         std::lock_guard lock(this->m_lock);
         switch (this->GetCacheType()) {
-        case 1:
-        case 2:
-        case 5: {
+        case CacheAll:
+        case CacheAllOnce:
+        case CacheAsRegistered: {
             ++this->m_getElementCount;
             const auto it = m_map.find(id);
             if (it == m_map.end())
@@ -120,7 +120,7 @@ public:
             out = it->second;
             return true;
         }
-        case 3: {
+        case CacheOnDemand: {
             ++this->m_getElementCount;
             const auto it = m_map.find(id);
             if (it != m_map.end()) {
@@ -142,9 +142,9 @@ public:
     {
         out.RemoveAll();
         switch (this->GetCacheType()) {
-        case 1:
-        case 2:
-        case 5: {
+        case CacheAll:
+        case CacheAllOnce:
+        case CacheAsRegistered: {
             std::lock_guard lock(this->m_lock);
             out.reserve(m_map.size());
             for (const auto& [id, row] : m_map)
@@ -175,7 +175,7 @@ public:
             rs.Close();
             return true;
         } catch (const CDBException& e) {
-            zq::RootLog().Log(2, u"CDAODynamicTable<D>::DirectAccess: %s", e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DirectAccess: %s", e.m_strError);
             return false;
         }
     }

@@ -27,7 +27,7 @@ CDataAccessObjectBase* CDAODynamicTableList::GetBase(std::int64_t tableID) const
     if (i >= 0)
         return m_entries[static_cast<std::size_t>(i)].table;
     const QString text = FormatString(u"Database table with ID %I64i does not exist", tableID);
-    zq::RootLog().LogSource(QStringLiteral("CDAODynamicTableList::GetBase"), 2, u"%s", text);
+    zq::RootLog().LogSource(QStringLiteral("CDAODynamicTableList::GetBase"), LogLevel::Error, u"%s", text);
     throw CResourceException(text);
 }
 
@@ -75,7 +75,7 @@ void CDAODynamicTableList::LogUsage(CExtDatabase& db) const
     for (const auto& e : m_entries) {
         s_DAOUsage u;
         e.table->GetUsage(db, u);
-        zq::RootLog().Log(5, u"GetElement: %i\t\t%i\t\t(%s, cache type %i), element: %i\tloaded %i\\%i\t(%i bytes)",
+        zq::RootLog().Log(LogLevel::Info, u"GetElement: %i\t\t%i\t\t(%s, cache type %i), element: %i\tloaded %i\\%i\t(%i bytes)",
                           u.getElementCount, u.directAccessCount, e.table->GetTableName(), u.cacheType, u.rowSize,
                           u.cachedRows, u.dbRows, u.cachedRows * u.rowSize);
     }

@@ -321,7 +321,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t o
 {
     const auto match = [&](const s_AUserObject& row) { return row.AUSER == user && row.OID == oid; };
     const int cacheType = GetCacheType();
-    if (cacheType == 1 || cacheType == 2)
+    if (cacheType == CacheAll || cacheType == CacheAllOnce)
         return FindCachedRow(match, out);
     try {
         s_AUserObject row;
@@ -331,7 +331,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t o
         *out = row;
         return 1;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabAUserObject::Find: %s", e.m_strError);
         throw;
     }
 }
@@ -339,7 +339,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t o
 int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectArray& out)
 {
     const int cacheType = GetCacheType();
-    if (cacheType == 1 || cacheType == 2) {
+    if (cacheType == CacheAll || cacheType == CacheAllOnce) {
         WalkRows(db, [&](std::int64_t, const s_AUserObject& row) {
             if (row.AUSER == user)
                 out.Add(row);
@@ -353,7 +353,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectAr
             return true;
         }, {zq::db::QueryParam::Int64(user)});
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabAUserObject::Find: %s", e.m_strError);
         throw;
     }
     return out.GetSize();

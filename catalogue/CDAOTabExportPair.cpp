@@ -17,7 +17,7 @@ template <class Table, class F>
 void WalkAll(Table& table, CExtDatabase& db, F&& f)
 {
     const int type = table.GetCacheType();
-    if (type == 1 || type == 2)
+    if (type == CacheAll || type == CacheAllOnce)
         table.ForEachCached(f, true);
     else
         table.WalkRows(db, f);
@@ -181,7 +181,7 @@ void CDAOTabTransfer::DB2Row(s_Transfer& row, CRecordsetU& rs, int& column)
 int CDAOTabTransfer::Find(CExtDatabase& db, std::int64_t regID, CTransferArray& out)
 {
     out.RemoveAll();
-    if (GetCacheType() == 1) {
+    if (GetCacheType() == CacheAll) {
         ForEachCached([&](std::int64_t, const s_Transfer& row) {
             if (row.REG_ID == regID)
                 out.push_back(row);
@@ -203,7 +203,7 @@ int CDAOTabTransfer::Find(CExtDatabase& db, std::int64_t regID, CTransferArray& 
 
 int CDAOTabTransfer::Find(CExtDatabase& db, std::int64_t regID, std::int64_t remoteDB, s_Transfer* out)
 {
-    if (GetCacheType() == 1)
+    if (GetCacheType() == CacheAll)
         return FindCachedRow([&](const s_Transfer& row) { return row.REG_ID == regID && row.REMOTE_DB == remoteDB; },
                                out);
     try {

@@ -108,14 +108,14 @@ CSegmentedText CDAOTabLindexElem::GetDisplayValue(CExtDatabase& db, std::int64_t
 
 int CDAOTabLindexElem::Find(CExtDatabase& db, std::int64_t lindex, std::int32_t value, s_LindexElem* out)
 {
-    if (GetCacheType() == 1)
+    if (GetCacheType() == CacheAll)
         return FindCachedRow([&](const s_LindexElem& row) { return row.LINDEX == lindex && row.VALUE == value; },
                              out);
     try {
         // VALUE is a reserved word on Firebird: quoted.
         return ReadFirstWhere(db, QStringLiteral("LINDEX = %1 AND \"VALUE\" = %2").arg(lindex).arg(value), *out) ? 1 : 0;
     } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CDAOTabLindexElem::Find"), 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabLindexElem::Find"), LogLevel::Error, u"%s", e.m_strError);
         return -1;
     }
 }

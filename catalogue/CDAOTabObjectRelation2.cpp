@@ -83,7 +83,7 @@ int CDAOTabObjectRelationAllow::Find(CExtDatabase& db, std::int64_t relIndex, CO
             return true;
         }, {}, 5);
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabObjectRelationAllow::Find: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabObjectRelationAllow::Find: %s", e.m_strError);
         throw;
     }
     return out.GetSize();
@@ -102,7 +102,7 @@ bool CDAOTabObjectRelationAllow::Exists(CExtDatabase& db, std::int64_t oid, std:
              QueryParam::Int64(linkOtype)});
         return !id.trimmed().isEmpty();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabObjectRelationAllow::Exists: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabObjectRelationAllow::Exists: %s", e.m_strError);
         throw;
     }
 }
@@ -150,7 +150,7 @@ int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& condition,
             return true;
         }, {}, 25);
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", QString::fromUtf16(prefix), e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", QString::fromUtf16(prefix), e.m_strError);
         throw;
     }
     return out.GetSize();
@@ -198,7 +198,7 @@ int CDAOTabObjectRelation2::Find(CExtDatabase& db, std::int64_t regID, std::int6
                                   .arg(regID).arg(linkRegID).arg(relIndex),
                               *out) ? 1 : 0;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabObjectRelation2::Find: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabObjectRelation2::Find: %s", e.m_strError);
         throw;
     }
 }

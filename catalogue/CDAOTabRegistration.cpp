@@ -156,7 +156,7 @@ std::int64_t CDAOTabRegistration::rID2ID(CExtDatabase& db, std::int64_t rID)
         return 0;
     // The table name comes from a stored row: only a plain name is used.
     if (!IsPlainTableName(row.TABLE)) {
-        zq::RootLog().LogSource(QStringLiteral("CDAOTabRegistration::rID2ID"), 2, u"not a table name: '%s'", row.TABLE);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabRegistration::rID2ID"), LogLevel::Error, u"not a table name: '%s'", row.TABLE);
         return 0;
     }
     const std::int64_t id =

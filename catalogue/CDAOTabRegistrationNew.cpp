@@ -7,6 +7,7 @@
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
 #include "core/db/CoreBridge.h"
+#include "core/db/TransactionScope.h"
 
 #include <atomic>
 #include <map>
@@ -142,11 +143,8 @@ std::shared_ptr<CDAOTabRegistration::s_Context> CDAOTabRegistration::Context(CEx
         return m_context;
     m_context = std::make_shared<s_Context>();
     m_context->db = &db;
-    static std::atomic<std::int64_t> serial {0};
-    db.AfterTransaction(this, ++serial, [context = std::weak_ptr<s_Context>(m_context)](CExtDatabase&, bool) {
-        if (const auto c = context.lock())
-            c->ended = true;
-    });
+    // The context is the owner: work of a context that is gone never runs.
+    db.AfterTransaction(m_context, 0, [context = m_context.get()](CExtDatabase&, bool) { context->ended = true; });
     return m_context;
 }
 
@@ -200,7 +198,7 @@ void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
     // Taken in as a reload of the written row would: kept whole by a cache
     // that holds every row; otherwise only its RID is mapped to it.
     const int cacheType = GetCacheType();
-    if (cacheType == 1 || cacheType == 2) {
+    if (cacheType == CacheAll || cacheType == CacheAllOnce) {
         DBLoad(db, row.ID);
         return;
     }
@@ -213,7 +211,6 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
                                                 std::int64_t defaultLanguage)
 {
     const bool own = db.NoTransPending();
-    bool begun = false;
     try {
         if (!m_tableList)
             Refuse(QStringLiteral("no table list"));
@@ -282,10 +279,11 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             row.UMASK = 0;
         }
 
+        std::optional<zq::db::TransactionScope> transaction;
         if (own) {
-            if (!db.BeginTrans())
+            transaction.emplace(db);
+            if (!transaction->Begun())
                 Refuse(QStringLiteral("no transaction could be begun"));
-            begun = true;
         }
         row.REG_ID = MakeRID(db, dbid);
         if (row.REG_ID.isEmpty())
@@ -294,15 +292,13 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         if (row.ID <= 0)
             Refuse(QStringLiteral("The registration was not written"));
         InsertNew(db, row);
-        if (begun && !db.CommitTrans())
+        if (transaction && !transaction->Commit())
             Refuse(QStringLiteral("The registration was not committed"));
         return row.ID;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
         if (!own)
             throw;
-        if (begun)
-            db.Rollback();
         e.ReportError();
         return -1;
     }

@@ -132,7 +132,7 @@ void CDAOTabLanguageDomain::GetIDs(CExtDatabase& db, CExtIDArray& out, bool acti
 {
     out.RemoveAll();
     const int type = GetCacheType();
-    if (type == 1 || type == 2 || type == 5)
+    if (type == CacheAll || type == CacheAllOnce || type == CacheAsRegistered)
         ForEachCached([&](std::int64_t id, const s_LanguageDomain&) {
             out.push_back(id);
             return true;
@@ -234,7 +234,7 @@ CSegmentedText CDAOTabStringLocal::GetDisplayValue(CExtDatabase& db, std::int64_
 void CDAOTabStringLocal::Find(CExtDatabase& db, std::int64_t stringID, CStringLocalArray& out)
 {
     out.RemoveAll();
-    if (GetCacheType() == 1) {
+    if (GetCacheType() == CacheAll) {
         ForEachCached([&](std::int64_t, const s_StringLocal& row) {
             if (row.STRING == stringID)
                 out.push_back(row);
@@ -250,7 +250,7 @@ void CDAOTabStringLocal::Find(CExtDatabase& db, std::int64_t stringID, CStringLo
             return true;
         });
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAOTabStringLocal::Find: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAOTabStringLocal::Find: %s", e.m_strError);
         // Inside the caller's transaction the caller decides what to undo.
         if (!db.NoTransPending())
             throw;
@@ -359,7 +359,7 @@ int CDAOTabTranslation::Find(CExtDatabase& db, std::int64_t language, const QStr
                              CTranslationArray& out)
 {
     out.RemoveAll();
-    if (GetCacheType() == 1) {
+    if (GetCacheType() == CacheAll) {
         auto* registrations = m_tableList->Get<CDAOTabRegistration>(63);
         ForEachCached([&](std::int64_t, const s_Translation& row) {
             if (row.FINGERPRINT_MD5 == fingerprint && registrations &&

@@ -98,7 +98,7 @@ int CDBTableReferenceOrder::Init(CExtDatabase& db, CDAODynamicTableList& tables)
                 CSortedTextList names;
                 for (const std::int64_t ref : n.refs)
                     names.Add(ref, display(ref));
-                zq::RootLog().Log(5, u"Table reference: %s -> %s", display(n.id), names.Join(QStringLiteral(", ")).GetText());
+                zq::RootLog().Log(LogLevel::Info, u"Table reference: %s -> %s", display(n.id), names.Join(QStringLiteral(", ")).GetText());
             }
             return -1;
         }

@@ -4,6 +4,7 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 #include "catalogue/RowReader.h"
 
 void CDataAccessObjectBase::DBLoad(CExtDatabase& db, const QString& condition)
@@ -22,7 +23,7 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, const QString& condition)
         }
         rs.Close();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
     }
 }
 
@@ -38,7 +39,7 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, std::int64_t id)
         }
         rs.Close();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
     }
 }
 
@@ -47,16 +48,13 @@ bool CDataAccessObjectBase::Delete(CExtDatabase& db, std::int64_t id)
     const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE ID = %2").arg(GetTableName()).arg(id);
     const bool own = db.NoTransPending();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         db.ExecuteSQL(sql);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"CDataAccessObject<D>::Delete: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDataAccessObject<D>::Delete: %s", e.m_strError);
         if (!own)
             throw;
-        db.Rollback();
         e.ReportError();
         return false;
     }
@@ -68,8 +66,8 @@ void CDataAccessObjectBase::RepairAtRollback(CExtDatabase& db, std::int64_t id)
 {
     if (id == 0 || db.NoTransPending())
         return;
-    db.AfterTransaction(this, id, [alive = std::weak_ptr<const bool>(m_alive), this, id](CExtDatabase& d, bool committed) {
-        if (committed || alive.expired())
+    db.AfterTransaction(m_alive, id, [this, id](CExtDatabase& d, bool committed) {
+        if (committed)
             return;
         ForgetRow(id);
         DBLoad(d, id);
@@ -93,9 +91,9 @@ void CDataAccessObjectBase::SetCacheType(int type, int buckets)
 bool CDataAccessObjectBase::ShouldCache(std::int64_t id) const
 {
     switch (m_cacheType.load()) {
-    case 1:
-    case 2: return true;
-    case 3: return IsCached(id);
+    case CacheAll:
+    case CacheAllOnce: return true;
+    case CacheOnDemand: return IsCached(id);
     default: return false;
     }
 }

@@ -4,6 +4,7 @@
 // CDataAccessObject<D> is the first template level over it.
 #pragma once
 
+#include "catalogue/CacheType.h"
 #include "core/CSegmentedText.h"
 #include "core/ExtArrays.h"
 

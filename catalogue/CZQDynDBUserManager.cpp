@@ -11,6 +11,7 @@
 #include "core/FormatString.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int CZQDynDBUserManager::AddStatement(const QString& statement)
 int CZQDynDBUserManager::Info() const
 {
     for (int i = 0; i < statements.GetSize(); ++i)
-        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager::Info"), 5, u"%03i:\t%s", i + 1, statements.GetAt(i));
+        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager::Info"), LogLevel::Info, u"%03i:\t%s", i + 1, statements.GetAt(i));
     return statements.GetSize();
 }
 
@@ -141,7 +142,7 @@ void CZQDynDBUserManager::WithDbAdmin(const QString& what, const std::function<v
     } catch (const CZqDbAdminError& e) {
         // The server's text never holds a password (CZqDbAdmin keeps them out).
         const QString text = QStringLiteral("%1: %2").arg(what, AnsiToWide(QByteArrayView(e.what())));
-        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), 2, u"%s", text);
+        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), LogLevel::Error, u"%s", text);
         throw CZQException(text);
     }
 }
@@ -212,19 +213,14 @@ void CZQDynDBUserManager::ChangeRights(const QString& login, const std::function
         AppMessageBox(QStringLiteral("TODO"), MB_OK);
         return;
     }
-    const bool own = db.NoTransPending();
     try {
         CheckLogin(login);
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         change(db);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (own)
-            db.Rollback();
         // A grant logs under the revocation's name too: one text for both.
-        zq::RootLog().Log(2, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
+        zq::RootLog().Log(LogLevel::Error, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
         throw;
     }
 }

@@ -15,13 +15,15 @@ namespace {
 
 QString Quoted(const QString& table) { return QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
+// Keyed by the connection's session, never by its address (see
+// CExtDatabase::SessionId).
 std::mutex g_heldMutex;
-std::set<std::pair<const CExtDatabase*, std::int64_t>> g_held;
+std::set<std::pair<std::uint64_t, std::int64_t>> g_held;
 
 bool IsHeld(const CExtDatabase& db, std::int64_t rID)
 {
     std::lock_guard lock(g_heldMutex);
-    return g_held.count({&db, rID}) != 0;
+    return g_held.count({db.SessionId(), rID}) != 0;
 }
 
 } // namespace
@@ -41,9 +43,9 @@ void HoldRecordVersion(const CExtDatabase& db, std::int64_t rID, bool held)
 {
     std::lock_guard lock(g_heldMutex);
     if (held)
-        g_held.insert({&db, rID});
+        g_held.insert({db.SessionId(), rID});
     else
-        g_held.erase({&db, rID});
+        g_held.erase({db.SessionId(), rID});
 }
 
 CTimestamp RowUpdateTime(CExtDatabase& db, const QString& table, std::int64_t id)

@@ -9,6 +9,7 @@
 #include "core/CMultiString.h"
 #include "core/TextUtil.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 
 #include <algorithm>
 
@@ -113,7 +114,8 @@ int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std
             if (text->GetItem(i)->language != original)
                 codes << languages->GetDomain(db, text->GetItem(i)->language);
 
-        if (own && !db.BeginTrans())
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
+        if (!transaction.Begun())
             Fail(QStringLiteral("no transaction could be begun"));
         s_String row;
         row.ID = *stringID;
@@ -156,16 +158,14 @@ int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std
         for (const s_StringLocal& left : existing)
             if (!versions->Delete(db, left.ID))
                 Fail(QStringLiteral("an old version was not deleted"));
-        if (own && !db.CommitTrans())
+        if (!transaction.Commit())
             Fail(QStringLiteral("the string was not committed"));
         *stringID = row.ID;
         return 1;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         if (!own)
             throw;
-        if (db.InTransaction())
-            db.Rollback();
         AppMessageBox(prefix + e.m_strError, MB_OK);
         return 0;
     }

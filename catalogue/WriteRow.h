@@ -8,6 +8,7 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDataAccessObject.h"
@@ -39,8 +40,7 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
     const std::int64_t given = id;
     const CTimestamp givenReadAt = readAt ? *readAt : CTimestamp();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         RS rs(&db);
         if (id == 0) {
             id = db.GenerateID(table.GetTableName());
@@ -60,16 +60,14 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
         }
         if (readAt)
             *readAt = RowUpdateTime(db, table.GetTableName(), id);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         id = given;
         if (readAt)
             *readAt = givenReadAt;
         if (!own)
             throw;
-        db.Rollback();
         e.ReportError();
         return -1;
     }
@@ -98,7 +96,8 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
     const std::int64_t givenID = id, givenRegID = regID;
     bool writing = false;  // WriteRow logs its own errors
     try {
-        if (own && !db.BeginTrans()) {
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
+        if (!transaction.Begun()) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("no transaction could be begun");
             throw e;
@@ -109,7 +108,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
         writing = true;
         WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill), readAt);
         writing = false;
-        if (own && !db.CommitTrans()) {
+        if (!transaction.Commit()) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("the row was not committed");
             throw e;
@@ -120,8 +119,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
         if (!own)
             throw;
         if (!writing)
-            zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
-        db.Rollback();
+            zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         e.ReportError();
         return -1;
     }
@@ -141,7 +139,7 @@ int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList
     if (!registration) {
         CDBException e(SQL_ERROR);
         e.m_strError = QStringLiteral("No table list to register the record in");
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         if (!db.NoTransPending())
             throw e;
         e.ReportError();

@@ -40,7 +40,7 @@ struct MessageState {
             return 0;
         // Logged outside the lock: the log's sink may show messages itself.
         if (log)
-            RootLog().LogSource(QStringLiteral("AppMessageBox"), 3, u"%s", text);
+            RootLog().LogSource(QStringLiteral("AppMessageBox"), LogLevel::Warning, u"%s", text);
         return worker ? DefaultAnswer(style) : answer;
     }
 };
@@ -60,7 +60,7 @@ constexpr int kMaxPendingPosts = 5;
 int ShowBox(const QString& text, unsigned style, const QString& caption)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        RootLog().LogSource(QStringLiteral("AppMessageBox"), 3, u"%s", text);
+        RootLog().LogSource(QStringLiteral("AppMessageBox"), LogLevel::Warning, u"%s", text);
         return DefaultAnswer(style);
     }
     QMessageBox box;
@@ -108,7 +108,7 @@ void PostToMainThread(const QString& text, unsigned style, const QString& captio
     MessageState& state = State();
     auto* app = QCoreApplication::instance();
     if (!app || state.pendingPosts.load() >= kMaxPendingPosts) {
-        RootLog().LogSource(QStringLiteral("AppMessageBox"), 2, u"%s", text);
+        RootLog().LogSource(QStringLiteral("AppMessageBox"), LogLevel::Error, u"%s", text);
         return;
     }
     ++state.pendingPosts;

@@ -51,10 +51,10 @@ void CAppLog::Add(const s_LogEntry& entry)
     }
 }
 
-void CAppLog::AddFormatted(const QString& source, int level, QString text)
+void CAppLog::AddFormatted(const QString& source, LogLevel level, QString text)
 {
     s_LogEntry entry;
-    entry.level = static_cast<std::int16_t>(level);
+    entry.level = level;
     entry.text = std::move(text);
     entry.source = source;
     entry.time = TimestampNow(); // after formatting

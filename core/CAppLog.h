@@ -10,12 +10,22 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+// The levels the system logs at. The numbers are what the log keeps and what
+// its readers (the console, the log file, tests) see.
+enum class LogLevel : std::int16_t {
+    Plain = 0,   // the console shows the text alone, without time or line end
+    Error = 2,   // a failed operation, with the class and method as its source
+    Warning = 3, // something refused or skipped; the operation went on
+    Info = 5,    // progress and the statement log
+};
+
 struct s_LogEntry {
-    std::int16_t level = 0;
+    LogLevel level = LogLevel::Plain;
     CTimestamp time;
     QString text;
     QString source;
@@ -38,12 +48,12 @@ public:
     void Add(const s_LogEntry& entry);
 
     template <class... Args>
-    void Log(int level, QStringView format, const Args&... args)
+    void Log(LogLevel level, QStringView format, const Args&... args)
     {
         AddFormatted(QString(), level, FormatString(format, args...));
     }
     template <class... Args>
-    void LogSource(const QString& source, int level, QStringView format, const Args&... args)
+    void LogSource(const QString& source, LogLevel level, QStringView format, const Args&... args)
     {
         AddFormatted(source, level, FormatString(format, args...));
     }
@@ -56,7 +66,7 @@ public:
     int GetCapacity() const;
 
 private:
-    void AddFormatted(const QString& source, int level, QString text);
+    void AddFormatted(const QString& source, LogLevel level, QString text);
     CAppLog* Root();
     void QueueFlush();
 

@@ -63,8 +63,8 @@ void CDebugTrace::Pop()
 void CDebugTrace::Dump()
 {
     std::lock_guard lock(m_mutex);
-    Log().Log(5, u"DEBUG: ----------------------------------");
-    Log().Log(5, u"DEBUG: mode %i", m_mode);
+    Log().Log(LogLevel::Info, u"DEBUG: ----------------------------------");
+    Log().Log(LogLevel::Info, u"DEBUG: mode %i", m_mode);
     DumpEntries();
 }
 
@@ -84,5 +84,5 @@ void CDebugTrace::LogEntry(const s_TraceEntry& entry)
         line += QStringLiteral(", ") + entry.text;
     if (!entry.extra.isEmpty())
         line += QStringLiteral(" (") + entry.extra + QStringLiteral(")");
-    Log().Log(5, u"%s", line);
+    Log().Log(LogLevel::Info, u"%s", line);
 }

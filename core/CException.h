@@ -1,6 +1,6 @@
 // The framework's exception base and the two exceptions of the class library
-// that the Parts raise: the user exception (after a message was shown) and the
-// memory exception. Thrown by value, caught as const CException&.
+// that the modules, views and dialogs raise: the user exception (after a
+// message was shown) and the memory exception. Thrown by value, caught as const CException&.
 #pragma once
 
 #include <QString>

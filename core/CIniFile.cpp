@@ -75,7 +75,7 @@ bool CIniFile::ReadLines(QStringList& lines) const
     QString problem;
     const zq::FileOpen read = zq::ReadRegularFile(m_path, m_maxFileSize, bytes, problem);
     if (read == zq::FileOpen::Refused)
-        zq::RootLog().LogSource(QStringLiteral("CIniFile"), 2, u"Settings file '%s' %s: not read", m_path, problem);
+        zq::RootLog().LogSource(QStringLiteral("CIniFile"), LogLevel::Error, u"Settings file '%s' %s: not read", m_path, problem);
     if (read != zq::FileOpen::Opened)
         return false;
     auto decoder = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -125,7 +125,7 @@ bool CIniFile::WriteString(const QString& key, const QString* value, const QStri
     if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('\r'))
         || value->contains(QLatin1Char('\n')) || value->contains(QLatin1Char('\r')) || section.contains(QLatin1Char(']'))
         || section.contains(QLatin1Char('\n')) || section.contains(QLatin1Char('\r'))) {
-        zq::RootLog().LogSource(QStringLiteral("CIniFile::WriteString"), 2, u"Refused key '%s' in section '%s' of %s", key, section, m_path);
+        zq::RootLog().LogSource(QStringLiteral("CIniFile::WriteString"), LogLevel::Error, u"Refused key '%s' in section '%s' of %s", key, section, m_path);
         return false;
     }
     QStringList lines;
@@ -244,7 +244,7 @@ bool CIniFile::WriteSection(const QString& section, const CExtStringArray& lines
     for (const QString& line : lines)
         refused = refused || HasLineBreak(line);
     if (refused) {
-        zq::RootLog().LogSource(QStringLiteral("CIniFile::WriteSection"), 2, u"Refused lines for section '%s' of %s",
+        zq::RootLog().LogSource(QStringLiteral("CIniFile::WriteSection"), LogLevel::Error, u"Refused lines for section '%s' of %s",
                                 section, m_path);
         return false;
     }

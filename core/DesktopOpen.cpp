@@ -66,7 +66,7 @@ void OpenWithDesktop(const QString& path, DesktopOpenFailed failed, QObject* con
     waiting->context = context;
     waiting->guarded = context != nullptr;
     auto report = [waiting](const QString& why) {
-        RootLog().LogSource(Source, 3, u"%s", why);
+        RootLog().LogSource(Source, LogLevel::Warning, u"%s", why);
         if (waiting->failed) {
             if (!waiting->guarded || waiting->context)
                 waiting->failed(why);
@@ -85,7 +85,7 @@ void OpenWithDesktop(const QString& path, DesktopOpenFailed failed, QObject* con
         const QString output = OpenerOutput(*process);
         if (status == QProcess::NormalExit && code == 0) {
             if (!output.isEmpty())
-                RootLog().LogSource(Source, 5, u"%s: %s", opener, output);
+                RootLog().LogSource(Source, LogLevel::Info, u"%s: %s", opener, output);
         } else {
             QString why = QStringLiteral("No program on this desktop opened '%1' (%2 ended with code %3)").arg(path, opener).arg(code);
             if (!output.isEmpty())

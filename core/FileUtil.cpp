@@ -82,13 +82,13 @@ bool RunProcess(const QString& program, const QStringList& arguments, bool wait)
     if (!wait) {
         const bool started = process.startDetached();
         if (!started)
-            zq::RootLog().LogSource(QStringLiteral("RunProcess"), 2, u"Cannot start %s", program);
+            zq::RootLog().LogSource(QStringLiteral("RunProcess"), LogLevel::Error, u"Cannot start %s", program);
         return started;
     }
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1)) {
-        zq::RootLog().LogSource(QStringLiteral("RunProcess"), 2, u"Cannot start %s", program);
+        zq::RootLog().LogSource(QStringLiteral("RunProcess"), LogLevel::Error, u"Cannot start %s", program);
         return false;
     }
     process.waitForFinished(-1);

@@ -50,7 +50,7 @@ bool EncodeRun(const char16_t* __restrict text, qsizetype count, unsigned char* 
 
 void WarnLoss(const char* source)
 {
-    zq::RootLog().LogSource(QString::fromLatin1(source), 3,
+    zq::RootLog().LogSource(QString::fromLatin1(source), LogLevel::Warning,
                             u"Text holds characters U+E001-U+E1FF that the stored text cannot keep");
 }
 
@@ -89,7 +89,7 @@ char* EncodeDBText(const char16_t* text, char* buffer, int size)
     if (EncodeRun(text, count, reinterpret_cast<unsigned char*>(buffer)))
         WarnLoss("EncodeDBText");
     if (count < n)
-        zq::RootLog().LogSource(QStringLiteral("EncodeDBText"), 3, u"Text of %i characters cut to %i", static_cast<int>(n), static_cast<int>(count));
+        zq::RootLog().LogSource(QStringLiteral("EncodeDBText"), LogLevel::Warning, u"Text of %i characters cut to %i", static_cast<int>(n), static_cast<int>(count));
     buffer[2 * count] = '\0';
     return buffer;
 }

@@ -152,7 +152,7 @@ int CPendingDlgThr::Wait(const QString& text, int enabled, int, const QString& c
     // an answer of OK or Yes, Cancel otherwise.
     if (const int answer = zq::UnattendedAnswer(text, MB_OKCANCEL | MB_ICONQUESTION)) {
         const int code = answer == IDOK || answer == IDYES ? 1 : 2;
-        zq::RootLog().LogSource(QStringLiteral("CPendingDlgThr::Wait"), 3, u"%s (answered %s)", text,
+        zq::RootLog().LogSource(QStringLiteral("CPendingDlgThr::Wait"), LogLevel::Warning, u"%s (answered %s)", text,
                                 code == 1 ? QStringLiteral("OK") : QStringLiteral("Cancel"));
         shared->pressed = 0;
         return code;

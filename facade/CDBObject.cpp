@@ -11,6 +11,7 @@
 #include "core/FormatString.h"
 #include "core/StoredText.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 
 #include <algorithm>
 
@@ -106,23 +107,19 @@ int s_DBTable2::DeleteRowsFromDB(CExtDatabase& db, bool quiet) const
         return 0;
     const bool own = db.NoTransPending();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         for (std::size_t i = 0; i < rows.size(); i += BatchSize) {
             std::vector<std::int64_t> ids;
             for (std::size_t j = i; j < std::min(rows.size(), i + BatchSize); ++j)
                 ids.push_back(rows[j].ID);
             db.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(Quoted(table), IDList(ids)));
         }
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
         return 0;
     } catch (const CDBException& e) {
-        if (own)
-            db.Rollback();
         if (quiet || !own)
             throw;
-        zq::RootLog().Log(2, u"s_DBTable2::DeleteRowsFromDB: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"s_DBTable2::DeleteRowsFromDB: %s", e.m_strError);
         e.ReportError();
         return -1;
     }
@@ -573,29 +570,23 @@ int CDBObject::DeleteObject(std::int64_t rID, bool cacheFirst, bool quiet)
     // every row back.
     const bool own = db.NoTransPending();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         bool ok = true;
         for (auto it = names.rbegin(); it != names.rend() && ok; ++it) {
             const s_DBTable2* t = graph.FindTable(*it);
             ok = t && t->DeleteRowsFromDB(db, quiet) == 0;
         }
-        if (!ok) {
-            if (own)
-                db.Rollback();
+        if (!ok)
             return -1;
-        }
         silence.Release();
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
         silence.Release();
         if (!own)
             throw;
-        db.Rollback();
         if (quiet)
             return -1;
-        zq::RootLog().Log(2, u"CDBObject::DeleteObject: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CDBObject::DeleteObject: %s", e.m_strError);
         e.ReportError();
         return -1;
     }
@@ -644,12 +635,12 @@ int FindReferencing(CDynDatabase& facade, std::int64_t rID, CExtIDArray& out)
         return 0;
     const s_ATable own = facade.m_tabATable.Get(db, reg.OID);
     if (own.ID == 0) {
-        zq::RootLog().Log(2, u"CDBObject::FindReferencing: table %s does not contain record about table %I64i (or cache failure)",
+        zq::RootLog().Log(LogLevel::Error, u"CDBObject::FindReferencing: table %s does not contain record about table %I64i (or cache failure)",
                           facade.m_tabATable.GetTableName(), reg.OID);
         return 0;
     }
     if (!(own.TYPE & 4)) {
-        zq::RootLog().Log(2, u"CDBObject::FindReferencing: Root table %s is not of type JTABLE_TYPE_REGITEM. Operation is "
+        zq::RootLog().Log(LogLevel::Error, u"CDBObject::FindReferencing: Root table %s is not of type JTABLE_TYPE_REGITEM. Operation is "
                              u"not available on this table.",
                           own.NAME);
         return 0;
@@ -686,7 +677,7 @@ int FindReferencing(CDynDatabase& facade, std::int64_t rID, CExtIDArray& out)
             }
             rs.Close();
         } catch (const CDBException& e) {
-            zq::RootLog().Log(2, u"CDBObject::FindReferencing: %s", e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"CDBObject::FindReferencing: %s", e.m_strError);
             return 0;
         }
     }

@@ -16,6 +16,42 @@
 
 namespace {
 
+// The journal read in a snapshot transaction of its own, on a connection
+// with none open: a read-committed statement sees a transaction that
+// commits while it runs in part (its counter row of REGISTRATION but not
+// that of the record's table, say), and the pass would announce the record
+// before reloading its rows, which a later pass then reloads without a word.
+// With a transaction already open the read stays in it.
+class SnapshotRead
+{
+public:
+    explicit SnapshotRead(CExtDatabase& db)
+        : m_db(db), m_on(db.GetDbType() == CExtDatabase::Firebird && db.NoTransPending())
+    {
+        if (m_on)
+            Set(SQL_TXN_REPEATABLE_READ);
+    }
+    ~SnapshotRead()
+    {
+        if (m_on)
+            Set(SQL_TXN_READ_COMMITTED);
+    }
+    SnapshotRead(const SnapshotRead&) = delete;
+    SnapshotRead& operator=(const SnapshotRead&) = delete;
+
+private:
+    // Takes effect from the connection's next transaction on.
+    void Set(SQLULEN isolation)
+    {
+        const SQLRETURN rc =
+            SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            zq::RootLog().Log(LogLevel::Error, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
+    }
+    CExtDatabase& m_db;
+    bool m_on;
+};
+
 // A recursive timed lock held for one pass; a negative timeout waits forever.
 class PassLock
 {
@@ -69,7 +105,7 @@ CDataAccessObjectBase* CDBUpdater::Add(CExtDatabase&, CDataAccessObjectBase* tab
         return nullptr;
     const std::int64_t id = table->GetTableID();
     if (tables->Exists(id)) {
-        zq::RootLog().Log(5, u"CDBUpdater::Add: Table '%s' is already in table list", table->GetTableName());
+        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::Add: Table '%s' is already in table list", table->GetTableName());
         return tables->GetBase(id);
     }
     tables->Add(table, owned);
@@ -104,13 +140,13 @@ int CDBUpdater::ComputeHashSize(int cacheType, int rows)
     if (rows <= 0)
         rows = 100;
     switch (cacheType) {
-    case 1:
+    case CacheAll:
         return (rows / 10 + rows / 2) * 2 + 114;
-    case 2:
+    case CacheAllOnce:
         return (rows / 2) * 2 + 114;
-    case 3:
+    case CacheOnDemand:
         return rows / 10 + 111;
-    case 5:
+    case CacheAsRegistered:
         return 0;
     default:
         return 3;
@@ -135,6 +171,13 @@ void CDBUpdater::Notify(std::int64_t tableID, std::int64_t rowID, int kind, cons
     for (CDAOCache* l : listeners)
         if (l->registered.load())
             l->OnChange(tableID, rowID, kind, row);
+}
+
+void CDBUpdater::NotifyPassEnd()
+{
+    for (CDAOCache* l : listeners)
+        if (l->registered.load())
+            l->OnPassEnd();
 }
 
 void CDBUpdater::Init(CExtDatabase& db)
@@ -166,14 +209,14 @@ void CDBUpdater::Init(CExtDatabase& db)
 void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
 {
     CDataAccessObjectBase* table = tables->GetBase(entry.tableID);
-    zq::RootLog().Log(5, u"Initialising table %s", table->GetTableName());
+    zq::RootLog().Log(LogLevel::Info, u"Initialising table %s", table->GetTableName());
     const int type = table->GetCacheType();
     // A table registered without a size is not counted: a count reads the
     // whole table, which for a table of hundreds of thousands of rows costs
     // seconds at every start. Its cache starts at the size for an empty
     // table and grows with the rows it takes in, loaded whole or on demand.
     int hash = entry.hashSize;
-    if (hash == 0 && type != 5)
+    if (hash == 0 && type != CacheAsRegistered)
         hash = ComputeHashSize(type, 0);
     entry.changeID = 0;
     entry.updateTime = CTimestamp();
@@ -208,11 +251,11 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     // What an open transaction of this connection sees may yet be rolled
     // back: the pass waits for its end.
     if (!db.NoTransPending()) {
-        db.AfterTransaction(this, 0, [this](CExtDatabase& d, bool) {
+        db.AfterTransaction(m_alive, 0, [this](CExtDatabase& d, bool) {
             try {
                 Refresh(d, -1);
             } catch (const CDBException& e) {
-                zq::RootLog().Log(2, u"CDBUpdater::Refresh: %s", e.m_strError);
+                zq::RootLog().Log(LogLevel::Error, u"CDBUpdater::Refresh: %s", e.m_strError);
             }
         });
         return true;
@@ -232,6 +275,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         Resync(db);
         m_bound = m_lastBound = m_oldest;
         Forget(m_bound);
+        NotifyPassEnd();
         return true;
     }
     const std::vector<JournalRow> rows = ReadJournal(db, m_bound);
@@ -242,6 +286,9 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     m_lastBound = m_bound;
     m_bound = std::max(m_bound, m_oldest);
     Forget(m_bound);
+    // Only now does every table hold this pass's rows: a record told of
+    // earlier could be read from a table not reloaded yet and shown old.
+    NotifyPassEnd();
     return true;
 }
 
@@ -272,6 +319,7 @@ std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, st
     // below every bound).
     std::vector<JournalRow> rows;
     ++m_queries;
+    const SnapshotRead snapshot(db);
     CRecordsetU rs(&db);
     const std::int64_t from = std::max<std::int64_t>(bound, 1);
     rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from)});
@@ -314,9 +362,9 @@ void CDBUpdater::ApplyDeletions(const std::vector<JournalRow>& rows)
         if (s_DBUpdaterTable* e = Entry(p->tableID)) {
             CDataAccessObjectBase* table = tables->GetBase(e->tableID);
             const int type = table->GetCacheType();
-            if (type != 0) {
+            if (type != CacheNone) {
                 const int kind = CDAOCache::Deleted | (e->loaded ? CDAOCache::Later : 0);
-                if (type != 4)
+                if (type != CacheListenOnly)
                     table->RemoveFromCache(p->rowID);
                 e->recent.erase(p->rowID);
                 Notify(e->tableID, p->rowID, kind, nullptr);
@@ -353,7 +401,7 @@ void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& r
     }
     for (auto& e : entries) {
         if (!e.loaded) {
-            zq::RootLog().Log(5, u"Loading table %s", tables->GetTableName(e.tableID));
+            zq::RootLog().Log(LogLevel::Info, u"Loading table %s", tables->GetTableName(e.tableID));
             UpdateCache(db, e, CTimestamp());
             e.loaded = true;
         }
@@ -370,15 +418,15 @@ void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& r
 void CDBUpdater::Resync(CExtDatabase& db)
 {
     ++m_resyncs;
-    zq::RootLog().Log(3, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
+    zq::RootLog().Log(LogLevel::Warning, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
     for (auto& e : entries) {
         CDataAccessObjectBase* table = tables->GetBase(e.tableID);
         const int type = table->GetCacheType();
-        if (!e.loaded || type == 0 || type == 5)
+        if (!e.loaded || type == CacheNone || type == CacheAsRegistered)
             continue;
         CExtIDArray before;
         table->GetCachedIDs(before);
-        const std::vector<std::int64_t> read = UpdateCache(db, e, CTimestamp(), type == 3);
+        const std::vector<std::int64_t> read = UpdateCache(db, e, CTimestamp(), type == CacheOnDemand);
         const std::unordered_set<std::int64_t> still(read.begin(), read.end());
         for (const std::int64_t id : before)
             if (!still.count(id)) {
@@ -392,7 +440,7 @@ void CDBUpdater::Resync(CExtDatabase& db)
 bool CDBUpdater::Counted(const s_DBUpdaterTable& e) const
 {
     const int type = tables->GetBase(e.tableID)->GetCacheType();
-    return !(type == 0 || type == 5 || (type == 2 && e.loaded));
+    return !(type == CacheNone || type == CacheAsRegistered || (type == CacheAllOnce && e.loaded));
 }
 
 void CDBUpdater::Forget(std::int64_t bound)
@@ -490,13 +538,13 @@ int CDBUpdater::MaintainJournal(CExtDatabase& db)
                {zq::db::QueryParam::Int64(upto)});
         const int gone = result.empty() ? 0 : static_cast<int>(result.front().first + result.front().second);
         if (gone > 0)
-            zq::RootLog().Log(5, u"Journal folded: %I64i counter rows, %I64i deletions", result.front().first,
+            zq::RootLog().Log(LogLevel::Info, u"Journal folded: %I64i counter rows, %I64i deletions", result.front().first,
                               result.front().second);
         return gone;
     } catch (const CDBException& e) {
         // Another client folding at the same moment, or no right to: the
         // journal only stays a little longer.
-        zq::RootLog().Log(5, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
         return 0;
     }
 }

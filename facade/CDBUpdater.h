@@ -149,6 +149,8 @@ private:
                                           bool heldOnly = false);
     s_DBUpdaterTable* Entry(std::int64_t tableID);
     void Notify(std::int64_t tableID, std::int64_t rowID, int kind, const void* row);
+    // Tells the listeners that the pass has reloaded all it reads.
+    void NotifyPassEnd();
     // Drops applied journal rows below the bound.
     void Forget(std::int64_t bound);
     void TrimOldestHistory(Clock::time_point now);
@@ -172,4 +174,7 @@ private:
     Clock::time_point m_lastFold {};
     int m_foldDelayMs = 30 * 60 * 1000;
     int m_foldIntervalMs = 10 * 60 * 1000;
+    // Shared while the updater lives: a refresh kept for the end of a
+    // transaction does not run for an updater that is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -41,7 +41,7 @@ int CDynDatabase::Connect(const QString& connectString)
         return 0;
     } catch (const CDBException& e) {
         Disconnect();
-        zq::RootLog().LogSource(QStringLiteral("CDynDatabase::Connect"), 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDynDatabase::Connect"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }

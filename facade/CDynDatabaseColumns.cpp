@@ -12,6 +12,7 @@
 #include "core/CAppLog.h"
 #include "core/FormatString.h"
 #include "core/db/QueryParam.h"
+#include "core/db/TransactionScope.h"
 
 using zq::db::QueryParam;
 
@@ -37,7 +38,7 @@ QString CDynDatabase::CheckedColumnName(const QString& table, const QString& col
         known = m_database.SQL(sql, true, {QueryParam::Text(table), QueryParam::Text(column)}) > 0;
     }
     if (!known) {
-        zq::RootLog().LogSource(QString::fromUtf16(source), 2, u"column '%s' is not a column of table '%s'", column,
+        zq::RootLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"column '%s' is not a column of table '%s'", column,
                                 table);
         return {};
     }
@@ -82,7 +83,8 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
 
     const bool own = m_database.NoTransPending();
     try {
-        if (own && !m_database.BeginTrans()) {
+        zq::db::TransactionScope transaction(m_database, zq::db::TransactionScope::Mode::JoinOpen);
+        if (!transaction.Begun()) {
             ShowColumnMessage(prefix + QStringLiteral("no transaction could be begun"));
             return -1;
         }
@@ -105,24 +107,19 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
             // SaveMultiString reports its own failure; a refused original
             // language writes nothing.
             result = SaveMultiString(stringID, rID, maxLength, text, false);
-            if (result < 0) {
-                if (own)
-                    m_database.Rollback();
+            if (result < 0)
                 return -1;
-            }
             if (result != stringID)
                 m_database.ExecuteSQL(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
                                           .arg(quotedTable, quotedColumn)
                                           .arg(result)
                                           .arg(rowID));
         }
-        if (own && !m_database.CommitTrans())
+        if (!transaction.Commit())
             throw CDBException(SQL_ERROR);
         return result;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(2, u"%s%s", prefix, e.m_strError);
-        if (own && m_database.InTransaction())
-            m_database.Rollback();
+        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         ShowColumnMessage(prefix + e.m_strError);
         return -1;
     }

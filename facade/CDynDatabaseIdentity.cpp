@@ -26,14 +26,14 @@ QString CDynDatabase::CheckedTableName(const QString& table, const char16_t* sou
     bool known = false;
     if (zq::catalogue::IsPlainTableName(table)) {
         const int type = m_tabATable.GetCacheType();
-        if (type == 1 || type == 2)
+        if (type == CacheAll || type == CacheAllOnce)
             known = m_tabATable.FindByName(m_database, table) > 0;
         else
             known = m_database.SQL(QStringLiteral("SELECT COUNT(*) FROM ATABLE WHERE NAME = ?"), true,
                                    {QueryParam::Text(table)}) > 0;
     }
     if (!known) {
-        zq::RootLog().LogSource(QString::fromUtf16(source), 2, u"table '%s' is not listed in ATABLE", table);
+        zq::RootLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"table '%s' is not listed in ATABLE", table);
         return {};
     }
     return QStringLiteral("\"%1\"").arg(table);

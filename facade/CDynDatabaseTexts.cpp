@@ -20,7 +20,7 @@ CSegmentedText CDynDatabase::GetTableRecordText(std::int64_t tableID, std::int64
     if (!m_tableList.Exists(tableID)) {
         // A list showing many such records says it once, not per row.
         if (m_tablesWithoutObject.insert(tableID).second)
-            zq::RootLog().LogSource(QStringLiteral("CDynDatabase::GetTableRecordText"), 3,
+            zq::RootLog().LogSource(QStringLiteral("CDynDatabase::GetTableRecordText"), LogLevel::Warning,
                                     u"No table object serves table %I64i: its records have no display text", tableID);
         return {};
     }

@@ -55,16 +55,30 @@ bool CRegistrationWatcher::Register()
 void CRegistrationWatcher::Unregister()
 {
     registered = false;
+    const std::lock_guard lock(m_lock);
+    m_heard.clear();
 }
 
 void CRegistrationWatcher::OnChange(std::int64_t tableID, std::int64_t rowID, int kind, const void*)
 {
     if (tableID != 63 || !(kind & CDAOCache::Later))
         return;
+    const std::lock_guard lock(m_lock);
+    m_heard.push_back(rowID);
+}
+
+void CRegistrationWatcher::OnPassEnd()
+{
+    std::vector<std::int64_t> heard;
+    {
+        const std::lock_guard lock(m_lock);
+        heard.swap(m_heard);
+    }
     QObject* target = m_receiver.load();
     if (!target)
         target = QCoreApplication::instance();
     if (!target)
         return;
-    QCoreApplication::postEvent(target, new zq::facade::RecordChangedEvent(rowID));
+    for (const std::int64_t rID : heard)
+        QCoreApplication::postEvent(target, new zq::facade::RecordChangedEvent(rID));
 }

@@ -14,8 +14,10 @@ namespace zq::facade {
 
 namespace {
 
+// Keyed by the connection's session: another connection (or a later session
+// of the same one) never takes these versions as its own.
 std::mutex g_ownMutex;
-std::map<std::pair<const CExtDatabase*, std::int64_t>, std::int64_t> g_own;  // the version's milliseconds
+std::map<std::pair<std::uint64_t, std::int64_t>, std::int64_t> g_own;  // the version's milliseconds
 
 } // namespace
 
@@ -24,13 +26,13 @@ void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersio
     if (!version.found || version.changed.IsNull())
         return;
     std::lock_guard lock(g_ownMutex);
-    g_own[{&db, rID}] = Timestamp2SignedMs(version.changed);
+    g_own[{db.SessionId(), rID}] = Timestamp2SignedMs(version.changed);
 }
 
 bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
 {
     std::lock_guard lock(g_ownMutex);
-    const auto it = g_own.find({&db, rID});
+    const auto it = g_own.find({db.SessionId(), rID});
     return version.found && it != g_own.end() && it->second == Timestamp2SignedMs(version.changed);
 }
 
@@ -81,7 +83,7 @@ RecordVersionGuard::~RecordVersionGuard()
     try {
         Set(QString());
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("RecordVersionGuard"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("RecordVersionGuard"), LogLevel::Error, u"%s", e.GetMessage());
     }
 }
 

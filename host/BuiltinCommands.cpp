@@ -25,7 +25,7 @@ namespace {
 
 void Info(QStringView format, const QString& value)
 {
-    zq::RootLog().Log(LevelInfo, format, value);
+    zq::RootLog().Log(LogLevel::Info, format, value);
 }
 
 int CmdTestFunc(const char16_t*) { return 0; }
@@ -64,7 +64,7 @@ int CmdInfo(const char16_t*)
     Info(u"Autoexec script: %s", c.autoexecPath);
     Info(u"DB login script: %s", c.dbconnectPath);
     if (!IsConnected()) {
-        zq::RootLog().Log(LevelInfo, u"Not connected to DB");
+        zq::RootLog().Log(LogLevel::Info, u"Not connected to DB");
         return 0;
     }
     zq::host::LogConnectionInfo();
@@ -128,7 +128,7 @@ int CmdModList(const char16_t*)
             ++c->count;
             QString name = info->dlpi_name && *info->dlpi_name ? QString::fromLocal8Bit(info->dlpi_name)
                                                                : QCoreApplication::applicationFilePath();
-            zq::RootLog().Log(LevelInfo, u"%s", name.left(260));
+            zq::RootLog().Log(LogLevel::Info, u"%s", name.left(260));
             return 0;
         },
         &collect);

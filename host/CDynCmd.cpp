@@ -22,7 +22,7 @@ void CDynCmd::Add(const s_DynCmd* command)
 {
     const QString name = zq::dyn::Text(command->name);
     if (Find(name) >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynCmd::Add"), LevelWarning, u"Command '%s' already exists", name);
+        zq::RootLog().LogSource(QStringLiteral("CDynCmd::Add"), LogLevel::Warning, u"Command '%s' already exists", name);
         return;
     }
     m_index.emplace(name, static_cast<int>(m_commands.size()));
@@ -39,7 +39,7 @@ s_DynCmd CDynCmd::Get(const QString& name) const
 {
     const int i = Find(name);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynCmd::Get"), LevelError, u"Command '%s' does not exist", name);
+        zq::RootLog().LogSource(QStringLiteral("CDynCmd::Get"), LogLevel::Error, u"Command '%s' does not exist", name);
         ThrowResource(FormatString(u"Command '%s' does not exist", name));
     }
     return m_commands[static_cast<std::size_t>(i)];
@@ -47,7 +47,7 @@ s_DynCmd CDynCmd::Get(const QString& name) const
 
 bool CDynCmd::Execute(const QString& line)
 {
-    zq::RootLog().Log(LevelInfo, u"%s", line);
+    zq::RootLog().Log(LogLevel::Info, u"%s", line);
     const qsizetype blank = line.indexOf(u' ');
     const QString name = blank < 0 ? line : line.left(blank);
     const QString args = blank < 0 ? QString() : line.mid(blank + 1);
@@ -66,7 +66,7 @@ void CDynCmd::List() const
         sorted.Add(static_cast<std::int64_t>(i), zq::dyn::Text(m_commands[i].name));
     for (int i = 0; i < sorted.GetSize(); ++i) {
         const s_DynCmd& cmd = m_commands[static_cast<std::size_t>(sorted[i].key)];
-        zq::RootLog().LogSource(QStringLiteral("CDynCmd::List"), LevelInfo, u"%s (%s)", zq::dyn::Text(cmd.name),
+        zq::RootLog().LogSource(QStringLiteral("CDynCmd::List"), LogLevel::Info, u"%s (%s)", zq::dyn::Text(cmd.name),
                                 zq::dyn::Text(cmd.description));
     }
 }
@@ -92,7 +92,7 @@ QString ScriptLine(const QString& raw)
 int CDynCmd::RunScript(const QString& path)
 {
     if (m_depth >= MaxScriptDepth) {
-        zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError,
+        zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LogLevel::Error,
                                 u"Script '%s' not run: scripts nested deeper than %i", path, MaxScriptDepth);
         return -1;
     }
@@ -101,9 +101,9 @@ int CDynCmd::RunScript(const QString& path)
     if (file.Open(path, CTextFile::DefaultMaxFileSize, &refusal) != 0) {
         // A script that is missing or refused (no regular file, too large) says why.
         if (!refusal.isEmpty())
-            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script '%s' %s: not run", path, refusal);
+            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LogLevel::Error, u"Script '%s' %s: not run", path, refusal);
         else
-            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script file '%s' cannot be opened", path);
+            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LogLevel::Error, u"Script file '%s' cannot be opened", path);
         return -1;
     }
     struct DepthGuard {
@@ -122,7 +122,7 @@ int CDynCmd::RunScript(const QString& path)
         try {
             Execute(line);
         } catch (const CException& e) {
-            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LevelError, u"Script '%s' stopped at line %i: %s",
+            zq::RootLog().LogSource(QStringLiteral("CDynCmd::RunScript"), LogLevel::Error, u"Script '%s' stopped at line %i: %s",
                                     path, lineNo, e.GetMessage());
             throw;
         }

@@ -19,7 +19,7 @@ bool CDynFunctions::Add(const s_DynFunction* function)
 {
     const int i = Find(function->id);
     if (i >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Add"), LevelWarning, u"Function ID %i (%s) already exists as '%s'",
+        zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Add"), LogLevel::Warning, u"Function ID %i (%s) already exists as '%s'",
                                 function->id, zq::dyn::Text(function->name),
                                 zq::dyn::Text(m_functions[static_cast<std::size_t>(i)].name));
         return false;
@@ -42,12 +42,12 @@ bool CDynFunctions::Add(const s_DynFunctionPlace* place)
     const QString source = QStringLiteral("CDynFunctions::Add");
     const bool functionMissing = Find(place->functionID) < 0;
     if (functionMissing || (place->parentID != 0 && Find(place->parentID) < 0)) {
-        zq::RootLog().LogSource(source, LevelWarning, u"Function with ID %i does not exist",
+        zq::RootLog().LogSource(source, LogLevel::Warning, u"Function with ID %i does not exist",
                                 functionMissing ? place->functionID : place->parentID);
         return false;
     }
     if (place->viewID != 0 && m_views.Find(place->viewID) < 0) {
-        zq::RootLog().LogSource(source, LevelWarning, u"View with ID %i does not exist", place->viewID);
+        zq::RootLog().LogSource(source, LogLevel::Warning, u"View with ID %i does not exist", place->viewID);
         return false;
     }
     m_places.push_back(*place);
@@ -97,7 +97,7 @@ bool CDynFunctions::IsOnToolWindow(int id) const
 
 void CDynFunctions::ReportError(const QString& message) const
 {
-    zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Execute"), LevelError, u"%s", message);
+    zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Execute"), LogLevel::Error, u"%s", message);
     if (m_report)
         m_report(message);
     else
@@ -133,7 +133,7 @@ bool CDynFunctions::Execute(int id, s_DynFunctionParam* param)
                 f.callback(param);
             } catch (const CUserException& e) {
                 // The user has been told already: only the log hears of it.
-                zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Execute"), LevelInfo, u"Function %i ended: %s", id,
+                zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Execute"), LogLevel::Info, u"Function %i ended: %s", id,
                                         e.GetMessage());
             } catch (const CException& e) {
                 ReportError(e.GetMessage());
@@ -241,7 +241,7 @@ void CDynFunctions::Info() const
 {
     int n = 0;
     for (const auto& f : m_functions) {
-        zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Info"), LevelInfo, u"%03i:\t%5i\t%s\t%i\t%s\t\t%s", ++n, f.id,
+        zq::RootLog().LogSource(QStringLiteral("CDynFunctions::Info"), LogLevel::Info, u"%03i:\t%5i\t%s\t%i\t%s\t\t%s", ++n, f.id,
                                 zq::dyn::Text(f.name), f.flags, (f.callback ? QStringLiteral("F") : QStringLiteral(" ")), zq::dyn::Text(f.help));
     }
 }

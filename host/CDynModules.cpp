@@ -4,6 +4,7 @@
 #include "host/HostErrors.h"
 
 #include "core/CAppLog.h"
+#include "core/CurrentException.h"
 
 #include "platform/dynload/ModuleExports.h"
 
@@ -33,17 +34,10 @@ QString DlError()
     return text ? QString::fromLocal8Bit(text) : QString();
 }
 
-QString ExceptionText(const std::exception_ptr& error)
+// The exception being handled, cut for the log.
+QString ExceptionText()
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CException& e) {
-        return e.GetMessage().left(1024);
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what()).left(1024);
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
+    return zq::DescribeCurrentException().left(1024);
 }
 
 } // namespace
@@ -70,24 +64,24 @@ void CDynModules::Reject(void* handle, std::size_t registrationsBefore)
 void CDynModules::FreeLibrary(void* handle)
 {
     if (handle && dlclose(handle) != 0)
-        zq::RootLog().LogSource(QStringLiteral("CDynModules::UnloadAll"), LevelWarning, u"dlclose failed: %s", DlError());
+        zq::RootLog().LogSource(QStringLiteral("CDynModules::UnloadAll"), LogLevel::Warning, u"dlclose failed: %s", DlError());
 }
 
 bool CDynModules::Load(const QString& name)
 {
     if (m_isConnected && m_isConnected()) {
-        zq::RootLog().LogSource(LoadSource, LevelError, u"You must be disconnected before loading a module");
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"You must be disconnected before loading a module");
         return false;
     }
     const QString path = m_absolutePath ? m_absolutePath(name) : name;
     void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        zq::RootLog().LogSource(LoadSource, LevelError, u"LoadLibrary '%s' failed: %s", path, DlError());
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"LoadLibrary '%s' failed: %s", path, DlError());
         return false;
     }
     for (const auto& module : m_modules) {
         if (module.instance == handle) {
-            zq::RootLog().LogSource(LoadSource, LevelError, u"Module '%s' is already loaded", path);
+            zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module '%s' is already loaded", path);
             FreeLibrary(handle); // release the reference this call took
             return false;
         }
@@ -98,7 +92,7 @@ bool CDynModules::Load(const QString& name)
     dlerror();
     auto init = reinterpret_cast<DynInitProc>(dlsym(handle, "Init"));
     if (!init) {
-        zq::RootLog().LogSource(LoadSource, LevelError, u"Entry function 'Init' not found in module '%s'", path);
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Entry function 'Init' not found in module '%s'", path);
         FreeLibrary(handle);
         return false;
     }
@@ -109,17 +103,17 @@ bool CDynModules::Load(const QString& name)
     try {
         answer = init(m_services, &record, DYNPHASE_LOAD);
     } catch (...) {
-        zq::RootLog().LogSource(LoadSource, LevelError, u"Module '%s' failed in its initialization: %s", path,
-                                ExceptionText(std::current_exception()));
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module '%s' failed in its initialization: %s", path,
+                                ExceptionText());
         Reject(handle, before);
         return false;
     }
     if (answer != 0) {
-        zq::RootLog().LogSource(LoadSource, LevelError, u"Module initialization failed");
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module initialization failed");
         Reject(handle, before);
         return false;
     }
-    zq::RootLog().LogSource(LoadSource, LevelInfo, u"Module '%s' succesfully loaded", record.name);
+    zq::RootLog().LogSource(LoadSource, LogLevel::Info, u"Module '%s' succesfully loaded", record.name);
     // From now on other modules may find its exports.
     zq::dynload::MarkInitialised(handle);
     m_modules.push_back(std::move(record));
@@ -132,8 +126,8 @@ bool CDynModules::Signal(s_DynModule& module, int phase, bool check)
     try {
         ok = module.init(m_services, &module, phase) == 0;
     } catch (...) {
-        zq::RootLog().LogSource(QStringLiteral("CDynModules::Signal"), LevelError, u"CDynModules::Signal (%s): %s", module.name,
-                                ExceptionText(std::current_exception()));
+        zq::RootLog().LogSource(QStringLiteral("CDynModules::Signal"), LogLevel::Error, u"CDynModules::Signal (%s): %s", module.name,
+                                ExceptionText());
         ok = false;
     }
     return ok || !check;
@@ -216,11 +210,11 @@ const s_DynMenuResource* CDynModules::FindMenuResource(std::int32_t menuID, cons
             if (const s_DynMenuResource* menu = lookup(menuID))
                 return menu;
         } catch (...) {
-            zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LevelError, u"Menu %i: %s", menuID,
-                                    ExceptionText(std::current_exception()));
+            zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LogLevel::Error, u"Menu %i: %s", menuID,
+                                    ExceptionText());
         }
     }
-    zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LevelError,
+    zq::RootLog().LogSource(QStringLiteral("CDynModules::FindMenuResource"), LogLevel::Error,
                             u"Menu resource %i does not exist in any loaded module", menuID);
     return nullptr;
 }
@@ -228,5 +222,5 @@ const s_DynMenuResource* CDynModules::FindMenuResource(std::int32_t menuID, cons
 void CDynModules::List() const
 {
     for (const auto& module : m_modules)
-        zq::RootLog().LogSource(QStringLiteral("CDynModules::List"), LevelInfo, u"%s (%s)", module.name, module.path);
+        zq::RootLog().LogSource(QStringLiteral("CDynModules::List"), LogLevel::Info, u"%s (%s)", module.name, module.path);
 }

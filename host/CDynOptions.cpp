@@ -25,7 +25,7 @@ QVariant InForce(const QString& source, const QString& name, const QVariant& val
         return text == text.trimmed() ? value : QVariant(text.trimmed());
     const QString fallback = zq::dyn::DefaultText(*entry);
     if (!text.trimmed().isEmpty())
-        zq::RootLog().LogSource(source, LevelWarning, u"Option '%s': '%s' is not %s; the default %s is used", name, text,
+        zq::RootLog().LogSource(source, LogLevel::Warning, u"Option '%s': '%s' is not %s; the default %s is used", name, text,
                                 zq::dyn::OptionRule(*entry), fallback);
     return QVariant(fallback);
 }
@@ -42,7 +42,7 @@ QVariant CDynOptions::Get(const QString& name) const
 {
     const int i = Find(name);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynOptions::Get"), LevelError, u"Option '%s' does not exist", name);
+        zq::RootLog().LogSource(QStringLiteral("CDynOptions::Get"), LogLevel::Error, u"Option '%s' does not exist", name);
         ThrowResource(FormatString(u"Option '%s' does not exist", name));
     }
     return m_options[static_cast<std::size_t>(i)].value;
@@ -77,7 +77,7 @@ void CDynOptions::InitOption(const QString& name, const QString* iniFile, const 
     if (!CIniFile(file).GetString(name, text, sec))
         text.clear(); // missing, or the stored text "ERROR"
     if (Find(name) >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynOptions::InitOption"), LevelWarning, u"Option '%s' already exists", name);
+        zq::RootLog().LogSource(QStringLiteral("CDynOptions::InitOption"), LogLevel::Warning, u"Option '%s' already exists", name);
         return;
     }
     Append({name, file, sec, InForce(QStringLiteral("CDynOptions::InitOption"), name, QVariant(text)), 1});
@@ -87,7 +87,7 @@ void CDynOptions::Info() const
 {
     int n = 0;
     for (const auto& option : m_options) {
-        zq::RootLog().LogSource(QStringLiteral("CDynOptions::Info"), LevelInfo, u"%03i:\t%c %s = %s", ++n,
+        zq::RootLog().LogSource(QStringLiteral("CDynOptions::Info"), LogLevel::Info, u"%03i:\t%c %s = %s", ++n,
                                 QChar(option.persistent ? u'D' : u'S'), option.name, ValueText(option.value));
     }
 }

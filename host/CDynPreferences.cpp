@@ -30,7 +30,7 @@ CDynPreferences::~CDynPreferences()
 bool CDynPreferences::Add(int pageID, QWidget* page)
 {
     if (Find(pageID) >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::Add"), LevelWarning, u"Preference page with ID %i already exists", pageID);
+        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::Add"), LogLevel::Warning, u"Preference page with ID %i already exists", pageID);
         return false;
     }
     m_index.emplace(pageID, static_cast<int>(m_pages.size()));
@@ -65,7 +65,7 @@ bool CallPage(QWidget* page, const char* name)
         method.invoke(page, Qt::DirectConnection);
         return true;
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::ShowSheet"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::ShowSheet"), LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
         return false;
     }
@@ -139,7 +139,7 @@ void CDynPreferences::Info() const
 {
     int n = 0;
     for (const auto& entry : m_pages)
-        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::Info"), LevelInfo, u"%03i:\t%i\t%s", ++n, entry.id, entry.page->windowTitle());
+        zq::RootLog().LogSource(QStringLiteral("CDynPreferences::Info"), LogLevel::Info, u"%03i:\t%i\t%s", ++n, entry.id, entry.page->windowTitle());
 }
 
 void CDynPreferences::RemoveAll()

@@ -32,7 +32,7 @@ zq::xml::XmlNode FindAnywhere(const zq::xml::XmlNode& node, QStringView name)
 
 [[noreturn]] void PointerError(const QString& what)
 {
-    zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Translate"), LevelError, u"%s", what);
+    zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Translate"), LogLevel::Error, u"%s", what);
     throw CComPointerError(what);
 }
 
@@ -42,7 +42,7 @@ void CDynTranslators::Add(CDynTranslator* translator)
 {
     const QString name = zq::dyn::Text(translator->GetName());
     if (Find(name) >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Add"), LevelError, u"Translator '%s' already exists", name);
+        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Add"), LogLevel::Error, u"Translator '%s' already exists", name);
         ThrowResource(FormatString(u"Translator '%s' already exists", name));
     }
     m_index.emplace(Key(name), static_cast<int>(m_translators.size()));
@@ -70,7 +70,7 @@ void CDynTranslators::Translate(zq::xml::XmlDocument* request, zq::xml::XmlDocum
     const QString translator = name.text();
     const int i = Find(translator);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Translate"), LevelError, u"Translator '%s' does not exist", translator);
+        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::Translate"), LogLevel::Error, u"Translator '%s' does not exist", translator);
         ThrowResource(FormatString(u"Translator '%s' does not exist", translator));
     }
     m_translators[static_cast<std::size_t>(i)]->Translate(request, response);
@@ -87,7 +87,7 @@ std::int64_t CDynTranslators::GetTable(const QString& name) const
 {
     const int i = Find(name);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::GetTable"), LevelError, u"Translator '%s' does not exist", name);
+        zq::RootLog().LogSource(QStringLiteral("CDynTranslators::GetTable"), LogLevel::Error, u"Translator '%s' does not exist", name);
         ThrowResource(FormatString(u"Translator '%s' does not exist", name));
     }
     return m_translators[static_cast<std::size_t>(i)]->GetTable();

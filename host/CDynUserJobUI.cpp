@@ -8,6 +8,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "core/CurrentException.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,7 +47,7 @@ void CDynUserJobUI::AppendJob(QMenu* menu, int jobID, const s_DynFunctionParam* 
         } catch (const CException& e) {
             if (!catchErrors)
                 throw;
-            zq::RootLog().LogSource(QStringLiteral("CDynUserJobUI::PrepareMenu"), LevelWarning, u"%s", e.GetMessage());
+            zq::RootLog().LogSource(QStringLiteral("CDynUserJobUI::PrepareMenu"), LogLevel::Warning, u"%s", e.GetMessage());
             enabled = false;
         }
     }
@@ -110,6 +111,7 @@ bool CDynUserJobUI::Execute(s_DynFunctionParam* param)
             }
         }
     } catch (...) {
+        zq::LogCurrentException(QStringLiteral("CDynUserJobUI::Execute"), LogLevel::Error);
         AppMessageBox(QStringLiteral("Uncaught exception"), MB_ICONERROR);
     }
     return true;

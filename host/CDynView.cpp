@@ -15,7 +15,7 @@ bool CDynView::AddView(const s_DynView* view)
 {
     const int i = Find(view->id);
     if (i >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynView::AddView"), LevelWarning, u"View with ID %i already exists as '%s'",
+        zq::RootLog().LogSource(QStringLiteral("CDynView::AddView"), LogLevel::Warning, u"View with ID %i already exists as '%s'",
                                 view->id, zq::dyn::Text(m_views[static_cast<std::size_t>(i)].name));
         return false;
     }
@@ -37,7 +37,7 @@ s_DynView* CDynView::FindView(int id)
 {
     const int i = Find(id);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynView::FindView"), LevelError, u"View with ID %i does not exist", id);
+        zq::RootLog().LogSource(QStringLiteral("CDynView::FindView"), LogLevel::Error, u"View with ID %i does not exist", id);
         ThrowResource(FormatString(u"View with ID %i does not exist", id));
     }
     return &m_views[static_cast<std::size_t>(i)];
@@ -48,7 +48,7 @@ int CDynView::AddViewPlace(const s_DynViewPlace* place)
     // A view of a module that is not loaded is skipped: the record windows
     // of the type show the views that are there.
     if (Find(place->viewID) < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CDynView::AddViewPlace"), LevelWarning,
+        zq::RootLog().LogSource(QStringLiteral("CDynView::AddViewPlace"), LogLevel::Warning,
                                 u"View with ID %i does not exist: not placed for object (%I64i:%i)", place->viewID,
                                 place->oid, place->otype);
         m_skippedPlaces.push_back(*place);
@@ -114,7 +114,7 @@ QWidget* CDynView::OpenView(int id)
     }
     s_DynView* view = FindView(id);
     if (!m_viewOpener) {
-        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LevelError, u"No view windows in this program (view %i)", id);
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LogLevel::Error, u"No view windows in this program (view %i)", id);
         return nullptr;
     }
     QWidget* w = m_viewOpener(*view);
@@ -129,7 +129,7 @@ QWidget* CDynView::OpenView(int id)
 QWidget* CDynView::OpenRecord(std::int64_t rID, int kind)
 {
     if (!m_recordOpener) {
-        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LevelError, u"No record windows in this program (%I64i)", rID);
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LogLevel::Error, u"No record windows in this program (%I64i)", rID);
         return nullptr;
     }
     return m_recordOpener(rID, kind);
@@ -144,7 +144,7 @@ int CDynView::Info() const
 {
     int n = 0;
     for (const auto& view : m_views)
-        zq::RootLog().LogSource(QStringLiteral("CDynView::Info"), LevelInfo, u"%03i:\t%5i\t%s", ++n, view.id, zq::dyn::Text(view.name));
+        zq::RootLog().LogSource(QStringLiteral("CDynView::Info"), LogLevel::Info, u"%03i:\t%5i\t%s", ++n, view.id, zq::dyn::Text(view.name));
     return n;
 }
 

@@ -11,7 +11,7 @@ void CZQProcessManager::Add(CZQProcess* process)
 {
     const int i = Find(process->id);
     if (i >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZQProcessManager::Add"), LevelInfo, u"Process ID %i (%s) already exists as '%s'",
+        zq::RootLog().LogSource(QStringLiteral("CZQProcessManager::Add"), LogLevel::Info, u"Process ID %i (%s) already exists as '%s'",
                                 process->id, process->name, m_processes[static_cast<std::size_t>(i)]->name);
         return;
     }
@@ -31,7 +31,7 @@ CZQProcess* CZQProcessManager::Get(int id) const
 {
     const int i = Find(id);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZQProcessManager::Get"), LevelError, u"Process '%i' does not exist", id);
+        zq::RootLog().LogSource(QStringLiteral("CZQProcessManager::Get"), LogLevel::Error, u"Process '%i' does not exist", id);
         ThrowResource(FormatString(u"Process '%i' does not exist", id));
     }
     return m_processes[static_cast<std::size_t>(i)];

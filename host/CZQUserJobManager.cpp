@@ -135,7 +135,7 @@ void CZQUserJobManager::Add(const s_UserJob& job)
     if (job.categoryID != 0)
         GetCategory(job.categoryID);
     if (FindJob(job.id) >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::Add"), LevelWarning, u"User job ID '%i' already in use", job.id);
+        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::Add"), LogLevel::Warning, u"User job ID '%i' already in use", job.id);
         return;
     }
     CIniFile ini(m_file);
@@ -177,7 +177,7 @@ s_UserJob CZQUserJobManager::Get(int id) const
 {
     const int i = FindJob(id);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::Get"), LevelError, u"User job '%i' does not exist", id);
+        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::Get"), LogLevel::Error, u"User job '%i' does not exist", id);
         ThrowResource(FormatString(u"User job '%i' does not exist", id));
     }
     return m_jobs[static_cast<std::size_t>(i)];
@@ -189,7 +189,7 @@ int CZQUserJobManager::GetFreeID() const
         if (FindJob(id) < 0)
             return id;
     }
-    zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::GetFreeID"), LevelError, u"Too many user jobs");
+    zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::GetFreeID"), LogLevel::Error, u"Too many user jobs");
     ThrowResource(QStringLiteral("Too many user jobs"));
 }
 
@@ -209,7 +209,7 @@ CExtIntArray CZQUserJobManager::GetByCategory(int categoryID, int processID) con
 void CZQUserJobManager::CategoryAdd(const s_UserJobCategory& category)
 {
     if (FindCategory(category.id) >= 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::CategoryAdd"), LevelWarning, u"Category with ID '%i' already in use",
+        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::CategoryAdd"), LogLevel::Warning, u"Category with ID '%i' already in use",
                                 category.id);
         return;
     }
@@ -233,7 +233,7 @@ void CZQUserJobManager::CategoryDelete(int id)
     GetCategory(id);
     for (const auto& job : m_jobs) {
         if (job.categoryID == id) {
-            zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::CategoryDelete"), LevelError, u"Category is not empty");
+            zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::CategoryDelete"), LogLevel::Error, u"Category is not empty");
             throw CUserException(QStringLiteral("Category is not empty"));
         }
     }
@@ -249,7 +249,7 @@ s_UserJobCategory CZQUserJobManager::GetCategory(int id) const
 {
     const int i = FindCategory(id);
     if (i < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::Get"), LevelError, u"Category '%i' does not exist", id);
+        zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::Get"), LogLevel::Error, u"Category '%i' does not exist", id);
         ThrowResource(FormatString(u"Category '%i' does not exist", id));
     }
     return m_categories[static_cast<std::size_t>(i)];
@@ -261,7 +261,7 @@ int CZQUserJobManager::GetFreeCategoryID() const
         if (FindCategory(id) < 0)
             return id;
     }
-    zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::GetFreeCategoryID"), LevelError, u"Too many categories");
+    zq::RootLog().LogSource(QStringLiteral("CZQUserJobManager::GetFreeCategoryID"), LogLevel::Error, u"Too many categories");
     ThrowResource(QStringLiteral("Too many categories"));
 }
 

@@ -28,7 +28,7 @@ std::optional<int> ReadConsoleInt(const QString& text, qsizetype& pos)
     // A number that does not fit is refused: cut to 32 bits it would name
     // another view or mode (4294967297 would be 1).
     if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        zq::RootLog().Log(LevelError, u"Number %s is out of range (%i to %i)", number,
+        zq::RootLog().Log(LogLevel::Error, u"Number %s is out of range (%i to %i)", number,
                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         return std::nullopt;
     }

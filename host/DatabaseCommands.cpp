@@ -92,9 +92,9 @@ QString DatabaseName(CExtDatabase& db)
 void InfoLine(QStringView format, const std::function<QString()>& value)
 {
     try {
-        zq::RootLog().Log(5, format, value());
+        zq::RootLog().Log(LogLevel::Info, format, value());
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("info"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("info"), LogLevel::Error, u"%s", e.GetMessage());
     }
 }
 
@@ -123,9 +123,9 @@ void LogConnectionInfo()
     InfoLine(u"Connected to: %s", [db] { return DatabaseName(db->m_database); });
     try {
         if (db->GetDBStatus() & 1)
-            zq::RootLog().Log(5, u"Database is locked !");
+            zq::RootLog().Log(LogLevel::Info, u"Database is locked !");
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("info"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("info"), LogLevel::Error, u"%s", e.GetMessage());
     }
     InfoLine(u"DB user: %s", [db] { return db->m_database.GetUser(); });
     InfoLine(u"App. user: %s", [db] {
@@ -156,7 +156,7 @@ int CmdDbRefresh(const char16_t* args)
         qsizetype pos = 0;
         thread->SuspendRefresh(ReadConsoleInt(text, pos).value_or(0) == 0);
     }
-    zq::RootLog().Log(5, u"Dynamic refresh is %s", UpdaterState());
+    zq::RootLog().Log(LogLevel::Info, u"Dynamic refresh is %s", UpdaterState());
     db->m_updater.RefreshBlocking(db->m_database);
     return 0;
 }
@@ -171,7 +171,7 @@ int CmdDbLog(const char16_t* args)
         const auto which = ReadConsoleInt(text, pos);
         const auto on = which ? ReadConsoleInt(text, pos) : std::nullopt;
         if (!which || !on) {
-            zq::RootLog().LogSource(QStringLiteral("dblog"), LevelWarning,
+            zq::RootLog().LogSource(QStringLiteral("dblog"), LogLevel::Warning,
                                     u"'%s' not understood: give the connection (0 main, 1 watchdog) and 0 (off) or 1 (on)",
                                     text);
             return -1;
@@ -183,9 +183,9 @@ int CmdDbLog(const char16_t* args)
         return 0;
     }
     if (db)
-        zq::RootLog().Log(5, u"0 (%s) is %s", ConnectionNumber(db->m_database), OnOff(db->m_database.logStatements));
+        zq::RootLog().Log(LogLevel::Info, u"0 (%s) is %s", ConnectionNumber(db->m_database), OnOff(db->m_database.logStatements));
     if (thread)
-        zq::RootLog().Log(5, u"1 (%s) is %s", db ? WatchdogConnectionNumber(db->m_database) : QString(),
+        zq::RootLog().Log(LogLevel::Info, u"1 (%s) is %s", db ? WatchdogConnectionNumber(db->m_database) : QString(),
                           OnOff(thread->IsStatementLogging()));
     return 0;
 }
@@ -199,7 +199,7 @@ int CmdROpen(const char16_t* args)
         const std::int64_t rID = db->RID2rID(zq::dyn::Text(args).trimmed(), true);
         // The open is still tried: the record window reports what it cannot show.
         if (rID <= 0)
-            zq::RootLog().LogSource(QStringLiteral("ropen"), LevelWarning, u"RID error");
+            zq::RootLog().LogSource(QStringLiteral("ropen"), LogLevel::Warning, u"RID error");
         Services()->OpenRecord(rID);
     } catch (const CException& e) {
         AppMessageBox(e.GetMessage());
@@ -214,7 +214,7 @@ int CmdVOpen(const char16_t* args)
     qsizetype pos = 0;
     const auto viewID = ReadConsoleInt(zq::dyn::Text(args), pos);
     if (!viewID) {
-        zq::RootLog().LogSource(QStringLiteral("vopen"), LevelWarning, u"'%s' is not a view number", zq::dyn::Text(args));
+        zq::RootLog().LogSource(QStringLiteral("vopen"), LogLevel::Warning, u"'%s' is not a view number", zq::dyn::Text(args));
         return -1;
     }
     try {

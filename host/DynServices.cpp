@@ -1,7 +1,6 @@
 // The services table: the slot functions and InitDynServices. Slots whose
-// operations belong to parts of the program not built into the host yet
-// (some record operations, the database facade's own services) log that and
-// answer 0; the view slots stay empty until the program installs them.
+// operations the host does not carry out (some record operations, the
+// database facade's own services) log that and answer 0; the view slots stay empty until the program installs them.
 #include "host/DatabaseCommands.h"
 #include "host/DynServices.h"
 
@@ -49,13 +48,13 @@ namespace {
 
 void NotAvailable(const char* slot)
 {
-    zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LevelError, u"%S is not available in this program", slot);
+    zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LogLevel::Error, u"%S is not available in this program", slot);
 }
 
 template <int N>
 std::intptr_t EmptySlot(...)
 {
-    zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LevelError, u"Services slot %i is empty", N);
+    zq::RootLog().LogSource(QStringLiteral("s_DynServices"), LogLevel::Error, u"Services slot %i is empty", N);
     return 0;
 }
 
@@ -147,7 +146,7 @@ std::intptr_t QueryViewWindow(QWidget* view, s_DynViewState* info, ZqIDList* rID
 {
     *info = s_DynViewState {};
     if (!IsLiveWindow(view)) {
-        zq::RootLog().LogSource(QStringLiteral("s_DynServices::QueryViewWindow"), LevelError,
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::QueryViewWindow"), LogLevel::Error,
                                 u"QueryViewWindow: %s", view ? QStringLiteral("the window no longer exists") : QStringLiteral("no window given"));
         return 0;
     }
@@ -212,7 +211,7 @@ int AddIcon(const QIcon* icon, int large)
 {
     auto* list = reinterpret_cast<zq::win::ImageList*>(large ? Context().imageLarge : Context().imageSmall);
     if (!icon || icon->isNull() || !list) {
-        zq::RootLog().LogSource(QStringLiteral("s_DynServices::AddIcon"), LevelError, u"%s",
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::AddIcon"), LogLevel::Error, u"%s",
                                 list ? QStringLiteral("No icon given") : QStringLiteral("No image list (not connected)"));
         return -1;
     }
@@ -230,7 +229,7 @@ int AddCommand(const char16_t* name, const char16_t* description, DynCmdHandler 
 int GetViewID(QWidget* wnd)
 {
     if (wnd && !IsLiveWindow(wnd)) {
-        zq::RootLog().LogSource(QStringLiteral("s_DynServices::GetViewID"), LevelError, u"GetViewID: the window no longer exists");
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::GetViewID"), LogLevel::Error, u"GetViewID: the window no longer exists");
         return 0;
     }
     // The main frame speaks for its current MDI child.
@@ -313,7 +312,7 @@ QString* GetObjectTypeKey(QString* out, std::int64_t rID)
     CDynDatabase* db = Context().database;
     s_Registration row;
     if (!db || rID <= 0 || db->rID2RElem(rID, row, true) != 1 || row.ID == 0) {
-        zq::RootLog().LogSource(QStringLiteral("s_DynServices::GetObjectTypeKey"), LevelWarning,
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::GetObjectTypeKey"), LogLevel::Warning,
                                 u"Record %I64i does not exist", static_cast<qlonglong>(rID));
         return out;
     }
@@ -337,7 +336,7 @@ int FillRelTemp(std::int64_t rID, std::int64_t relIndex, int flag, QString* tabl
         *idColumn = QStringLiteral("ID");
     CDynDatabase* db = Context().database;
     if (!db || !IsConnected()) {
-        zq::RootLog().LogSource(QStringLiteral("s_DynServices::FillRelTemp"), LevelError, u"Not connected to DB");
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::FillRelTemp"), LogLevel::Error, u"Not connected to DB");
         return 0;
     }
     // A list still reading the rows of the search before takes them all first.

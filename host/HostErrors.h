@@ -1,5 +1,5 @@
 // The error the host's registries raise for an unknown key or a refused
-// record (the class library's resource exception), and the log levels used.
+// record (the class library's resource exception).
 #pragma once
 
 #include "core/CResourceException.h"
@@ -7,8 +7,6 @@
 #include <QString>
 
 namespace zq::host {
-
-enum LogLevel : int { LevelError = 2, LevelWarning = 3, LevelInfo = 5 };
 
 // Raised after the registry has logged what went wrong.
 using ::CResourceException;

@@ -13,6 +13,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 
 #include <QFile>
 
@@ -129,8 +130,7 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
 
     const bool own = db.NoTransPending();
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (written.REG_ID == 0) {
             written.REG_ID = registrations->GenerateRegID(db, 101, objectType, language);
             if (written.REG_ID <= 0)
@@ -171,19 +171,13 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
         }
         // The caller's row is now at the written version: it may be written again.
         written.UPDATE_TIME = zq::catalogue::RowUpdateTime(db, GetTableName(), written.ID);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
         CAppLog& out = log ? *log : zq::RootLog();
-        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), 2, u"CDAOTabFile3::Add: %s", e.m_strError);
+        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), LogLevel::Error, u"CDAOTabFile3::Add: %s", e.m_strError);
         if (!own)
             throw;
-        db.Rollback();
         return -1;
-    } catch (...) {
-        if (own)
-            db.Rollback();
-        throw;
     }
     row = written;
     DBLoad(db, row.ID);

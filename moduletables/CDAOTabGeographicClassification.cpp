@@ -96,7 +96,7 @@ const int* CDAOTabGeographicClassification::GetLevelLengths() const
 
 void CDAOTabGeographicClassification::ReportError(const QString& text)
 {
-    zq::RootLog().Log(2, u"CDAOTabHierarchic::Find: %s", text);
+    zq::RootLog().Log(LogLevel::Error, u"CDAOTabHierarchic::Find: %s", text);
     AppMessageBox(QStringLiteral("CDAOTabHierarchic::Find: ") + text, MB_OK);
 }
 

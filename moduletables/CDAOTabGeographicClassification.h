@@ -80,6 +80,6 @@ private:
             control.AddItem(GetDisplayValue(db, id, language, 0).GetText(), id);
         control.setEnabled(true);
     }
-    bool InMemory() const { return GetCacheType() == 1; }
+    bool InMemory() const { return GetCacheType() == CacheAll; }
     void ReportError(const QString& text);
 };

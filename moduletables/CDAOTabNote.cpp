@@ -1,4 +1,5 @@
 // NOTE: columns, row reader, display text, search columns and the note writer.
+#include "core/db/TransactionScope.h"
 #include "moduletables/CDAOTabNote.h"
 
 #include "catalogue/CDAODynamicTableList.h"
@@ -74,8 +75,7 @@ int CDAOTabNote::Add(CExtDatabase& db, s_Note* note, std::int64_t language, int 
     const std::int64_t givenID = note->ID;
     const std::int64_t givenRegID = note->REG_ID;
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (note->ID == 0 && note->REG_ID == 0) {
             auto* registration = m_tableList->Get<CDAOTabRegistration>(63);
             note->REG_ID = registration->GenerateRegID(db, GetTableID(), objectType, language);
@@ -103,15 +103,13 @@ int CDAOTabNote::Add(CExtDatabase& db, s_Note* note, std::int64_t language, int 
             rs.SetFieldNull(&rs.m_TEXT, false);
             rs.SetFieldNull(&rs.m_SUBJECT, false);
         }, &note->UPDATE_TIME);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
         // A retry must write new rows, not change the ones rolled back.
         note->ID = givenID;
         note->REG_ID = givenRegID;
         if (!own)
             throw;
-        db.Rollback();
         e.ReportError();
         return -1;
     }

@@ -65,7 +65,7 @@ int CDAOTabOpportunityProduct::Find(CExtDatabase& db, std::int64_t opportunity, 
             return true;
         }, {zq::db::QueryParam::Int64(opportunity)});
     } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CDAOTabOpportunityProduct::Find"), 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabOpportunityProduct::Find"), LogLevel::Error, u"%s", e.m_strError);
         return 0;
     }
     return out.GetSize();

@@ -1,4 +1,5 @@
 // TASK: columns, row reader, display text, search columns and the writer.
+#include "core/db/TransactionScope.h"
 #include "moduletables/CDAOTabTask.h"
 
 #include "catalogue/CDAODynamicTableList.h"
@@ -126,8 +127,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
     const std::int64_t givenRegID = row->REG_ID;
     bool logged = false;
     try {
-        if (own)
-            db.BeginTrans();
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (row->REG_ID == 0) {
             const std::int64_t rID = m_tableList->Get<CDAOTabRegistration>(63)->GenerateRegID(db, GetTableID(), kind, language);
             // A failed registration is no rID: the row is not written with it.
@@ -138,24 +138,20 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
         // Inside this transaction: WriteRow logs a failed write and throws it on.
         logged = true;
         WriteRow<CRecordsetTask>(*this, db, AddSource, row->ID, [row](CRecordsetTask& rs) { rs.Fill(*row); }, &row->UPDATE_TIME);
-        if (own)
-            db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
         row->ID = givenID;
         row->REG_ID = givenRegID;
         if (!logged)
-            zq::RootLog().Log(2, u"%s%s", AddSource, e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"%s%s", AddSource, e.m_strError);
         if (!own)
             throw;
-        db.Rollback();
         e.ReportError();
         return -1;
     } catch (...) {
         // Not a database error (a table object missing): nothing stays half done.
         row->ID = givenID;
         row->REG_ID = givenRegID;
-        if (own)
-            db.Rollback();
         throw;
     }
     return 0;

@@ -31,7 +31,7 @@ public:
 // throws it on.
 int FindFailed(CExtDatabase& db, const char16_t* source, const CDBException& e)
 {
-    zq::RootLog().Log(2, u"%s%s", QString::fromUtf16(source), e.m_strError);
+    zq::RootLog().Log(LogLevel::Error, u"%s%s", QString::fromUtf16(source), e.m_strError);
     if (!db.NoTransPending())
         throw e;
     e.ReportError();

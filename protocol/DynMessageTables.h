@@ -80,7 +80,7 @@ inline int InitListedOptions(s_DynServices* services, const QString& requested,
     return initialised;
 }
 
-// The common answer to an option request (type 2): every name of `names`
+// The common answer to an option request (type 1): every name of `names`
 // equal to the requested one is initialised from the GUI settings file
 // (GuiIniPath) in `section`. Any other request registers nothing.
 inline int AnswerOptionRequest(s_DynServices* services, const s_DynMessage* message,
@@ -92,6 +92,19 @@ inline int AnswerOptionRequest(s_DynServices* services, const s_DynMessage* mess
     const bool listed = std::any_of(names.begin(), names.end(),
                                     [&](const char16_t* n) { return n && requested == QStringView(n); });
     return listed ? InitListedOptions(services, requested, names, GuiIniPath(services), section) : 0;
+}
+
+// The answer to a preference page request (type 2) for the module's page
+// `pageID`: a new `Page`, which the host then owns. Any other request or page
+// makes nothing. Returns whether the page was handed over.
+template <class Page>
+bool AnswerPreferencePage(s_DynServices* services, const s_DynMessage* message, std::int32_t pageID)
+{
+    if (!services || !message || message->type != DYNMSG_PREFPAGE || message->key.id != pageID
+        || !services->AddPreferencePage)
+        return false;
+    services->AddPreferencePage(pageID, new Page());
+    return true;
 }
 
 // A view row for a static table: `viewClass` is the window class, or null for

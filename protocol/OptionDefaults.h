@@ -102,14 +102,6 @@ inline bool IsValidOptionText(const s_OptionDefault& d, const QString& text)
     return value >= d.minimum && value <= d.maximum;
 }
 
-// The text in force for `text`: the text itself when valid, else the default.
-inline QString OptionTextInForce(const s_OptionDefault& d, const QString& text)
-{
-    if (d.kind == OptionKind::Text)
-        return text;
-    return IsValidOptionText(d, text) ? text.trimmed() : DefaultText(d);
-}
-
 // The row limit of every list ("gridmax"): the option's value, its default
 // without services or for a value out of range.
 inline int GridMax(s_DynServices* services)

@@ -85,7 +85,7 @@ int CSelectRow2Dlg::SelectEnumBits(const s_EnumItem* table, unsigned* mask, unsi
     QList<s_SelectRow> enumRows;
     for (const s_EnumItem* e = table; e->value >= 0; ++e) {
         if (e->value > 31) {
-            zq::RootLog().LogSource(QStringLiteral("CSelectRow2Dlg::SelectEnumBits"), 3,
+            zq::RootLog().LogSource(QStringLiteral("CSelectRow2Dlg::SelectEnumBits"), LogLevel::Warning,
                                     u"Enumeration value %i does not fit a bit mask", e->value);
             continue;
         }

@@ -147,7 +147,7 @@ TEST(DbUserManagerUnit, InfoListsTheStatementsNumbered)
     EXPECT_EQ(all[start].text, "001:\tGRANT SELECT ON A TO %user%");
     EXPECT_EQ(all[start + 2].text, "003:\tGRANT SELECT ON C TO %user%");
     EXPECT_EQ(all[start].source, "CZQDynDBUserManager::Info");
-    EXPECT_EQ(all[start].level, 5);
+    EXPECT_EQ(all[start].level, LogLevel::Info);
     m.Clear();
     EXPECT_EQ(m.statements.GetSize(), 0);
 }
@@ -336,7 +336,7 @@ TEST(DbUserManagerAdministrator, TheCreatedAdministratorManagesLogins)
         main.Close();
 
         // The upgrade, run by the administrator, grants it again.
-        const auto warnings = zq::fb::upgradeDatabase({database, admin, adminPassword}, zq::test::schemaDir());
+        const auto warnings = zq::fb::upgradeDatabase({database, admin, adminPassword}, zq::test::schemaDir()).warnings;
         EXPECT_TRUE(warnings.empty()) << warnings.front();
         ASSERT_TRUE(main.OpenEx(QString::fromStdString(zq::test::odbcConnectString(database, admin, adminPassword))));
         EXPECT_EQ(holdsRole(), QStringLiteral("1"));

@@ -118,7 +118,7 @@ TEST_F(ReferenceOrder, ACycleIsReportedWithItsTables)
     QStringList lines;
     for (const auto& e : NewLogEntries())
         if (e.text.startsWith("Table reference: ")) {
-            EXPECT_EQ(e.level, 5);
+            EXPECT_EQ(e.level, LogLevel::Info);
             lines << e.text;
         }
     lines.sort();

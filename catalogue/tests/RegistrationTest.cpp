@@ -12,6 +12,8 @@
 #include "core/db/CRecordsetU.h"
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 
 using namespace zq::cattest;
 
@@ -229,6 +231,30 @@ TEST_F(Registration, TheAddOfARegisteredRowKeepsZeroUntilBothAreWritten)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT REG_ID FROM CURRENCY WHERE ID = %1").arg(row.ID)), row.REG_ID);
     EXPECT_EQ(Stored(row.REG_ID).OID, Currency);
     EXPECT_EQ(currencies.Get(*db, row.ID).NAME, QStringLiteral("Euro")) << "the cache holds it at once";
+}
+
+TEST_F(Registration, AnExceptionOfAnotherKindInsideTheWriteLeavesNothingAndNoTransaction)
+{
+    CDAOTabCurrency currencies;
+    Register(currencies, 1);
+    NextGlobal(62000000000);
+    const std::int64_t registrations = Count(QStringLiteral("REGISTRATION"));
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"std::runtime_error", [] { throw std::runtime_error("a helper failed"); }},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }},
+    };
+    for (const auto& [name, fail] : cases) {
+        SCOPED_TRACE(name);
+        s_Currency row;
+        row.NAME = QStringLiteral("Euro");
+        // The registration is written, then the row's fill fails.
+        EXPECT_ANY_THROW(zq::catalogue::WriteRegisteredRow<CurrencyWriter>(
+            currencies, tabs->m_tabRegistration, *db, QStringLiteral("CurrencyTest::Add: "), row.ID, row.REG_ID,
+            Currency, 1, 0, [&fail](CurrencyWriter&) { fail(); }));
+        EXPECT_TRUE(db->NoTransPending());
+        EXPECT_EQ(Count(QStringLiteral("CURRENCY")), 0);
+        EXPECT_EQ(Count(QStringLiteral("REGISTRATION")), registrations);
+    }
 }
 
 TEST_F(Registration, UserDefaultsAreFoundFromTheCacheOrTheDatabase)

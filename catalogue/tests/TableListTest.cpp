@@ -20,7 +20,7 @@ TEST_F(CatalogueTest, UnregisteredTableIsLoggedAndRefused)
     const auto entries = NewLogEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].source, "CDAODynamicTableList::GetBase");
-    EXPECT_EQ(entries[0].level, 2);
+    EXPECT_EQ(entries[0].level, LogLevel::Error);
     EXPECT_EQ(list->GetTableName(14), "");
     EXPECT_EQ(NewLogEntries().size(), 1u) << "GetTableName of an unknown ID logs nothing";
     Register(tabs->m_tabObject, 1);
@@ -88,7 +88,7 @@ TEST_F(CatalogueTest, UsageLinesFollowTheConsoleFormat)
     list->LogUsage(*db);
     const auto entries = NewLogEntries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].level, 5);
+    EXPECT_EQ(entries[0].level, LogLevel::Info);
     EXPECT_EQ(entries[0].source, "");
     EXPECT_EQ(entries[0].text, QStringLiteral("GetElement: 4\t\t3\t\t(AOPTION, cache type 3), element: %1\tloaded 3\\%2\t(%3 bytes)")
                                    .arg(size).arg(dbRows).arg(3 * size));

@@ -1,4 +1,5 @@
 // BLOB transfer by row ID (see CDBBinary.h).
+#include "core/CurrentException.h"
 #include "core/db/CDBBinary.h"
 
 #include "core/db/CDBVariant.h"
@@ -111,7 +112,7 @@ int CDBBinary::SaveBinaryData(std::int64_t id, CLongBinary& blob)
         }
     } catch (const CDBException& e) {
         m_database->ClearParameters();
-        zq::RootLog().Log(5, u"CDBBinary::SaveBinaryData: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Info, u"CDBBinary::SaveBinaryData: %s", e.m_strError);
         return -1;
     }
     m_database->ClearParameters();
@@ -203,8 +204,8 @@ int CDBBinary::Store(std::int64_t id, const QString& path, bool compress, const 
     } catch (const CDBException& e) {
         Report(QStringLiteral("CDBBinary::LoadBinary: ") + e.m_strError);
         return -1;
-    } catch (const TransferError& e) {
-        Report(QStringLiteral("CDBBinary::LoadBinary: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (const TransferError&) {
+        Report(QStringLiteral("CDBBinary::LoadBinary: %1").arg(zq::DescribeCurrentException()));
         return -1;
     }
     return 0;
@@ -350,7 +351,7 @@ int CDBBinary::SaveBinary(std::int64_t id, const QString& path, bool decompress)
         return -1;
     }
     if (!restoreError.empty()) {
-        Report(QStringLiteral("CDBBinary::SaveBinary: %1").arg(QString::fromLocal8Bit(restoreError.c_str())));
+        Report(QStringLiteral("CDBBinary::SaveBinary: %1").arg(QString::fromUtf8(restoreError.c_str())));
         return -1;
     }
     if (!found) {

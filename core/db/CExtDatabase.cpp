@@ -4,6 +4,7 @@
 #include "core/db/CRecordsetU.h"
 #include "core/db/CoreBridge.h"
 #include "core/db/NativeErrorMap.h"
+#include "core/db/TransactionScope.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using zq::db::Succeeded;
@@ -33,7 +35,7 @@ QString ReadProperty(CDatabase* db, const QString& sql, const QString& source)
             rs.GetFieldValue(0, value);
         return value;
     } catch (const CDBException& e) {
-        zq::RootLog().LogSource(source, 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }
@@ -132,6 +134,7 @@ void CExtDatabase::BindParameters(SQLHSTMT hstmt)
 CExtDatabase::CExtDatabase(int type) : dbType(type)
 {
     Reset();
+    NewSession();
 }
 
 CExtDatabase::~CExtDatabase()
@@ -150,7 +153,7 @@ void CExtDatabase::Reset()
         try {
             Rollback();
         } catch (const CDBException& e) {
-            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Reset"), 2, u"%s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Reset"), LogLevel::Error, u"%s", e.m_strError);
         }
     }
     activeStatement = SQL_NULL_HSTMT;
@@ -163,6 +166,13 @@ void CExtDatabase::Close()
     Reset();
     FreePreparedStatements();
     CDatabase::Close();
+    NewSession();
+}
+
+void CExtDatabase::NewSession()
+{
+    static std::atomic<std::uint64_t> sessions {0};
+    m_session = ++sessions;
 }
 
 bool CExtDatabase::NoTransPending() const
@@ -206,7 +216,7 @@ bool CExtDatabase::Rollback()
     return CDatabase::Rollback();
 }
 
-bool CExtDatabase::AfterTransaction(const void* owner, std::int64_t key, zq::db::TransactionWork::Work work)
+bool CExtDatabase::AfterTransaction(std::weak_ptr<const void> owner, std::int64_t key, zq::db::TransactionWork::Work work)
 {
     if (!InTransaction())
         return false;
@@ -286,7 +296,7 @@ void CExtDatabase::GetCustomError(CDBException* e)
             e->m_strError = text;
         }
     } catch (const CException& inner) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetCustomError"), 2, u"%s", inner.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GetCustomError"), LogLevel::Error, u"%s", inner.GetMessage());
     }
 }
 
@@ -297,7 +307,7 @@ void CExtDatabase::LogStatement(const QString& sql, bool sensitive)
     if (!logStatements)
         return;
     const QString number = dbType == SqlAnywhere ? GetConnProperty(QStringLiteral("Number")) : QString();
-    zq::RootLog().Log(5, u"%s", zq::db::StatementLogLine(dbType, number, sql, sensitive));
+    zq::RootLog().Log(LogLevel::Info, u"%s", zq::db::StatementLogLine(dbType, number, sql, sensitive));
 }
 
 SQLHSTMT CExtDatabase::PreparedStatement(const QString& sql)
@@ -365,12 +375,14 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
     // Inside a caller's transaction the statement joins it: the caller
     // decides about commit and rollback, so errors go back to it.
     const bool owns = inTransaction && NoTransPending();
+    // Kept past the handlers: the error's own text is read before the rollback.
+    std::optional<zq::db::TransactionScope> transaction;
     try {
         if (owns)
-            BeginTrans();
+            transaction.emplace(*this);
         CDatabase::ExecuteSQL(sql);
-        if (owns)
-            CommitTrans();
+        if (transaction)
+            transaction->Commit();
         activeStatement = SQL_NULL_HSTMT;
         return true;
     } catch (CDBException& e) {
@@ -379,11 +391,11 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
         zq::db::StripTrailingLineEnds(e.m_strError);
         const bool quiet = IsQuietError(GetNativeError(&e));
         // Never leave our own transaction open behind an error.
-        if (owns)
-            RollbackAfterError();
+        if (transaction)
+            transaction->Rollback();
         if (quiet)
             throw;
-        zq::RootLog().Log(2, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
+        zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
                           zq::db::RedactStatement(sql, sensitive));
         if (!owns)
             throw;
@@ -391,18 +403,7 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
         return false;
     } catch (...) {
         activeStatement = SQL_NULL_HSTMT;
-        if (owns && InTransaction())
-            RollbackAfterError();
         throw;
-    }
-}
-
-void CExtDatabase::RollbackAfterError()
-{
-    try {
-        Rollback();
-    } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), 2, u"%s", e.m_strError);
     }
 }
 
@@ -410,7 +411,7 @@ void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QS
 {
     if (IsQuietError(GetNativeError(&e)))
         throw;
-    zq::RootLog().Log(2, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
+    zq::RootLog().Log(LogLevel::Error, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
     if (throwOnError)
         throw;
     AppMessageBox(e.m_strError, MB_OK);
@@ -541,7 +542,7 @@ CTimestamp CExtDatabase::Now()
         return t;
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
-            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Now"), 2, u"%s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::Now"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }
@@ -563,7 +564,7 @@ std::int64_t CExtDatabase::GenerateID(const QString& table)
         return VariantToInt64(v);
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
-            zq::RootLog().Log(2, u"CExtDatabase::GenerateID: %s", e.m_strError);
+            zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::GenerateID: %s", e.m_strError);
         throw;
     }
 }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -61,9 +62,10 @@ public:
     bool Rollback() override;
     // Keeps `work` until the open transaction has ended (after its commit or
     // rollback, on the thread that ends it); work given again under the same
-    // (owner, key) adds nothing. Returns false, keeping nothing, when no
-    // transaction is open.
-    bool AfterTransaction(const void* owner, std::int64_t key, zq::db::TransactionWork::Work work);
+    // (owner, key) adds nothing. `owner` is a token its owner shares while it
+    // lives: the work of an owner that is gone does not run. Returns false,
+    // keeping nothing, when no transaction is open.
+    bool AfterTransaction(std::weak_ptr<const void> owner, std::int64_t key, zq::db::TransactionWork::Work work);
 
     // Statements kept open over the connection's temporary rows (CONNTMP),
     // each with what reads it to its end: they are read to the end before
@@ -134,6 +136,10 @@ public:
     [[noreturn]] void ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt = SQL_NULL_HSTMT) override;
 
     int GetDbType() const { return dbType; }
+    // A number of this connection's session that no other connection object
+    // and no later session of this one (after Close) ever has: state kept per
+    // connection outside it is keyed by it, never by the object's address.
+    std::uint64_t SessionId() const { return m_session; }
     // The statement log line for a statement (already redacted), or nothing
     // when statement logging is off.
     void LogStatement(const QString& sql, bool sensitive = false);
@@ -155,11 +161,12 @@ private:
     template <typename ReadRow>
     bool ReadRows(const char* operation, const QString& sql, bool throwOnError, const zq::db::QueryParams& params,
                   SQLULEN rowsetSize, ReadRow&& readRow);
-    void RollbackAfterError();
     // The statement of `sql` prepared on this connection (prepared now when new).
     SQLHSTMT PreparedStatement(const QString& sql);
     void FreePreparedStatements();
+    void NewSession();
     bool m_readingCustomError = false;
+    std::uint64_t m_session = 0;
     std::mutex m_preparedMutex;
     std::unordered_map<QString, SQLHSTMT> m_prepared;
     zq::db::TransactionWork m_afterTransaction;

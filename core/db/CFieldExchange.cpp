@@ -29,7 +29,7 @@ QString ColumnName(const char* name, const CODBCFieldInfo* column)
 // Stops a write before anything reaches the database.
 [[noreturn]] void RefuseWrite(const QString& text)
 {
-    zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), 2, u"%s", text);
+    zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), LogLevel::Error, u"%s", text);
     CDBException e(SQL_ERROR);
     e.m_strError = text;
     throw e;
@@ -72,7 +72,7 @@ void CFieldExchange::Exchange(const char* name, FieldValue& value)
     case Fixup:
         if (value.CType() == SQL_C_CHAR && f.ind != SQL_NULL_DATA &&
             (f.ind == SQL_NO_TOTAL || f.ind >= SQLLEN(f.buffer.size())))
-            zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), 3,
+            zq::RootLog().LogSource(QStringLiteral("CFieldExchange::Exchange"), LogLevel::Warning,
                                     u"Text of column %S read cut to %i bytes", name, int(f.buffer.size()) - 1);
         value.FromBuffer(f.buffer.data(), SQLLEN(f.buffer.size()), f.ind, column);
         f.null = f.ind == SQL_NULL_DATA;

@@ -154,7 +154,8 @@ void CRecordset::AllocateStatement()
 void CRecordset::DescribeColumns()
 {
     SQLSMALLINT cols = 0;
-    SQLNumResultCols(m_hstmt, &cols);
+    if (const SQLRETURN crc = SQLNumResultCols(m_hstmt, &cols); !Succeeded(crc))
+        ThrowDBException(crc);
     // Date and time types are kept with their ODBC 2 numbers (9, 10, 11),
     // which the system compares with, whatever the driver reports.
     m_fieldInfo.assign(size_t(cols), CODBCFieldInfo{});
@@ -177,10 +178,12 @@ void CRecordset::Execute()
     AllocateStatement();
     if (IsBulk()) {
         m_rowStatus.assign(m_rowsetSize, 0);
-        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0);
-        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowsetSize), 0);
-        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched, 0);
-        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
+        // A refused attribute would leave the driver filling other buffers
+        // (or rowsets of another size) than the ones bound here.
+        SetStatementAttr(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)));
+        SetStatementAttr(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowsetSize));
+        SetStatementAttr(SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched);
+        SetStatementAttr(SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data());
     }
     BindQueryParams();
     QByteArray bytes = zq::db::StatementBytes(m_strSQL);
@@ -319,6 +322,13 @@ void CRecordset::GetODBCFieldInfo(short index, CODBCFieldInfo& info) const
 }
 
 void CRecordset::OnSetOptions(SQLHSTMT) {}
+
+void CRecordset::SetStatementAttr(SQLINTEGER attribute, SQLPOINTER value)
+{
+    const SQLRETURN rc = SQLSetStmtAttr(m_hstmt, attribute, value, 0);
+    if (!Succeeded(rc))
+        ThrowDBException(rc);
+}
 
 void CRecordset::ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt)
 {
@@ -584,7 +594,8 @@ void CRecordset::ExecuteWrite(const QString& sql)
     if (!Succeeded(rc))
         ThrowDBException(rc, m_writeStmt);
     SQLLEN rows = -1;
-    SQLRowCount(m_writeStmt, &rows);
+    if (const SQLRETURN crc = SQLRowCount(m_writeStmt, &rows); !Succeeded(crc))
+        ThrowDBException(crc, m_writeStmt);
     // A positioned write that changed nothing failed: report it.
     if (rows == 0)
         ThrowDBException(CDBException::NoRowsAffected);

@@ -131,6 +131,8 @@ private:
     QString QuoteName(const QByteArray& name) const;
     QString CursorName();
     void ExecuteWrite(const QString& sql);
+    // SQLSetStmtAttr on the open statement; a refusal is thrown.
+    void SetStatementAttr(SQLINTEGER attribute, SQLPOINTER value);
     void ResetMarks();
 
     unsigned m_dwOptions = 0;

@@ -96,11 +96,11 @@ int CRecordsetU::Init(std::int64_t id, const QString& extra)
         Open(useDefaultType, s, none);
     } catch (const CDBException& e) {
         nameCursor = false;
-        zq::RootLog().LogSource(QStringLiteral("CRecordsetU::Init"), 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CRecordsetU::Init"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     } catch (const CException& e) {
         nameCursor = false;
-        zq::RootLog().LogSource(QStringLiteral("CRecordsetU::Init"), 2, u"%s", e.GetMessage().left(1024));
+        zq::RootLog().LogSource(QStringLiteral("CRecordsetU::Init"), LogLevel::Error, u"%s", e.GetMessage().left(1024));
         throw;
     }
     return 0;
@@ -127,11 +127,11 @@ bool CRecordsetU::Update()
         if (CExtDatabase* db = ExtDatabase())
             db->GetCustomError(&e);
         zq::db::StripTrailingLineEnds(e.m_strError);
-        zq::RootLog().Log(2, u"CRecordsetU::Update: %s", e.m_strError);
+        zq::RootLog().Log(LogLevel::Error, u"CRecordsetU::Update: %s", e.m_strError);
         throw;
     } catch (const CException& e) {
         // Not a database error: reported as a failed write, never as success.
-        zq::RootLog().Log(2, u"CRecordsetU::Update: %s", e.GetMessage());
+        zq::RootLog().Log(LogLevel::Error, u"CRecordsetU::Update: %s", e.GetMessage());
         return false;
     }
 }

@@ -18,7 +18,7 @@ QString ReadComment(CExtDatabase& db, const char16_t* source, const QString& sql
     try {
         return db.SQL2String(sql, true, params).trimmed();
     } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QString::fromUtf16(source), 2, u"%s", e.m_strError);
+        zq::RootLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }

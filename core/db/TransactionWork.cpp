@@ -1,18 +1,15 @@
 // Work run at the end of a transaction (see TransactionWork.h).
 #include "core/db/TransactionWork.h"
 
-#include "core/CAppLog.h"
-#include "core/CException.h"
-
-#include <exception>
+#include "core/CurrentException.h"
 
 namespace zq::db {
 
-void TransactionWork::Add(const void* owner, std::int64_t key, Work work)
+void TransactionWork::Add(std::weak_ptr<const void> owner, std::int64_t key, Work work)
 {
-    if (!m_keys.insert({owner, key}).second)
+    if (owner.expired() || !m_keys.insert({owner, key}).second)
         return;
-    m_items.push_back({owner, key, std::move(work)});
+    m_items.push_back({std::move(owner), std::move(work)});
 }
 
 void TransactionWork::Run(CExtDatabase& db, bool committed)
@@ -22,12 +19,14 @@ void TransactionWork::Run(CExtDatabase& db, bool committed)
     items.swap(m_items);
     m_keys.clear();
     for (Item& item : items) {
+        // Held while the work runs: its owner cannot go in the meantime.
+        const auto kept = item.owner.lock();
+        if (!kept)
+            continue;
         try {
             item.work(db, committed);
-        } catch (const CException& e) {
-            zq::RootLog().LogSource(QStringLiteral("TransactionWork::Run"), 2, u"%s", e.GetMessage());
-        } catch (const std::exception& e) {
-            zq::RootLog().LogSource(QStringLiteral("TransactionWork::Run"), 2, u"%s", QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            zq::LogCurrentException(QStringLiteral("TransactionWork::Run"), LogLevel::Error);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -18,12 +19,12 @@ TEST(CAppLog, FullLogKeepsItsNewerHalf)
 {
     CAppLog log;
     for (int i = 1; i <= 100000; ++i)
-        log.Log(5, u"entry %i", i);
+        log.Log(LogLevel::Info, u"entry %i", i);
     auto entries = log.GetEntries();
     ASSERT_EQ(entries.size(), 50000u);
     EXPECT_EQ(entries.front().text, QStringLiteral("entry 50001"));
     EXPECT_EQ(entries.back().text, QStringLiteral("entry 100000"));
-    log.Log(5, u"entry %i", 100001);
+    log.Log(LogLevel::Info, u"entry %i", 100001);
     entries = log.GetEntries();
     ASSERT_EQ(entries.size(), 50001u);
     EXPECT_EQ(entries.back().text, QStringLiteral("entry 100001"));
@@ -40,13 +41,13 @@ TEST(CAppLog, CapacityIsEvenAndZeroKeepsNothing)
     }
     CAppLog log;
     log.SetOutput(nullptr, nullptr, 0);
-    log.Log(2, u"dropped");
+    log.Log(LogLevel::Error, u"dropped");
     EXPECT_EQ(log.GetCount(), 0);
 
     CAppLog small;
     small.SetOutput(nullptr, nullptr, 4);
     for (int i = 1; i <= 5; ++i)
-        small.Log(5, u"%i", i);
+        small.Log(LogLevel::Info, u"%i", i);
     const auto kept = small.GetEntries();
     ASSERT_EQ(kept.size(), 3u); // 1..4 halved to 3, 4; then 5
     EXPECT_EQ(kept[0].text, QStringLiteral("3"));
@@ -73,12 +74,12 @@ TEST(CAppLog, SinkThatTakesEverythingLeavesNothing)
     g_taken.clear();
     CAppLog root;
     root.SetOutput(nullptr, &TakeAll, 100000);
-    root.LogSource(QStringLiteral("CDynFunctions::Add"), 2, u"Function with ID %i does not exist", 7);
-    root.Log(3, u"plain");
+    root.LogSource(QStringLiteral("CDynFunctions::Add"), LogLevel::Error, u"Function with ID %i does not exist", 7);
+    root.Log(LogLevel::Warning, u"plain");
     EXPECT_EQ(root.GetCount(), 0);
     root.Flush();
     ASSERT_EQ(g_taken.size(), 2u);
-    EXPECT_EQ(g_taken[0].level, 2);
+    EXPECT_EQ(g_taken[0].level, LogLevel::Error);
     EXPECT_EQ(g_taken[0].text, QStringLiteral("Function with ID 7 does not exist"));
     EXPECT_EQ(g_taken[0].source, QStringLiteral("CDynFunctions::Add"));
     EXPECT_FALSE(g_taken[0].time.IsNull());
@@ -91,10 +92,10 @@ TEST(CAppLog, ModuleLogHandsEntriesToTheRoot)
     CAppLog root;
     root.SetOutput(nullptr, &TakeNone, 100000);
     CAppLog module;
-    module.Log(5, u"before parent");
+    module.Log(LogLevel::Info, u"before parent");
     EXPECT_EQ(module.GetCount(), 1);
     module.SetOutput(&root, nullptr, 100000);
-    module.Log(2, u"after parent");
+    module.Log(LogLevel::Error, u"after parent");
     EXPECT_EQ(module.GetCount(), 1) << "kept nothing once it has its parent";
     EXPECT_EQ(root.GetCount(), 1);
     module.Flush();
@@ -116,21 +117,40 @@ TEST(CAppLog, ModuleLogHandsEntriesToTheRoot)
 TEST(CAppLog, FlushWithoutSinkOrParentDiscards)
 {
     CAppLog log;
-    log.Log(5, u"a");
-    log.Log(5, u"b");
+    log.Log(LogLevel::Info, u"a");
+    log.Log(LogLevel::Info, u"b");
     log.Flush();
     EXPECT_EQ(log.GetCount(), 0);
+}
+
+// A level is one of the names: a bare number makes no entry.
+template <class Level>
+concept TakesLevel = requires(CAppLog& log, Level level) { log.Log(level, u"x"); };
+static_assert(TakesLevel<LogLevel>);
+static_assert(!TakesLevel<int>);
+
+TEST(CAppLog, LevelsKeepTheNumbersTheirReadersKnow)
+{
+    struct Case { LogLevel level; int number; };
+    const Case cases[] = {{LogLevel::Plain, 0}, {LogLevel::Error, 2}, {LogLevel::Warning, 3}, {LogLevel::Info, 5}};
+    CAppLog log;
+    for (const Case& c : cases)
+        log.Log(c.level, u"entry");
+    const auto entries = log.GetEntries();
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(static_cast<int>(entries[i].level), cases[i].number);
 }
 
 TEST(CAppLog, BadFormatGivesEmptyTextAndStillAdds)
 {
     CAppLog log;
-    log.Log(2, u"%s and %i", 5); // number for %s, missing second argument
-    log.Log(0x12345, u"cut level");
+    log.Log(LogLevel::Error, u"%s and %i", 5); // number for %s, missing second argument
+    log.Log(static_cast<LogLevel>(0x2345), u"level without a name"); // kept as given
     const auto entries = log.GetEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[0].text.isEmpty());
-    EXPECT_EQ(entries[1].level, static_cast<std::int16_t>(0x2345));
+    EXPECT_EQ(entries[1].level, static_cast<LogLevel>(0x2345));
 }
 
 TEST(CAppLog, TwoThreadsLoseNoEntries)
@@ -140,7 +160,7 @@ TEST(CAppLog, TwoThreadsLoseNoEntries)
     root.SetOutput(nullptr, &TakeAll, 100000);
     auto worker = [&root](int thread) {
         for (int i = 0; i < 10000; ++i)
-            root.LogSource(QStringLiteral("thread"), 5, u"%i:%i", thread, i);
+            root.LogSource(QStringLiteral("thread"), LogLevel::Info, u"%i:%i", thread, i);
     };
     std::thread a(worker, 1);
     std::thread b(worker, 2);
@@ -175,7 +195,7 @@ TEST(CAppLog, WorkerEntriesReachTheSinkThroughAQueuedFlush)
     root.SetOutput(nullptr, &CheckThread, 100000);
     std::thread worker([&root] {
         for (int i = 0; i < 500; ++i)
-            root.Log(5, u"worker %i", i);
+            root.Log(LogLevel::Info, u"worker %i", i);
     });
     worker.join();
     EXPECT_TRUE(g_taken.empty());

@@ -4,12 +4,16 @@
 #include "core/CAppLog.h"
 #include "core/CDebugTrace.h"
 #include "core/CZQException.h"
+#include "core/CurrentException.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -186,6 +190,46 @@ TEST_F(Trace, ModesPopAndDump)
     trace.Add(when, QStringLiteral("b"), 2, QString(), QString());
     trace.Pop();
     EXPECT_EQ(trace.GetIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// What the describer makes of each kind of exception: a framework
+// exception's message, any other exception's what() read as UTF-8, the
+// fallback for one without text; the logging form logs the same text.
+TEST(CurrentException, EveryKindOfExceptionIsDescribedOneWay)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"CZQException", [] { throw CZQException(QStringLiteral("Zürich refused")); }, QStringLiteral("Zürich refused")},
+        {"UTF-8 what()", [] { throw std::runtime_error("Zürich 東京"); }, QStringLiteral("Zürich 東京")},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, QString::fromUtf8(std::bad_alloc().what())},
+        {"empty message", [] { throw CUserException(); }, QStringLiteral("fallback")},
+        {"no std::exception", [] { throw 42; }, QStringLiteral("fallback")},
+    };
+    CAppLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.raise();
+        } catch (...) {
+            EXPECT_EQ(zq::DescribeCurrentException(QStringLiteral("fallback")), c.expected);
+            EXPECT_EQ(zq::LogCurrentException(QStringLiteral("Source"), LogLevel::Error, log, QStringLiteral("fallback")), c.expected);
+        }
+        const auto entries = log.GetEntries();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back().text, c.expected);
+        EXPECT_EQ(entries.back().source, QStringLiteral("Source"));
+        EXPECT_EQ(entries.back().level, LogLevel::Error);
+    }
+    // Outside a handler there is nothing to describe.
+    EXPECT_EQ(zq::DescribeCurrentException(QStringLiteral("none")), QStringLiteral("none"));
 }
 
 } // namespace

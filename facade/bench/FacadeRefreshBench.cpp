@@ -3,15 +3,20 @@
 // (1) idle: what an idle refresh pass costs with every table of ATABLE
 //     registered (statements and time per pass), against reading one
 //     counter per table;
-// (2) latency: how long each of 40 changes committed by client A takes to
-//     reach client B as a record-change notice, with the product's 3,000 ms
-//     tick, while 20 more clients stay connected and idle;
+// (2) latency: how long each of 40 account renames committed by client A
+//     takes to show in client B's list, with the product's 3,000 ms tick,
+//     while 20 more clients stay connected and idle. What counts is what the
+//     list shows: at each notice it reads the account from B's table object
+//     (its cache first, as the accounts list does), half of the accounts
+//     held there before the change and half not; a rename that never shows
+//     counts as lost, however many notices came;
 // (3) journal: what an idle pass costs after 100,000 changes from 50
 //     connections, before and after the journal's upkeep. Its reference is
 //     a client of a fresh database of the same schema: the passes of the
 //     two are taken in turns (ABAB...), and the median of the pairs' ratios
 //     is reported, so that a machine's noise hits both alike.
 // Needs the local Firebird server.
+#include "../tests/AccountNames.h"
 #include "../tests/TestHost.h"
 #include "facade/SystemStartCache.h"
 
@@ -140,17 +145,40 @@ void IdleTick(const zq::test::ScratchDatabase& scratch)
     }
 }
 
-// 40 changes committed by client A at random moments, each timed until
-// client B's notice, while 20 more clients stay connected and idle (each
-// with its watchdog ticking over its own connection). False when a client
-// could not connect or a notice did not come.
+// 40 account renames committed by client A at random moments, each timed
+// until client B's list shows the new name, while 20 more clients stay
+// connected and idle (each with its watchdog ticking over its own
+// connection). False when a client could not connect or a rename was not
+// shown.
 bool Latency(const zq::test::ScratchDatabase& scratch)
 {
     const int IdleClients = zq::test::BenchSize(20, 2);
     const int Changes = zq::test::BenchSize(40, 2);
+    constexpr int GiveUpMs = 10000;
     zq::facadetest::TestHost a(ConnectString(scratch), CDBThread::DefaultTickMs);
     zq::facadetest::TestHost b(ConnectString(scratch), CDBThread::DefaultTickMs);
-    if (!a.Connect() || !b.Connect()) {
+    // B's accounts come after its start cache, REGISTRATION among it, as the
+    // program registers them.
+    auto accountsOfB = std::make_unique<zq::facadetest::AccountNames>();
+    zq::facadetest::AccountNames& accounts = *accountsOfB;
+    b.moduleTables.push_back(std::move(accountsOfB));
+    b.moduleCacheTypes.push_back(3);
+    if (!a.Connect()) {
+        std::printf("latency: connecting failed\n");
+        return false;
+    }
+    // The accounts A renames: registration and row, written before B starts.
+    CExtDatabase& db = a.Facade().m_database;
+    std::vector<std::pair<std::int64_t, std::int64_t>> renamed; // rID, ACCOUNT ID
+    for (int i = 0; i < Changes; ++i) {
+        const std::int64_t rID = db.GenerateID("REGISTRATION");
+        const std::int64_t id = db.GenerateID("ACCOUNT");
+        db.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+                                     "VALUES (%1, '%2', 'ACCOUNT', 1, 2, 104, 1, 0)").arg(rID).arg(1000000000LL + rID));
+        db.ExecuteSQL(QStringLiteral("INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (%1, %2, 'Account %3')").arg(id).arg(rID).arg(i));
+        renamed.emplace_back(rID, id);
+    }
+    if (!b.Connect()) {
         std::printf("latency: connecting failed\n");
         return false;
     }
@@ -162,35 +190,58 @@ bool Latency(const zq::test::ScratchDatabase& scratch)
             return false;
         }
     }
-    std::vector<double> samples;
+    // Every other account is held by B's table before its rename (a list or
+    // window showed it); the others are read at their first notice.
+    for (int i = 1; i < Changes; i += 2) {
+        zq::facadetest::s_AccountName row;
+        accounts.GetElement(b.Facade().m_database, renamed[i].second, row);
+    }
+    // B's list: at each notice of the account it reads the row and shows it.
+    std::pair<std::int64_t, std::int64_t> watched;
+    QString expected;
+    bool shown = false;
+    QObject::connect(&b.Notifier(), &zq::facade::RecordChangeNotifier::recordChanged, [&](qint64 rID) {
+        if (rID != watched.first)
+            return;
+        zq::facadetest::s_AccountName row;
+        accounts.GetElement(b.Facade().m_database, watched.second, row);
+        shown = row.NAME == expected;
+    });
+    std::vector<double> heldSamples, readSamples;
+    int lost = 0;
     std::mt19937 random(7);
     for (int i = 0; i < Changes; ++i) {
         // Commit at a random moment of B's tick.
         zq::facadetest::ProcessEventsUntil([] { return false; },
                                            std::uniform_int_distribution<int>(0, CDBThread::DefaultTickMs)(random));
-        CExtDatabase& db = a.Facade().m_database;
-        const std::int64_t id = db.GenerateID("REGISTRATION");
-        db.ExecuteSQL(QStringLiteral("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
-                                     "VALUES (%1, '%2', 'SPECIALS', 1, 1, 38, 1, 0)").arg(id).arg(1000000000LL + id));
+        watched = renamed[i];
+        expected = QStringLiteral("Renamed %1").arg(i);
+        shown = false;
+        db.ExecuteSQL(QStringLiteral("UPDATE ACCOUNT SET NAME = '%1' WHERE ID = %2").arg(expected).arg(renamed[i].second));
         const auto committed = Clock::now();
-        const bool arrived = zq::facadetest::ProcessEventsUntil([&] { return b.Notices(id) > 0; }, 10000);
-        samples.push_back(arrived ? Ms(Clock::now() - committed) : -1);
+        if (zq::facadetest::ProcessEventsUntil([&] { return shown; }, GiveUpMs))
+            (i % 2 ? heldSamples : readSamples).push_back(Ms(Clock::now() - committed));
+        else
+            ++lost;
     }
-    std::sort(samples.begin(), samples.end());
-    double sum = 0;
-    for (const double s : samples)
-        sum += s;
-    std::printf("\nChange-to-notice latency, client A to client B, %d idle clients more (tick %d ms, %zu changes):\n",
-                IdleClients, CDBThread::DefaultTickMs, samples.size());
-    std::printf("  min %.0f ms, median %.0f ms, mean %.0f ms, max %.0f ms\n", samples.front(),
-                samples[samples.size() / 2], sum / double(samples.size()), samples.back());
+    const auto report = [](const char* what, std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        if (v.empty()) {
+            std::printf("  %-34s none shown\n", what);
+            return;
+        }
+        std::printf("  %-34s %2zu shown: min %.0f ms, median %.0f ms, max %.0f ms\n", what, v.size(), v.front(),
+                    v[v.size() / 2], v.back());
+    };
+    std::printf("\nRename-to-list latency, client A to client B's list, %d idle clients more (tick %d ms, %d renames):\n",
+                IdleClients, CDBThread::DefaultTickMs, Changes);
+    report("accounts B's table held:", heldSamples);
+    report("accounts B's table had not read:", readSamples);
+    std::printf("  shown %zu of %d, lost %d (not shown within %d ms); B had %d notices handed out\n",
+                heldSamples.size() + readSamples.size(), Changes, lost, GiveUpMs, b.TotalNotices());
     std::printf("  B's watchdog: %d ticks, %d passes, %d skipped, %d errors\n", b.Watchdog()->TickCount(),
                 b.Watchdog()->RefreshCount(), b.Watchdog()->SkippedCount(), b.Watchdog()->ErrorCount());
-    if (samples.front() < 0) {
-        std::printf("  a change's notice did not come within 10 s (-1 above)\n");
-        return false;
-    }
-    return true;
+    return lost == 0;
 }
 
 // One idle pass of a client with the program's start cache: milliseconds
@@ -366,6 +417,7 @@ int main(int argc, char** argv)
     bool measured = true;
     if (wanted("idle"))
         IdleTick(scratch);
+    // A latency that cannot be measured is no figure.
     if (wanted("latency"))
         measured = Latency(scratch) && measured;
     if (wanted("journal"))

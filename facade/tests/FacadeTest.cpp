@@ -2,10 +2,36 @@
 // directly, refused outside input, record texts and multi-language texts.
 #include "FacadeFixture.h"
 
+#include "facade/RecordVersion.h"
+
 #include "core/TextUtil.h"
+
+#include <optional>
 
 namespace zq::facadetest {
 namespace {
+
+TEST(FacadeAlone, OwnRecordVersionsBelongToTheirConnectionsSessionNotToItsAddress)
+{
+    zq::facade::RecordVersion saved;
+    saved.found = true;
+    saved.changed = CTimestamp(2026, 12, 13, 14, 3, 12, 123000000u);
+    saved.login = QStringLiteral("ANNA");
+    std::optional<CExtDatabase> db;
+    db.emplace(CExtDatabase::Firebird);
+    const void* address = &*db;
+    zq::facade::NoteOwnVersion(*db, 4711, saved);
+    EXPECT_TRUE(zq::facade::IsOwnVersion(*db, 4711, saved));
+    EXPECT_FALSE(zq::facade::IsOwnVersion(*db, 4712, saved));
+
+    db->Close();
+    EXPECT_FALSE(zq::facade::IsOwnVersion(*db, 4711, saved)) << "a new session of the same connection";
+    zq::facade::NoteOwnVersion(*db, 4711, saved);
+    db.reset();
+    db.emplace(CExtDatabase::Firebird);
+    ASSERT_EQ(static_cast<const void*>(&*db), address);
+    EXPECT_FALSE(zq::facade::IsOwnVersion(*db, 4711, saved)) << "another connection at the same address";
+}
 
 TEST(FacadeAlone, NotConnectedFacadeHasNoLoginValues)
 {

@@ -33,14 +33,14 @@ bool TestHost::Connect()
     } catch (const CDBException&) {
         return false;
     }
-    zq::RootLog().Log(5, u"Connected to database");
-    zq::RootLog().Log(5, u"Starting database cache");
+    zq::RootLog().Log(LogLevel::Info, u"Connected to database");
+    zq::RootLog().Log(LogLevel::Info, u"Starting database cache");
     m_facade->m_updater.Init(m_facade->m_database);
     if (m_withWatchdog) {
-        zq::RootLog().Log(5, u"Starting database watchdog");
+        zq::RootLog().Log(LogLevel::Info, u"Starting database watchdog");
         m_thread = std::make_unique<CDBThread>(m_facade.get(), m_connect, m_tickMs);
         if (!m_thread->StartWatching()) {
-            zq::RootLog().Log(2, u"Database watchdog failed");
+            zq::RootLog().Log(LogLevel::Error, u"Database watchdog failed");
             m_thread.reset();
             return false;
         }

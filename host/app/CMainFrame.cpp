@@ -330,7 +330,7 @@ void CMainFrame::RunCommand(int id, QWidget* child)
 {
     // A command that throws was taken: the guard reports it.
     if (!zq::win::guarded("command", true, [this, id, child] { return child ? RouteCommandTo(child, id) : RouteCommand(id); }))
-        zq::RootLog().LogSource(QStringLiteral("CMainFrame::RunCommand"), 3, u"Command %i is not available", id);
+        zq::RootLog().LogSource(QStringLiteral("CMainFrame::RunCommand"), LogLevel::Warning, u"Command %i is not available", id);
     UpdateCommandStates();
 }
 

@@ -29,6 +29,7 @@
 #include "core/CZQException.h"
 #include "core/FileUtil.h"
 #include "core/MainThread.h"
+#include "core/CurrentException.h"
 #include "core/db/CDBException.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
@@ -63,11 +64,7 @@ namespace {
 CZqDesk* g_app = nullptr;
 std::unique_ptr<QFile> g_logFile;
 
-constexpr int LevelError = 2;
-constexpr int LevelWarning = 3;
-constexpr int LevelInfo = 5;
-
-void Info(QStringView text) { zq::RootLog().Log(LevelInfo, u"%s", text.toString()); }
+void Info(QStringView text) { zq::RootLog().Log(LogLevel::Info, u"%s", text.toString()); }
 
 // The text of an option, empty when nobody declared it.
 QString OptionText(const QString& name)
@@ -94,7 +91,7 @@ std::unique_ptr<zq::win::ImageList> LoadIconStrip(const QString& file, int size,
     auto list = std::make_unique<zq::win::ImageList>();
     const QString path = zq::host::Context().appDir + file;
     if (list->loadStrip(path, size, zq::win::rgb(255, 0, 150)) < 0) {
-        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LevelError,
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::LoadIconResources"), LogLevel::Error,
                                 u"Cannot load bitmap '%s' (%s icons)", path, kind);
         return nullptr;
     }
@@ -273,7 +270,7 @@ int CZqDesk::ConsoleLogSink(const s_LogEntry* entry)
         return 0;  // kept until the next flush on the main thread
     CZqDesk* app = g_app;
     QString line;
-    if (entry->level == 0) {
+    if (entry->level == LogLevel::Plain) {
         line = entry->text;
     } else {
         line = entry->time.Format(0) + QStringLiteral(": ");
@@ -471,7 +468,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
 
     CVersionInfo version;
     version.Open(c.appPath);
-    zq::RootLog().Log(LevelInfo, u"%s, Version %s  %s", version.GetValue(QStringLiteral("FileDescription")),
+    zq::RootLog().Log(LogLevel::Info, u"%s, Version %s  %s", version.GetValue(QStringLiteral("FileDescription")),
                       version.GetValue(QStringLiteral("ProductVersion")), version.GetValue(QStringLiteral("LegalCopyright")));
 
     InstallViews();
@@ -572,15 +569,11 @@ void CZqDesk::OnConnect()
                 Connect();
                 m_connecting = false;
                 ShowConsole(0);
-            } catch (const CException& e) {
+            } catch (const std::exception&) {
                 m_connecting = false;
-                zq::RootLog().Log(LevelError, u"%s", e.GetMessage().left(1024));
-                e.ReportError();
-                failed = true;
-            } catch (const std::exception& e) {
-                m_connecting = false;
-                zq::RootLog().Log(LevelError, u"%s", QString::fromLocal8Bit(e.what()).left(1024));
-                AppMessageBox(QString::fromLocal8Bit(e.what()));
+                const QString text = zq::DescribeCurrentException();
+                zq::RootLog().Log(LogLevel::Error, u"%s", text.left(1024));
+                AppMessageBox(text, MB_ICONEXCLAMATION);
                 failed = true;
             }
         }
@@ -636,11 +629,11 @@ bool CZqDesk::Connect()
 
     if (p.autostart)
         StartDBIfNotRunning();
-    zq::RootLog().Log(LevelInfo, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
+    zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
     const QString connect = p.BuildConnectString();
     m_db->Connect(connect);
     Info(u"Connected to database");
-    zq::RootLog().Log(LevelInfo, u"DB user is '%s'", m_db->m_database.GetUser());
+    zq::RootLog().Log(LogLevel::Info, u"DB user is '%s'", m_db->m_database.GetUser());
 
     Info(u"Starting database cache");
     m_db->m_updater.Init(m_db->m_database);
@@ -688,7 +681,7 @@ bool CZqDesk::Connect()
 void CZqDesk::RunStartScript(const QString& path)
 {
     // The same as the line `load <path>`, with the script's own answer.
-    zq::RootLog().Log(LevelInfo, u"load %s", path);
+    zq::RootLog().Log(LogLevel::Info, u"load %s", path);
     const bool ran = zq::host::Reg().commands.RunScript(path) == 0;
     // Unattended, nothing but the script can end the run: a script that cannot
     // run at all (missing, not a regular file, too large) fails the connect,
@@ -701,7 +694,7 @@ void CZqDesk::RunStartScript(const QString& path)
 void CZqDesk::StartDBIfNotRunning()
 {
     const QString source = QStringLiteral("CZqDesk::StartDBIfNotRunning");
-    zq::RootLog().LogSource(source, LevelInfo, u"Test if database engine is running");
+    zq::RootLog().LogSource(source, LogLevel::Info, u"Test if database engine is running");
     {
         CExtDatabase probe(m_profile.dbType == 1 ? CExtDatabase::SqlAnywhere : CExtDatabase::Firebird);
         try {
@@ -710,7 +703,7 @@ void CZqDesk::StartDBIfNotRunning()
                 return;
             }
         } catch (const CDBException& e) {
-            zq::RootLog().Log(LevelInfo, u"%i, %s, %s", int(e.m_nRetCode), e.GetMessage(), e.m_strStateNativeOrigin);
+            zq::RootLog().Log(LogLevel::Info, u"%i, %s, %s", int(e.m_nRetCode), e.GetMessage(), e.m_strStateNativeOrigin);
             // Firebird reports an engine that does not answer as a failed
             // attach (08001) or a network error (08006).
             const bool down = m_profile.dbType == 3
@@ -721,7 +714,7 @@ void CZqDesk::StartDBIfNotRunning()
                 return;
         }
     }
-    zq::RootLog().LogSource(source, LevelInfo, u"Database engine is not running, try to start it");
+    zq::RootLog().LogSource(source, LogLevel::Info, u"Database engine is not running, try to start it");
     QString command;
     CIniFile(zq::host::Context().iniPath).GetString(QStringLiteral("DBSTART"), command);
     const QString absolute = zq::host::MakeAbsolutePath(command, true);
@@ -729,7 +722,7 @@ void CZqDesk::StartDBIfNotRunning()
         QThread::msleep(1000);
         return;
     }
-    zq::RootLog().LogSource(source, LevelWarning, u"Spawn failed '%s'", zq::host::Context().appDir + command);
+    zq::RootLog().LogSource(source, LogLevel::Warning, u"Spawn failed '%s'", zq::host::Context().appDir + command);
     AppMessageBox(QStringLiteral("Database engine couldn't be started"));
 }
 
@@ -795,7 +788,7 @@ void CZqDesk::Shutdown()
     CExtWaitCursor wait;
     auto& c = zq::host::Context();
     auto& reg = zq::host::Reg();
-    zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LevelInfo, u"Shutting down");
+    zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LogLevel::Info, u"Shutting down");
     c.watchdog = nullptr;
     if (m_thread) {
         // Cooperative: the thread's running statement is cancelled, it is never killed.
@@ -813,7 +806,7 @@ void CZqDesk::Shutdown()
         try {
             m_db->Disconnect();
         } catch (const CException& e) {
-            zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LevelError, u"%s", e.GetMessage());
+            zq::RootLog().LogSource(QStringLiteral("CZqDesk::Shutdown"), LogLevel::Error, u"%s", e.GetMessage());
         }
         c.database = nullptr;
         m_db.reset();
@@ -913,7 +906,7 @@ bool CZqDesk::TakeDesktopLanguage()
     const std::int64_t language = zq::app::LanguageForDesktop(wanted, languages);
     if (language == 0)
         return false;
-    zq::RootLog().LogSource(QStringLiteral("CZqDesk::TakeDesktopLanguage"), LevelInfo,
+    zq::RootLog().LogSource(QStringLiteral("CZqDesk::TakeDesktopLanguage"), LogLevel::Info,
                             u"The actual language is taken from the desktop's locale %s", wanted.last());
     m_actualLanguage = language;
     SetActualLanguage();
@@ -1003,7 +996,7 @@ bool CZqDesk::OnCommand(int id)
         default: return false;
         }
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CZqDesk::ProcessWndProcException"), LevelError, u"%s", e.GetMessage().left(1024));
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::ProcessWndProcException"), LogLevel::Error, u"%s", e.GetMessage().left(1024));
         e.ReportError();
         return true;
     }
@@ -1033,7 +1026,7 @@ void CZqDesk::OnHelp()
     }
     const QString path = QDir::cleanPath(zq::host::MakeAbsolutePath(file, true));
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
-        zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnHelp"), LevelWarning, u"Help '%s' couldn't be started", path);
+        zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnHelp"), LogLevel::Warning, u"Help '%s' couldn't be started", path);
         AppMessageBox(QStringLiteral("Help '%1' couldn't be started: the file is missing").arg(path));
         return;
     }
@@ -1053,7 +1046,7 @@ void CZqDesk::ShowHelpHere(const QString& path)
 
 void CZqDesk::OnTerminateSignal(int signalNumber)
 {
-    zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnTerminateSignal"), LevelInfo, u"Signal %i: shutting down",
+    zq::RootLog().LogSource(QStringLiteral("CZqDesk::OnTerminateSignal"), LogLevel::Info, u"Signal %i: shutting down",
                             signalNumber);
     if (m_terminating)
         return;

@@ -4,6 +4,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CException.h"
+#include "core/CurrentException.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,18 +26,11 @@ void ReportException(std::exception_ptr error, const char* where)
         std::rethrow_exception(error);
     } catch (const CUserException& e) {
         const QString text = e.GetMessage().left(MaxText);
-        zq::RootLog().LogSource(Source, 5, u"Action ended in %s%s", place,
+        zq::RootLog().LogSource(Source, LogLevel::Info, u"Action ended in %s%s", place,
                                 text.isEmpty() ? QString() : QStringLiteral(": ") + text);
-    } catch (const CException& e) {
-        zq::RootLog().LogSource(Source, 2, u"%s", e.GetMessage().left(MaxText));
-        e.ReportError();
-    } catch (const std::exception& e) {
-        const QString text = QString::fromLocal8Bit(e.what()).left(MaxText);
-        zq::RootLog().LogSource(Source, 2, u"%s", text);
-        AppMessageBox(text, MB_ICONERROR);
     } catch (...) {
-        const QString text = QStringLiteral("Unknown exception in %1").arg(place);
-        zq::RootLog().LogSource(Source, 2, u"%s", text);
+        const QString text = zq::DescribeCurrentException(QStringLiteral("Unknown exception in %1").arg(place)).left(MaxText);
+        zq::RootLog().LogSource(Source, LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
     }
 }
@@ -46,12 +40,8 @@ void LogException(std::exception_ptr error, const char* where)
     QString text;
     try {
         std::rethrow_exception(error);
-    } catch (const CException& e) {
-        text = e.GetMessage();
-    } catch (const std::exception& e) {
-        text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = QStringLiteral("Unknown exception");
+        text = zq::DescribeCurrentException();
     }
     text = QStringLiteral("%1: %2").arg(QString::fromLatin1(where), text.left(MaxText));
     static QHash<QString, qint64> lastLogged;
@@ -60,7 +50,7 @@ void LogException(std::exception_ptr error, const char* where)
     if (found != lastLogged.constEnd() && now - *found < 60000)
         return;
     lastLogged.insert(text, now);
-    zq::RootLog().LogSource(Source, 2, u"%s", text);
+    zq::RootLog().LogSource(Source, LogLevel::Error, u"%s", text);
 }
 
 } // namespace zq::app

@@ -9,6 +9,7 @@
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "ui/WindowHelpers.h"
 
@@ -172,21 +173,19 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
             break;
 
         try {
-            db.m_database.BeginTrans();
+            zq::db::TransactionScope transaction(db.m_database);
             const bool listed = steps.work(rID, done);
-            db.m_database.CommitTrans();
+            transaction.Commit();
             if (listed) {
                 done.Add(rID);
                 ++count;
             }
         } catch (CDBException& e) {
-            if (db.m_database.InTransaction())
-                db.m_database.Rollback();
             const QString message = e.GetMessage();
             if (variant.logWithSource)
-                zq::RootLog().LogSource(variant.logName, LevelError, u"%s", message);
+                zq::RootLog().LogSource(variant.logName, LogLevel::Error, u"%s", message);
             else
-                zq::RootLog().Log(LevelError, u"%s: %s", variant.logName, message);
+                zq::RootLog().Log(LogLevel::Error, u"%s: %s", variant.logName, message);
             const QString errorCaption = variant.errorCaptionIsTitle ? title : QString();
             if (variant.errorMode == ErrorMode::OkOnly) {
                 progress->Wait(message, ButtonOk, errorCaption);
@@ -198,10 +197,6 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
             }
             if (progress->Wait(message + ContinueQuestion, ButtonOk | ButtonCancel, errorCaption) != ButtonOk)
                 break;
-        } catch (...) {
-            if (db.m_database.InTransaction())
-                db.m_database.Rollback();
-            throw;
         }
     }
     return count;

@@ -14,6 +14,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -94,25 +95,19 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
 {
     CExtDatabase& con = db.m_database;
     try {
-        con.BeginTrans();
+        zq::db::TransactionScope transaction(con);
         if (db.m_tabRegistration.Add(con, &row) != 0) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("the registration row was not written");
             throw e;
         }
-        con.CommitTrans();
+        transaction.Commit();
         return true;
     } catch (CDBException& e) {
-        if (con.InTransaction())
-            con.Rollback();
         const QString message = e.GetMessage();
-        zq::RootLog().Log(LevelError, u"%s: %s", LogName, message);
+        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, message);
         progress.Wait(message, ButtonCancel, QString());
         return false;
-    } catch (...) {
-        if (con.InTransaction())
-            con.Rollback();
-        throw;
     }
 }
 
@@ -167,7 +162,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
         return;
     CDynDatabase* db = Context().database;
     if (!db) {
-        zq::RootLog().LogSource(LogName, LevelError, u"No database connection");
+        zq::RootLog().LogSource(LogName, LogLevel::Error, u"No database connection");
         return;
     }
     const std::vector<std::int64_t> records = TakeRecords(*rIDs);
@@ -177,7 +172,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
     try {
         choice.now = db->m_database.Now();
     } catch (CDBException& e) {
-        zq::RootLog().Log(LevelError, u"%s: %s", LogName, e.GetMessage());
+        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, e.GetMessage());
         e.ReportError();
         return;
     }
@@ -190,7 +185,7 @@ int SelectPermissions(s_Registration* row)
     if (!row)
         return 0;
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("SelectPermissions"), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QStringLiteral("SelectPermissions"), LogLevel::Error, u"No database connection");
         return 0;
     }
     // A stored record's owner is changed by its owner or the administrator only.

@@ -13,6 +13,7 @@
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -43,7 +44,7 @@ CDynDatabase* Database(const char* operation)
 {
     CDynDatabase* db = Context().database;
     if (!db)
-        zq::RootLog().LogSource(QString::fromLatin1(operation), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QString::fromLatin1(operation), LogLevel::Error, u"No database connection");
     return db;
 }
 
@@ -111,7 +112,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
     }
     if (choice == 0 && !remove) {
         // Removing from a parent is the caller's own work: without it nothing is done.
-        zq::RootLog().LogSource(QStringLiteral("RID_DeleteRel"), LevelError, u"No removal function for parent %I64i", parent);
+        zq::RootLog().LogSource(QStringLiteral("RID_DeleteRel"), LogLevel::Error, u"No removal function for parent %I64i", parent);
         return;
     }
     s_Registration parentRow;
@@ -151,12 +152,12 @@ void DiscardNewRecord(std::int64_t rID)
     QStringList errors;
     CheckWritable(*db, rID, reg, errors);
     if (!errors.isEmpty()) {
-        zq::RootLog().LogSource(QStringLiteral("DiscardNewRecord"), LevelWarning, u"New record %I64i kept: %s", rID,
+        zq::RootLog().LogSource(QStringLiteral("DiscardNewRecord"), LogLevel::Warning, u"New record %I64i kept: %s", rID,
                                 errors.join(QStringLiteral("; ")));
         return;
     }
     try {
-        db->m_database.BeginTrans();
+        zq::db::TransactionScope transaction(db->m_database);
         DeleteCompletely(*db, reg);
         // A deletion keeps the registration row; a record that was never
         // used goes without a trace.
@@ -164,11 +165,9 @@ void DiscardNewRecord(std::int64_t rID)
                                       .arg(db->m_tabRegistration.GetTableName())
                                       .arg(reg.ID),
                                   true);
-        db->m_database.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (db->m_database.InTransaction())
-            db->m_database.Rollback();
-        zq::RootLog().LogSource(QStringLiteral("DiscardNewRecord"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("DiscardNewRecord"), LogLevel::Error, u"%s", e.GetMessage());
         return;
     }
     db->m_tabRegistration.RemoveFromCache(reg.ID);

@@ -88,7 +88,7 @@ void ShowRecordInfo(std::int64_t rID, int reuse)
 {
     CDynDatabase* db = info::Database();
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("ShowRecordInfo"), LevelError, u"Not connected");
+        zq::RootLog().LogSource(QStringLiteral("ShowRecordInfo"), LogLevel::Error, u"Not connected");
         return;
     }
     if (!Context().developer) {

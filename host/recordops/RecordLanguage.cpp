@@ -39,7 +39,7 @@ void RID_SetLang(ZqIDList* rIDs, int checkOpen)
     if (!rIDs)
         return;
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("RID_SetLang:"), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QStringLiteral("RID_SetLang:"), LogLevel::Error, u"No database connection");
         return;
     }
     const std::int64_t language = ChooseLanguage();

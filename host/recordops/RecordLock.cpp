@@ -10,6 +10,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 
 #include <vector>
 
@@ -48,14 +49,12 @@ void LockOne(CDynDatabase& db, std::int64_t rID, bool lock, bool checkOpen, ZqID
         return;
     }
     try {
-        db.m_database.BeginTrans();
+        zq::db::TransactionScope transaction(db.m_database);
         db.m_database.ExecuteSQL(LockStatement(db, lock, rID));
-        db.m_database.CommitTrans();
+        transaction.Commit();
         done.Add(rID);
     } catch (CDBException& e) {
-        if (db.m_database.InTransaction())
-            db.m_database.Rollback();
-        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
     }
 }
@@ -68,7 +67,7 @@ void RID_Lock(ZqIDList* rIDs, int lock, int checkOpen)
     if (!rIDs)
         return;
     if (!db) {
-        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LevelError, u"No database connection");
+        zq::RootLog().LogSource(QStringLiteral("RID_Lock"), LogLevel::Error, u"No database connection");
         return;
     }
     const std::vector<std::int64_t> records = TakeRecords(*rIDs);

@@ -6,6 +6,7 @@
 #include "host/recordops/RecordBatch.h"
 
 #include "core/CException.h"
+#include "core/CurrentException.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 
@@ -29,12 +30,8 @@ std::optional<QString> OpenOne(std::int64_t rID, bool& opened)
     try {
         opened = Reg().views.OpenRecord(rID, 1) != nullptr;
         return std::nullopt;
-    } catch (const CException& e) {
-        return e.GetMessage();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return zq::DescribeCurrentException(QStringLiteral("Unknown error"));
     }
 }
 

@@ -282,6 +282,7 @@ TEST_F(UserJobMenuTest, RunningAJobLeavesItsStoredConfigurationAlone)
     param.functionID = 33800;
     EXPECT_TRUE(Reg().userJobUI.Execute(&param));
     EXPECT_EQ(answers.LastText(), QStringLiteral("Uncaught exception"));
+    EXPECT_TRUE(Logged(QStringLiteral("broken"))) << "what the job threw is logged, not only shown";
 
     param.functionID = 33802;
     EXPECT_THROW(Reg().userJobUI.Execute(&param), CResourceException);

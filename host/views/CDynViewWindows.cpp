@@ -116,7 +116,7 @@ QWidget* CDynViewWindows::OpenViewWindow(const s_DynView& view)
 {
     // A view whose module registers no window class (yet) is not opened.
     if (!view.viewClass) {
-        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LevelError,
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LogLevel::Error,
                                 u"View %i (%s) has no window in this program: not opened", view.id, zq::dyn::Text(view.name));
         return nullptr;
     }
@@ -140,7 +140,7 @@ QWidget* CDynViewWindows::OpenViewWindow(const s_DynView& view)
         created = frame->Create(paneClass);
     } catch (const CException& e) {
         QApplication::restoreOverrideCursor();
-        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenView"), LogLevel::Error, u"%s", e.GetMessage());
         AppMessageBox(e.GetMessage(), MB_ICONERROR);
         return nullptr;
     }
@@ -232,7 +232,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
 
     if (!first->viewClass) {
         if (!first->open) {
-            zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LevelError,
+            zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LogLevel::Error,
                                     u"View %i (%s) has no window in this program: record %I64i not opened", first->id,
                                     zq::dyn::Text(first->name), rID);
             return nullptr;
@@ -258,7 +258,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
         }
     } catch (const CException& e) {
         QApplication::restoreOverrideCursor();
-        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LevelError, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CDynView::OpenRecord"), LogLevel::Error, u"%s", e.GetMessage());
         frame.reset();
         AppMessageBox(e.GetMessage(), MB_ICONERROR);
         return nullptr;

@@ -30,7 +30,7 @@ CTabDir3View* TreeOf(QWidget* frameChild, const char16_t* slot)
         return tree;
     else
         problem = QStringLiteral("%1: the window holds no directory tree").arg(name);
-    zq::RootLog().LogSource(QStringLiteral("s_DynServices::") + name, LevelError, u"%s", problem);
+    zq::RootLog().LogSource(QStringLiteral("s_DynServices::") + name, LogLevel::Error, u"%s", problem);
     return nullptr;
 }
 
@@ -102,7 +102,7 @@ int Slot66_SearchDir(const char16_t* select, std::int64_t rID, std::int64_t, int
 {
     CDynDatabase* db = Context().database;
     if (!db || !select || !result) {
-        zq::RootLog().LogSource(QStringLiteral("s_DynServices::SearchDir"), LevelError, u"%s",
+        zq::RootLog().LogSource(QStringLiteral("s_DynServices::SearchDir"), LogLevel::Error, u"%s",
                                 db ? QStringLiteral("No query or no result list given") : QStringLiteral("Not connected to DB"));
         return 0;
     }

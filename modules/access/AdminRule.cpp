@@ -17,7 +17,7 @@ bool IsAdministrator(CDynDatabase* facade)
     try {
         return facade->IsDBAdmin();
     } catch (const CException& e) {
-        ModuleLog().LogSource(QStringLiteral("IsAdministrator"), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("IsAdministrator"), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }
@@ -27,7 +27,7 @@ bool RequireAdministrator(CDynDatabase* facade, const QString& source)
     if (IsAdministrator(facade))
         return true;
     const QString text = QString::fromUtf16(AdminOnlyText);
-    ModuleLog().LogSource(source, 3, u"%s", text);
+    ModuleLog().LogSource(source, LogLevel::Warning, u"%s", text);
     AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }

@@ -105,7 +105,7 @@ bool CTabAGroupView::FillRow(int row)
     return true;
 }
 
-int CTabAGroupView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabAGroupView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     CDynDatabase* facade = Facade();
     if (!facade || !m_grid->Data().IsValidRow(change.row))
@@ -181,8 +181,6 @@ int CTabAGroupView::Find(int mode, const QString& text) { return zq::grid::FindI
 zq::win::LRESULT CTabAGroupView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED:
         OnRecordChanged(reinterpret_cast<const s_RecordChange*>(wParam));
         return 0;
@@ -211,8 +209,6 @@ bool CTabAGroupView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabAGroupView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case CmdNew:
         NewGroup();

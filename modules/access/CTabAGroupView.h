@@ -37,7 +37,8 @@ protected:
 private:
     void Refresh();
     bool FillRow(int row);
-    int OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     void OnRecordChanged(const s_RecordChange* change);
     void NewGroup();
     void HideSelection();

@@ -224,8 +224,6 @@ void CTabAUserView::InsertRow(std::int64_t userID)
 zq::win::LRESULT CTabAUserView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED:
         OnRecordChanged(reinterpret_cast<const s_RecordChange*>(wParam));
         return 0;
@@ -234,7 +232,7 @@ zq::win::LRESULT CTabAUserView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
     }
 }
 
-int CTabAUserView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabAUserView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -297,7 +295,7 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
         try {
             m_logins.SetExists(user.NAME, HostLoginLookup()(user.NAME));
         } catch (const CException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), 2, u"%s", e.GetMessage());
+            ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), LogLevel::Error, u"%s", e.GetMessage());
         }
     }
     FillRow(row);
@@ -327,8 +325,6 @@ bool CTabAUserView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabAUserView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case NewUserID:
         NewUser();

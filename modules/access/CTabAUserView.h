@@ -61,7 +61,8 @@ private:
     // (every user's, read once for a whole list), else read for the user.
     void WriteRow(int row, const s_AUser& user, int checked, const zq::guard::GroupsByUser* groups);
     void InsertRow(std::int64_t userID);
-    int OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     int OnLocalAccessChanged(int row, bool allow);
     void OnRecordChanged(const s_RecordChange* change);
     void NewUser();

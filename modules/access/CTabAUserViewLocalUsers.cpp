@@ -41,7 +41,7 @@ private:
 
 void Report(const QString& source, const CException& e)
 {
-    ModuleLog().LogSource(source, 2, u"%s", e.GetMessage().left(2048));
+    ModuleLog().LogSource(source, LogLevel::Error, u"%s", e.GetMessage().left(2048));
     e.ReportError();
 }
 
@@ -98,7 +98,7 @@ int CTabAUserView::LocalUserCreate(std::int64_t userID)
             try {
                 s->DropDBUser(name.c_str());
             } catch (const CException& drop) {
-                ModuleLog().LogSource(CreateSource, 2, u"%s", drop.GetMessage().left(2048));
+                ModuleLog().LogSource(CreateSource, LogLevel::Error, u"%s", drop.GetMessage().left(2048));
             }
         }
         return 0;

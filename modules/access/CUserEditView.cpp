@@ -16,6 +16,7 @@
 #include "core/CSortedTextList.h"
 #include "core/SelectRow.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
@@ -370,7 +371,7 @@ bool CUserEditView::LoginExists() const
     try {
         return s->DBUserExists(login.c_str()) != 0;
     } catch (const CException& e) {
-        ModuleLog().LogSource(QStringLiteral("CUserEditView::LoginExists"), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("CUserEditView::LoginExists"), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }
@@ -416,15 +417,13 @@ void CUserEditView::Save()
     m_user.NOTE = m_note->toPlainText();
     CExtDatabase& db = facade->m_database;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         WriteRows(*facade);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         // The form keeps what was entered and stays changed.
         m_user = entered;
-        ModuleLog().Log(2, u"CUserEditView::Save: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CUserEditView::Save: %s", e.m_strError);
         e.ReportError();
         return;
     }

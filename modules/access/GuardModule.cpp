@@ -5,6 +5,7 @@
 
 #include "core/CAppLog.h"
 #include "protocol/DynMessageTables.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::guard {
 
@@ -32,11 +33,7 @@ void OnDynMessage(const s_DynMessage* message)
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // The library may stay mapped between loads: start from a clean state.
-    State() = GuardState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Secure Base Small, version 1");
     module->onMessage = OnDynMessage;
     return 0;

@@ -47,7 +47,7 @@ void CLocalLogins::Load(CExtDatabase& db, ExistsFn perName)
         }
         if (!m_hasServer) {
             m_source = Source::NoServer;
-            ModuleLog().LogSource(LoadSource(), 5, u"%s", CZQDynDBUserManager::EmbeddedText());
+            ModuleLog().LogSource(LoadSource(), LogLevel::Info, u"%s", CZQDynDBUserManager::EmbeddedText());
             return;
         }
         if (db.GetDbType() != CExtDatabase::Firebird) {
@@ -67,7 +67,7 @@ void CLocalLogins::Load(CExtDatabase& db, ExistsFn perName)
         // A login without the server's administration sees only itself.
         m_source = others ? Source::Listed : Source::PerName;
     } catch (const CException& e) {
-        ModuleLog().LogSource(LoadSource(), 3, u"%s", e.GetMessage());
+        ModuleLog().LogSource(LoadSource(), LogLevel::Warning, u"%s", e.GetMessage());
         m_logins.clear();
         m_source = Source::PerName;
     }
@@ -96,7 +96,7 @@ bool CLocalLogins::Exists(const QString& userName)
         exists = m_perName(login);
     } catch (const CException& e) {
         // One failure answers for every row: the server is not reachable so.
-        ModuleLog().LogSource(QStringLiteral("CLocalLogins::Exists"), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("CLocalLogins::Exists"), LogLevel::Error, u"%s", e.GetMessage());
         m_source = Source::NoServer;
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/MayChangeRecordNow.h"
@@ -48,28 +49,6 @@ QString CustomName(const s_Account& account, int otype)
     while (!text.isEmpty() && (text.back() == u',' || text.back() == u' '))
         text.chop(1);
     return text;
-}
-
-s_AccountListRegistration s_AccountListRegistration::Of(const s_Registration& reg)
-{
-    return {reg.ID, reg.OID, reg.OWNERU, reg.OWNERG, reg.DEFAULT_LANGUAGE, reg.DATA_CHANGE,
-            reg.OWNER, reg.OTYPE, reg.UMASK, reg.TYPE};
-}
-
-s_Registration s_AccountListRegistration::Whole() const
-{
-    s_Registration reg;
-    reg.ID = ID;
-    reg.OID = OID;
-    reg.OWNERU = OWNERU;
-    reg.OWNERG = OWNERG;
-    reg.DEFAULT_LANGUAGE = DEFAULT_LANGUAGE;
-    reg.DATA_CHANGE = DATA_CHANGE;
-    reg.OWNER = OWNER;
-    reg.OTYPE = OTYPE;
-    reg.UMASK = UMASK;
-    reg.TYPE = TYPE;
-    return reg;
 }
 
 const s_ObjectRelation2& s_AccountListItem::Link() const
@@ -147,7 +126,7 @@ void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_Acc
     State().accounts->DB2Row(account, rs, index);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, index);
-    item.registration = s_AccountListRegistration::Of(registration);
+    item.registration = zq::frames::s_ListedRegistration::Of(registration);
     if (withLink) {
         s_ObjectRelation2 link;
         facade.m_tabObjectRelation2.DB2Row(link, rs, index);
@@ -168,7 +147,7 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     s_Account account;
     if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
         return false;
-    item.registration = s_AccountListRegistration::Of(reg);
+    item.registration = zq::frames::s_ListedRegistration::Of(reg);
     TakeAccount(facade, account, item);
     return true;
 }
@@ -191,13 +170,11 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
     s_ObjectRelation2 link = item.Link();
     link.TEXT = text;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         facade.m_tabObjectRelation2.Add(db, &link);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().Log(2, u"%s: %s", source, e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"%s: %s", source, e.m_strError);
         e.ReportError();
         return false;
     }
@@ -220,7 +197,7 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
     s_DynServices* s = State().services;
     const std::int64_t language = s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         if (accounts->Add(db, &account, language, otype) != 0) {
             CDBException refused;
             refused.m_strError = QStringLiteral("The account was not written");
@@ -233,13 +210,11 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
                 link.LINK_REG_ID = account.REG_ID;
             facade.m_tabObjectRelation2.Add(db, &link);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         account = givenAccount;
         links = givenLinks;
-        ModuleLog().Log(2, u"CTabAccountView::Add: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::Add: %s", e.m_strError);
         e.ReportError();
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 
 #include <QString>
@@ -47,29 +48,9 @@ struct s_AccountListNames {
     QString customName;
 };
 
-// What a listed row keeps of its account's registration: what its cells and
-// colour show and what the list finds it by, none of the registration's texts.
-struct s_AccountListRegistration {
-    std::int64_t ID = 0;
-    std::int64_t OID = 0;
-    std::int64_t OWNERU = 0;
-    std::int64_t OWNERG = 0;
-    std::int64_t DEFAULT_LANGUAGE = 0;
-    CTimestamp DATA_CHANGE;
-    std::int32_t OWNER = 0;
-    std::int32_t OTYPE = 0;
-    std::int32_t UMASK = 0;
-    std::int32_t TYPE = 0;
-
-    static s_AccountListRegistration Of(const s_Registration& reg);
-    // A registration with these fields, its texts empty.
-    s_Registration Whole() const;
-    bool IsDeleted() const { return (TYPE & 3) != 0; }
-};
-
 // One listed account. A row whose registration ID is 0 is an empty slot.
 struct s_AccountListItem {
-    s_AccountListRegistration registration;
+    zq::frames::s_ListedRegistration registration;
     s_AccountListNames account;
     // The name and icon of the record's object type.
     QString typeName;

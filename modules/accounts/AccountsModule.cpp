@@ -9,6 +9,7 @@
 
 #include "facade/CDynDatabase.h"
 #include "protocol/DynMessageTables.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::accounts {
 
@@ -34,33 +35,22 @@ void OnDynMessage(const s_DynMessage* message)
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = AccountsState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Account, version 1");
     module->onMessage = OnDynMessage;
     return 0;
-}
-
-template <class T>
-static T* TableObject(CDAODynamicTableList& list, std::int64_t tableID)
-{
-    // GetBase raises (and logs) for a table the list does not hold.
-    return dynamic_cast<T*>(list.GetBase(tableID));
 }
 
 int InitPhase3()
 {
     AccountsState& state = State();
     if (!state.facade) {
-        ModuleLog().LogSource(QStringLiteral("zqContacts::Init"), 2, u"No database facade");
+        ModuleLog().LogSource(QStringLiteral("zqContacts::Init"), LogLevel::Error, u"No database facade");
         return 0;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
-    state.geography = TableObject<CDAOTabGeographicClassification>(list, GeographyTable);
-    state.accounts = TableObject<CDAOTabAccount>(list, AccountTable);
+    state.geography = list.Get<CDAOTabGeographicClassification>(GeographyTable);
+    state.accounts = list.Get<CDAOTabAccount>(AccountTable);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "core/CGlobalMem.h"
 #include "core/db/CDBBinary.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
@@ -381,7 +382,7 @@ void CAccountFormView::Reload()
         try {
             m_groups->Load(Registration(), {GroupMemberRelation}, 1);
         } catch (const CDBException& e) {
-            ModuleLog().LogSource(m_source, 2, u"%s", e.m_strError);
+            ModuleLog().LogSource(m_source, LogLevel::Error, u"%s", e.m_strError);
         }
         LayoutGroups();
     }
@@ -444,15 +445,14 @@ void CAccountFormView::Save()
     CExtDatabase& db = state.facade->m_database;
     s_Account row;
     try {
-        if (!db.BeginTrans())
+        zq::db::TransactionScope transaction(db);
+        if (!transaction.Begun())
             FailAccountSave(QStringLiteral("No transaction could be begun"));
         WriteAll(row);
-        if (!db.CommitTrans())
+        if (!transaction.Commit())
             FailAccountSave(QStringLiteral("The changes could not be committed"));
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().LogSource(m_source, 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(m_source, LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }

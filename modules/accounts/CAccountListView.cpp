@@ -7,6 +7,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
@@ -153,7 +154,7 @@ bool CAccountListView::IsMemberOfParent(std::int64_t rID)
         s_ObjectRelation2 link;
         return facade->m_tabObjectRelation2.Find(facade->m_database, parent, rID, GroupMemberRelation, &link) && link.ID != 0;
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CAccountListView::IsMemberOfParent"), 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CAccountListView::IsMemberOfParent"), LogLevel::Error, u"%s", e.m_strError);
         return false;
     }
 }
@@ -172,8 +173,6 @@ int CAccountListView::Find(int mode, const QString& text)
 
 bool CAccountListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     if (const int otype = KindOfNewAccountCommand(static_cast<int>(id))) {
         state.enabled = NewAccountEnabled(otype);
         return true;
@@ -195,8 +194,6 @@ bool CAccountListView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CAccountListView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     if (const int otype = KindOfNewAccountCommand(static_cast<int>(id))) {
         if (NewAccountEnabled(otype))
             NewAccount(otype);
@@ -306,13 +303,11 @@ void CAccountListView::AddExisting()
         link.REG_ID = parent;
         link.LINK_REG_ID = chosen;
         link.REL_INDEX = GroupMemberRelation;
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         facade->m_tabObjectRelation2.Add(db, &link);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().Log(2, u"CTabAccountView::AddExisting: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::AddExisting: %s", e.m_strError);
         e.ReportError();
         return;
     }
@@ -323,7 +318,7 @@ void CAccountListView::AddExisting()
 
 // ---- messages ----------------------------------------------------------------------------
 
-LRESULT CAccountListView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CAccountListView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -350,24 +345,15 @@ LRESULT CAccountListView::OnCellChanged(zq::grid::s_GridCellChange& change)
     }
 }
 
-bool CAccountListView::eventFilter(QObject* watched, QEvent* event)
+bool CAccountListView::OnContextMenu(const QPoint& globalPos)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), m_viewID, 0);
-        return true;
-    }
-    return CRelFormView::eventFilter(watched, event);
+    ShowListMenu(*m_grid, this, globalPos, m_viewID, 0);
+    return true;
 }
 
 LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
     case zq::win::WM_GRID_BEGINDRAG:
         return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), AccountTable, GroupMemberRelation, 0, 1)
             ? 1

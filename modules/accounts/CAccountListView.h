@@ -50,7 +50,7 @@ public:
 protected:
     // The grid, its layout and the row limit; registers for change notices.
     void InitList();
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
     // Lists the records again (the members of the parent).
     virtual void ListAgain() = 0;
@@ -82,10 +82,11 @@ protected:
 private:
     void DeleteSelected();
     void AddExisting();
-    void OnRecordChanged(const s_RecordChange& change);
+    void OnRecordChanged(const s_RecordChange& change) override;
     // Whether the record, not listed yet, is a member of the parent record.
     bool IsMemberOfParent(std::int64_t rID);
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     static void RemoveMembership(const s_Registration* parent, const s_Registration* record, void* context);
 
     int m_viewID;

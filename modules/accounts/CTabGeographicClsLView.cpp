@@ -167,7 +167,7 @@ void CTabGeographicClsLView::OnBtnSearch()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTabGeographicClsLView::OnBtnSearch"), 2, u"%s\r\n%s", e.m_strError, query.sql);
+        ModuleLog().LogSource(QStringLiteral("CTabGeographicClsLView::OnBtnSearch"), LogLevel::Error, u"%s\r\n%s", e.m_strError, query.sql);
         e.ReportError();
         return;
     }
@@ -316,7 +316,7 @@ bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QSt
     return true;
 }
 
-LRESULT CTabGeographicClsLView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabGeographicClsLView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -341,8 +341,6 @@ int CTabGeographicClsLView::Find(int mode, const QString& text)
 
 bool CTabGeographicClsLView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
     case zq::frames::CmdRefresh:
@@ -357,8 +355,6 @@ bool CTabGeographicClsLView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabGeographicClsLView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
         NewClassification();
@@ -377,25 +373,21 @@ bool CTabGeographicClsLView::onCommand(UINT id)
     }
 }
 
-bool CTabGeographicClsLView::eventFilter(QObject* watched, QEvent* event)
+bool CTabGeographicClsLView::OnContextMenu(const QPoint& globalPos)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), GeographySearchViewID, 0);
-        return true;
-    }
-    return CItemFormView::eventFilter(watched, event);
+    ShowListMenu(*m_grid, this, globalPos, GeographySearchViewID, 0);
+    return true;
+}
+
+void CTabGeographicClsLView::OnRecordChanged(const s_RecordChange& change)
+{
+    if (change.objectType.OID == GeographyTable || change.registration.OID == GeographyTable)
+        ReloadRecord(change.registration.ID, false, false);
 }
 
 LRESULT CTabGeographicClsLView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED:
-        if (auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-            change && (change->objectType.OID == GeographyTable || change->registration.OID == GeographyTable))
-            ReloadRecord(change->registration.ID, false, false);
-        return 0;
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

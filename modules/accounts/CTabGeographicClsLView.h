@@ -48,13 +48,15 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     void NewClassification();
     void Refresh();
     void HideSelection();
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
     bool SaveCell(s_GeoListItem& item, int column, const QString& text);
 
     QLineEdit* m_text = nullptr;

@@ -244,7 +244,7 @@ void CTabGeographicClsView::Hide()
     }
 }
 
-LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     CDynDatabase* facade = State().facade;
     CDAOTabGeographicClassification* geo = State().geography;
@@ -302,8 +302,6 @@ int CTabGeographicClsView::Find(int mode, const QString& text)
 
 bool CTabGeographicClsView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
     case zq::frames::CmdRefresh:
@@ -318,8 +316,6 @@ bool CTabGeographicClsView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabGeographicClsView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
         NewClassification();
@@ -338,30 +334,26 @@ bool CTabGeographicClsView::onCommand(UINT id)
     }
 }
 
-bool CTabGeographicClsView::eventFilter(QObject* watched, QEvent* event)
+bool CTabGeographicClsView::OnContextMenu(const QPoint& globalPos)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        ShowListMenu(*m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), GeographyListViewID, 0);
-        return true;
+    ShowListMenu(*m_grid, this, globalPos, GeographyListViewID, 0);
+    return true;
+}
+
+void CTabGeographicClsView::OnRecordChanged(const s_RecordChange& change)
+{
+    if (change.objectType.OID != GeographyTable && change.registration.OID != GeographyTable)
+        return;
+    const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
+    if (row >= 0) {
+        CExtGridRedrawLock lock(*m_grid);
+        FillRow(row);
     }
-    return CItemFormView::eventFilter(watched, event);
 }
 
 LRESULT CTabGeographicClsView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED:
-        if (auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-            change && (change->objectType.OID == GeographyTable || change->registration.OID == GeographyTable)) {
-            const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
-            if (row >= 0) {
-                CExtGridRedrawLock lock(*m_grid);
-                FillRow(row);
-            }
-        }
-        return 0;
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

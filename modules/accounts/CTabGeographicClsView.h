@@ -39,13 +39,15 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     void Refresh();
     void NewClassification();
     void Hide();
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
 
     QLineEdit* m_code = nullptr;
     QLabel* m_coding = nullptr;

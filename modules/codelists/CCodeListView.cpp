@@ -101,7 +101,7 @@ QString CCodeListView::LayoutSection() const
 void CCodeListView::OnInitialUpdate()
 {
     if (!State().facade || !State().services) {
-        ModuleLog().LogSource(QStringLiteral("CCodeListView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CCodeListView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     s_DynServices& s = *State().services;
@@ -281,8 +281,6 @@ int CCodeListView::Find(int mode, const QString& text)
 
 bool CCodeListView::onCommand(UINT id)
 {
-    if (ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
         if (!HasNew())

@@ -53,6 +53,7 @@ public:
     CExtGrid& Grid() { return *m_grid; }
 
 protected:
+    CExtGrid* ListGrid() const override { return m_grid; }
     CCodeListView(QWidget* parent, int viewID, std::int64_t tableID, const char* objectName);
 
     void OnInitialUpdate() override;

@@ -274,7 +274,7 @@ bool CCommonEntriesView::SwitchActive(int gridRow, bool on)
     return true;
 }
 
-LRESULT CCommonEntriesView::OnCellChanged(const zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CCommonEntriesView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -329,8 +329,6 @@ bool CCommonEntriesView::onCommandState(UINT id, zq::win::CmdState& state)
     default:
         break;
     }
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     return CItemFormView::onCommandState(id, state);
 }
 
@@ -361,20 +359,12 @@ bool CCommonEntriesView::onCommand(UINT id)
     default:
         break;
     }
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     return CItemFormView::onCommand(id);
 }
 
 LRESULT CCommonEntriesView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return wParam ? OnCellChanged(*reinterpret_cast<const zq::grid::s_GridCellChange*>(wParam)) : 0;
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current
     default:

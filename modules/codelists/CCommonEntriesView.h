@@ -81,12 +81,13 @@ protected:
     CExtGrid* m_grid = nullptr;
 
 private:
-    zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     // Writes SET0 bit 0 of the row's entry; false when refused or failed.
     bool SwitchActive(int gridRow, bool on);
     void DropEntry(std::int64_t commonID);
     void RefillEntry(std::int64_t commonID);
-    void OnRecordChanged(const s_RecordChange& change);
+    void OnRecordChanged(const s_RecordChange& change) override;
     void ShowNewMenu();
     // Writes a row's cells from its entry; false when the entry is gone.
     bool WriteEntryRow(int gridRow, std::int64_t commonID, int mark);

@@ -8,6 +8,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -403,7 +404,8 @@ bool CCommonEntryDlg::Save(s_Common& copy)
             return false;
         }
     try {
-        if (!db.BeginTrans()) {
+        zq::db::TransactionScope transaction(db);
+        if (!transaction.Begun()) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("no transaction could be begun");
             throw e;
@@ -418,14 +420,13 @@ bool CCommonEntryDlg::Save(s_Common& copy)
                 facade->m_tabObjectRelation2.Add(db, &link);
             }
         }
-        if (!db.CommitTrans()) {
+        if (!transaction.Commit()) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("the entry was not committed");
             throw e;
         }
     } catch (const CDBException& e) {
-        db.Rollback();
-        ModuleLog().Log(2, u"%s%s", prefix, e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
         AppMessageBox(e.m_strError + QStringLiteral("\r\nThe entry is not saved."), MB_ICONERROR);
         return false;
     }

@@ -273,7 +273,7 @@ bool CHierarchyStatView::CheckParents(std::int64_t rID, const s_RecordFilter& fi
         return PassesParentTest(facade->m_database, rID, filter);
     } catch (const CDBException& e) {
         // A record whose parents cannot be read stays as it is listed.
-        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::CheckParents"), 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::CheckParents"), LogLevel::Error, u"%s", e.m_strError);
         return true;
     }
 }
@@ -310,7 +310,7 @@ void CHierarchyStatView::Search()
                 pending.SetText(QStringLiteral("Inspecting record %1/%2\r\nFound: %3").arg(read).arg(total).arg(found));
             });
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::Search"), 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::Search"), LogLevel::Error, u"%s", e.m_strError);
         pending.Destroy();
         AppMessageBox(e.m_strError);
         return;
@@ -415,7 +415,7 @@ void CHierarchyStatView::HideSelection()
     m_listed.Hide(*m_grid, items);
 }
 
-LRESULT CHierarchyStatView::OnCellChanged(const zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CHierarchyStatView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -473,8 +473,6 @@ bool CHierarchyStatView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     }
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     return CItemFormView::onCommandState(id, state);
 }
 
@@ -493,20 +491,12 @@ bool CHierarchyStatView::onCommand(UINT id)
     default:
         break;
     }
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     return CItemFormView::onCommand(id);
 }
 
 LRESULT CHierarchyStatView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return wParam ? OnCellChanged(*reinterpret_cast<const zq::grid::s_GridCellChange*>(wParam)) : 0;
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
     case zq::win::WM_GRID_BEGINDRAG:
         return BeginDrag(wParam, lParam) ? 1 : 0;
     case zq::win::WM_GRID_ROWCHANGE:

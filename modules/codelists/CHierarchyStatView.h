@@ -82,8 +82,9 @@ private:
     // Writes a row's cells; false when the record is gone or deleted.
     bool WriteRow(int gridRow, std::int64_t rID, int marked);
     void HideSelection();
-    zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
-    void OnRecordChanged(const s_RecordChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
     bool BeginDrag(zq::win::WPARAM grid, zq::win::LPARAM column);
 
     // Listed records (key and rID: the record's rID) with their check marks.

@@ -5,6 +5,7 @@
 #include "modules/codelists/CodelistsModule.h"
 
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
@@ -153,7 +154,7 @@ void CLindexElemView::Save()
     row.CODING = static_cast<std::int32_t>(std::max<std::int64_t>(m_coding->GetSelKey(), 0));
     CExtDatabase& db = facade->m_database;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         if (facade->m_tabLindex.Add(db, &row, State().services->GetActualLanguage()) != 0) {
             CDBException failed;
             failed.m_strError = QStringLiteral("The index list could not be written");
@@ -163,11 +164,9 @@ void CLindexElemView::Save()
             s_Registration reg = Registration();
             facade->m_tabRegistration.Add(db, &reg);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().Log(2, u"CLindexElemView::OnOK: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CLindexElemView::OnOK: %s", e.m_strError);
         e.ReportError();
         return;  // the flags stay set
     }

@@ -10,6 +10,7 @@
 #include "core/SelectRow.h"
 #include "core/TextUtil.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/DialogRunner.h"
@@ -562,7 +563,8 @@ bool CStringTranslationDlg::Save()
     for (const QString& code : original)
         row.LANGUAGE_ORIGINAL.push_back(code);
     try {
-        if (!db.BeginTrans()) {
+        zq::db::TransactionScope transaction(db);
+        if (!transaction.Begun()) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("no transaction could be begun");
             throw e;
@@ -587,15 +589,13 @@ bool CStringTranslationDlg::Save()
                 throw e;
             }
         }
-        if (!db.CommitTrans()) {
+        if (!transaction.Commit()) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("the translation was not committed");
             throw e;
         }
     } catch (const CDBException& e) {
-        if (db.InTransaction())
-            db.Rollback();
-        ModuleLog().Log(2, u"CStringTranslationDlg::OnOK: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CStringTranslationDlg::OnOK: %s", e.m_strError);
         AppMessageBox(QStringLiteral("OnOK: %1").arg(e.m_strError), MB_ICONERROR);
         return false;
     }

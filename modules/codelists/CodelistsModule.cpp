@@ -8,6 +8,7 @@
 #include "facade/CDynDatabase.h"
 
 #include "catalogue/CDAOTabCurrency.h"
+#include "protocol/ModuleSetup.h"
 
 #include <memory>
 
@@ -43,11 +44,7 @@ void OnDynMessage(const s_DynMessage* message)
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = CodelistsState {};
-    State().services = services;
-    State().facade = services->GetDatabase ? services->GetDatabase() : nullptr;
-    ModuleLog().SetOutput(services->GetLog ? services->GetLog() : nullptr, nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QString::fromUtf16(ModuleTitle);
     module->onMessage = OnDynMessage;
     if (State().facade)
@@ -59,7 +56,7 @@ int InitPhase3()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
-        ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), 2, u"No database facade");
+        ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), LogLevel::Error, u"No database facade");
         return 0;
     }
     // A reconnect emptied the table list: the object comes back.
@@ -68,7 +65,7 @@ int InitPhase3()
         State().currency = facade->m_tableList.GetBase(CurrencyTableID);
     } else {
         State().currency = nullptr;
-        ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), 5,
+        ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), LogLevel::Info,
                               u"No table object of CURRENCY (%I64i): the currency list stays empty", CurrencyTableID);
     }
     return 0;

@@ -435,8 +435,6 @@ bool CDiaryDayOverView::onCommand(UINT id)
     default:
         break;
     }
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     if (RunDiaryCommand(id, nullptr))
         return true;
     return CItemFormView::onCommand(id) || RunDiaryFunction(this, id);
@@ -448,8 +446,6 @@ bool CDiaryDayOverView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     }
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     return RunDiaryCommand(id, &state) != 0 || CItemFormView::onCommandState(id, state);
 }
 
@@ -470,14 +466,11 @@ zq::win::LRESULT CDiaryDayOverView::windowProc(UINT msg, zq::win::WPARAM wParam,
     return 0;
 }
 
-bool CDiaryDayOverView::eventFilter(QObject* watched, QEvent* event)
+bool CDiaryDayOverView::OnContextMenu(const QPoint& globalPos)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        ShowGridFunctionMenu(State().services, *m_grid, this, static_cast<QContextMenuEvent*>(event)->globalPos(), 0, 0,
-                             zq::frames::FunctionMenuAt::Anywhere);
-        return true;
-    }
-    return CItemFormView::eventFilter(watched, event);
+    ShowGridFunctionMenu(State().services, *m_grid, this, globalPos, 0, 0,
+                         zq::frames::FunctionMenuAt::Anywhere);
+    return true;
 }
 
 } // namespace zq::diary

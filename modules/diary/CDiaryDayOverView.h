@@ -48,7 +48,8 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
 
 private:
     void Reload();

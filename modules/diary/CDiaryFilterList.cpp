@@ -49,7 +49,7 @@ int CDiaryFilterList::Save(CDynDatabase& facade)
         written = false;
     }
     if (!written) {
-        ModuleLog().LogSource(QStringLiteral("CDiaryFilterList::Save"), 2, u"Section DIARY_FILTER of %s not written",
+        ModuleLog().LogSource(QStringLiteral("CDiaryFilterList::Save"), LogLevel::Error, u"Section DIARY_FILTER of %s not written",
                               m_file);
         AppMessageBox(QStringLiteral("The diary filters could not be saved to the layout file. "
                                      "They are kept until the diary is closed."),

@@ -6,6 +6,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CDBTimestamp.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/MayChangeRecordNow.h"
@@ -68,14 +69,12 @@ void CDiaryBase::CompleteRow(const s_DiaryItem& item, const QString& table, std:
     {
         CExtWaitCursor wait;
         try {
-            db.BeginTrans();
+            zq::db::TransactionScope transaction(db);
             db.ExecuteSQL(QStringLiteral("UPDATE %1 SET SET0 = %2 WHERE ID = %3")
                               .arg(table, Set0Expression(db, bit, clear), QString::number(id)));
-            db.CommitTrans();
+            transaction.Commit();
         } catch (const CDBException& e) {
-            if (!db.NoTransPending())
-                db.Rollback();
-            ModuleLog().Log(2, u"CDiaryBase::Complete: %s", e.m_strError);
+            ModuleLog().Log(LogLevel::Error, u"CDiaryBase::Complete: %s", e.m_strError);
             e.ReportError();
             return;
         }

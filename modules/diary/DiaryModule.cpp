@@ -13,6 +13,7 @@
 #include "facade/CDynDatabase.h"
 #include "platform/dynload/ModuleExports.h"
 #include "protocol/DynMessageTables.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::diary {
 
@@ -50,33 +51,18 @@ T* OptionalTable(CDAODynamicTableList& tables, std::int64_t id)
 void OnDynMessage(const s_DynMessage* message)
 {
     s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    switch (message->type) {
-    case DYNMSG_OPTION:
-        zq::dyn::AnswerOptionRequest(s, message, DiaryOptions, DiarySection);
-        break;
-    case DYNMSG_PREFPAGE:
-        if (message->key.id == DiaryOptionsPageID)
-            s->AddPreferencePage(DiaryOptionsPageID, new COptionDiaryPage());  // the host owns the page
-        break;
-    case DYNMSG_FUNCTION:
-    case DYNMSG_VIEW:
-        zq::dyn::AnswerTableRequest(s, message, DiaryFunctions(), DiaryViews());
-        break;
-    case DYNMSG_COMMAND:
+    zq::dyn::AnswerOptionRequest(s, message, DiaryOptions, DiarySection);
+    zq::dyn::AnswerPreferencePage<COptionDiaryPage>(s, message, DiaryOptionsPageID);
+    zq::dyn::AnswerTableRequest(s, message, DiaryFunctions(), DiaryViews());
+    if (s && message && message->type == DYNMSG_COMMAND)
         AnswerCommand(zq::dyn::Text(message->key.name));
-        break;
-    default:
-        break;
-    }
 }
 
 int OnDebugOverride(const char16_t* args)
 {
     const QString text = zq::dyn::Text(args).trimmed();
     if (text.isEmpty()) {
-        ModuleLog().Log(5, u"diaryDebugOverride %s", State().debugOverride ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        ModuleLog().Log(LogLevel::Info, u"diaryDebugOverride %s", State().debugOverride ? QStringLiteral("ON") : QStringLiteral("OFF"));
         return 0;
     }
     bool number = false;
@@ -87,11 +73,7 @@ int OnDebugOverride(const char16_t* args)
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = DiaryState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Diary, version 1");
     module->onMessage = OnDynMessage;
     return 0;
@@ -116,7 +98,7 @@ int InitPhase3()
         State().taskAdd = nullptr;
         State().taskOpen = nullptr;
         State().taskComplete = nullptr;
-        ModuleLog().LogSource(QStringLiteral("zqCalendar::Init"), 2, u"zqCalendar needs zqTodo");
+        ModuleLog().LogSource(QStringLiteral("zqCalendar::Init"), LogLevel::Error, u"zqCalendar needs zqTodo");
     }
     return 0;
 }

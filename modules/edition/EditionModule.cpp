@@ -1,4 +1,5 @@
 // The edition module's phases and its answers to requests.
+#include "core/CurrentException.h"
 #include "modules/edition/EditionModule.h"
 
 #include "modules/edition/COptionsDlgGeneral.h"
@@ -10,6 +11,7 @@
 
 #include "facade/CDynDatabase.h"
 #include "protocol/DynMessageTables.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::edition {
 
@@ -34,10 +36,9 @@ void Guarded(Step&& step)
 {
     try {
         step();
-    } catch (const std::exception& e) {
-        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"%s", QString::fromUtf8(e.what()));
     } catch (...) {
-        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"Unknown exception while declaring the installation");
+        zq::LogCurrentException(QStringLiteral("zqAdmin::Init"), LogLevel::Error, ModuleLog(),
+                                QStringLiteral("Unknown exception while declaring the installation"));
     }
 }
 
@@ -46,33 +47,14 @@ void Guarded(Step&& step)
 void OnDynMessage(const s_DynMessage* message)
 {
     s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    switch (message->type) {
-    case DYNMSG_OPTION:
-        zq::dyn::AnswerOptionRequest(s, message, EditionStoredOptions, nullptr);
-        break;
-    case DYNMSG_PREFPAGE:
-        if (message->key.id == DefaultsPageID)
-            s->AddPreferencePage(DefaultsPageID, new COptionsDlgGeneral());  // the host owns the page
-        break;
-    case DYNMSG_FUNCTION:
-        for (const s_DynFunction* f = EditionFunctions; f->id != 0; ++f)
-            if (f->id == message->key.id)
-                s->AddFunction(f);
-        break;
-    default:
-        break;
-    }
+    zq::dyn::AnswerOptionRequest(s, message, EditionStoredOptions, nullptr);
+    zq::dyn::AnswerPreferencePage<COptionsDlgGeneral>(s, message, DefaultsPageID);
+    zq::dyn::AnswerTableRequest(s, message, EditionFunctions, nullptr);
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = EditionState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->onMessage = OnDynMessage;
     module->name = QStringLiteral("ZQ Manager, version 1");
 
@@ -96,7 +78,7 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
     if (State().facade)
         InitStartCache(*State().facade, startCache);
     else
-        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"No database facade: the start cache is not registered");
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), LogLevel::Error, u"No database facade: the start cache is not registered");
     return 0;
 }
 
@@ -104,7 +86,7 @@ int InitPhase3()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
-        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), 2, u"No database facade");
+        ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), LogLevel::Error, u"No database facade");
         return 0;
     }
     s_DynServices* s = State().services;

@@ -21,25 +21,28 @@ namespace {
 
 // The seven tables both sets register first.
 const s_StartCacheEntry CommonTables[] = {
-    {14, 2, 100, 0}, {15, 2, 100, 0}, {120, 0, 10, 0}, {121, 0, 10, 0}, {122, 0, 10, 0}, {67, 1, 100, 0}, {73, 1, 100, 0},
+    {14, CacheAllOnce, 100, 0}, {15, CacheAllOnce, 100, 0}, {120, CacheNone, 10, 0}, {121, CacheNone, 10, 0},
+    {122, CacheNone, 10, 0}, {67, CacheAll, 100, 0}, {73, CacheAll, 100, 0},
 };
 
 const s_StartCacheEntry CachingSet[] = {
-    {112, 1, 100, 500},  {63, 3, 1, 500},     {115, 1, 100, 500},  {38, 3, 100, 500},   {30, 1, 100, 500},
-    {114, 3, 500, 500},  {58, 5, 300, 500},   {39, 3, 1000, 500},  {69, 3, 1000, 500},  {40, 3, 1000, 500},
-    {70, 3, 1000, 500},  {62, 0, 1, 500},     {102, 3, 1, 500},    {35, 3, 0, 500},     {117, 0, 1, 10},
-    {103, 3, 0, 500},    {101, 3, 0, 500},    {81, 1, 200, 500},   {104, 3, 1000, 500}, {37, 0, 10, 500},
-    {45, 0, 10, 500},    {41, 0, 1, 10},      {110, 1, 100, 1},    {111, 1, 100, 1},    {113, 1, 100, 1},
-    {119, 3, 100, 1},
+    {112, CacheAll, 100, 500}, {63, CacheOnDemand, 1, 500}, {115, CacheAll, 100, 500}, {38, CacheOnDemand, 100, 500},
+    {30, CacheAll, 100, 500}, {114, CacheOnDemand, 500, 500}, {58, CacheAsRegistered, 300, 500}, {39, CacheOnDemand, 1000, 500},
+    {69, CacheOnDemand, 1000, 500}, {40, CacheOnDemand, 1000, 500}, {70, CacheOnDemand, 1000, 500}, {62, CacheNone, 1, 500},
+    {102, CacheOnDemand, 1, 500}, {35, CacheOnDemand, 0, 500}, {117, CacheNone, 1, 10}, {103, CacheOnDemand, 0, 500},
+    {101, CacheOnDemand, 0, 500}, {81, CacheAll, 200, 500}, {104, CacheOnDemand, 1000, 500}, {37, CacheNone, 10, 500},
+    {45, CacheNone, 10, 500}, {41, CacheNone, 1, 10}, {110, CacheAll, 100, 1}, {111, CacheAll, 100, 1},
+    {113, CacheAll, 100, 1}, {119, CacheOnDemand, 100, 1},
 };
 
 const s_StartCacheEntry UncachedSet[] = {
-    {112, 0, 100, 500},  {63, 0, 1, 500},     {115, 0, 100, 500},  {38, 0, 100, 500},   {30, 0, 100, 500},
-    {114, 0, 500, 500},  {58, 5, 300, 500},   {39, 0, 1000, 500},  {69, 0, 1000, 500},  {40, 0, 1000, 500},
-    {70, 0, 1000, 500},  {62, 0, 1, 500},     {102, 0, 1, 500},    {35, 0, 0, 500},     {117, 0, 1, 10},
-    {103, 0, 0, 500},    {101, 0, 0, 500},    {81, 0, 200, 500},   {37, 0, 10, 500},    {45, 0, 10, 500},
-    {104, 3, 1000, 500}, {41, 0, 1, 10},      {110, 0, 100, 1},    {111, 0, 100, 1},    {113, 0, 100, 1},
-    {119, 0, 100, 1},
+    {112, CacheNone, 100, 500}, {63, CacheNone, 1, 500}, {115, CacheNone, 100, 500}, {38, CacheNone, 100, 500},
+    {30, CacheNone, 100, 500}, {114, CacheNone, 500, 500}, {58, CacheAsRegistered, 300, 500}, {39, CacheNone, 1000, 500},
+    {69, CacheNone, 1000, 500}, {40, CacheNone, 1000, 500}, {70, CacheNone, 1000, 500}, {62, CacheNone, 1, 500},
+    {102, CacheNone, 1, 500}, {35, CacheNone, 0, 500}, {117, CacheNone, 1, 10}, {103, CacheNone, 0, 500},
+    {101, CacheNone, 0, 500}, {81, CacheNone, 200, 500}, {37, CacheNone, 10, 500}, {45, CacheNone, 10, 500},
+    {104, CacheOnDemand, 1000, 500}, {41, CacheNone, 1, 10}, {110, CacheNone, 100, 1}, {111, CacheNone, 100, 1},
+    {113, CacheNone, 100, 1}, {119, CacheNone, 100, 1},
 };
 
 // The facade's own object for a system table ID, or null.

@@ -67,7 +67,7 @@ void AddPermissionScripts(CDynDatabase& facade, const std::function<void(const Q
     // names the group every login joins: PUBLIC or another reserved word
     // there is not a login, and nothing is granted on its behalf.
     if (!CZQDynDBUserManager::IsValidLogin(admin)) {
-        zq::RootLog().LogSource(QStringLiteral("AddPermissionScripts"), 2,
+        zq::RootLog().LogSource(QStringLiteral("AddPermissionScripts"), LogLevel::Error,
                                 u"The database administrator '%s' is not a valid login name: no rights on its "
                                 u"procedures and functions are granted",
                                 admin);

@@ -8,6 +8,7 @@
 
 #include "protocol/DynProtocol.h"
 
+#include "core/CurrentException.h"
 #include "core/FormatString.h"
 
 #include <exception>
@@ -70,12 +71,8 @@ bool CExportRequest::Execute(QString& errorText, bool evaluate)
     try {
         Exchange(evaluate, current);
         return true;
-    } catch (const CException& e) {
-        message = e.GetMessage();
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown failure");
+        message = zq::DescribeCurrentException(QStringLiteral("Unknown failure"));
     }
     m_response.rows.clear();
     errorText = Report(current, message);

@@ -122,17 +122,21 @@ void CFileChildView::Search()
         while (!rs.IsEOF()) {
             s_FileListRow row;
             int index = 0;
-            s.files->DB2Row(row.file, rs, index);
-            s.facade->m_tabRegistration.DB2Row(row.registration, rs, index);
-            s.facade->m_tabObjectRelation2.DB2Row(row.link, rs, index);
-            s.facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+            s_File3 file;
+            s.files->DB2Row(file, rs, index);
+            row.file = zq::files::s_FileListFile::Of(file);
+            s_Registration registration;
+            s.facade->m_tabRegistration.DB2Row(registration, rs, index);
+            row.registration = zq::frames::s_ListedRegistration::Of(registration);
+            s_ObjectRelation2 link;  // read past: the statement finds the page's records through it
+            s.facade->m_tabObjectRelation2.DB2Row(link, rs, index);
             if (const auto it = m_rows.find(row.registration.ID); it != m_rows.end())
                 row.checked = it->second.checked;
             found[row.registration.ID] = row;
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), 2, u"CFileChildView::Search: %s\r\n%s",
+        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), LogLevel::Error, u"CFileChildView::Search: %s\r\n%s",
                               e.m_strError, sql);
         return;
     }
@@ -178,10 +182,11 @@ void CFileChildView::UpdateRow(std::int64_t rID, bool select)
     if (ReadFileListRow(rID, row)) {
         CExtDatabase& db = s.facade->m_database;
         try {
-            linked = (IsFolder() ? s.facade->m_tabObjectRelation2.Find(db, m_parent.ID, rID, FolderContentRelation, &row.link)
-                                 : s.facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, AttachedFileRelation, &row.link))
+            s_ObjectRelation2 link;
+            linked = (IsFolder() ? s.facade->m_tabObjectRelation2.Find(db, m_parent.ID, rID, FolderContentRelation, &link)
+                                 : s.facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, AttachedFileRelation, &link))
                     > 0
-                && row.link.ID != 0;
+                && link.ID != 0;
         } catch (const CDBException&) {
             return;  // logged by the table; the row stays as it is
         }
@@ -346,8 +351,6 @@ void CFileChildView::ViewDocument(bool checkSelection)
 
 bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
     case zq::frames::CmdRefresh:
@@ -376,8 +379,6 @@ bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CFileChildView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdRefresh:
         OnRefresh();
@@ -417,7 +418,7 @@ bool CFileChildView::onCommand(UINT id)
 
 // ---- messages --------------------------------------------------------------------------
 
-LRESULT CFileChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CFileChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -518,8 +519,6 @@ LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         UpdateRow(rID, true);
         return 1;
     }
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     case zq::win::WM_GRID_BEGINDRAG:
@@ -541,9 +540,11 @@ bool CFileChildView::eventFilter(QObject* watched, QEvent* event)
         m_dropModifiers = static_cast<QDropEvent*>(event)->modifiers();
         return false;
     }
-    if (event->type() == QEvent::ContextMenu) {
-        ShowFileFunctionMenu(this, *m_grid, static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
     return CRelFormView::eventFilter(watched, event);
+}
+
+bool CFileChildView::OnContextMenu(const QPoint& globalPos)
+{
+    ShowFileFunctionMenu(this, *m_grid, globalPos);
+    return true;
 }

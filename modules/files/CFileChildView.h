@@ -57,6 +57,7 @@ public:
 protected:
     void OnInitialUpdate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     // Whether a new record of `objectType` may be linked to the record.
@@ -72,7 +73,8 @@ private:
     // Whether the records of a drag may be dropped here.
     bool AcceptsDrop(const zq::grid::s_RecordDrop& drop) const;
     zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop);
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     void FillRow(int gridRow);
 
     CExtGrid* m_grid = nullptr;

@@ -12,6 +12,7 @@
 #include "core/FileHelpers.h"
 #include "core/FileUtil.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
@@ -200,7 +201,7 @@ bool CFileMain::WriteRow(s_File3 row, int objectType, const QString& path, const
     CExtDatabase& db = s.facade->m_database;
     const std::int64_t language = s.services ? s.services->GetActualLanguage() : 0;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         if (withForm) {
             for (CRelListCtrl* list : {m_directories, m_others})
                 if (!list->Save())
@@ -211,14 +212,12 @@ bool CFileMain::WriteRow(s_File3 row, int objectType, const QString& path, const
             s_Registration reg = Registration();
             s.facade->m_tabRegistration.Add(db, &reg);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CException& e) {
         // In this transaction every refusal and failure reaches the user;
         // the window stays open with the form as it was.
-        if (!db.NoTransPending())
-            db.Rollback();
         const QString text = e.GetMessage();
-        ModuleLog().LogSource(source, 2, u"%s", text);
+        ModuleLog().LogSource(source, LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
         return false;
     }

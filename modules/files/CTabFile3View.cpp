@@ -12,6 +12,7 @@
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordRights.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -228,11 +229,11 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
     const std::int64_t directory = GetParentRecord();
     if (belongs && directory != 0) {
         try {
-            belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation,
-                                                        &fresh.link)
-                && fresh.link.ID != 0;
+            s_ObjectRelation2 link;
+            belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation, &link)
+                && link.ID != 0;
         } catch (const CDBException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), 2, u"CTabFile3View::UpdateRow: %s",
+            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"CTabFile3View::UpdateRow: %s",
                                   e.m_strError);
             return;
         }
@@ -243,11 +244,7 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
     }
     zq::frames::PutListedRow(
         m_listed, *m_grid, rID, std::move(fresh), directory != 0 || add, select,
-        [directory](const s_FileListItem& listed, s_FileListItem& row) {
-            row.checked = listed.checked;
-            if (directory == 0)
-                row.link = listed.link;
-        },
+        [](const s_FileListItem& listed, s_FileListItem& row) { row.checked = listed.checked; },
         [this](int gridRow, const s_FileListItem& row) { FillRow(gridRow, row); });
 }
 
@@ -390,13 +387,11 @@ void CTabFile3View::AddExisting()
         link.REG_ID = directory;
         link.LINK_REG_ID = chosen;
         link.REL_INDEX = FolderContentRelation;
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         facade->m_tabObjectRelation2.Add(db, &link);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), 2, u"CTabFile3View::AddExisting: %s",
+        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), LogLevel::Error, u"CTabFile3View::AddExisting: %s",
                               e.m_strError);
         e.ReportError();
         return;
@@ -444,8 +439,6 @@ void CTabFile3View::ExportToDirectory()
 
 bool CTabFile3View::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case CmdFileAddExisting:
         state.enabled = GetParentRecord() != 0;
@@ -475,8 +468,6 @@ bool CTabFile3View::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabFile3View::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdSelectionChanged:
         OnDirChange();
@@ -529,7 +520,7 @@ bool CTabFile3View::onCommand(UINT id)
 
 // ---- messages ----------------------------------------------------------------------------
 
-LRESULT CTabFile3View::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabFile3View::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -567,12 +558,15 @@ void CTabFile3View::ShowMenu(const QPoint& globalPos)
     ShowFileFunctionMenu(this, *m_grid, globalPos);
 }
 
+bool CTabFile3View::OnContextMenu(const QPoint& globalPos)
+{
+    ShowMenu(globalPos);
+    return true;
+}
+
 bool CTabFile3View::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ContextMenu:
-        ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
@@ -602,12 +596,6 @@ bool CTabFile3View::eventFilter(QObject* watched, QEvent* event)
 LRESULT CTabFile3View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
     case zq::win::WM_GRID_BEGINDRAG:
         return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), FileTableID, FolderContentRelation, 0, 1)
             ? 1

@@ -60,6 +60,7 @@ public:
 protected:
     void OnInitialUpdate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     void BuildControls();
@@ -81,8 +82,9 @@ private:
     bool ViewFileEnabled();
     void ViewFile(std::int64_t fileID);
     void ExportToDirectory();
-    void OnRecordChanged(const s_RecordChange& change);
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    void OnRecordChanged(const s_RecordChange& change) override;
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     void ShowMenu(const QPoint& globalPos);
     // The link that files new records into the current directory (none without one).
     CObjectRelation2Array Templates();

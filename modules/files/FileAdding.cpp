@@ -20,6 +20,7 @@
 #include "core/CZQException.h"
 #include "core/FileHelpers.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -81,18 +82,15 @@ QString StoreOne(const FilesContext& context, FileEntry& entry, const QString& s
     s_File3 row;
     row.NAME = storedName;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         context.files->Add(db, row, ActualLanguage(context), FileObjectType, entry.path, context.WorkDir(), context.log);
         AddLinks(context, templates, row.REG_ID);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        db.Rollback();
-        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), 2, u"CTabFile3View::AddFiles: %s",
+        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), LogLevel::Error, u"CTabFile3View::AddFiles: %s",
                                e.m_strError);
         return e.m_strError;
     } catch (const CException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         return e.GetMessage();
     }
     entry.rID = row.REG_ID;
@@ -144,18 +142,16 @@ int Add(const FilesContext& context, s_File3& row, int objectType, const CObject
     try {
         if (!refused.isEmpty())
             throw CZQException(refused);
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         context.files->Add(db, row, ActualLanguage(context), objectType, QString(), QString(), context.log);
         AddLinks(context, templates, row.REG_ID);
-        db.CommitTrans();
+        transaction.Commit();
         return 1;
     } catch (const CException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         row = given;
         const auto* dbError = dynamic_cast<const CDBException*>(&e);
         const QString text = dbError ? dbError->m_strError : e.GetMessage();
-        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), 2, u"CTabFile3View::Add: %s", text);
+        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), LogLevel::Error, u"CTabFile3View::Add: %s", text);
         AppMessageBox(text, MB_ICONERROR);
         return 0;
     }

@@ -81,7 +81,7 @@ void FillFileRow(CExtGrid& grid, int gridRow, const s_FileListItem& item)
     data.key = item.file.ID;
     data.rID = item.registration.ID != 0 ? item.registration.ID : item.file.REG_ID;
 
-    const s_Registration& reg = item.registration;
+    const s_Registration reg = item.registration.Whole();
     grid.SetRowBackColor(gridRow, item.checked ? FileRowChecked : reg.IsDeleted() ? FileRowDeleted : FileRowPlain);
     const int checked = item.checked;
     grid.SetCell(gridRow, FileColCheck, &checked);
@@ -111,11 +111,16 @@ QString FileSelectList(CDynDatabase& facade, CDAOTabFile3& files, bool withLink)
 void ReadFileItem(CDynDatabase& facade, CDAOTabFile3& files, CRecordsetU& rs, bool withLink, s_FileListItem& item)
 {
     int index = 0;
-    files.DB2Row(item.file, rs, index);
-    facade.m_tabRegistration.DB2Row(item.registration, rs, index);
-    if (withLink)
-        facade.m_tabObjectRelation2.DB2Row(item.link, rs, index);
-    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &item.objectType);
+    s_File3 file;
+    files.DB2Row(file, rs, index);
+    item.file = s_FileListFile::Of(file);
+    s_Registration registration;
+    facade.m_tabRegistration.DB2Row(registration, rs, index);
+    item.registration = zq::frames::s_ListedRegistration::Of(registration);
+    if (withLink) {
+        s_ObjectRelation2 link;  // read past: the statement lists the folder's records through it
+        facade.m_tabObjectRelation2.DB2Row(link, rs, index);
+    }
 }
 
 bool LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s_FileListItem& item)
@@ -129,10 +134,8 @@ bool LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s
     s_File3 file;
     if (id <= 0 || !files.DirectAccess(facade.m_database, id, file))
         return false;
-    item.registration = reg;
-    item.file = file;
-    item.objectType = s_ObjectType {};
-    facade.m_tabObjectType.Find(facade.m_database, reg.OID, reg.OTYPE, &item.objectType);
+    item.registration = zq::frames::s_ListedRegistration::Of(reg);
+    item.file = s_FileListFile::Of(file);
     return true;
 }
 

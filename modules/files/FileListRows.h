@@ -1,6 +1,5 @@
-// The document list of the file manager: one row per listed record with its
-// registration, its JFILE3 row, the link that files it into the current
-// folder and its kind; the grid of eight columns; and the statements that
+// The document list of the file manager: one row per listed record with
+// what it shows of its registration and its JFILE3 row; the grid of eight columns; and the statements that
 // read such rows.
 #pragma once
 
@@ -8,6 +7,7 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 
 #include <QString>
@@ -33,13 +33,23 @@ enum FileListColumn : int {
     FileColumnCount,
 };
 
-// One listed record. `link` is the 10105 link into the listed folder (ID 0
-// for a search result or a row added one by one).
+// What a listed row keeps of its JFILE3 row: its keys and what its cells
+// show, so that a list of 100,000 documents does not hold their
+// descriptions and checksums (a document's window reads the record).
+struct s_FileListFile {
+    std::int64_t ID = 0;
+    std::int64_t REG_ID = 0;
+    QString NAME;
+    std::int32_t SIZE = 0;
+
+    static s_FileListFile Of(const s_File3& file) { return {file.ID, file.REG_ID, file.NAME, file.SIZE}; }
+};
+
+// One listed record: a search result, a record of the listed folder (its
+// 10105 link is checked when it is listed, not kept) or a row added one by one.
 struct s_FileListItem {
-    s_Registration registration;
-    s_File3 file;
-    s_ObjectRelation2 link;
-    s_ObjectType objectType;
+    zq::frames::s_ListedRegistration registration;
+    s_FileListFile file;
     int checked = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "protocol/DynMessageTables.h"
 
 #include "facade/CDynDatabase.h"
+#include "protocol/ModuleSetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ QString ScratchDir(const QString& tempPath)
     if (::mkdtemp(pattern.data()))
         s.scratchDir = QFile::decodeName(pattern);
     else
-        ModuleLog().LogSource(QStringLiteral("zqDocs"), 2, u"Cannot make a scratch folder below '%s'", tempPath);
+        ModuleLog().LogSource(QStringLiteral("zqDocs"), LogLevel::Error, u"Cannot make a scratch folder below '%s'", tempPath);
     return s.scratchDir;
 }
 
@@ -62,11 +63,8 @@ void OnDynMessage(const s_DynMessage* message)
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    InitUnload();
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    InitUnload();  // scratch files of an earlier load go too
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ File, version 3");
     module->onMessage = OnDynMessage;
     return 0;
@@ -76,13 +74,13 @@ int InitPhase3()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
-        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), 2, u"No database facade");
+        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"No database facade");
         return 0;
     }
     if (facade->m_tableList.Exists(FileTableID))
         State().files = facade->m_tableList.Get<CDAOTabFile3>(FileTableID);
     else
-        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), 2, u"The table JFILE3 (101) is not registered");
+        ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"The table JFILE3 (101) is not registered");
     return 0;
 }
 

@@ -44,10 +44,10 @@ void RunCommand(s_DynFunctionParam* param, const char* name, MailFolderUse use, 
         if (session)
             work(*session);
     } catch (const CException& e) {
-        ModuleLog().LogSource(QString::fromLatin1(name), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QString::fromLatin1(name), LogLevel::Error, u"%s", e.GetMessage());
         AppMessageBox(e.GetMessage().left(MaxErrorText), MB_OK);
     } catch (const zq::mailclient::MailError& e) {
-        ModuleLog().LogSource(QString::fromLatin1(name), 2, u"%s", e.message());
+        ModuleLog().LogSource(QString::fromLatin1(name), LogLevel::Error, u"%s", e.message());
         AppMessageBox(e.message().left(MaxErrorText), MB_OK);
     }
 }

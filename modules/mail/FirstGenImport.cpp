@@ -85,7 +85,7 @@ bool ToRun(s_DynFunctionParam* param)
 
 void ShowCommandError(CPendingDlgThr& progress, const QString& text)
 {
-    ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::ImportMailLastSent"), 2, u"%s", text);
+    ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::ImportMailLastSent"), LogLevel::Error, u"%s", text);
     progress.Wait((QStringLiteral("ERROR: ") + text).left(FirstGenMaxErrorText), 2);
 }
 

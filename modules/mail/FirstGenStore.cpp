@@ -15,6 +15,7 @@
 
 #include "core/CZQException.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 
 #include <QFileInfo>
 
@@ -134,13 +135,10 @@ FirstGenStoreResult StoreFirstGenMessage(s_EMailInfo& info, const FirstGenStoreO
 
     CheckImportParent(*facade, info.parent);
     CExtDatabase& db = facade->m_database;
-    db.BeginTrans();
-    try {
+    {
+        zq::db::TransactionScope transaction(db);
         WriteMessage(*facade, info, note);
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
+        transaction.Commit();
     }
     info.noteID = note.ID;
     info.noteRID = note.REG_ID;

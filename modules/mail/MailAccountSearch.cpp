@@ -45,7 +45,7 @@ s_AccountSearch SearchAccounts(const QString& typed, int limit)
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CEMailImportDlg::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CEMailImportDlg::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         result.hits.clear();
         result.failed = true;
     }

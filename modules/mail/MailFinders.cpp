@@ -46,7 +46,7 @@ bool FirstPair(const char* operation, const QString& sql, const QueryParams& par
         out->second = second;
         return true;
     } catch (const CException& e) {
-        ModuleLog().LogSource(QString::fromLatin1(operation), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QString::fromLatin1(operation), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }
@@ -122,7 +122,7 @@ AddressLookup MailAddressLookup()
         facade->m_tabAOption.GetValue(option, facade->m_database, QStringLiteral("EMAIL_COLUMNS"), true);
         columns = MailColumns(*facade, table, option);
     } catch (const CException& e) {
-        ModuleLog().LogSource(QStringLiteral("ResolveAddress"), 2, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("ResolveAddress"), LogLevel::Error, u"%s", e.GetMessage());
         return {};
     }
     if (columns.isEmpty())
@@ -212,7 +212,7 @@ bool ResolveAddresses(const AddressLookup& lookup, std::span<const QString> addr
             }
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("ResolveAddresses"), 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("ResolveAddresses"), LogLevel::Error, u"%s", e.m_strError);
         return false;
     }
     return true;

@@ -11,7 +11,7 @@ void HandOverToImport(std::vector<s_MailMessage> messages, std::unique_ptr<MailT
     // Nothing read: the folder goes with what it holds.
     if (messages.empty())
         return;
-    ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::Import"), 5, u"%i message(s) read for parent %s",
+    ModuleLog().LogSource(QStringLiteral("CZQ_MSOutlook::Import"), LogLevel::Info, u"%i message(s) read for parent %s",
                           int(messages.size()), QString::number(messages.front().parent));
     CEMailImportDlg::Open(std::move(messages), std::move(folder));
 }

@@ -9,6 +9,7 @@
 #include "moduletables/CDAOTabNote.h"
 
 #include "facade/CDynDatabase.h"
+#include "protocol/ModuleSetup.h"
 
 #include <array>
 
@@ -78,11 +79,7 @@ std::span<const s_DynFunctionPlace> MailFunctionPlaces()
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = MailState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, CAppLog::DefaultCapacity);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("Mail folder");
     for (const s_DynFunction& f : MailFunctions())
         services->AddFunction(&f);

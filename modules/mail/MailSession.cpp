@@ -104,7 +104,7 @@ MailSession::~MailSession()
     // The user may have pointed the picker at another mail folder.
     const zq::mailclient::MailSettings now = m_client->settings();
     if (now != m_started && !SaveMailSettings(now))
-        ModuleLog().LogSource(QStringLiteral("MailSession::End"), 2, u"the mail folder's settings cannot be saved");
+        ModuleLog().LogSource(QStringLiteral("MailSession::End"), LogLevel::Error, u"the mail folder's settings cannot be saved");
 }
 
 void MailSession::Logoff()

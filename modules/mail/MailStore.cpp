@@ -21,7 +21,9 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 #include "core/CZQException.h"
+#include "core/CurrentException.h"
 #include "core/FileHelpers.h"
+#include "core/db/TransactionScope.h"
 
 namespace zq::mail {
 namespace {
@@ -211,18 +213,12 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
     std::int64_t rID = 0;
     try {
         CheckImportParent(*s.facade, message.parent);
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         rID = WriteMessage(s, message, links, files, language, current);
-        db.CommitTrans();
-    } catch (const std::exception& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        const auto* known = dynamic_cast<const CException*>(&e);
-        QString error = known ? known->GetMessage() : QString::fromLocal8Bit(e.what());
-        if (error.isEmpty())
-            error = QStringLiteral("Unknown error");
-        const QString text = FailureText(error, current);
-        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), 2, u"MailStore::StoreMailMessage: %s", text);
+        transaction.Commit();
+    } catch (const std::exception&) {
+        const QString text = FailureText(zq::DescribeCurrentException(QStringLiteral("Unknown error")), current);
+        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), LogLevel::Error, u"MailStore::StoreMailMessage: %s", text);
         AppMessageBox(text, MB_ICONERROR);
         return std::nullopt;
     }

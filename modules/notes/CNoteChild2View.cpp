@@ -181,7 +181,7 @@ void CNoteChild2View::Search()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CNoteChild2View::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CNoteChild2View::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         return;
     }
     m_entries.clear();
@@ -414,8 +414,6 @@ void CNoteChild2View::DeleteSelection()
 
 bool CNoteChild2View::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     if (const int kind = KindOfNewNoteCommand(static_cast<int>(id))) {
         state.enabled = MayAddNote(kind);
         return true;
@@ -436,8 +434,6 @@ bool CNoteChild2View::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CNoteChild2View::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     if (const int kind = KindOfNewNoteCommand(static_cast<int>(id))) {
         NewNote(kind);
         return true;
@@ -467,7 +463,7 @@ bool CNoteChild2View::onCommand(UINT id)
 
 // ---- messages --------------------------------------------------------------------------
 
-LRESULT CNoteChild2View::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CNoteChild2View::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -535,8 +531,6 @@ LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         RefreshNote(rID, true);
         return 1;
     }
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current
     case zq::win::WM_GRID_BEGINDRAG:
@@ -548,11 +542,8 @@ LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-bool CNoteChild2View::eventFilter(QObject* watched, QEvent* event)
+bool CNoteChild2View::OnContextMenu(const QPoint& globalPos)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        ShowNoteFunctionMenu(this, *m_grid, static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
-    return CRelFormView::eventFilter(watched, event);
+    ShowNoteFunctionMenu(this, *m_grid, globalPos);
+    return true;
 }

@@ -49,7 +49,7 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     // The parent record's data-table ID (0 when it has no row).
@@ -60,7 +60,8 @@ private:
     void NewNote(int kind);
     void AddExisting();
     void DeleteSelection();
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop);
 
     CExtGrid* m_grid = nullptr;

@@ -10,6 +10,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CDBTimestamp.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -334,7 +335,7 @@ void CNoteFormView::Save()
     CExtDatabase& db = facade->m_database;
     const std::int64_t language = State().services ? State().services->GetActualLanguage() : 0;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         if (m_mail)
             note.FROM = !IsMeeting() && m_from->m_rID ? facade->rID2ID(m_from->m_rID, true) : 0;
         note.REMIND_RESPONSIBLE = m_responsible->m_rID ? facade->rID2ID(m_responsible->m_rID, true) : 0;
@@ -347,10 +348,10 @@ void CNoteFormView::Save()
             s_Registration reg = Registration();
             facade->m_tabRegistration.Add(db, &reg);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
         // The user hears of it: the window stays open with the input.
-        ReportNoteSaveError(db, e);
+        ReportNoteSaveError(e);
         return;
     }
     m_note = note;

@@ -37,8 +37,6 @@ void CNoteListView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, in
 
 bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     if (NoteReminderCommandState(*m_grid, id, state))
         return true;
     if (id == zq::frames::CmdRefresh) {
@@ -50,8 +48,6 @@ bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CNoteListView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     if (RunNoteReminderCommand(*this, id))
         return true;
     switch (id) {
@@ -78,13 +74,10 @@ zq::win::LRESULT CNoteListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
     }
 }
 
-bool CNoteListView::eventFilter(QObject* watched, QEvent* event)
+bool CNoteListView::OnContextMenu(const QPoint& globalPos)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
-    return CItemFormView::eventFilter(watched, event);
+    ShowContextMenu(globalPos);
+    return true;
 }
 
 void CNoteListView::ShowContextMenu(const QPoint& globalPos)

@@ -24,7 +24,8 @@ public:
     virtual void OnRefresh() = 0;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     // The grid's layout under the view's section of the layout file.
     void LoadGridLayout();
     void SaveGridLayout();

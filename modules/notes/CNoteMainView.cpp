@@ -6,6 +6,7 @@
 #include "modules/notes/NotesTables.h"
 
 #include "core/AppMessageBox.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/CExtDateTimeCtrl.h"
 #include "ui/CLimitedLineEdit.h"
@@ -143,7 +144,7 @@ void CNoteMainView::Save()
     const std::int64_t language = State().services ? State().services->GetActualLanguage() : 0;
     s_Registration written;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         if (notes->Add(db, &note, language, Registration().OTYPE) != 0)
             throw NoteWriteError(QStringLiteral("The note could not be written"));
         // The stored row, with the owner, group, lock and language of the form.
@@ -158,9 +159,9 @@ void CNoteMainView::Save()
             written.OWNER_PENDING = TimestampNow();
         written.OWNER = form.OWNER;
         facade->m_tabRegistration.Add(db, &written);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        ReportNoteSaveError(db, e);
+        ReportNoteSaveError(e);
         return;
     }
     m_note = note;

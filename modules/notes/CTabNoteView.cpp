@@ -304,7 +304,7 @@ void CTabNoteView::NewNote(int kind)
 
 // ---- messages --------------------------------------------------------------------------
 
-LRESULT CTabNoteView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabNoteView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -326,12 +326,6 @@ LRESULT CTabNoteView::OnCellChanged(zq::grid::s_GridCellChange& change)
 LRESULT CTabNoteView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
     case zq::win::WM_GRID_BEGINDRAG:
         return DragViewSelection(*this, *m_grid, wParam, 0, NoteTable, 0, 0, 0) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {

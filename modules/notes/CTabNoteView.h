@@ -65,8 +65,8 @@ private:
     void NewNote(int kind);
     void HideSelection();
     void RemoveListed(std::int64_t rID);
-    void OnRecordChanged(const s_RecordChange& change);
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    void OnRecordChanged(const s_RecordChange& change) override;
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     // The listed row of an rID, null when the note is not listed.
     zq::notes::s_NoteRow* Listed(std::int64_t rID);
 

@@ -259,7 +259,7 @@ void CTabRemindView::UpdateRow(std::int64_t rID)
         FillNoteCells(*m_grid, gridRow, fresh, ReminderIcon(fresh), false);
 }
 
-LRESULT CTabRemindView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CTabRemindView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -292,18 +292,4 @@ void CTabRemindView::OnRecordChanged(const s_RecordChange& change)
 int CTabRemindView::Find(int mode, const QString& text)
 {
     return zq::grid::FindInGrid(*m_grid, mode, text);
-}
-
-LRESULT CTabRemindView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam)
-            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
-    default:
-        return CNoteListView::windowProc(msg, wParam, lParam);
-    }
 }

@@ -30,7 +30,6 @@ public:
     ~CTabRemindView() override;
 
     int Find(int mode, const QString& text) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
     // Runs the search of the checked way and lists what it found.
     void OnRefresh() override;
@@ -57,8 +56,8 @@ private:
     // Reads the listed note again: its row is refilled, or removed when the
     // note is gone.
     void UpdateRow(std::int64_t rID);
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
-    void OnRecordChanged(const s_RecordChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    void OnRecordChanged(const s_RecordChange& change) override;
 
     CExtList* m_owners = nullptr;
     QRadioButton* m_textMode = nullptr;

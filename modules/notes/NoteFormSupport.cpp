@@ -58,11 +58,9 @@ s_Note LoadNoteOf(const s_Registration& reg)
     return note;
 }
 
-void ReportNoteSaveError(CExtDatabase& db, const CDBException& e)
+void ReportNoteSaveError(const CDBException& e)
 {
-    if (!db.NoTransPending())
-        db.Rollback();
-    ModuleLog().Log(2, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
+    ModuleLog().Log(LogLevel::Error, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
     e.ReportError();
 }
 

@@ -6,6 +6,7 @@
 #include "modules/notes/NotesTables.h"
 
 #include "core/AppMessageBox.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 
@@ -62,7 +63,7 @@ int CTabNoteView::NoteAdd(s_Note* note, int kind, CObjectRelation2Array* links, 
     const s_Note givenNote = *note;
     const CObjectRelation2Array givenLinks = links ? *links : CObjectRelation2Array {};
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         notes->Add(db, note, ActualLanguage(), kind);
         if (links) {
             for (s_ObjectRelation2& link : *links) {
@@ -73,14 +74,12 @@ int CTabNoteView::NoteAdd(s_Note* note, int kind, CObjectRelation2Array* links, 
                 facade->m_tabObjectRelation2.Add(db, &link);
             }
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
         *note = givenNote;
         if (links)
             *links = givenLinks;
-        ModuleLog().Log(2, u"CTabNoteView::NoteAdd: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CTabNoteView::NoteAdd: %s", e.m_strError);
         e.ReportError();
         return 0;
     }
@@ -112,7 +111,7 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
             // Asked before the row is looked up: a note marked deleted has no row ID to find.
             if (!facade->MayChange(zq::facade::RecordChange::Data, reg)) {
                 const QString title = facade->rID2Title(rID, ActualLanguage(), 0, 64);
-                ModuleLog().LogSource(QStringLiteral("CTabNoteView::CloseReminder"), 3, u"Access denied: %s (%s)", title, reg.REG_ID);
+                ModuleLog().LogSource(QStringLiteral("CTabNoteView::CloseReminder"), LogLevel::Warning, u"Access denied: %s (%s)", title, reg.REG_ID);
                 refused.append(title);
                 continue;
             }
@@ -129,7 +128,7 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
             UpdateCacheNow(*facade);
             s->NotifyRecordChanged(rID, nullptr);
         } catch (const CDBException& e) {
-            ModuleLog().Log(2, u"CTabNoteView::CloseReminder: %s", e.m_strError);
+            ModuleLog().Log(LogLevel::Error, u"CTabNoteView::CloseReminder: %s", e.m_strError);
             e.ReportError();
         }
     }

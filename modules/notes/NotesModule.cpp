@@ -9,6 +9,7 @@
 #include "moduletables/CDAOTabNote.h"
 
 #include "facade/CDynDatabase.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::notes {
 
@@ -31,11 +32,7 @@ void OnDynMessage(const s_DynMessage* message)
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = NotesState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, CAppLog::DefaultCapacity);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Note, version 1");
     module->onMessage = OnDynMessage;
     return 0;

@@ -37,7 +37,7 @@ int ReadNotes(const char16_t* operation, const QString& sql, zq::db::QueryParams
     CDAOTabNote* notes = State().notes;
     CDynDatabase* facade = State().facade;
     if (!notes || !facade) {
-        ModuleLog().Log(2, u"%s: not connected", QString::fromUtf16(operation));
+        ModuleLog().Log(LogLevel::Error, u"%s: not connected", QString::fromUtf16(operation));
         return 0;
     }
     try {
@@ -53,7 +53,7 @@ int ReadNotes(const char16_t* operation, const QString& sql, zq::db::QueryParams
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().Log(5, u"%s: %s", QString::fromUtf16(operation), e.m_strError);
+        ModuleLog().Log(LogLevel::Info, u"%s: %s", QString::fromUtf16(operation), e.m_strError);
         e.ReportError();
         return 0;
     }

@@ -46,7 +46,7 @@ void COpportunityChildView::OnInitialUpdate()
 {
     DealsState& state = State();
     if (!state.facade || !state.opportunities || !state.services) {
-        ModuleLog().LogSource(QStringLiteral("COpportunityChildView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("COpportunityChildView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OpportunityColumns(TrueCheckChar(), 5000);
@@ -215,17 +215,20 @@ void COpportunityChildView::contextMenuEvent(QContextMenuEvent* event)
     ShowListContextMenu(this, *m_grid, event->globalPos());
 }
 
+zq::win::LRESULT COpportunityChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    return m_list->CellChanged(change);
+}
+
+void COpportunityChildView::OnRecordChanged(const s_RecordChange& change)
+{
+    if (m_list->Concerns(change))
+        RefreshRecord(change.registration.ID, true, false);
+}
+
 zq::win::LRESULT COpportunityChildView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return m_list->CellChanged(*reinterpret_cast<const zq::grid::s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED: {
-        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        if (m_list->Concerns(*change))
-            RefreshRecord(change->registration.ID, true, false);
-        return 0;
-    }
     case zq::win::WM_GRID_BEGINDRAG:
         return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
     default:

@@ -38,6 +38,9 @@ public:
     void Search();
 
 protected:
+    CExtGrid* ListGrid() const override { return m_grid; }
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    void OnRecordChanged(const s_RecordChange& change) override;
     void OnInitialUpdate() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

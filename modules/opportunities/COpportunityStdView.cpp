@@ -12,6 +12,7 @@
 #include "core/AppMessageBox.h"
 #include "core/JoinStrings.h"
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -313,7 +314,7 @@ void COpportunityStdView::Save()
         written.STATUS = static_cast<std::int32_t>(status);
     CExtDatabase& db = facade->m_database;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         written.RESPONSIBLE = m_responsible->m_rID ? facade->rID2ID(m_responsible->m_rID, true) : 0;
         written.CLIENT = m_client->m_rID ? facade->rID2ID(m_client->m_rID, true) : 0;
         state.opportunities->Add(db, &written, ActualLanguage(), Registration().OTYPE);
@@ -331,11 +332,9 @@ void COpportunityStdView::Save()
             s_Registration reg = Registration();
             facade->m_tabRegistration.Add(db, &reg);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), 2, u"COpportunityStdView::Save: %s",
+        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), LogLevel::Error, u"COpportunityStdView::Save: %s",
                               e.m_strError);
         // The user hears of it; the form keeps the input and both flags.
         AppMessageBox(QStringLiteral("The opportunity could not be saved.\n%1").arg(e.m_strError), MB_ICONERROR);

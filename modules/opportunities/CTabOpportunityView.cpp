@@ -11,6 +11,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
 #include "core/db/LikeAsTyped.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/CExtCombo.h"
@@ -78,7 +79,7 @@ CTabOpportunityView::CTabOpportunityView(QWidget* parent)
 void CTabOpportunityView::OnInitialUpdate()
 {
     if (!State().facade || !State().opportunities) {
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OpportunityColumns(TrueCheckChar(), 2000);
@@ -207,7 +208,7 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
     const s_Opportunity given = opportunity;
     const CObjectRelation2Array givenLinks = links;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         opportunity.DATE = TimestampNow();
         State().opportunities->Add(db, &opportunity, State().services->GetActualLanguage(), objectType);
         for (s_ObjectRelation2& link : links) {
@@ -217,12 +218,11 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
                 link.LINK_REG_ID = opportunity.REG_ID;
             facade.m_tabObjectRelation2.Add(db, &link);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        db.Rollback();
         opportunity = given;
         links = givenLinks;
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), 2, u"CTabOpportunityView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"CTabOpportunityView::Add: %s", e.m_strError);
         AppMessageBox(QStringLiteral("The opportunity could not be created.\n%1").arg(e.m_strError), MB_ICONERROR);
         return 0;
     }
@@ -290,17 +290,20 @@ void CTabOpportunityView::contextMenuEvent(QContextMenuEvent* event)
     ShowListContextMenu(this, *m_grid, event->globalPos());
 }
 
+zq::win::LRESULT CTabOpportunityView::OnCellChanged(zq::grid::s_GridCellChange& change)
+{
+    return m_list->CellChanged(change);
+}
+
+void CTabOpportunityView::OnRecordChanged(const s_RecordChange& change)
+{
+    if (m_list->Concerns(change))
+        RefreshRecord(change.registration.ID, false, false);
+}
+
 zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return m_list->CellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
-    case zq::win::WM_RECORD_CHANGED: {
-        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        if (m_list->Concerns(*change))
-            RefreshRecord(change->registration.ID, false, false);
-        return 0;
-    }
     case zq::win::WM_GRID_BEGINDRAG:
         return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {

@@ -59,6 +59,9 @@ public:
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 protected:
+    CExtGrid* ListGrid() const override { return m_grid; }
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    void OnRecordChanged(const s_RecordChange& change) override;
     void OnInitialUpdate() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -66,7 +66,7 @@ CTabProductClsView::CTabProductClsView(QWidget* parent)
 void CTabProductClsView::OnInitialUpdate()
 {
     if (!State().facade || !State().productClasses) {
-        ModuleLog().LogSource(QStringLiteral("CTabProductClsView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTabProductClsView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<s_GridColumn> columns = ProductClassColumns(TrueCheckChar());
@@ -156,7 +156,7 @@ void CTabProductClsView::NewClass()
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
-zq::win::LRESULT CTabProductClsView::OnCellChanged(const s_GridCellChange& change)
+zq::win::LRESULT CTabProductClsView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -251,8 +251,6 @@ void CTabProductClsView::contextMenuEvent(QContextMenuEvent* event)
 zq::win::LRESULT CTabProductClsView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
         // A class that is gone has no table any more: its row is looked at too.

@@ -43,7 +43,8 @@ private:
     // Writes the row from its class; a class that no longer exists leaves the
     // list (false).
     bool SetGridRow(int row);
-    zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     // Whether the user may change the class; tells him why not.
     bool MayChange(std::int64_t rID);
 

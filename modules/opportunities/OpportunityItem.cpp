@@ -45,13 +45,20 @@ void UpdateItemState(s_OpportunityItem& item)
         item.color = RowChecked;
 }
 
+void TakeRegistration(s_OpportunityItem& item, const s_Registration& registration)
+{
+    item.registration = zq::frames::s_ListedRegistration::Of(registration);
+    item.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
+}
+
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item)
 {
     CDynDatabase& facade = *State().facade;
     int column = 0;
     State().opportunities->DB2Row(item.opportunity, rs, column);
-    facade.m_tabRegistration.DB2Row(item.registration, rs, column);
-    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &item.objectType);
+    s_Registration registration;
+    facade.m_tabRegistration.DB2Row(registration, rs, column);
+    TakeRegistration(item, registration);
 }
 
 QString OpportunityCellTexts::Status(std::int32_t value)
@@ -97,12 +104,12 @@ void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item,
 
     const s_Opportunity& o = item.opportunity;
     grid.SetCell(row, ColCheck, &item.check);
-    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration);
+    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration.Whole());
     grid.SetCell(row, ColSecurity, registrationTexts.rights);
     grid.SetCell(row, ColWritePermission, registrationTexts.state);
     grid.SetCell(row, ColText, o.TEXT);
     grid.SetCell(row, ColLastChanged, item.registration.DATA_CHANGE);
-    grid.SetCell(row, ColIcon, &item.objectType.ICON);
+    grid.SetCell(row, ColIcon, &item.typeIcon);
     grid.SetCell(row, ColLanguage, registrationTexts.language);
     grid.SetCell(row, ColSubject, o.SUBJECT);
     grid.SetCell(row, ColStatus, texts.Status(o.STATUS));

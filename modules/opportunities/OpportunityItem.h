@@ -6,6 +6,7 @@
 #include "moduletables/CDAOTabOpportunity.h"
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 #include "ui/grid/GridTypes.h"
 
@@ -45,9 +46,10 @@ enum OpportunityColumn {
 };
 
 struct s_OpportunityItem {
-    s_Registration registration;  // its ID (the rID) is the row's key
+    // What the row shows of its registration; its ID (the rID) is the row's key.
+    zq::frames::s_ListedRegistration registration;
     s_Opportunity opportunity;
-    s_ObjectType objectType;
+    int typeIcon = 0;  // the picture of the record's object type
     int check = 0;
     int closed = 0;  // SET0 bit 0
     zq::win::COLORREF color = RowWhite;
@@ -66,6 +68,8 @@ void UpdateItemState(s_OpportunityItem& item);
 // Reads the opportunity part (from column 0) and the registration part of a
 // row of "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item);
+// The item's registration fields and object type picture from its registration.
+void TakeRegistration(s_OpportunityItem& item, const s_Registration& registration);
 
 // The texts of the cells that come from other records (status, client,
 // responsible), looked up once per value while a list is filled. The

@@ -63,17 +63,17 @@ bool OpportunityList::Read(std::int64_t rID, s_OpportunityItem& item) const
     if (!state.facade || !state.opportunities || rID <= 0)
         return false;
     CDynDatabase& facade = *state.facade;
-    item.registration = facade.m_tabRegistration.Get(facade.m_database, rID);
+    const s_Registration registration = facade.m_tabRegistration.Get(facade.m_database, rID);
     // Only a record of this table is an opportunity of the list.
-    const std::int64_t id = item.registration.ID != 0 && item.registration.OID == OpportunityTable
-        ? facade.RElem2ID(item.registration, true)
+    const std::int64_t id = registration.ID != 0 && registration.OID == OpportunityTable
+        ? facade.RElem2ID(registration, true)
         : 0;
     if (id <= 0)
         return false;
     item.opportunity = state.opportunities->Get(facade.m_database, id);
     if (item.opportunity.ID == 0)
         return false;
-    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &item.objectType);
+    TakeRegistration(item, registration);
     item.check = CheckOf(rID);
     UpdateItemState(item);
     return true;

@@ -11,6 +11,7 @@
 #include "core/CIniFile.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -128,7 +129,7 @@ void CRecChildView::OnInitialUpdate()
     s_DynServices* s = RecServices();
     CDynDatabase* facade = RecFacade();
     if (!facade || !State().tasks || !s) {
-        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = OccurrenceColumns(s->GetOptionInt(u"grid_true_check"));
@@ -256,7 +257,7 @@ void CRecChildView::Search()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CRecChildView::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         e.ReportError();
         return;
     }
@@ -453,7 +454,7 @@ void CRecChildView::MoveDueDate()
     try {
         db.ExecuteSQL(sql);
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnCmdMsg"), 2, u"%s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::OnCmdMsg"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }
@@ -485,7 +486,7 @@ void CRecChildView::TieExisting()
     CExtDatabase& db = facade->m_database;
     bool dateChanged = false;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         s_TaskRecurrence tie;
         tie.REG_ID = m_parent.ID;
         tie.DATE = occurrence;
@@ -496,11 +497,9 @@ void CRecChildView::TieExisting()
             State().tasks->AdvanceRecurrentTask(db, &recurrent, [&dateChanged] { dateChanged = true; });
         }
         State().recurrences->Add(db, &tie);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().Log(2, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
+        ModuleLog().Log(LogLevel::Error, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
         e.ReportError();
         return;
     }

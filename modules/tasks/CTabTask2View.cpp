@@ -90,7 +90,7 @@ void CTabTask2View::OnInitialUpdate()
 {
     s_DynServices* s = Services();
     if (!Facade() || !State().tasks || !s) {
-        ModuleLog().LogSource(QStringLiteral("CTabTask2View::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTabTask2View::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = TaskManagerColumns(s->GetOptionInt(u"grid_true_check"));
@@ -198,16 +198,18 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
         return;
     CExtDatabase& db = facade->m_database;
     s_TaskRow fresh;
-    fresh.registration = facade->m_tabRegistration.Get(db, rID);
+    const s_Registration registration = facade->m_tabRegistration.Get(db, rID);
     // Only a record of the TASK table is a task of the list.
-    const std::int64_t taskID = fresh.registration.ID != 0 && fresh.registration.OID == TaskTable
-        ? facade->RElem2ID(fresh.registration, true)
+    const std::int64_t taskID = registration.ID != 0 && registration.OID == TaskTable
+        ? facade->RElem2ID(registration, true)
         : 0;
-    if (taskID <= 0 || !State().tasks->GetElement(db, taskID, fresh.task)) {
+    s_Task task;
+    if (taskID <= 0 || !State().tasks->GetElement(db, taskID, task)) {
         m_listed.Remove(*m_grid, rID);
         return;
     }
-    facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
+    fresh.task = s_ListedTask::Of(task);
+    TakeRegistration(fresh, registration);
     int gridRow = -1;
     s_TaskRow* listed = m_listed.Find(rID);
     if (listed) {
@@ -271,10 +273,7 @@ void CTabTask2View::SelectedItems(CTaskItemArray& items)
     GetSelectedRIDs(rIDs);
     for (const std::int64_t rID : rIDs)
         if (const s_TaskRow* row = m_listed.Find(rID)) {
-            s_TaskItem item;
-            item.reg = row->registration;
-            item.task = row->task;
-            items.push_back(item);
+            items.push_back(WholeTaskItem(*row));
         }
 }
 
@@ -315,8 +314,6 @@ void CTabTask2View::NewTask(int kind)
 
 bool CTabTask2View::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case CmdNewTask:
     case CmdNewRecurrent:
@@ -336,8 +333,6 @@ bool CTabTask2View::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTabTask2View::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew:
         Services()->ShowFunctionMenu(this, -1, -1, ViewPlace, 0, 0);
@@ -379,7 +374,7 @@ void CTabTask2View::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- messages ------------------------------------------------------------------------
 
-LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
+zq::win::LRESULT CTabTask2View::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -398,8 +393,10 @@ LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
     case TmSubject:
     case TmText:
         // Tasks are edited in their record window, never in the list.
-        if (row)
-            OpenTask(row->registration, row->task, this, 0);
+        if (row) {
+            const s_TaskItem item = WholeTaskItem(*row);
+            OpenTask(item.reg, item.task, this, 0);
+        }
         return 0;
     default:
         return 0;
@@ -409,8 +406,6 @@ LRESULT CTabTask2View::OnCellChanged(const s_GridCellChange& change)
 LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         if (!wParam)
             return 0;

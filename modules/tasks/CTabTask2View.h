@@ -69,7 +69,8 @@ private:
     QString SearchColumnName() const;
     QString LayoutFile() const;
     QString LayoutSection() const;
-    zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
 
     QLineEdit* m_text = nullptr;
     CExtCombo* m_column = nullptr;

@@ -77,7 +77,7 @@ void CTaskChildView::OnInitialUpdate()
     s_DynServices* s = ChildServices();
     CDynDatabase* facade = ChildFacade();
     if (!facade || !State().tasks || !s) {
-        ModuleLog().LogSource(QStringLiteral("CTaskChildView::OnInitialUpdate"), 2, u"Not connected");
+        ModuleLog().LogSource(QStringLiteral("CTaskChildView::OnInitialUpdate"), LogLevel::Error, u"Not connected");
         return;
     }
     const std::vector<zq::grid::s_GridColumn> columns = TaskChildColumns(s->GetOptionInt(u"grid_true_check"));
@@ -165,10 +165,13 @@ void CTaskChildView::Search()
         while (!rs.IsEOF()) {
             s_LinkedTaskRow row;
             int column = 0;
-            tasks->DB2Row(row.task, rs, column);
-            facade->m_tabRegistration.DB2Row(row.registration, rs, column);
+            s_Task task;
+            tasks->DB2Row(task, rs, column);
+            row.task = s_ListedTask::Of(task);
+            s_Registration registration;
+            facade->m_tabRegistration.DB2Row(registration, rs, column);
             facade->m_tabObjectRelation2.DB2Row(row.link, rs, column);
-            facade->m_tabObjectType.Find(db, row.registration.OID, row.registration.OTYPE, &row.objectType);
+            TakeRegistration(row, registration);
             if (const s_LinkedTaskRow* listed = m_listed.Find(row.registration.ID))
                 row.marked = listed->marked;
             DecorateLinkedTask(row, m_parent, parentAccount);
@@ -181,7 +184,7 @@ void CTaskChildView::Search()
             }
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTaskChildView::Search"), 2, u"%s\r\n%s", e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CTaskChildView::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         e.ReportError();
         return;
     }
@@ -211,15 +214,19 @@ void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     CExtDatabase& db = facade->m_database;
     const std::int64_t parentID = ParentRowID();
     s_LinkedTaskRow fresh;
-    fresh.registration = facade->m_tabRegistration.Get(db, rID);
+    const s_Registration registration = facade->m_tabRegistration.Get(db, rID);
+    fresh.registration = zq::frames::s_ListedRegistration::Of(registration);
     bool found = false;
-    if (fresh.registration.ID != 0 && fresh.registration.OID == ChildTaskTable) {
-        const std::int64_t taskID = facade->RElem2ID(fresh.registration, true);
-        found = taskID > 0 && tasks->GetElement(db, taskID, fresh.task);
+    if (registration.ID != 0 && registration.OID == ChildTaskTable) {
+        const std::int64_t taskID = facade->RElem2ID(registration, true);
+        s_Task task;
+        found = taskID > 0 && tasks->GetElement(db, taskID, task);
+        if (found)
+            fresh.task = s_ListedTask::Of(task);
     }
     if (found) {
         facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &fresh.link);
-        facade->m_tabObjectType.Find(db, fresh.registration.OID, fresh.registration.OTYPE, &fresh.objectType);
+        TakeRegistration(fresh, registration);
     }
     s_LinkedTaskRow* listed = m_listed.Find(rID);
     fresh.marked = listed ? listed->marked : 0;
@@ -269,10 +276,7 @@ void CTaskChildView::SelectedItems(CTaskItemArray& items)
     GetSelectedRIDs(rIDs);
     for (const std::int64_t rID : rIDs)
         if (const s_LinkedTaskRow* row = m_listed.Find(rID)) {
-            s_TaskItem item;
-            item.reg = row->registration;
-            item.task = row->task;
-            items.push_back(item);
+            items.push_back(WholeTaskItem(*row));
         }
 }
 
@@ -354,8 +358,6 @@ void CTaskChildView::AddExisting()
 
 bool CTaskChildView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, true))
-        return true;
     switch (id) {
     case ChildCmdNewTask:
         state.enabled = AllowsKind(TASK_KIND_TASK);
@@ -378,8 +380,6 @@ bool CTaskChildView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CTaskChildView::onCommand(UINT id)
 {
-    if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
-        return true;
     switch (id) {
     case zq::frames::CmdNew: {
         const QPoint at = QCursor::pos();
@@ -471,7 +471,7 @@ LRESULT CTaskChildView::OnDrop(const zq::grid::s_RecordDrop& records)
 
 // ---- messages ------------------------------------------------------------------------
 
-LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
+zq::win::LRESULT CTaskChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
         return 0;
@@ -487,8 +487,10 @@ LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
         return 1;
     case TcSubject:
         // Tasks are edited in their record window, never in the list.
-        if (row)
-            OpenTask(row->registration, row->task, this, 0);
+        if (row) {
+            const s_TaskItem item = WholeTaskItem(*row);
+            OpenTask(item.reg, item.task, this, 0);
+        }
         return 0;
     default:
         return 0;
@@ -498,8 +500,6 @@ LRESULT CTaskChildView::OnCellChanged(const s_GridCellChange& change)
 LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED:
-        return OnCellChanged(*reinterpret_cast<const s_GridCellChange*>(wParam));
     case zq::win::WM_RECORD_CHANGED: {
         if (!wParam)
             return 0;

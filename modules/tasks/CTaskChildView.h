@@ -68,7 +68,8 @@ private:
     void SelectedItems(CTaskItemArray& items);
     bool AcceptsDrop(const zq::grid::s_RecordDrop& records);
     zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& records);
-    zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    CExtGrid* ListGrid() const override { return m_grid; }
     void FillRow(int gridRow, const zq::tasks::s_LinkedTaskRow& row);
     QString LayoutFile() const;
     QString LayoutSection() const;

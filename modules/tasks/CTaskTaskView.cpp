@@ -448,8 +448,6 @@ void CTaskTaskView::resizeEvent(QResizeEvent* event)
 zq::win::LRESULT CTaskTaskView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED:
-        return 0;  // this form reloads only on its own save or a reload command
     case zq::win::WM_TASK_DATECHANGED:
         OnDateChanged();
         return 0;

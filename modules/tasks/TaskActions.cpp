@@ -9,6 +9,7 @@
 
 #include "core/CZQException.h"
 #include "core/FormatString.h"
+#include "core/db/TransactionScope.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "dialogs/CSelectFrom2.h"
 #include "facade/CDynDatabase.h"
@@ -54,14 +55,6 @@ void CheckMayChange(std::int64_t rID)
     }
 }
 
-// Ends a transaction that an item step left open, after an error.
-void RollbackPending()
-{
-    CExtDatabase& db = Db();
-    if (!db.NoTransPending())
-        db.Rollback();
-}
-
 // Creates the override task of the item's occurrence (a copy of the item's
 // task, `status` as given) in a transaction of its own; the recurrent task's
 // due date moves on when the occurrence is its due day. The new task's rID.
@@ -73,9 +66,11 @@ std::int64_t CreateOverride(const s_TaskItem& item, int status, QWidget* caller)
     s_Task created = item.task;
     created.TYPE = status;
     CExtDatabase& db = Db();
-    db.BeginTrans();
-    state.tasks->GenerateSubtask(db, item.task, &created, ActualLanguage(), [&dateChanged] { dateChanged = true; });
-    db.CommitTrans();
+    {
+        zq::db::TransactionScope transaction(db);
+        state.tasks->GenerateSubtask(db, item.task, &created, ActualLanguage(), [&dateChanged] { dateChanged = true; });
+        transaction.Commit();
+    }
     Refresh();
     // Told once the change is stored: windows that re-read the task see it.
     if (dateChanged)
@@ -90,9 +85,11 @@ std::int64_t CreateOverride(const s_TaskItem& item, int status, QWidget* caller)
 void CompleteRow(std::int64_t taskID)
 {
     CExtDatabase& db = Db();
-    db.BeginTrans();
-    db.ExecuteSQL(QStringLiteral("UPDATE \"TASK\" SET \"TYPE\" = %1 WHERE ID = %2").arg(TASK_STATUS_COMPLETED).arg(taskID));
-    db.CommitTrans();
+    {
+        zq::db::TransactionScope transaction(db);
+        db.ExecuteSQL(QStringLiteral("UPDATE \"TASK\" SET \"TYPE\" = %1 WHERE ID = %2").arg(TASK_STATUS_COMPLETED).arg(taskID));
+        transaction.Commit();
+    }
     Refresh();
 }
 
@@ -158,13 +155,12 @@ void CompleteItem(s_TaskItem& item, QWidget* caller)
 
 using ItemStep = std::function<void(s_TaskItem& item, CPendingDlgThr* progress)>;
 
-// An item step that failed: rolled back and logged; the text (at most 1024
-// characters) for the caller to show.
+// An item step that failed (its transaction rolled back already): logged;
+// the text (at most 1024 characters) for the caller to show.
 QString Failed(const char16_t* source, const QString& error)
 {
-    RollbackPending();
     const QString text = error.left(1024);
-    ModuleLog().Log(2, u"%s: %s", QString::fromUtf16(source), text);
+    ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), text);
     return text;
 }
 
@@ -227,7 +223,7 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
     const CObjectRelation2Array givenLinks = links ? *links : CObjectRelation2Array();
     CExtDatabase& db = Db();
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         state.tasks->Add(db, task, ActualLanguage(), kind);
         if (links) {
             auto* relations = state.facade->m_tableList.Get<CDAOTabObjectRelation2>(122);
@@ -239,14 +235,13 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
                 relations->Add(db, &link);
             }
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        RollbackPending();
         task->ID = givenID;
         task->REG_ID = givenRegID;
         if (links)
             *links = givenLinks;
-        ModuleLog().Log(2, u"CTabTaskView::Add: %s", e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"CTabTaskView::Add: %s", e.m_strError);
         e.ReportError();
         return 0;
     }

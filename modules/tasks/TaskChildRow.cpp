@@ -63,11 +63,11 @@ void WriteLinkedTaskRow(CExtGrid& grid, int gridRow, const s_LinkedTaskRow& row,
     grid.SetRowForeColor(gridRow, row.text);
     grid.SetRowFontStyle(gridRow, row.finished ? zq::grid::CellStrike : 0);
 
-    const s_Task& t = row.task;
+    const s_ListedTask& t = row.task;
     const int tick = row.marked;
-    const int icon = row.objectType.ICON;
+    const int icon = row.typeIcon;
     const int relation = row.relationPicture;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
     grid.SetCell(gridRow, TcCheck, &tick);
     grid.SetCell(gridRow, TcSecurity, registration.rights);
     grid.SetCell(gridRow, TcWritePermission, registration.state);

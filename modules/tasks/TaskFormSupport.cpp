@@ -4,6 +4,7 @@
 #include "modules/tasks/TaskModule.h"
 
 #include "core/db/CDBException.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRecordFormView.h"
@@ -28,7 +29,7 @@ bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_
     CExtDatabase& db = state.facade->m_database;
     s_Task written = task;
     try {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         state.tasks->Add(db, &written, ActualLanguage(), 0);
         if (others && !others->Save()) {
             CDBException failed;
@@ -39,11 +40,9 @@ bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_
             s_Registration reg = registration;
             state.facade->m_tabRegistration.Add(db, &reg);
         }
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const CDBException& e) {
-        if (!db.NoTransPending())
-            db.Rollback();
-        ModuleLog().Log(2, u"%s: %s", QString::fromUtf16(source), e.m_strError);
+        ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), e.m_strError);
         e.ReportError();
         return false;
     }

@@ -67,13 +67,51 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
     grid.Init(columns.data(), true, 700, true);
 }
 
+void TakeRegistration(s_TaskRow& row, const s_Registration& registration)
+{
+    row.registration = zq::frames::s_ListedRegistration::Of(registration);
+    row.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
+}
+
+s_ListedTask s_ListedTask::Of(const s_Task& task)
+{
+    return {task.ID,      task.REG_ID,  task.RESPONSIBLE, task.SUPERVISOR, task.DATE,
+            task.SUBJECT, task.TEXT,    task.TYPE,        task.PRIORITY,   task.DURATION};
+}
+
+s_TaskItem WholeTaskItem(const s_TaskRow& row)
+{
+    CDynDatabase& facade = *State().facade;
+    s_TaskItem item;
+    item.reg = facade.m_tabRegistration.Get(facade.m_database, row.registration.ID);
+    if (item.reg.ID == 0 || item.reg.ID != row.registration.ID)
+        item.reg = row.registration.Whole();
+    if (row.task.ID == 0 || !State().tasks->GetElement(facade.m_database, row.task.ID, item.task)) {
+        item.task = s_Task {};
+        item.task.ID = row.task.ID;
+        item.task.REG_ID = row.task.REG_ID;
+        item.task.RESPONSIBLE = row.task.RESPONSIBLE;
+        item.task.SUPERVISOR = row.task.SUPERVISOR;
+        item.task.DATE = row.task.DATE;
+        item.task.SUBJECT = row.task.SUBJECT;
+        item.task.TEXT = row.task.TEXT;
+        item.task.TYPE = row.task.TYPE;
+        item.task.PRIORITY = row.task.PRIORITY;
+        item.task.DURATION = row.task.DURATION;
+    }
+    return item;
+}
+
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)
 {
     CDynDatabase& facade = *State().facade;
     int column = 0;
-    State().tasks->DB2Row(row.task, rs, column);
-    facade.m_tabRegistration.DB2Row(row.registration, rs, column);
-    facade.m_tabObjectType.Find(facade.m_database, row.registration.OID, row.registration.OTYPE, &row.objectType);
+    s_Task task;
+    State().tasks->DB2Row(task, rs, column);
+    row.task = s_ListedTask::Of(task);
+    s_Registration registration;
+    facade.m_tabRegistration.DB2Row(registration, rs, column);
+    TakeRegistration(row, registration);
 }
 
 QString TaskCellTexts::Account(std::int64_t accountID)
@@ -112,10 +150,10 @@ void WriteTaskRow(CExtGrid& grid, int gridRow, const s_TaskRow& row, TaskCellTex
     grid.SetRowForeColor(gridRow, row.text);
     grid.SetRowFontStyle(gridRow, row.finished ? zq::grid::CellStrike : 0);
 
-    const s_Task& t = row.task;
+    const s_ListedTask& t = row.task;
     const int marked = row.marked;
-    const int icon = row.objectType.ICON;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
+    const int icon = row.typeIcon;
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
     grid.SetCell(gridRow, TmCheck, &marked);
     grid.SetCell(gridRow, TmSecurity, registration.rights);
     grid.SetCell(gridRow, TmWritePermission, registration.state);

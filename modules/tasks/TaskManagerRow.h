@@ -1,11 +1,12 @@
-// One row of the task manager: the task's registration, its TASK row, its
-// object type, the mark and the colours; the manager's twelve columns and
+// One row of the task manager: what it shows of the task's registration,
+// its TASK row, its object type's picture, the mark and the colours; the manager's twelve columns and
 // the writing of a grid row.
 #pragma once
 
 #include "moduletables/CDAOTabTask.h"
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 #include "ui/grid/GridTypes.h"
 
@@ -42,11 +43,25 @@ inline constexpr zq::win::COLORREF TaskRowDeleted = 0x8080FF;
 inline constexpr zq::win::COLORREF TaskRowMarked = 0xFFA0A0;
 inline constexpr zq::win::COLORREF TaskTextUnknownPriority = 0xC8C8C8;
 
+// What a listed row keeps of its TASK row: its keys and what its cells,
+// colours and page show; a window or an export reads the whole task.
+struct s_ListedTask {
+    std::int64_t ID = 0;
+    std::int64_t REG_ID = 0;
+    std::int64_t RESPONSIBLE = 0, SUPERVISOR = 0;
+    CDBTimestamp DATE;
+    QString SUBJECT;
+    QString TEXT;
+    std::int32_t TYPE = 0, PRIORITY = 0, DURATION = 0;
+
+    static s_ListedTask Of(const s_Task& task);
+};
+
 // A listed task; a row whose task ID is 0 is a hidden row.
 struct s_TaskRow {
-    s_Registration registration;
-    s_Task task;
-    s_ObjectType objectType;
+    zq::frames::s_ListedRegistration registration;
+    s_ListedTask task;
+    int typeIcon = 0;  // the picture of the record's object type
     int marked = 0;
     zq::win::COLORREF background = TaskRowWhite;
     zq::win::COLORREF text = 0;
@@ -72,6 +87,11 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& col
 // Reads the TASK part (from column 0) and the REGISTRATION part of a row of
 // "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row);
+// The row's registration fields and object type picture from its registration.
+void TakeRegistration(s_TaskRow& row, const s_Registration& registration);
+// The row's whole registration and task as the caches read them (texts
+// included); the fields the row keeps when the record is gone.
+s_TaskItem WholeTaskItem(const s_TaskRow& row);
 
 // The names of the responsible accounts and the creating users, looked up
 // once per value while a list is filled.

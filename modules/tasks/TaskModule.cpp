@@ -11,6 +11,7 @@
 #include "facade/CDynDatabase.h"
 #include "protocol/DynMessageTables.h"
 #include "platform/qtlayer/WindowMessages.h"
+#include "protocol/ModuleSetup.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -34,34 +35,16 @@ CAppLog& ModuleLog()
 
 void OnDynMessage(const s_DynMessage* message)
 {
+    // The module has no console commands and no translators.
     s_DynServices* s = State().services;
-    if (!s || !message)
-        return;
-    switch (message->type) {
-    case DYNMSG_OPTION:
-        zq::dyn::AnswerOptionRequest(s, message, TaskOptions, TaskOptionSection);
-        break;
-    case DYNMSG_PREFPAGE:
-        if (message->key.id == TaskOptionsPageID)
-            s->AddPreferencePage(TaskOptionsPageID, new COptionTaskPage());  // the host owns the page
-        break;
-    case DYNMSG_FUNCTION:
-    case DYNMSG_VIEW:
-        zq::dyn::AnswerTableRequest(s, message, TaskFunctions, TaskViews);
-        break;
-    default:
-        // The module has no console commands and no translators.
-        break;
-    }
+    zq::dyn::AnswerOptionRequest(s, message, TaskOptions, TaskOptionSection);
+    zq::dyn::AnswerPreferencePage<COptionTaskPage>(s, message, TaskOptionsPageID);
+    zq::dyn::AnswerTableRequest(s, message, TaskFunctions, TaskViews);
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = TaskState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->onMessage = OnDynMessage;
     module->name = QStringLiteral("ZQ Task, version 1");
     return 0;
@@ -71,7 +54,7 @@ int InitPhase3()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
-        ModuleLog().LogSource(QStringLiteral("zqTodo::Init"), 2, u"No database facade");
+        ModuleLog().LogSource(QStringLiteral("zqTodo::Init"), LogLevel::Error, u"No database facade");
         return 0;
     }
     // A missing table is logged by the table list, which throws to the host.

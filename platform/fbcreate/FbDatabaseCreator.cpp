@@ -2,37 +2,16 @@
 #include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/CountrySeed.h"
 #include "platform/fbcreate/LoginName.h"
+#include "platform/fbcreate/SchemaSteps.h"
+#include "platform/fbcreate/ReadScript.h"
+#include "platform/fbcreate/SqlLiteral.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace zq::fb {
 namespace {
-
-// A text literal for SQL that takes no parameters (DDL): quotes doubled.
-std::string literal(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\'')
-            out.push_back('\'');
-    }
-    out.push_back('\'');
-    return out;
-}
-
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw FbError("cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Turns the client library's answer for an unreachable server into a message
 // that says so.
@@ -53,7 +32,7 @@ std::string readFile(const std::filesystem::path& file)
 void runScripts(FbSession& session, const std::vector<std::filesystem::path>& scripts)
 {
     for (const auto& script : scripts) {
-        const std::string text = readFile(script);
+        const std::string text = readScript(script);
         try {
             session.runScript(text);
         } catch (const FbError& e) {
@@ -75,7 +54,7 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
 {
     const std::string n = std::to_string(dbid);
     session.execute("UPDATE AOPTION SET \"VALUE\" = '" + n + "' WHERE NAME = 'DBID'");
-    session.execute("UPDATE AOPTION SET \"VALUE\" = " + literal(admin) + " WHERE NAME = 'DBADMIN'");
+    session.execute("UPDATE AOPTION SET \"VALUE\" = " + SqlLiteral(admin) + " WHERE NAME = 'DBADMIN'");
     session.execute("UPDATE ABASE SET DB_ID = " + n + " WHERE DB_ID = 1");
     session.execute("UPDATE REGISTRATION SET OWNER = " + n + ", REG_ID = " + ridExpression(n, "ID"));
     session.execute("UPDATE AUSER SET ABASE = " + n + " WHERE ABASE = 1");
@@ -86,7 +65,7 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
                     "VALUES (" + regId + ", " + ridExpression(n, regId) + ", 'AUSER', " + n + ", 1, 110, " + userId
                     + ", " + userId + ", 1, 0)");
     session.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (" + userId + ", "
-                    + regId + ", " + literal(admin) + ", 'first administrator', 0, " + n + ", 1)");
+                    + regId + ", " + SqlLiteral(admin) + ", 'first administrator', 0, " + n + ", 1)");
 
     // His account: a person (ACCOUNT kind 2) that he owns, writable, in the
     // first seeded language.
@@ -98,10 +77,12 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
                     + ", 'ACCOUNT', " + (language.empty() ? std::string("NULL") : language) + ", " + n + ", 2, 104, "
                     + userId + ", " + userId + ", 0, 1, 0)");
     session.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, LASTNAME) VALUES (" + accountId + ", " + accountRegId + ", "
-                    + literal(admin) + ", " + literal(admin) + ")");
+                    + SqlLiteral(admin) + ", " + SqlLiteral(admin) + ")");
     session.execute("UPDATE AUSER SET ACCOUNT_RID = (SELECT REG_ID FROM REGISTRATION WHERE ID = " + accountRegId
                     + ") WHERE ID = " + userId);
 }
+
+bool isUpgradeScript(const std::filesystem::path& script) { return readScript(script).rfind(UpgradeMarker, 0) == 0; }
 
 bool sameLogin(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
 
@@ -117,7 +98,7 @@ void grantAdministration(FbSession& session, const std::string& admin, std::vect
     const std::string login = AsciiUpper(admin);
     session.execute("GRANT RDB$ADMIN TO USER \"" + login + "\"");
     const auto serverAdmin = session.queryColumn("SELECT IIF(SEC$ADMIN, 1, 0) FROM SEC$USERS WHERE SEC$USER_NAME = "
-                                                 + literal(login));
+                                                 + SqlLiteral(login));
     if (!serverAdmin.empty() && serverAdmin.front() != "1")
         warnings.push_back("the administrator " + login + " cannot make logins in the program until SYSDBA gives it "
                            "the server's administration role: ALTER USER " + login + " GRANT ADMIN ROLE");
@@ -168,6 +149,7 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         throw FbError("the database number must be 1 or more");
     const std::string admin = normalizedLogin(options.adminName.empty() ? target.user : options.adminName);
     const auto scripts = schemaScripts(schemaDir);
+    const auto steps = schemaSteps(schemaDir);
 
     // On a server the administrator owns the database, so the database is
     // created by that login. A new login is made through a first, empty
@@ -194,14 +176,14 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             std::string problem;
             try {
                 const auto found = bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = "
-                                                        + literal(admin));
+                                                        + SqlLiteral(admin));
                 if (found != "0") {
                     problem = "the server login " + admin + " exists already; give its password and "
                               "--existing-login to make it the administrator";
                 } else {
                     // The password travels only in this statement; errors carry
                     // the server's message, never the statement.
-                    bootstrap.execute("CREATE USER \"" + admin + "\" PASSWORD " + literal(owner.password)
+                    bootstrap.execute("CREATE USER \"" + admin + "\" PASSWORD " + SqlLiteral(owner.password)
                                       + " GRANT ADMIN ROLE");
                     loginCreated = true;
                     // The administrator makes its own database (and later ones).
@@ -241,7 +223,14 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
     }();
     CreateReport report;
     try {
-        runScripts(session, scripts);
+        // The baseline, the steps, then the re-runnable scripts: what an
+        // upgrade does to a database of the baseline.
+        std::vector<std::filesystem::path> baseline;
+        std::copy_if(scripts.begin(), scripts.end(), std::back_inserter(baseline),
+                     [](const std::filesystem::path& script) { return !isUpgradeScript(script); });
+        runScripts(session, baseline);
+        applySchemaSteps(session, steps);
+        runScripts(session, upgradeScripts(schemaDir));
         applyInstallation(session, admin, options.databaseNumber);
         if (target.isServer())
             grantAdministration(session, admin, report.warnings);
@@ -264,16 +253,17 @@ std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& s
 {
     std::vector<std::filesystem::path> out;
     for (const auto& script : schemaScripts(schemaDir))
-        if (readFile(script).rfind(UpgradeMarker, 0) == 0)
+        if (isUpgradeScript(script))
             out.push_back(script);
     return out;
 }
 
-std::vector<std::string> upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir)
+UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir)
 {
     const auto scripts = upgradeScripts(schemaDir);
     if (scripts.empty())
         throw FbError("schema folder " + schemaDir.string() + " holds no upgrade scripts");
+    const auto steps = schemaSteps(schemaDir);
     if (!target.isServer() && !std::filesystem::exists(target.database))
         throw FbError("the database file " + target.database + " does not exist");
     FbSession session = [&] {
@@ -298,11 +288,14 @@ std::vector<std::string> upgradeDatabase(const Target& target, const std::filesy
     if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin) && !sameLogin(login, owner))
         throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
                       + target.database + "; " + AsciiUpper(login) + " may not");
+    UpgradeReport report;
+    const StepLevels levels = applySchemaSteps(session, steps);
+    report.fromStep = levels.before;
+    report.toStep = levels.after;
     runScripts(session, scripts);
-    std::vector<std::string> warnings;
     if (target.isServer())
-        grantAdministration(session, admin, warnings);
-    return warnings;
+        grantAdministration(session, admin, report.warnings);
+    return report;
 }
 
 } // namespace zq::fb

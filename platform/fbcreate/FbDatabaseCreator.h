@@ -1,6 +1,7 @@
 // Creates a new, ready database: the file (embedded) or the database on a
-// server, then every schema script in order, then what depends on the
-// installation: the database number, the first administrator and the
+// server; the baseline scripts, the schema steps and the upgrade scripts, as
+// an upgrade brings a database of the baseline up to date; then what depends
+// on the installation: the database number, the first administrator and the
 // countries.
 #pragma once
 
@@ -13,7 +14,8 @@
 
 namespace zq::fb {
 
-// The schema scripts (*.sql of the folder, by name) applied to a new database.
+// The schema scripts (*.sql of the folder, by name) applied to a new database;
+// the steps in its steps/ folder come after the baseline ones.
 std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& schemaDir);
 
 struct CreateOptions {
@@ -53,17 +55,27 @@ std::string normalizedLogin(const std::string& name);
 CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir,
                             const CreateOptions& options = {});
 
-// The scripts of the folder that run on existing databases too: those whose
-// first line starts with UpgradeMarker, in name order.
+// The scripts of the folder that run on existing databases too (routines,
+// triggers, grants): those whose first line starts with UpgradeMarker, in
+// name order. The others are the baseline, which only a new database runs.
 inline constexpr const char* UpgradeMarker = "-- Runs on new and existing databases";
 std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& schemaDir);
 
-// Brings an existing database up to date by running the upgrade scripts
-// again, as its administrator (AOPTION DBADMIN) or SYSDBA: another login is
-// refused before anything runs. Each script only creates, alters or adds
-// what is missing, so an upgrade that stopped half-way is run again. On a
-// server the administrator gets the role RDB$ADMIN in the database, as a new
-// one gives it; the warnings name what the upgrade could not give.
-std::vector<std::string> upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
+struct UpgradeReport {
+    // The schema steps the database had before and has now (SchemaSteps.h).
+    int fromStep = 0;
+    int toStep = 0;
+    // On a server, what the upgrade could not give the administrator.
+    std::vector<std::string> warnings;
+};
+
+// Brings an existing database up to date, as its administrator (AOPTION
+// DBADMIN) or SYSDBA: another login is refused before anything runs. First
+// each schema step the database lacks, in order, each in one transaction (a
+// step that fails is rolled back and ends the upgrade), then the upgrade
+// scripts again; each of those only creates, alters or adds what is missing,
+// so an upgrade that stopped half-way is run again. On a server the
+// administrator gets the role RDB$ADMIN in the database, as a new one gives it.
+UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
 
 } // namespace zq::fb

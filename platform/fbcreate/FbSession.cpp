@@ -112,6 +112,18 @@ std::string columnText(const XSQLVAR& v)
     }
 }
 
+bool isCommit(const std::string& stmt)
+{
+    const std::string u = upperTrim(stmt);
+    return u == "COMMIT" || u == "COMMITWORK";
+}
+
+// A script's error names the statement (its start) that failed.
+[[noreturn]] void throwInStatement(const FbError& e, const std::string& stmt)
+{
+    throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode());
+}
+
 } // namespace
 
 bool Target::isServer() const
@@ -206,15 +218,34 @@ void FbSession::executeInOneTransaction(const std::vector<std::string>& statemen
 void FbSession::runScript(std::string_view script)
 {
     for (const auto& stmt : splitScript(script)) {
-        const std::string u = upperTrim(stmt);
-        if (u == "COMMIT" || u == "COMMITWORK")
+        if (isCommit(stmt))
             continue; // every statement commits on its own
         try {
             execute(stmt);
         } catch (const FbError& e) {
-            throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode());
+            throwInStatement(e, stmt);
         }
     }
+}
+
+void FbSession::runScriptInOneTransaction(std::string_view script, const std::vector<std::string>& then)
+{
+    std::vector<std::string> statements = splitScript(script);
+    for (const std::string& stmt : statements)
+        if (isCommit(stmt))
+            throw FbError("the script commits (" + stmt + ") but must run in one transaction");
+    statements.insert(statements.end(), then.begin(), then.end());
+    Transaction tr(&m_db);
+    for (const std::string& stmt : statements) {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, stmt.c_str(), 3, nullptr);
+        try {
+            check(st, "execute");
+        } catch (const FbError& e) {
+            throwInStatement(e, stmt);
+        }
+    }
+    tr.commit();
 }
 
 std::vector<std::string> FbSession::queryColumn(std::string_view sql)

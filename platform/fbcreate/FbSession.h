@@ -47,6 +47,11 @@ public:
     void executeInOneTransaction(const std::vector<std::string>& statements);
     // Runs every statement of a script; COMMIT lines are accepted.
     void runScript(std::string_view script);
+    // Runs every statement of a script, then the statements given, in one
+    // transaction: all of them, or none after the first that fails (its error,
+    // naming the statement, is thrown). A script that commits is refused
+    // before anything runs.
+    void runScriptInOneTransaction(std::string_view script, const std::vector<std::string>& then);
     // First column of every row, as text (NULL gives an empty string).
     std::vector<std::string> queryColumn(std::string_view sql);
     // First column of the first row; throws when there is no row.

@@ -35,7 +35,8 @@ const char* const kUsage =
     "  --database-number N          this database's number, DBID (default 1)\n"
     "  --schema DIR                 schema scripts (default: schema next to this program)\n"
     "  --upgrade                    bring an existing DATABASE up to date instead:\n"
-    "                               the schema's upgrade scripts run again, as the\n"
+    "                               the schema steps it lacks, each once in one\n"
+    "                               transaction, then the upgrade scripts again, as the\n"
     "                               login --admin (default SYSDBA), which must be\n"
     "                               the database administrator or SYSDBA; its\n"
     "                               password from --password-file or asked for\n"
@@ -186,9 +187,10 @@ int upgrade(const Arguments& a)
         target.password = a.passwordFile ? readPasswordFile(*a.passwordFile)
                                          : askPassword("Password of " + target.user + ": ");
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
-    for (const std::string& warning : zq::fb::upgradeDatabase(target, schema))
+    const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(target, schema);
+    for (const std::string& warning : report.warnings)
         std::cerr << "zqCreateDb: warning: " << warning << '\n';
-    std::cout << "Upgraded " << a.database << '\n';
+    std::cout << "Upgraded " << a.database << " (schema step " << report.fromStep << " to " << report.toStep << ")\n";
     return 0;
 }
 

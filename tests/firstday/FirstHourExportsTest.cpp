@@ -251,8 +251,13 @@ const Case Cases[] = {
              opener.close();
              opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
          }
-         const QByteArray savedPath = qgetenv("PATH");
-         qputenv("PATH", bin.path().toLocal8Bit() + ':' + savedPath);
+         // The opener stays first on PATH for this case only, also when an
+         // assertion ends it early.
+         struct PathKept {
+             QByteArray saved = qgetenv("PATH");
+             ~PathKept() { qputenv("PATH", saved); }
+         } const path;
+         qputenv("PATH", bin.path().toLocal8Bit() + ':' + path.saved);
          const auto calls = [&called] {
              QFile f(called);
              return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
@@ -281,7 +286,6 @@ const Case Cases[] = {
              EXPECT_TRUE(calls().value(0).endsWith(QStringLiteral("running.html"))) << calls().join(u',').toStdString();
              help->close();
          }
-         qputenv("PATH", savedPath);
          EXPECT_TRUE(run.desk.Messages().Messages().empty()) << run.desk.Diagnose();
      }},
 };

@@ -3,11 +3,11 @@
 // edition offers opened from its menu (two more with `vopen` in the
 // console), records of every kind made from those views' New commands and
 // opened in their record windows. One table lists, per window, each command
-// its design places in the menu bar, the right-click menus and the toolbar;
+// it offers in the menu bar, the right-click menus and the toolbar;
 // the walk checks that it is there, that its state is the window's answer,
 // and that choosing it reaches the window (the route's trace names the view
-// that took it) or shows what it opens. Commands the design names but the
-// edition does not offer are listed with the reason.
+// that took it) or shows what it opens. Views and commands the modules build
+// but the edition does not offer are listed with the reason.
 #include "tests/support/FirstDay.h"
 #include "tests/support/CutTexts.h"
 
@@ -227,7 +227,7 @@ const Row Rows[] = {
     {"Meeting", Place::Toolbar, P({"Refresh"}), true, Then::Routed, ""},
 };
 
-// What the design names and the edition does not offer: not in any menu.
+// What the modules build and the edition does not offer: not in any menu.
 struct Absent {
     QStringList path;  // where a user would look for it
     const char* reason;
@@ -637,7 +637,7 @@ QByteArray DocumentBytes()
     return bytes;
 }
 
-TEST_F(MenuWalk, EveryCommandIsWhereTheDesignPlacesItAndReachesItsWindow)
+TEST_F(MenuWalk, EveryCommandIsWhereItsWindowOffersItAndReachesIt)
 {
     for (const Row& row : Rows) {
         SCOPED_TRACE(QStringLiteral("%1: %2").arg(QString::fromUtf8(row.window), row.path.join(QStringLiteral(" > "))).toStdString());
@@ -771,7 +771,7 @@ TEST_F(MenuWalk, SelectedRowsStayReadableWithAndWithoutFocus)
     EXPECT_NE(backgrounds[0], backgrounds[1]) << "a list without focus shows its selection apart";
 }
 
-// What the design names and the edition does not offer is in no menu.
+// What the modules build and the edition does not offer is in no menu.
 TEST_F(MenuWalk, WhatTheEditionDoesNotOfferIsInNoMenu)
 {
     for (const Absent& absent : NotOffered) {
@@ -949,8 +949,8 @@ TEST_F(MenuWalk, ExportJobsAreEnabledInTheManagerOfTheirRecords)
 }
 
 // The user form shows the list's own menus on its permission list (column
-// choice over the corner, check and uncheck over "Create"); the design
-// places no function for the form, so a click elsewhere shows nothing.
+// choice over the corner, check and uncheck over "Create"); the form has no
+// right-click functions of its own, so a click elsewhere shows nothing.
 TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
 {
     QWidget* users = Window(QStringLiteral("users"));

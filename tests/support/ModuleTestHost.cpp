@@ -183,7 +183,7 @@ void ModuleTestHost::ResetHostState()
 bool ModuleTestHost::Fail(const QString& error)
 {
     m_error = error;
-    zq::RootLog().LogSource(QStringLiteral("ModuleTestHost"), 2, u"%s", error);
+    zq::RootLog().LogSource(QStringLiteral("ModuleTestHost"), LogLevel::Error, u"%s", error);
     return false;
 }
 
@@ -192,7 +192,9 @@ bool ModuleTestHost::Load()
     if (m_loaded)
         return true;
     Session& s = *m_session;
-    if (m_options.database != ModuleHostOptions::Database::None) {
+    if (!m_options.connectTo.isEmpty()) {
+        s.connectString = m_options.connectTo;
+    } else if (m_options.database != ModuleHostOptions::Database::None) {
         try {
             if (!m_options.keptDatabase.empty()) {
                 s.scratch = std::make_unique<ScratchDatabase>(m_options.keptDatabase, m_options.seed);
@@ -209,6 +211,8 @@ bool ModuleTestHost::Load()
             return Fail(QStringLiteral("Scratch database: %1").arg(QString::fromLocal8Bit(e.what())));
         }
         s.connectString = QString::fromStdString(odbcConnectString(*s.scratch));
+    }
+    if (!s.connectString.isEmpty()) {
         s.facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
         s.facade->m_updater.AddCache(&s.facade->m_stringLocalCache);
         s.facade->m_updater.AddCache(&s.watcher);
@@ -236,7 +240,7 @@ bool ModuleTestHost::Connect()
         return Fail(QStringLiteral("No database: nothing to connect to"));
     try {
         s.facade->Connect(s.connectString);
-        zq::RootLog().Log(5, u"Connected to database");
+        zq::RootLog().Log(LogLevel::Info, u"Connected to database");
         s.facade->m_updater.Init(s.facade->m_database);
     } catch (const CException& e) {
         return Fail(QStringLiteral("Connect: %1").arg(e.GetMessage()));
@@ -245,7 +249,7 @@ bool ModuleTestHost::Connect()
     if (!Reg().modules.SignalAll(DYNPHASE_CONNECT, true))
         return Fail(QStringLiteral("One of the modules couldn't be initialised"));
     if (m_options.watchdog) {
-        s.watchdog = std::make_unique<CDBThread>(s.facade.get(), s.connectString, 500);
+        s.watchdog = std::make_unique<CDBThread>(s.facade.get(), s.connectString, m_options.watchdogTickMs);
         if (!s.watchdog->StartWatching()) {
             s.watchdog.reset();
             return Fail(QStringLiteral("Database watchdog failed"));

@@ -79,6 +79,13 @@ struct ModuleHostOptions {
     int startCache = 0;
     // Runs the watchdog thread: changes of other connections arrive as notices.
     bool watchdog = false;
+    // Its tick: shorter than the program's (CDBThread::DefaultTickMs) unless
+    // a test measures what a user waits for.
+    int watchdogTickMs = 500;
+    // Another client of a database that exists already (an ODBC connect
+    // string, e.g. another host's, in another process): no scratch database
+    // is made, `database` and `seed` are not used and Scratch() throws.
+    QString connectTo;
     // The answer to every message box and question: IDOK, IDCANCEL, IDYES, IDNO.
     int answer = IDOK;
     // The session's actual language (a LANGUAGE_DOMAIN ID).

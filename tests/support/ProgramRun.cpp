@@ -4,6 +4,7 @@
 #include "host/app/CZqDeskApplication.h"
 #include "core/TerminationSignals.h"
 #include "tests/support/ModalGuard.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,12 +139,7 @@ void EnsureDeskApplication(const char* programName)
 
 bool PumpUntil(const std::function<bool()>& done, int ms)
 {
-    const TestWait waiting;
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return WaitFor(done, ms);
 }
 
 QString ShotDir()

@@ -3,6 +3,7 @@
 #include "tests/support/AdminPasswordFile.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
+#include "platform/fbcreate/SchemaSteps.h"
 
 #include <dlfcn.h>
 
@@ -28,7 +29,7 @@ std::string readFirstLine(const std::filesystem::path& file)
     return line;
 }
 
-// A hash of the schema scripts: a template made from other scripts is never used.
+// A hash of the schema scripts and steps: a template made from other scripts is never used.
 std::string schemaFingerprint(const std::filesystem::path& dir)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -49,6 +50,10 @@ std::string schemaFingerprint(const std::filesystem::path& dir)
     for (const auto& script : zq::fb::schemaScripts(dir)) {
         mix(script.filename().string());
         mix(readFile(script));
+    }
+    for (const auto& step : zq::fb::schemaSteps(dir)) {
+        mix(step.file.filename().string());
+        mix(readFile(step.file));
     }
     std::ostringstream out;
     out << std::hex << h;

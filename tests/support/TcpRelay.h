@@ -46,7 +46,15 @@ public:
     {
         return "127.0.0.1/" + std::to_string(m_port) + ":" + serverName.substr(serverName.find(':') + 1);
     }
-    void freeze() { m_frozen = true; }
+    // Returns once the relay passes nothing more on: a request the client
+    // sends after this is held, never slipped through by a pass that began
+    // before.
+    void freeze()
+    {
+        m_frozen = true;
+        while (!m_frozenSeen && m_serving)
+            std::this_thread::yield();
+    }
     // Frozen, the client has sent something that is not passed on: a call
     // of the client now waits for an answer.
     bool holding() const { return m_holding; }
@@ -67,10 +75,19 @@ private:
         a.sin_port = htons(3050);
         if (::connect(m_server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             return;
+        m_serving = true;
+        pass();
+        m_serving = false;
+    }
+
+    // Passes bytes both ways until the relay ends or a link closes.
+    void pass()
+    {
         char buf[65536];
         while (!m_stop) {
             pollfd fds[2] = {{m_client, POLLIN, 0}, {m_server, POLLIN, 0}};
             if (m_frozen) {
+                m_frozenSeen = true;
                 // Bytes from the client are noticed and left unread; the
                 // look repeats until the relay ends.
                 if (!m_holding && ::poll(fds, 1, 50) > 0 && (fds[0].revents & POLLIN))
@@ -79,7 +96,7 @@ private:
                     ::poll(nullptr, 0, 50);
                 continue;
             }
-            if (::poll(fds, 2, 50) <= 0)
+            if (::poll(fds, 2, 50) <= 0 || m_frozen)
                 continue;
             for (int i = 0; i < 2; ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP)))
@@ -95,7 +112,7 @@ private:
 
     int m_listen = -1, m_client = -1, m_server = -1;
     int m_port = 0;
-    std::atomic<bool> m_stop{false}, m_frozen{false}, m_holding{false};
+    std::atomic<bool> m_stop{false}, m_frozen{false}, m_frozenSeen{false}, m_holding{false}, m_serving{false};
     std::thread m_thread;
 };
 

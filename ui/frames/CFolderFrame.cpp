@@ -30,7 +30,7 @@ bool RunInitialUpdate(CFrameView* view)
     } catch (const CUserException&) {
         return false;
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CFolderFrame::ShowPage"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CFolderFrame::ShowPage"), LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
         return false;
     }
@@ -68,7 +68,7 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
     const int index = static_cast<int>(viewIDs.indexOf(viewID));
     QWidget* page = CreatePage(viewID);
     if (!page) {
-        zq::RootLog().LogSource(QStringLiteral("CFolderFrame::ShowPage"), 2, u"View %i could not be created", viewID);
+        zq::RootLog().LogSource(QStringLiteral("CFolderFrame::ShowPage"), LogLevel::Error, u"View %i could not be created", viewID);
         return false;
     }
     QPointer<QWidget> previous = m_page;

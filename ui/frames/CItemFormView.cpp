@@ -9,6 +9,10 @@
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
+
+#include <QContextMenuEvent>
 
 using namespace zq::frames;
 using zq::win::UINT;
@@ -51,8 +55,38 @@ int CItemFormView::GetSelectedCount()
     return static_cast<int>(items.size());
 }
 
+zq::win::LRESULT CItemFormView::OnCellChanged(zq::grid::s_GridCellChange&) { return 0; }
+
+void CItemFormView::OnRecordChanged(const s_RecordChange&) {}
+
+bool CItemFormView::OnContextMenu(const QPoint&) { return false; }
+
+zq::win::LRESULT CItemFormView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+{
+    switch (msg) {
+    case zq::win::WM_GRID_CELLCHANGED:
+        return wParam ? OnCellChanged(*reinterpret_cast<zq::grid::s_GridCellChange*>(wParam)) : 0;
+    case zq::win::WM_RECORD_CHANGED:
+        if (wParam)
+            OnRecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    default:
+        return CFrameView::windowProc(msg, wParam, lParam);
+    }
+}
+
+bool CItemFormView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu
+        && OnContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos()))
+        return true;
+    return CFrameView::eventFilter(watched, event);
+}
+
 bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
 {
+    if (CExtGrid* grid = ListGrid(); grid && zq::grid::ExtGridOnCommand(*grid, id, true))
+        return true;
     if (!IsRecordCommand(id))
         return false;
     state.enabled = true;
@@ -61,6 +95,8 @@ bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CItemFormView::onCommand(UINT id)
 {
+    if (CExtGrid* grid = ListGrid(); grid && zq::grid::ExtGridOnCommand(*grid, id, false))
+        return true;
     if (!IsRecordCommand(id))
         return false;
     if (id == CmdCloseQuery)

@@ -8,15 +8,19 @@
 #include "dialogs/CRIDEnter.h"
 #include "dialogs/CTextEnter.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/RecordChange.h"
 #include "catalogue/CDAOTabRegistration.h"
 #include "ui/grid/GridTypes.h"
 
 #include "core/ExtArrays.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
+
+class CExtGrid;
 
 class CItemFormView : public CFrameView {
     Q_OBJECT
@@ -36,11 +40,25 @@ public:
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
     zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
+    // Hands a changed cell of the list (WM_GRID_CELLCHANGED) to OnCellChanged
+    // and a record changed elsewhere (WM_RECORD_CHANGED) to OnRecordChanged.
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
+    // A right click in a watched widget goes to OnContextMenu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The text of the last search.
     QString FindText() const { return findText.Get(); }
 
 protected:
+    // The view's list, whose own commands (columns, checking the selection)
+    // are answered after the view's; null: the view has none.
+    virtual CExtGrid* ListGrid() const { return nullptr; }
+    // The user changed a cell of the list: non-zero keeps the new value.
+    virtual zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
+    virtual void OnRecordChanged(const s_RecordChange& change);
+    // Shows the view's menu at a right click; false lets the event go on.
+    virtual bool OnContextMenu(const QPoint& globalPos);
+
     void FindTextCommand();
 
     CTextEnter findText;  // keeps the text last entered

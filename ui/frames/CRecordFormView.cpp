@@ -143,7 +143,7 @@ bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
 {
     const QString changed = zq::facade::ChangedByText(now);
     if (zq::RunsUnattended()) {
-        zq::RootLog().LogSource(QStringLiteral("CRecordFormView::Save"), 2, u"%s The changes are not saved.", changed);
+        zq::RootLog().LogSource(QStringLiteral("CRecordFormView::Save"), LogLevel::Error, u"%s The changes are not saved.", changed);
         return false;
     }
     switch (AppMessageBoxCaption(changed + QStringLiteral("\n\nYes: reload the record (your changes are lost).\n"

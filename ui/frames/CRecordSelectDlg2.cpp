@@ -341,7 +341,7 @@ bool CRecordSelectDlg2::SearchName()
             rs.MoveNext();
         }
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CRecordSelectDlg2::SearchName"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CRecordSelectDlg2::SearchName"), LogLevel::Error, u"%s", e.GetMessage());
         progress.Wait(e.GetMessage(), 1);
     }
     progress.Destroy();

@@ -76,7 +76,7 @@ CRecordSplitFrame::CRecordSplitFrame(std::int64_t rID, QWidget* parent)
 {
     IFrameData* data = FrameData();
     if (!data || !data->GetRegistration(rID, registration) || registration.ID == 0) {
-        zq::RootLog().LogSource(QStringLiteral("CRecordSplitFrame::CRecordSplitFrame"), 2,
+        zq::RootLog().LogSource(QStringLiteral("CRecordSplitFrame::CRecordSplitFrame"), LogLevel::Error,
                                 u"Record %I64i does not exist", static_cast<qlonglong>(rID));
         throw CResourceException(QStringLiteral("Record %1 does not exist").arg(rID));
     }

@@ -203,7 +203,7 @@ bool CTabDir4View::ReadChildren(const std::vector<std::int64_t>& parents, ReadSt
     query.direction = m_reverse;
     query.table = TableName();
     if (query.table.isEmpty()) {
-        zq::RootLog().LogSource(source, 2, u"Table %I64i has no table object", m_table);
+        zq::RootLog().LogSource(source, LogLevel::Error, u"Table %I64i has no table object", m_table);
         return false;
     }
     query.columns = GetColumns(QStringLiteral("t"));

@@ -95,7 +95,7 @@ bool ReadInGroups(CExtDatabase& db, const std::vector<std::int64_t>& keys, const
                 rs.MoveNext();
             }
         } catch (const CDBException& e) {
-            zq::RootLog().LogSource(source, 2, u"%s\r\n%s", e.m_strError, sql);
+            zq::RootLog().LogSource(source, LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
             return false;
         }
     }

@@ -1,7 +1,7 @@
 // The right-click menus of a view with a grid: the grid's own menu (column
 // choice over the top-left cell, check and uncheck over a check column),
 // else the host's function menu of the view (the functions placed at the
-// popup place for it) where the view's design shows it.
+// popup place for it) where the view offers it (FunctionMenuAt).
 #pragma once
 
 class CExtGrid;

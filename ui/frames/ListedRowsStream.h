@@ -351,8 +351,8 @@ private:
         if (budgetMs >= 0 && m_db && m_db->InTransaction()) {
             // Rows of a transaction still open may yet be rolled back.
             m_timer.stop();
-            m_db->AfterTransaction(this, 0, [this, alive = std::weak_ptr<int>(m_alive)](CExtDatabase&, bool) {
-                if (alive.lock() && m_cursor)
+            m_db->AfterTransaction(m_alive, 0, [this](CExtDatabase&, bool) {
+                if (m_cursor)
                     m_timer.start();
             });
             return;
@@ -386,7 +386,7 @@ private:
 
     void Failed(const CDBException& e) const
     {
-        zq::RootLog().LogSource(m_source, 2, u"%s: %s\r\n%s", m_source, e.m_strError, m_sql);
+        zq::RootLog().LogSource(m_source, LogLevel::Error, u"%s: %s\r\n%s", m_source, e.m_strError, m_sql);
         e.ReportError();
     }
 

@@ -74,7 +74,7 @@ void RecordWindowClosed(std::int64_t rID)
     const QString made = mark->second;
     Marks().erase(mark);
     if (StoredState(rID) != made) {
-        zq::RootLog().LogSource(QStringLiteral("RecordWindowClosed"), 5, u"New record %I64i kept: it was changed", rID);
+        zq::RootLog().LogSource(QStringLiteral("RecordWindowClosed"), LogLevel::Info, u"New record %I64i kept: it was changed", rID);
         return;
     }
     if (Discarder())

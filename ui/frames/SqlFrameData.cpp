@@ -61,7 +61,7 @@ bool IsStoredTextColumn(CExtDatabase* db, const QString& tableName, const QStrin
         rs.GetODBCFieldInfo(0, info);
         return IsDBTextColumn(info);
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("IsStoredTextColumn"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("IsStoredTextColumn"), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }
@@ -103,7 +103,7 @@ QString SqlFrameData::DisplayValue(std::int64_t table, std::int64_t id, std::int
     try {
         return m_facade->m_tableList.GetBase(table)->GetDisplayValue(*m_db, id, language, 0).GetText().trimmed();
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::DisplayValue"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::DisplayValue"), LogLevel::Error, u"%s", e.GetMessage());
         return {};
     }
 }
@@ -152,7 +152,7 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
         out.LINK_REG_ID = v[11].trimmed();
         return out.ID != 0;
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::GetRegistration"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::GetRegistration"), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }
@@ -228,7 +228,7 @@ QString SqlFrameData::Title(std::int64_t rID, std::int64_t language, int maxLeng
             try {
                 title = m_facade->rID2Title(rID, language, 0, maxLength > 0 ? maxLength : -1).trimmed();
             } catch (const CException& e) {
-                zq::RootLog().LogSource(QStringLiteral("SqlFrameData::Title"), 2, u"%s", e.GetMessage());
+                zq::RootLog().LogSource(QStringLiteral("SqlFrameData::Title"), LogLevel::Error, u"%s", e.GetMessage());
                 title.clear();
             }
         }
@@ -259,7 +259,7 @@ QString SqlFrameData::DisplayText(std::int64_t rID, std::int64_t language, int o
         try {
             text = m_facade->rID2Text(rID, language, option).GetText();
         } catch (const CException& e) {
-            zq::RootLog().LogSource(QStringLiteral("SqlFrameData::DisplayText"), 2, u"%s", e.GetMessage());
+            zq::RootLog().LogSource(QStringLiteral("SqlFrameData::DisplayText"), LogLevel::Error, u"%s", e.GetMessage());
             text.clear();
         }
     }
@@ -370,7 +370,7 @@ int SqlFrameData::RouteDistance(int fromDatabase, int toDatabase)
     try {
         return m_facade->m_tabABase.GetRouteDistance(*m_db, fromDatabase, toDatabase);
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::RouteDistance"), 2, u"%s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::RouteDistance"), LogLevel::Error, u"%s", e.GetMessage());
         return CDAOTabABase::NoRoute;
     }
 }

@@ -158,7 +158,7 @@ void CViewMenu::Trigger(const QPointer<QWidget>& window, UINT id)
     // record change closed the window): the command then goes nowhere and
     // never to another window.
     if (!window) {
-        zq::RootLog().LogSource(QStringLiteral("CViewMenu::Trigger"), 3,
+        zq::RootLog().LogSource(QStringLiteral("CViewMenu::Trigger"), LogLevel::Warning,
                                 u"Command %i: the window of its menu is closed", static_cast<int>(id));
         return;
     }

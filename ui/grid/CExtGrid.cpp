@@ -123,7 +123,7 @@ int CExtGrid::InitColumns(const s_GridColumn* columns, int count, bool rowSelect
 
     if (count > MaxGridColumns) {
         AppMessageBox(QStringLiteral("CopyColumns: Too many columns."), MB_OK);
-        zq::RootLog().LogSource(QStringLiteral("CExtGrid::InitColumns"), 2, u"Too many columns: %i", count);
+        zq::RootLog().LogSource(QStringLiteral("CExtGrid::InitColumns"), LogLevel::Error, u"Too many columns: %i", count);
         return -1;
     }
     m_columns.assign(columns, columns + count);
@@ -399,7 +399,7 @@ int CExtGrid::SetCellImpl(int row, int column, const CellInput& in)
     s_GridCell& cell = m_data.GetCell(row, p);
     const int r = row + 1, c = p + 1;
     auto wrongKind = [&] {
-        zq::RootLog().LogSource(QStringLiteral("CExtGrid::SetCell"), 3, u"Value of the wrong kind for domain %i", col.domain);
+        zq::RootLog().LogSource(QStringLiteral("CExtGrid::SetCell"), LogLevel::Warning, u"Value of the wrong kind for domain %i", col.domain);
         return 0;
     };
 
@@ -470,7 +470,7 @@ int CExtGrid::SetCellImpl(int row, int column, const CellInput& in)
     case GD_EDITTEXT:
         if (in.kind != CellInput::Text)
             return wrongKind();
-        if ((col.flags & 2) && in.key) {
+        if ((col.flags & EditTextKey) && in.key) {
             cell.Clear();
             cell.value = GridValue::FromInt64(*in.key);
         } else {
@@ -488,12 +488,12 @@ int CExtGrid::SetCellImpl(int row, int column, const CellInput& in)
             SetCellText(r, c, *in.extraText);
         break;
     case GD_CHECK:
-        if (in.kind == CellInput::Check && (col.flags & 6)) {
+        if (in.kind == CellInput::Check && (col.flags & CheckWithText)) {
             const s_GridCheckValue& v = *in.check;
             cell.Clear();
             cell.value = GridValue::FromInt(v.state);
             cell.key = v.key;
-            if (col.flags & 2) {
+            if (col.flags & CheckOwnText) {
                 // The given text is what the cell shows; the state is kept with it.
                 SetCellText(r, c, v.text);
             } else {
@@ -643,13 +643,13 @@ void CExtGrid::SetCellImage(int row, int column, int image, int alignment)
 void CExtGrid::ShowCheck(int row, int p, const s_GridColumn& col, int state)
 {
     s_GridCell& cell = m_data.GetCell(row, p);
-    if (col.flags & 1) {
+    if (col.flags & CheckByColour) {
         cell.backColor = state ? ColorChecked : ColorWhite;
         CMSHFlexGrid::SetCellBackColor(row + 1, p + 1, cell.backColor);
-    } else if (col.flags & 4) {
+    } else if (col.flags & CheckMarkPrefix) {
         SetCellText(row + 1, p + 1, CheckMark(state) + cell.text.mid(1));
     } else {
-        // Also a cell that showed a text of its own (flag 2) shows the mark once toggled.
+        // Also a cell that showed a text of its own (CheckOwnText) shows the mark once toggled.
         SetCellText(row + 1, p + 1, state ? markChar(std::int32_t(std::uint32_t(col.flags) >> 16)) : QString());
     }
 }
@@ -737,9 +737,9 @@ int CExtGrid::Reposition(int flags)
     if (!parent)
         return -1;
     QRect r = geometry();
-    if (flags & 1)
+    if (flags & StretchRight)
         r.setRight(parent->width() - 1);
-    if (flags & 2)
+    if (flags & StretchDown)
         r.setBottom(parent->height() - 1);
     setGeometry(r);
     return 0;

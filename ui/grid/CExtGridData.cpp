@@ -4,6 +4,7 @@
 #include "core/CAppLog.h"
 #include "core/CZQException.h"
 #include "ui/grid/GridRowSource.h"
+#include "ui/grid/PermuteInPlace.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ void CExtGridData::SetColumnCount(int cells)
 const s_GridRow& CExtGridData::PeekRow(int row) const
 {
     if (!IsValidRow(row)) {
-        zq::RootLog().LogSource(QStringLiteral("CExtGridData::GetRow"), 2, u"Row %i out of range", row);
+        zq::RootLog().LogSource(QStringLiteral("CExtGridData::GetRow"), LogLevel::Error, u"Row %i out of range", row);
         throw CZQException(QStringLiteral("CExtGridData::GetRow: row out of range"));
     }
     return *m_rows[std::size_t(row)];
@@ -224,11 +225,9 @@ void CExtGridData::SwapRows(int a, int b)
 
 void CExtGridData::Permute(const std::vector<int>& order)
 {
-    std::vector<std::unique_ptr<s_GridRow>> next;
-    next.reserve(order.size());
-    for (int old : order)
-        next.push_back(std::move(m_rows[std::size_t(old)]));
-    m_rows = std::move(next);
+    if (order.size() != m_rows.size())
+        return;
+    zq::grid::PermuteInPlace(m_rows.begin(), order);
     // New display indexes, without touching the rows themselves.
     std::vector<int> moved(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)

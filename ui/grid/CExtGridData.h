@@ -66,12 +66,13 @@ public:
     // Visits every row with its display index in the order the rows were
     // made, which is their order in memory: a pass over many rows then reads
     // memory front to back instead of jumping about.
-    // The cell at `position` of rows ahead and its text are fetched early,
-    // one step of the chain row -> cell -> text at a time, so that a pass
-    // over more rows than the caches hold waits for memory once per row
-    // instead of three times. Rows not made yet are made first.
+    // The cell at `position` of rows ahead (and its text, for a visit that
+    // reads `texts`) are fetched early, one step of the chain row -> cell ->
+    // text at a time, so that a pass over more rows than the caches hold
+    // waits for memory once per row instead of two or three times; a visit
+    // of values alone fetches no text. Rows not made yet are made first.
     template <class F>
-    void ForEachInMemoryOrder(int position, F visit) const
+    void ForEachInMemoryOrder(int position, bool texts, F visit) const
     {
         if (m_pending > 0)
             const_cast<CExtGridData*>(this)->MakeAll();
@@ -82,7 +83,7 @@ public:
                 __builtin_prefetch(m_created[k + 24]);
             if (k + 16 < n)
                 __builtin_prefetch(m_created[k + 16]->cells.data() + p);
-            if (k + 8 < n && p < m_created[k + 8]->cells.size())
+            if (texts && k + 8 < n && p < m_created[k + 8]->cells.size())
                 __builtin_prefetch(m_created[k + 8]->cells[p].text.constData());
             visit(*m_created[k], m_createdIndex[k]);
         }

@@ -175,14 +175,14 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
         if (!cell.HasText())
             return nullptr;
         const bool longText = col.flags & EditTextLong;
-        if (longText && !(col.flags & 8))
+        if (longText && !(col.flags & EditTextNoExtraHeight))
             rect.setHeight(rect.height() + 200);
         double w = rect.width();
-        if (col.flags & 16)
+        if (col.flags & EditTextWider)
             w *= 1.25;
-        if (col.flags & 32)
+        if (col.flags & EditTextWide)
             w *= 1.5;
-        if (col.flags & 64)
+        if (col.flags & EditTextDouble)
             w *= 2;
         rect.setWidth(int(w));
         QWidget* editor = nullptr;
@@ -192,9 +192,9 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
             auto* line = new QLineEdit(this);
             line->setFont(zq::win::GetControlFont());
             line->setGeometry(rect);
-            if (col.flags & 1)
+            if (col.flags & EditTextDigits)
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
-            if (col.flags & 4)
+            if (col.flags & EditTextCapitals)
                 connect(line, &QLineEdit::textEdited, line, [line](const QString& t) {
                     const int pos = line->cursorPosition();
                     line->setText(t.toUpper());
@@ -203,7 +203,7 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
             editor = line;
         }
         zq::ui::SetWindowTextOf(editor, cell.str);
-        if (col.flags & 128)
+        if (col.flags & EditTextSelected)
             selectAllText(editor);
         return editor;
     }
@@ -338,7 +338,7 @@ bool CExtGrid::CommitEditor()
     s_GridCellChange change = changeOf(row, col->index, CtrlId());
     auto ask = [&] { return SendToOwner(WM_GRID_CELLCHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0) != 0; };
     auto refuseInput = [&](const QString& text) {
-        zq::RootLog().LogSource(QStringLiteral("CExtGrid::EndEdit"), 3, u"'%s' is no valid value for column %i", text, col->index);
+        zq::RootLog().LogSource(QStringLiteral("CExtGrid::EndEdit"), LogLevel::Warning, u"'%s' is no valid value for column %i", text, col->index);
         return false;
     };
 

@@ -93,43 +93,42 @@ struct KeyedRow {
     int row;
 };
 
-// Puts the items in the order of their row indexes (a counting pass: the
-// indexes are distinct and below the number of rows of the grid), so that
-// equal keys keep the rows' display order.
-template <class T>
-void placeByIndex(const std::vector<T>& items, std::vector<T>& out)
+// The keys `collect` hands over (a key and a row index each, in any order)
+// placed by row index, so that equal keys keep the rows' display order; the
+// rows it leaves out (pinned) are dropped. One array of `rows` entries,
+// filled in place: no second copy to put them in order.
+template <class T, class Collect>
+std::vector<T> keysByRow(std::size_t rows, Collect collect)
 {
-    int maxRow = -1;
-    for (const T& item : items)
-        maxRow = std::max(maxRow, item.row);
-    std::vector<int> slot(std::size_t(maxRow + 1), -1);
-    for (std::size_t k = 0; k < items.size(); ++k)
-        slot[std::size_t(items[k].row)] = int(k);
-    std::size_t next = 0;
-    for (int k : slot)
-        if (k >= 0)
-            out[next++] = items[std::size_t(k)];
+    std::vector<T> keyed(rows);
+    for (T& k : keyed)
+        k.row = -1;
+    collect(keyed);
+    keyed.erase(std::remove_if(keyed.begin(), keyed.end(), [](const T& k) { return k.row < 0; }), keyed.end());
+    return keyed;
+}
+
+template <class T>
+std::vector<int> rowsOf(const std::vector<T>& keyed)
+{
+    std::vector<int> out;
+    out.reserve(keyed.size());
+    for (const T& k : keyed)
+        out.push_back(k.row);
+    return out;
 }
 
 // The rows that `collect` hands over (a key and a row index each) ordered by
 // their keys: flag set puts the largest value on top, clear the smallest;
 // equal values keep the rows' order.
 template <class Collect>
-std::vector<int> sortedRows(bool flag, std::size_t expected, Collect collect)
+std::vector<int> sortedRows(bool flag, std::size_t rows, Collect collect)
 {
-    std::vector<KeyedRow> keyed;
-    keyed.reserve(expected);
-    collect([&](std::uint64_t key, int row) { keyed.push_back({flag ? ~key : key, row}); });
-    // The walk in memory order hands the rows over in any order: by index first.
-    std::vector<KeyedRow> byIndex(keyed.size());
-    placeByIndex(keyed, byIndex);
-    keyed.swap(byIndex);
+    std::vector<KeyedRow> keyed = keysByRow<KeyedRow>(rows, [&](std::vector<KeyedRow>& at) {
+        collect([&](std::uint64_t key, int row) { at[std::size_t(row)] = {flag ? ~key : key, row}; });
+    });
     radixSort(keyed);
-    std::vector<int> out;
-    out.reserve(keyed.size());
-    for (const KeyedRow& k : keyed)
-        out.push_back(k.row);
-    return out;
+    return rowsOf(keyed);
 }
 
 // The case-folded text as UTF-8, without allocating per text.
@@ -167,7 +166,7 @@ void foldToUtf8(const QString& text, std::string& out)
 // buffer. The rows are first put in order by the first sixteen bytes of
 // their keys, then each run of equal beginnings by the whole keys.
 template <class Collect>
-std::vector<int> sortedTextRows(bool flag, std::size_t expected, Collect collect)
+std::vector<int> sortedTextRows(bool flag, std::size_t rows, Collect collect)
 {
     struct Key {
         std::uint64_t key;   // bytes 0-7 of the collation key, inverted for the other order
@@ -177,25 +176,22 @@ std::vector<int> sortedTextRows(bool flag, std::size_t expected, Collect collect
     };
     std::string keys;
     std::string folded;  // the case-folded text in UTF-8, reused for every row
-    std::vector<Key> keyed;
-    keyed.reserve(expected);
-    keys.reserve(expected * 16);
-    collect([&](const QString& text, int i) {
-        foldToUtf8(text, folded);
-        const std::size_t need = std::strxfrm(nullptr, folded.c_str(), 0);
-        const std::size_t offset = keys.size();
-        keys.resize(offset + need + 1);
-        std::strxfrm(keys.data() + offset, folded.c_str(), need + 1);
-        std::uint64_t prefix = 0, prefix2 = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (b < need ? std::uint8_t(keys[offset + b]) : 0u);
-        for (std::size_t b = 8; b < 16; ++b)
-            prefix2 = (prefix2 << 8) | (b < need ? std::uint8_t(keys[offset + b]) : 0u);
-        keyed.push_back({flag ? ~prefix : prefix, flag ? ~prefix2 : prefix2, offset, i});
+    keys.reserve(rows * 16);
+    std::vector<Key> keyed = keysByRow<Key>(rows, [&](std::vector<Key>& at) {
+        collect([&](const QString& text, int i) {
+            foldToUtf8(text, folded);
+            const std::size_t need = std::strxfrm(nullptr, folded.c_str(), 0);
+            const std::size_t offset = keys.size();
+            keys.resize(offset + need + 1);
+            std::strxfrm(keys.data() + offset, folded.c_str(), need + 1);
+            std::uint64_t prefix = 0, prefix2 = 0;
+            for (std::size_t b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < need ? std::uint8_t(keys[offset + b]) : 0u);
+            for (std::size_t b = 8; b < 16; ++b)
+                prefix2 = (prefix2 << 8) | (b < need ? std::uint8_t(keys[offset + b]) : 0u);
+            at[std::size_t(i)] = {flag ? ~prefix : prefix, flag ? ~prefix2 : prefix2, offset, i};
+        });
     });
-    std::vector<Key> byIndex(keyed.size());
-    placeByIndex(keyed, byIndex);
-    keyed.swap(byIndex);
     radixSort(keyed, [](const Key& k) { return k.key2; });
     radixSort(keyed);
     const char* base = keys.data();
@@ -210,11 +206,7 @@ std::vector<int> sortedTextRows(bool flag, std::size_t expected, Collect collect
             });
         from = to;
     }
-    std::vector<int> out;
-    out.reserve(keyed.size());
-    for (const Key& k : keyed)
-        out.push_back(k.row);
-    return out;
+    return rowsOf(keyed);
 }
 
 } // namespace
@@ -255,8 +247,9 @@ void CExtGrid::SortByColumn(int c, bool flag)
         // Sort keys once per row, read in memory order; the keys alone are
         // then put in order. `places` are the indexes of the rows that may move.
         std::vector<char> pinned(std::size_t(n), 0);
+        const bool texts = kind == CompareKind::Text;
         auto visit = [&](auto keyOf) {
-            m_data.ForEachInMemoryOrder(p, [&](const s_GridRow& row, int index) {
+            m_data.ForEachInMemoryOrder(p, texts, [&](const s_GridRow& row, int index) {
                 if (row.flags & RowPinned)
                     pinned[std::size_t(index)] = 1;
                 else

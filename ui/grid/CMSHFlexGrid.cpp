@@ -5,6 +5,7 @@
 #include "ui/TextContrast.h"
 #include "ui/grid/GridTypes.h"
 #include "ui/grid/OneLineText.h"
+#include "ui/grid/PermuteInPlace.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -349,10 +350,7 @@ public:
             return;
         // Row vectors move as a whole (no cell is touched); the fixed column
         // lives apart and stays in place.
-        std::vector<std::vector<FlexCell>> moved(n);
-        for (std::size_t i = 0; i < n; ++i)
-            moved[i] = std::move(m_cells[std::size_t(order[i]) + 1]);
-        std::move(moved.begin(), moved.end(), m_cells.begin() + 1);
+        PermuteInPlace(m_cells.begin() + 1, order);
         if (!m_frozen && m_cols > 1)
             emit dataChanged(index(0, 0), index(int(n) - 1, m_cols - 2));
     }
@@ -465,6 +463,12 @@ CMSHFlexGrid::CMSHFlexGrid(QWidget* parent) : QTableView(parent)
     m_colWidthTw.assign(1, 700);
     m_rowHeightTw.assign(1, 300);
 
+    for (const auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                              &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m_model, change, this, &CMSHFlexGrid::NoteStructureChange);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CMSHFlexGrid::NoteStructureChange);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CMSHFlexGrid::NoteStructureChange);
+
     // A user's resize is kept in twips; our own resizes keep the stored twips
     // so that widths that are no multiple of 15 do not drift.
     connect(hh, &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
@@ -569,7 +573,11 @@ void CMSHFlexGrid::InsertRows(int index, int count)
         return;
     if (index < 1 || index > Rows())
         index = Rows();
+    // The last row on the page; -1 when the rows end above its bottom.
+    const int lastShown = rowAt(viewport()->height() - 1);
+    m_insertingBelowPage = isVisible() && lastShown >= 0 && index - 1 > lastShown;
     m_model->insertRows(index, count);
+    m_insertingBelowPage = false;
     m_rowHeightTw.insert(m_rowHeightTw.begin() + index, std::size_t(count), m_defaultRowHeightTw);
     if (m_row >= index)
         m_row += count;
@@ -869,6 +877,25 @@ void CMSHFlexGrid::SetLeftCol(int col)
     col = std::clamp(col, 1, std::max(1, Cols() - 1));
     if (!m_model->frozen())
         horizontalScrollBar()->setValue(horizontalHeader()->sectionPosition(col - 1));
+}
+
+void CMSHFlexGrid::NoteStructureChange()
+{
+    if (m_insertingBelowPage && m_layoutChange == LayoutChange::None)
+        m_layoutChange = LayoutChange::BelowPage;
+    else if (!m_insertingBelowPage)
+        m_layoutChange = LayoutChange::Page;
+}
+
+void CMSHFlexGrid::doItemsLayout()
+{
+    const LayoutChange change = std::exchange(m_layoutChange, LayoutChange::None);
+    if (change == LayoutChange::BelowPage && verticalHeader()->updatesEnabled()) {
+        // The view's own layout would repaint the whole page, which is the same.
+        updateGeometries();
+        return;
+    }
+    QTableView::doItemsLayout();
 }
 
 bool CMSHFlexGrid::RowIsVisible(int row) const

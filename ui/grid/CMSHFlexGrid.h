@@ -96,6 +96,10 @@ public:
     bool RowIsVisible(int row) const;
     bool ColIsVisible(int col) const;
 
+    // Rows added below the page alone (a list still read) leave the page as
+    // it is: the scroll bars take them in and nothing is repainted.
+    void doItemsLayout() override;
+
     zq::win::COLORREF BackColorSel() const { return m_backColorSel; }
     void SetBackColorSel(zq::win::COLORREF color);
     bool HighLight() const { return m_highLight; }
@@ -152,6 +156,8 @@ private:
     // Default heights and the current cell at the first data row, after the rows were remade.
     void RestartRows(int rows);
     void RepaintSelection(int oldRow, int oldRowSel);
+    // The model changed its rows or columns (or was reset).
+    void NoteStructureChange();
 
     zq::grid::FlexGridModel* m_model = nullptr;
     const zq::win::ImageList* m_images = nullptr;
@@ -167,6 +173,10 @@ private:
     bool m_internalMove = false;
     bool m_leftDown = false;
     bool m_rowsOnDemand = false;
+    // What changed the model's structure since the rows were last laid out.
+    enum class LayoutChange { None, BelowPage, Page };
+    LayoutChange m_layoutChange = LayoutChange::None;
+    bool m_insertingBelowPage = false;
     int m_mouseRow = -1, m_mouseCol = -1;
     QPoint m_lastMouse;
 };

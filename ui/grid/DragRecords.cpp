@@ -116,7 +116,7 @@ int DragRecords(std::int64_t sourceRID, std::vector<std::int64_t>& rIDs, std::in
     for (std::int64_t rID : rIDs) {
         QString rid = ridOf(rID);
         if (rid.isEmpty())
-            zq::RootLog().LogSource(QStringLiteral("DragRecords"), 2, u"Record %s has no RID; left out", QString::number(rID));
+            zq::RootLog().LogSource(QStringLiteral("DragRecords"), LogLevel::Error, u"Record %s has no RID; left out", QString::number(rID));
         rids.push_back(rid);
     }
     int count = 0;

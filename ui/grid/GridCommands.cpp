@@ -20,7 +20,7 @@ SelectColumnsFn& selector()
 void selectColumns(CExtGrid& grid)
 {
     if (!selector()) {
-        zq::RootLog().LogSource(QStringLiteral("ExtGridOnCommand"), 2, u"No column selection dialog");
+        zq::RootLog().LogSource(QStringLiteral("ExtGridOnCommand"), LogLevel::Error, u"No column selection dialog");
         return;
     }
     std::vector<s_GridColumnChoice> items;

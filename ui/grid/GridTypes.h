@@ -56,13 +56,31 @@ constexpr char16_t CheckMarkOn = 0xF054;
 constexpr char16_t CheckMarkOff = 0xF0A3;
 inline QChar CheckMark(int state) { return QChar(state ? CheckMarkOn : CheckMarkOff); }
 
-// A text column (domain 8) of long text, such as a description: its editor
-// takes several lines, Enter commits and Ctrl+Enter breaks the line. Every
-// other text column takes one line: Enter commits, Tab moves to the next cell,
-// and a line break or tab that reaches the editor (pasted) becomes a blank.
-// The other bits of `flags` shape the editor as before (8: no extra height,
-// 16/32/64: wider, 128: text selected; 1 digits and 4 capitals on one line).
+// Column flags of a check column (domain 13): how a cell shows its state. The
+// high 16 bits hold the mark of a set cell without either text flag.
+constexpr std::int32_t CheckByColour = 1;   // the background shows the state
+constexpr std::int32_t CheckOwnText = 2;    // the cell shows the text given with the state
+constexpr std::int32_t CheckMarkPrefix = 4; // a box mark and a blank before the given text
+constexpr std::int32_t CheckWithText = CheckOwnText | CheckMarkPrefix;
+
+// Column flags of a text column (domain 8). A column of long text, such as a
+// description: its editor takes several lines, Enter commits and Ctrl+Enter
+// breaks the line. Every other text column takes one line: Enter commits, Tab
+// moves to the next cell, and a line break or tab that reaches the editor
+// (pasted) becomes a blank.
+constexpr std::int32_t EditTextDigits = 1;        // one line of digits only
+constexpr std::int32_t EditTextKey = 2;           // a key given with the text is stored instead of it
+constexpr std::int32_t EditTextCapitals = 4;      // one line, typed in capitals
+constexpr std::int32_t EditTextNoExtraHeight = 8; // a long-text editor keeps the cell's height
+constexpr std::int32_t EditTextWider = 16;        // editor width * 1.25
+constexpr std::int32_t EditTextWide = 32;         // editor width * 1.5
+constexpr std::int32_t EditTextDouble = 64;       // editor width * 2
+constexpr std::int32_t EditTextSelected = 128;    // the text starts selected
 constexpr std::int32_t EditTextLong = 256;
+
+// CExtGrid::Reposition: the edges of the parent the grid stretches to.
+constexpr int StretchRight = 1;
+constexpr int StretchDown = 2;
 
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;

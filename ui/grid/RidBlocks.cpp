@@ -68,7 +68,7 @@ std::vector<QString> ParseRidBlock(const QByteArray& block)
 {
     std::vector<QString> rids;
     if (!IsRidBlock(block)) {
-        zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), 2, u"Drag data of %i bytes refused", int(block.size()));
+        zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), LogLevel::Error, u"Drag data of %i bytes refused", int(block.size()));
         return rids;
     }
     const int slotCount = int(block.size()) / RidSlotBytes;
@@ -82,7 +82,7 @@ std::vector<QString> ParseRidBlock(const QByteArray& block)
         if (IsRIDText(rid))
             rids.push_back(rid);
         else
-            zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), 2, u"Slot %i holds no RID", i);
+            zq::RootLog().LogSource(QStringLiteral("ParseRidBlock"), LogLevel::Error, u"Slot %i holds no RID", i);
     }
     return rids;
 }
@@ -90,7 +90,7 @@ std::vector<QString> ParseRidBlock(const QByteArray& block)
 bool ParseRidInfo(const QByteArray& block, s_DDRidInfo& out)
 {
     if (block.size() != qsizetype(sizeof(s_DDRidInfo))) {
-        zq::RootLog().LogSource(QStringLiteral("ParseRidInfo"), 2, u"Drag data of %i bytes refused", int(block.size()));
+        zq::RootLog().LogSource(QStringLiteral("ParseRidInfo"), LogLevel::Error, u"Drag data of %i bytes refused", int(block.size()));
         return false;
     }
     std::memcpy(&out, block.constData(), sizeof out);

@@ -21,7 +21,7 @@ namespace {
 
 using ExtDatabase = DbTest;
 
-bool hasEntry(const std::vector<s_LogEntry>& entries, int level, const QString& start)
+bool hasEntry(const std::vector<s_LogEntry>& entries, LogLevel level, const QString& start)
 {
     for (const auto& e : entries)
         if (e.level == level && e.text.startsWith(start))
@@ -75,7 +75,7 @@ TEST_F(ExtDatabase, FailureInsideItsOwnTransactionRollsBackShowsAndAnswersFalse)
     EXPECT_FALSE(answers.LastText().isEmpty());
     EXPECT_FALSE(answers.LastText().endsWith(u'\n'));
     EXPECT_FALSE(answers.LastText().endsWith(u'\r'));
-    EXPECT_TRUE(hasEntry(NewLogEntries(), 2, "CExtDatabase::ExecuteSQL: "));
+    EXPECT_TRUE(hasEntry(NewLogEntries(), LogLevel::Error, "CExtDatabase::ExecuteSQL: "));
     // The transaction is over: auto-commit again, so the next write is
     // visible to another connection at once.
     EXPECT_FALSE(db->InTransaction());
@@ -96,7 +96,7 @@ TEST_F(ExtDatabase, FailureOutsideATransactionLogsAndRethrows)
     }
     EXPECT_EQ(answers.Count(), 0);
     const auto entries = NewLogEntries();
-    ASSERT_TRUE(hasEntry(entries, 2, "CExtDatabase::ExecuteSQL: "));
+    ASSERT_TRUE(hasEntry(entries, LogLevel::Error, "CExtDatabase::ExecuteSQL: "));
     EXPECT_TRUE(entries.back().text.endsWith("\r\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1)"));
 }
 
@@ -242,9 +242,9 @@ TEST_F(ExtDatabase, FailingScalarQueryShowsOrThrows)
 {
     EXPECT_EQ(db->SQL("SELECT NOPE FROM T_MANY", false), 0);
     EXPECT_EQ(answers.Count(), 1);
-    EXPECT_TRUE(hasEntry(NewLogEntries(), 2, "CExtDatabase::SQL: "));
+    EXPECT_TRUE(hasEntry(NewLogEntries(), LogLevel::Error, "CExtDatabase::SQL: "));
     EXPECT_EQ(db->SQL2String("SELECT NOPE FROM T_MANY", false), "");
-    EXPECT_TRUE(hasEntry(NewLogEntries(), 2, "SQL2String::SQL: "));
+    EXPECT_TRUE(hasEntry(NewLogEntries(), LogLevel::Error, "SQL2String::SQL: "));
     CExtIDArray ids;
     EXPECT_FALSE(db->SQL(ids, "SELECT NOPE FROM T_MANY", false));
     EXPECT_EQ(answers.Count(), 3);
@@ -267,7 +267,7 @@ TEST_F(ExtDatabase, StatementLogKeepsTheTextAndHidesPasswords)
     db->ExecuteSQL("UPDATE T_OPTION SET NOTE = 'pw' WHERE ID = -1", false, true);
     const auto entries = NewLogEntries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].level, 5);
+    EXPECT_EQ(entries[0].level, LogLevel::Info);
     EXPECT_EQ(entries[0].text, "SQL: SELECT COUNT(*) FROM T_MANY WHERE NAME LIKE 'row 1%'");
     EXPECT_EQ(entries[1].text, "SQL: UPDATE T_OPTION SET NOTE = '***' WHERE ID = -1");
     // The error line of a failing sensitive statement hides its literals too.

@@ -19,7 +19,7 @@ ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phas
     module->name = QStringLiteral("Start cache");
     CDynDatabase* facade = services->GetDatabase();
     if (!facade) {
-        services->GetLog()->LogSource(QStringLiteral("zqStartCache"), 2, u"No database facade");
+        services->GetLog()->LogSource(QStringLiteral("zqStartCache"), LogLevel::Error, u"No database facade");
         return 1;
     }
     zq::facade::RegisterSystemStartCache(*facade);

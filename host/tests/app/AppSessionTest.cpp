@@ -453,7 +453,7 @@ TEST_F(AppSessionTest, Screenshots)
     frame->resize(1000, 640);
     frame->StandardBar()->show();
     ASSERT_TRUE(zq::test::WaitForLayout(frame));
-    zq::RootLog().Log(5, u"%s", QStringLiteral("Screenshot of the connected main frame"));
+    zq::RootLog().Log(LogLevel::Info, u"%s", QStringLiteral("Screenshot of the connected main frame"));
 
     QImage shot = frame->grab().toImage();
     QPainter painter(&shot);

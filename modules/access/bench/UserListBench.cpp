@@ -18,6 +18,7 @@
 
 #include "catalogue/CDAOTabAUser.h"
 #include "core/CAppLog.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -165,10 +166,10 @@ int main()
         // Not in the statement log: the listings counted are the refresh's.
         db.logStatements = false;
         timer.restart();
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         ReadUserRows(facade, db);
         logins.Load(db, nullptr);
-        db.CommitTrans();
+        transaction.Commit();
         data.push_back(double(timer.nsecsElapsed()) / 1e6);
         db.logStatements = true;
     }

@@ -9,6 +9,7 @@
 #include "catalogue/CSystemTables.h"
 
 #include "core/db/CExtDatabase.h"
+#include "core/db/TransactionScope.h"
 
 #include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
@@ -61,7 +62,7 @@ int main()
 
     const std::int64_t before = Count(db);
     const double plain = Seconds([&] {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         for (int i = 0; i < kRecords; ++i) {
             const std::int64_t g = db.GenerateID(QStringLiteral("REGISTRATION"));
             const std::int64_t id = db.GenerateID(QStringLiteral("REGISTRATION"));
@@ -71,17 +72,17 @@ int main()
                               .arg(id)
                               .arg(1000000000 + g % 1000000000));
         }
-        db.CommitTrans();
+        transaction.Commit();
     });
     const std::int64_t afterPlain = Count(db);
 
     int failed = 0;
     const double registered = Seconds([&] {
-        db.BeginTrans();
+        zq::db::TransactionScope transaction(db);
         for (int i = 0; i < kRecords; ++i)
             if (tabs.m_tabRegistration.GenerateRegID(db, kAccount, 1, 1021) <= 0)
                 ++failed;
-        db.CommitTrans();
+        transaction.Commit();
     });
     const std::int64_t afterRegistered = Count(db);
 

@@ -109,7 +109,7 @@ int CZQClientWord::Query(int viewID, const unsigned char* data, int size) const
     } catch (const CException& e) {
         // A translator the host no longer knows: the job cannot run here.
         if (m_context.log)
-            m_context.log->LogSource(QuerySource, 3, u"%s", e.GetMessage());
+            m_context.log->LogSource(QuerySource, LogLevel::Warning, u"%s", e.GetMessage());
         return 2;
     }
     return table != 0 && table == state.table && m_kind.SelectionFits(state.selCount) ? 1 : 2;
@@ -161,7 +161,7 @@ void CZQClientWord::Finish(const QString& document) const
     auto failure = std::make_shared<QString>();
     zq::OpenWithDesktop(document, [failure](const QString& why) { *failure = why; }, nullptr, OpenerWaitMs);
     if (!failure->isEmpty() && m_context.log)
-        m_context.log->LogSource(RunSource, 3, u"%s", *failure);
+        m_context.log->LogSource(RunSource, LogLevel::Warning, u"%s", *failure);
     QString text = failure->isEmpty() ? QString() : *failure + QStringLiteral("\n\n");
     text += QStringLiteral("The document is saved as\n%1\n\nOpen its folder?").arg(document);
     if (AppMessageBox(text, MB_YESNO | (failure->isEmpty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION)) != IDYES)
@@ -191,7 +191,7 @@ QString CZQClientWord::TempArea() const
 void CZQClientWord::Report(const QString& message) const
 {
     if (m_context.log)
-        m_context.log->LogSource(RunSource, 3, u"%s", message);
+        m_context.log->LogSource(RunSource, LogLevel::Warning, u"%s", message);
     AppMessageBox(message, MB_ICONERROR);
 }
 

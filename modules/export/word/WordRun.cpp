@@ -5,6 +5,7 @@
 #include "platform/docx/DocxError.h"
 
 #include "core/CException.h"
+#include "core/CurrentException.h"
 #include "core/FileHelpers.h"
 
 #include <QDateTime>
@@ -122,10 +123,8 @@ WordRunResult RunWordExport(const WordRunRequest& request, const WordFill& fill,
         document.save(result.document);
     } catch (const zq::docx::DocxError& e) {
         return Failed(e.message());
-    } catch (const CException& e) {
-        return Failed(e.GetMessage());
-    } catch (const std::exception& e) {
-        return Failed(QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception&) {
+        return Failed(zq::DescribeCurrentException(QString()));
     }
     result.ok = true;
     return result;

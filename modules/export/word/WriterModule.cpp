@@ -6,6 +6,7 @@
 #include "modules/export/word/CWordListExport.h"
 
 #include "core/CAppLog.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::word {
 
@@ -23,11 +24,7 @@ CAppLog& ModuleLog()
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = WriterState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = WriterTitle();
     const WriterContext context {services, &ModuleLog()};
     State().processes.push_back(std::make_unique<CWordListExport>(context));
@@ -35,7 +32,7 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
     State().processes.push_back(std::make_unique<CWordEnvelopeExport>(context));
     for (const auto& p : State().processes) {
         services->AddProcess(p.get());
-        ModuleLog().LogSource(QStringLiteral("zqWriter::Init"), 5, u"Process %i '%s' offered", p->id, p->name);
+        ModuleLog().LogSource(QStringLiteral("zqWriter::Init"), LogLevel::Info, u"Process %i '%s' offered", p->id, p->name);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/CAppLog.h"
 #include "core/CResourceException.h"
+#include "core/CurrentException.h"
 #include "core/db/CDBException.h"
 #include "core/db/CExtDatabase.h"
 
@@ -54,15 +55,13 @@ void AnswerRequest(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response
     } catch (const CLoggedFailure& e) {
         message = e.GetMessage();
         logged = true;
-    } catch (const CException& e) {
-        message = e.GetMessage();
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        message = zq::DescribeCurrentException(QString());
     }
     if (message.isEmpty())
         message = QStringLiteral("Unknown failure");
     if (!logged && log)
-        log->LogSource(className + QStringLiteral("::Translate"), 2, u"%s", message);
+        log->LogSource(className + QStringLiteral("::Translate"), LogLevel::Error, u"%s", message);
     // Nothing of a half-made answer stays: the error is the body's one child.
     zq::xml::XmlNode(out).removeChildren();
     CXmlError error;
@@ -73,7 +72,7 @@ void AnswerRequest(zq::xml::XmlDocument* request, zq::xml::XmlDocument* response
 void UnknownMethod(CAppLog* log, const QString& className, const QString& name)
 {
     if (log)
-        log->LogSource(className + QStringLiteral("::CallMethod"), 3, u"Unknown server export operation called: %s", name);
+        log->LogSource(className + QStringLiteral("::CallMethod"), LogLevel::Warning, u"Unknown server export operation called: %s", name);
     throw CLoggedFailure(QStringLiteral("Unknown server export operation called: %1").arg(name));
 }
 
@@ -132,7 +131,7 @@ void ReadRows(CExtDatabase& db, CDataAccessObjectBase& table, const std::vector<
             rs.Close();
         } catch (const CDBException& e) {
             if (log)
-                log->LogSource(className + QStringLiteral("::Translate"), 2, u"%s\r\n%s", e.m_strError, sql);
+                log->LogSource(className + QStringLiteral("::Translate"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
             throw;
         }
     }

@@ -9,6 +9,7 @@
 
 #include "core/CAppLog.h"
 #include "core/CException.h"
+#include "protocol/ModuleSetup.h"
 
 namespace zq::xfer {
 
@@ -52,17 +53,13 @@ void OnDynMessage(const s_DynMessage* message)
         services->AddTranslator(worker.get());
         worker.release();
     } catch (const CException& e) {
-        ModuleLog().LogSource(QStringLiteral("zqAdminXfer::OnDynMessage"), 3, u"%s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("zqAdminXfer::OnDynMessage"), LogLevel::Warning, u"%s", e.GetMessage());
     }
 }
 
 int InitPhase1(s_DynServices* services, s_DynModule* module)
 {
-    // glibc may keep the library mapped between loads: start from a clean state.
-    State() = XferState {};
-    State().services = services;
-    State().facade = services->GetDatabase();
-    ModuleLog().SetOutput(services->GetLog(), nullptr, 100000);
+    zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Manager Export, version 1");
     module->onMessage = OnDynMessage;
     return 0;

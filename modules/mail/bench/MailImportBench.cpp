@@ -27,6 +27,7 @@
 
 #include "core/db/CDBBinary.h"
 #include "core/db/QueryParam.h"
+#include "core/db/TransactionScope.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -219,9 +220,9 @@ int main()
         s_File3 row;
         row.NAME = QStringLiteral("figures.csv");
         writes.push_back(Seconds([&] {
-            db.BeginTrans();
+            zq::db::TransactionScope transaction(db);
             ok = documents->Add(db, row, 1021, 1, source, dir.path()) == 0;
-            db.CommitTrans();
+            transaction.Commit();
         }, peak));
         stored = stored && ok;
         writePeak = std::max(writePeak, peak);

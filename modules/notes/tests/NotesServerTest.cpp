@@ -210,6 +210,12 @@ TEST(NotesServer, AChangeReachesTheOtherWindowsOnceAndTheSaversOwnDoesNotComeBac
          }, 0},
     };
     int round = 0;
+    // The notices of the notes just added come from the watchdog's later
+    // passes: a change of the marker heard means every earlier one was, and
+    // none of them reaches the first case.
+    host.Scratch().attach().execute("UPDATE NOTE SET SUBJECT = 'marker 0' WHERE ID = " + std::to_string(marker.ID));
+    ASSERT_TRUE(zq::test::WaitFor(
+        [&] { return other.Heard(marker.REG_ID) && zq::host::views::Notifier().PendingCount() == 0; }, 20000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         other.notices.clear();

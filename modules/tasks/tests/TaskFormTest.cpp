@@ -260,6 +260,36 @@ TEST_F(TaskForm, FailedSaveWritesNothingAndKeepsTheEdits)
     EXPECT_TRUE(Host().Logged(QStringLiteral("CTaskTaskView::Save: ")));
 }
 
+// Another user's change reaches the form at the refresh's notice, as every
+// record form shows it; edits not saved yet stay.
+TEST_F(TaskForm, AnotherUsersChangeShowsInACleanFormAndLeavesUnsavedEditsAlone)
+{
+    const s_Task task = Store(TASK_KIND_TASK, CTimestamp(2026, 3, 10, 9, 0));
+    CRecordFormView* form = Open(task.REG_ID);
+    ASSERT_NE(form, nullptr);
+    auto* subject = Item<QLineEdit>(form, Subject);
+    ASSERT_NE(subject, nullptr);
+    Host().Execute("UPDATE TASK SET SUBJECT = 'Changed elsewhere' WHERE ID = " + std::to_string(task.ID));
+    UpdateCacheNow(Facade());
+    EXPECT_TRUE(zq::test::WaitFor([&] { return subject->text() == QStringLiteral("Changed elsewhere"); }));
+    EXPECT_FALSE(form->IsModified());
+
+    // A later task's clean form changed in the same write hears of it after
+    // this one (notices go out in the order of their rIDs).
+    const s_Task later = Store(TASK_KIND_TASK, CTimestamp(2026, 3, 11, 9, 0));
+    CRecordFormView* laterForm = Open(later.REG_ID);
+    ASSERT_NE(laterForm, nullptr);
+    subject->setText(QStringLiteral("Typed here"));
+    form->SetModified(1, true, false);
+    Host().Execute("UPDATE TASK SET SUBJECT = 'Changed again' WHERE ID IN (" + std::to_string(task.ID) + ", "
+                   + std::to_string(later.ID) + ")");
+    UpdateCacheNow(Facade());
+    EXPECT_TRUE(zq::test::WaitFor(
+        [&] { return Item<QLineEdit>(laterForm, Subject)->text() == QStringLiteral("Changed again"); }));
+    EXPECT_EQ(subject->text(), QStringLiteral("Typed here"));
+    EXPECT_TRUE(form->IsModified());
+}
+
 TEST_F(TaskForm, DateChangedNoticeUpdatesOnlyTheStartAndStatus)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 10, 9, 0), CTimestamp(2026, 4, 10));

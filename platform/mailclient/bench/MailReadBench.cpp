@@ -4,7 +4,9 @@
 // and finding the last sent message in a 20,000-message sent folder.
 // Messages: plain text, text with HTML alternative, HTML only, and mail with
 // an attachment, in the mix of an ordinary inbox. Prints the best of several
-// runs, taken in turns.
+// runs, taken in turns; the read is compared in processor time (on a shared
+// machine the wall clock also counts the waits for a processor), with the
+// wall clock beside it.
 #include "platform/mailclient/MailPicker.h"
 #include "platform/mailclient/MaildirClient.h"
 #include "platform/mailclient/MaildirFolder.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +50,27 @@ double Ms(const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ProcessMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The work's wall clock and processor time.
+struct Cost {
+    double wall = 1e300;
+    double cpu = 1e300;
+};
+
+void Best(Cost& best, const std::function<void()>& work)
+{
+    const double cpuStart = ProcessMs();
+    const double wall = Ms(work);
+    best.wall = std::min(best.wall, wall);
+    best.cpu = std::min(best.cpu, ProcessMs() - cpuStart);
 }
 
 QByteArray Paragraphs(int n, int count)
@@ -143,14 +167,14 @@ int main(int argc, char** argv)
     MaildirClient reader(MailSettings {dir.filePath(QStringLiteral("read")), QStringLiteral("Sent")});
     reader.logon();
     ReadIntoRecords(reader, {files.front()});  // GMime and Qt started before timing
-    double gmimeBest = 1e300;
-    double layerBest = 1e300;
+    Cost gmime, layer;
     for (int run = 0; run < Runs; ++run) {
-        gmimeBest = std::min(gmimeBest, Ms([&] { ParseWithGMimeAlone(files); }));
-        layerBest = std::min(layerBest, Ms([&] { ReadIntoRecords(reader, files); }));
+        Best(gmime, [&] { ParseWithGMimeAlone(files); });
+        Best(layer, [&] { ReadIntoRecords(reader, files); });
     }
-    std::printf("read %d messages: GMime alone %.0f ms, into records %.0f ms, ratio %.2f (target <= 1.50)\n", ReadCount, gmimeBest,
-                layerBest, layerBest / gmimeBest);
+    std::printf("read %d messages: processor time GMime alone %.0f ms, into records %.0f ms, ratio %.2f (target <= 1.50); "
+                "wall clock %.0f ms, %.0f ms, ratio %.2f\n",
+                ReadCount, gmime.cpu, layer.cpu, layer.cpu / gmime.cpu, gmime.wall, layer.wall, layer.wall / gmime.wall);
 
     const QString big = dir.filePath(QStringLiteral("big"));
     MakeMaildir(big, PickerCount);

@@ -5,7 +5,11 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridCommands.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -31,6 +35,31 @@ public:
         cur = current;
     }
     int Find(int mode, const QString& text) override { return mode == 2 && text == found; }
+};
+
+// A list view as the modules write one: the base hands it the changed cells
+// of its list, the changed records, the right clicks and the list's commands.
+class HandlerView : public CItemFormView {
+public:
+    CExtGrid* grid = nullptr;
+    bool takeMenu = true;
+    std::vector<int> changedRows;
+    std::vector<std::int64_t> changedRecords;
+    std::vector<QPoint> menus;
+
+protected:
+    CExtGrid* ListGrid() const override { return grid; }
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override
+    {
+        changedRows.push_back(change.row);
+        return 1;
+    }
+    void OnRecordChanged(const s_RecordChange& change) override { changedRecords.push_back(change.registration.ID); }
+    bool OnContextMenu(const QPoint& globalPos) override
+    {
+        menus.push_back(globalPos);
+        return takeMenu;
+    }
 };
 
 class ItemViewTest : public ::testing::Test {
@@ -112,6 +141,60 @@ TEST_F(ItemViewTest, APlainViewEnablesTheCommandsAndDoesNothing)
     }
     EXPECT_TRUE(Host().calls.empty());
     EXPECT_EQ(view.QueryClose(), CloseAnswer::Allow);
+}
+
+TEST_F(ItemViewTest, ListMessagesReachTheViewsHandlers)
+{
+    HandlerView view;
+    zq::grid::s_GridCellChange change;
+    change.row = 3;
+    s_RecordChange record;
+    record.registration.ID = Acorn;
+    using zq::win::WPARAM;
+    EXPECT_EQ(zq::win::sendMsg(&view, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<WPARAM>(&change), 0), 1);
+    EXPECT_EQ(zq::win::sendMsg(&view, zq::win::WM_GRID_CELLCHANGED, 0, 0), 0) << "no change given";
+    EXPECT_EQ(zq::win::sendMsg(&view, zq::win::WM_RECORD_CHANGED, reinterpret_cast<WPARAM>(&record), 0), 0);
+    EXPECT_EQ(zq::win::sendMsg(&view, zq::win::WM_RECORD_CHANGED, 0, 0), 0) << "no record given";
+    EXPECT_EQ(view.changedRows, (std::vector<int> {3}));
+    EXPECT_EQ(view.changedRecords, (std::vector<std::int64_t> {Acorn}));
+
+    // A plain item view keeps every cell as it was and ignores the records.
+    CItemFormView plain;
+    EXPECT_EQ(zq::win::sendMsg(&plain, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<WPARAM>(&change), 0), 0);
+}
+
+TEST_F(ItemViewTest, RightClickInAWatchedWidgetShowsTheViewsMenu)
+{
+    for (const bool take : {true, false}) {
+        HandlerView view;
+        view.takeMenu = take;
+        QWidget list(&view);
+        list.installEventFilter(&view);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 6), QPoint(105, 106));
+        EXPECT_EQ(view.eventFilter(&list, &click), take) << "a view without a menu lets the click go on";
+        QCoreApplication::sendEvent(&list, &click);
+        EXPECT_EQ(view.menus, (std::vector<QPoint> {QPoint(105, 106), QPoint(105, 106)}));
+    }
+}
+
+TEST_F(ItemViewTest, TheListsOwnCommandsAreAnsweredOnlyWithAList)
+{
+    HandlerView view;
+    auto* grid = new CExtGrid(&view);
+    zq::grid::s_GridColumn columns[2];
+    columns[0].SetTitle(QStringLiteral("Text"));
+    columns[0].domain = zq::grid::GD_TEXT;
+    columns[0].width = 1500;
+    ASSERT_EQ(grid->Init(columns, true, 700, false), 0);
+    for (CExtGrid* list : {static_cast<CExtGrid*>(nullptr), grid}) {
+        view.grid = list;
+        for (UINT id : {zq::grid::CmdCheckSelection, zq::grid::CmdUncheckSelection}) {
+            zq::win::CmdState state;
+            EXPECT_EQ(view.onCommandState(id, state), list != nullptr) << id;
+            EXPECT_EQ(view.onCommand(id), list != nullptr) << id;
+        }
+    }
+    EXPECT_TRUE(Host().calls.empty()) << "the list's commands are not record commands";
 }
 
 TEST_F(ItemViewTest, FindTextReportsATextThatIsNotFound)

@@ -8,12 +8,18 @@
 //   process also takes fresh memory from the system, which on a virtual
 //   machine can cost ten times the fill itself and is not the grid's doing;
 // - SortText and SortInt64 sort a filled grid by a text and an int64 column,
-//   alternating the order.
+//   alternating the order;
+// - StreamShown shows a grid whose rows are made on demand while they still
+//   arrive, in slices of 1,000 with the events handled after each, as a list
+//   still read does (the page is painted only while it changes).
 #include "core/CTimestamp.h"
 #include "platform/qtlayer/tests/QtBenchMain.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridRowSource.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
 
 #include <memory>
 #include <random>
@@ -35,6 +41,26 @@ std::vector<s_GridColumn> sampleColumns()
     return cols;  // the last entry has an empty title
 }
 
+// Row r of item `item` from the numbers n and big.
+void writeRow(CExtGrid& grid, int r, int item, int n, std::int64_t big)
+{
+    const QString text = QStringLiteral("Name %1").arg(n);
+    s_GridRow& row = grid.Data().GetRow(r);
+    row.key = item + 1;
+    row.rID = item + 1;
+    grid.SetCell(r, 0, text);
+    grid.SetCell(r, 1, &n);
+    grid.SetCell(r, 2, big);
+    grid.SetCell(r, 3, CTimestamp(2000 + n % 25, 1 + n % 12, 1 + n % 28));
+    grid.SetCell(r, 4, text);
+    grid.SetCell(r, 5, &item);
+    grid.SetCell(r, 6, QStringLiteral("City %1").arg(n % 997));
+    const int check = n & 1;
+    grid.SetCell(r, 7, &check);
+    grid.SetCell(r, 8, big / 3);
+    grid.SetCell(r, 9, QStringLiteral("Note"));
+}
+
 void fill(CExtGrid& grid, int rows)
 {
     std::mt19937 random(12345);
@@ -42,22 +68,7 @@ void fill(CExtGrid& grid, int rows)
     grid.SetRowCount(rows);
     for (int r = 0; r < rows; ++r) {
         const int n = int(random() % 1000000);
-        const std::int64_t big = std::int64_t(random()) * 4096;
-        const QString text = QStringLiteral("Name %1").arg(n);
-        s_GridRow& row = grid.Data().GetRow(r);
-        row.key = r + 1;
-        row.rID = r + 1;
-        grid.SetCell(r, 0, text);
-        grid.SetCell(r, 1, &n);
-        grid.SetCell(r, 2, big);
-        grid.SetCell(r, 3, CTimestamp(2000 + n % 25, 1 + n % 12, 1 + n % 28));
-        grid.SetCell(r, 4, text);
-        grid.SetCell(r, 5, &r);
-        grid.SetCell(r, 6, QStringLiteral("City %1").arg(n % 997));
-        const int check = n & 1;
-        grid.SetCell(r, 7, &check);
-        grid.SetCell(r, 8, big / 3);
-        grid.SetCell(r, 9, QStringLiteral("Note"));
+        writeRow(grid, r, r, n, std::int64_t(random()) * 4096);
     }
 }
 
@@ -116,10 +127,41 @@ void BM_SortInt64(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Rows that write the cells fill() writes.
+class SampleSource : public GridRowSource {
+public:
+    std::int64_t RowKey(int item) const override { return item + 1; }
+    std::int64_t RowRegID(int item) const override { return item + 1; }
+    void FillRow(CExtGrid& grid, int r, int item) const override
+    {
+        const int n = (item * 7919) % 1000000;
+        writeRow(grid, r, item, n, std::int64_t(n) * 4096);
+    }
+};
+
+void BM_StreamShown(benchmark::State& state)
+{
+    constexpr int Slice = 1000;
+    const int rows = int(state.range(0));
+    auto grid = newGrid();
+    grid->show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        grid->SetRowSource(100, std::make_shared<SampleSource>());
+        QCoreApplication::processEvents();
+        for (int first = 100; first < rows; first += Slice) {
+            grid->AppendSourceRows(first, std::min(Slice, rows - first));
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_FillRedrawOff)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillNewGrid)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortInt64)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamShown)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ui/grid/GridRowSource.h"
 #include "ui/grid/GridSelection.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,17 @@ public:
 private:
     int m_items;
 };
+
+// Shows the owner's sample grid with `listed` of `items` rows made on demand.
+std::shared_ptr<SampleSource> showSource(GridOwner& owner, int items, int listed)
+{
+    initSample(*owner.grid);
+    owner.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    auto source = std::make_shared<SampleSource>(items);
+    owner.grid->SetRowSource(listed, source);
+    return source;
+}
 
 void fillEagerly(CExtGrid& grid, int items)
 {
@@ -208,11 +220,7 @@ TEST(GridRowSource, OnlyTheRowsReadOrPaintedAreMade)
     constexpr int Items = 20000;
     GridOwner owner;
     CExtGrid& g = *owner.grid;
-    initSample(g);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    auto source = std::make_shared<SampleSource>(Items);
-    g.SetRowSource(Items, source);
+    const auto source = showSource(owner, Items, Items);
     EXPECT_EQ(source->made, 0);
     EXPECT_EQ(g.Data().PendingCount(), Items);
 
@@ -250,4 +258,61 @@ TEST(GridRowSource, OnlyTheRowsReadOrPaintedAreMade)
     EXPECT_EQ(g.RowSource(), nullptr);
     EXPECT_EQ(g.Data().PendingCount(), 0);
     EXPECT_EQ(g.TextMatrix(1, ScName + 1), QString());
+}
+
+TEST(GridRowSource, RowsAppendedBelowThePageRepaintNothing)
+{
+    // A list still read: rows arrive in slices. Only a slice that reaches
+    // the page (the list is shorter than the page) is painted.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    };
+    GridOwner owner;
+    CExtGrid& g = *owner.grid;
+    showSource(owner, 5000, 5);
+    PaintCounter counter;
+    g.viewport()->installEventFilter(&counter);
+
+    struct Case {
+        const char* what;
+        int first, count;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"the page still has room", 5, 5, true},
+        {"the page fills up", 10, 200, true},
+        {"below the full page", 210, 300, false},
+        {"far below", 510, 4000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(zq::test::HandlePending());
+        counter.paints = 0;
+        const int maximum = g.verticalScrollBar()->maximum();
+        g.AppendSourceRows(c.first, c.count);
+        if (c.painted) {
+            EXPECT_TRUE(zq::test::WaitFor([&] { return counter.paints > 0; }));
+            EXPECT_TRUE(g.Data().IsMade(c.first)) << "the new row on the page is shown";
+        } else {
+            ASSERT_TRUE(zq::test::HandlePending());
+            EXPECT_EQ(counter.paints, 0);
+            EXPECT_GT(g.verticalScrollBar()->maximum(), maximum) << "the scroll bar takes the new rows in";
+            EXPECT_FALSE(g.Data().IsMade(c.first));
+        }
+    }
+    // The rows below are there to scroll to, and they are painted there.
+    g.SetTopRow(4000);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return g.Data().IsMade(3999); }));
+    EXPECT_GT(counter.paints, 0);
+    // A removal above shifts the page: painted again.
+    ASSERT_TRUE(zq::test::HandlePending());
+    counter.paints = 0;
+    g.RemoveRow(3990);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return counter.paints > 0; }));
 }

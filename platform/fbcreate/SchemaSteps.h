@@ -1,0 +1,46 @@
+// The numbered steps of the schema: the changes to tables, columns, indexes,
+// sequences and data made after the baseline scripts. A database keeps in
+// SCHEMA_STEP the steps it has had, so an upgrade applies each missing step
+// once, in order, in one transaction with the row that records it. A new
+// database gets the same steps after the baseline, so new and upgraded
+// databases are made alike.
+#pragma once
+
+#include "platform/fbcreate/FbSession.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace zq::fb {
+
+// The table of applied steps: one row per step (STEP, SCRIPT, APPLIED).
+inline constexpr const char* StepTable = "SCHEMA_STEP";
+
+struct SchemaStep {
+    int number = 0;              // 1, 2, ...: the level a database is at after it
+    std::filesystem::path file;  // steps/NNN_what.sql
+};
+
+// The steps of the schema folder (its steps/ folder; none without one), by
+// number. Throws FbError for a name that is not NNN_what.sql or for numbers
+// that do not run 1, 2, 3, ... without a gap or a repeat (two changes given
+// the same number).
+std::vector<SchemaStep> schemaSteps(const std::filesystem::path& schemaDir);
+
+// The last step the database has had: 0 for one made before steps were
+// numbered (it has no SCHEMA_STEP) or by a schema without steps.
+int schemaLevel(FbSession& session);
+
+// Makes SCHEMA_STEP where it is missing and applies every step above the
+// database's level, in order, each in its own transaction together with its
+// row: a step that fails is rolled back whole and the error says so, naming
+// the step and the level the database stays at. A database at a level above
+// the last step known is refused before anything runs. Returns the levels
+// before and after.
+struct StepLevels {
+    int before = 0;
+    int after = 0;
+};
+StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps);
+
+} // namespace zq::fb
