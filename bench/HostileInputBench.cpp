@@ -30,6 +30,7 @@
 #include "platform/mailclient/MaildirClient.h"
 #include "platform/mailclient/tests/MailTestSupport.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/PeakMemory.h"
 
@@ -53,7 +54,10 @@
 
 namespace {
 
-constexpr int Scales[] = {1, 4, 16};
+// The smoke run takes the smallest only.
+const std::vector<int> Scales = zq::test::BenchSmoke() ? std::vector<int> {1} : std::vector<int> {1, 4, 16};
+// Something that could not be measured (no sparse file, a message not stored).
+bool g_failed = false;
 constexpr std::int64_t FirstAccount = 3000000;
 constexpr std::int64_t FirstRegistration = 2000000;
 
@@ -103,7 +107,7 @@ Measure Best(int repeats, const std::function<QString()>& work)
 }
 
 // Repeats of the inputs that are read without a database.
-constexpr int Repeats = 3;
+const int Repeats = zq::test::BenchRuns(3);
 
 void Row(const char* input, const QString& size, const Measure& m)
 {
@@ -263,6 +267,7 @@ void Recipients(zq::test::ModuleTestHost& host)
         }
         stores.push_back(Run([&] {
             const auto note = zq::mail::StoreMailMessage(message, addresses, files, 1021);
+            g_failed = g_failed || !note;
             return note ? QStringLiteral("stored with %1 links").arg(host.Scratch().attach().queryColumn(
                               "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(*note)).front().c_str())
                         : QStringLiteral("not stored");
@@ -301,7 +306,9 @@ qint64 BytesBelow(const QString& folder)
 void Templates()
 {
     const qint64 limit = zq::docx::PackageLimits {}.maxInflatedSize;
-    const qint64 sizes[] = {limit + 1, qint64(2) << 30, qint64(8) << 30};
+    std::vector<qint64> sizes {limit + 1, qint64(2) << 30, qint64(8) << 30};
+    if (zq::test::BenchSmoke())
+        sizes.resize(1);
     std::vector<Measure> ms;
     for (const qint64 size : sizes) {
         QTemporaryDir folder, area;
@@ -309,6 +316,7 @@ void Templates()
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
             std::printf("template: no sparse file of %lld bytes here\n", size);
+            g_failed = true;
             return;
         }
         file.close();
@@ -471,5 +479,5 @@ int main()
         LyingZips();
     if (wanted("recipients"))
         Recipients(host);
-    return 0;
+    return g_failed ? 1 : 0;
 }

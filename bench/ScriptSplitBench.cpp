@@ -1,7 +1,6 @@
 // Splitting a large schema script: the creation step runs this on every new database.
 #include "platform/fbcreate/FbScript.h"
-
-#include <benchmark/benchmark.h>
+#include "tests/support/BenchmarkMain.h"
 
 static void BM_SplitScript(benchmark::State& state)
 {
@@ -12,6 +11,6 @@ static void BM_SplitScript(benchmark::State& state)
         benchmark::DoNotOptimize(zq::fb::splitScript(script));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(script.size()));
 }
-BENCHMARK(BM_SplitScript)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SplitScript)->Arg(100)->Arg(zq::test::BenchSize(1000, 100));
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zq::test::RunBenchmarks(argc, argv); }

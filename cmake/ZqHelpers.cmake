@@ -120,6 +120,7 @@ function(zq_add_bench name)
     $<TARGET_NAME_IF_EXISTS:zqtestprocess>)
   target_compile_options(${name} PRIVATE ${ZQ_TEST_DEBUG_INFO})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_property(GLOBAL APPEND PROPERTY ZQ_BENCHMARKS ${name})
 endfunction()
 
 # zq_add_program(<name> [QT] DIR <bin|tests> SOURCES ... [LIBS ...]): a program
@@ -135,6 +136,20 @@ function(zq_add_program name)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
+  if(A_DIR STREQUAL "bench")
+    set_property(GLOBAL APPEND PROPERTY ZQ_BENCHMARKS ${name})
+  endif()
+endfunction()
+
+# zq_write_benchmark_list(<output>): every benchmark program of the build, one
+# path a line, for scripts/bench-smoke.sh. Call it once every folder is read.
+function(zq_write_benchmark_list output)
+  get_property(benchmarks GLOBAL PROPERTY ZQ_BENCHMARKS)
+  set(text "")
+  foreach(bench IN LISTS benchmarks)
+    string(APPEND text "$<TARGET_FILE:${bench}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${output} CONTENT "${text}")
 endfunction()
 
 # The folder's tests/ and bench/ subfolders, each when it exists and tests or

@@ -28,5 +28,8 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHA
 cd "$build"
 ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 
+# Every benchmark once on its smallest size, so none stops measuring unseen.
+"$root/scripts/bench-smoke.sh"
+
 # The fuzz targets, some seconds each (skipped where clang is missing).
 "$root/scripts/fuzz.sh"

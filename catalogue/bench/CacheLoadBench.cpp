@@ -10,6 +10,7 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <malloc.h>
@@ -17,15 +18,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = zq::test::BenchSize(100000, 2000);
 constexpr SQLULEN kRowset = 500;
 
 void Fill(zq::fb::FbSession& s)
 {
-    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
+    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kRows) + ") DO BEGIN "
               "INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
               "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (100000000 + :I, "
               "'9' || (100000000 + :I), NULL, CURRENT_TIMESTAMP, 'TASK', 4, 1, NULL, 14, 35, 1, 1, NULL, 504, 0); "

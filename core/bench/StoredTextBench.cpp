@@ -1,8 +1,7 @@
 // Encoding and decoding 100 MB of stored text against a plain copy of the same
 // bytes; prints the ratio.
 #include "core/StoredText.h"
-
-#include <benchmark/benchmark.h>
+#include "tests/support/BenchmarkMain.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype kChars = 50 * 1000 * 1000; // 100 MB encoded
+const qsizetype kChars = zq::test::BenchSize<qsizetype>(50 * 1000 * 1000, 50 * 1000); // 100 MB encoded
 
 QString MixedText()
 {
@@ -54,7 +53,7 @@ BENCHMARK(BM_EncodeDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
 // One run of each, measured back to back, and the ratio the target is set on.
-void PrintRatio()
+bool PrintRatio()
 {
     using Clock = std::chrono::steady_clock;
     const QString text = MixedText();
@@ -63,6 +62,7 @@ void PrintRatio()
     std::vector<char> to(static_cast<std::size_t>(buffer.length), 'y');
     QString back = DecodeDBBytes(buffer.data, buffer.length);
     double best[2] = {1e9, 1e9};
+    bool same = true;
     for (int round = 0; round < 3; ++round) {
         auto t0 = Clock::now();
         buffer.EncodeText(text);
@@ -73,20 +73,22 @@ void PrintRatio()
         auto t2 = Clock::now();
         best[0] = std::min(best[0], std::chrono::duration<double, std::milli>(t1 - t0).count());
         best[1] = std::min(best[1], std::chrono::duration<double, std::milli>(t2 - t1).count());
-        if (back != text)
-            std::printf("MISMATCH\n");
+        same = same && back == text;
     }
-    std::printf("stored text 100 MB: encode+decode %.1f ms, plain copy %.1f ms, ratio %.2fx (target <= 4x)\n",
-                best[0], best[1], best[0] / best[1]);
+    if (!same) {
+        std::printf("the decoded text differs from the encoded one\n");
+        return false;
+    }
+    std::printf("stored text %lld MB: encode+decode %.1f ms, plain copy %.1f ms, ratio %.2fx (target <= 4x)\n",
+                static_cast<long long>(2 * kChars / 1000000), best[0], best[1], best[0] / best[1]);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    PrintRatio();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!PrintRatio())
+        return 1;
+    return zq::test::RunBenchmarks(argc, argv);
 }

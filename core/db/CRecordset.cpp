@@ -112,7 +112,35 @@ bool CRecordset::Open(int openType, const QString& sql, unsigned options)
     return true;
 }
 
-void CRecordset::Execute()
+bool CRecordset::Describe(const QString& sql)
+{
+    if (IsOpen())
+        Close();
+    m_nOpenType = forwardOnly;
+    m_dwOptions = readOnly;
+    m_fields.clear();
+    m_nFields = 0;
+    BuildSQL(sql);
+    try {
+        AllocateStatement();
+        QByteArray bytes = zq::db::StatementBytes(m_strSQL);
+        SQLRETURN rc;
+        {
+            zq::db::ExecutingScope executing(*m_pDatabase, m_hstmt);
+            rc = SQLPrepare(m_hstmt, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
+        }
+        if (!Succeeded(rc))
+            ThrowDBException(rc);
+        DescribeColumns();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    m_bBOF = m_bEOF = true;
+    return true;
+}
+
+void CRecordset::AllocateStatement()
 {
     const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &m_hstmt);
     if (!Succeeded(rc)) {
@@ -121,25 +149,10 @@ void CRecordset::Execute()
     }
     m_pDatabase->RegisterRecordset(this);
     OnSetOptions(m_hstmt);
-    if (IsBulk()) {
-        m_rowStatus.assign(m_rowsetSize, 0);
-        // A refused attribute would leave the driver filling other buffers
-        // (or rowsets of another size) than the ones bound here.
-        SetStatementAttr(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)));
-        SetStatementAttr(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowsetSize));
-        SetStatementAttr(SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched);
-        SetStatementAttr(SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data());
-    }
-    BindQueryParams();
-    QByteArray bytes = zq::db::StatementBytes(m_strSQL);
-    SQLRETURN erc;
-    {
-        zq::db::ExecutingScope executing(*m_pDatabase, m_hstmt);
-        erc = SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
-    }
-    if (erc != SQL_NO_DATA && !Succeeded(erc))
-        ThrowDBException(erc);
+}
 
+void CRecordset::DescribeColumns()
+{
     SQLSMALLINT cols = 0;
     if (const SQLRETURN crc = SQLNumResultCols(m_hstmt, &cols); !Succeeded(crc))
         ThrowDBException(crc);
@@ -158,6 +171,30 @@ void CRecordset::Execute()
         info.m_strName = QString::fromLatin1(reinterpret_cast<const char*>(name));
         info.m_nSQLType = normaliseType(info.m_nSQLType);
     }
+}
+
+void CRecordset::Execute()
+{
+    AllocateStatement();
+    if (IsBulk()) {
+        m_rowStatus.assign(m_rowsetSize, 0);
+        // A refused attribute would leave the driver filling other buffers
+        // (or rowsets of another size) than the ones bound here.
+        SetStatementAttr(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)));
+        SetStatementAttr(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowsetSize));
+        SetStatementAttr(SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched);
+        SetStatementAttr(SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data());
+    }
+    BindQueryParams();
+    QByteArray bytes = zq::db::StatementBytes(m_strSQL);
+    SQLRETURN erc;
+    {
+        zq::db::ExecutingScope executing(*m_pDatabase, m_hstmt);
+        erc = SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
+    }
+    if (erc != SQL_NO_DATA && !Succeeded(erc))
+        ThrowDBException(erc);
+    DescribeColumns();
     if (IsBulk()) {
         RunBulkExchange(CFieldExchange::AllocMultiRowBuffer);
         RunBulkExchange(CFieldExchange::BindBulkColumns);

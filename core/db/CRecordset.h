@@ -37,6 +37,10 @@ public:
 
     // A null statement opens GetDefaultSQL().
     virtual bool Open(int openType = useDefaultType, const QString& sql = QString(), unsigned options = none);
+    // Prepares the statement and describes its result columns without running
+    // it, so the server reads no row: GetODBCFieldCount and GetODBCFieldInfo
+    // answer, there is no row (IsEOF). Parameters are not bound.
+    bool Describe(const QString& sql);
     virtual void Close();
     bool IsOpen() const { return m_hstmt != SQL_NULL_HSTMT; }
     // Runs the statement again from its first row.
@@ -117,7 +121,9 @@ private:
 
     void BuildSQL(const QString& sql);
     void BindQueryParams();
+    void AllocateStatement();
     void Execute();
+    void DescribeColumns();
     void Fetch();
     void RunExchange(CFieldExchange::Operation op);
     void RunBulkExchange(CFieldExchange::Operation op);

@@ -25,6 +25,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ void IdleTick(const zq::test::ScratchDatabase& scratch)
         f.m_updater.Init(f.m_database);
         f.m_updater.RefreshBlocking(f.m_database);
 
-        constexpr int passes = 50;
+        const int passes = zq::test::BenchSize(50, 3);
         const auto q0 = f.m_updater.QueryCount();
         const auto t0 = Clock::now();
         for (int i = 0; i < passes; ++i)
@@ -147,11 +148,12 @@ void IdleTick(const zq::test::ScratchDatabase& scratch)
 // 40 account renames committed by client A at random moments, each timed
 // until client B's list shows the new name, while 20 more clients stay
 // connected and idle (each with its watchdog ticking over its own
-// connection).
+// connection). False when a client could not connect or a rename was not
+// shown.
 bool Latency(const zq::test::ScratchDatabase& scratch)
 {
-    constexpr int IdleClients = 20;
-    constexpr int Changes = 40;
+    const int IdleClients = zq::test::BenchSize(20, 2);
+    const int Changes = zq::test::BenchSize(40, 2);
     constexpr int GiveUpMs = 10000;
     zq::facadetest::TestHost a(ConnectString(scratch), CDBThread::DefaultTickMs);
     zq::facadetest::TestHost b(ConnectString(scratch), CDBThread::DefaultTickMs);
@@ -239,7 +241,7 @@ bool Latency(const zq::test::ScratchDatabase& scratch)
                 heldSamples.size() + readSamples.size(), Changes, lost, GiveUpMs, b.TotalNotices());
     std::printf("  B's watchdog: %d ticks, %d passes, %d skipped, %d errors\n", b.Watchdog()->TickCount(),
                 b.Watchdog()->RefreshCount(), b.Watchdog()->SkippedCount(), b.Watchdog()->ErrorCount());
-    return true;
+    return lost == 0;
 }
 
 // One idle pass of a client with the program's start cache: milliseconds
@@ -304,12 +306,13 @@ std::unique_ptr<CDynDatabase> StartClient(const zq::test::ScratchDatabase& scrat
 
 // Idle passes over a database after 100,000 changes from 50 connections,
 // before and after the journal's upkeep, each series taken in turns with
-// the passes of a client of a fresh database (the reference).
-void JournalGrowth()
+// the passes of a client of a fresh database (the reference). False when a
+// writer failed.
+bool JournalGrowth()
 {
-    constexpr int connections = 50;
-    constexpr int changesEach = 2000; // 100,000 in all, each committed on its own
-    constexpr int passes = 200;
+    const int connections = zq::test::BenchSize(50, 4);
+    const int changesEach = zq::test::BenchSize(2000, 20); // 100,000 in all, each committed on its own
+    const int passes = zq::test::BenchSize(200, 3);
     zq::test::ScratchDatabase freshScratch(zq::test::ScratchDatabase::Kind::Server);
     zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
     auto freshProbe = freshScratch.attach();
@@ -323,7 +326,7 @@ void JournalGrowth()
     std::vector<std::thread> writers;
     std::atomic<int> failures {0};
     for (int c = 0; c < connections; ++c) {
-        writers.emplace_back([&scratch, &failures, c] {
+        writers.emplace_back([&scratch, &failures, c, changesEach] {
             try {
                 auto s = scratch.attach();
                 const std::string list = std::to_string(50000 + c);
@@ -387,6 +390,7 @@ void JournalGrowth()
     std::printf("  upkeep: %d journal rows folded or pruned in %.0f ms\n", folded, folding);
     fresh->Disconnect();
     f.Disconnect();
+    return failures.load() == 0;
 }
 
 } // namespace
@@ -410,12 +414,13 @@ int main(int argc, char** argv)
         return false;
     };
     zq::test::ScratchDatabase scratch(zq::test::ScratchDatabase::Kind::Server);
+    bool measured = true;
     if (wanted("idle"))
         IdleTick(scratch);
     // A latency that cannot be measured is no figure.
-    if (wanted("latency") && !Latency(scratch))
-        return 1;
+    if (wanted("latency"))
+        measured = Latency(scratch) && measured;
     if (wanted("journal"))
-        JournalGrowth();
-    return 0;
+        measured = JournalGrowth() && measured;
+    return measured ? 0 : 1;
 }

@@ -5,8 +5,7 @@
 #include "host/tests/fixtures/FixtureTables.h"
 
 #include "core/CAppLog.h"
-
-#include <benchmark/benchmark.h>
+#include "tests/support/BenchmarkMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,9 +101,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     TheSetup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = zq::test::RunBenchmarks(argc, argv);
     ShutdownModules();
-    return 0;
+    return result;
 }

@@ -136,6 +136,9 @@ std::shared_ptr<zq::frames::ListedRowsHooks<s_KeyedRow>> CCodeListView::ListHook
     auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
     hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
     hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
+    // A row is listed under its key: several rows may belong to one record
+    // (the texts of a record), and each is listed, marked and hidden alone.
+    hooks->recordOf = [](const s_KeyedRow& row) { return row.key; };
     hooks->readKey = [this](std::int64_t id, s_KeyedRow& row) {
         row.key = id;
         row.rID = ReadRecord(id);
@@ -191,11 +194,11 @@ bool CCodeListView::FillRow(int row)
     const std::int64_t id = data.key;
     const std::int64_t regID = ReadRecord(id);
     if (regID == 0) {
-        m_listed.Forget(data.rID);
+        m_listed.Forget(id);
         m_grid->RemoveRow(row);
         return false;
     }
-    s_KeyedRow* listed = m_listed.Find(data.rID);
+    s_KeyedRow* listed = m_listed.Find(id);
     WriteRow(row, id, regID, listed ? listed->mark : 0);
     return true;
 }
@@ -236,7 +239,7 @@ void CCodeListView::InsertRow(std::int64_t id)
     const std::int64_t regID = ReadRecord(id);
     if (regID == 0)
         return;
-    m_listed.Append(regID, {id, regID, 0});
+    m_listed.Append(id, {id, regID, 0});
     const int row = m_grid->AddRow();
     WriteRow(row, id, regID, 0);
     m_grid->SelectRowByKey(id);
@@ -263,7 +266,7 @@ void CCodeListView::HideSelection()
     std::vector<s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    m_listed.Hide(*m_grid, items);
+    m_listed.HideByKey(*m_grid, std::move(items));
 }
 
 void CCodeListView::GetSelection(std::vector<s_GridSelItem>& items, int& current)
@@ -329,7 +332,7 @@ zq::win::LRESULT CCodeListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
             return 0;
         const std::int64_t id = m_grid->Data().GetRow(change.row).key;
         if (change.column == 0) {
-            if (s_KeyedRow* listed = m_listed.Find(m_grid->Data().GetRow(change.row).rID))
+            if (s_KeyedRow* listed = m_listed.Find(id))
                 listed->mark = change.newValue.Int();
             CExtGridRedrawLock lock(*m_grid);
             FillRow(change.row);

@@ -226,11 +226,7 @@ void CCommonEntriesView::HideSelection()
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
     GetSelection(items, current);
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.row > b.row; });
-    for (const zq::grid::s_GridSelItem& item : items) {
-        m_listed.Forget(item.rowKey);
-        m_grid->RemoveRow(item.row);
-    }
+    m_listed.HideByKey(*m_grid, std::move(items));
 }
 
 void CCommonEntriesView::DropEntry(std::int64_t commonID)

@@ -6,6 +6,7 @@
 // started in alternation (ABAB...). Tables not loaded whole must not make
 // the start grow: the ratio should stay within 1.5. Prints the figures;
 // asserts nothing.
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include "moduletables/CDAOTabNote.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr int Rows = 450000;
-constexpr int Rounds = 5;
+const int Rows = zq::test::BenchSize(450000, 2000);
+const int Rounds = zq::test::BenchRuns(5);
 
 void Seed(zq::fb::FbSession& s)
 {
@@ -68,13 +69,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     zq::test::ScratchDatabase empty(zq::test::ScratchDatabase::Kind::Server);
-    zq::test::ScratchDatabase large(zq::test::ScratchDatabase::Kind::Server);
-    std::printf("Seeding %d tasks and %d notes ...\n", Rows, Rows);
+    // The large database is kept between runs: made and seeded once.
+    std::printf("Seeding %d tasks and %d notes (once: the database is kept) ...\n", Rows, Rows);
     std::fflush(stdout);
-    {
-        auto s = large.attach();
-        Seed(s);
-    }
+    const zq::test::ScratchDatabase large("startup-tasks-notes-" + std::to_string(Rows), Seed);
     StartMs(empty);  // warms the server and the driver
     StartMs(large);
     std::vector<double> emptyMs, largeMs;
@@ -84,7 +82,7 @@ int main(int argc, char** argv)
     }
     const double e = Median(emptyMs), l = Median(largeMs);
     std::printf("start over empty tables          %8.1f ms (median of %d)\n", e, Rounds);
-    std::printf("start over 450,000 tasks, notes  %8.1f ms (median of %d)\n", l, Rounds);
+    std::printf("start over %7d tasks, notes  %8.1f ms (median of %d)\n", Rows, l, Rounds);
     std::printf("ratio large / empty              %8.2f (bound 1.5)\n", l / e);
     return 0;
 }

@@ -246,6 +246,12 @@ void Connection::autoRollbackPoint()
     }
 }
 
+void Connection::autoCommitIdle()
+{
+    if (m_openCursors == 0)
+        autoCommitPoint();
+}
+
 void Connection::cursorClosed()
 {
     if (m_openCursors > 0)

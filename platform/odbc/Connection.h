@@ -63,6 +63,9 @@ public:
     void autoCommitPoint();
     // After a failed statement in auto-commit mode.
     void autoRollbackPoint();
+    // After a prepare in auto-commit mode: the transaction it read the
+    // metadata in ends unless an open cursor still reads in it.
+    void autoCommitIdle();
 
     void cursorOpened() { ++m_openCursors; }
     void cursorClosed();

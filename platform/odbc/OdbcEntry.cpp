@@ -341,6 +341,9 @@ SQLRETURN SQL_API SQLPrepare(SQLHSTMT h, SQLCHAR* text, SQLINTEGER length)
 {
     return onStmt(h, [&](Statement& s) {
         s.prepare(textArg(text, length));
+        // Nothing runs before SQLExecute: a statement only described holds
+        // no transaction open meanwhile.
+        s.connection()->autoCommitIdle();
         return SQL_SUCCESS;
     });
 }

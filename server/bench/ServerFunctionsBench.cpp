@@ -3,8 +3,7 @@
 #include "server/tests/ServerTestSupport.h"
 #include "server/zqDbFiles.h"
 #include "server/zqDbFuncs.h"
-
-#include <benchmark/benchmark.h>
+#include "tests/support/BenchmarkMain.h"
 
 #include <cstdlib>
 #include <string>
@@ -72,4 +71,4 @@ BENCHMARK(BM_Datetimeformat);
 BENCHMARK(BM_Strformat);
 BENCHMARK(BM_FileWriteln);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zq::test::RunBenchmarks(argc, argv); }

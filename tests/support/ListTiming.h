@@ -4,6 +4,7 @@
 // scrolled to its last row and painted). Header-only; figures, never asserts.
 #pragma once
 
+#include "tests/support/BenchSmoke.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QCoreApplication>
@@ -19,13 +20,14 @@ struct ListTiming {
     double firstPageMs = 0;
     int firstPageRows = 0;
     double wholeMs = 0;
-    int rows = 0;  // rows listed in the end (fewer than asked: the time ran out)
+    int rows = 0;  // rows listed in the end (fewer than asked: the list stopped growing)
 };
 
-// Runs `search` and follows the list of `grid` until it holds `rows` rows
-// (at most `limitMs`), handling the user-interface events meanwhile as the
-// program's event loop does.
-inline ListTiming TimeList(CExtGrid& grid, const std::function<void()>& search, int rows, int limitMs = 600000)
+// Runs `search` and follows the list of `grid` until it holds `rows` rows,
+// handling the user-interface events meanwhile as the program's event loop
+// does; a list that gains no row for `stallMs` is taken as it is (a list
+// that stops short: the caller sees it by `rows`).
+inline ListTiming TimeList(CExtGrid& grid, const std::function<void()>& search, int rows, int stallMs = 20000)
 {
     ListTiming t;
     QElapsedTimer clock;
@@ -34,8 +36,16 @@ inline ListTiming TimeList(CExtGrid& grid, const std::function<void()>& search, 
     grid.viewport()->repaint();
     t.firstPageMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     t.firstPageRows = grid.Data().RowCount();
-    while (grid.Data().RowCount() < rows && clock.elapsed() < limitMs)
+    QElapsedTimer sinceGrowth;
+    sinceGrowth.start();
+    int seen = t.firstPageRows;
+    while (grid.Data().RowCount() < rows && sinceGrowth.elapsed() < stallMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (grid.Data().RowCount() != seen) {
+            seen = grid.Data().RowCount();
+            sinceGrowth.restart();
+        }
+    }
     // The last slice's work (a sort, the row limit's message) is done too.
     QCoreApplication::processEvents();
     grid.scrollToBottom();
@@ -69,6 +79,7 @@ inline FirstPages FirstPagesOf(CExtGrid& grid, const std::function<void()>& sear
 {
     std::vector<double> first;
     FirstPages result;
+    runs = BenchRuns(runs);
     for (int run = 0; run < runs; ++run) {
         const ListTiming t = TimeList(grid, search, rows);
         first.push_back(t.firstPageMs);

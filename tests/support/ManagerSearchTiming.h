@@ -4,9 +4,12 @@
 // same bound pattern read with the list's bindings, nothing listed; list and
 // reference in turns, medians) and the figures of the empty search over
 // every record (ManagerListFigures). Header-only; prints figures, never
-// asserts.
+// asserts; false from a measurement that could not measure (a manager that
+// did not open, a list that stopped short), which the benchmark's exit code
+// tells.
 #pragma once
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ListTiming.h"
 #include "tests/support/ModuleTestHost.h"
@@ -79,12 +82,14 @@ struct SearchCase {
 };
 
 // Each search timed until the whole list is shown, against its reference,
-// in turns; one printed line per search.
-inline void CompareSearches(const ManagerControls& c, CExtDatabase& db, const QString& sql,
+// in turns; one printed line per search. False when a list did not show
+// its rows.
+[[nodiscard]] inline bool CompareSearches(const ManagerControls& c, CExtDatabase& db, const QString& sql,
                             const std::vector<SearchCase>& cases, const std::function<void(CRecordsetU&)>& read,
                             int rounds)
 {
     std::printf("%-34s %10s %12s %8s %6s\n", "search", "list ms", "reference ms", "ratio", "rows");
+    bool listed = true;
     for (const SearchCase& s : cases) {
         c.edit->setText(s.typed);
         const zq::db::QueryParams params {*zq::db::LikeContainsAsTyped(s.typed, zq::db::LikeColumn::Plain)};
@@ -92,9 +97,14 @@ inline void CompareSearches(const ManagerControls& c, CExtDatabase& db, const QS
         // pressed and released painting.
         const InTurns r = CompareInTurns(
             *c.grid, [&] { emit c.find->clicked(); }, s.rows,
-            [&] { ReadRows(db, sql, params, s.readLimit, read); }, rounds);
+            [&] { ReadRows(db, sql, params, s.readLimit, read); }, BenchRuns(rounds));
         std::printf("%-34s %10.1f %12.1f %8.2f %6d\n", s.name, r.list, r.reference, r.list / r.reference, r.rows);
+        if (r.rows != s.rows) {
+            std::printf("  (listed %d rows, not %d)\n", r.rows, s.rows);
+            listed = false;
+        }
     }
+    return listed;
 }
 
 // Closes the manager and opens it anew, its search text empty.
@@ -131,9 +141,12 @@ struct ManagerList {
 // search's first page (min/median/max of `runs`), the whole list scrolled to
 // its end against the reference over the same rows (medians; list and
 // reference in turns) and, at 100,000, the peak memory of the first run
-// against the rows' texts.
-inline void ManagerListFigures(ModuleTestHost& host, const ManagerList& m, int runs = 3)
+// against the rows' texts. False when the manager did not open or a list
+// stopped short of its rows.
+[[nodiscard]] inline bool ManagerListFigures(ModuleTestHost& host, const ManagerList& m, int runs = 3)
 {
+    runs = BenchRuns(runs);
+    bool listed = true;
     std::printf("\n%s, empty search over %d records (first page: search returned, first rows painted)\n", m.name,
                 m.records);
     std::fflush(stdout);
@@ -147,7 +160,7 @@ inline void ManagerListFigures(ModuleTestHost& host, const ManagerList& m, int r
         CExtGrid* grid = m.open(gridmax);
         if (!grid) {
             std::printf("  the manager did not open\n");
-            return;
+            return false;
         }
         // Past the limit the list shows one row more, with its message.
         const int rows = m.limited ? std::min(m.records, gridmax + (m.listsOneMore ? 1 : 0)) : m.records;
@@ -161,8 +174,10 @@ inline void ManagerListFigures(ModuleTestHost& host, const ManagerList& m, int r
                 peakMb = peak.growthMb();
             first.push_back(t.firstPageMs);
             whole.push_back(t.wholeMs);
-            if (t.rows != rows)
+            if (t.rows != rows) {
                 std::printf("  (run %d listed %d rows, not %d)\n", run, t.rows, rows);
+                listed = false;
+            }
             reference.push_back(MedianMs([&] { m.reference(rows); }, 1));
         }
         const Spread f = SpreadOf(first), w = SpreadOf(whole), r = SpreadOf(reference);
@@ -178,6 +193,7 @@ inline void ManagerListFigures(ModuleTestHost& host, const ManagerList& m, int r
         }
         std::fflush(stdout);
     }
+    return listed;
 }
 
 } // namespace zq::test

@@ -196,10 +196,14 @@ bool ModuleTestHost::Load()
         s.connectString = m_options.connectTo;
     } else if (m_options.database != ModuleHostOptions::Database::None) {
         try {
-            s.scratch = std::make_unique<ScratchDatabase>(m_options.database == ModuleHostOptions::Database::Server
-                                                              ? ScratchDatabase::Kind::Server
-                                                              : ScratchDatabase::Kind::Embedded);
-            if (m_options.seed) {
+            if (!m_options.keptDatabase.empty()) {
+                s.scratch = std::make_unique<ScratchDatabase>(m_options.keptDatabase, m_options.seed);
+            } else {
+                s.scratch = std::make_unique<ScratchDatabase>(m_options.database == ModuleHostOptions::Database::Server
+                                                                  ? ScratchDatabase::Kind::Server
+                                                                  : ScratchDatabase::Kind::Embedded);
+            }
+            if (m_options.seed && m_options.keptDatabase.empty()) {
                 auto session = s.scratch->attach();
                 m_options.seed(session);
             }

@@ -71,6 +71,10 @@ struct ModuleHostOptions {
     Database database = Database::Embedded;
     // Runs on the scratch database before anything connects.
     std::function<void(zq::fb::FbSession&)> seed;
+    // Not empty: the server database kept between runs under this name
+    // (ScratchDatabase's kept database; the benchmarks' large data), seeded
+    // only when it is made; `database` is then Server.
+    std::string keptDatabase;
     // The start-cache setting (the program's -f): >= 0 caching, < 0 mostly uncached.
     int startCache = 0;
     // Runs the watchdog thread: changes of other connections arrive as notices.

@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
@@ -68,6 +69,31 @@ zq::fb::CreateOptions scratchOptions()
     return options;
 }
 
+// Holds "<file>.lock" exclusively while a file is made: test programs run
+// side by side, and the first makes what the others then use.
+class FileLock
+{
+public:
+    explicit FileLock(const std::filesystem::path& file)
+    {
+        const std::string name = file.string() + ".lock";
+        m_fd = ::open(name.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            throw zq::fb::FbError("cannot open " + name);
+        ::flock(m_fd, LOCK_EX);
+    }
+    ~FileLock()
+    {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Creating a database from the scripts takes a second or two; tests need
 // dozens. The first test makes a template file (under a lock, since ctest runs
 // test programs side by side) and every scratch database is a copy of it.
@@ -80,15 +106,7 @@ std::filesystem::path templateDatabase()
     // The scripts do not change while the tests run: hash them once.
     static const std::string fingerprint = schemaFingerprint(schemaDir());
     const std::filesystem::path file = dir / ("schema-" + fingerprint + ".fdb");
-    const std::string lockName = file.string() + ".lock";
-    const int lock = ::open(lockName.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (lock < 0)
-        throw zq::fb::FbError("cannot open " + lockName);
-    ::flock(lock, LOCK_EX);
-    struct Unlock {
-        int fd;
-        ~Unlock() { ::flock(fd, LOCK_UN); ::close(fd); }
-    } unlock{lock};
+    const FileLock lock(file);
     if (!std::filesystem::exists(file)) {
         const std::filesystem::path work = dir / ("building-" + std::to_string(::getpid()) + ".fdb");
         std::error_code ec;
@@ -102,6 +120,26 @@ std::filesystem::path templateDatabase()
 }
 
 bool useTemplate() { return std::getenv("ZQ_FIXTURE_NO_TEMPLATE") == nullptr; }
+
+// The server's scratch folder (open to the server's own user).
+constexpr const char* ServerFolder = "/var/tmp/zqdesk-fb";
+
+// Kept databases of a name made from other schemas (another tree, an older
+// build) that nobody opened for a day: their disk goes back.
+void removeUnusedKept(const std::filesystem::path& dir, const std::string& name)
+{
+    const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(name + "-", 0) != 0 || entry.path().extension() != ".fdb")
+            continue;
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(entry.path(), timeError);
+        if (!timeError && written < dayAgo)
+            std::filesystem::remove(entry.path(), timeError);
+    }
+}
 
 
 } // namespace
@@ -164,9 +202,9 @@ bool serverAvailable(std::string* why)
 // The server runs as its own user: its folder must be open to it.
 ScratchDatabase::ScratchDatabase(Kind kind)
     : m_kind(kind),
-      m_dir(kind == Kind::Embedded ? std::filesystem::temp_directory_path() : "/var/tmp/zqdesk-fb", "zqdb",
+      m_dir(std::in_place, kind == Kind::Embedded ? std::filesystem::temp_directory_path() : ServerFolder, "zqdb",
             kind == Kind::Embedded ? TempDir::Access::Owner : TempDir::Access::Everyone),
-      m_file(m_dir.path() / "test.fdb")
+      m_file(m_dir->path() / "test.fdb")
 {
     // On failure the folder goes with m_dir.
     if (useTemplate()) {
@@ -178,8 +216,42 @@ ScratchDatabase::ScratchDatabase(Kind kind)
     }
 }
 
+ScratchDatabase::ScratchDatabase(const std::string& name, const std::function<void(zq::fb::FbSession&)>& seed)
+    : m_kind(Kind::Server)
+{
+    const std::filesystem::path dir = std::filesystem::path(ServerFolder) / "kept";
+    std::filesystem::create_directories(dir);
+    ::chmod(dir.c_str(), 0777);
+    // The template's name carries the schema's fingerprint.
+    const std::filesystem::path source = templateDatabase();
+    const std::string schema = source.stem().string().substr(std::string("schema-").size());
+    m_file = dir / (name + "-" + schema + ".fdb");
+    const FileLock lock(m_file);
+    if (std::filesystem::exists(m_file))
+        return;
+    removeUnusedKept(dir, name);
+    const std::filesystem::path work = dir / (name + "-building-" + std::to_string(::getpid()) + ".fdb");
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+    std::filesystem::copy_file(source, work);
+    ::chmod(work.c_str(), 0666);
+    try {
+        zq::fb::Target t = target();
+        t.database = "localhost:" + work.string();
+        auto session = zq::fb::FbSession::attach(t);
+        if (seed)
+            seed(session);
+    } catch (...) {
+        std::filesystem::remove(work, ec);
+        throw;
+    }
+    std::filesystem::rename(work, m_file);
+}
+
 ScratchDatabase::~ScratchDatabase()
 {
+    if (!m_dir)
+        return;  // kept for the next run
     try {
         attach().dropDatabase();
     } catch (...) {

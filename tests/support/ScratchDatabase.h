@@ -7,7 +7,9 @@
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zq::test {
@@ -19,6 +21,13 @@ public:
     // Throws zq::fb::FbError when the database cannot be made
     // (std::runtime_error when its folder cannot).
     explicit ScratchDatabase(Kind kind = Kind::Embedded);
+    // A server database kept between runs for the benchmarks' large data
+    // (minutes to make): /var/tmp/zqdesk-fb/kept/<name>-<schema>.fdb, made
+    // from the schema and seeded by `seed` only when missing, left in place
+    // at the end. `name` tells what the seed makes (its sizes too); a kept
+    // database of the same name not used for a day goes when a new one is
+    // made.
+    ScratchDatabase(const std::string& name, const std::function<void(zq::fb::FbSession&)>& seed);
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
@@ -34,7 +43,7 @@ public:
 
 private:
     Kind m_kind;
-    TempDir m_dir; // removed after the database is dropped
+    std::optional<TempDir> m_dir; // removed after the database is dropped; none when kept
     std::filesystem::path m_file;
 };
 

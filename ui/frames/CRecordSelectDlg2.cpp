@@ -307,7 +307,7 @@ bool CRecordSelectDlg2::SearchName()
         params = {pattern, pattern};
     } else {
         // The column's description tells whether its text is encoded, whatever kind the table declares.
-        const bool stored = column.kind == SearchKindStored || IsStoredTextColumn(data->Database(), tableName, column.column);
+        const bool stored = column.kind == SearchKindStored || data->StoredTextColumn(tableName, column.column);
         params = {zq::db::LikeContains(m_findEdit->text(), stored ? zq::db::LikeColumn::Stored : zq::db::LikeColumn::Plain)};
     }
     const int limit = zq::dyn::GridMax(Services());

@@ -1,6 +1,7 @@
 // CListedRows: the rows of a manager list held by the view, in the order of
 // the last search with rows added since at the end, and a map from each
-// listed record's rID to its row. A row that leaves the list (hidden, or its
+// listed record's rID (or, for a list of rows several of which may belong to
+// one record, each row's key) to its row. A row that leaves the list (hidden, or its
 // record gone) becomes an empty slot, so the other rows keep their places.
 // The rows live in a deque: a list that grows to many rows never holds its
 // rows twice while it moves them to a larger block.
@@ -99,6 +100,16 @@ public:
     {
         for (auto it = selected.rbegin(); it != selected.rend(); ++it)
             Remove(grid, it->rowRID);
+    }
+    // The same for a list whose rows are listed under their keys (several
+    // rows may belong to one record): each selected row goes by its key.
+    void HideByKey(CExtGrid& grid, std::vector<zq::grid::s_GridSelItem> selected)
+    {
+        std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.row > b.row; });
+        for (const zq::grid::s_GridSelItem& item : selected) {
+            Forget(item.rowKey);
+            grid.RemoveRow(item.row);
+        }
     }
 
     // Reads every listed record again through update(rID), with the grid's

@@ -51,9 +51,10 @@ bool IsStoredTextColumn(CExtDatabase* db, const QString& tableName, const QStrin
     QString quoted = column;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     try {
+        // Described, never run: a server that evaluates the statement reads
+        // every row of the table, even with a condition no row meets.
         CRecordsetU rs(db);
-        rs.Open(CRecordset::forwardOnly, QStringLiteral("SELECT t.\"%1\" FROM %2 t WHERE 1 = 0").arg(quoted, tableName),
-                CRecordset::readOnly);
+        rs.Describe(QStringLiteral("SELECT t.\"%1\" FROM %2 t").arg(quoted, tableName));
         if (rs.GetODBCFieldCount() < 1)
             return false;
         CODBCFieldInfo info;

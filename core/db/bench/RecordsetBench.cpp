@@ -5,17 +5,19 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = zq::test::BenchSize(100000, 2000);
 constexpr SQLULEN kRowset = 500;
 const char* const kQuery =
     "SELECT ID, CREATE_TIME, UPDATE_TIME, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
@@ -23,7 +25,7 @@ const char* const kQuery =
 
 void fill(zq::fb::FbSession& s)
 {
-    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100000) DO BEGIN "
+    s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kRows) + ") DO BEGIN "
               "INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
               "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (100000000 + :I, "
               "'9' || (100000000 + :I), NULL, CURRENT_TIMESTAMP, 'TASK', 4, 1, NULL, 14, :I + 7, 1, 1, NULL, 504, 0); "

@@ -4,11 +4,10 @@
 // `quit` at the end of dbconnect.cmd, on an embedded database. A second
 // series adds the fixture modules (feature and menu) to the start script.
 #include "host/tests/app/AppTestSupport.h"
+#include "tests/support/BenchmarkMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -40,16 +39,13 @@ void BM_StartToConnectedWithFixtureModules(benchmark::State& state)
                 QStringLiteral("dload libzqFixtureMenu.so")});
 }
 
-BENCHMARK(BM_StartToConnected)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_StartToConnectedWithFixtureModules)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_StartToConnected)->Unit(benchmark::kMillisecond)->Iterations(zq::test::BenchRuns(8));
+BENCHMARK(BM_StartToConnectedWithFixtureModules)->Unit(benchmark::kMillisecond)->Iterations(zq::test::BenchRuns(8));
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zq::test::RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "core/CAppLog.h"
 #include "facade/CDynDatabase.h"
 #include "facade/tests/TestHost.h"
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int Records = 1000;
+const int Records = zq::test::BenchSize(1000, 20);
 constexpr std::int64_t FirstRID = 300001;
 std::atomic<int> g_statements {0};
 
@@ -104,5 +105,5 @@ int main(int argc, char** argv)
     std::printf("records done: %d, data rows left: %s, links left: %s\n", static_cast<int>(list.size()), left.c_str(),
                 links.c_str());
     host.Shutdown();
-    return list.size() == static_cast<std::size_t>(Records) ? 0 : 1;
+    return list.size() == static_cast<std::size_t>(Records) && left == "0" && links == "0" ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "facade/RecordChangedEvent.h"
 #include "facade/tests/TestHost.h"
 #include "platform/qtlayer/WindowMessages.h"
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 #include "ui/frames/RecordChange.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int Records = 10000;
+const int Records = zq::test::BenchSize(10000, 200);
 constexpr int Windows = 20;
 constexpr std::int64_t FirstRID = 200001;
 

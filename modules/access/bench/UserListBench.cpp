@@ -8,7 +8,7 @@
 // no row limit): its first page (the refresh returned and the grid painted
 // its first rows), the whole list scrolled to its end against the AUSER
 // rows read alone, and the peak memory against the rows' texts.
-// Prints its figures; asserts nothing.
+// Prints its figures; asserts nothing; exits non-zero when it cannot measure.
 #include "tests/support/ManagerSearchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
@@ -37,9 +37,9 @@
 
 namespace {
 
-constexpr int Users = 500;
-constexpr int WithLogin = 100;
-constexpr int Rounds = 10;
+const int Users = zq::test::BenchSize(500, 50);
+const int WithLogin = zq::test::BenchSize(100, 5);
+const int Rounds = zq::test::BenchRuns(10);
 
 int g_lookups = 0;
 int (*g_lookup)(const char16_t*) = nullptr;
@@ -72,7 +72,7 @@ int main()
 {
     if (!zq::test::serverAvailable()) {
         std::printf("UserListBench: no Firebird server, nothing measured\n");
-        return 0;
+        return 1;
     }
     const std::string prefix = "ZQB" + std::to_string(QRandomGenerator::global()->bounded(1000, 9999)) + "_";
     zq::test::ModuleHostOptions options;
@@ -200,7 +200,7 @@ int main()
                 double(listings + g_lookups) / Rounds, listings, g_lookups);
 
     // 100,000 users: the first page of the refreshed list.
-    constexpr int Many = 100000;
+    const int Many = zq::test::BenchSize(100000, 500);
     host.Execute("EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(Users) + "; BEGIN WHILE (I < "
                  + std::to_string(Many - 1) + ") DO BEGIN "
                  "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
@@ -212,12 +212,14 @@ int main()
     facade.m_updater.RefreshBlocking(db);
     window->resize(1200, 800);
     auto* grid = window->findChild<CExtGrid*>();
-    if (!grid)
+    if (!grid) {
+        std::printf("UserListBench: the user list has no grid\n");
         return 1;
+    }
     const QString userRows = QStringLiteral("SELECT %1 FROM AUSER").arg(facade.m_tabAUser.GetColumns());
-    zq::test::ManagerListFigures(host, {"User list, refresh", Many, [&](int) { return grid; },
+    const bool listed = zq::test::ManagerListFigures(host, {"User list, refresh", Many, [&](int) { return grid; },
                                         [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); },
                                         [&](int) { ReadUserRows(facade, db); },
                                         [&] { return zq::test::TextBytes(db, userRows); }, false});
-    return 0;
+    return listed ? 0 : 1;
 }

@@ -37,9 +37,9 @@
 
 namespace {
 
-constexpr int Accounts = 100000;
-constexpr int Members = 10000;
-constexpr int Runs = 5;
+const int Accounts = zq::test::BenchSize(100000, 1000);
+const int Members = zq::test::BenchSize(10000, 100);
+const int Runs = zq::test::BenchRuns(5);
 constexpr std::int64_t Group = 1900000;
 
 void Seed(zq::fb::FbSession& s)
@@ -139,8 +139,9 @@ int main()
 
     // 1. The empty Find over every account.
     const zq::db::QueryParams every {patternOf(QString())};
-    zq::test::ManagerListFigures(host,
-                                 {"Account manager, Find with \"whole table\"", Accounts + 1,
+    bool measured = zq::test::ManagerListFigures(host,
+                                 // The group and the user's own account are listed too.
+                                 {"Account manager, Find with \"whole table\"", Accounts + 2,
                                   [&](int gridmax) {
                                       setGridMax(gridmax);
                                       return grid;
@@ -159,6 +160,7 @@ int main()
             [&] { ReadRecords(facade, *accounts, searchSql, {patternOf(QStringLiteral("number 1"))}, Members + 11); },
             Runs);
         Report("Find \"number 1\", whole table, to gridmax + 1", r.list, r.reference, r.rows);
+        measured = measured && r.rows == Members + 11;
     }
     {
         const QString membersSql =
@@ -175,7 +177,8 @@ int main()
                             {zq::db::QueryParam::Int64(Group), zq::db::QueryParam::Int64(10405)}, 0);
             },
             Runs);
-        Report("Members of a group of 10,000", r.list, r.reference, r.rows);
+        Report("Members of a group", r.list, r.reference, r.rows);
+        measured = measured && r.rows == Members;
     }
-    return 0;
+    return measured ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "modules/accounts/CJpegImage.h"
 
 #include "core/CGlobalMem.h"
+#include "tests/support/BenchSmoke.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    constexpr int Count = 1000;
+    const int Count = zq::test::BenchSize(1000, 10);
     std::vector<std::vector<std::uint8_t>> stored;
     for (int i = 0; i < 10; ++i) {
         CJpegImage picture;

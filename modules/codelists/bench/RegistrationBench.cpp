@@ -11,6 +11,7 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/TransactionScope.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <chrono>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
+const int kRecords = zq::test::BenchSize(10000, 100);
 constexpr std::int64_t kAccount = 104;
 
 double Seconds(const std::function<void()>& run)
@@ -91,5 +92,5 @@ int main()
     std::printf("  GenerateRegID:                         %.3f s (%lld rows, %d failed)\n", registered,
                 static_cast<long long>(afterRegistered - afterPlain), failed);
     std::printf("  ratio: %.2f (target: at most 1.5)\n", registered / plain);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && afterPlain - before == kRecords && afterRegistered - afterPlain == kRecords ? 0 : 1;
 }

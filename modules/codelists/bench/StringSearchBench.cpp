@@ -8,6 +8,7 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/LikePattern.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <sys/resource.h>
@@ -21,9 +22,9 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = zq::test::BenchSize(100000, 2000);
 constexpr int kFirstID = 1000000;
-constexpr int kRounds = 7;
+const int kRounds = zq::test::BenchRuns(7);
 
 double Median(std::vector<double> v)
 {
@@ -86,7 +87,8 @@ void Fill(zq::fb::FbSession& s)
 
 // Runs the routine and the plain LIKE for `typed` alternately `rounds`
 // times and prints the medians (a busy machine moves a single run a lot).
-void Measure(CExtDatabase& db, const QString& typed, int rounds)
+// False when either found nothing: there was nothing to measure.
+bool Measure(CExtDatabase& db, const QString& typed, int rounds)
 {
     CExtIDArray routine, plain;
     std::vector<double> routineRuns, plainRuns, routineCpu, plainCpu;
@@ -117,6 +119,7 @@ void Measure(CExtDatabase& db, const QString& typed, int rounds)
     const double cRoutine = Median(routineCpu), cPlain = Median(plainCpu);
     std::printf("processor time: %.3f s against %.3f s, ratio %.2f\n", cRoutine, cPlain,
                 cPlain > 0 ? cRoutine / cPlain : 0.0);
+    return routine.GetSize() > 0 && plain.GetSize() > 0;
 }
 
 } // namespace
@@ -140,7 +143,7 @@ int main()
     plain.RemoveAll();
     // A narrow search (4 % of the rows) and one every row matches, where
     // the routine's fold counts most.
-    Measure(db, QStringLiteral("12"), kRounds);
-    Measure(db, QStringLiteral("list"), 3);
-    return 0;
+    const bool narrow = Measure(db, QStringLiteral("12"), kRounds);
+    const bool broad = Measure(db, QStringLiteral("list"), zq::test::BenchRuns(3));
+    return narrow && broad ? 0 : 1;
 }

@@ -12,7 +12,8 @@
 // and 500 (ManagerListFigures: first page, the whole list scrolled to its end
 // against a plain read of the same rows, peak memory against the rows'
 // texts). The routine's own cost against a plain LIKE is
-// CodelistsStringSearchBench's.
+// CodelistsStringSearchBench's. Exits non-zero when a list cannot be measured.
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ManagerSearchTiming.h"
 
@@ -34,9 +35,9 @@
 
 namespace {
 
-constexpr int Strings = 100000;
+const int Strings = zq::test::BenchSize(100000, 4000);
 constexpr int GridMax = 500;
-constexpr int Runs = 9;
+const int Runs = zq::test::BenchRuns(9);
 constexpr std::int64_t Owner = 95001;
 
 // ASCII text in the stored text encoding (E1 before each byte), as a literal.
@@ -91,6 +92,7 @@ int main()
     std::printf("Text strings view, %d strings, gridmax %d, median of %d runs each, view and statement in turns\n",
                 Strings, GridMax, Runs);
     std::printf("%-42s %10s %10s %8s %6s %6s\n", "search", "view ms", "alone ms", "ratio", "listed", "read");
+    bool measured = true;
     for (const auto& [name, typed, listed] :
          {std::tuple {"broad (stops at gridmax + 1)", QStringLiteral("item"), GridMax},
           std::tuple {"narrow (the whole table, 50 found)", QStringLiteral("rare"), Strings / 2000}}) {
@@ -111,18 +113,21 @@ int main()
         }
         const double v = zq::test::SpreadOf(view).median, a = zq::test::SpreadOf(alone).median;
         std::printf("%-42s %10.2f %10.2f %8.2f %6d %6d\n", name, v, a, v / a, grid->Data().RowCount(), rows);
+        measured = measured && grid->Data().RowCount() == listed;
     }
 
     // The refill of the listed rows alone (the refresh command).
     auto* target = dynamic_cast<zq::win::MsgTarget*>(zq::frames::FirstViewIn(window));
+    // The search's list complete first: a refresh reads again the rows listed.
     search->setText(QStringLiteral("item"));
-    emit search->returnPressed();
+    zq::test::TimeList(*grid, [&] { emit search->returnPressed(); }, GridMax);
     std::vector<double> fills;
-    for (int run = 0; target && run < Runs; ++run)
-        fills.push_back(zq::test::TimeList(
-                            *grid, [&] { zq::win::sendMsg(target, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0); },
-                            GridMax)
-                            .wholeMs);
+    for (int run = 0; target && run < Runs; ++run) {
+        const zq::test::ListTiming t = zq::test::TimeList(
+            *grid, [&] { zq::win::sendMsg(target, zq::win::WM_COMMAND_ID, zq::frames::CmdRefresh, 0); }, GridMax);
+        fills.push_back(t.wholeMs);
+        measured = measured && t.rows == GridMax;
+    }
     const double fill = zq::test::SpreadOf(fills).median;
     std::printf("%-42s %10.2f ms\n", "the refill of the 500 rows (refresh)", fill);
 
@@ -131,10 +136,11 @@ int main()
                               .arg(host.Facade().m_tabString.GetColumns());
     const zq::db::QueryParams item {zq::db::StringLikePattern(QStringLiteral("item"))};
     search->setText(QStringLiteral("item"));
-    zq::test::ManagerListFigures(host, {"Text strings view, search \"item\"", Strings, [&](int) { return grid; },
-                                        [&] { emit search->returnPressed(); },
-                                        [&](int rows) { zq::test::ReadAlone(host.Database(), every, item, rows); },
-                                        [&] { return zq::test::TextBytes(host.Database(), every, item); }, true,
-                                        false});
-    return 0;
+    measured = zq::test::ManagerListFigures(
+                   host, {"Text strings view, search \"item\"", Strings, [&](int) { return grid; },
+                          [&] { emit search->returnPressed(); },
+                          [&](int rows) { zq::test::ReadAlone(host.Database(), every, item, rows); },
+                          [&] { return zq::test::TextBytes(host.Database(), every, item); }, true, false})
+        && measured;
+    return measured && !fills.empty() ? 0 : 1;
 }

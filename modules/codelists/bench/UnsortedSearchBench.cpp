@@ -9,6 +9,7 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <chrono>
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
-constexpr int kPerRowSample = 5000;
+const int kRecords = zq::test::BenchSize(100000, 1000);
+const int kPerRowSample = zq::test::BenchSize(5000, 50);
 
 double Seconds(const std::function<void()>& run)
 {
@@ -91,5 +92,5 @@ int main()
     std::printf("ratio search / plain read:          %.2f (target: at most 2)\n", search / plain);
     std::printf("per-row parent query: %.3f s for %d rows (%d passed), %.1f s scaled to %d rows: %.1f x the search\n",
                 perRowSample, kPerRowSample, perRowPassed, perRow, kRecords, perRow / search);
-    return result.found.size() == kRecords / 5 ? 0 : 1;
+    return result.found.size() == static_cast<std::size_t>(kRecords / 5) ? 0 : 1;
 }

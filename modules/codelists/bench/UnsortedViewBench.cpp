@@ -5,7 +5,8 @@
 // whole statement to count, returned and the grid painted its first rows),
 // the whole list scrolled to its end against a plain read of the same
 // REGISTRATION rows (every column, the same rowsets), and the peak memory
-// against the rows' texts. Prints the figures; asserts nothing.
+// against the rows' texts. Prints the figures; asserts nothing; exits
+// non-zero when the list cannot be measured.
 #include "tests/support/ManagerSearchTiming.h"
 
 #include "core/CIniFile.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int Records = 100000;
+const int Records = zq::test::BenchSize(100000, 1000);
 
 } // namespace
 
@@ -58,7 +59,8 @@ int main()
         if (!list || !search)
             return nullptr;
         window->resize(1200, 800);
-        const auto mine = list->findItems(QStringLiteral("Mine"), Qt::MatchExactly);
+        // The default filter is listed with a star after its name.
+        const auto mine = list->findItems(QStringLiteral("Mine"), Qt::MatchStartsWith);
         if (mine.size() != 1)
             return nullptr;
         list->setCurrentItem(mine.front());
@@ -68,9 +70,9 @@ int main()
                              .arg(facade.m_tabRegistration.GetColumns());
     const zq::db::QueryParams mine {zq::db::QueryParam::Int64(facade.GetCurrentUserID())};
     // The user's own account made with the database is listed too.
-    zq::test::ManagerListFigures(host, {"Unsorted records, filter \"Mine\"", Records + 1, open, [&] { search->click(); },
-                                        [&](int limit) { zq::test::ReadAlone(host.Database(), rows, mine, limit); },
-                                        [&] { return zq::test::TextBytes(host.Database(), rows, mine); }, true,
-                                        false});
-    return 0;
+    const bool listed = zq::test::ManagerListFigures(
+        host, {"Unsorted records, filter \"Mine\"", Records + 1, open, [&] { search->click(); },
+               [&](int limit) { zq::test::ReadAlone(host.Database(), rows, mine, limit); },
+               [&] { return zq::test::TextBytes(host.Database(), rows, mine); }, true, false});
+    return listed ? 0 : 1;
 }

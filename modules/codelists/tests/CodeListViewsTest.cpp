@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -658,6 +659,37 @@ TEST_F(TextStrings, ShortAndLongSearchesNothingFoundAndGridmax)
     SearchFor(true, QStringLiteral("apple"));
     EXPECT_EQ(host->Answers().LastText(), QStringLiteral("More than 3 records found. Result was truncated"));
     EXPECT_EQ(grid->Data().RowCount(), 3);
+}
+
+// The texts of one record are rows of their own: a search finds every one
+// of them however many pages the list streams in, and a row is marked or
+// hidden alone.
+TEST_F(TextStrings, EveryTextOfARecordIsListedAndKeepsItsOwnMark)
+{
+    constexpr int Texts = 230;  // past the first page the list shows at once
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < Texts; ++i)
+        ids.push_back(AddString(F().m_tabString, QStringLiteral("berry %1").arg(i), 1025));
+    Open(39002);
+    SearchFor(true, QStringLiteral("berry"));
+    ASSERT_TRUE(WaitFor([&] { return grid->Data().RowCount() == Texts; }, 10000)) << grid->Data().RowCount();
+    for (const std::int64_t id : {ids.front(), ids[150], ids.back()})
+        EXPECT_EQ(Cell(id, TsName), QStringLiteral("berry %1").arg(std::find(ids.begin(), ids.end(), id) - ids.begin()));
+
+    const std::int64_t marked = ids[200], other = ids[201];
+    Click(marked, 0);
+    Command(33051);  // refresh: the listed rows read again, their marks kept
+    ASSERT_TRUE(WaitFor([&] { return grid->Data().RowCount() == Texts; }, 10000));
+    ASSERT_GE(RowOf(marked), 0);
+    ASSERT_GE(RowOf(other), 0);
+    EXPECT_EQ(Color(marked), Blue);
+    EXPECT_EQ(Color(other), White);
+
+    grid->SelectRowByKey(other);
+    Command(33074);
+    EXPECT_EQ(RowOf(other), -1);
+    EXPECT_GE(RowOf(marked), 0);
+    EXPECT_EQ(grid->Data().RowCount(), Texts - 1);
 }
 
 TEST_F(TextStrings, NameShowsTheVersionsReadOnlyAndOpenOpensTheOwner)

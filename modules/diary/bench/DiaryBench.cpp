@@ -5,6 +5,7 @@
 // day with 5,000 items against one with 500, and the day timetable's layout
 // of the same two days. Prints times and ratios;
 // asserts nothing.
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
@@ -33,7 +34,7 @@ using zq::test::MeanMs;
 
 constexpr std::int64_t Person = 900001;
 constexpr std::int64_t PersonRID = 900002;
-constexpr int Runs = 10;
+const int Runs = zq::test::BenchRuns(10);
 
 // A block that registers and inserts `count` rows of a table.
 std::string Block(int count, std::int64_t firstID, int oid, int otype, const std::string& table, const std::string& insert)
@@ -214,5 +215,6 @@ int main()
                 "Month view painted", painted, shown, plain, painted / plain);
     delete window;
     zq::diary::Unload();
-    return 0;
+    // Nothing listed or shown: nothing was measured.
+    return !diary.Items().empty() && rows > 0 && shown > 0 ? 0 : 1;
 }

@@ -10,9 +10,8 @@
 #include "core/CAppLog.h"
 #include "facade/CDynDatabase.h"
 
+#include "tests/support/BenchmarkMain.h"
 #include "tests/support/ScratchDatabase.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -112,4 +111,4 @@ BENCHMARK(BM_GeoPrefix)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zq::test::RunBenchmarks(argc, argv); }

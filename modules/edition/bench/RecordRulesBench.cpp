@@ -9,6 +9,7 @@
 
 #include "moduletables/CDAOTabNote.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include "core/CException.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr int Notes = 500;
+const int Notes = zq::test::BenchSize(500, 20);
 constexpr int Rounds = 2;   // per block
-constexpr int Blocks = 10;
+const int Blocks = zq::test::BenchSize(10, 2);
 
 // The notes of user `user` (registrations from `first` on), each unlocked and his.
 void Seed(zq::fb::FbSession& s, std::int64_t user, std::int64_t first)
@@ -77,7 +78,7 @@ int Run()
 {
     if (!zq::test::serverAvailable()) {
         std::printf("no Firebird server: nothing measured\n");
-        return 0;
+        return 1;
     }
     zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
     zq::editiontest::ServerLogins logins(db);

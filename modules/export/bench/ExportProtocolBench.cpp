@@ -9,6 +9,7 @@
 #include "modules/export/CSoapDocument.h"
 
 #include "platform/xmldom/XmlDocument.h"
+#include "tests/support/BenchSmoke.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr int Rows = 10000;
+const int Rows = zq::test::BenchSize(10000, 200);
 constexpr int Columns = 10;
-constexpr int Runs = 7;
+const int Runs = zq::test::BenchRuns(7);
 
 double BestMs(const std::function<void()>& work)
 {
@@ -260,5 +261,5 @@ int main()
     std::printf("Expression slots: %d slots over %d rows %8.2f ms (%.2f us per row)%s\n", Columns, Rows, evaluate,
                 evaluate * 1000.0 / Rows, evaluated ? "" : "  FAILED");
     std::printf("  last row: %s\n", qPrintable(source.GetExpressionText(7)));
-    return sink == 0 ? 1 : 0;
+    return sink == 0 || !evaluated ? 1 : 0;
 }

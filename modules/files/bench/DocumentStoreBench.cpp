@@ -8,6 +8,7 @@
 // comma-separated) narrows the sizes.
 #include "moduletables/CDAOTabFile3.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/PeakMemory.h"
 
@@ -134,7 +135,7 @@ bool Inflate(const QString& from, const QString& to)
 // enough to measure once.
 int Rounds(int megabytes)
 {
-    return megabytes <= 1 ? 9 : megabytes <= 50 ? 3 : 1;
+    return zq::test::BenchRuns(megabytes <= 1 ? 9 : megabytes <= 50 ? 3 : 1);
 }
 
 double Median(std::vector<double> values)
@@ -149,7 +150,9 @@ std::vector<int> Sizes()
     const QString given = qEnvironmentVariable("ZQ_BENCH_SIZES");
     for (const QString& part : given.split(QLatin1Char(','), Qt::SkipEmptyParts))
         sizes.push_back(part.toInt());
-    return sizes.empty() ? std::vector<int> {1, 50, 200} : sizes;
+    if (!sizes.empty())
+        return sizes;
+    return zq::test::BenchSmoke() ? std::vector<int> {1} : std::vector<int> {1, 50, 200};
 }
 
 } // namespace

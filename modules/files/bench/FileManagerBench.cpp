@@ -37,9 +37,9 @@ namespace {
 
 using zq::test::ReadAlone;
 
-constexpr int Documents = 100000;
-constexpr int InFolder = 5000;
-constexpr int Runs = 10;
+const int Documents = zq::test::BenchSize(100000, 1000);
+const int InFolder = zq::test::BenchSize(5000, 50);
+const int Runs = zq::test::BenchRuns(10);
 constexpr std::int64_t Folder = 1900000;
 
 void Seed(zq::fb::FbSession& s)
@@ -59,10 +59,12 @@ void Seed(zq::fb::FbSession& s)
               + std::to_string(Folder) + ", :R, 10105); I = I + 1; END END");
 }
 
-void Report(const char* what, const zq::test::InTurns& r)
+// False when the list did not show its rows.
+bool Report(const char* what, const zq::test::InTurns& r, int rows)
 {
     std::printf("%-48s list %8.2f ms  reference %8.2f ms  ratio %.2f  (%d rows)\n", what, r.list, r.reference,
                 r.list / r.reference, r.rows);
+    return r.rows == rows;
 }
 
 } // namespace
@@ -116,14 +118,15 @@ int main()
         QStringLiteral("SELECT %1,%2 FROM JFILE3 n, REGISTRATION r, OBJECT_RELATION2 rel WHERE n.REG_ID = r.ID AND "
                        "rel.LINK_REG_ID = r.ID AND rel.REG_ID = ? AND rel.REL_INDEX = ?")
             .arg(select, CExtDatabase::PrefixColumns(facade.m_tabObjectRelation2.GetColumns(), QStringLiteral("rel."), comma));
-    Report("Content of a folder of 5,000",
+    bool measured = Report("Content of a folder",
            zq::test::CompareInTurns(
                *grid, [&] { list->onCommand(zq::frames::CmdRefresh); }, InFolder,
                [&] {
                    zq::test::ReadRows(db, listSql, {zq::db::QueryParam::Int64(Folder), zq::db::QueryParam::Int64(10105)}, 0,
                                       readFile);
                },
-               Runs));
+               Runs),
+           InFolder);
 
     // The name search over all documents, to the row limit + 1.
     all->setChecked(true);
@@ -131,15 +134,18 @@ int main()
     const QString searchSql =
         QStringLiteral("SELECT %1 FROM JFILE3 n, REGISTRATION r WHERE n.REG_ID = r.ID AND n.NAME LIKE ?").arg(select);
     const auto pattern = zq::db::QueryParam::Text(QStringLiteral("%number 1%"));
-    Report("Name search, all documents, to gridmax + 1",
-           zq::test::CompareInTurns(
-               *grid, [&] { find->click(); }, gridmax + 1,
-               [&] { zq::test::ReadRows(db, searchSql, {pattern}, gridmax + 1, readFile); }, Runs));
+    measured = Report("Name search, all documents, to gridmax + 1",
+                      zq::test::CompareInTurns(
+                          *grid, [&] { find->click(); }, gridmax + 1,
+                          [&] { zq::test::ReadRows(db, searchSql, {pattern}, gridmax + 1, readFile); }, Runs),
+                      gridmax + 1)
+        && measured;
 
     // The empty search over every document at gridmax 100,000 and 500.
     const zq::db::QueryParams every {zq::db::QueryParam::Text(QStringLiteral("%%"))};
-    zq::test::ManagerListFigures(
-        host, {"File manager", Documents,
+    measured = zq::test::ManagerListFigures(
+        // The folder is a document record too.
+        host, {"File manager", Documents + 1,
                [&](int) -> CExtGrid* {
                    window->close();
                    delete window;
@@ -155,6 +161,7 @@ int main()
                },
                [&] { find->click(); },
                [&](int rows) { zq::test::ReadRows(db, searchSql, every, rows, readFile); },
-               [&] { return zq::test::TextBytes(db, searchSql, every); }});
-    return 0;
+               [&] { return zq::test::TextBytes(db, searchSql, every); }})
+        && measured;
+    return measured ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "modules/mail/MailModule.h"
 #include "modules/mail/MailStore.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/PeakMemory.h"
 
@@ -39,12 +40,12 @@
 
 namespace {
 
-constexpr int Accounts = 100000;
+const int Accounts = zq::test::BenchSize(100000, 1000);
 constexpr int Recipients = 50;
 constexpr int Known = 40;
-constexpr int Runs = 31;
-constexpr int AttachmentMb = 50;
-constexpr int StoreRounds = 3;
+const int Runs = zq::test::BenchRuns(31);
+const int AttachmentMb = zq::test::BenchSize(50, 1);
+const int StoreRounds = zq::test::BenchRuns(3);
 constexpr std::int64_t FirstAccount = 3000000;
 constexpr std::int64_t FirstRegistration = 2000000;
 
@@ -245,5 +246,5 @@ int main()
                 "  of which the document writer alone", write, write / base, writePeak, StoreRounds);
     std::printf("%-46s %8lld MB (one-time set-up, not in the peak above)\n", "  peak of the first import", firstPeak);
     zq::mail::InitUnload();
-    return stored && baseGood ? 0 : 1;
+    return stored && baseGood && found == static_cast<std::size_t>(Known) ? 0 : 1;
 }

@@ -15,7 +15,9 @@
 // - the first page (the search returned and the grid painted its first
 //   rows) of Reminders over 100,000 reminders of the user (added after the
 //   start) at gridmax 100,000.
-// Prints the times and their ratios; asserts nothing.
+// Prints the times and their ratios; asserts nothing; exits non-zero when a
+// list cannot be measured.
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ManagerSearchTiming.h"
 
@@ -40,10 +42,10 @@ namespace {
 
 using zq::test::ReadAlone;
 
-constexpr int Notes = 100000;
+const int Notes = zq::test::BenchSize(100000, 1000);
 constexpr int Owners = 50;
 constexpr int ReminderEvery = 5;  // 20,000 reminders
-constexpr int Runs = 20;
+const int Runs = zq::test::BenchRuns(20);
 constexpr std::int64_t FirstOwner = 900000;
 
 void Seed(zq::fb::FbSession& s)
@@ -117,9 +119,16 @@ int main()
     const int gridmax = 100;
     const QVariant limit(gridmax);
     host.Services()->SetOption(u"gridmax", &limit);
-    // A view opened as the program opens it, its window of a usual size.
+    // A view opened as the program opens it, its window of a usual size. A
+    // view takes the row limit when it opens: the window open before (of
+    // any view) is closed first, or OpenView would bring that one back.
+    QWidget* window = nullptr;
     const auto openView = [&](int viewID) -> CItemFormView* {
-        QWidget* window = host.OpenView(viewID);
+        if (window) {
+            window->close();
+            delete window;
+        }
+        window = host.OpenView(viewID);
         CItemFormView* view = window ? window->findChild<CItemFormView*>() : nullptr;
         if (!view)
             view = qobject_cast<CItemFormView*>(window);
@@ -152,10 +161,11 @@ int main()
     std::printf("%-44s %8.2f ms  reference %8.2f ms  ratio %.2f  (%d rows; whole list, in turns, medians)\n",
                 "Note manager search, subject, to gridmax + 1", search.list, search.reference,
                 search.list / search.reference, search.rows);
+    bool measured = search.rows == gridmax + 1;
 
     // The empty search over the 100,000 notes at gridmax 100,000 and 500.
     const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
-    zq::test::ManagerListFigures(
+    measured = zq::test::ManagerListFigures(
         host, {"Note manager", Notes,
                [&](int) -> CExtGrid* {
                    view = openView(37501);
@@ -168,7 +178,8 @@ int main()
                },
                [&] { find->click(); },
                [&](int rows) { zq::test::ReadRows(db, searchSql, every, rows, readNote); },
-               [&] { return zq::test::TextBytes(db, searchSql, every); }});
+               [&] { return zq::test::TextBytes(db, searchSql, every); }})
+        && measured;
 
     const QVariant all(100000);
     host.Services()->SetOption(u"gridmax", &all);
@@ -197,5 +208,5 @@ int main()
     const zq::test::FirstPages f = zq::test::FirstPagesOf(*remindGrid, [&] { refresh->click(); }, Notes);
     std::printf("%-44s first page %.1f / %.1f / %.1f ms (min/median/max of 3), %d rows listed\n",
                 "Reminders, overdue today, gridmax 100,000", f.ms.min, f.ms.median, f.ms.max, f.rows);
-    return 0;
+    return measured && f.rows == Notes ? 0 : 1;
 }

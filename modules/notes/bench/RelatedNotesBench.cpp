@@ -2,19 +2,19 @@
 // (plain and addressee to the account, plain to another account), among
 // 8,000 notes of other accounts: the pane's refresh (search, entries, grid
 // fill) against its statement read with the recordset alone in the same
-// run. Prints the medians and their ratio; asserts nothing.
+// run. Prints the medians and their ratio; asserts nothing; exits non-zero
+// when the pane does not open or lists other notes.
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
+#include "tests/support/RecordWindows.h"
 
 #include "moduletables/CDAOTabNote.h"
 
 #include "facade/CDynDatabase.h"
-#include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ControlIds.h"
-#include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordFormView.h"
-#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 
@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int Linked = 2000;
-constexpr int Others = 8000;
-constexpr int Runs = 15;
+const int Linked = zq::test::BenchSize(2000, 100);
+const int Others = zq::test::BenchSize(8000, 400);
+const int Runs = zq::test::BenchRuns(15);
 constexpr std::int64_t Account = 74001, OtherAccount = 74002;
 constexpr int StandIn = 37990;
 
@@ -80,19 +80,8 @@ int main()
     const s_DynViewPlace place {104, 2, StandIn};
     host.Services()->AddViewPlace(&place);
 
-    QWidget* window = host.OpenRecord(Account);
-    if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
-        frame->RouteCommand(zq::frames::CmdChildWindow);
-    CItemFormView* pane = nullptr;
-    if (window) {
-        for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
-            if (folder->viewIDs.contains(37516))
-                folder->ShowPage(37516, true);
-        zq::test::WaitFor([&] {
-            pane = window->findChild<CItemFormView*>(QStringLiteral("relatedNotes"));
-            return pane && pane->isVisible();
-        });
-    }
+    // The account's window with the pane shown, as a user opens it.
+    auto* pane = zq::test::OpenRecordView<CItemFormView>(host, Account, QStringLiteral("relatedNotes"), 37516);
     auto* grid = pane ? qobject_cast<CExtGrid*>(zq::win::dlgItem(pane, 10001)) : nullptr;
     if (!grid) {
         std::printf("the related-notes pane did not open\n");
@@ -114,8 +103,10 @@ int main()
     int rows = 0;
     const double alone = zq::test::MedianMs([&] { rows = zq::test::ReadAlone(facade.m_database, sql, params); }, Runs);
     std::printf("%-44s %8.2f ms  recordset alone %8.2f ms  ratio %.2f  (%d notes listed, %d rows read)\n",
-                "Related-notes pane refresh, 2,000 notes", module, alone, module / alone, grid->Data().RowCount(), rows);
-    return 0;
+                "Related-notes pane refresh", module, alone, module / alone, grid->Data().RowCount(), rows);
+    // The pane must list the account's notes (the statement reads each of
+    // them once per link to the account: two), or nothing was measured.
+    return grid->Data().RowCount() == Linked && rows == 2 * Linked ? 0 : 1;
 }
 
 #include "RelatedNotesBench.moc"

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int Opportunities = 100000;
+const int Opportunities = zq::test::BenchSize(100000, 4000);
 constexpr int GridMax = 500;
 constexpr int Rounds = 9;
 
@@ -81,14 +81,15 @@ int main(int argc, char** argv)
                 Opportunities, GridMax, Rounds);
     // The reference reads as far as the list's statement is read: gridmax + 1
     // rows, or to its end.
-    zq::test::CompareSearches(controls, facade.m_database, sql,
-                              {{"broad (stops at gridmax+1)", QStringLiteral("deal"), GridMax + 1, GridMax + 1},
-                               {"narrow (the whole table, 50 rows)", QStringLiteral("rare"), 50, 0}},
-                              readOpportunity, Rounds);
+    bool measured = zq::test::CompareSearches(
+        controls, facade.m_database, sql,
+        {{"broad (stops at gridmax+1)", QStringLiteral("deal"), GridMax + 1, GridMax + 1},
+         {"narrow (the whole table, 1 in 2,000)", QStringLiteral("rare"), Opportunities / 2000, 0}},
+        readOpportunity, Rounds);
 
     // The empty search over every record at gridmax 100,000 and 500.
     const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
-    zq::test::ManagerListFigures(
+    measured = zq::test::ManagerListFigures(
         host, {"Opportunity manager", Opportunities,
                [&](int) {
                    controls = zq::test::ReopenManager(host, controls, 42500, manager);
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
                },
                [&] { emit controls.find->clicked(); },
                [&](int limit) { zq::test::ReadRows(facade.m_database, sql, every, limit, readOpportunity); },
-               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }});
-    return 0;
+               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }})
+        && measured;
+    return measured ? 0 : 1;
 }

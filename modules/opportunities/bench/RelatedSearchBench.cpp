@@ -1,15 +1,16 @@
 // The accounts' opportunities pane: the search and grid fill of an account
 // with 5,000 opportunities (as client) against the same statement read with
 // CRecordsetU alone (every column of every row, the same rowsets). Prints the
-// times and their ratio; the target is a ratio of at most 1.5.
+// times and their ratio; the target is a ratio of at most 1.5. Exits non-zero
+// when the pane does not open or lists other rows.
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
+#include "tests/support/RecordWindows.h"
 
 #include "facade/CDynDatabase.h"
 #include "moduletables/CDAOTabOpportunity.h"
 #include "platform/qtlayer/CommandRouting.h"
-#include "ui/frames/CFolderFrame.h"
-#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr int Opportunities = 5000;
-constexpr int Rounds = 15;
+const int Opportunities = zq::test::BenchSize(5000, 100);
+const int Rounds = zq::test::BenchRuns(15);
 constexpr std::int64_t Account = 1900001, AccountRow = 1900002;
 
 void SeedRelated(zq::fb::FbSession& s)
@@ -56,16 +57,8 @@ int main(int argc, char** argv)
     }
     const QVariant gridMax(Opportunities + 100);
     host.Services()->SetOption(u"gridmax", &gridMax);
-    QWidget* window = host.OpenRecord(Account);
-    if (auto* frame = qobject_cast<CRecordSplitFrame*>(window))
-        frame->RouteCommand(zq::frames::CmdChildWindow);
-    QWidget* view = nullptr;
-    if (window) {
-        for (CFolderFrame* folder : window->findChildren<CFolderFrame*>())
-            if (folder->viewIDs.contains(42501))
-                folder->ShowPage(42501, true);
-        zq::test::WaitFor([&] { return (view = window->findChild<QWidget*>(QStringLiteral("accountOpportunities"))); });
-    }
+    // The account's window with the pane shown, as a user opens it.
+    QWidget* view = zq::test::OpenRecordView(host, Account, QStringLiteral("accountOpportunities"), 42501);
     auto* target = dynamic_cast<zq::win::CmdTarget*>(view);
     auto* grid = view ? view->findChild<CExtGrid*>(QStringLiteral("grid")) : nullptr;
     if (!target || !grid) {
@@ -87,5 +80,6 @@ int main(int argc, char** argv)
     std::printf("Opportunities of an account, %d opportunities, median of %d runs\n", Opportunities, Rounds);
     std::printf("%10s %10s %8s %6s %6s\n", "pane ms", "bare ms", "ratio", "rows", "bare");
     std::printf("%10.1f %10.1f %8.2f %6d %6d\n", pane, bare, pane / bare, grid->Data().RowCount(), bareRows);
-    return 0;
+    // The pane must list what the statement reads, or nothing was measured.
+    return grid->Data().RowCount() == Opportunities && bareRows == Opportunities ? 0 : 1;
 }

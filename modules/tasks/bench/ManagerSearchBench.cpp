@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int Tasks = 100000;
+const int Tasks = zq::test::BenchSize(100000, 4000);
 constexpr int GridMax = 500;
 constexpr int Rounds = 9;
 
@@ -78,14 +78,15 @@ int main(int argc, char** argv)
                 GridMax, Rounds);
     // The reference reads as far as the list's statement is read: gridmax + 1
     // rows, or to its end.
-    zq::test::CompareSearches(controls, facade.m_database, sql,
-                              {{"broad (stops at gridmax+1)", QStringLiteral("task"), GridMax + 1, GridMax + 1},
-                               {"narrow (the whole table, 50 rows)", QStringLiteral("rare"), 50, 0}},
-                              readTask, Rounds);
+    bool measured = zq::test::CompareSearches(
+        controls, facade.m_database, sql,
+        {{"broad (stops at gridmax+1)", QStringLiteral("task"), GridMax + 1, GridMax + 1},
+         {"narrow (the whole table, 1 in 2,000)", QStringLiteral("rare"), Tasks / 2000, 0}},
+        readTask, Rounds);
 
     // The empty search over every record at gridmax 100,000 and 500.
     const zq::db::QueryParams every {*zq::db::LikeContainsAsTyped(QString(), zq::db::LikeColumn::Plain)};
-    zq::test::ManagerListFigures(
+    measured = zq::test::ManagerListFigures(
         host, {"Task manager", Tasks,
                [&](int) {
                    controls = zq::test::ReopenManager(host, controls, 37027, manager);
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
                },
                [&] { emit controls.find->clicked(); },
                [&](int limit) { zq::test::ReadRows(facade.m_database, sql, every, limit, readTask); },
-               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }});
-    return 0;
+               [&] { return zq::test::TextBytes(facade.m_database, sql, every); }})
+        && measured;
+    return measured ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // CRecordsetU alone, and the Subtasks page of a daily rule to 2100 with
 // 1,000 overrides and "ignore year selection" against the bare walk of the
 // rule's occurrences. Prints the times and their ratios (targets 1.5 and 2).
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/ModuleTestHost.h"
 
@@ -26,9 +27,9 @@
 
 namespace {
 
-constexpr int LinkedTasks = 5000;
-constexpr int Overrides = 1000;
-constexpr int Rounds = 7;
+const int LinkedTasks = zq::test::BenchSize(5000, 100);
+const int Overrides = zq::test::BenchSize(1000, 20);
+const int Rounds = zq::test::BenchRuns(7);
 constexpr std::int64_t Account = 1900000, Rule = 2100000, RuleTask = 3100000;
 
 void Seed(zq::fb::FbSession& s)
@@ -190,5 +191,9 @@ int main(int argc, char** argv)
     // The bare work of the page as a whole: its overrides read plainly, then the walk.
     std::printf("%-44s %10.1f %10.1f %8.2f\n", "  the page against that read and the walk", occurrences, overridesRead + walk,
                 occurrences / (overridesRead + walk));
-    return 0;
+    // A page that listed nothing, or other rows than its statement, measured nothing.
+    return taskGrid->Data().RowCount() == LinkedTasks && bareRows == LinkedTasks && occurrenceGrid->Data().RowCount() > 0
+               && overrides == Overrides
+        ? 0
+        : 1;
 }

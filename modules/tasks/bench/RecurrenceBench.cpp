@@ -14,6 +14,7 @@
 // one) and prints the counts and ratios; "RecurrenceBench <workload>" runs
 // one workload (what valgrind is given).
 #include "moduletables/CDAOTabTask.h"
+#include "tests/support/BenchSmoke.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -169,16 +170,17 @@ double Nanoseconds(void (*run)(), int repeats)
 
 void Report(const char* what, const char* work, const char* baseline, const QString& self)
 {
-    const long long a = Instructions(self, work);
-    const long long b = Instructions(self, baseline);
+    // The smoke run counts no instructions: callgrind takes minutes.
+    const long long a = zq::test::BenchSmoke() ? -1 : Instructions(self, work);
+    const long long b = zq::test::BenchSmoke() ? -1 : Instructions(self, baseline);
     const auto find = [](const char* name) {
         for (const Workload& w : Workloads)
             if (std::strcmp(w.name, name) == 0)
                 return w.run;
         return static_cast<void (*)()>(nullptr);
     };
-    const double ta = Nanoseconds(find(work), 20);
-    const double tb = Nanoseconds(find(baseline), 20);
+    const double ta = Nanoseconds(find(work), zq::test::BenchRuns(20));
+    const double tb = Nanoseconds(find(baseline), zq::test::BenchRuns(20));
     if (a > 0 && b > 0)
         std::printf("%-44s %12lld instructions, reference %12lld, ratio %.3f\n", what, a, b, double(a) / double(b));
     else

@@ -13,6 +13,7 @@
 // Prints the best of several runs of each, taken in turns, and the ratios.
 #include "platform/docx/DocxDocument.h"
 #include "platform/docx/tests/DocxTestSupport.h"
+#include "tests/support/BenchSmoke.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ namespace {
 using namespace zq::docx;
 using namespace zq::docx::test;
 
-constexpr int Runs = 15;
+const int Runs = zq::test::BenchRuns(15);
 
 double Ms(const std::function<void()>& work)
 {

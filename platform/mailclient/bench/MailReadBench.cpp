@@ -11,6 +11,7 @@
 #include "platform/mailclient/MaildirClient.h"
 #include "platform/mailclient/MaildirFolder.h"
 #include "platform/mailclient/MessageListModel.h"
+#include "tests/support/BenchSmoke.h"
 
 // GLib names a member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -38,9 +39,11 @@ namespace {
 
 using namespace zq::mailclient;
 
-constexpr int ReadCount = 10000;
-constexpr int PickerCount = 20000;
-constexpr int Runs = 5;
+const int ReadCount = zq::test::BenchSize(10000, 100);
+const int PickerCount = zq::test::BenchSize(20000, 200);
+const int Runs = zq::test::BenchRuns(5);
+// A message read without its subject: the reading measured is not the right one.
+bool g_unread = false;
 
 double Ms(const std::function<void()>& work)
 {
@@ -144,8 +147,10 @@ void ReadIntoRecords(MaildirClient& client, const std::vector<QString>& files)
     for (const QString& file : files) {
         const QString name = QFileInfo(file).fileName();
         const std::unique_ptr<MailItem> item = client.open({QString(), MaildirFolder::keyOf(name), file});
-        if (item->message().subject.isEmpty())
+        if (item->message().subject.isEmpty()) {
             std::printf("unread subject in %s\n", qPrintable(file));
+            g_unread = true;
+        }
     }
 }
 
@@ -194,5 +199,5 @@ int main(int argc, char** argv)
     for (int run = 0; run < Runs; ++run)
         lastSentBest = std::min(lastSentBest, Ms([&] { sender.lastSent(); }));
     std::printf("last sent of %d sent messages: %.0f ms\n", PickerCount, lastSentBest);
-    return 0;
+    return g_unread || rowsRead == 0 ? 1 : 0;
 }

@@ -5,9 +5,8 @@
 // ratios driver / direct at the end (target: at most 1.3).
 #include "platform/fbcreate/FbParamBlock.h"
 #include "platform/odbc/FbApi.h"
+#include "tests/support/BenchmarkMain.h"
 #include "tests/support/ScratchDatabase.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +21,8 @@ using zq::test::ScratchDatabase;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kInserts = 10000;
+const int kRows = zq::test::BenchSize(100000, 2000);
+const int kInserts = zq::test::BenchSize(10000, 200);
 constexpr SQLULEN kRowset = 500;
 const char* kSelect = "SELECT ID, NAME, N, T, AMOUNT, CODE, D, S, NOTE, REF FROM BENCH";
 const char* kInsert = "INSERT INTO BENCH_IN (ID, NAME, N, T, AMOUNT, CODE, D, S, NOTE, REF) "
@@ -47,7 +46,7 @@ Database& database(ScratchDatabase::Kind kind)
                            "CODE VARCHAR(10), D DOUBLE PRECISION, S SMALLINT, NOTE VARCHAR(100), REF NUMERIC(18,0))";
         s.execute(std::string("CREATE TABLE BENCH ") + cols);
         s.execute(std::string("CREATE TABLE BENCH_IN ") + cols);
-        s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN "
+        s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kRows) + ") DO BEGIN "
                   "INSERT INTO BENCH VALUES (:I + 1000000, 'name of row ' || :I, :I, "
                   "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 08:00:00'), :I / 7.0, 'C' || MOD(:I, 97), :I * 0.5, "
                   "MOD(:I, 1000), 'a note that is a bit longer than the name of row ' || :I, :I * 3); "
@@ -407,15 +406,15 @@ void BM_Insert(benchmark::State& state, ScratchDatabase::Kind kind, bool viaOdbc
 }
 
 // Remembers each benchmark's time per iteration for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public zq::test::ErrorCountingReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    RatioReporter() : ErrorCountingReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
                 times[r.benchmark_name().substr(0, r.benchmark_name().find("/iterations:"))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        ErrorCountingReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
 };
@@ -432,15 +431,14 @@ int main(int argc, char** argv)
             const std::string via = odbc ? "Odbc" : "Direct";
             benchmark::RegisterBenchmark(("Fetch100k/" + k + "/" + via).c_str(), BM_Fetch, kind, odbc)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(5);
+                ->Iterations(zq::test::BenchRuns(5));
             benchmark::RegisterBenchmark(("Insert10k/" + k + "/" + via).c_str(), BM_Insert, kind, odbc)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(zq::test::BenchRuns(3));
         }
     }
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int result = zq::test::RunBenchmarks(argc, argv, reporter);
     std::printf("\nDriver cost (ODBC time / direct libfbclient time, target <= 1.30):\n");
     for (const char* work : {"Fetch100k", "Insert10k"})
         for (const char* k : kinds) {
@@ -453,6 +451,5 @@ int main(int argc, char** argv)
             std::printf("  %-20s %8.1f ms vs %8.1f ms  ratio %.2f  %s\n", (std::string(work) + "/" + k).c_str(),
                         odbc->second, direct->second, ratio, ratio <= 1.3 ? "ok" : "ABOVE TARGET");
         }
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -250,6 +250,48 @@ TEST_P(StatementTest, AutocommitOffKeepsWorkUntilEndTran)
     EXPECT_EQ(o.scalar("SELECT COUNT(*) FROM TXN"), "2");
 }
 
+TEST_P(StatementTest, PrepareDescribesWithoutRunningAndHoldsNoTransaction)
+{
+    Stmt s(*conn);
+    const std::string attachment = s.scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    Conn other(env);
+    ASSERT_TRUE(SQL_SUCCEEDED(other.connect(cs())));
+    Stmt o(other);
+    const std::string openTransactions =
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = " + attachment;
+
+    // The generator procedure fails for an unknown sequence once it runs:
+    // preparing and describing it must not run it.
+    ASSERT_EQ(s.prepare("SELECT AVAL FROM NEXTVAL('NOPE')"), SQL_SUCCESS) << s.diag().text;
+    SQLSMALLINT cols = 0;
+    ASSERT_EQ(SQLNumResultCols(s.get(), &cols), SQL_SUCCESS);
+    EXPECT_EQ(cols, 1);
+    SQLSMALLINT type = 0;
+    ASSERT_EQ(SQLDescribeCol(s.get(), 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(type, SQL_NUMERIC);
+    // In auto-commit mode nothing stays open on the server meanwhile ...
+    EXPECT_EQ(o.scalar(openTransactions), "0");
+    // ... and the statement still runs afterwards.
+    SQLRETURN rc = SQLExecute(s.get());
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(s.get());
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_NE(s.diag().text.find("unknown sequence 'NOPE'"), std::string::npos) << s.diag().text;
+    SQLFreeStmt(s.get(), SQL_CLOSE);
+
+    // Without auto-commit a prepare leaves the application's work alone.
+    s.run("CREATE TABLE PREP (ID INTEGER)");
+    conn->setAutocommit(false);
+    s.run("INSERT INTO PREP VALUES (1)");
+    Stmt described(*conn);
+    ASSERT_EQ(described.prepare("SELECT ID FROM PREP"), SQL_SUCCESS) << described.diag().text;
+    EXPECT_EQ(o.scalar("SELECT COUNT(*) FROM PREP"), "0");
+    ASSERT_EQ(conn->endTran(false), SQL_SUCCESS);
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM PREP"), "0");
+    ASSERT_EQ(conn->endTran(true), SQL_SUCCESS);
+    conn->setAutocommit(true);
+}
+
 TEST_P(StatementTest, WriteWhileACursorIsOpenKeepsTheCursor)
 {
     Stmt s(*conn);

@@ -1,11 +1,12 @@
 // The main function of a benchmark program that needs widgets: an
 // application (offscreen unless the environment names a platform), then the
-// registered benchmarks.
+// registered benchmarks (RunBenchmarks: the smoke mode, non-zero when one
+// did not measure).
 #pragma once
 
-#include <QApplication>
+#include "tests/support/BenchmarkMain.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 namespace zq::test {
 
@@ -14,10 +15,7 @@ inline int runWidgetBenchmarks(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
 
 } // namespace zq::test

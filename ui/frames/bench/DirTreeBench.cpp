@@ -51,8 +51,10 @@ void BM_RecordSearch500(benchmark::State& state)
         rows = dlg.ResultList()->topLevelItemCount();
     }
     state.counters["rows"] = rows;
+    if (rows != 500)
+        state.SkipWithError("the search did not list the 500 records");
 }
-BENCHMARK(BM_RecordSearch500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordSearch500)->Unit(benchmark::kMillisecond)->Iterations(zq::test::BenchRuns(3));
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
 #include "platform/fbcreate/FbSession.h"
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ModuleTestHost.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
@@ -37,11 +38,11 @@ using namespace zq::relviews;
 namespace {
 
 constexpr std::int64_t Group = 60001, Other = 60002, FirstMember = 61000;
-constexpr int Children = 2000;
+const int Children = zq::test::BenchSize(2000, 100);
 // A second tree of 500 items: 20 groups below one, 24 members below each.
 constexpr std::int64_t Folders = 70001, FirstFolder = 70100, FirstLeaf = 71000;
 constexpr int FolderCount = 20, LeavesPerFolder = 24;
-constexpr int Runs = 7;
+const int Runs = zq::test::BenchRuns(7);
 constexpr int DirViewID = 49902;
 
 double Median(std::vector<double> v)
@@ -185,6 +186,8 @@ int main(int argc, char** argv)
     const int refreshStatements = Statements(host, [&] { tree->Refresh(); });
     Report("refreshing the 2,002 shown nodes", refresh, plain, refreshStatements);
     std::printf("%-46s %d nodes, %d items\n", "", tree->NodeCount(), group->childCount() + 2);
+    // The trees must show what they read, or nothing was measured.
+    bool shown = group->childCount() == Children;
     window->close();
 
     // The host's directory tree beside a member list, refreshing as many
@@ -234,5 +237,6 @@ int main(int argc, char** argv)
     Report("host tree: RefreshAll, 500 expanded items", refresh500, plain500, refresh500Statements);
     std::printf("%-46s %d items\n", "", items);
     dir500->window()->close();
-    return 0;
+    shown = shown && items == 1 + FolderCount * (1 + LeavesPerFolder);
+    return shown ? 0 : 1;
 }

@@ -58,6 +58,30 @@ TEST(RecordSearchStatement, TakesTrustedNamesAndOneParameter)
     EXPECT_TRUE(RecordSearchStatement(QStringLiteral("T_ITEM"), QString(), 0).isEmpty());
 }
 
+// The search binds its text in the encoding the column stores: the column's
+// description tells, and describing a source reads none of its rows (a
+// procedure that fails once run is described all the same).
+TEST(ColumnProbe, TellsStoredTextColumnsWithoutReadingRows)
+{
+    CExtDatabase* db = Database();
+    Execute("CREATE TABLE T_PROBE (S VARCHAR(250), L VARCHAR(2050), C CHAR(250), W VARCHAR(100), N INTEGER, "
+            "TX BLOB SUB_TYPE TEXT)");
+    Execute("INSERT INTO T_PROBE (S, N) VALUES ('a', 1)");
+    Execute("CREATE EXCEPTION E_PROBE_READ 'the probe ran the procedure'");
+    Execute("CREATE PROCEDURE P_PROBE RETURNS (S VARCHAR(250), N INTEGER) AS BEGIN EXCEPTION E_PROBE_READ; SUSPEND; END");
+    struct Case { const char* table; const char* column; bool stored; };
+    const Case cases[] = {
+        {"T_PROBE", "S", true},  {"T_PROBE", "L", true},        {"T_PROBE", "C", true},
+        {"T_PROBE", "W", false}, {"T_PROBE", "N", false},       {"T_PROBE", "TX", false},
+        {"T_PROBE", "NO_SUCH", false}, {"T_PROBE t; DROP", "S", false}, {"T_PROBE", "", false},
+        {"P_PROBE", "S", true},  {"P_PROBE", "N", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        EXPECT_EQ(IsStoredTextColumn(db, QString::fromUtf8(c.table), QString::fromUtf8(c.column)), c.stored);
+    }
+}
+
 TEST_F(RecordSelectTest, InitialisesKindsTypesAndColumns)
 {
     dlg->maxCount = 1;

@@ -8,6 +8,7 @@
 #include "modules/export/CExportRequest.h"
 #include "modules/export/CSoapDocument.h"
 
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/PeakMemory.h"
 
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int Accounts = 10000;
-constexpr int Rounds = 7;
+const int Accounts = zq::test::BenchSize(10000, 100);
+const int Rounds = zq::test::BenchRuns(7);
 
 void Seed(zq::fb::FbSession& s)
 {
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
     std::vector<double> workerMs;
     std::vector<double> bareMs;
     // The first rounds warm the caches and the allocator and are not counted.
-    constexpr int WarmUp = 3;
+    const int WarmUp = zq::test::BenchSize(3, 0);
     for (int round = 0; round < WarmUp + Rounds; ++round) {
         if (round == WarmUp) {
             workerMs.clear();
@@ -170,5 +171,6 @@ int main(int argc, char** argv)
                 workerAlone / bare);
     if (peak.measured())
         std::printf("peak memory growth of the exchange %8lld MB\n", peak.growthMb());
-    return 0;
+    // Every account answered and read, the exchange without an error.
+    return rows == Accounts && bareRows == Accounts && error.isEmpty() ? 0 : 1;
 }

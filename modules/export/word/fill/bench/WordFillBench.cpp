@@ -17,6 +17,7 @@
 #include "core/ProcessHeap.h"
 #include "platform/docx/DocxDocument.h"
 #include "platform/docx/tests/DocxTestSupport.h"
+#include "tests/support/BenchSmoke.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include <QApplication>
@@ -34,8 +35,10 @@ namespace {
 
 using namespace zq::docx::test;
 
-constexpr int Accounts = 1000;
-constexpr int Rounds = 7;
+const int Accounts = zq::test::BenchSize(1000, 20);
+const int Rounds = zq::test::BenchRuns(7);
+// A fill or exchange that failed: the figures measure nothing.
+bool g_failed = false;
 
 const char* const Methods[] = {"FULL_NAME", "ADDRESS", "PHONE",   "MOBILE",       "FAX",
                                "EMAILS",    "WWW",     "COMPANY_ADDNAME", "COMPANY_ID", "TAX_ID"};
@@ -186,8 +189,10 @@ Parts MeasureParts(const s_DynServices* services, const std::vector<std::int64_t
                 characters += request->GetExpressionText(c).size();
         }
     });
-    if (characters == 0)
+    if (characters == 0) {
         std::fprintf(stderr, "evaluation gave no values\n");
+        g_failed = true;
+    }
     return parts;
 }
 
@@ -240,8 +245,10 @@ int main(int argc, char** argv)
     const zq::word::WordFill list = zq::word::MakeListFill();
     const auto listFill = [&] {
         zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(listTemplate, QStringLiteral("list.docx"));
-        if (!list(document, input))
+        if (!list(document, input)) {
             std::fprintf(stderr, "list fill failed\n");
+            g_failed = true;
+        }
         result = document.toBytes();
     };
     host.Services()->AddTranslator(new CannedTranslator);
@@ -260,8 +267,10 @@ int main(int argc, char** argv)
         for (const char* m : Methods)
             request.AddMethod(QString::fromLatin1(m));
         QString error;
-        if (!request.Execute(error, false) || request.GetRowCount() != Accounts)
+        if (!request.Execute(error, false) || request.GetRowCount() != Accounts) {
             std::fprintf(stderr, "exchange: %s\n", qPrintable(error));
+            g_failed = true;
+        }
     });
 
     const Timing fill = Median(listFill);
@@ -307,8 +316,10 @@ int main(int argc, char** argv)
     const zq::word::WordFill detail = zq::word::MakeDetailFill();
     const Timing detailFill = Median([&] {
         zq::docx::DocxDocument document = zq::docx::DocxDocument::fromBytes(detailTemplate, QStringLiteral("detail.docx"));
-        if (!detail(document, input))
+        if (!detail(document, input)) {
             std::fprintf(stderr, "detail fill failed\n");
+            g_failed = true;
+        }
         document.toBytes();
     });
 
@@ -334,5 +345,5 @@ int main(int argc, char** argv)
                 cannedDefaultHeap.cpu / libzip.cpu);
     PrintTiming("detail fill, 300 bookmarks, one account", detailFill);
     std::printf("messages shown: %zu\n", answerer.Messages().size());
-    return 0;
+    return g_failed ? 1 : 0;
 }
