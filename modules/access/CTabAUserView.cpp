@@ -35,7 +35,6 @@
 
 #include <algorithm>
 
-using zq::frames::s_KeyedRow;
 using zq::win::UINT;
 using namespace zq::guard;
 
@@ -98,7 +97,7 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     top->addWidget(m_updatePermissions);
     layout->addLayout(top);
     m_grid = new CExtGrid(this);
-    m_stream = std::make_unique<zq::frames::CListedRowsStream<s_KeyedRow>>(m_listed, *m_grid);
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<s_UserListRow>>(m_listed, *m_grid);
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
@@ -123,38 +122,27 @@ void CTabAUserView::Refresh()
     if (!facade)
         return;
     CExtWaitCursor wait;
-    CExtIDArray ids;
-    facade->m_tabAUser.GetIDs(facade->m_database, ids);
-    std::vector<std::int64_t> keys(ids.begin(), ids.end());
-    std::sort(keys.begin(), keys.end());
     m_logins.Load(facade->m_database, HostLoginLookup());
-    // The users' registrations in one read when the list first fills,
-    // instead of one read per row; the cache keeps them current after.
-    if (!m_registrationsRead) {
-        facade->m_tabRegistration.DBLoad(facade->m_database, QStringLiteral("ID IN (SELECT REG_ID FROM AUSER)"));
-        m_registrationsRead = true;
-    }
     // Every user's groups, read once for the rows of this list.
     auto groups = std::make_shared<const GroupsByUser>(MembershipsByUser(*facade));
-    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
-    hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
-    hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
-    hooks->readKey = [facade](std::int64_t id, s_KeyedRow& row) {
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_UserListRow>>();
+    hooks->keyOf = [](const s_UserListRow& row) { return row.ID; };
+    hooks->rIDOf = [](const s_UserListRow& row) { return row.registration.ID; };
+    // The users the table object knows, as the rows are drawn from it.
+    hooks->read = [facade](CRecordsetU& rs, s_UserListRow& row) {
+        ReadUserListRow(*facade, rs, row);
         s_AUser user;
-        if (!facade->m_tabAUser.GetElement(facade->m_database, id, user))
-            return false;
-        row.key = id;
-        row.rID = user.REG_ID;
-        return true;
+        return facade->m_tabAUser.GetElement(facade->m_database, row.ID, user);
     };
-    hooks->fill = [this, facade, groups](CExtGrid&, int gridRow, const s_KeyedRow& row) {
+    hooks->fill = [this, facade, groups](CExtGrid&, int gridRow, const s_UserListRow& row) {
         // A user gone since the list was read keeps its row until its notice.
         s_AUser user;
-        if (facade->m_tabAUser.GetElement(facade->m_database, row.key, user))
-            WriteRow(gridRow, user, row.mark, groups.get());
+        if (facade->m_tabAUser.GetElement(facade->m_database, row.ID, user))
+            WriteRow(gridRow, user, row, groups.get());
     };
     // A refresh clears every mark.
-    m_stream->Start(std::move(keys), zq::frames::ListedRowsLimit::None(), std::move(hooks));
+    m_stream->Start(facade->m_database, {UserListQuery(*facade), {}, QStringLiteral("CTabAUserView::Refresh")},
+                    zq::frames::ListedRowsLimit::None(), std::move(hooks));
     if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
         m_grid->SetCurRow(0);
 }
@@ -172,12 +160,12 @@ bool CTabAUserView::FillRow(int row)
         m_grid->RemoveRow(row);
         return false;
     }
-    const s_KeyedRow* listed = m_listed.Find(gridRow.rID);
-    WriteRow(row, user, listed ? listed->mark : 0, nullptr);
+    const s_UserListRow* listed = m_listed.Find(gridRow.rID);
+    WriteRow(row, user, listed ? *listed : s_UserListRow {id, ReadListedRegistration(*facade, user.REG_ID), 0}, nullptr);
     return true;
 }
 
-void CTabAUserView::WriteRow(int row, const s_AUser& user, int checked, const GroupsByUser* groups)
+void CTabAUserView::WriteRow(int row, const s_AUser& user, const s_UserListRow& listed, const GroupsByUser* groups)
 {
     CDynDatabase* facade = Facade();
     if (!facade)
@@ -185,25 +173,22 @@ void CTabAUserView::WriteRow(int row, const s_AUser& user, int checked, const Gr
     zq::grid::s_GridRow& gridRow = m_grid->Data().GetRow(row);
     gridRow.key = user.ID;
     gridRow.rID = user.REG_ID;
-    s_Registration registration;
-    facade->rID2RElem(user.REG_ID, registration, true);
-    m_grid->SetRowBackColor(row, UserRowColor(registration.IsDeleted(), checked != 0));
+    const int checked = listed.mark;
+    m_grid->SetRowBackColor(row, UserRowColor(listed.registration.IsDeleted(), checked != 0));
     m_grid->SetRowFontStyle(row, user.ID == facade->m_currentUserID ? zq::grid::CellBold : 0);
 
     const std::int64_t language = Language();
     const int local = m_logins.Exists(user.NAME) ? 1 : 0;
     m_grid->SetCell(row, ColCheck, &checked);
     m_grid->SetCell(row, ColLocalAccess, &local);
-    m_grid->SetCell(row, ColSecurity, FormatRecordRights(registration));
+    m_grid->SetCell(row, ColSecurity, FormatRecordRights(listed.registration.Whole()));
     m_grid->SetCell(row, ColName, user.NAME);
     m_grid->SetCell(row, ColNote, user.NOTE);
     m_grid->SetCell(row, ColHomeDB, HomeDatabaseText(*facade, user.ABASE, language));
     m_grid->SetCell(row, ColMask, NewRecordsMaskText(user.UMASK));
     m_grid->SetCell(row, ColAccount, AccountText(*facade, user.ACCOUNT_RID, language));
     if (groups) {
-        const auto found = groups->find(user.ID);
-        m_grid->SetCell(row, ColGroups,
-                        found == groups->end() ? QString() : GroupNamesText(*facade, found->second, language));
+        m_grid->SetCell(row, ColGroups, GroupNamesText(*facade, GroupsOf(*groups, user.ID), language));
     } else {
         m_grid->SetCell(row, ColGroups, GroupsText(*facade, user.ID, language));
     }
@@ -215,7 +200,7 @@ void CTabAUserView::InsertRow(std::int64_t userID)
     s_AUser user;
     if (!facade || !facade->m_tabAUser.GetElement(facade->m_database, userID, user))
         return;
-    m_listed.Append(user.REG_ID, {userID, user.REG_ID, 0});
+    m_listed.Append(user.REG_ID, {userID, ReadListedRegistration(*facade, user.REG_ID), 0});
     AppendGridRow(*m_grid, userID, [this](int row) { return FillRow(row); });
 }
 
@@ -239,7 +224,7 @@ zq::win::LRESULT CTabAUserView::OnCellChanged(zq::grid::s_GridCellChange& change
     const int row = change.row;
     switch (change.column) {
     case ColCheck: {
-        if (s_KeyedRow* listed = m_listed.Find(m_grid->Data().GetRow(row).rID))
+        if (s_UserListRow* listed = m_listed.Find(m_grid->Data().GetRow(row).rID))
             listed->mark = change.newValue.Int() != 0 ? 1 : 0;
         CExtGridRedrawLock lock(*m_grid);
         FillRow(row);
@@ -298,6 +283,9 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
             ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), LogLevel::Error, u"%s", e.GetMessage());
         }
     }
+    // Its rights or its deletion may have changed.
+    if (s_UserListRow* listed = m_listed.Find(change->registration.ID); listed && facade)
+        listed->registration = ReadListedRegistration(*facade, change->registration.ID);
     FillRow(row);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "modules/access/LocalLogins.h"
+#include "modules/access/UserListRow.h"
 #include "modules/access/UserListTexts.h"
 
 #include "ui/frames/CItemFormView.h"
@@ -54,12 +55,13 @@ protected:
 
 private:
     void Refresh();
-    // Fills the grid row from its user; FALSE when the user is gone (the row
-    // and its mark are removed then).
+    // Fills the grid row from its user and listed row; FALSE when the user is
+    // gone (the row and its mark are removed then).
     bool FillRow(int row);
     // Writes the cells of a user's row; the groups from `groups` when given
     // (every user's, read once for a whole list), else read for the user.
-    void WriteRow(int row, const s_AUser& user, int checked, const zq::guard::GroupsByUser* groups);
+    void WriteRow(int row, const s_AUser& user, const zq::guard::s_UserListRow& listed,
+                  const zq::guard::GroupsByUser* groups);
     void InsertRow(std::int64_t userID);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     CExtGrid* ListGrid() const override { return m_grid; }
@@ -73,10 +75,10 @@ private:
 
     CExtGrid* m_grid = nullptr;
     QPushButton* m_updatePermissions = nullptr;
-    // The users shown (key: the user's ID) with their marks, in the order of
+    // The users shown (key: the user's ID, listed under their rIDs) with the
+    // registration fields their rows show and their marks, in the order of
     // their IDs; rows are written when first shown.
-    zq::frames::CListedRows<zq::frames::s_KeyedRow> m_listed;
-    std::unique_ptr<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>> m_stream;
+    zq::frames::CListedRows<zq::guard::s_UserListRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<zq::guard::s_UserListRow>> m_stream;
     zq::guard::CLocalLogins m_logins;
-    bool m_registrationsRead = false;
 };

@@ -4,6 +4,8 @@
 #include "core/JoinStrings.h"
 #include "facade/CDynDatabase.h"
 
+#include <algorithm>
+
 namespace zq::guard {
 
 zq::win::COLORREF UserRowColor(bool deleted, bool checked)
@@ -49,10 +51,22 @@ GroupsByUser MembershipsByUser(CDynDatabase& facade)
 {
     GroupsByUser out;
     facade.m_tabAUserGroup.WalkRows(facade.m_database, [&](std::int64_t, const s_AUserGroup& row) {
-        out[row.AUSER].push_back(row.AGROUP);
+        out.emplace_back(row.AUSER, row.AGROUP);
         return true;
     });
+    // Stable: each user's groups keep the order of the walk.
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
+}
+
+std::vector<std::int64_t> GroupsOf(const GroupsByUser& memberships, std::int64_t user)
+{
+    const auto first = std::lower_bound(memberships.begin(), memberships.end(), user,
+                                        [](const auto& entry, std::int64_t u) { return entry.first < u; });
+    std::vector<std::int64_t> groups;
+    for (auto it = first; it != memberships.end() && it->first == user; ++it)
+        groups.push_back(it->second);
+    return groups;
 }
 
 QString GroupNamesText(CDynDatabase& facade, const std::vector<std::int64_t>& groups, std::int64_t language)

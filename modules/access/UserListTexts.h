@@ -6,7 +6,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDynDatabase;
@@ -33,9 +33,12 @@ QString AccountText(CDynDatabase& facade, const QString& accountRID, std::int64_
 QString GroupsText(CDynDatabase& facade, std::int64_t userID, std::int64_t language);
 // The groups of every user, each in the order of the memberships' ID list (as
 // CDAOTabAUserGroup::FindByUser gives them): one walk over the memberships
-// for a whole list instead of one per user.
-using GroupsByUser = std::unordered_map<std::int64_t, std::vector<std::int64_t>>;
+// for a whole list instead of one per user. The (user, group) pairs sorted
+// by user: two numbers a membership, also for a list of 100,000 users.
+using GroupsByUser = std::vector<std::pair<std::int64_t, std::int64_t>>;
 GroupsByUser MembershipsByUser(CDynDatabase& facade);
+// The user's groups in `memberships`, in their order there.
+std::vector<std::int64_t> GroupsOf(const GroupsByUser& memberships, std::int64_t user);
 // The display texts of these groups joined with "; ".
 QString GroupNamesText(CDynDatabase& facade, const std::vector<std::int64_t>& groups, std::int64_t language);
 

@@ -286,8 +286,10 @@ private:
         }
         // The list before stays for the marks of the rows still to come.
         m_previous = std::move(m_listed);
+        // A list without a limit grows its map as its rows come: room for a
+        // million records would outweigh the rows of most such lists.
         const std::size_t expected = limit.rows < (1 << 20) ? static_cast<std::size_t>(std::max(limit.rows, 0)) + 3
-                                                            : std::size_t(1) << 20;
+                                                            : rows.size();
         m_listed.Assign(std::move(rows), expected, [this](const Row& row) { return RecordOf(row); });
         {
             CExtGridRedrawLock lock(m_grid);
