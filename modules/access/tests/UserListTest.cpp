@@ -171,6 +171,25 @@ TEST_F(UserList, AChangedUserIsShownAgain)
     EXPECT_GE(list.Row(Clara), 0);
 }
 
+// A row keeps its user's registration fields: a change notice brings the
+// new rights and the deletion mark into the row.
+TEST_F(UserList, AChangedRegistrationIsShownAgain)
+{
+    ASSERT_TRUE(list.Text(Clara, ColSecurity).startsWith(QStringLiteral("w ")));
+    ASSERT_EQ(list.grid->Data().GetRow(list.Row(Clara)).backColor, 0xFFFFFFu);
+    host.Execute("UPDATE REGISTRATION SET UMASK = 0, \"TYPE\" = 1 WHERE ID = " + std::to_string(SeededRID(Clara)));
+    host.Facade().m_updater.RefreshBlocking(host.Database());
+    host.NotifyRecordChanged(SeededRID(Clara));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return list.Text(Clara, ColSecurity).startsWith(QStringLiteral("- ")); }))
+        << list.Text(Clara, ColSecurity).toStdString();
+    EXPECT_EQ(list.grid->Data().GetRow(list.Row(Clara)).backColor, 0x8080FFu);
+    // A mark set before stays over the new registration.
+    list.Toggle(Clara, ColCheck);
+    host.NotifyRecordChanged(SeededRID(Clara));
+    EXPECT_EQ(list.Check(Clara, ColCheck), 1);
+    EXPECT_EQ(list.grid->Data().GetRow(list.Row(Clara)).backColor, 0xFFA0A0u);
+}
+
 TEST_F(UserList, NewUserComesBackOnARefusedNameThenIsListedAndOpened)
 {
     const std::int64_t users = Users();
