@@ -127,7 +127,7 @@ void CTabAUserView::Refresh()
     auto groups = std::make_shared<const GroupsByUser>(MembershipsByUser(*facade));
     auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_UserListRow>>();
     hooks->keyOf = [](const s_UserListRow& row) { return row.ID; };
-    hooks->rIDOf = [](const s_UserListRow& row) { return row.registration.ID; };
+    hooks->rIDOf = [](const s_UserListRow& row) { return row.rID; };
     // The users the table object knows, as the rows are drawn from it.
     hooks->read = [facade](CRecordsetU& rs, s_UserListRow& row) {
         ReadUserListRow(*facade, rs, row);
@@ -161,7 +161,7 @@ bool CTabAUserView::FillRow(int row)
         return false;
     }
     const s_UserListRow* listed = m_listed.Find(gridRow.rID);
-    WriteRow(row, user, listed ? *listed : s_UserListRow {id, ReadListedRegistration(*facade, user.REG_ID), 0}, nullptr);
+    WriteRow(row, user, listed ? *listed : ReadListedUser(*facade, id, user.REG_ID), nullptr);
     return true;
 }
 
@@ -174,14 +174,14 @@ void CTabAUserView::WriteRow(int row, const s_AUser& user, const s_UserListRow& 
     gridRow.key = user.ID;
     gridRow.rID = user.REG_ID;
     const int checked = listed.mark;
-    m_grid->SetRowBackColor(row, UserRowColor(listed.registration.IsDeleted(), checked != 0));
+    m_grid->SetRowBackColor(row, UserRowColor(listed.IsDeleted(), checked != 0));
     m_grid->SetRowFontStyle(row, user.ID == facade->m_currentUserID ? zq::grid::CellBold : 0);
 
     const std::int64_t language = Language();
     const int local = m_logins.Exists(user.NAME) ? 1 : 0;
     m_grid->SetCell(row, ColCheck, &checked);
     m_grid->SetCell(row, ColLocalAccess, &local);
-    m_grid->SetCell(row, ColSecurity, FormatRecordRights(listed.registration.Whole()));
+    m_grid->SetCell(row, ColSecurity, FormatRecordRights(listed.Registration()));
     m_grid->SetCell(row, ColName, user.NAME);
     m_grid->SetCell(row, ColNote, user.NOTE);
     m_grid->SetCell(row, ColHomeDB, HomeDatabaseText(*facade, user.ABASE, language));
@@ -200,7 +200,7 @@ void CTabAUserView::InsertRow(std::int64_t userID)
     s_AUser user;
     if (!facade || !facade->m_tabAUser.GetElement(facade->m_database, userID, user))
         return;
-    m_listed.Append(user.REG_ID, {userID, ReadListedRegistration(*facade, user.REG_ID), 0});
+    m_listed.Append(user.REG_ID, ReadListedUser(*facade, userID, user.REG_ID));
     AppendGridRow(*m_grid, userID, [this](int row) { return FillRow(row); });
 }
 
@@ -284,8 +284,11 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
         }
     }
     // Its rights or its deletion may have changed.
-    if (s_UserListRow* listed = m_listed.Find(change->registration.ID); listed && facade)
-        listed->registration = ReadListedRegistration(*facade, change->registration.ID);
+    if (s_UserListRow* listed = m_listed.Find(change->registration.ID); listed && facade) {
+        const std::int32_t mark = listed->mark;
+        *listed = ReadListedUser(*facade, listed->ID, change->registration.ID);
+        listed->mark = mark;
+    }
     FillRow(row);
 }
 

@@ -7,6 +7,27 @@
 
 namespace zq::guard {
 
+void s_UserListRow::TakeRegistration(const s_Registration& registration)
+{
+    OWNERU = registration.OWNERU;
+    OWNERG = registration.OWNERG;
+    OWNER = registration.OWNER;
+    UMASK = registration.UMASK;
+    TYPE = registration.TYPE;
+}
+
+s_Registration s_UserListRow::Registration() const
+{
+    s_Registration registration;
+    registration.ID = rID;
+    registration.OWNERU = OWNERU;
+    registration.OWNERG = OWNERG;
+    registration.OWNER = OWNER;
+    registration.UMASK = UMASK;
+    registration.TYPE = TYPE;
+    return registration;
+}
+
 QString UserListQuery(CDynDatabase& facade)
 {
     return QStringLiteral("SELECT u.ID, u.REG_ID, %1 FROM AUSER u LEFT JOIN REGISTRATION r ON r.ID = u.REG_ID "
@@ -19,20 +40,21 @@ void ReadUserListRow(CDynDatabase& facade, CRecordsetU& rs, s_UserListRow& row)
 {
     int column = 0;
     row.ID = zq::catalogue::ReadNumber(rs, column);
-    const std::int64_t rID = zq::catalogue::ReadNumber(rs, column);
+    row.rID = zq::catalogue::ReadNumber(rs, column);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, column);
-    row.registration = zq::frames::s_ListedRegistration::Of(registration);
-    row.registration.ID = rID;
+    row.TakeRegistration(registration);
 }
 
-zq::frames::s_ListedRegistration ReadListedRegistration(CDynDatabase& facade, std::int64_t rID)
+s_UserListRow ReadListedUser(CDynDatabase& facade, std::int64_t userID, std::int64_t rID)
 {
+    s_UserListRow row;
+    row.ID = userID;
+    row.rID = rID;
     s_Registration registration;
-    facade.rID2RElem(rID, registration, true);
-    zq::frames::s_ListedRegistration listed = zq::frames::s_ListedRegistration::Of(registration);
-    listed.ID = rID;
-    return listed;
+    if (facade.rID2RElem(rID, registration, true))
+        row.TakeRegistration(registration);
+    return row;
 }
 
 } // namespace zq::guard

@@ -50,6 +50,8 @@ QString GroupsText(CDynDatabase& facade, std::int64_t userID, std::int64_t langu
 GroupsByUser MembershipsByUser(CDynDatabase& facade)
 {
     GroupsByUser out;
+    // Room for every cached membership at once: no second block while it grows.
+    out.reserve(static_cast<std::size_t>(std::max(0, facade.m_tabAUserGroup.GetCachedCount())));
     facade.m_tabAUserGroup.WalkRows(facade.m_database, [&](std::int64_t, const s_AUserGroup& row) {
         out.emplace_back(row.AUSER, row.AGROUP);
         return true;

@@ -162,6 +162,11 @@ struct ManagerList {
             std::printf("  the manager did not open\n");
             return false;
         }
+        // The window is painted before the measured search, as the user sees
+        // it before searching: the image it is painted into is the window's
+        // (the same at any number of rows), not the list's.
+        QCoreApplication::processEvents();
+        grid->viewport()->repaint();
         // Past the limit the list shows one row more, with its message.
         const int rows = m.limited ? std::min(m.records, gridmax + (m.listsOneMore ? 1 : 0)) : m.records;
         std::vector<double> first, whole, reference;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 using zq::win::COLORREF;
@@ -34,6 +35,19 @@ struct FlexCell {
     qint8 picAlign = -1;
     qint16 picture = -1;
 };
+
+namespace {
+
+// Inserts `count` empty (null) elements at `at`.
+template <class T>
+void InsertEmpty(std::vector<T>& v, std::size_t at, std::size_t count)
+{
+    const std::size_t old = v.size();
+    v.resize(old + count);
+    std::move_backward(v.begin() + std::ptrdiff_t(at), v.begin() + std::ptrdiff_t(old), v.end());
+}
+
+} // namespace
 
 namespace {
 
@@ -58,7 +72,8 @@ class FlexGridModel : public QAbstractTableModel {
 public:
     explicit FlexGridModel(CMSHFlexGrid* grid) : QAbstractTableModel(grid), m_grid(grid)
     {
-        m_cells.resize(1, std::vector<FlexCell>(1));
+        m_cells.resize(1);
+        m_cells[0] = std::make_unique<FlexCell[]>(1);
         m_fixed.resize(1);
         m_align.resize(1, 9);
         m_alignFixed.resize(1, 4);
@@ -183,19 +198,23 @@ public:
         if (!valid(r, c))
             return nullptr;
         prepare(r);
-        if (c == 0)
-            return &m_fixed[std::size_t(r)];
-        std::vector<FlexCell>& row = m_cells[std::size_t(r)];
-        if (row.empty())
-            row.resize(std::size_t(m_cols));
+        if (c == 0) {
+            std::unique_ptr<FlexCell>& fixed = m_fixed[std::size_t(r)];
+            if (!fixed)
+                fixed = std::make_unique<FlexCell>();
+            return fixed.get();
+        }
+        RowCells& row = m_cells[std::size_t(r)];
+        if (!row)
+            row = std::make_unique<FlexCell[]>(std::size_t(m_cols));
         return &row[std::size_t(c)];
     }
     // A cell as shown: a row nothing was written to holds empty cells only.
     const FlexCell& shown(int r, int c) const
     {
         static const FlexCell empty;
-        const std::vector<FlexCell>& row = m_cells[std::size_t(r)];
-        return row.empty() ? empty : row[std::size_t(c)];
+        const RowCells& row = m_cells[std::size_t(r)];
+        return row ? row[std::size_t(c)] : empty;
     }
     const FlexCell* cell(int r, int c) const { return const_cast<FlexGridModel*>(this)->cell(r, c); }
 
@@ -260,10 +279,8 @@ public:
         if (old != 1 || rows != 1)
             structural();
         const std::size_t kept = std::min(old, std::size_t(rows));
-        for (std::size_t r = 1; r < kept; ++r) {
-            std::fill(m_cells[r].begin(), m_cells[r].end(), FlexCell());
-            m_fixed[r] = FlexCell();
-        }
+        for (std::size_t r = 1; r < kept; ++r)
+            emptyRow(r);
         m_cells.resize(std::size_t(rows));
         m_fixed.resize(std::size_t(rows));
     }
@@ -287,8 +304,15 @@ public:
     {
         if (r < 1 || r >= int(m_cells.size()))
             return;
-        std::fill(m_cells[std::size_t(r)].begin(), m_cells[std::size_t(r)].end(), FlexCell());
-        m_fixed[std::size_t(r)] = FlexCell();
+        emptyRow(std::size_t(r));
+    }
+    // Empties the row's cells where they are, keeping their blocks.
+    void emptyRow(std::size_t r)
+    {
+        if (m_cells[r])
+            std::fill(m_cells[r].get(), m_cells[r].get() + m_cols, FlexCell());
+        if (m_fixed[r])
+            *m_fixed[r] = FlexCell();
     }
     void insertRow(int at) { insertRows(at, 1); }
     void insertRows(int at, int count)
@@ -299,8 +323,8 @@ public:
         structural();
         if (!m_frozen)
             beginInsertRows({}, at - 1, at + count - 2);
-        m_cells.insert(m_cells.begin() + at, std::size_t(count), std::vector<FlexCell>());
-        m_fixed.insert(m_fixed.begin() + at, std::size_t(count), FlexCell());
+        InsertEmpty(m_cells, std::size_t(at), std::size_t(count));
+        InsertEmpty(m_fixed, std::size_t(at), std::size_t(count));
         if (!m_frozen)
             endInsertRows();
     }
@@ -329,10 +353,15 @@ public:
             else
                 beginRemoveColumns({}, cols - 1, m_cols - 2);
         }
+        const std::size_t kept = std::size_t(std::min(m_cols, cols));
+        for (RowCells& row : m_cells) {
+            if (!row)
+                continue;
+            auto resized = std::make_unique<FlexCell[]>(std::size_t(cols));
+            std::move(row.get(), row.get() + kept, resized.get());
+            row = std::move(resized);
+        }
         m_cols = cols;
-        for (auto& row : m_cells)
-            if (!row.empty())
-                row.resize(std::size_t(cols));
         m_align.resize(std::size_t(cols), 9);
         m_alignFixed.resize(std::size_t(cols), 4);
         if (!m_frozen) {
@@ -393,11 +422,14 @@ public:
 
 private:
     CMSHFlexGrid* m_grid;
-    // Per control row (column 0 unused); a row nothing was written to yet
-    // holds no cells, so that a list of many rows made on demand costs
-    // only the rows shown.
-    std::vector<std::vector<FlexCell>> m_cells;
-    std::vector<FlexCell> m_fixed;               // the fixed column, per control row
+    // Per control row: m_cols cells (column 0 unused), or none for a row
+    // nothing was written to yet, so that a list of many rows made on demand
+    // costs a pointer a row beside the rows shown.
+    using RowCells = std::unique_ptr<FlexCell[]>;
+    std::vector<RowCells> m_cells;
+    // The fixed column, per control row, apart from the data cells (a sort
+    // moves the data cells only); none until written.
+    std::vector<std::unique_ptr<FlexCell>> m_fixed;
     int m_cols = 1;
     bool m_frozen = false;
     bool m_resetting = false;
