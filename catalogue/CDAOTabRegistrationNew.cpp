@@ -279,12 +279,9 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             row.UMASK = 0;
         }
 
-        std::optional<zq::db::TransactionScope> transaction;
-        if (own) {
-            transaction.emplace(db);
-            if (!transaction->Begun())
-                Refuse(QStringLiteral("no transaction could be begun"));
-        }
+        zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
+        if (!transaction.Begun())
+            Refuse(QStringLiteral("no transaction could be begun"));
         row.REG_ID = MakeRID(db, dbid);
         if (row.REG_ID.isEmpty())
             Refuse(QStringLiteral("The sequence GLOBAL gave no value for the RID"));
@@ -292,7 +289,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         if (row.ID <= 0)
             Refuse(QStringLiteral("The registration was not written"));
         InsertNew(db, row);
-        if (transaction && !transaction->Commit())
+        if (!transaction.Commit())
             Refuse(QStringLiteral("The registration was not committed"));
         return row.ID;
     } catch (const CDBException& e) {

@@ -81,7 +81,6 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
         return -1;
     }
 
-    const bool own = m_database.NoTransPending();
     try {
         zq::db::TransactionScope transaction(m_database, zq::db::TransactionScope::Mode::JoinOpen);
         if (!transaction.Begun()) {

@@ -5,11 +5,18 @@
 
 #include "core/CurrentException.h"
 
+#include <stdexcept>
+
 namespace zq::db {
 
 TransactionScope::TransactionScope(CExtDatabase& db, Mode mode) : m_db(db)
 {
-    if (mode == Mode::JoinOpen && !db.NoTransPending()) {
+    if (!db.NoTransPending()) {
+        // The open transaction is a caller's: its Commit here would commit
+        // the caller's half-done work.
+        if (mode == Mode::Own)
+            throw std::logic_error("TransactionScope: a transaction is already open on this connection; "
+                                   "a scope inside it joins it (Mode::JoinOpen)");
         m_begun = true;
         return;
     }

@@ -14,7 +14,8 @@ class TransactionScope
 {
 public:
     enum class Mode {
-        Own,      // always begins (and ends) a transaction of its own
+        Own,      // begins (and ends) a transaction of its own; refused
+                  // (std::logic_error) while one is open on the connection
         JoinOpen, // joins a transaction a caller has open: it ends there
     };
 

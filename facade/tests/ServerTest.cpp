@@ -202,7 +202,7 @@ TEST_F(TwoClients, AWatchdogWaitingOnAServerThatNoLongerAnswersStillStops)
     ASSERT_TRUE(watchdog.StartWatching());
     watchdog.SuspendRefresh(false);
     ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog.RefreshCount() > 0; }, 10 * Tick + 5000));
-    relay.freeze();
+    ASSERT_TRUE(relay.freeze());
     // A tick begun after the freeze waits on the server for good.
     const int ticks = watchdog.TickCount();
     ASSERT_TRUE(ProcessEventsUntil([&] { return watchdog.TickCount() > ticks; }, 10 * Tick + 5000));

@@ -207,35 +207,6 @@ void FbSession::execute(std::string_view sql)
 void FbSession::executeInOneTransaction(const std::vector<std::string>& statements)
 {
     Transaction tr(&m_db);
-    for (const std::string& text : statements) {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, text.c_str(), 3, nullptr);
-        check(st, "execute");
-    }
-    tr.commit();
-}
-
-void FbSession::runScript(std::string_view script)
-{
-    for (const auto& stmt : splitScript(script)) {
-        if (isCommit(stmt))
-            continue; // every statement commits on its own
-        try {
-            execute(stmt);
-        } catch (const FbError& e) {
-            throwInStatement(e, stmt);
-        }
-    }
-}
-
-void FbSession::runScriptInOneTransaction(std::string_view script, const std::vector<std::string>& then)
-{
-    std::vector<std::string> statements = splitScript(script);
-    for (const std::string& stmt : statements)
-        if (isCommit(stmt))
-            throw FbError("the script commits (" + stmt + ") but must run in one transaction");
-    statements.insert(statements.end(), then.begin(), then.end());
-    Transaction tr(&m_db);
     for (const std::string& stmt : statements) {
         ISC_STATUS_ARRAY st;
         isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, stmt.c_str(), 3, nullptr);
@@ -246,6 +217,25 @@ void FbSession::runScriptInOneTransaction(std::string_view script, const std::ve
         }
     }
     tr.commit();
+}
+
+void FbSession::runScript(std::string_view script)
+{
+    for (const auto& stmt : splitScript(script)) {
+        if (isCommit(stmt))
+            continue; // every statement commits on its own
+        execute(stmt);
+    }
+}
+
+void FbSession::runScriptInOneTransaction(std::string_view script, const std::vector<std::string>& then)
+{
+    std::vector<std::string> statements = splitScript(script);
+    for (const std::string& stmt : statements)
+        if (isCommit(stmt))
+            throw FbError("the script commits (" + stmt + ") but must run in one transaction");
+    statements.insert(statements.end(), then.begin(), then.end());
+    executeInOneTransaction(statements);
 }
 
 std::vector<std::string> FbSession::queryColumn(std::string_view sql)

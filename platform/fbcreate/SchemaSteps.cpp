@@ -33,13 +33,16 @@ bool hasStepTable(FbSession& session)
                               + StepTable + "'") != "0";
 }
 
+int recordedLevel(FbSession& session)
+{
+    return std::stoi(session.queryValue(std::string("SELECT COALESCE(MAX(STEP), 0) FROM ") + StepTable));
+}
+
 // In a transaction of its own: Firebird compiles a statement against the
 // committed tables, so a step could not record itself in a table made in the
 // same transaction.
 void makeStepTable(FbSession& session)
 {
-    if (hasStepTable(session))
-        return;
     session.execute(std::string("CREATE TABLE ") + StepTable
                     + " (STEP INTEGER NOT NULL PRIMARY KEY, SCRIPT VARCHAR(100) NOT NULL, APPLIED TIMESTAMP NOT NULL)");
 }
@@ -83,20 +86,20 @@ std::vector<SchemaStep> schemaSteps(const std::filesystem::path& schemaDir)
 
 int schemaLevel(FbSession& session)
 {
-    if (!hasStepTable(session))
-        return 0;
-    return std::stoi(session.queryValue(std::string("SELECT COALESCE(MAX(STEP), 0) FROM ") + StepTable));
+    return hasStepTable(session) ? recordedLevel(session) : 0;
 }
 
 StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps)
 {
     StepLevels levels;
-    levels.before = schemaLevel(session);
+    const bool hasTable = hasStepTable(session);
+    levels.before = hasTable ? recordedLevel(session) : 0;
     const int known = static_cast<int>(steps.size());
     if (levels.before > known)
         throw FbError("the database is at schema step " + std::to_string(levels.before) + " but these scripts end at step "
                       + std::to_string(known) + ": upgrade it with the zqCreateDb of the newer version");
-    makeStepTable(session);
+    if (!hasTable)
+        makeStepTable(session);
     levels.after = levels.before;
     for (const SchemaStep& step : steps) {
         if (step.number <= levels.after)

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -46,14 +49,15 @@ public:
     {
         return "127.0.0.1/" + std::to_string(m_port) + ":" + serverName.substr(serverName.find(':') + 1);
     }
-    // Returns once the relay passes nothing more on: a request the client
+    // True once the relay passes nothing more on: a request the client
     // sends after this is held, never slipped through by a pass that began
-    // before.
-    void freeze()
+    // before. False when the relay did not stop within the limit (no client
+    // came, or its thread is stuck).
+    [[nodiscard]] bool freeze(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
+        std::unique_lock lock(m_mutex);
         m_frozen = true;
-        while (!m_frozenSeen && m_serving)
-            std::this_thread::yield();
+        return m_changed.wait_for(lock, limit, [this] { return m_frozenSeen || m_ended; });
     }
     // Frozen, the client has sent something that is not passed on: a call
     // of the client now waits for an answer.
@@ -61,6 +65,14 @@ public:
 
 private:
     void serve()
+    {
+        relay();
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+    void relay()
     {
         pollfd p{m_listen, POLLIN, 0};
         while (!m_stop && ::poll(&p, 1, 50) <= 0) {
@@ -75,9 +87,7 @@ private:
         a.sin_port = htons(3050);
         if (::connect(m_server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             return;
-        m_serving = true;
         pass();
-        m_serving = false;
     }
 
     // Passes bytes both ways until the relay ends or a link closes.
@@ -87,7 +97,11 @@ private:
         while (!m_stop) {
             pollfd fds[2] = {{m_client, POLLIN, 0}, {m_server, POLLIN, 0}};
             if (m_frozen) {
-                m_frozenSeen = true;
+                if (!m_frozenSeen) {
+                    std::lock_guard lock(m_mutex);
+                    m_frozenSeen = true;
+                    m_changed.notify_all();
+                }
                 // Bytes from the client are noticed and left unread; the
                 // look repeats until the relay ends.
                 if (!m_holding && ::poll(fds, 1, 50) > 0 && (fds[0].revents & POLLIN))
@@ -112,7 +126,10 @@ private:
 
     int m_listen = -1, m_client = -1, m_server = -1;
     int m_port = 0;
-    std::atomic<bool> m_stop{false}, m_frozen{false}, m_frozenSeen{false}, m_holding{false}, m_serving{false};
+    std::atomic<bool> m_stop{false}, m_frozen{false}, m_frozenSeen{false}, m_holding{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;  // under m_mutex: the relay passes nothing more, ever
     std::thread m_thread;
 };
 

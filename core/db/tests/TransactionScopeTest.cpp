@@ -1,9 +1,10 @@
 // The transaction scope on a real connection: whatever ends the block (a
 // database error, an exception of another kind, an early return) rolls the
 // write back and leaves no transaction open; a committed write stays; a
-// joined scope leaves the end to the caller; the rollback runs the work kept
-// for the transaction's end. Work kept for an owner that is gone never runs,
-// and a new owner at its address is another owner.
+// joined scope leaves the end to the caller, and one of its own inside a
+// caller's transaction is refused; the rollback runs the work kept for the
+// transaction's end. Work kept for an owner that is gone never runs, and a
+// new owner at its address is another owner.
 #include "DbTestFixture.h"
 
 #include "core/db/TransactionScope.h"
@@ -117,6 +118,29 @@ TEST_F(TransactionScopeTest, AJoinedScopeLeavesCommitAndRollbackToTheCaller)
     }
     EXPECT_TRUE(db->NoTransPending());
     EXPECT_EQ(CommittedRows(*s_scratch, 3303), "0");
+}
+
+// A scope of its own inside a caller's transaction would commit the caller's
+// half-done work: it is refused, and the caller's work stays the caller's.
+TEST_F(TransactionScopeTest, AScopeOfItsOwnInsideAnOpenTransactionIsRefusedAndCommitsNothing)
+{
+    {
+        TransactionScope outer(*db);
+        db->ExecuteSQL(Insert(3401));
+        EXPECT_THROW(
+            {
+                TransactionScope inner(*db);
+                db->ExecuteSQL(Insert(3402));
+                inner.Commit();
+            },
+            std::logic_error);
+        EXPECT_TRUE(db->InTransaction()) << "the refused scope ends nothing";
+        EXPECT_EQ(CommittedRows(*s_scratch, 3401), "0");
+        EXPECT_EQ(db->SQL(QStringLiteral("SELECT COUNT(*) FROM T_PARENT WHERE ID IN (3401, 3402)"), true), 1);
+    }
+    EXPECT_TRUE(db->NoTransPending());
+    EXPECT_EQ(CommittedRows(*s_scratch, 3401), "0");
+    EXPECT_EQ(CommittedRows(*s_scratch, 3402), "0");
 }
 
 TEST_F(TransactionScopeTest, TheScopesRollbackRunsTheWorkKeptForTheTransactionsEnd)

@@ -290,6 +290,13 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98313, 98201, 98281, 10301)", ""},
         {"removing a link between two records of others", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98301", otherOwner, &Theirs, Data},
         {"removing a link to his note", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", "", &Mine, Data},
+        // A changed link needs the data right on an end both before and after.
+        {"turning the link to his note into one between records of others",
+         "UPDATE OBJECT_RELATION2 SET LINK_REG_ID = 98281 WHERE ID = 98302", otherOwner, &Theirs, Data},
+        {"turning a link between records of others into one to his note",
+         "UPDATE OBJECT_RELATION2 SET LINK_REG_ID = 98201 WHERE ID = 98301", otherOwner, &Theirs, Data},
+        {"turning the link to his note into one from it",
+         "UPDATE OBJECT_RELATION2 SET REG_ID = 98201, LINK_REG_ID = 98281 WHERE ID = 98302", "", &Mine, Data},
         {"a row whose registration is missing", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98292",
          "The record 98291 has no registration."},
 

@@ -240,7 +240,7 @@ TEST_P(ConcurrencyTest, EndingTheLinkFreesCallsWaitingOnAServerThatNoLongerAnswe
     through.setAutocommit(false);
     s.run("UPDATE RDB$DATABASE SET RDB$DESCRIPTION = NULL WHERE 1 = 0"); // a transaction to roll back
 
-    relay.freeze();
+    ASSERT_TRUE(relay.freeze());
     // A statement waits for an answer that never comes, until the link is ended.
     bool ended = false;
     const Outcome out = runEndless(s, [&] { return relay.holding(); }, [&] {
