@@ -28,7 +28,6 @@
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +65,7 @@ CTabTask2View::CTabTask2View(QWidget* parent)
     m_column = zq::win::withCtrlId(new CExtCombo(this), IdSearchColumn);
     m_hideFinished = zq::win::withCtrlId(new QCheckBox(QStringLiteral("&Hide completed and failed tasks"), this), IdHideFinished);
     m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
+    SetListGrid(m_grid);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_stream = std::make_unique<zq::frames::CListedRowsStream<s_TaskRow>>(m_listed, *m_grid);
 
@@ -367,9 +367,10 @@ bool CTabTask2View::onCommand(UINT id)
     }
 }
 
-void CTabTask2View::contextMenuEvent(QContextMenuEvent* event)
+bool CTabTask2View::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(Services(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::Anywhere);
+    ShowGridFunctionMenu(Services(), *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::Anywhere);
+    return true;
 }
 
 // ---- messages ------------------------------------------------------------------------
@@ -403,19 +404,17 @@ zq::win::LRESULT CTabTask2View::OnCellChanged(zq::grid::s_GridCellChange& change
     }
 }
 
+void CTabTask2View::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    // A task that is gone has no table any more: a listed one is looked at too.
+    if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || m_listed.Find(rID))
+        UpdateTaskRow(rID, false, false);
+}
+
 LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED: {
-        if (!wParam)
-            return 0;
-        const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
-        const std::int64_t rID = change.registration.ID;
-        // A task that is gone has no table any more: a listed one is looked at too.
-        if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || m_listed.Find(rID))
-            UpdateTaskRow(rID, false, false);
-        return 0;
-    }
     case zq::win::WM_VIEW_SHOWRECORD: {
         // wParam points to the 64-bit rID.
         if (wParam)

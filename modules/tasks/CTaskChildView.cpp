@@ -27,7 +27,6 @@
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QVBoxLayout>
 
@@ -62,6 +61,7 @@ CTaskChildView::CTaskChildView(QWidget* parent)
     m_hideFinished = new QCheckBox(QStringLiteral("Hide completed and failed tasks"), this);
     zq::win::setCtrlId(m_hideFinished, IdHideFinished);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     auto* layout = new QVBoxLayout(this);
@@ -429,9 +429,10 @@ bool CTaskChildView::onCommand(UINT id)
     }
 }
 
-void CTaskChildView::contextMenuEvent(QContextMenuEvent* event)
+bool CTaskChildView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(ChildServices(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::DataCell);
+    ShowGridFunctionMenu(ChildServices(), *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::DataCell);
+    return true;
 }
 
 // ---- drag and drop -----------------------------------------------------------------
@@ -497,19 +498,17 @@ zq::win::LRESULT CTaskChildView::OnCellChanged(zq::grid::s_GridCellChange& chang
     }
 }
 
+void CTaskChildView::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    // A task that is gone has no table any more: a listed one is looked at too.
+    if (change.objectType.OID == ChildTaskTable || change.registration.OID == ChildTaskTable || m_listed.Find(rID))
+        ReloadTask(rID, false, false);
+}
+
 LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED: {
-        if (!wParam)
-            return 0;
-        const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
-        const std::int64_t rID = change.registration.ID;
-        // A task that is gone has no table any more: a listed one is looked at too.
-        if (change.objectType.OID == ChildTaskTable || change.registration.OID == ChildTaskTable || m_listed.Find(rID))
-            ReloadTask(rID, false, false);
-        return 0;
-    }
     case zq::win::WM_VIEW_SHOWRECORD:
         if (wParam)
             ReloadTask(*reinterpret_cast<const std::int64_t*>(wParam), true, true);

@@ -61,6 +61,25 @@ void CItemFormView::OnRecordChanged(const s_RecordChange&) {}
 
 bool CItemFormView::OnContextMenu(const QPoint&) { return false; }
 
+CExtGrid* CItemFormView::ListGrid() const { return m_listGrid; }
+
+void CItemFormView::SetListGrid(CExtGrid* grid)
+{
+    m_listGrid = grid;
+    if (!grid)
+        return;
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+}
+
+void CItemFormView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (OnContextMenu(event->globalPos()))
+        event->accept();
+    else
+        event->ignore();
+}
+
 zq::win::LRESULT CItemFormView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
