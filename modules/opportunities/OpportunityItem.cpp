@@ -45,12 +45,6 @@ void UpdateItemState(s_OpportunityItem& item)
         item.color = RowChecked;
 }
 
-void TakeRegistration(s_OpportunityItem& item, const s_Registration& registration)
-{
-    item.registration = zq::frames::s_ListedRegistration::Of(registration);
-    item.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
-}
-
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item)
 {
     CDynDatabase& facade = *State().facade;
@@ -58,7 +52,7 @@ void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item)
     State().opportunities->DB2Row(item.opportunity, rs, column);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, column);
-    TakeRegistration(item, registration);
+    zq::frames::TakeRegistration(item, registration);
 }
 
 QString OpportunityCellTexts::Status(std::int32_t value)

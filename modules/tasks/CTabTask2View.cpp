@@ -209,7 +209,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
         return;
     }
     fresh.task = s_ListedTask::Of(task);
-    TakeRegistration(fresh, registration);
+    zq::frames::TakeRegistration(fresh, registration);
     int gridRow = -1;
     s_TaskRow* listed = m_listed.Find(rID);
     if (listed) {

@@ -171,7 +171,7 @@ void CTaskChildView::Search()
             s_Registration registration;
             facade->m_tabRegistration.DB2Row(registration, rs, column);
             facade->m_tabObjectRelation2.DB2Row(row.link, rs, column);
-            TakeRegistration(row, registration);
+            zq::frames::TakeRegistration(row, registration);
             if (const s_LinkedTaskRow* listed = m_listed.Find(row.registration.ID))
                 row.marked = listed->marked;
             DecorateLinkedTask(row, m_parent, parentAccount);
@@ -226,7 +226,7 @@ void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     }
     if (found) {
         facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &fresh.link);
-        TakeRegistration(fresh, registration);
+        zq::frames::TakeRegistration(fresh, registration);
     }
     s_LinkedTaskRow* listed = m_listed.Find(rID);
     fresh.marked = listed ? listed->marked : 0;

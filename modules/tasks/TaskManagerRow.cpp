@@ -67,12 +67,6 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
     grid.Init(columns.data(), true, 700, true);
 }
 
-void TakeRegistration(s_TaskRow& row, const s_Registration& registration)
-{
-    row.registration = zq::frames::s_ListedRegistration::Of(registration);
-    row.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
-}
-
 s_ListedTask s_ListedTask::Of(const s_Task& task)
 {
     return {task.ID,      task.REG_ID,  task.RESPONSIBLE, task.SUPERVISOR, task.DATE,
@@ -111,7 +105,7 @@ void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)
     row.task = s_ListedTask::Of(task);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, column);
-    TakeRegistration(row, registration);
+    zq::frames::TakeRegistration(row, registration);
 }
 
 QString TaskCellTexts::Account(std::int64_t accountID)

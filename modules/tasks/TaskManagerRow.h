@@ -87,8 +87,6 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& col
 // Reads the TASK part (from column 0) and the REGISTRATION part of a row of
 // "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row);
-// The row's registration fields and object type picture from its registration.
-void TakeRegistration(s_TaskRow& row, const s_Registration& registration);
 // The row's whole registration and task as the caches read them (texts
 // included); the fields the row keeps when the record is gone.
 s_TaskItem WholeTaskItem(const s_TaskRow& row);
