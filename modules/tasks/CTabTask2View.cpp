@@ -394,10 +394,8 @@ zq::win::LRESULT CTabTask2View::OnCellChanged(zq::grid::s_GridCellChange& change
     case TmSubject:
     case TmText:
         // Tasks are edited in their record window, never in the list.
-        if (row) {
-            const s_TaskItem item = WholeTaskItem(*row);
-            OpenTask(item.reg, item.task, this, 0);
-        }
+        if (row)
+            OpenTaskRow(*row, this);
         return 0;
     default:
         return 0;

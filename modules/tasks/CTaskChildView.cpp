@@ -488,10 +488,8 @@ zq::win::LRESULT CTaskChildView::OnCellChanged(zq::grid::s_GridCellChange& chang
         return 1;
     case TcSubject:
         // Tasks are edited in their record window, never in the list.
-        if (row) {
-            const s_TaskItem item = WholeTaskItem(*row);
-            OpenTask(item.reg, item.task, this, 0);
-        }
+        if (row)
+            OpenTaskRow(*row, this);
         return 0;
     default:
         return 0;
