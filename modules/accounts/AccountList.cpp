@@ -74,7 +74,7 @@ void FillAccountRow(CExtGrid& grid, int gridRow, const s_AccountListItem& item)
     data.key = item.account.ID;
     data.rID = item.registration.ID != 0 ? item.registration.ID : item.account.REG_ID;
 
-    const s_Registration reg = item.registration.Whole();
+    const zq::frames::s_ListedRegistration& reg = item.registration;
     grid.SetRowBackColor(gridRow, item.checkState ? AccountRowChecked : reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
     const int checked = item.checkState;
     grid.SetCell(gridRow, AccColCheck, &checked);

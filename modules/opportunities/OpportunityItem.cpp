@@ -98,7 +98,7 @@ void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item,
 
     const s_Opportunity& o = item.opportunity;
     grid.SetCell(row, ColCheck, &item.check);
-    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration.Whole());
+    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration);
     grid.SetCell(row, ColSecurity, registrationTexts.rights);
     grid.SetCell(row, ColWritePermission, registrationTexts.state);
     grid.SetCell(row, ColText, o.TEXT);

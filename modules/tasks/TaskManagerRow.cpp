@@ -163,7 +163,7 @@ void WriteTaskRow(CExtGrid& grid, int gridRow, const s_TaskRow& row, TaskCellTex
     const s_ListedTask& t = row.task;
     const int marked = row.marked;
     const int icon = row.typeIcon;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
     grid.SetCell(gridRow, TmCheck, &marked);
     grid.SetCell(gridRow, TmSecurity, registration.rights);
     grid.SetCell(gridRow, TmWritePermission, registration.state);

@@ -174,13 +174,13 @@ void CItemFormView::FindRidCommand()
 QString FormatRecordRights(const s_Registration& row)
 {
     IFrameData* data = FrameData();
-    return data ? RecordRightsText(*data, row, ActualLanguage()) : QString();
+    return data ? RecordRightsText(*data, s_ListedRegistration::Of(row), ActualLanguage()) : QString();
 }
 
 QString GetRecordStateChar(const s_Registration& row)
 {
     IFrameData* data = FrameData();
-    return data ? RecordStateText(*data, row) : QString();
+    return data ? RecordStateText(*data, s_ListedRegistration::Of(row)) : QString();
 }
 
 QString RegDefaultLanguageText(const s_Registration& row)

@@ -91,7 +91,7 @@ bool SqlFrameData::StoredTextColumn(const QString& tableName, const QString& col
     return stored;
 }
 
-s_RecordTexts SqlFrameData::RecordTexts(const s_Registration& row, std::int64_t language)
+s_RecordTexts SqlFrameData::RecordTexts(const s_ListedRegistration& row, std::int64_t language)
 {
     return m_texts ? m_texts->Get(*this, row, language) : BuildRecordTexts(*this, row, language);
 }
