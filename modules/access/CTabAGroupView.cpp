@@ -40,6 +40,7 @@ CTabAGroupView::CTabAGroupView(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     zq::win::setCtrlId(m_grid, 10001);
     layout->addWidget(m_grid, 1);
     InstallGridFunctionMenu(State().services, *m_grid, this, zq::frames::FunctionMenuAt::DataCell);
@@ -134,17 +135,17 @@ zq::win::LRESULT CTabAGroupView::OnCellChanged(zq::grid::s_GridCellChange& chang
     return 1;
 }
 
-void CTabAGroupView::OnRecordChanged(const s_RecordChange* change)
+void CTabAGroupView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (!change || (change->objectType.OID != GroupTable && change->registration.OID != GroupTable))
+    if (change.objectType.OID != GroupTable && change.registration.OID != GroupTable)
         return;
-    const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
+    const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row < 0)
         return;
     // Another client's change: the group itself is read again, whatever the
     // cache refresh has reached so far.
     CDynDatabase* facade = Facade();
-    if (facade && !change->local)
+    if (facade && !change.local)
         facade->m_tabAGroup.DBLoad(facade->m_database, m_grid->Data().GetRow(row).key);
     FillRow(row);
 }
@@ -178,17 +179,6 @@ void CTabAGroupView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, i
 
 int CTabAGroupView::Find(int mode, const QString& text) { return zq::grid::FindInGrid(*m_grid, mode, text); }
 
-zq::win::LRESULT CTabAGroupView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
-{
-    switch (msg) {
-    case zq::win::WM_RECORD_CHANGED:
-        OnRecordChanged(reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
-    default:
-        return CItemFormView::windowProc(msg, wParam, lParam);
-    }
-}
-
 bool CTabAGroupView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     switch (id) {
@@ -199,10 +189,6 @@ bool CTabAGroupView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     default:
-        if (zq::grid::ExtGridOnCommand(*m_grid, id, true)) {
-            state.enabled = true;
-            return true;
-        }
         return CItemFormView::onCommandState(id, state);
     }
 }

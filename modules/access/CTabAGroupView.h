@@ -29,7 +29,6 @@ public:
     int Find(int mode, const QString& text) override;
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 protected:
     void OnInitialUpdate() override;
@@ -38,8 +37,7 @@ private:
     void Refresh();
     bool FillRow(int row);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
-    void OnRecordChanged(const s_RecordChange* change);
+    void OnRecordChanged(const s_RecordChange& change) override;
     void NewGroup();
     void HideSelection();
 

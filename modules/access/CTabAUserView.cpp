@@ -97,6 +97,7 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     top->addWidget(m_updatePermissions);
     layout->addLayout(top);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     m_stream = std::make_unique<zq::frames::CListedRowsStream<s_UserListRow>>(m_listed, *m_grid);
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
@@ -206,17 +207,6 @@ void CTabAUserView::InsertRow(std::int64_t userID)
 
 // ---- messages -------------------------------------------------------------------
 
-zq::win::LRESULT CTabAUserView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
-{
-    switch (msg) {
-    case zq::win::WM_RECORD_CHANGED:
-        OnRecordChanged(reinterpret_cast<const s_RecordChange*>(wParam));
-        return 0;
-    default:
-        return CItemFormView::windowProc(msg, wParam, lParam);
-    }
-}
-
 zq::win::LRESULT CTabAUserView::OnCellChanged(zq::grid::s_GridCellChange& change)
 {
     if (!m_grid->Data().IsValidRow(change.row))
@@ -264,11 +254,11 @@ int CTabAUserView::OnLocalAccessChanged(int row, bool allow)
     return 1;
 }
 
-void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
+void CTabAUserView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (!change || (change->objectType.OID != 110 && change->registration.OID != 110))
+    if (change.objectType.OID != 110 && change.registration.OID != 110)
         return;
-    const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
+    const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row < 0)
         return;
     // The user's record window may have made or dropped the login: asked
@@ -284,9 +274,9 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange* change)
         }
     }
     // Its rights or its deletion may have changed.
-    if (s_UserListRow* listed = m_listed.Find(change->registration.ID); listed && facade) {
+    if (s_UserListRow* listed = m_listed.Find(change.registration.ID); listed && facade) {
         const std::int32_t mark = listed->mark;
-        *listed = ReadListedUser(*facade, listed->ID, change->registration.ID);
+        *listed = ReadListedUser(*facade, listed->ID, change.registration.ID);
         listed->mark = mark;
     }
     FillRow(row);
@@ -306,10 +296,6 @@ bool CTabAUserView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     default:
-        if (zq::grid::ExtGridOnCommand(*m_grid, id, true)) {
-            state.enabled = true;
-            return true;
-        }
         return CItemFormView::onCommandState(id, state);
     }
 }

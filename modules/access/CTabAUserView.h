@@ -48,7 +48,6 @@ public:
     int Find(int mode, const QString& text) override;
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 protected:
     void OnInitialUpdate() override;
@@ -64,9 +63,8 @@ private:
                   const zq::guard::GroupsByUser* groups);
     void InsertRow(std::int64_t userID);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     int OnLocalAccessChanged(int row, bool allow);
-    void OnRecordChanged(const s_RecordChange* change);
+    void OnRecordChanged(const s_RecordChange& change) override;
     void NewUser();
     void UpdatePermissions();
     void HideSelection();

@@ -10,6 +10,7 @@
 #include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/FrameData.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
@@ -73,7 +74,7 @@ void FillAccountRow(CExtGrid& grid, int gridRow, const s_AccountListItem& item)
     data.key = item.account.ID;
     data.rID = item.registration.ID != 0 ? item.registration.ID : item.account.REG_ID;
 
-    const s_Registration reg = item.registration.Whole();
+    const zq::frames::s_ListedRegistration& reg = item.registration;
     grid.SetRowBackColor(gridRow, item.checkState ? AccountRowChecked : reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
     const int checked = item.checkState;
     grid.SetCell(gridRow, AccColCheck, &checked);
@@ -103,7 +104,7 @@ QString AccountSelectList(CDynDatabase& facade, bool withLink)
 namespace {
 
 // The row's account names and object type, once its registration is read.
-void TakeAccount(CDynDatabase& facade, const s_Account& account, s_AccountListItem& item)
+void TakeAccount(const s_Account& account, s_AccountListItem& item)
 {
     item.account.ID = account.ID;
     item.account.REG_ID = account.REG_ID;
@@ -111,10 +112,10 @@ void TakeAccount(CDynDatabase& facade, const s_Account& account, s_AccountListIt
     // Another kind's custom name is its full name: one text for both.
     item.account.customName =
         item.registration.OTYPE == PersonAccount ? CustomName(account, PersonAccount) : item.account.fullName;
-    s_ObjectType type;
-    facade.m_tabObjectType.Find(facade.m_database, item.registration.OID, item.registration.OTYPE, &type);
-    item.typeName = type.NAME;
-    item.typeIcon = type.ICON;
+    if (zq::frames::IFrameData* data = zq::frames::FrameData()) {
+        item.typeName = data->ObjectTypeName(item.registration.OID, item.registration.OTYPE);
+        item.typeIcon = data->ObjectTypeIcon(item.registration.OID, item.registration.OTYPE);
+    }
 }
 
 } // namespace
@@ -132,7 +133,7 @@ void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_Acc
         facade.m_tabObjectRelation2.DB2Row(link, rs, index);
         item.SetLink(std::move(link));
     }
-    TakeAccount(facade, account, item);
+    TakeAccount(account, item);
 }
 
 bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item)
@@ -148,7 +149,7 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
         return false;
     item.registration = zq::frames::s_ListedRegistration::Of(reg);
-    TakeAccount(facade, account, item);
+    TakeAccount(account, item);
     return true;
 }
 

@@ -56,8 +56,7 @@ CAccountListView::CAccountListView(int viewID, QWidget* parent)
     , m_viewID(viewID)
 {
     zq::win::setCtrlId(m_grid, 10000);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
 }
 
 CAccountListView::~CAccountListView() = default;

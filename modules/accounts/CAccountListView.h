@@ -86,7 +86,6 @@ private:
     // Whether the record, not listed yet, is a member of the parent record.
     bool IsMemberOfParent(std::int64_t rID);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     static void RemoveMembership(const s_Registration* parent, const s_Registration* record, void* context);
 
     int m_viewID;

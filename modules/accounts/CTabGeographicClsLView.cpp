@@ -87,8 +87,7 @@ CTabGeographicClsLView::CTabGeographicClsLView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
     connect(find, &QPushButton::clicked, this, [this] { OnBtnSearch(); });
     connect(m_text, &QLineEdit::returnPressed, this, [this] { OnBtnSearch(); });
 }

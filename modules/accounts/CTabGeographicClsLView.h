@@ -55,7 +55,6 @@ private:
     void Refresh();
     void HideSelection();
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     void OnRecordChanged(const s_RecordChange& change) override;
     bool SaveCell(s_GeoListItem& item, int column, const QString& text);
 

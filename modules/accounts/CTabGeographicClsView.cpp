@@ -90,8 +90,7 @@ CTabGeographicClsView::CTabGeographicClsView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { SearchByCode(); });
 }
 

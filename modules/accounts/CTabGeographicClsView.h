@@ -46,7 +46,6 @@ private:
     void NewClassification();
     void Hide();
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     void OnRecordChanged(const s_RecordChange& change) override;
 
     QLineEdit* m_code = nullptr;

@@ -20,7 +20,6 @@
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +44,7 @@ CCodeListView::CCodeListView(QWidget* parent, int viewID, std::int64_t tableID, 
     setObjectName(QString::fromLatin1(objectName));
     m_layout = new QVBoxLayout(this);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_layout->addWidget(m_grid, 1);
@@ -310,48 +310,41 @@ bool CCodeListView::onCommand(UINT id)
 
 bool CCodeListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if ((id == zq::frames::CmdNew && HasNew()) || id == zq::frames::CmdRefresh || (id == zq::frames::CmdHideSelection && HasHide())
-        || ExtGridOnCommand(*m_grid, id, true)) {
+    if ((id == zq::frames::CmdNew && HasNew()) || id == zq::frames::CmdRefresh || (id == zq::frames::CmdHideSelection && HasHide())) {
         state.enabled = true;
         return true;
     }
     return CItemFormView::onCommandState(id, state);
 }
 
-void CCodeListView::contextMenuEvent(QContextMenuEvent* event)
+bool CCodeListView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(State().services, *m_grid, this, event->globalPos(), 0, 0, FunctionMenuPlace());
+    ShowGridFunctionMenu(State().services, *m_grid, this, globalPos, 0, 0, FunctionMenuPlace());
+    return true;
 }
 
-zq::win::LRESULT CCodeListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+zq::win::LRESULT CCodeListView::OnCellChanged(s_GridCellChange& change)
 {
-    switch (msg) {
-    case zq::win::WM_GRID_CELLCHANGED: {
-        auto& change = *reinterpret_cast<s_GridCellChange*>(wParam);
-        if (!State().facade || !m_grid->Data().IsValidRow(change.row))
-            return 0;
-        const std::int64_t id = m_grid->Data().GetRow(change.row).key;
-        if (change.column == 0) {
-            if (s_KeyedRow* listed = m_listed.Find(id))
-                listed->mark = change.newValue.Int();
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(change.row);
-            return 1;
-        }
-        return EditCell(change, id);
-    }
-    case zq::win::WM_RECORD_CHANGED: {
-        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        if (!State().facade || change->objectType.OID != m_tableID)
-            return 0;
-        const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
-        if (row >= 0) {
-            CExtGridRedrawLock lock(*m_grid);
-            FillRow(row);
-        }
+    if (!State().facade || !m_grid->Data().IsValidRow(change.row))
         return 0;
+    const std::int64_t id = m_grid->Data().GetRow(change.row).key;
+    if (change.column == 0) {
+        if (s_KeyedRow* listed = m_listed.Find(id))
+            listed->mark = change.newValue.Int();
+        CExtGridRedrawLock lock(*m_grid);
+        FillRow(change.row);
+        return 1;
     }
-    default:
-        return CItemFormView::windowProc(msg, wParam, lParam);
+    return EditCell(change, id);
+}
+
+void CCodeListView::OnRecordChanged(const s_RecordChange& change)
+{
+    if (!State().facade || change.objectType.OID != m_tableID)
+        return;
+    const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
+    if (row >= 0) {
+        CExtGridRedrawLock lock(*m_grid);
+        FillRow(row);
     }
 }

@@ -25,7 +25,6 @@
 class CDynDatabase;
 class CExtDatabase;
 class CExtGrid;
-class QContextMenuEvent;
 class QVBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
@@ -47,17 +46,17 @@ public:
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
     // The grid (tests find it by its control ID too).
     CExtGrid& Grid() { return *m_grid; }
 
 protected:
-    CExtGrid* ListGrid() const override { return m_grid; }
     CCodeListView(QWidget* parent, int viewID, std::int64_t tableID, const char* objectName);
 
     void OnInitialUpdate() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
+    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    void OnRecordChanged(const s_RecordChange& change) override;
 
     // The column table (ended by an empty column); `check` and `link` are
     // the pictures of a set check and link cell.

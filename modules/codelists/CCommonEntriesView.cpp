@@ -21,7 +21,6 @@
 
 #include <QCursor>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,22 +51,13 @@ CCommonEntriesView::CCommonEntriesView(int viewID, QWidget* parent)
     m_grid = new CExtGrid(this);
     m_stream = std::make_unique<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>>(m_listed, *m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
-    m_grid->viewport()->installEventFilter(this);
+    SetListGrid(m_grid);
 }
 
-void CCommonEntriesView::ContextMenu(const QPoint& global)
+bool CCommonEntriesView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(State().services, *m_grid, this, global, 0, 0, zq::frames::FunctionMenuAt::Nowhere);
-}
-
-bool CCommonEntriesView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        ContextMenu(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        return true;
-    }
-    return CItemFormView::eventFilter(watched, event);
+    ShowGridFunctionMenu(State().services, *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::Nowhere);
+    return true;
 }
 
 void CCommonEntriesView::InitGridWith(const zq::grid::s_GridColumn* columns)

@@ -57,9 +57,8 @@ protected:
                           const s_ObjectType& type) = 0;
     // What a refresh lists besides the entries listed now (their IDs).
     virtual void LoadEntries(std::vector<std::int64_t>&) {}
-    // The right button released over the grid (global position): the grid's menu.
-    virtual void ContextMenu(const QPoint& global);
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A right click in the list (global position): the grid's own menu.
+    bool OnContextMenu(const QPoint& globalPos) override;
     // A change the grid proposes in a column other than check, Active and open.
     virtual zq::win::LRESULT OnOtherCellChange(const zq::grid::s_GridCellChange&) { return 0; }
 
@@ -82,7 +81,6 @@ protected:
 
 private:
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     // Writes SET0 bit 0 of the row's entry; false when refused or failed.
     bool SwitchActive(int gridRow, bool on);
     void DropEntry(std::int64_t commonID);

@@ -28,7 +28,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -136,7 +135,7 @@ void CHierarchyStatView::BuildControls()
     connect(hide, &QPushButton::clicked, this, [this] { HideSelection(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Search(); });
     m_list->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
+    SetListGrid(m_grid);
 }
 
 void CHierarchyStatView::InitGrid()
@@ -515,13 +514,13 @@ bool CHierarchyStatView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        ShowGridFunctionMenu(State().services, *m_grid, this, static_cast<QMouseEvent*>(event)->globalPosition().toPoint(), 0,
-                             0, zq::frames::FunctionMenuAt::Nowhere);
-        return true;
-    }
     return CItemFormView::eventFilter(watched, event);
+}
+
+bool CHierarchyStatView::OnContextMenu(const QPoint& globalPos)
+{
+    ShowGridFunctionMenu(State().services, *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::Nowhere);
+    return true;
 }
 
 } // namespace zq::codelists

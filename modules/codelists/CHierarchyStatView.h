@@ -58,6 +58,7 @@ public:
 protected:
     void OnInitialUpdate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     void BuildControls();
@@ -83,7 +84,6 @@ private:
     bool WriteRow(int gridRow, std::int64_t rID, int marked);
     void HideSelection();
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     void OnRecordChanged(const s_RecordChange& change) override;
     bool BeginDrag(zq::win::WPARAM grid, zq::win::LPARAM column);
 

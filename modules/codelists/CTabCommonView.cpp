@@ -135,9 +135,10 @@ bool CTabCommonView::BeginDrag(WPARAM grid)
     return DragGridSelection(*m_grid, grid, ColCheck, State().services);
 }
 
-void CTabCommonView::ContextMenu(const QPoint& global)
+bool CTabCommonView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(State().services, *m_grid, this, global, 0, 0, zq::frames::FunctionMenuAt::DataCell);
+    ShowGridFunctionMenu(State().services, *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::DataCell);
+    return true;
 }
 
 bool CTabCommonView::onCommandState(UINT id, zq::win::CmdState& state)

@@ -32,7 +32,7 @@ protected:
     void WriteRow(int gridRow, int mark, const s_Common& entry, const s_Registration& reg,
                   const s_ObjectType& type) override;
     // The grid's menu; when it shows nothing, the functions placed on the view's pop-up.
-    void ContextMenu(const QPoint& global) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     bool BeginDrag(zq::win::WPARAM grid);

@@ -67,8 +67,7 @@ CDiaryDayOverView::CDiaryDayOverView(QWidget* parent)
     zq::win::setCtrlId(del, IdDelete);
     zq::win::setCtrlId(m_tabs, IdTabs);
     zq::win::setCtrlId(m_grid, IdGrid);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(new QLabel(QStringLiteral("Filter"), this));
@@ -468,6 +467,9 @@ zq::win::LRESULT CDiaryDayOverView::windowProc(UINT msg, zq::win::WPARAM wParam,
 
 bool CDiaryDayOverView::OnContextMenu(const QPoint& globalPos)
 {
+    // The day's list only: the calendar, tabs and buttons have no menu.
+    if (!m_grid->rect().contains(m_grid->mapFromGlobal(globalPos)))
+        return false;
     ShowGridFunctionMenu(State().services, *m_grid, this, globalPos, 0, 0,
                          zq::frames::FunctionMenuAt::Anywhere);
     return true;

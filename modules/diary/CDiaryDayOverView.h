@@ -49,7 +49,6 @@ public:
 protected:
     void OnInitialUpdate() override;
     bool OnContextMenu(const QPoint& globalPos) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
 
 private:
     void Reload();

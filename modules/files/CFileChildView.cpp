@@ -54,9 +54,7 @@ CFileChildView::CFileChildView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid, 1);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport(), static_cast<QWidget*>(m_grid->horizontalHeader()),
-                       static_cast<QWidget*>(m_grid->verticalHeader())})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
 }
 
 CFileChildView::~CFileChildView() = default;
@@ -500,19 +498,18 @@ LRESULT CFileChildView::OnDrop(const zq::grid::s_RecordDrop& drop)
     return 1;
 }
 
+void CFileChildView::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    if (rID == m_parent.ID)
+        OnRefresh();
+    else if (change.registration.OID == FileTableID || m_rows.count(rID))
+        UpdateRow(rID, false);
+}
+
 LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam) {
-            const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
-            const std::int64_t rID = change.registration.ID;
-            if (rID == m_parent.ID)
-                OnRefresh();
-            else if (change.registration.OID == FileTableID || m_rows.count(rID))
-                UpdateRow(rID, false);
-        }
-        return 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
             | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);

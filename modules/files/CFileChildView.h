@@ -74,7 +74,7 @@ private:
     bool AcceptsDrop(const zq::grid::s_RecordDrop& drop) const;
     zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
     void FillRow(int gridRow);
 
     CExtGrid* m_grid = nullptr;

@@ -79,8 +79,7 @@ CTabFile3View::CTabFile3View(QWidget* parent)
     , m_stream(std::make_unique<zq::frames::CListedRowsStream<s_FileListItem>>(m_listed, *m_grid))
 {
     zq::win::setCtrlId(m_grid, IdFileGrid);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport()})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
     // Files dropped from the desktop are stored into the current directory.
     m_grid->viewport()->setAcceptDrops(true);
     BuildControls();

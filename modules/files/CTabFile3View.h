@@ -84,7 +84,6 @@ private:
     void ExportToDirectory();
     void OnRecordChanged(const s_RecordChange& change) override;
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     void ShowMenu(const QPoint& globalPos);
     // The link that files new records into the current directory (none without one).
     CObjectRelation2Array Templates();

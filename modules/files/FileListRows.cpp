@@ -81,7 +81,7 @@ void FillFileRow(CExtGrid& grid, int gridRow, const s_FileListItem& item)
     data.key = item.file.ID;
     data.rID = item.registration.ID != 0 ? item.registration.ID : item.file.REG_ID;
 
-    const s_Registration reg = item.registration.Whole();
+    const zq::frames::s_ListedRegistration& reg = item.registration;
     grid.SetRowBackColor(gridRow, item.checked ? FileRowChecked : reg.IsDeleted() ? FileRowDeleted : FileRowPlain);
     const int checked = item.checked;
     grid.SetCell(gridRow, FileColCheck, &checked);

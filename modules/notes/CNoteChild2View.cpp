@@ -103,9 +103,7 @@ CNoteChild2View::CNoteChild2View(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid, 1);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport(), static_cast<QWidget*>(m_grid->horizontalHeader()),
-                       static_cast<QWidget*>(m_grid->verticalHeader())})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
 }
 
 void CNoteChild2View::OnInitialUpdate()
@@ -514,17 +512,15 @@ LRESULT CNoteChild2View::OnDrop(const zq::grid::s_RecordDrop& drop)
     return 1;
 }
 
+void CNoteChild2View::OnRecordChanged(const s_RecordChange& change)
+{
+    if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable || m_entries.count(change.registration.ID))
+        RefreshNote(change.registration.ID, false);
+}
+
 LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED:
-        if (wParam) {
-            const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
-            if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable
-                || m_entries.count(change.registration.ID))
-                RefreshNote(change.registration.ID, false);
-        }
-        return 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
             | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);

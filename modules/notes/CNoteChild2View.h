@@ -61,7 +61,7 @@ private:
     void AddExisting();
     void DeleteSelection();
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
     zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop);
 
     CExtGrid* m_grid = nullptr;

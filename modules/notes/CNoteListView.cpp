@@ -25,9 +25,7 @@ CNoteListView::CNoteListView(int viewID, QWidget* parent)
     , m_viewID(viewID)
 {
     zq::win::setCtrlId(m_grid, 10001);
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), m_grid->viewport(), static_cast<QWidget*>(m_grid->horizontalHeader()),
-                       static_cast<QWidget*>(m_grid->verticalHeader())})
-        w->installEventFilter(this);
+    SetListGrid(m_grid);
 }
 
 void CNoteListView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)

@@ -25,7 +25,6 @@ public:
 
 protected:
     bool OnContextMenu(const QPoint& globalPos) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
     // The grid's layout under the view's section of the layout file.
     void LoadGridLayout();
     void SaveGridLayout();

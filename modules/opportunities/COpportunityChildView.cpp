@@ -21,7 +21,6 @@
 #include "ui/frames/NewRecords.h"
 #include "protocol/OptionDefaults.h"
 
-#include <QContextMenuEvent>
 #include <QVBoxLayout>
 
 using namespace zq::deals;
@@ -35,6 +34,7 @@ COpportunityChildView::COpportunityChildView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     // The grid takes the whole pane as it grows.
@@ -173,7 +173,7 @@ int COpportunityChildView::Find(int mode, const QString& text)
 
 bool COpportunityChildView::onCommand(UINT id)
 {
-    if (RunListCommand(this, *m_grid, id))
+    if (RunViewFunction(this, id))
         return true;
     switch (id) {
     case zq::grid::CmdNewRecord:
@@ -206,13 +206,14 @@ bool COpportunityChildView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     default:
-        return ListCommandState(*m_grid, id, state) || CRelFormView::onCommandState(id, state);
+        return ListCommandState(id, state) || CRelFormView::onCommandState(id, state);
     }
 }
 
-void COpportunityChildView::contextMenuEvent(QContextMenuEvent* event)
+bool COpportunityChildView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowListContextMenu(this, *m_grid, event->globalPos());
+    ShowListContextMenu(this, *m_grid, globalPos);
+    return true;
 }
 
 zq::win::LRESULT COpportunityChildView::OnCellChanged(zq::grid::s_GridCellChange& change)

@@ -16,7 +16,6 @@
 #include <vector>
 
 class CExtGrid;
-class QContextMenuEvent;
 
 class COpportunityChildView : public CRelFormView
 {
@@ -38,11 +37,10 @@ public:
     void Search();
 
 protected:
-    CExtGrid* ListGrid() const override { return m_grid; }
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     void OnRecordChanged(const s_RecordChange& change) override;
     void OnInitialUpdate() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     // The account's ID in its table; -1 when it has none, so that nothing matches.

@@ -28,7 +28,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +68,7 @@ CTabOpportunityView::CTabOpportunityView(QWidget* parent)
     search->addWidget(m_statusValue);
     layout->addLayout(search);
     m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
+    SetListGrid(m_grid);
     m_grid->setObjectName(QStringLiteral("grid"));
     layout->addWidget(m_grid, 1);
     m_list = std::make_unique<OpportunityList>(*m_grid);
@@ -253,7 +253,7 @@ void CTabOpportunityView::NewOpportunity()
 
 bool CTabOpportunityView::onCommand(UINT id)
 {
-    if (RunListCommand(this, *m_grid, id))
+    if (RunViewFunction(this, id))
         return true;
     switch (id) {
     case zq::grid::CmdNewRecord:
@@ -282,12 +282,13 @@ bool CTabOpportunityView::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = true;
         return true;
     }
-    return ListCommandState(*m_grid, id, state) || CItemFormView::onCommandState(id, state);
+    return ListCommandState(id, state) || CItemFormView::onCommandState(id, state);
 }
 
-void CTabOpportunityView::contextMenuEvent(QContextMenuEvent* event)
+bool CTabOpportunityView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowListContextMenu(this, *m_grid, event->globalPos());
+    ShowListContextMenu(this, *m_grid, globalPos);
+    return true;
 }
 
 zq::win::LRESULT CTabOpportunityView::OnCellChanged(zq::grid::s_GridCellChange& change)

@@ -20,7 +20,6 @@ class CExtCombo;
 class CExtGrid;
 class QCheckBox;
 class QComboBox;
-class QContextMenuEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -59,11 +58,10 @@ public:
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 protected:
-    CExtGrid* ListGrid() const override { return m_grid; }
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     void OnRecordChanged(const s_RecordChange& change) override;
     void OnInitialUpdate() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     void SearchFilterName();

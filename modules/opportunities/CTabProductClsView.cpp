@@ -20,7 +20,6 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridSelection.h"
 
-#include <QContextMenuEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +57,7 @@ CTabProductClsView::CTabProductClsView(QWidget* parent)
     setObjectName(QStringLiteral("productClasses"));
     auto* layout = new QVBoxLayout(this);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     layout->addWidget(m_grid, 1);
@@ -218,7 +218,7 @@ int CTabProductClsView::Find(int mode, const QString& text)
 
 bool CTabProductClsView::onCommand(UINT id)
 {
-    if (RunListCommand(this, *m_grid, id))
+    if (RunViewFunction(this, id))
         return true;
     switch (id) {
     case CmdNewRecord:
@@ -240,25 +240,26 @@ bool CTabProductClsView::onCommand(UINT id)
 
 bool CTabProductClsView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    return ListCommandState(*m_grid, id, state) || CItemFormView::onCommandState(id, state);
+    return ListCommandState(id, state) || CItemFormView::onCommandState(id, state);
 }
 
-void CTabProductClsView::contextMenuEvent(QContextMenuEvent* event)
+bool CTabProductClsView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowListContextMenu(this, *m_grid, event->globalPos());
+    ShowListContextMenu(this, *m_grid, globalPos);
+    return true;
+}
+
+void CTabProductClsView::OnRecordChanged(const s_RecordChange& change)
+{
+    // A class that is gone has no table any more: its row is looked at too.
+    const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
+    if (row >= 0)
+        SetGridRow(row);
 }
 
 zq::win::LRESULT CTabProductClsView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED: {
-        const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        // A class that is gone has no table any more: its row is looked at too.
-        const int row = m_grid->Data().FindRowByRegID(change->registration.ID);
-        if (row >= 0)
-            SetGridRow(row);
-        return 0;
-    }
     case zq::win::WM_GRID_BEGINDRAG:
         return DragListSelection(*this, *m_grid, wParam, ProductClassTable) ? 1 : 0;
     default:

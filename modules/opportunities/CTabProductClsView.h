@@ -10,7 +10,6 @@
 #include <vector>
 
 class CExtGrid;
-class QContextMenuEvent;
 
 namespace zq::grid {
 struct s_GridCellChange;
@@ -33,7 +32,7 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     // Every class again from the table; check marks are dropped.
@@ -44,7 +43,7 @@ private:
     // list (false).
     bool SetGridRow(int row);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
     // Whether the user may change the class; tells him why not.
     bool MayChange(std::int64_t rID);
 

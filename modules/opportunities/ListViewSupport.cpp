@@ -87,22 +87,14 @@ void ShowListContextMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos)
     ShowGridFunctionMenu(State().services, grid, view, globalPos, 0, 0, zq::frames::FunctionMenuAt::DataCell);
 }
 
-bool RunListCommand(QWidget* view, CExtGrid& grid, unsigned id)
+bool RunViewFunction(QWidget* view, unsigned id)
 {
-    if (zq::grid::ExtGridOnCommand(grid, id, false))
-        return true;
     return State().services->ExecuteFunction(view, static_cast<int>(id), ViewPlace, 0) != 0;
 }
 
-bool IsListCommand(CExtGrid& grid, unsigned id)
+bool ListCommandState(unsigned id, zq::win::CmdState& state)
 {
-    return zq::grid::ExtGridOnCommand(grid, id, true) != 0;
-}
-
-bool ListCommandState(CExtGrid& grid, unsigned id, zq::win::CmdState& state)
-{
-    if (id != zq::grid::CmdNewRecord && id != zq::frames::CmdRefresh && id != zq::frames::CmdHideSelection
-        && !IsListCommand(grid, id))
+    if (id != zq::grid::CmdNewRecord && id != zq::frames::CmdRefresh && id != zq::frames::CmdHideSelection)
         return false;
     state.enabled = true;
     return true;

@@ -38,13 +38,12 @@ void SaveGridLayout(const CExtGrid& grid, int viewID);
 void ShowListContextMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos);
 // "New record": the functions placed under "New" for the view ("&Opportunity").
 void ShowNewRecordMenu(QWidget* view);
-// A command the grid or a function placed for the view takes; true when taken.
-bool RunListCommand(QWidget* view, CExtGrid& grid, unsigned id);
-// Whether RunListCommand would take it (the grid's commands).
-bool IsListCommand(CExtGrid& grid, unsigned id);
-// The state of a command both lists offer: New record, Refresh and Hide
-// selection, and the grid's commands, are enabled; false for any other.
-bool ListCommandState(CExtGrid& grid, unsigned id, zq::win::CmdState& state);
+// A command a function placed for the view takes; true when taken.
+bool RunViewFunction(QWidget* view, unsigned id);
+// The state of a command the lists offer: New record, Refresh and Hide
+// selection are enabled; false for any other (the grid's own commands are
+// the item view's).
+bool ListCommandState(unsigned id, zq::win::CmdState& state);
 // The records of the view's selection dragged from its grid (records of
 // `table`); false when the drag did not start at the view's own grid.
 bool DragListSelection(CItemFormView& view, const CExtGrid& grid, zq::win::WPARAM sender, std::int64_t table);

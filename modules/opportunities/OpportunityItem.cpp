@@ -45,12 +45,6 @@ void UpdateItemState(s_OpportunityItem& item)
         item.color = RowChecked;
 }
 
-void TakeRegistration(s_OpportunityItem& item, const s_Registration& registration)
-{
-    item.registration = zq::frames::s_ListedRegistration::Of(registration);
-    item.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
-}
-
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item)
 {
     CDynDatabase& facade = *State().facade;
@@ -58,7 +52,7 @@ void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item)
     State().opportunities->DB2Row(item.opportunity, rs, column);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, column);
-    TakeRegistration(item, registration);
+    zq::frames::TakeRegistration(item, registration);
 }
 
 QString OpportunityCellTexts::Status(std::int32_t value)
@@ -104,7 +98,7 @@ void WriteOpportunityRow(CExtGrid& grid, int row, const s_OpportunityItem& item,
 
     const s_Opportunity& o = item.opportunity;
     grid.SetCell(row, ColCheck, &item.check);
-    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration.Whole());
+    const zq::frames::s_RecordTexts registrationTexts = zq::frames::RecordTextsOf(item.registration);
     grid.SetCell(row, ColSecurity, registrationTexts.rights);
     grid.SetCell(row, ColWritePermission, registrationTexts.state);
     grid.SetCell(row, ColText, o.TEXT);

@@ -68,8 +68,6 @@ void UpdateItemState(s_OpportunityItem& item);
 // Reads the opportunity part (from column 0) and the registration part of a
 // row of "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadOpportunityItem(CRecordsetU& rs, s_OpportunityItem& item);
-// The item's registration fields and object type picture from its registration.
-void TakeRegistration(s_OpportunityItem& item, const s_Registration& registration);
 
 // The texts of the cells that come from other records (status, client,
 // responsible), looked up once per value while a list is filled. The

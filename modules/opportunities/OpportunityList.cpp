@@ -73,7 +73,7 @@ bool OpportunityList::Read(std::int64_t rID, s_OpportunityItem& item) const
     item.opportunity = state.opportunities->Get(facade.m_database, id);
     if (item.opportunity.ID == 0)
         return false;
-    TakeRegistration(item, registration);
+    zq::frames::TakeRegistration(item, registration);
     item.check = CheckOf(rID);
     UpdateItemState(item);
     return true;

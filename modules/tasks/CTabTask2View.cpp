@@ -28,7 +28,6 @@
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +65,7 @@ CTabTask2View::CTabTask2View(QWidget* parent)
     m_column = zq::win::withCtrlId(new CExtCombo(this), IdSearchColumn);
     m_hideFinished = zq::win::withCtrlId(new QCheckBox(QStringLiteral("&Hide completed and failed tasks"), this), IdHideFinished);
     m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
+    SetListGrid(m_grid);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_stream = std::make_unique<zq::frames::CListedRowsStream<s_TaskRow>>(m_listed, *m_grid);
 
@@ -209,7 +209,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
         return;
     }
     fresh.task = s_ListedTask::Of(task);
-    TakeRegistration(fresh, registration);
+    zq::frames::TakeRegistration(fresh, registration);
     int gridRow = -1;
     s_TaskRow* listed = m_listed.Find(rID);
     if (listed) {
@@ -367,9 +367,10 @@ bool CTabTask2View::onCommand(UINT id)
     }
 }
 
-void CTabTask2View::contextMenuEvent(QContextMenuEvent* event)
+bool CTabTask2View::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(Services(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::Anywhere);
+    ShowGridFunctionMenu(Services(), *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::Anywhere);
+    return true;
 }
 
 // ---- messages ------------------------------------------------------------------------
@@ -393,29 +394,25 @@ zq::win::LRESULT CTabTask2View::OnCellChanged(zq::grid::s_GridCellChange& change
     case TmSubject:
     case TmText:
         // Tasks are edited in their record window, never in the list.
-        if (row) {
-            const s_TaskItem item = WholeTaskItem(*row);
-            OpenTask(item.reg, item.task, this, 0);
-        }
+        if (row)
+            OpenTaskRow(*row, this);
         return 0;
     default:
         return 0;
     }
 }
 
+void CTabTask2View::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    // A task that is gone has no table any more: a listed one is looked at too.
+    if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || m_listed.Find(rID))
+        UpdateTaskRow(rID, false, false);
+}
+
 LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED: {
-        if (!wParam)
-            return 0;
-        const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
-        const std::int64_t rID = change.registration.ID;
-        // A task that is gone has no table any more: a listed one is looked at too.
-        if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || m_listed.Find(rID))
-            UpdateTaskRow(rID, false, false);
-        return 0;
-    }
     case zq::win::WM_VIEW_SHOWRECORD: {
         // wParam points to the 64-bit rID.
         if (wParam)

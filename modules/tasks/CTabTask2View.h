@@ -21,7 +21,6 @@
 class CExtCombo;
 class CExtGrid;
 class QCheckBox;
-class QContextMenuEvent;
 class QLineEdit;
 
 namespace zq::grid {
@@ -57,7 +56,7 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     void OnRefresh();
@@ -70,7 +69,7 @@ private:
     QString LayoutFile() const;
     QString LayoutSection() const;
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
 
     QLineEdit* m_text = nullptr;
     CExtCombo* m_column = nullptr;

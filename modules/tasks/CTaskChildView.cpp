@@ -27,7 +27,6 @@
 #include "protocol/OptionDefaults.h"
 
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QVBoxLayout>
 
@@ -62,6 +61,7 @@ CTaskChildView::CTaskChildView(QWidget* parent)
     m_hideFinished = new QCheckBox(QStringLiteral("Hide completed and failed tasks"), this);
     zq::win::setCtrlId(m_hideFinished, IdHideFinished);
     m_grid = new CExtGrid(this);
+    SetListGrid(m_grid);
     zq::win::setCtrlId(m_grid, IdGrid);
     m_grid->setObjectName(QStringLiteral("grid"));
     auto* layout = new QVBoxLayout(this);
@@ -171,7 +171,7 @@ void CTaskChildView::Search()
             s_Registration registration;
             facade->m_tabRegistration.DB2Row(registration, rs, column);
             facade->m_tabObjectRelation2.DB2Row(row.link, rs, column);
-            TakeRegistration(row, registration);
+            zq::frames::TakeRegistration(row, registration);
             if (const s_LinkedTaskRow* listed = m_listed.Find(row.registration.ID))
                 row.marked = listed->marked;
             DecorateLinkedTask(row, m_parent, parentAccount);
@@ -226,7 +226,7 @@ void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     }
     if (found) {
         facade->m_tabObjectRelation2.Find(db, rID, m_parent.ID, TaskLinkRelation, &fresh.link);
-        TakeRegistration(fresh, registration);
+        zq::frames::TakeRegistration(fresh, registration);
     }
     s_LinkedTaskRow* listed = m_listed.Find(rID);
     fresh.marked = listed ? listed->marked : 0;
@@ -429,9 +429,10 @@ bool CTaskChildView::onCommand(UINT id)
     }
 }
 
-void CTaskChildView::contextMenuEvent(QContextMenuEvent* event)
+bool CTaskChildView::OnContextMenu(const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(ChildServices(), *m_grid, this, event->globalPos(), 0, 0, zq::frames::FunctionMenuAt::DataCell);
+    ShowGridFunctionMenu(ChildServices(), *m_grid, this, globalPos, 0, 0, zq::frames::FunctionMenuAt::DataCell);
+    return true;
 }
 
 // ---- drag and drop -----------------------------------------------------------------
@@ -487,29 +488,25 @@ zq::win::LRESULT CTaskChildView::OnCellChanged(zq::grid::s_GridCellChange& chang
         return 1;
     case TcSubject:
         // Tasks are edited in their record window, never in the list.
-        if (row) {
-            const s_TaskItem item = WholeTaskItem(*row);
-            OpenTask(item.reg, item.task, this, 0);
-        }
+        if (row)
+            OpenTaskRow(*row, this);
         return 0;
     default:
         return 0;
     }
 }
 
+void CTaskChildView::OnRecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    // A task that is gone has no table any more: a listed one is looked at too.
+    if (change.objectType.OID == ChildTaskTable || change.registration.OID == ChildTaskTable || m_listed.Find(rID))
+        ReloadTask(rID, false, false);
+}
+
 LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_RECORD_CHANGED: {
-        if (!wParam)
-            return 0;
-        const auto& change = *reinterpret_cast<const s_RecordChange*>(wParam);
-        const std::int64_t rID = change.registration.ID;
-        // A task that is gone has no table any more: a listed one is looked at too.
-        if (change.objectType.OID == ChildTaskTable || change.registration.OID == ChildTaskTable || m_listed.Find(rID))
-            ReloadTask(rID, false, false);
-        return 0;
-    }
     case zq::win::WM_VIEW_SHOWRECORD:
         if (wParam)
             ReloadTask(*reinterpret_cast<const std::int64_t*>(wParam), true, true);

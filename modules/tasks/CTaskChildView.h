@@ -20,7 +20,6 @@
 
 class CExtGrid;
 class QCheckBox;
-class QContextMenuEvent;
 
 namespace zq::grid {
 struct s_GridCellChange;
@@ -56,7 +55,7 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
     std::int64_t ParentRowID();
@@ -69,7 +68,7 @@ private:
     bool AcceptsDrop(const zq::grid::s_RecordDrop& records);
     zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& records);
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
-    CExtGrid* ListGrid() const override { return m_grid; }
+    void OnRecordChanged(const s_RecordChange& change) override;
     void FillRow(int gridRow, const zq::tasks::s_LinkedTaskRow& row);
     QString LayoutFile() const;
     QString LayoutSection() const;

@@ -67,7 +67,7 @@ void WriteLinkedTaskRow(CExtGrid& grid, int gridRow, const s_LinkedTaskRow& row,
     const int tick = row.marked;
     const int icon = row.typeIcon;
     const int relation = row.relationPicture;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
     grid.SetCell(gridRow, TcCheck, &tick);
     grid.SetCell(gridRow, TcSecurity, registration.rights);
     grid.SetCell(gridRow, TcWritePermission, registration.state);

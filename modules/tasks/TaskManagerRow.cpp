@@ -1,6 +1,7 @@
 // The rows, columns and colours of the task manager.
 #include "modules/tasks/TaskManagerRow.h"
 
+#include "modules/tasks/TaskActions.h"
 #include "modules/tasks/TaskModule.h"
 #include "modules/tasks/TaskTables.h"
 
@@ -67,16 +68,26 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<s_GridColumn>& columns)
     grid.Init(columns.data(), true, 700, true);
 }
 
-void TakeRegistration(s_TaskRow& row, const s_Registration& registration)
-{
-    row.registration = zq::frames::s_ListedRegistration::Of(registration);
-    row.typeIcon = zq::frames::ObjectTypeIcon(*State().facade, registration);
-}
-
 s_ListedTask s_ListedTask::Of(const s_Task& task)
 {
     return {task.ID,      task.REG_ID,  task.RESPONSIBLE, task.SUPERVISOR, task.DATE,
             task.SUBJECT, task.TEXT,    task.TYPE,        task.PRIORITY,   task.DURATION};
+}
+
+s_Task s_ListedTask::Whole() const
+{
+    s_Task task;
+    task.ID = ID;
+    task.REG_ID = REG_ID;
+    task.RESPONSIBLE = RESPONSIBLE;
+    task.SUPERVISOR = SUPERVISOR;
+    task.DATE = DATE;
+    task.SUBJECT = SUBJECT;
+    task.TEXT = TEXT;
+    task.TYPE = TYPE;
+    task.PRIORITY = PRIORITY;
+    task.DURATION = DURATION;
+    return task;
 }
 
 s_TaskItem WholeTaskItem(const s_TaskRow& row)
@@ -86,20 +97,19 @@ s_TaskItem WholeTaskItem(const s_TaskRow& row)
     item.reg = facade.m_tabRegistration.Get(facade.m_database, row.registration.ID);
     if (item.reg.ID == 0 || item.reg.ID != row.registration.ID)
         item.reg = row.registration.Whole();
-    if (row.task.ID == 0 || !State().tasks->GetElement(facade.m_database, row.task.ID, item.task)) {
-        item.task = s_Task {};
-        item.task.ID = row.task.ID;
-        item.task.REG_ID = row.task.REG_ID;
-        item.task.RESPONSIBLE = row.task.RESPONSIBLE;
-        item.task.SUPERVISOR = row.task.SUPERVISOR;
-        item.task.DATE = row.task.DATE;
-        item.task.SUBJECT = row.task.SUBJECT;
-        item.task.TEXT = row.task.TEXT;
-        item.task.TYPE = row.task.TYPE;
-        item.task.PRIORITY = row.task.PRIORITY;
-        item.task.DURATION = row.task.DURATION;
-    }
+    if (row.task.ID == 0 || !State().tasks->GetElement(facade.m_database, row.task.ID, item.task))
+        item.task = row.task.Whole();
     return item;
+}
+
+void OpenTaskRow(const s_TaskRow& row, QWidget* caller)
+{
+    if (row.registration.OTYPE == TASK_KIND_RECURRENT) {
+        const s_TaskItem item = WholeTaskItem(row);
+        OpenTask(item.reg, item.task, caller, 0);
+        return;
+    }
+    OpenTask(row.registration.Whole(), row.task.Whole(), caller, 0);
 }
 
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)
@@ -111,7 +121,7 @@ void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row)
     row.task = s_ListedTask::Of(task);
     s_Registration registration;
     facade.m_tabRegistration.DB2Row(registration, rs, column);
-    TakeRegistration(row, registration);
+    zq::frames::TakeRegistration(row, registration);
 }
 
 QString TaskCellTexts::Account(std::int64_t accountID)
@@ -153,7 +163,7 @@ void WriteTaskRow(CExtGrid& grid, int gridRow, const s_TaskRow& row, TaskCellTex
     const s_ListedTask& t = row.task;
     const int marked = row.marked;
     const int icon = row.typeIcon;
-    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration.Whole());
+    const zq::frames::s_RecordTexts registration = zq::frames::RecordTextsOf(row.registration);
     grid.SetCell(gridRow, TmCheck, &marked);
     grid.SetCell(gridRow, TmSecurity, registration.rights);
     grid.SetCell(gridRow, TmWritePermission, registration.state);

@@ -19,6 +19,8 @@
 class CExtGrid;
 class CRecordsetU;
 
+class QWidget;
+
 namespace zq::tasks {
 
 enum TaskManagerColumn : int {
@@ -55,6 +57,8 @@ struct s_ListedTask {
     std::int32_t TYPE = 0, PRIORITY = 0, DURATION = 0;
 
     static s_ListedTask Of(const s_Task& task);
+    // A task with these fields, the rest as a new task has them.
+    s_Task Whole() const;
 };
 
 // A listed task; a row whose task ID is 0 is a hidden row.
@@ -87,11 +91,12 @@ void InitTaskGrid(CExtGrid& grid, const std::vector<zq::grid::s_GridColumn>& col
 // Reads the TASK part (from column 0) and the REGISTRATION part of a row of
 // "SELECT <n. columns>, <r. columns>", and the object type.
 void ReadTaskRow(CRecordsetU& rs, s_TaskRow& row);
-// The row's registration fields and object type picture from its registration.
-void TakeRegistration(s_TaskRow& row, const s_Registration& registration);
 // The row's whole registration and task as the caches read them (texts
 // included); the fields the row keeps when the record is gone.
 s_TaskItem WholeTaskItem(const s_TaskRow& row);
+// Opens the row's task as OpenTask does; only a recurrent task is read whole
+// (its occurrence may be made), any other opens by its rID.
+void OpenTaskRow(const s_TaskRow& row, QWidget* caller);
 
 // The names of the responsible accounts and the creating users, looked up
 // once per value while a list is filled.

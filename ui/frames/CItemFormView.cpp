@@ -61,6 +61,25 @@ void CItemFormView::OnRecordChanged(const s_RecordChange&) {}
 
 bool CItemFormView::OnContextMenu(const QPoint&) { return false; }
 
+CExtGrid* CItemFormView::ListGrid() const { return m_listGrid; }
+
+void CItemFormView::SetListGrid(CExtGrid* grid)
+{
+    m_listGrid = grid;
+    if (!grid)
+        return;
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+}
+
+void CItemFormView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (OnContextMenu(event->globalPos()))
+        event->accept();
+    else
+        event->ignore();
+}
+
 zq::win::LRESULT CItemFormView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     switch (msg) {
@@ -155,13 +174,13 @@ void CItemFormView::FindRidCommand()
 QString FormatRecordRights(const s_Registration& row)
 {
     IFrameData* data = FrameData();
-    return data ? RecordRightsText(*data, row, ActualLanguage()) : QString();
+    return data ? RecordRightsText(*data, s_ListedRegistration::Of(row), ActualLanguage()) : QString();
 }
 
 QString GetRecordStateChar(const s_Registration& row)
 {
     IFrameData* data = FrameData();
-    return data ? RecordStateText(*data, row) : QString();
+    return data ? RecordStateText(*data, s_ListedRegistration::Of(row)) : QString();
 }
 
 QString RegDefaultLanguageText(const s_Registration& row)

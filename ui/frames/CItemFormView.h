@@ -15,12 +15,14 @@
 #include "core/ExtArrays.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 class CExtGrid;
+class QContextMenuEvent;
 
 class CItemFormView : public CFrameView {
     Q_OBJECT
@@ -43,7 +45,8 @@ public:
     // Hands a changed cell of the list (WM_GRID_CELLCHANGED) to OnCellChanged
     // and a record changed elsewhere (WM_RECORD_CHANGED) to OnRecordChanged.
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
-    // A right click in a watched widget goes to OnContextMenu.
+    // A right click in the list (ListGrid and its viewport) goes to
+    // OnContextMenu.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The text of the last search.
@@ -52,12 +55,17 @@ public:
 protected:
     // The view's list, whose own commands (columns, checking the selection)
     // are answered after the view's; null: the view has none.
-    virtual CExtGrid* ListGrid() const { return nullptr; }
+    CExtGrid* ListGrid() const;
+    // Makes `grid` the view's list and watches it and its viewport for right
+    // clicks; set once, when the grid is made.
+    void SetListGrid(CExtGrid* grid);
     // The user changed a cell of the list: non-zero keeps the new value.
     virtual zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change);
     virtual void OnRecordChanged(const s_RecordChange& change);
-    // Shows the view's menu at a right click; false lets the event go on.
+    // Shows the view's menu at a right click in the list or elsewhere in the
+    // view; false lets the event go on.
     virtual bool OnContextMenu(const QPoint& globalPos);
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     void FindTextCommand();
 
@@ -66,6 +74,8 @@ protected:
 
 private:
     void FindRidCommand();
+
+    QPointer<CExtGrid> m_listGrid;
 };
 
 // "%c %s : %s : %s": 'w' or '-', the owner user, group and database.

@@ -80,7 +80,7 @@ public:
 
     // The rights, state, default-language and owner texts of a registration
     // in `language`; built each time unless the source keeps them.
-    virtual s_RecordTexts RecordTexts(const s_Registration& row, std::int64_t language)
+    virtual s_RecordTexts RecordTexts(const s_ListedRegistration& row, std::int64_t language)
     {
         return BuildRecordTexts(*this, row, language);
     }
@@ -135,7 +135,7 @@ public:
     int ThisDatabase() override { return m_database; }
     std::int64_t CurrentUser() override { return m_user; }
     bool UserInGroup(std::int64_t user, std::int64_t group) override;
-    s_RecordTexts RecordTexts(const s_Registration& row, std::int64_t language) override;
+    s_RecordTexts RecordTexts(const s_ListedRegistration& row, std::int64_t language) override;
     bool StoredTextColumn(const QString& tableName, const QString& column) override;
 
     CDynDatabase* Facade() const { return m_facade; }

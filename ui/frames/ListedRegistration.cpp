@@ -1,15 +1,14 @@
 // The object type picture of a listed row.
 #include "ui/frames/ListedRegistration.h"
 
-#include "facade/CDynDatabase.h"
+#include "ui/frames/FrameData.h"
 
 namespace zq::frames {
 
-int ObjectTypeIcon(CDynDatabase& facade, const s_Registration& registration)
+int ObjectTypeIconOf(const s_Registration& registration)
 {
-    s_ObjectType type;
-    facade.m_tabObjectType.Find(facade.m_database, registration.OID, registration.OTYPE, &type);
-    return type.ICON;
+    IFrameData* data = FrameData();
+    return data ? data->ObjectTypeIcon(registration.OID, registration.OTYPE) : 0;
 }
 
 } // namespace zq::frames

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-class CDynDatabase;
-
 namespace zq::frames {
 
 struct s_ListedRegistration {
@@ -53,6 +51,15 @@ struct s_ListedRegistration {
 
 // The picture of the registration's object type (0 for none), which a row
 // keeps instead of the whole object type.
-int ObjectTypeIcon(CDynDatabase& facade, const s_Registration& registration);
+int ObjectTypeIconOf(const s_Registration& registration);
+
+// A listed row (with `registration` and `typeIcon`) takes what it keeps of
+// its freshly read registration.
+template <class Row>
+void TakeRegistration(Row& row, const s_Registration& registration)
+{
+    row.registration = s_ListedRegistration::Of(registration);
+    row.typeIcon = ObjectTypeIconOf(registration);
+}
 
 } // namespace zq::frames

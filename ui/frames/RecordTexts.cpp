@@ -8,7 +8,7 @@
 
 namespace zq::frames {
 
-QString RecordRightsText(IFrameData& data, const s_Registration& row, std::int64_t language)
+QString RecordRightsText(IFrameData& data, const s_ListedRegistration& row, std::int64_t language)
 {
     QString database;
     if (!data.DatabaseName(row.OWNER, language, database))
@@ -18,7 +18,7 @@ QString RecordRightsText(IFrameData& data, const s_Registration& row, std::int64
     return QStringLiteral("%1 %2 : %3 : %4").arg(QChar((row.UMASK & 1) ? u'w' : u'-'), user, group, database);
 }
 
-QString RecordStateText(IFrameData& data, const s_Registration& row)
+QString RecordStateText(IFrameData& data, const s_ListedRegistration& row)
 {
     const int distance = data.RouteDistance(data.ThisDatabase(), row.OWNER);
     if (distance < 0)
@@ -31,7 +31,7 @@ QString RecordStateText(IFrameData& data, const s_Registration& row)
     return (row.UMASK & 1) ? QString() : QStringLiteral("!");
 }
 
-s_RecordTexts BuildRecordTexts(IFrameData& data, const s_Registration& row, std::int64_t language)
+s_RecordTexts BuildRecordTexts(IFrameData& data, const s_ListedRegistration& row, std::int64_t language)
 {
     s_RecordTexts texts;
     texts.rights = RecordRightsText(data, row, language);
@@ -42,11 +42,13 @@ s_RecordTexts BuildRecordTexts(IFrameData& data, const s_Registration& row, std:
     return texts;
 }
 
-s_RecordTexts RecordTextsOf(const s_Registration& row)
+s_RecordTexts RecordTextsOf(const s_ListedRegistration& row)
 {
     IFrameData* data = FrameData();
     return data ? data->RecordTexts(row, ActualLanguage()) : s_RecordTexts {};
 }
+
+s_RecordTexts RecordTextsOf(const s_Registration& row) { return RecordTextsOf(s_ListedRegistration::Of(row)); }
 
 CRecordTextsMemo::CRecordTextsMemo(CDynDatabase& facade) : m_facade(facade)
 {
@@ -71,7 +73,7 @@ CRecordTextsMemo::~CRecordTextsMemo()
     std::erase(m_facade.m_updater.listeners, static_cast<CDAOCache*>(this));
 }
 
-s_RecordTexts CRecordTextsMemo::Get(IFrameData& data, const s_Registration& row, std::int64_t language)
+s_RecordTexts CRecordTextsMemo::Get(IFrameData& data, const s_ListedRegistration& row, std::int64_t language)
 {
     if (!registered.load())
         return BuildRecordTexts(data, row, language);

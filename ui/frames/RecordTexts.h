@@ -9,6 +9,7 @@
 #include "facade/CDAOCache.h"
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 
 #include <QString>
 
@@ -32,14 +33,16 @@ struct s_RecordTexts {
 };
 
 // "%c %s : %s : %s": 'w' or '-', the owner user, group and database.
-QString RecordRightsText(IFrameData& data, const s_Registration& row, std::int64_t language);
+QString RecordRightsText(IFrameData& data, const s_ListedRegistration& row, std::int64_t language);
 // U+21E7 / U+21E9 for records of other databases, "#" for records of this one
 // that the user neither owns nor shares a group with, "!" when locked, else empty.
-QString RecordStateText(IFrameData& data, const s_Registration& row);
+QString RecordStateText(IFrameData& data, const s_ListedRegistration& row);
 // The texts built from `data`, in `language` (the actual language).
-s_RecordTexts BuildRecordTexts(IFrameData& data, const s_Registration& row, std::int64_t language);
+s_RecordTexts BuildRecordTexts(IFrameData& data, const s_ListedRegistration& row, std::int64_t language);
 // The texts of a row in the actual language through the frame data (its
-// memo, when it keeps one); empty without frame data.
+// memo, when it keeps one); empty without frame data. A listed row has all
+// they are built from.
+s_RecordTexts RecordTextsOf(const s_ListedRegistration& row);
 s_RecordTexts RecordTextsOf(const s_Registration& row);
 
 // The texts of one connection, keyed by everything they are built from: the
@@ -57,7 +60,7 @@ public:
     explicit CRecordTextsMemo(CDynDatabase& facade);
     ~CRecordTextsMemo() override;
 
-    s_RecordTexts Get(IFrameData& data, const s_Registration& row, std::int64_t language);
+    s_RecordTexts Get(IFrameData& data, const s_ListedRegistration& row, std::int64_t language);
 
     bool Register() override;
     void Unregister() override;

@@ -91,7 +91,7 @@ bool SqlFrameData::StoredTextColumn(const QString& tableName, const QString& col
     return stored;
 }
 
-s_RecordTexts SqlFrameData::RecordTexts(const s_Registration& row, std::int64_t language)
+s_RecordTexts SqlFrameData::RecordTexts(const s_ListedRegistration& row, std::int64_t language)
 {
     return m_texts ? m_texts->Get(*this, row, language) : BuildRecordTexts(*this, row, language);
 }
@@ -181,6 +181,11 @@ QString SqlFrameData::Name(const QString& sql, std::int64_t id)
 
 QString SqlFrameData::ObjectTypeName(std::int64_t oid, int otype)
 {
+    if (m_facade) {
+        s_ObjectType type;
+        m_facade->m_tabObjectType.Find(m_facade->m_database, oid, otype, &type);
+        return type.NAME.trimmed();
+    }
     if (!m_db)
         return {};
     return m_db->SQL2String(QStringLiteral("SELECT NAME FROM OBJECT_TYPE WHERE OID = ? AND OTYPE = ?"), false,
@@ -189,6 +194,11 @@ QString SqlFrameData::ObjectTypeName(std::int64_t oid, int otype)
 
 int SqlFrameData::ObjectTypeIcon(std::int64_t oid, int otype)
 {
+    if (m_facade) {
+        s_ObjectType type;
+        m_facade->m_tabObjectType.Find(m_facade->m_database, oid, otype, &type);
+        return std::max(type.ICON, 0);
+    }
     if (!m_db)
         return 0;
     const std::int64_t icon = m_db->SQL(QStringLiteral("SELECT ICON FROM OBJECT_TYPE WHERE OID = ? AND OTYPE = ?"),

@@ -635,10 +635,7 @@ void CMSHFlexGrid::PermuteDataRows(const std::vector<int>& order)
     if (order.size() + 2 > std::size_t(Rows()))
         return;
     m_model->permute(order);
-    std::vector<int> heights(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        heights[i] = m_rowHeightTw[std::size_t(order[i]) + 1];
-    std::copy(heights.begin(), heights.end(), m_rowHeightTw.begin() + 1);
+    zq::grid::PermuteInPlace(m_rowHeightTw.begin() + 1, order);
     if (!m_model->frozen())
         for (std::size_t i = 0; i < order.size(); ++i)
             ApplyRowHeight(int(i) + 1);

@@ -279,8 +279,11 @@ TEST_F(TaskForm, AnotherUsersChangeShowsInACleanFormAndLeavesUnsavedEditsAlone)
     const s_Task later = Store(TASK_KIND_TASK, CTimestamp(2026, 3, 11, 9, 0));
     CRecordFormView* laterForm = Open(later.REG_ID);
     ASSERT_NE(laterForm, nullptr);
-    subject->setText(QStringLiteral("Typed here"));
-    form->SetModified(1, true, false);
+    subject->setFocus();
+    subject->selectAll();
+    QTest::keyClicks(subject, QStringLiteral("Typed here"));
+    ASSERT_EQ(subject->text(), QStringLiteral("Typed here"));
+    ASSERT_TRUE(form->IsModified()) << "typing in the subject marks the form changed";
     Host().Execute("UPDATE TASK SET SUBJECT = 'Changed again' WHERE ID IN (" + std::to_string(task.ID) + ", "
                    + std::to_string(later.ID) + ")");
     UpdateCacheNow(Facade());

@@ -9,6 +9,7 @@
 #include "ui/grid/GridCommands.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QLineEdit>
 
@@ -41,14 +42,14 @@ public:
 // of its list, the changed records, the right clicks and the list's commands.
 class HandlerView : public CItemFormView {
 public:
-    CExtGrid* grid = nullptr;
     bool takeMenu = true;
     std::vector<int> changedRows;
     std::vector<std::int64_t> changedRecords;
     std::vector<QPoint> menus;
 
+    void UseGrid(CExtGrid* grid) { SetListGrid(grid); }
+
 protected:
-    CExtGrid* ListGrid() const override { return grid; }
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override
     {
         changedRows.push_back(change.row);
@@ -163,17 +164,27 @@ TEST_F(ItemViewTest, ListMessagesReachTheViewsHandlers)
     EXPECT_EQ(zq::win::sendMsg(&plain, zq::win::WM_GRID_CELLCHANGED, reinterpret_cast<WPARAM>(&change), 0), 0);
 }
 
-TEST_F(ItemViewTest, RightClickInAWatchedWidgetShowsTheViewsMenu)
+TEST_F(ItemViewTest, RightClickInTheListOrTheViewShowsTheViewsMenu)
 {
+    // The list, its cells, its headers and the rest of the view: each right
+    // click reaches the view's menu once when the view shows one.
     for (const bool take : {true, false}) {
         HandlerView view;
         view.takeMenu = take;
-        QWidget list(&view);
-        list.installEventFilter(&view);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 6), QPoint(105, 106));
-        EXPECT_EQ(view.eventFilter(&list, &click), take) << "a view without a menu lets the click go on";
-        QCoreApplication::sendEvent(&list, &click);
-        EXPECT_EQ(view.menus, (std::vector<QPoint> {QPoint(105, 106), QPoint(105, 106)}));
+        auto* grid = new CExtGrid(&view);
+        view.UseGrid(grid);
+        auto* label = new QWidget(&view);
+        for (QWidget* at : {static_cast<QWidget*>(grid), grid->viewport(), static_cast<QWidget*>(grid->horizontalHeader()),
+                            label, static_cast<QWidget*>(&view)}) {
+            view.menus.clear();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 6), QPoint(105, 106));
+            QCoreApplication::sendEvent(at, &click);
+            EXPECT_EQ(click.isAccepted(), take) << "a view without a menu lets the click go on";
+            ASSERT_FALSE(view.menus.empty()) << at->metaObject()->className();
+            EXPECT_EQ(view.menus.front(), QPoint(105, 106));
+            if (take)
+                EXPECT_EQ(view.menus.size(), 1u) << at->metaObject()->className();
+        }
     }
 }
 
@@ -187,7 +198,7 @@ TEST_F(ItemViewTest, TheListsOwnCommandsAreAnsweredOnlyWithAList)
     columns[0].width = 1500;
     ASSERT_EQ(grid->Init(columns, true, 700, false), 0);
     for (CExtGrid* list : {static_cast<CExtGrid*>(nullptr), grid}) {
-        view.grid = list;
+        view.UseGrid(list);
         for (UINT id : {zq::grid::CmdCheckSelection, zq::grid::CmdUncheckSelection}) {
             zq::win::CmdState state;
             EXPECT_EQ(view.onCommandState(id, state), list != nullptr) << id;
