@@ -56,7 +56,7 @@ std::uint64_t orderedBits(double d)
 // cache however many rows it moves (wider digits lose that past some tens
 // of thousands of rows).
 template <class T, class KeyOf>
-void radixSort(std::vector<T>& items, KeyOf keyOf)
+void radixSort(std::vector<T>& items, KeyOf keyOf, std::vector<T>& buffer)
 {
     if (items.size() < 2)
         return;
@@ -66,7 +66,7 @@ void radixSort(std::vector<T>& items, KeyOf keyOf)
     const std::uint64_t first = keyOf(items.front());
     for (const T& item : items)
         differ |= keyOf(item) ^ first;
-    std::vector<T> buffer(items.size());
+    buffer.resize(items.size());
     std::vector<std::size_t> start(std::size_t(digitMask) + 2);
     for (int shift = 0; shift < 64; shift += digitBits) {
         if (((differ >> shift) & digitMask) == 0)
@@ -80,6 +80,13 @@ void radixSort(std::vector<T>& items, KeyOf keyOf)
             buffer[start[(keyOf(item) >> shift) & digitMask]++] = item;
         items.swap(buffer);
     }
+}
+
+template <class T, class KeyOf>
+void radixSort(std::vector<T>& items, KeyOf keyOf)
+{
+    std::vector<T> buffer;
+    radixSort(items, keyOf, buffer);
 }
 
 template <class T>
@@ -98,13 +105,20 @@ struct KeyedRow {
 // rows it leaves out (pinned) are dropped. One array of `rows` entries,
 // filled in place: no second copy to put them in order.
 template <class T, class Collect>
-std::vector<T> keysByRow(std::size_t rows, Collect collect)
+void keysByRow(std::vector<T>& keyed, std::size_t rows, Collect collect)
 {
-    std::vector<T> keyed(rows);
+    keyed.assign(rows, T {});
     for (T& k : keyed)
         k.row = -1;
     collect(keyed);
     keyed.erase(std::remove_if(keyed.begin(), keyed.end(), [](const T& k) { return k.row < 0; }), keyed.end());
+}
+
+template <class T, class Collect>
+std::vector<T> keysByRow(std::size_t rows, Collect collect)
+{
+    std::vector<T> keyed;
+    keysByRow(keyed, rows, collect);
     return keyed;
 }
 
@@ -124,10 +138,15 @@ std::vector<int> rowsOf(const std::vector<T>& keyed)
 template <class Collect>
 std::vector<int> sortedRows(bool flag, std::size_t rows, Collect collect)
 {
-    std::vector<KeyedRow> keyed = keysByRow<KeyedRow>(rows, [&](std::vector<KeyedRow>& at) {
+    // Kept from one sort to the next: for a list of 100,000 rows these are
+    // megabytes, which the allocator would give back to the system after
+    // each sort and fault in again page by page on the next one; on a
+    // virtual machine that took most of such a sort's time.
+    thread_local std::vector<KeyedRow> keyed, buffer;
+    keysByRow(keyed, rows, [&](std::vector<KeyedRow>& at) {
         collect([&](std::uint64_t key, int row) { at[std::size_t(row)] = {flag ? ~key : key, row}; });
     });
-    radixSort(keyed);
+    radixSort(keyed, [](const KeyedRow& item) { return item.key; }, buffer);
     return rowsOf(keyed);
 }
 
