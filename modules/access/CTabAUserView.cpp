@@ -21,6 +21,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
@@ -182,7 +183,7 @@ void CTabAUserView::WriteRow(int row, const s_AUser& user, const s_UserListRow& 
     const int local = m_logins.Exists(user.NAME) ? 1 : 0;
     m_grid->SetCell(row, ColCheck, &checked);
     m_grid->SetCell(row, ColLocalAccess, &local);
-    m_grid->SetCell(row, ColSecurity, FormatRecordRights(listed.Registration()));
+    m_grid->SetCell(row, ColSecurity, zq::frames::RecordTextsOf(listed.Listed()).rights);
     m_grid->SetCell(row, ColName, user.NAME);
     m_grid->SetCell(row, ColNote, user.NOTE);
     m_grid->SetCell(row, ColHomeDB, HomeDatabaseText(*facade, user.ABASE, language));

@@ -16,16 +16,16 @@ void s_UserListRow::TakeRegistration(const s_Registration& registration)
     TYPE = registration.TYPE;
 }
 
-s_Registration s_UserListRow::Registration() const
+zq::frames::s_ListedRegistration s_UserListRow::Listed() const
 {
-    s_Registration registration;
-    registration.ID = rID;
-    registration.OWNERU = OWNERU;
-    registration.OWNERG = OWNERG;
-    registration.OWNER = OWNER;
-    registration.UMASK = UMASK;
-    registration.TYPE = TYPE;
-    return registration;
+    zq::frames::s_ListedRegistration listed;
+    listed.ID = rID;
+    listed.OWNERU = OWNERU;
+    listed.OWNERG = OWNERG;
+    listed.OWNER = OWNER;
+    listed.UMASK = UMASK;
+    listed.TYPE = TYPE;
+    return listed;
 }
 
 QString UserListQuery(CDynDatabase& facade)

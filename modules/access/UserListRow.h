@@ -6,6 +6,7 @@
 #pragma once
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "ui/frames/ListedRegistration.h"
 
 #include <QString>
 
@@ -28,8 +29,9 @@ struct s_UserListRow {
 
     // Keeps the fields of `registration` the row shows (not its ID).
     void TakeRegistration(const s_Registration& registration);
-    // A registration with the fields the row keeps, the rest empty.
-    s_Registration Registration() const;
+    // The listed registration with the fields the row keeps, the rest empty
+    // (what the record texts are built from).
+    zq::frames::s_ListedRegistration Listed() const;
     bool IsDeleted() const { return (TYPE & 3) != 0; }
 };
 

@@ -146,6 +146,9 @@ private:
     QString Name(const QString& sql, std::int64_t id);
     // The display text of a row of a table object of the facade ("" without one).
     QString DisplayValue(std::int64_t table, std::int64_t id, std::int64_t language);
+    // The object type from the facade's cache (an empty one when unknown);
+    // only with a facade.
+    s_ObjectType CachedObjectType(std::int64_t oid, int otype) const;
 
     CExtDatabase* m_db;
     CDynDatabase* m_facade;

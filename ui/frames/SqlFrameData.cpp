@@ -179,13 +179,17 @@ QString SqlFrameData::Name(const QString& sql, std::int64_t id)
     return m_db ? m_db->SQL2String(sql, false, {QueryParam::Int64(id)}).trimmed() : QString();
 }
 
+s_ObjectType SqlFrameData::CachedObjectType(std::int64_t oid, int otype) const
+{
+    s_ObjectType type;
+    m_facade->m_tabObjectType.Find(m_facade->m_database, oid, otype, &type);
+    return type;
+}
+
 QString SqlFrameData::ObjectTypeName(std::int64_t oid, int otype)
 {
-    if (m_facade) {
-        s_ObjectType type;
-        m_facade->m_tabObjectType.Find(m_facade->m_database, oid, otype, &type);
-        return type.NAME.trimmed();
-    }
+    if (m_facade)
+        return CachedObjectType(oid, otype).NAME.trimmed();
     if (!m_db)
         return {};
     return m_db->SQL2String(QStringLiteral("SELECT NAME FROM OBJECT_TYPE WHERE OID = ? AND OTYPE = ?"), false,
@@ -194,11 +198,8 @@ QString SqlFrameData::ObjectTypeName(std::int64_t oid, int otype)
 
 int SqlFrameData::ObjectTypeIcon(std::int64_t oid, int otype)
 {
-    if (m_facade) {
-        s_ObjectType type;
-        m_facade->m_tabObjectType.Find(m_facade->m_database, oid, otype, &type);
-        return std::max(type.ICON, 0);
-    }
+    if (m_facade)
+        return std::max(CachedObjectType(oid, otype).ICON, 0);
     if (!m_db)
         return 0;
     const std::int64_t icon = m_db->SQL(QStringLiteral("SELECT ICON FROM OBJECT_TYPE WHERE OID = ? AND OTYPE = ?"),
