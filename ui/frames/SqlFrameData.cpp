@@ -294,11 +294,15 @@ bool SqlFrameData::HasAccess(const s_Registration& row)
         if (!type.isEmpty())
             tableType = type.toInt();
     }
+    const bool owned = zq::facade::IsOwnedTable(tableType);
     zq::facade::RightsSubject who;
     who.thisDatabase = m_database;
     who.user = m_user;
+    // Records without owners are the administrator's; without the facade
+    // the frames know no administrator.
+    who.administrator = !owned && m_facade && m_facade->IsDBAdmin();
     who.inGroup = [this](std::int64_t group) { return UserInGroup(m_user, group); };
-    return zq::facade::MayChangeRecord(zq::facade::RecordChange::Data, row, zq::facade::IsOwnedTable(tableType), who);
+    return zq::facade::MayChangeRecord(zq::facade::RecordChange::Data, row, owned, who);
 }
 
 CExtIDArray SqlFrameData::LinksTo(std::int64_t rID, std::int64_t relIndex)
