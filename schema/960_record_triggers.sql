@@ -41,8 +41,8 @@
 --   * a link (OBJECT_RELATION2) is written only between records that exist
 --     and are not marked deleted, of kinds OBJECT_RELATION_ALLOW lists for
 --     its REL_INDEX, by a user with the data right on either of its records,
---     and changed or removed likewise; a link starting from a record outside
---     user space is that record's, so the administrator's;
+--     and changed or removed likewise; a new or changed link starting from
+--     a record outside user space is that record's, so the administrator's;
 --   * a login that is no user of this database (AUSER, by name and DBID)
 --     writes none of these.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
@@ -290,8 +290,7 @@ BEGIN
   END
 END^
 
--- A change or removal of a link: the data right on either of its records;
--- one starting from a record outside user space is the administrator's.
+-- A change or removal of a link: the data right on either of its records.
 CREATE OR ALTER PROCEDURE ZQ_LINK_CHANGE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
@@ -312,9 +311,6 @@ BEGIN
       FROM REGISTRATION WHERE ID = :R INTO :REASON;
     IF (REASON = 0) THEN
       EXIT;
-    -- A link starting from a record outside user space is that record's.
-    IF (K = 0 AND REASON = 5) THEN
-      EXECUTE PROCEDURE ZQ_REFUSE(REASON);
     IF (FIRST_REASON IS NULL) THEN
       FIRST_REASON = REASON;
     K = K + 1;
@@ -325,8 +321,11 @@ BEGIN
 END^
 
 -- A new or changed link: its records exist and are not marked deleted,
--- OBJECT_RELATION_ALLOW lists their kinds for REL_INDEX, and the writer has
--- the data right on either of them (ZQ_LINK_CHANGE).
+-- OBJECT_RELATION_ALLOW lists their kinds for REL_INDEX, it does not start
+-- from a record outside user space (whose links are the administrator's, as
+-- its other data), and the writer has the data right on either of them
+-- (ZQ_LINK_CHANGE). Removing it needs that right alone, so that a user's
+-- record takes the links to it along when it goes.
 CREATE OR ALTER PROCEDURE ZQ_LINK_WRITE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0))
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
@@ -361,6 +360,8 @@ BEGIN
   IF (NOT EXISTS (SELECT 1 FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = :REL_INDEX AND OID = :OID0
                   AND OTYPE = :OTYPE0 AND LINK_OID = :OID1 AND LINK_OTYPE = :OTYPE1)) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The link ' || COALESCE(REL_INDEX, 0) || ' is not allowed between records of these kinds.';
+  IF (EXISTS (SELECT 1 FROM ATABLE WHERE ID = :OID0 AND BIN_AND(COALESCE("TYPE", 0), 64) = 0)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The links of record ' || RID || ' are written by the database administrator only.';
   EXECUTE PROCEDURE ZQ_LINK_CHANGE(RID, LINK_RID);
 END^
 
@@ -605,6 +606,7 @@ GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_WRITE;
 GRANT SELECT ON OBJECT_RELATION_ALLOW TO PROCEDURE ZQ_LINK_WRITE;
+GRANT SELECT ON ATABLE TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO PROCEDURE ZQ_LINK_WRITE;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_CHANGE;

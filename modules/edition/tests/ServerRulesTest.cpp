@@ -73,7 +73,8 @@ constexpr Registration HisGroup{98237, "AGROUP", 111, 1, 0, 0, 0, 0};
 constexpr Registration CodeList{98243, "LINDEX", 67, 1, 0, 0, 0, 0};
 constexpr Registration AdministrationRecords[] = {ChiefUser, HisUser, HisGroup, CodeList};
 constexpr std::int64_t CodeListText = 98245;
-// The administrator's user record's link to the user's account (11002).
+// The administrator's user record's links (11002) to the user's account,
+// and, one more, to another user's.
 constexpr std::int64_t ChiefUserLink = 98303;
 // The texts: his long text with a version, and another user's texts.
 constexpr std::int64_t HisText = 98203, HisVersion = 98204;
@@ -255,7 +256,9 @@ protected:
         sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98302, " + N(Theirs.rID) + ", "
                + N(Mine.rID) + ", 10301);";
         sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink) + ", "
-               + N(ChiefUser.rID) + ", " + N(HisAccount.rID) + ", 11002); END";
+               + N(ChiefUser.rID) + ", " + N(HisAccount.rID) + ", 11002);";
+        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink + 1) + ", "
+               + N(ChiefUser.rID) + ", " + N(TheirAccount.rID) + ", 11002); END";
         s.execute(sql);
     }
 
@@ -301,6 +304,9 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
     const std::string dated9999 = "'9999-12-31 23:59:59.999'";
     const std::string adminOnly = "Records of this kind are written by the database administrator only.";
     const std::string creatorRefusal = "A new record is created by the user who writes it.";
+    const auto adminLinks = [](std::int64_t rID) {
+        return "The links of record " + std::to_string(rID) + " are written by the database administrator only.";
+    };
     const Case cases[] = {
         {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
         {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner, &Theirs, Data},
@@ -449,11 +455,16 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (98234, 98233, 'in')", otherOwner, &ChiefUser, Data},
         {"a link from the administrator's user record to his own account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98320, 98233, 98253, 11002)",
-         otherOwner, &ChiefUser, Data},
-        {"removing the administrator's user record's link to his account", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98303",
-         otherOwner, &ChiefUser, Data},
+         adminLinks(98233)},
         {"turning the administrator's account link into one from his own user record",
-         "UPDATE OBJECT_RELATION2 SET REG_ID = 98235 WHERE ID = 98303", otherOwner, &ChiefUser, Data},
+         "UPDATE OBJECT_RELATION2 SET REG_ID = 98235 WHERE ID = 98303", adminLinks(98235)},
+        {"turning the administrator's link to another's account into one to his",
+         "UPDATE OBJECT_RELATION2 SET LINK_REG_ID = 98253 WHERE ID = 98304", adminLinks(98233)},
+        {"removing the administrator's user record's link to another's account",
+         "DELETE FROM OBJECT_RELATION2 WHERE ID = 98304", otherOwner, &TheirAccount, Data},
+        // His account takes the link to it along when it goes.
+        {"removing the administrator's user record's link to his account", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98303",
+         "", &HisAccount, Data},
         {"his own user record's language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 98235", otherOwner,
          &HisUser, Data},
         {"taking his own user record", "UPDATE REGISTRATION SET OWNERU = 98101, UMASK = 1 WHERE ID = 98235", otherOwner,
