@@ -122,11 +122,12 @@ std::string NewRegistration(const std::string& table, int oid, int otype, const 
 // registrations with their versions, every row of the records, the links.
 std::string Snapshot()
 {
-    std::string parts = "(SELECT LIST(ID || ':' || OWNER || ':' || OWNERU || ':' || COALESCE(OWNERG, 0) || ':' || UMASK "
-                        "|| ':' || \"TYPE\" || ':' || COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS "
-                        "VARCHAR(30)), '-') || ':' || COALESCE(TRIM(DATA_CHANGE_LOGIN), '-') || ':' || TRIM(\"TABLE\") || ':' "
-                        "|| OID || ':' || OTYPE || ':' || COALESCE(CREATOR, 0), ',') FROM (SELECT * FROM "
-                        "REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
+    std::string parts = "(SELECT LIST(ID || ':' || COALESCE(OWNER, 0) || ':' || COALESCE(OWNERU, 0) || ':' || "
+                        "COALESCE(OWNERG, 0) || ':' || COALESCE(UMASK, 0) || ':' || COALESCE(\"TYPE\", 0) || ':' || "
+                        "COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '-') || ':' || "
+                        "COALESCE(TRIM(DATA_CHANGE_LOGIN), '-') || ':' || COALESCE(TRIM(\"TABLE\"), '-') || ':' || "
+                        "COALESCE(OID, 0) || ':' || COALESCE(OTYPE, 0) || ':' || COALESCE(CREATOR, 0), ',') FROM (SELECT * "
+                        "FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
     for (const char* table : RecordRowTables)
         parts += std::string(" || '|") + table + ":' || (SELECT COALESCE(LIST(ID || ':' || COALESCE(REG_ID, 0) || ':' || "
                  "CAST(UPDATE_TIME AS VARCHAR(30)), ','), '') FROM (SELECT * FROM " + table
