@@ -238,7 +238,16 @@ void CZQDynDBUserManager::DropUser(const QString& login)
         // it fail at their next statement instead of reading and writing on.
         WithDbAdmin(FormatString(u"Dropping the login %s failed", login), [&](CZqDbAdmin& admin) {
             admin.DropUser(Narrow(login));
-            admin.EndAttachments(Narrow(login));
+            try {
+                admin.EndAttachments(Narrow(login));
+            } catch (const CZqDbAdminError& e) {
+                // The login is gone all the same: said, not taken back.
+                const QString text = FormatString(u"The login %s was removed, but its open connections could not be "
+                                                  u"ended (%s): programs running on it go on until they are closed.",
+                                                  login, AnsiToWide(QByteArrayView(e.what())));
+                zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), LogLevel::Error, u"%s", text);
+                AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            }
         });
         break;
     default:

@@ -2,12 +2,15 @@
 #include "core/db/ConnectionEnded.h"
 
 #include "core/db/CDBException.h"
+#include "core/db/CExtDatabase.h"
+
+#include <string_view>
 
 namespace zq::db {
 
 namespace {
 
-constexpr char16_t LinkLostState[] = u"08S01";
+constexpr std::u16string_view LinkLostState = u"08S01";
 
 } // namespace
 
@@ -29,6 +32,25 @@ QString ConnectionEndedText(const QString& sqlState, const QString& error)
     return QStringLiteral("The connection to the database server was lost. This program can read and save nothing "
                           "more; what you saved before is kept, what you did not save is not saved. Close the "
                           "program and start it again when the server answers.");
+}
+
+QString EndedConnectionText(CExtDatabase& db)
+{
+    if (db.m_hdbc == SQL_NULL_HDBC)
+        return {};
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!Succeeded(SQLGetConnectAttr(db.m_hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) || dead != SQL_CD_TRUE)
+        return {};
+    // The driver fails every call at once with the reason it kept.
+    if (db.GetDbType() != CExtDatabase::Firebird)
+        return ConnectionEndedText(QStringView(LinkLostState).toString(), {});
+    try {
+        db.SQL2String(QStringLiteral("SELECT 1 FROM RDB$DATABASE"), true);
+    } catch (const CDBException& e) {
+        if (IsConnectionEnded(e))
+            return e.m_strError.section(u'\n', 0, 0);
+    }
+    return ConnectionEndedText(QStringView(LinkLostState).toString(), {});
 }
 
 } // namespace zq::db

@@ -5,6 +5,7 @@
 #include <QString>
 
 class CDBException;
+class CExtDatabase;
 
 namespace zq::db {
 
@@ -18,5 +19,10 @@ bool IsConnectionEnded(const CDBException& e);
 // database administrator's removal of a login does to its running programs)
 // says that the access was removed; a link lost otherwise says so.
 QString ConnectionEndedText(const QString& sqlState, const QString& error);
+
+// The user's text when the connection's link is gone (the driver says so
+// without asking the server), empty while it lives: for the places that
+// took a failed read for a missing row and would say so.
+QString EndedConnectionText(CExtDatabase& db);
 
 } // namespace zq::db

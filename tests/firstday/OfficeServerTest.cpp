@@ -14,6 +14,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridTypes.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,6 +94,22 @@ QString ShownSince(Desk& desk, std::size_t from)
     for (std::size_t i = from; i < messages.size(); ++i)
         texts << messages[i].text;
     return texts.join(u'\n');
+}
+
+// Types into a grid cell as the user does: its editor opened as Enter does,
+// the text, Enter; TRUE when the grid took it.
+bool TypeInCell(CExtGrid& grid, int row, const QString& column, const QString& text)
+{
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (Plain(grid.Column(c).Title()) != column)
+            continue;
+        grid.BeginEdit(row + 1, grid.Column(c).position + 1, false, grid.CtrlId(), zq::grid::EditByEnter);
+        if (!TypeInto(grid.Editor(), text))
+            return false;
+        PressKey(grid.Editor(), Qt::Key_Return);
+        return WaitUntil([&] { return grid.Editor() == nullptr && GridCell(grid, row, column) == text; });
+    }
+    return false;
 }
 
 // The colleague's login, ticked in his user's record window and the password
@@ -192,12 +209,35 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
                                                            Told(office, colleague, password, company, marks.path()));
     ASSERT_TRUE(WaitForMark(marks.path(), QStringLiteral("ready"), ColleagueMs, second.get())) << OutputOf(*second);
 
+    // A group, made in the group list: New, its name typed into its cell.
+    const QString group = QStringLiteral("SALES_") + tag;
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Administration"),
+                                 QStringLiteral("&Database"), QStringLiteral("&Group list")}))
+        << desk.Diagnose();
+    QWidget* groups = desk.ActiveView();
+    CExtGrid* groupGrid = groups ? FindGrid(groups) : nullptr;
+    ASSERT_NE(groupGrid, nullptr) << desk.Diagnose();
+    const int groupsBefore = GridRows(*groupGrid);
+    zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(groups), zq::win::WM_COMMAND_ID, zq::frames::CmdNew, 0);
+    ASSERT_TRUE(WaitForRows(*groupGrid, groupsBefore + 1)) << desk.Diagnose();
+    ASSERT_TRUE(TypeInCell(*groupGrid, GridRows(*groupGrid) - 1, QStringLiteral("Name"), group)) << desk.Diagnose();
+    const std::string groupID = "(SELECT ID FROM AGROUP WHERE NAME = '" + group.toStdString() + "')";
+    ASSERT_EQ(office.Query("SELECT COUNT(*) FROM AGROUP WHERE NAME = '" + group.toStdString() + "'"),
+              QStringList {QStringLiteral("1")});
+
+    // The company, the group's: Change owner in its window, the group chosen.
     QWidget* record = NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
     ASSERT_NE(record, nullptr) << desk.Diagnose();
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), company));
+    desk.WhenDialog(QStringLiteral("Set permissions"), [group](QDialog& d) {
+        ChooseInCombo(FieldByLabel(&d, QStringLiteral("Group")), group);
+        ClickOk(d);
+    });
+    ASSERT_TRUE(desk.ChooseMenuIn(record, {QStringLiteral("&Record"), QStringLiteral("Change &owner")})) << desk.Diagnose();
     ASSERT_TRUE(ClickButton(record, QStringLiteral("Save")));
     EXPECT_TRUE(WaitUntil([&] {
-        return office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + company.toStdString() + "'")
+        return office.Query("SELECT COUNT(*) FROM ACCOUNT A JOIN REGISTRATION R ON R.ID = A.REG_ID WHERE A.NAME = '"
+                            + company.toStdString() + "' AND R.OWNERG = " + groupID)
             == QStringList {QStringLiteral("1")};
     })) << desk.Diagnose();
     SetMark(marks.path(), QStringLiteral("saved"));
@@ -311,7 +351,7 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
     // Nor delete himself, and he is not told to remove his login first.
     shown = desk.Messages().Messages().size();
     grid->SetCurRow(own);
-    zq::win::sendMsg(users, zq::win::WM_COMMAND_ID, zq::frames::CmdDelete, 0);
+    zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(users), zq::win::WM_COMMAND_ID, zq::frames::CmdDelete, 0);
     EXPECT_TRUE(WaitUntil([&] { return desk.Messages().Messages().size() > shown; })) << desk.Diagnose();
     EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("cannot be deleted"))) << ShownSince(desk, shown).toStdString();
     EXPECT_FALSE(ShownSince(desk, shown).contains(QStringLiteral("first"))) << ShownSince(desk, shown).toStdString();
@@ -369,7 +409,10 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
     ASSERT_NE(record, nullptr) << desk.Diagnose();
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), told.value(CompanyKey)));
     ASSERT_TRUE(ClickButton(record, QStringLiteral("Save"))) << desk.Diagnose();
-    ASSERT_TRUE(WaitUntil([&] { return !FindButton(record, QStringLiteral("Save"))->isEnabled(); })) << desk.Diagnose();
+    ASSERT_TRUE(WaitUntil([&] {
+        return own.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + told.value(CompanyKey).toStdString() + "'")
+            == QStringList {QStringLiteral("1")};
+    })) << desk.Diagnose();
     // Then he changes it, and has not saved when his login goes.
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), QStringLiteral("Refused ") + told.value(CompanyKey)));
     const std::size_t before = desk.Messages().Messages().size();
@@ -387,6 +430,13 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
         << ShownSince(desk, beforeSave).toStdString() << desk.Diagnose();
     EXPECT_TRUE(FindButton(record, QStringLiteral("Save"))->isEnabled()) << "the change shows as not saved";
     Shot(record, QStringLiteral("office-colleague-removed"));
+    // He can leave it: closed without saving.
+    zq::MessageAnswerer discard(IDNO);
+    EXPECT_TRUE(CloseWindow(record)) << desk.Diagnose();
+    bool asked = false;
+    for (const auto& m : discard.Messages())
+        asked = asked || m.text == QStringLiteral("Do you want to save changes ?");
+    EXPECT_TRUE(asked);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 #include "core/Unattended.h"
+#include "core/db/ConnectionEnded.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordRefusalReason.h"
 #include "ui/frames/CRecordSplitFrame.h"
@@ -150,7 +151,10 @@ bool CRecordFormView::MaySave()
     const bool found = db ? db->rID2RElem(GetRegID(), stored, false) == 1 && stored.ID == GetRegID()
                           : FrameData() && FrameData()->GetRegistration(GetRegID(), stored);
     if (!found) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        // A connection the server ended reads no row either: that is said instead.
+        const QString ended = db ? zq::db::EndedConnectionText(db->m_database) : QString();
+        AppMessageBox(ended.isEmpty() ? QStringLiteral("This record no longer exists !") : ended,
+                      ended.isEmpty() ? MB_OK : MB_OK | MB_ICONERROR);
         return false;
     }
     zq::facade::RecordRight right = zq::facade::RecordRight::Allowed;
