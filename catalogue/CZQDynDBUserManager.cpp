@@ -87,12 +87,14 @@ void CZQDynDBUserManager::CheckNewOrDroppedLogin(const QString& login)
 {
     if (const QString refusal = LoginNameRefusal(login); !refusal.isEmpty())
         ThrowDB(refusal);
+}
+
+void CZQDynDBUserManager::RefuseRoleName(const QString& login)
+{
     // A role's name as a login: the grants meant for the login would go to the role.
-    CExtDatabase& db = Connection();
-    if (db.GetDbType() == CExtDatabase::Firebird
-        && db.SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE TRIM(RDB$ROLE_NAME) = UPPER(?)"), true,
-                  {zq::db::QueryParam::Text(login)})
-               > 0)
+    if (Connection().SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE TRIM(RDB$ROLE_NAME) = UPPER(?)"), true,
+                         {zq::db::QueryParam::Text(login)})
+        > 0)
         ThrowDB(FormatString(u"'%s' is the name of a role of this database and cannot be a login name", login));
 }
 
@@ -194,6 +196,7 @@ void CZQDynDBUserManager::CreateUser(const QString& login, const QString& passwo
         break;
     case CExtDatabase::Firebird:
         WithDbAdmin(FormatString(u"Creating the login %s failed", login), [&](CZqDbAdmin& admin) {
+            RefuseRoleName(login);
             admin.CreateUser(Narrow(login), Narrow(password), "", "", "");
         });
         break;
@@ -237,6 +240,7 @@ void CZQDynDBUserManager::DropUser(const QString& login)
         // A removed login keeps no connection: the programs still running on
         // it fail at their next statement instead of reading and writing on.
         WithDbAdmin(FormatString(u"Dropping the login %s failed", login), [&](CZqDbAdmin& admin) {
+            RefuseRoleName(login);
             admin.DropUser(Narrow(login));
             try {
                 admin.EndAttachments(Narrow(login));

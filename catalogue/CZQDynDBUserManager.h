@@ -80,9 +80,10 @@ private:
     // Raises a CDBException for a login that is not a plain identifier or is
     // a reserved word; every statement that names a login passes here first.
     static void CheckLogin(const QString& login);
-    // CheckLogin for making or dropping a login: LoginNameRefusal, and no
-    // role of this database has the name.
-    void CheckNewOrDroppedLogin(const QString& login);
+    // CheckLogin for making or dropping a login: LoginNameRefusal.
+    static void CheckNewOrDroppedLogin(const QString& login);
+    // Raises a CDBException when a role of this database (Firebird) has the name.
+    void RefuseRoleName(const QString& login);
     // Checks the login and runs `change` in the caller's transaction or, when
     // none is open, in one of its own; a failure is rolled back, logged and
     // thrown on. Database types without a rights dialect only get a message.
