@@ -625,7 +625,12 @@ bool CZqDesk::Connect()
     m_db->m_updater.AddCache(&m_db->m_stringLocalCache);
     m_db->m_updater.AddCache(&m_watcher);
 
-    RunStartScript(c.autoexecPath);
+    {
+        // Its dload lines load together, in the order the modules' needs give.
+        CDynModules::Batch modules(reg.modules);
+        RunStartScript(c.autoexecPath);
+        modules.Load();
+    }
 
     if (p.autostart)
         StartDBIfNotRunning();
