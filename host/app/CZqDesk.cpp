@@ -33,6 +33,7 @@
 #include "core/db/CDBException.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
+#include "facade/SchemaLevel.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ExceptionGuard.h"
@@ -637,6 +638,9 @@ bool CZqDesk::Connect()
     zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
     const QString connect = p.BuildConnectString();
     m_db->Connect(connect);
+    // A database at another schema step than the program's scripts would
+    // fail later, in the middle of someone's work: refused here, saying why.
+    zq::facade::CheckSchemaLevel(m_db->m_database);
     Info(u"Connected to database");
     zq::RootLog().Log(LogLevel::Info, u"DB user is '%s'", m_db->m_database.GetUser());
 
