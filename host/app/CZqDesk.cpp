@@ -239,8 +239,6 @@ CZqDesk::~CZqDesk()
         g_app = nullptr;
 }
 
-CZqDesk* CZqDesk::Instance() { return g_app; }
-
 bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
 {
     // Every key press is offered as a shortcut first, once: F8 is seen there.
