@@ -121,9 +121,10 @@ bool CDynModules::LoadAll(const QStringList& names)
     for (const Opened& library : opened)
         declarations.push_back(library.declaration);
     const ModuleOrder order = OrderModules(declarations, m_declarations);
-    for (const auto& [index, text] : order.refused) {
-        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"%s", text);
-        FreeLibrary(opened[index].handle);
+    for (const ModuleRefusal& refusal : order.refused) {
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"%s", refusal.text);
+        for (std::size_t index : refusal.modules)
+            FreeLibrary(opened[index].handle);
         ok = false;
     }
     for (const QString& text : order.warnings)

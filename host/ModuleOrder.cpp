@@ -57,10 +57,11 @@ private:
         return -1;
     }
 
-    void Refuse(std::size_t index, const QString& text)
+    void Refuse(const std::vector<std::size_t>& group, const QString& text)
     {
-        m_refused[index] = true;
-        m_result.refused.emplace_back(index, text);
+        for (std::size_t index : group)
+            m_refused[index] = true;
+        m_result.refused.push_back({group, text});
     }
 
     void RefuseMissingNeeds()
@@ -73,7 +74,7 @@ private:
                     continue;
                 for (const QString& need : m_batch[i].needs) {
                     if (!Contains(m_loaded, need) && Present(need) < 0) {
-                        Refuse(i, MissingNeedText(m_batch[i].name, need));
+                        Refuse({i}, MissingNeedText(m_batch[i].name, need));
                         changed = true;
                         break;
                     }
@@ -159,10 +160,9 @@ private:
             const QString text = group.size() == 1
                                      ? QStringLiteral("Module '%1' is not loaded: it needs itself").arg(names.front())
                                      : QStringLiteral("Modules %1 are not loaded: they need each other").arg(Quoted(names));
-            for (std::size_t j : group) {
+            for (std::size_t j : group)
                 done[j] = true;
-                Refuse(j, text);
-            }
+            Refuse(group, text);
         }
     }
 

@@ -18,10 +18,16 @@ struct ModuleDeclaration {
     QStringList after;  // loaded before it when they are loaded at all
 };
 
+// Libraries refused together (modules that need each other, or one), and
+// why, as the log says it.
+struct ModuleRefusal {
+    std::vector<std::size_t> modules;  // indexes into the load
+    QString text;
+};
+
 struct ModuleOrder {
     std::vector<std::size_t> order;  // indexes of the libraries to load, first first
-    // Per index of a refused library: why, as the log says it.
-    std::vector<std::pair<std::size_t, QString>> refused;
+    std::vector<ModuleRefusal> refused;
     // A library loaded earlier that declares it comes after one of these.
     QStringList warnings;
 };

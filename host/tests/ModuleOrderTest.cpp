@@ -59,8 +59,8 @@ TEST(ModuleOrder, OrderAndRefusals)
         const zq::host::ModuleOrder result = OrderModules(c.batch, c.loaded);
         EXPECT_EQ(Names(c.batch, result.order), c.order);
         QStringList refusals;
-        for (const auto& [index, text] : result.refused)
-            refusals << text;
+        for (const zq::host::ModuleRefusal& refusal : result.refused)
+            refusals << refusal.text;
         EXPECT_EQ(refusals, c.refusals);
         EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
     }
