@@ -13,7 +13,8 @@ constexpr zq::dyn::ModuleLifeCycle LifeCycle {
 
 // The feature modules whose views, functions and options it asks for in
 // its phase 1: a request reaches only the modules loaded before.
-constexpr const char* LoadedBefore[] = {"zqCodebook", "zqContacts", "zqTodo", "zqMemo", "zqDocs", "zqDeals", "zqCalendar", "zqGuard", "zqAdminXfer", "zqWriter", nullptr};
+constexpr const char* LoadedBefore[] = {"zqCodebook", "zqContacts", "zqTodo",      "zqMemo",   "zqDocs", "zqDeals",
+                                        "zqCalendar", "zqGuard",    "zqAdminXfer", "zqWriter", nullptr};
 constexpr s_DynModuleNeeds Needs {.needs = nullptr, .after = LoadedBefore};
 
 } // namespace
