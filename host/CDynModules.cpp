@@ -123,8 +123,6 @@ bool CDynModules::LoadAll(const QStringList& names)
     const ModuleOrder order = OrderModules(declarations, m_declarations);
     for (const ModuleRefusal& refusal : order.refused) {
         zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"%s", refusal.text);
-        for (std::size_t index : refusal.modules)
-            FreeLibrary(opened[index].handle);
         ok = false;
     }
     for (const QString& text : order.warnings)
@@ -147,15 +145,16 @@ bool CDynModules::Open(const QString& name, std::vector<Opened>& opened) const
         std::any_of(m_modules.begin(), m_modules.end(), [&](const s_DynModule& m) { return m.instance == handle; })
         || std::any_of(m_declarations.begin(), m_declarations.end(),
                        [&](const ModuleDeclaration& d) { return d.name == declaration.name; });
-    const bool twice = std::any_of(opened.begin(), opened.end(), [&](const Opened& o) {
-        return o.handle == handle || o.declaration.name == declaration.name;
-    });
+    const bool twice = std::any_of(opened.begin(), opened.end(),
+                                   [&](const Opened& o) { return o.declaration.name == declaration.name; });
+    // Released until its phase 1: before it, the other modules' phase 1
+    // finds it not loaded, as when it is loaded on its own later.
+    FreeLibrary(handle);
     if (loaded || twice) {
         zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module '%s' is already loaded", path);
-        FreeLibrary(handle); // release the reference this call took
         return false;
     }
-    opened.push_back({handle, path, std::move(declaration)});
+    opened.push_back({path, std::move(declaration)});
     return true;
 }
 
@@ -175,10 +174,12 @@ bool CDynModules::NeedsLoaded(const ModuleDeclaration& declaration) const
 
 bool CDynModules::Start(const Opened& library)
 {
-    void* handle = library.handle;
     const QString& path = library.path;
-    if (!NeedsLoaded(library.declaration)) {
-        FreeLibrary(handle);
+    if (!NeedsLoaded(library.declaration))
+        return false;
+    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"LoadLibrary '%s' failed: %s", path, DlError());
         return false;
     }
     s_DynModule record;

@@ -65,8 +65,8 @@ public:
     const s_DynModule& GetAt(int index) const { return m_modules.at(static_cast<std::size_t>(index)); }
 
 private:
+    // A library of one load, its declaration read, waiting for its phase 1.
     struct Opened {
-        void* handle = nullptr;
         QString path;
         zq::host::ModuleDeclaration declaration;
     };
