@@ -161,11 +161,6 @@ s_DBUpdaterTable* CDBUpdater::Entry(std::int64_t tableID)
     return nullptr;
 }
 
-const s_DBUpdaterTable* CDBUpdater::FindEntry(std::int64_t tableID) const
-{
-    return const_cast<CDBUpdater*>(this)->Entry(tableID);
-}
-
 void CDBUpdater::Notify(std::int64_t tableID, std::int64_t rowID, int kind, const void* row)
 {
     for (CDAOCache* l : listeners)

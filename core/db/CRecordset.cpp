@@ -494,14 +494,6 @@ void CRecordset::GetFieldValue(short index, QString& value)
 
 // ---- writing ---------------------------------------------------------------
 
-CRecordset::FieldState* CRecordset::FindField(const void* address)
-{
-    for (FieldState& f : m_fields)
-        if (f.address == address)
-            return &f;
-    return nullptr;
-}
-
 void CRecordset::ResetMarks()
 {
     for (FieldState& f : m_fields) {
@@ -524,14 +516,6 @@ void CRecordset::SetFieldNull(const void* field, bool null)
             f.markedNull = null;
             f.markedNotNull = !null;
         }
-}
-
-bool CRecordset::IsFieldNull(const void* field) const
-{
-    for (const FieldState& f : m_fields)
-        if (f.address == field)
-            return f.markedNull || (f.null && !f.markedNotNull);
-    return false;
 }
 
 void CRecordset::AddNew()

@@ -60,7 +60,6 @@ public:
     // Fields are found by the address of their member (nullptr = all).
     virtual void SetFieldDirty(const void* field, bool dirty = true);
     virtual void SetFieldNull(const void* field, bool null = true);
-    bool IsFieldNull(const void* field) const;
 
     short GetODBCFieldCount() const { return short(m_fieldInfo.size()); }
     virtual void GetODBCFieldInfo(short index, CODBCFieldInfo& info) const;
@@ -127,7 +126,6 @@ private:
     void Fetch();
     void RunExchange(CFieldExchange::Operation op);
     void RunBulkExchange(CFieldExchange::Operation op);
-    FieldState* FindField(const void* address);
     QString QuoteName(const QByteArray& name) const;
     QString CursorName();
     void ExecuteWrite(const QString& sql);

@@ -597,11 +597,6 @@ void CMainFrame::SetStatusText(int pane, const QString& text)
         m_status->SetPaneText(pane, text, zq::win::sysColor(zq::win::SysColor::ButtonFace));
 }
 
-QString CMainFrame::StatusText(int pane) const
-{
-    return m_status ? m_status->GetPaneText(pane) : QString();
-}
-
 void CMainFrame::SaveBarState()
 {
     const QString gui = zq::host::Context().guiIniPath;

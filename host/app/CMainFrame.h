@@ -53,7 +53,6 @@ public:
     // Sets the three language buttons (texts of up to three languages).
     void UpdateLanguageButtons(const QStringList& texts);
     void SetStatusText(int pane, const QString& text);
-    QString StatusText(int pane) const;
 
     QMdiArea* Mdi() const { return m_mdi; }
     CColorStatusBar* Status() const { return m_status; }

@@ -33,6 +33,7 @@
 #include "core/db/CDBException.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
+#include "facade/SchemaLevel.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ExceptionGuard.h"
@@ -237,8 +238,6 @@ CZqDesk::~CZqDesk()
     if (g_app == this)
         g_app = nullptr;
 }
-
-CZqDesk* CZqDesk::Instance() { return g_app; }
 
 bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
 {
@@ -625,13 +624,21 @@ bool CZqDesk::Connect()
     m_db->m_updater.AddCache(&m_db->m_stringLocalCache);
     m_db->m_updater.AddCache(&m_watcher);
 
-    RunStartScript(c.autoexecPath);
+    {
+        // Its dload lines load together, in the order the modules' needs give.
+        CDynModules::Batch modules(reg.modules);
+        RunStartScript(c.autoexecPath);
+        modules.Load();
+    }
 
     if (p.autostart)
         StartDBIfNotRunning();
     zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
     const QString connect = p.BuildConnectString();
     m_db->Connect(connect);
+    // A database at another schema step than the program's scripts would
+    // fail later, in the middle of someone's work: refused here, saying why.
+    zq::facade::CheckSchemaLevel(m_db->m_database);
     Info(u"Connected to database");
     zq::RootLog().Log(LogLevel::Info, u"DB user is '%s'", m_db->m_database.GetUser());
 

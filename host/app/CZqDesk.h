@@ -50,7 +50,6 @@ public:
 
     CZqDesk();
     ~CZqDesk() override;
-    static CZqDesk* Instance();
 
     // Start-up up to the connect; FALSE ends the program (after a message).
     // `appDir` is the program directory (the executable's by default).

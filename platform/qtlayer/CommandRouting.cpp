@@ -15,7 +15,6 @@ constexpr const char* commandIdProperty = "zqCommandId";
 } // namespace
 
 void CommandRouter::setApplicationTarget(CmdTarget* app) { g_application = app; }
-CmdTarget* CommandRouter::applicationTarget() { return g_application; }
 void CommandRouter::setTrace(Trace trace) { g_trace = std::move(trace); }
 
 void traceCommand(UINT id, CmdTarget* takenBy)

@@ -35,7 +35,6 @@ public:
 class CommandRouter {
 public:
     static void setApplicationTarget(CmdTarget* app);
-    static CmdTarget* applicationTarget();
     // Told of every command a route ran: the stage that took it, or null when
     // none did. Tests watch where the commands of menus and keys arrive.
     using Trace = std::function<void(UINT id, CmdTarget* takenBy)>;

@@ -214,15 +214,6 @@ void CExtGridData::Reset(int rows, int height)
     Relist(rows, height, true, nullptr);
 }
 
-void CExtGridData::SwapRows(int a, int b)
-{
-    if (!IsValidRow(a) || !IsValidRow(b))
-        return;
-    std::swap(m_rows[std::size_t(a)], m_rows[std::size_t(b)]);
-    m_createdIndex[std::size_t(m_rows[std::size_t(a)]->createdSlot)] = a;
-    m_createdIndex[std::size_t(m_rows[std::size_t(b)]->createdSlot)] = b;
-}
-
 void CExtGridData::Permute(const std::vector<int>& order)
 {
     if (order.size() != m_rows.size())

@@ -801,20 +801,6 @@ void CMSHFlexGrid::ApplyGeometry()
             ApplyRowHeight(r);
 }
 
-int CMSHFlexGrid::RowPos(int row) const
-{
-    if (row <= 0)
-        return 0;
-    return pxToTwips(viewport()->y() + rowViewportPosition(row - 1));
-}
-
-int CMSHFlexGrid::ColPos(int col) const
-{
-    if (col <= 0)
-        return 0;
-    return pxToTwips(viewport()->x() + columnViewportPosition(col - 1));
-}
-
 QRect CMSHFlexGrid::CellRect(int row, int col) const
 {
     if (row < 0 || col < 0 || row >= Rows() || col >= Cols())
@@ -873,11 +859,6 @@ void CMSHFlexGrid::SyncCurrentIndex()
     m_internalMove = false;
 }
 
-void CMSHFlexGrid::RepaintRows(int first, int last)
-{
-    m_model->rowsChanged(first, last);
-}
-
 int CMSHFlexGrid::TopRow() const
 {
     const int r = rowAt(0);
@@ -893,12 +874,6 @@ void CMSHFlexGrid::SetTopRow(int row)
         verticalScrollBar()->setValue(row - 1);
     else
         verticalScrollBar()->setValue(verticalHeader()->sectionPosition(row - 1));
-}
-
-int CMSHFlexGrid::LeftCol() const
-{
-    const int c = columnAt(0);
-    return c < 0 ? 1 : c + 1;
 }
 
 void CMSHFlexGrid::SetLeftCol(int col)
