@@ -294,22 +294,28 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
 
 std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
 {
-    CIDPairArray head;
     ++m_queries;
+    // Asked every few seconds for as long as the program runs: prepared once
+    // per connection.
+    CRecordsetU rs(&db);
+    rs.Open(CRecordset::forwardOnly,
+            askOldest ? QStringLiteral("SELECT s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE FROM JSTATE s CROSS JOIN MON$DATABASE d "
+                                       "WHERE s.ID = 1")
+                      : QStringLiteral("SELECT PRUNED_BELOW, 0 FROM JSTATE WHERE ID = 1"),
+            CRecordset::readOnly | CRecordset::keepPrepared);
+    if (rs.IsEOF())
+        return 0;
+    int column = 0;
+    const std::int64_t prunedBelow = zq::catalogue::ReadNumber(rs, column);
+    const std::int64_t oldest = zq::catalogue::ReadNumber(rs, column);
+    rs.Close();
     if (askOldest) {
-        db.SQL(head, QStringLiteral("SELECT s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE FROM JSTATE s CROSS JOIN MON$DATABASE d "
-                                    "WHERE s.ID = 1"),
-               true);
-        if (!head.empty()) {
-            m_oldest = head.front().second;
-            m_oldestAt = Clock::now();
-            m_oldestHistory.emplace_back(m_oldestAt, m_oldest);
-            TrimOldestHistory(m_oldestAt);
-        }
-    } else {
-        db.SQL(head, QStringLiteral("SELECT PRUNED_BELOW, 0 FROM JSTATE WHERE ID = 1"), true);
+        m_oldest = oldest;
+        m_oldestAt = Clock::now();
+        m_oldestHistory.emplace_back(m_oldestAt, m_oldest);
+        TrimOldestHistory(m_oldestAt);
     }
-    return head.empty() ? 0 : head.front().first;
+    return prunedBelow;
 }
 
 std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, std::int64_t bound)
@@ -329,7 +335,7 @@ std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, st
                            "UNION ALL "
                            "SELECT 1, DELETE_TABLE_ID, TRANS_ID, DELETE_ID, ID, CAST(NULL AS TIMESTAMP) FROM JDELETE "
                            "WHERE TRANS_ID >= ?"),
-            CRecordset::readOnly);
+            CRecordset::readOnly | CRecordset::keepPrepared);
     while (!rs.IsEOF()) {
         int column = 0;
         JournalRow r;
