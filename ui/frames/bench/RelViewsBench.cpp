@@ -136,41 +136,57 @@ std::function<void()> AndEvents(std::function<void()> work)
     };
 }
 
-// What the manager tree costs for one group: expanded alone, then its shown
-// nodes refreshed, each against the plain read of its children.
-struct GroupFigures {
-    double plain = 0;
-    double expand = 0;
-    double refresh = 0;
-    bool shown = false;
+double Ms(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// A group of the manager tree and its figures: the plain read of its
+// children, the group expanded alone, its shown nodes refreshed.
+struct TreeGroup {
+    QTreeWidgetItem* item = nullptr;
+    std::int64_t id = 0;
+    int children = 0;
+    std::vector<double> plain, expand, refresh;
+    int nodes = 0;
+    bool shown = true;
 };
 
-GroupFigures MeasureGroup(zq::test::ModuleTestHost& host, CDynDatabase& db, TestAccountTree* tree,
-                          QTreeWidgetItem* group, std::int64_t groupID, int children)
+// The groups measured in turns, each run one after the other (so that a
+// busy moment of the machine falls on all alike), each collapsed again
+// before the next.
+void MeasureInTurns(CDynDatabase& db, TestAccountTree* tree, const std::vector<TreeGroup*>& groups)
 {
-    GroupFigures f;
-    f.plain = Time([&] { PlainRead(db, groupID); });
-    std::printf("%-46s %9.1f ms  (%d rows)\n", "plain read of the child rows", f.plain, PlainRead(db, groupID));
-    f.expand = Time(AndEvents([&] { group->setExpanded(true); }), AndEvents([&] { group->setExpanded(false); }));
-    const int expandStatements = Statements(host, [&] {
-        group->setExpanded(false);
-        group->setExpanded(true);
-    });
-    Report(QStringLiteral("expanding the node (read, %1 items, sort)").arg(children).toUtf8().constData(), f.expand, f.plain,
-           expandStatements);
-    f.refresh = Time(AndEvents([&] { tree->Refresh(); }));
+    for (int run = 0; run < Runs; ++run) {
+        for (TreeGroup* g : groups) {
+            g->plain.push_back(Ms([&] { PlainRead(db, g->id); }));
+            g->expand.push_back(Ms(AndEvents([&] { g->item->setExpanded(true); })));
+            g->refresh.push_back(Ms(AndEvents([&] { tree->Refresh(); })));
+            g->nodes = tree->NodeCount();
+            // The tree must show what it read, or nothing was measured.
+            g->shown = g->shown && g->item->childCount() == g->children;
+            g->item->setExpanded(false);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void ReportGroup(zq::test::ModuleTestHost& host, TestAccountTree* tree, TreeGroup& g)
+{
+    const double plain = Median(g.plain);
+    std::printf("\nThe group of %d members\n", g.children);
+    std::printf("%-46s %9.1f ms  (%d rows)\n", "plain read of the child rows", plain, g.children);
+    const int expandStatements = Statements(host, [&] { g.item->setExpanded(true); });
+    Report(QStringLiteral("expanding the node (read, %1 items, sort)").arg(g.children).toUtf8().constData(),
+           Median(g.expand), plain, expandStatements);
     const int refreshStatements = Statements(host, [&] { tree->Refresh(); });
-    Report(QStringLiteral("refreshing the %1 shown nodes").arg(tree->NodeCount()).toUtf8().constData(), f.refresh, f.plain,
-           refreshStatements);
-    int items = 0;
-    for (QTreeWidgetItemIterator it(tree->TreeCtrl()); *it; ++it)
-        ++items;
-    std::printf("%-46s %d nodes, %d items\n", "", tree->NodeCount(), items);
-    // The tree must show what it read, or nothing was measured.
-    f.shown = group->childCount() == children;
-    group->setExpanded(false);
+    g.item->setExpanded(false);
     QCoreApplication::processEvents();
-    return f;
+    Report(QStringLiteral("refreshing the %1 shown nodes").arg(g.nodes).toUtf8().constData(), Median(g.refresh), plain,
+           refreshStatements);
 }
 
 } // namespace
@@ -244,12 +260,14 @@ int main(int argc, char** argv)
         }, QStringLiteral("bench"));
     });
     Report("child query with HASCHILD per row (read only)", childRead, plain, 1);
-    std::printf("\nThe group of %d members\n", Children);
-    const GroupFigures small = MeasureGroup(host, db, tree, group, Group, Children);
-    std::printf("\nThe group of %d members\n", BigChildren);
-    const GroupFigures big = MeasureGroup(host, db, tree, bigGroup, BigGroup, BigChildren);
-    std::printf("\nTen times the nodes: plain read %.2fx, expanding %.2fx, refreshing %.2fx the time\n\n",
-                big.plain / small.plain, big.expand / small.expand, big.refresh / small.refresh);
+    TreeGroup small {group, Group, Children};
+    TreeGroup big {bigGroup, BigGroup, BigChildren};
+    MeasureInTurns(db, tree, {&small, &big});
+    ReportGroup(host, tree, small);
+    ReportGroup(host, tree, big);
+    std::printf("\nTen times the nodes: plain read %.2fx, expanding %.2fx, refreshing %.2fx the time (medians, in turns)\n\n",
+                Median(big.plain) / Median(small.plain), Median(big.expand) / Median(small.expand),
+                Median(big.refresh) / Median(small.refresh));
     bool shown = small.shown && big.shown;
     window->close();
 
