@@ -2,8 +2,11 @@
 // build ships, connected to one database on the local server, the main
 // frame with its bars) started side by side and left alone for two minutes.
 // Prints each program's processor time over those minutes as a share of one
-// core (utime + stime from /proc/<pid>/stat against the wall clock), the
-// least, the median and the most; the target is at most 0.1 % each. Exits
+// core (the time each of its threads ran, /proc/<pid>/task/*/schedstat,
+// against the wall clock), the least, the median and the most; the target
+// is at most 0.1 % each. (The utime and stime of /proc/<pid>/stat charge a
+// whole clock tick to a thread that a timer woke, and so overstate work of
+// a millisecond every few seconds several times over.) Exits
 // non-zero when a program did not come up connected, ended while measured,
 // or its time could not be read. Smoke: two programs for ten seconds.
 #include "tests/support/BenchSmoke.h"
@@ -12,12 +15,11 @@
 #include "tests/support/TestProcess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,29 +34,28 @@ const int Clients = zq::test::BenchSize(10, 2);
 const int IdleSeconds = zq::test::BenchSize(120, 10);
 constexpr int StartLimitMs = 180000;
 
-// Processor ticks the process has used (user and system), none when unreadable.
-std::optional<long long> CpuTicks(qint64 pid)
+// Nanoseconds the process's threads have run, none when unreadable.
+std::optional<long long> CpuNs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
         return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The fields after the command's name, which may hold blanks, in brackets.
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    // utime and stime are the 14th and 15th fields of the line, the 12th and
-    // 13th after the name.
-    if (fields.size() < 13)
-        return std::nullopt;
-    return fields[11].toLongLong() + fields[12].toLongLong();
+    long long ns = 0;
+    for (const QString& thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // The time on a processor, the time waiting for one, the periods run.
+        ns += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return ns;
 }
 
 struct Client {
     std::unique_ptr<zq::test::Workspace> workspace;
     std::unique_ptr<QProcess> process;
-    long long ticksAtStart = 0;
+    long long nsAtStart = 0;
 };
 
 bool Connected(const Client& c)
@@ -93,27 +94,25 @@ int main(int argc, char** argv)
     if (!measured)
         std::printf("not every program came up connected in %d s\n", StartLimitMs / 1000);
 
-    const long long ticksPerSecond = sysconf(_SC_CLK_TCK);
     std::vector<double> shares;
     if (measured) {
         for (Client& c : clients) {
-            const std::optional<long long> ticks = CpuTicks(c.process->processId());
-            measured = measured && ticks.has_value();
-            c.ticksAtStart = ticks.value_or(0);
+            const std::optional<long long> ns = CpuNs(c.process->processId());
+            measured = measured && ns.has_value();
+            c.nsAtStart = ns.value_or(0);
         }
         QElapsedTimer idle;
         idle.start();
         QThread::sleep(static_cast<unsigned long>(IdleSeconds));
         const double seconds = static_cast<double>(idle.nsecsElapsed()) / 1e9;
         for (Client& c : clients) {
-            const std::optional<long long> ticks = CpuTicks(c.process->processId());
-            if (!ticks || c.process->state() != QProcess::Running) {
+            const std::optional<long long> ns = CpuNs(c.process->processId());
+            if (!ns || c.process->state() != QProcess::Running) {
                 std::printf("a program ended or could not be read while measured\n");
                 measured = false;
                 continue;
             }
-            const double cpuSeconds = static_cast<double>(*ticks - c.ticksAtStart) / static_cast<double>(ticksPerSecond);
-            shares.push_back(100.0 * cpuSeconds / seconds);
+            shares.push_back(100.0 * static_cast<double>(*ns - c.nsAtStart) / 1e9 / seconds);
         }
     }
     for (Client& c : clients) {
