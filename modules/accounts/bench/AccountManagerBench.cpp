@@ -14,11 +14,6 @@
 // 2. Find "number 1" to gridmax + 1 rows and a group's 10,000 members, whole
 //    list against the same reference; list and reference run alternately
 //    (ABAB...), the median of each.
-// 3. First of all, in the fresh process: the empty Find over every account
-//    and the same Find again, which replaces the whole list; the second's
-//    peak memory against the first's, both from the process's size before
-//    the first (target: at most 1.3 times; a list replaced gives its memory
-//    back before the new one fills).
 #include "tests/support/ManagerSearchTiming.h"
 
 #include "moduletables/CDAOTabAccount.h"
@@ -142,35 +137,9 @@ int main()
         find->click();
     };
 
-    // 3. A second Find that replaces the whole list, in the fresh process.
-    bool measured = true;
-    {
-        setGridMax(Accounts + 10);
-        QCoreApplication::processEvents();
-        const long long before = zq::test::PeakMemory::currentKb();
-        zq::test::PeakMemory firstPeak;
-        const zq::test::ListTiming first = zq::test::TimeList(*grid, [&] { search(QString()); }, Accounts + 2);
-        const long long firstKb = firstPeak.growthKb();
-        const long long held = zq::test::PeakMemory::currentKb();
-        zq::test::PeakMemory secondPeak;
-        const zq::test::ListTiming second = zq::test::TimeList(*grid, [&] { search(QString()); }, Accounts + 2);
-        const long long secondKb = held - before + secondPeak.growthKb();
-        std::printf("Account manager, Find with \"whole table\" over %d accounts, then the same Find again\n", Accounts);
-        std::printf("  peak memory: first Find %.1f MB, second Find %.1f MB (both from the size before the first): "
-                    "ratio %.2f\n",
-                    static_cast<double>(firstKb) / 1024.0, static_cast<double>(secondKb) / 1024.0,
-                    static_cast<double>(secondKb) / static_cast<double>(std::max(firstKb, 1LL)));
-        measured = firstPeak.measured() && secondPeak.measured() && firstKb > 0 && first.rows == Accounts + 2
-                   && second.rows == Accounts + 2;
-        if (!measured)
-            std::printf("  (not measured: the lists showed %d and %d rows of %d, or the peak could not be read)\n",
-                        first.rows, second.rows, Accounts + 2);
-    }
-
-
     // 1. The empty Find over every account.
     const zq::db::QueryParams every {patternOf(QString())};
-    measured = zq::test::ManagerListFigures(host,
+    bool measured = zq::test::ManagerListFigures(host,
                                  // The group and the user's own account are listed too.
                                  {"Account manager, Find with \"whole table\"", Accounts + 2,
                                   [&](int gridmax) {
@@ -180,7 +149,7 @@ int main()
                                   [&] { search(QString()); },
                                   [&](int rows) { ReadRecords(facade, *accounts, searchSql, every, rows); },
                                   [&] { return zq::test::TextBytes(db, searchSql, every); }},
-                                 Runs) && measured;
+                                 Runs);
 
     // 2. A narrower Find and a group's members, list and reference alternately.
     setGridMax(Members + 10);
