@@ -38,7 +38,7 @@ namespace {
 using zq::test::ReadAlone;
 
 const int Documents = zq::test::BenchSize(100000, 1000);
-const int InFolder = zq::test::BenchSize(5000, 300);
+const int InFolder = zq::test::BenchSize(5000, 50);
 const int Runs = zq::test::BenchRuns(10);
 constexpr std::int64_t Folder = 1900000;
 
