@@ -50,7 +50,8 @@ bool CommandRouter::ownerState(UINT id, CmdState& state) const
     for (CmdTarget* t : chain()) {
         CmdState s;
         // A stage whose answer throws owns the command and shows it disabled;
-        // the question comes again while the program is idle, so it is only logged.
+        // the question comes again with every change of the states, so it is
+        // only logged.
         bool threw = false;
         const bool owns = guardedQuietly("command state", true, [t, id, &s, &threw] {
             threw = true;

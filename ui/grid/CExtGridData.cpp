@@ -88,7 +88,9 @@ void CExtGridData::AppendOnDemand(int firstItem, int rows, int height)
 {
     if (!m_source)
         return;
-    m_rows.reserve(m_rows.size() + std::size_t(std::max(0, rows)));
+    // No reserve of the exact size here: a list read in many slices would
+    // move every row pointer it holds at each slice. The vectors grow by
+    // doubling, so the rows held are moved a few times in all.
     for (int i = 0; i < rows; ++i) {
         AddRow(height, false);
         TakeItem(*m_rows.back(), firstItem + i, *m_source);

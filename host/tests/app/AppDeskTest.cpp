@@ -22,10 +22,12 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "ui/CExtList.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CFolderFrame.h"
@@ -281,6 +283,49 @@ TEST_F(AppDeskTest, MenuAndToolbarCommandsReachTheActiveWindow)
         }
         EXPECT_EQ(Commands(view), expected);
     }
+}
+
+// The bar's buttons follow what their states depend on without anyone
+// asking for them: a selection made or cleared in the active view by the
+// program itself; the key of a menu item asks the item's route before the
+// key is matched; an idle program asks no route for any state.
+TEST_F(AppDeskTest, CommandStatesFollowTheirViewWhenItChanges)
+{
+    QWidget* listWindow = OpenList();
+    ASSERT_NE(listWindow, nullptr) << Diagnose();
+    ASSERT_TRUE(Activate(Frame()));
+    QWidget* view = FixtureView(listWindow);
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<CExtList*>();
+    ASSERT_NE(list, nullptr);
+    view->setProperty("deleteFollowsSelection", true);
+    list->clearSelection();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !Button(RecordDelete)->isEnabled(); }, 5000));
+
+    list->setCurrentRow(1);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Button(RecordDelete)->isEnabled(); }, 5000)) << "a selected row enables Delete";
+    EXPECT_TRUE(MenuAction(RecordDelete)->isEnabled());
+    list->clearSelection();
+    EXPECT_TRUE(zq::test::WaitFor([&] { return !Button(RecordDelete)->isEnabled(); }, 5000)) << "no selection, no Delete";
+
+    // The view allows Delete now, and nothing has told the frame.
+    view->setProperty("deleteFollowsSelection", false);
+    view->setProperty("deleteEnabled", true);
+    view->setProperty("commands", QVariantList());
+    ASSERT_FALSE(MenuAction(RecordDelete)->isEnabled());
+    list->setFocus();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return list->hasFocus(); }, 5000));
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Commands(view).contains(RecordDelete); }, 5000)) << "Ctrl+D reached the view";
+
+    // Idle: until the watchdog has passed twice more, no state is asked for.
+    zq::test::HandlePending();
+    ASSERT_NE(m_desk->Watchdog(), nullptr);
+    const int asked = view->property("stateQueries").toInt();
+    const int ticks = m_desk->Watchdog()->TickCount();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return m_desk->Watchdog()->TickCount() >= ticks + 2; }, 20000));
+    zq::test::HandlePending();
+    EXPECT_EQ(view->property("stateQueries").toInt(), asked) << "an idle program asks no command state";
 }
 
 // "&Modules" fills its nested submenus when they open and runs what is
