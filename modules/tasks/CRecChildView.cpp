@@ -537,6 +537,16 @@ bool CRecChildView::onCommandState(UINT id, zq::win::CmdState& state)
     }
 }
 
+bool CRecChildView::hasRecordsFor(UINT id)
+{
+    if (id == zq::frames::CmdDelete) {
+        ZqIDList rIDs;
+        GetSelectedRIDs(rIDs);
+        return !rIDs.IsEmpty();  // a plain occurrence has no task of its own to delete
+    }
+    return id != zq::frames::CmdOpen || !SelectedRows().empty();
+}
+
 bool CRecChildView::onCommand(UINT id)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
