@@ -342,6 +342,11 @@ void CMainFrame::FillWindowList(QMenu* menu)
         a->setChecked(w == m_mdi->currentSubWindow());
         connect(a, &QAction::triggered, m_mdi, [this, w] { m_mdi->setActiveSubWindow(w); });
     }
+    // The record windows are the main frame's too, though windows of their own.
+    for (QWidget* w : zq::host::views::ViewWindows().RecordWindows()) {
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        connect(a, &QAction::triggered, w, [w] { zq::host::views::ViewWindows().BringForward(w); });
+    }
 }
 
 void CMainFrame::RunCommand(int id, QWidget* child)

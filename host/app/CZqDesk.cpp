@@ -37,6 +37,8 @@
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ExceptionGuard.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/CColorStatusBar.h"
 #include "ui/CSelectRow2Dlg.h"
 #include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
@@ -206,6 +208,8 @@ CZqDesk::~CZqDesk()
     auto& c = zq::host::Context();
     if (m_keyFilter)
         qApp->removeEventFilter(m_keyFilter.get());
+    if (m_threadMessages)
+        zq::win::removeUiThreadMsgHandler(m_threadMessages);
     zq::win::CommandRouter::setApplicationTarget(nullptr);
     zq::win::setExceptionReporter({});
     zq::win::setExceptionLogger({});
@@ -420,6 +424,12 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     zq::app::InstallReadablePalette();
     m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
     qApp->installEventFilter(m_keyFilter.get());
+    m_threadMessages = zq::win::addUiThreadMsgHandler([this](zq::win::UINT msg, zq::win::WPARAM, zq::win::LPARAM) {
+        if (msg != zq::win::WM_SHOW_CLIP)
+            return false;
+        OnShowClip();
+        return true;
+    });
     m_unattended = !qEnvironmentVariable("ZQDESK_PASSWORD_FILE").isEmpty();
     OpenLogFile();
     InstallHooks();
@@ -1007,6 +1017,15 @@ bool CZqDesk::OnCommand(int id)
         e.ReportError();
         return true;
     }
+}
+
+void CZqDesk::OnShowClip()
+{
+    CColorStatusBar* status = m_frame ? m_frame->Status() : nullptr;
+    if (!status)
+        return;  // not connected: no status bar
+    status->SetPaneText(3, QStringLiteral("CLIP"), zq::win::rgb(128, 128, 128));
+    status->StartClearTimer(1000);
 }
 
 void CZqDesk::OnAbout()

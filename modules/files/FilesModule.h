@@ -20,8 +20,6 @@ struct FilesState {
     CDynDatabase* facade = nullptr;
     // The JFILE3 table object, looked up once the connection is open.
     CDAOTabFile3* files = nullptr;
-    // The folder last chosen in the "&File" dialogs of both lists.
-    QString lastPickedPath;
     // The private scratch folder, made on first use, removed at unload.
     QString scratchDir;
 };

@@ -56,6 +56,8 @@ bool CommandRouter::ownerState(UINT id, CmdState& state) const
         const bool owns = guardedQuietly("command state", true, [t, id, &s, &threw] {
             threw = true;
             const bool answer = t->onCommandState(id, s);
+            if (answer && s.enabled && !t->hasRecordsFor(id))
+                s.enabled = false;
             threw = false;
             return answer;
         });

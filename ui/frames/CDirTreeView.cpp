@@ -267,17 +267,13 @@ QTreeWidgetItem* CDirTreeView::DefaultRootCandidate()
 
 bool CDirTreeView::IsRecordCommand(UINT id)
 {
-    switch (id) {
-    case CmdOpen:
-    case CmdShares:
-    case CmdTranslations:
-    case CmdDetails:
-    case CmdChangeOwner:
-    case CmdSetLanguage:
-        return true;
-    default:
-        return false;
-    }
+    // Delete is each tree's own.
+    return id != CmdDelete && ActsOnSelectedRecords(id);
+}
+
+bool CDirTreeView::hasRecordsFor(UINT id)
+{
+    return !ActsOnSelectedRecords(id) || GetSelKey() > 0;
 }
 
 bool CDirTreeView::RunOnRecord(UINT id, std::int64_t rID)
