@@ -338,7 +338,9 @@ TEST_F(WriterConnected, ARunCopiesFillsSavesAndOpensOnce)
     };
     CWordListExport process({host.Services(), &log}, fill);
     Select(AccountTable, {9100002, 9100001});
-    const QString letter = Template(QStringLiteral("Letter.docx"), Letter());
+    // The template's bytes are taken once: a zip carries its entries' times.
+    const QByteArray letterBytes = Letter();
+    const QString letter = Template(QStringLiteral("Letter.docx"), letterBytes);
     auto b = Buffer(false, {letter, QString(), QStringLiteral("ACCOUNT")});
     RunExport(&process, b);
 
@@ -367,7 +369,7 @@ TEST_F(WriterConnected, ARunCopiesFillsSavesAndOpensOnce)
     // The template itself is untouched.
     QFile original(letter);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll(), Letter());
+    EXPECT_EQ(original.readAll(), letterBytes);
 
     // A second run keeps the first document and adds its own.
     RunExport(&process, b);
