@@ -675,11 +675,14 @@ TEST_F(MenuWalk, EveryCommandIsWhereItsWindowOffersItAndReachesIt)
     }
 }
 
-// No text is cut in any window or dialog the walk reached: labels,
-// buttons, group titles, column captions, the lists' dates, the items of
-// lists and trees, and window titles fit the room they are given. The
-// dialogs were looked at as they came up, the windows as they opened; here
-// every window still open is looked at again with each page of its tabs.
+// No text is cut in any window or dialog the walk reached: labels (the
+// record windows' status panes among them), buttons, group titles, column
+// captions, the lists' cells (dates, rights, kinds, languages), the items
+// of lists and trees, and window titles fit the room they are given. The
+// dialogs were looked at as they came up, the record windows as they opened
+// with each page of their tabs; here every window still open is looked at
+// again with each page of its tabs, the record windows also at the size
+// they opened with, and the file manager's tree with a folder's name.
 TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
 {
     ASSERT_GE(s_windows.size(), 20u) << "the walk above opened the windows";
