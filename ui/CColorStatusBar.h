@@ -28,7 +28,7 @@ public:
     zq::win::COLORREF GetPaneColour(int pane) const;
     // The width of a pane (not pane 0); a longer text widens it.
     void SetPaneWidth(int pane, int width);
-    // Starts the timer that clears pane 3.
+    // Starts (again) the timer that clears pane 3 once after `ms`.
     void StartClearTimer(int ms);
 
 protected:

@@ -82,10 +82,6 @@ constexpr std::int32_t EditTextLong = 256;
 // the user chose its width.
 constexpr std::int32_t EditTextWhole = 512;
 
-// CExtGrid::Reposition: the edges of the parent the grid stretches to.
-constexpr int StretchRight = 1;
-constexpr int StretchDown = 2;
-
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;
 
