@@ -949,6 +949,10 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     QWidget* document = D().WaitForNewWindow(before);
     ASSERT_NE(document, nullptr) << D().Diagnose();
     Activate(document);
+    // Its texts fit at the size it opens with, its status bar's too.
+    zq::test::WaitForLayout(document);
+    const QList<CutText> cut = CutTextsIn(document);
+    EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
     const QString again = dir.filePath(QStringLiteral("from the record window.bin"));
     D().ForgetDialogs();
     D().WhenDialog(QString(), pick(again));
