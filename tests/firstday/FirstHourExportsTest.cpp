@@ -3,6 +3,7 @@
 // on it with the desktop running in German (the locale is the only thing set,
 // in the program's environment, as a user's desktop has it), and one table
 // of cases driven through the main window's menus and dialogs.
+#include "tests/support/CutTexts.h"
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
 
@@ -202,6 +203,9 @@ const Case Cases[] = {
              auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
              ASSERT_NE(messages, nullptr);
              ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             // Its texts fit, the message's date in the German desktop's format among them.
+             const QList<CutText> cut = CutTextsIn(&picker);
+             EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
              messages->selectAll();
              ClickButton(&picker, QStringLiteral("OK"));
          });
