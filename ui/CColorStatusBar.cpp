@@ -2,6 +2,9 @@
 #include "ui/CColorStatusBar.h"
 
 #include <QLabel>
+#include <QLayout>
+
+#include <algorithm>
 #include <QTimerEvent>
 
 CColorStatusBar::CColorStatusBar(QWidget* parent)
@@ -38,6 +41,7 @@ void CColorStatusBar::SetPaneText(int index, const QString& text, zq::win::COLOR
     p.colour = colour;
     p.format = format;
     p.label->setText(text);
+    FitPane(p);
     Qt::Alignment align = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     align |= Qt::AlignVCenter;
     p.label->setAlignment(align);
@@ -59,8 +63,29 @@ zq::win::COLORREF CColorStatusBar::GetPaneColour(int index) const
 
 void CColorStatusBar::SetPaneWidth(int index, int width)
 {
-    if (index > 0 && index < MaxPanes)
-        pane(index).label->setFixedWidth(width);
+    if (index <= 0 || index >= MaxPanes)
+        return;
+    Pane& p = pane(index);
+    p.width = width;
+    FitPane(p);
+}
+
+void CColorStatusBar::FitPane(Pane& p)
+{
+    if (p.width > 0) {
+        const QMargins frame = p.label->contentsMargins();
+        const int text = p.label->fontMetrics().horizontalAdvance(p.text) + 2 * p.label->margin() + frame.left() + frame.right() + 1;
+        p.label->setFixedWidth(std::max(p.width, text));
+    }
+    // The window's least width takes the bar's (a main window asks its
+    // status bar for its set minimum only). The panes' row keeps its sizes
+    // until told.
+    if (QLayout* bar = layout()) {
+        for (QLayout* row : bar->findChildren<QLayout*>())
+            row->invalidate();
+        bar->invalidate();
+    }
+    setMinimumWidth(minimumSizeHint().width());
 }
 
 void CColorStatusBar::StartClearTimer(int ms)

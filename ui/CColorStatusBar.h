@@ -1,6 +1,7 @@
 // CColorStatusBar: a status bar of up to 16 panes, each with its own text,
 // background colour and text format; a timer clears pane 3 (the passing
-// messages).
+// messages). A pane of a set width widens for a longer text, and the bar
+// asks for the width of all its panes, so that a window never cuts them.
 #pragma once
 
 #include "platform/qtlayer/WinTypes.h"
@@ -25,6 +26,7 @@ public:
     void SetPaneText(int pane, const QString& text, zq::win::COLORREF colour, unsigned format = DT_LEFT | DT_VCENTER);
     QString GetPaneText(int pane) const;
     zq::win::COLORREF GetPaneColour(int pane) const;
+    // The width of a pane (not pane 0); a longer text widens it.
     void SetPaneWidth(int pane, int width);
     // Starts (again) the timer that clears pane 3 once after `ms`.
     void StartClearTimer(int ms);
@@ -35,12 +37,15 @@ protected:
 private:
     struct Pane;
     Pane& pane(int index);
+    // The pane's width for its text, and the bar's for its panes.
+    void FitPane(Pane& p);
 
     struct Pane {
         QLabel* label = nullptr;
         QString text;
         zq::win::COLORREF colour = 0xFFFFFF;
         unsigned format = DT_LEFT;
+        int width = 0;  // set by SetPaneWidth; 0: the label's own
     };
     std::array<Pane, MaxPanes> m_panes;
     int m_clearTimer = 0;

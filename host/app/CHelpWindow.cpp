@@ -7,10 +7,21 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -50,6 +61,8 @@ bool CHelpWindow::ShowFile(const QString& path)
         return false;
     const QString text = QString::fromUtf8(file.readAll());
     const QFileInfo info(path);
+    m_folder = info.absolutePath();
+    m_text->setSearchPaths({m_folder});
     const QString suffix = info.suffix().toLower();
     if (suffix == u"md")
         m_text->setMarkdown(text);
@@ -61,6 +74,9 @@ bool CHelpWindow::ShowFile(const QString& path)
     ShowReason(QString());
     setWindowTitle(QStringLiteral("Help - %1").arg(info.fileName()));
     show();
+    // Laid out, the text knows its room.
+    layout()->activate();
+    FitPictures();
     raise();
     activateWindow();
     return true;
@@ -72,14 +88,69 @@ void CHelpWindow::OpenOnDesktop()
         m_copies = std::make_unique<QTemporaryDir>();
     const QString copy = m_copies->filePath(m_name + QStringLiteral(".html"));
     QFile file(copy);
+    // The pictures are named as in the guide: the copy finds them in the
+    // guide's folder.
+    QString html = m_text->document()->toHtml();
+    html.replace(html.indexOf(QLatin1String("<head>")), 6,
+                 QStringLiteral("<head><base href=\"%1\" />").arg(QUrl::fromLocalFile(m_folder + u'/').toString().toHtmlEscaped()));
     if (!m_copies->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(m_text->document()->toHtml().toUtf8()) < 0 || !file.flush()) {
+        || file.write(html.toUtf8()) < 0 || !file.flush()) {
         ShowReason(QStringLiteral("The guide could not be written for the desktop's viewer (%1)").arg(copy));
         return;
     }
     file.close();
     ShowReason(QString());
     zq::OpenWithDesktop(copy, [this](const QString& why) { ShowReason(why); }, this, DesktopWaitMs);
+}
+
+void CHelpWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitPictures();
+}
+
+void CHelpWindow::FitPictures()
+{
+    QTextDocument* document = m_text->document();
+    const qreal room = std::max(100, m_text->viewport()->width() - 2 * int(document->documentMargin()) - 4);
+    struct Placed {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Placed> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.push_back({it.fragment().position(), it.fragment().length(), it.fragment().charFormat().toImageFormat()});
+    QTextCursor cursor(document);
+    for (Placed& placed : pictures) {
+        const QImage image = HelpPicture(*document, placed.format.name());
+        if (image.isNull())
+            continue;
+        const qreal width = std::min<qreal>(image.width(), room);
+        if (std::abs(placed.format.width() - width) < 0.5)
+            continue;
+        placed.format.setWidth(width);
+        placed.format.setHeight(image.height() * width / image.width());
+        cursor.setPosition(placed.position);
+        cursor.setPosition(placed.position + placed.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(placed.format);
+    }
+}
+
+QImage HelpPicture(QTextDocument& document, const QString& name)
+{
+    // The file's bytes, or the picture the text's layout keeps once shown.
+    const QVariant data = document.resource(QTextDocument::ImageResource, QUrl(name));
+    switch (data.userType()) {
+    case QMetaType::QImage:
+        return data.value<QImage>();
+    case QMetaType::QPixmap:
+        return data.value<QPixmap>().toImage();
+    default:
+        return QImage::fromData(data.toByteArray());
+    }
 }
 
 void CHelpWindow::ShowReason(const QString& why)

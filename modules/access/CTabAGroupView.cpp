@@ -53,7 +53,7 @@ void CTabAGroupView::OnInitialUpdate()
     SetUpGrid(*m_grid, this,
               {
                   GridColumn(u"Check", GD_CHECK, 400, true, CheckMarkOption() << 16),
-                  GridColumn(u"Security", GD_EDITTEXT, 2000, false),
+                  GridColumn(u"Security", GD_EDITTEXT, 2000, false, zq::grid::EditTextWhole),
                   GridColumn(u"Name", GD_EDITTEXT, 5000, true),
                   GridColumn(u"Note", GD_EDITTEXT, 5000, true),
                   s_GridColumn {},

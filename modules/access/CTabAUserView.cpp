@@ -73,7 +73,7 @@ std::vector<zq::grid::s_GridColumn> Columns(int checkMark)
     return {
         GridColumn(u"Check", GD_CHECK, 400, true, checkMark << 16),
         GridColumn(u"Local access allowed", GD_CHECK, 400, true),
-        GridColumn(u"Security", GD_EDITTEXT, 2000, false),
+        GridColumn(u"Security", GD_EDITTEXT, 2000, false, zq::grid::EditTextWhole),
         GridColumn(u"Name", GD_ACTION, 5000, true, EditByDblClick),
         GridColumn(u"Note", GD_EDITTEXT, 2000, false),
         GridColumn(u"Home DB", GD_EDITTEXT, 2000, false),

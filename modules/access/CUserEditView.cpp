@@ -131,7 +131,7 @@ void CUserEditView::OnInitialUpdate()
     m_accounts = Facade() && Facade()->m_tableList.Exists(AccountsTable);
     using namespace zq::grid;
     const std::vector<s_GridColumn> columns = {
-        GridColumn(u"Object", GD_EDITTEXT, 1000, false),
+        GridColumn(u"Object", GD_EDITTEXT, 1000, false, EditTextWhole),
         GridColumn(u"Create", GD_CHECK, 400, true, CheckMarkOption() << 16),
         GridColumn(u"Default group", GD_CHOICE, 1000, true),
         s_GridColumn {},

@@ -28,12 +28,12 @@ void InitAccountGrid(CExtGrid& grid)
     using namespace zq::grid;
     std::array<s_GridColumn, AccountColumnCount + 1> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Full name", -1, GD_ACTION, 2000, true, EditByDblClick),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Type", -1, GD_EDITTEXT, 2000, false),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Icon", 46, GD_PICTURE, 400, false, 1),
         MakeGridColumn(u"Relation note", -1, GD_EDITTEXT, 2000, true),
         MakeGridColumn(u"Custom name", -1, GD_ACTION, 2000, true, EditByDblClick),

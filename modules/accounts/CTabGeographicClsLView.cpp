@@ -100,9 +100,9 @@ void CTabGeographicClsLView::OnInitialUpdate()
     s_DynServices* s = State().services;
     std::array<s_GridColumn, GeoColumnCount + 1> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Name", -1, GD_EDITTEXT, 5000, true),
         // The description is long text (STRING2): it keeps its line breaks.
         MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true, EditTextLong),

@@ -58,10 +58,10 @@ s_GridColumn CCodeListView::CheckColumn(const char16_t* title, int picture, int 
     return c;
 }
 
-s_GridColumn CCodeListView::Column(const char16_t* title, int domain, int width, bool editable)
+s_GridColumn CCodeListView::Column(const char16_t* title, int domain, int width, bool editable, int flags)
 {
     // Cells the view edits itself open on a double click (and Enter).
-    return MakeGridColumn(title, -1, domain, width, editable, domain == GD_ACTION ? EditByDblClick : 0);
+    return MakeGridColumn(title, -1, domain, width, editable, (domain == GD_ACTION ? EditByDblClick : 0) | flags);
 }
 
 QLineEdit* CCodeListView::AddSearchRow(QHBoxLayout* row, int searchId, int hideId,

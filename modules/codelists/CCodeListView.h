@@ -111,7 +111,7 @@ protected:
     // Column makers: a check column (picture of a set cell; its edits come
     // to the view), and any other.
     static zq::grid::s_GridColumn CheckColumn(const char16_t* title, int picture, int width, bool editable);
-    static zq::grid::s_GridColumn Column(const char16_t* title, int domain, int width, bool editable);
+    static zq::grid::s_GridColumn Column(const char16_t* title, int domain, int width, bool editable, int flags = 0);
 
     // Puts the row above the grid after adding a "Search" label, the search
     // edit `searchId` (Enter runs `search` with its text) and the button

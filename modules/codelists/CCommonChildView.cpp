@@ -40,7 +40,7 @@ void CCommonChildView::OnInitialUpdate()
     const int link = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_link") : 0;
     const std::array<zq::grid::s_GridColumn, 8> columns = {
         MakeGridColumn(u"Check", 18, zq::grid::GD_CHECK, 400, true, (check & 0xFFFF) << 16),
-        MakeGridColumn(u"Security", -1, zq::grid::GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, zq::grid::GD_EDITTEXT, 400, false, zq::grid::EditTextWhole),
         MakeGridColumn(u"Link", 21, zq::grid::GD_CHECK, 400, false, (link & 0xFFFF) << 16),
         MakeGridColumn(u"Write permission", 19, zq::grid::GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Text", -1, zq::grid::GD_ACTION, 5000, true, zq::grid::EditByDblClick),

@@ -145,10 +145,10 @@ void CHierarchyStatView::InitGrid()
     const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     std::array<s_GridColumn, 8> columns = {
         GridColumn(u"Check", 18, GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
-        GridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        GridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         GridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         GridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
-        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         GridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),
         GridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         s_GridColumn {},

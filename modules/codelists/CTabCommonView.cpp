@@ -67,7 +67,7 @@ void CTabCommonView::OnInitialUpdate()
     const int mark = s && s->GetOptionInt ? s->GetOptionInt(u"grid_true_check") : 0;
     const std::array<zq::grid::s_GridColumn, 9> columns = {
         MakeGridColumn(u"Check", 18, zq::grid::GD_CHECK, 400, true, (mark & 0xFFFF) << 16),
-        MakeGridColumn(u"Security", -1, zq::grid::GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, zq::grid::GD_EDITTEXT, 400, false, zq::grid::EditTextWhole),
         MakeGridColumn(u"Write permission", 19, zq::grid::GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Name", -1, zq::grid::GD_ACTION, 5000, true, zq::grid::EditByDblClick),
         MakeGridColumn(u"Type", -1, zq::grid::GD_ACTION, 2000, true),

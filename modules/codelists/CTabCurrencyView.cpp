@@ -20,10 +20,10 @@ std::vector<s_GridColumn> CTabCurrencyView::Columns(int check, int link) const
 {
     return {
         CheckColumn(u"Check", check, 400, true),
-        Column(u"Security", GD_EDITTEXT, 400, false),
+        Column(u"Security", GD_EDITTEXT, 400, false, EditTextWhole),
         CheckColumn(u"Link", link, 400, false),
         Column(u"Write permission", GD_EDITTEXT, 400, false),
-        Column(u"Language", GD_EDITTEXT, 400, false),
+        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole),
         Column(u"Name", GD_EDITTEXT, 5000, true),
         Column(u"Description", GD_ACTION, 5000, true),
         Column(u"Update", GD_DATE, 1500, false),

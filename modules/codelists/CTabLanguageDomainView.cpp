@@ -18,7 +18,7 @@ std::vector<s_GridColumn> CTabLanguageDomainView::Columns(int check, int) const
 {
     return {
         CheckColumn(u"Check", check, 400, true),
-        Column(u"Security", GD_EDITTEXT, 400, false),
+        Column(u"Security", GD_EDITTEXT, 400, false, EditTextWhole),
         Column(u"Write permission", GD_EDITTEXT, 400, false),
         Column(u"Name", GD_EDITTEXT, 2000, true),
         Column(u"Domain", GD_EDITTEXT, 2000, true),

@@ -97,7 +97,7 @@ std::vector<s_GridColumn> CTabTranslationView::Columns(int check, int link) cons
 {
     return {
         CheckColumn(u"Check", check, 400, true),
-        Column(u"Security", GD_EDITTEXT, 400, false),
+        Column(u"Security", GD_EDITTEXT, 400, false, EditTextWhole),
         CheckColumn(u"Link", link, 400, false),
         Column(u"Write permission", GD_EDITTEXT, 400, false),
         Column(u"Name", GD_ACTION, 3000, true),
@@ -106,7 +106,7 @@ std::vector<s_GridColumn> CTabTranslationView::Columns(int check, int link) cons
         Column(u"Localization", GD_EDITTEXT, 1200, false),
         Column(u"Translate to", GD_EDITTEXT, 1200, false),
         Column(u"Context", GD_INT, 1200, false),
-        Column(u"Language", GD_EDITTEXT, 400, false),
+        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         Column(u"Original", GD_EDITTEXT, 1200, false),
         s_GridColumn {},

@@ -24,7 +24,7 @@ void InitFileGrid(CExtGrid& grid, s_DynServices* services)
     using namespace zq::grid;
     std::array<s_GridColumn, FileColumnCount + 1> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Icon", 15, GD_PICTURE, 400, false, 1),
         MakeGridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),

@@ -75,7 +75,7 @@ void InitRelatedNoteGrid(CExtGrid& grid)
     using namespace zq::grid;
     std::array<s_GridColumn, RelColumnCount + 1> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, NoteCheckFormat()),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
@@ -86,7 +86,7 @@ void InitRelatedNoteGrid(CExtGrid& grid)
         MakeGridColumn(u"Remind date", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Remind text", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Relation symbol", RelationSymbolPicture, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         s_GridColumn {},
     };
     InitNoteGridColumns(grid, columns.data());

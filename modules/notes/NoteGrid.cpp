@@ -50,14 +50,14 @@ void InitNoteGrid(CExtGrid& grid)
     using namespace zq::grid;
     std::array<s_GridColumn, NoteColumnCount + 1> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, NoteCheckFormat()),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Date", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Type", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Icon", 44, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Owner", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Remind date", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Remind text", -1, GD_EDITTEXT, 1500, false),

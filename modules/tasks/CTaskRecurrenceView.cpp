@@ -100,6 +100,13 @@ CTaskRecurrenceView::CTaskRecurrenceView(QWidget* parent)
     grid->addWidget(m_dailyGroup, 0, 1, 3, 3);
     grid->addWidget(m_weeklyGroup, 0, 1, 3, 3);
     grid->addWidget(m_monthlyGroup, 0, 1, 3, 3);
+    // One rule's group shows at a time in the same place: the page keeps the
+    // room of the widest, so that choosing another rule cuts none of its texts.
+    for (QGroupBox* group : {m_dailyGroup, m_weeklyGroup, m_monthlyGroup}) {
+        QSizePolicy policy = group->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        group->setSizePolicy(policy);
+    }
 
     m_start = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdStart);
     m_until = zq::win::withCtrlId(new CExtDateTimeCtrl(this), IdUntil);

@@ -90,13 +90,13 @@ std::vector<s_GridColumn> OccurrenceColumns(int trueCheck)
     using namespace zq::grid;
     std::vector<s_GridColumn> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, static_cast<int>(static_cast<std::uint32_t>(trueCheck & 0xFFFF) << 16)),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
         MakeGridColumn(u"Start", -1, GD_DATE, 1500, false, 3),
         MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Rec. date", -1, GD_DATE, 1500, false, 3),
         s_GridColumn {},
     };

@@ -42,14 +42,14 @@ std::vector<s_GridColumn> TaskManagerColumns(int trueCheck)
     using namespace zq::grid;
     std::vector<s_GridColumn> columns = {
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true, static_cast<int>(static_cast<std::uint32_t>(trueCheck & 0xFFFF) << 16)),
-        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         MakeGridColumn(u"Subject", -1, GD_ACTION, 5000, true, EditByDblClick),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Due to", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Icon", 67, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Responsible", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Creator", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),

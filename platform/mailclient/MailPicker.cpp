@@ -6,6 +6,7 @@
 #include "platform/qtlayer/FileDialogStart.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -14,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,6 +29,22 @@ namespace {
 
 // Headers are read between user events in slices this long.
 constexpr std::chrono::milliseconds ReadSlice(10);
+
+// The date column shows a date and time in the desktop's short format
+// whole, in the bold of an unread message, for the widest month's name.
+int DateColumnWidth(const QTableView& view)
+{
+    QFont bold = view.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime late(QDate(2028, month, 28), QTime(20, 58, 58));
+        widest = std::max(widest, metrics.horizontalAdvance(QLocale().toString(late, QLocale::ShortFormat)));
+    }
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return widest + 2 * margin + 1;
+}
 
 } // namespace
 
@@ -90,7 +109,7 @@ void MailPicker::buildWidgets()
     columns->setSectionResizeMode(MessageListModel::SubjectColumn, QHeaderView::Stretch);
     columns->resizeSection(MessageListModel::UnreadColumn, 24);
     columns->resizeSection(MessageListModel::SenderColumn, 180);
-    columns->resizeSection(MessageListModel::DateColumn, 130);
+    columns->resizeSection(MessageListModel::DateColumn, DateColumnWidth(*m_view));
     connect(m_view, &QTableView::doubleClicked, this, &QDialog::accept);
 
     auto* splitter = new QSplitter(this);

@@ -2,6 +2,7 @@
 // the first-run script alone, the real program started on it, and one table
 // of cases that drive it through its windows. Nothing here sets an option, a
 // colour, a seed row or a file: what a case needs it makes as a user does.
+#include "tests/support/CutTexts.h"
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
 #include "tests/support/PixelCount.h"
@@ -321,6 +322,10 @@ const Case Cases[] = {
              auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
              ASSERT_NE(messages, nullptr);
              ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             // Its texts fit, the message's date in the desktop's format among them.
+             const QList<CutText> cut = CutTextsIn(&picker);
+             EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
+             Shot(&picker, QStringLiteral("mail-picker"));
              messages->selectAll();
              ClickButton(&picker, QStringLiteral("OK"));
          });
@@ -446,6 +451,7 @@ const Case Cases[] = {
          ASSERT_TRUE(ClickButton(reminders, QStringLiteral("&Refresh")));
          EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Order flour")); }))
              << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(", ")).toStdString() << run.desk.Diagnose();
+         Shot(run.desk.MainWindow(), QStringLiteral("reminders"));
      }},
     {"the diary's day and month views paint a light background with readable hours and day numbers",
      [](FirstDayRun& run) {

@@ -3,9 +3,11 @@
 // on it with the desktop running in German (the locale is the only thing set,
 // in the program's environment, as a user's desktop has it), and one table
 // of cases driven through the main window's menus and dialogs.
+#include "tests/support/CutTexts.h"
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
 
+#include "host/app/CHelpWindow.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "tests/support/BuildPaths.h"
@@ -26,7 +28,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -199,6 +203,9 @@ const Case Cases[] = {
              auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
              ASSERT_NE(messages, nullptr);
              ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             // Its texts fit, the message's date in the German desktop's format among them.
+             const QList<CutText> cut = CutTextsIn(&picker);
+             EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
              messages->selectAll();
              ClickButton(&picker, QStringLiteral("OK"));
          });
@@ -236,10 +243,10 @@ const Case Cases[] = {
          EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
          Shot(grid->window(), QStringLiteral("notes-one-line"));
      }},
-    {"Help (F1) shows the guide in the program, never through the desktop's program for Markdown",
+    {"Help (F1) shows the user's guide in the program with its pictures, never through the desktop's program for Markdown",
      [](FirstHourRun& run) {
          // The help file is beside the program.
-         EXPECT_TRUE(QFile::exists(zq::test::ProgramDir() + QStringLiteral("running.md")));
+         EXPECT_TRUE(QFile::exists(zq::test::ProgramDir() + QStringLiteral("user-guide.md")));
          // This desktop's xdg-open would hand Markdown to an editor in the
          // terminal: a stand-in on the user's PATH records every call.
          QTemporaryDir bin;
@@ -276,14 +283,26 @@ const Case Cases[] = {
          if (help) {
              auto* text = help->findChild<QTextBrowser*>();
              ASSERT_NE(text, nullptr);
-             EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Running zqDesk")));
-             EXPECT_TRUE(help->windowTitle().contains(QStringLiteral("running.md")));
+             EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("zqDesk user's guide"))) << text->toPlainText().left(200).toStdString();
+             EXPECT_TRUE(help->windowTitle().contains(QStringLiteral("user-guide.md")));
+             // Every picture of the guide is found and fits the window.
+             QStringList pictures;
+             for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+                 for (auto it = block.begin(); !it.atEnd(); ++it)
+                     if (it.fragment().charFormat().isImageFormat()) {
+                         const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+                         pictures << picture.name();
+                         EXPECT_FALSE(HelpPicture(*text->document(), picture.name()).isNull()) << picture.name().toStdString();
+                         EXPECT_LE(picture.width(), text->viewport()->width()) << picture.name().toStdString();
+                         EXPECT_GT(picture.width(), std::min(text->viewport()->width() / 2, 200)) << picture.name().toStdString();
+                     }
+             EXPECT_GE(pictures.size(), 5) << pictures.join(u',').toStdString();
              Shot(help, QStringLiteral("help"));
              // The desktop's viewer, from the help window: it gets the guide
              // as shown (HTML), not the Markdown source.
              ASSERT_TRUE(ClickButton(help, QStringLiteral("Open in the desktop's &viewer")));
              EXPECT_TRUE(WaitUntil([&] { return calls().size() == 1; }, 5000));
-             EXPECT_TRUE(calls().value(0).endsWith(QStringLiteral("running.html"))) << calls().join(u',').toStdString();
+             EXPECT_TRUE(calls().value(0).endsWith(QStringLiteral("user-guide.html"))) << calls().join(u',').toStdString();
              help->close();
          }
          EXPECT_TRUE(run.desk.Messages().Messages().empty()) << run.desk.Diagnose();

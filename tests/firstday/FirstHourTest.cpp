@@ -486,6 +486,8 @@ const Case Cases[] = {
                                  "WHERE SUBJECT = 'Weekly delivery' AND REC_TYPE = 2";
          EXPECT_TRUE(WaitUntil([&] { return run.installation.Query(due) == QStringList {QStringLiteral("0 7:22")}; }))
              << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
+         EXPECT_TRUE(zq::test::WaitForLayout(task));
+         Shot(task, QStringLiteral("recurrence"));
          CloseWindow(task);
 
          // The diary's list of the day shows it at 07:22.

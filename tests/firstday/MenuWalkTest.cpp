@@ -40,6 +40,7 @@
 #include <QToolBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QFileInfo>
 #include <QMenuBar>
 
@@ -284,6 +285,7 @@ protected:
         zq::win::CommandRouter::setTrace({});
         s_windows.clear();
         s_cut.clear();
+        s_opened.clear();
         delete s_desk;
         s_desk = nullptr;
         delete s_installation;
@@ -308,6 +310,27 @@ protected:
         const QList<CutText> cut = CutTextsIn(widget);
         if (!cut.isEmpty())
             s_cut[QStringLiteral("%1 '%2'").arg(what, widget->window()->windowTitle())] = cut;
+    }
+    // LookAt on `window` with each page of its tabs, shown as a click on its
+    // tab shows it; the page shown before is shown again.
+    static void LookAtEveryPage(const QString& what, QWidget* window)
+    {
+        LookAt(what, window);
+        for (CFolderTabCtrl* tabs : window->findChildren<CFolderTabCtrl*>()) {
+            if (!tabs->isVisible())
+                continue;
+            const int shown = tabs->GetCurSel();
+            for (int i = 0; i < tabs->GetItemCount(); ++i) {
+                if (i == shown)
+                    continue;
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
+                WaitUntil([&] { return tabs->GetCurSel() == i; }, 5000);
+                zq::test::WaitForLayout(window);
+                LookAt(QStringLiteral("%1, page %2").arg(what, Plain(tabs->GetTab(i)->Text())), window);
+            }
+            if (shown >= 0 && shown < tabs->GetItemCount())
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(shown)->Rect().center());
+        }
     }
     // The MDI window around a view, or the view's own window.
     static QWidget* Around(QWidget* view)
@@ -594,9 +617,13 @@ protected:
             QWidget* made = D().WaitForNewWindow(before);
             ASSERT_NE(made, nullptr) << D().Diagnose();
             EXPECT_TRUE(made->windowTitle().startsWith(QString::fromUtf8(row.detail))) << made->windowTitle().toStdString();
-            LookAt(QStringLiteral("window as it opens"), made);
-            if (!s_windows.contains(QString::fromUtf8(row.detail)))
+            // At the size it opens with, each of its pages.
+            zq::test::WaitForLayout(made);
+            LookAtEveryPage(QStringLiteral("window as it opens"), made);
+            if (!s_windows.contains(QString::fromUtf8(row.detail))) {
                 s_windows[QString::fromUtf8(row.detail)] = made;
+                s_opened[QString::fromUtf8(row.detail)] = made->size();
+            }
             break;
         }
         case Then::Dialog:
@@ -613,6 +640,7 @@ protected:
     static bool s_started;
     static std::map<QString, QPointer<QWidget>> s_windows;
     static std::map<QString, QList<CutText>> s_cut;
+    static std::map<QString, QSize> s_opened;  // the size a record window opened with
     std::vector<std::pair<zq::win::UINT, QWidget*>> m_routed;
 };
 
@@ -621,6 +649,7 @@ Desk* MenuWalk::s_desk = nullptr;
 bool MenuWalk::s_started = false;
 std::map<QString, QPointer<QWidget>> MenuWalk::s_windows;
 std::map<QString, QList<CutText>> MenuWalk::s_cut;
+std::map<QString, QSize> MenuWalk::s_opened;
 
 // Clicks data row `row` of a list, as a user selects it.
 void ClickRow(CExtGrid& grid, int row)
@@ -646,45 +675,71 @@ TEST_F(MenuWalk, EveryCommandIsWhereItsWindowOffersItAndReachesIt)
     }
 }
 
-// No text is cut in any window or dialog the walk reached: labels,
-// buttons, group titles, column captions, the lists' dates, the items of
-// lists and trees, and window titles fit the room they are given. The
-// dialogs were looked at as they came up, the windows as they opened; here
-// every window still open is looked at again with each page of its tabs.
+// No text is cut in any window or dialog the walk reached: labels (the
+// record windows' status panes among them), buttons, group titles, column
+// captions, the lists' cells (dates, rights, kinds, languages), the items
+// of lists and trees, and window titles fit the room they are given. The
+// dialogs were looked at as they came up, the record windows as they opened
+// with each page of their tabs; here every window still open is looked at
+// again with each page of its tabs, the record windows also at the size
+// they opened with, and the file manager's tree with a folder's name.
 TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
 {
     ASSERT_GE(s_windows.size(), 20u) << "the walk above opened the windows";
+    // The folder the walk made is named as a user names one: the file
+    // manager's tree lists it.
+    QWidget* folder = Window(QStringLiteral("Folder"));
+    ASSERT_NE(folder, nullptr) << D().Diagnose();
+    Activate(folder);
+    ASSERT_TRUE(TypeInto(FieldByLabel(folder, QStringLiteral("Name")), QStringLiteral("Customers")));
+    {
+        // The walk made a folder in it since its window opened: the user
+        // keeps his change ("No: save your changes over it").
+        zq::MessageAnswerer keep(IDNO);
+        ASSERT_TRUE(ClickButton(folder, QStringLiteral("Save"))) << D().Diagnose();
+    }
+    QStringList listed;
+    EXPECT_TRUE(WaitUntil([&] {
+        listed.clear();
+        for (QTreeWidget* tree : Around(Window(QStringLiteral("files")))->findChildren<QTreeWidget*>())
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                listed << (*it)->text(0);
+        return listed.contains(QStringLiteral("Customers"));
+    })) << "the file manager's tree lists the folder: " << listed.join(u',').toStdString() << D().Diagnose();
     for (const auto& [key, window] : s_windows) {
         if (!window || !window->isVisible())
             continue;
         Activate(window);
-        LookAt(key, Around(window));
-        // Each page of the window's tabs, shown as a click on its tab shows it.
-        for (CFolderTabCtrl* tabs : Around(window)->findChildren<CFolderTabCtrl*>()) {
-            if (!tabs->isVisible())
-                continue;
-            const int shown = tabs->GetCurSel();
-            for (int i = 0; i < tabs->GetItemCount(); ++i) {
-                if (i == shown)
-                    continue;
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
-                WaitUntil([&] { return tabs->GetCurSel() == i; }, 5000);
-                LookAt(QStringLiteral("%1, page %2").arg(key, Plain(tabs->GetTab(i)->Text())), Around(window));
-            }
-            if (shown >= 0 && shown < tabs->GetItemCount())
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(shown)->Rect().center());
+        LookAtEveryPage(key, Around(window));
+        // A record window again at the size it opened with, with what the
+        // walk put into its pages.
+        if (const auto opened = s_opened.find(key); opened != s_opened.end()) {
+            const QSize size = window->size();
+            window->resize(opened->second);
+            zq::test::WaitForLayout(window);
+            LookAtEveryPage(QStringLiteral("%1 at the size it opened with").arg(key), window);
+            window->resize(size);
         }
     }
-    // The recurrence page with the weekly rule's days, its window made as
-    // small as it goes: the page keeps the room its texts need.
+    // The recurrence page with the weekly rule's days, at the size its
+    // window opened with, then made as small as it goes: the page keeps the
+    // room its texts need.
+    int rules = 0;
     for (const auto& [key, window] : s_windows) {
         auto* record = qobject_cast<CRecordSplitFrame*>(window.data());
-        if (!record || !record->isVisible() || !FindButton(record, QStringLiteral("&Weekly")))
+        if (!record || !record->isVisible())
             continue;
         Activate(record);
+        if (!FindButton(record, QStringLiteral("&Weekly")) && !ShowRecordPage(record, QStringLiteral("Recurrence")))
+            continue;
+        ++rules;
         const QSize size = record->size();
+        if (const auto opened = s_opened.find(key); opened != s_opened.end())
+            record->resize(opened->second);
         ClickButton(record, QStringLiteral("&Weekly"));
         EXPECT_TRUE(WaitUntil([&] { return FindButton(record, QStringLiteral("Mon")) != nullptr; }, 5000));
+        zq::test::WaitForLayout(record);
+        LookAt(QStringLiteral("%1, the weekly rule, at the size the window opened with").arg(key), record);
         record->resize(1, 1);
         // The window takes its least size and its panes follow.
         WaitUntil([record] { return record->size() == record->minimumSize().expandedTo(QSize(1, 1))
@@ -694,6 +749,7 @@ TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
         ClickButton(record, QStringLiteral("&Daily"));
         record->resize(size);
     }
+    EXPECT_GE(rules, 1) << "the recurrent task's window was looked at";
 
     // The tool window, as "&View" > "&Toolbar" > "Tool window" shows it.
     Activate(Window(QStringLiteral("accounts")));
@@ -893,6 +949,10 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     QWidget* document = D().WaitForNewWindow(before);
     ASSERT_NE(document, nullptr) << D().Diagnose();
     Activate(document);
+    // Its texts fit at the size it opens with, its status bar's too.
+    zq::test::WaitForLayout(document);
+    const QList<CutText> cut = CutTextsIn(document);
+    EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
     const QString again = dir.filePath(QStringLiteral("from the record window.bin"));
     D().ForgetDialogs();
     D().WhenDialog(QString(), pick(again));

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,9 +27,11 @@
 #include <QStyleOptionViewItem>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTableView>
 #include <QTreeView>
 
 #include <cmath>
+#include <functional>
 
 namespace zq::firstday {
 
@@ -54,6 +57,20 @@ int TextMargin(const QWidget* widget)
     return widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
 }
 
+// The pixels of the widget's width that its parents cut off on the right:
+// a pane that reaches past the window's edge (a status bar wider than its
+// window) shows less than its own width.
+int ClippedRight(const QWidget* widget, const QWidget* window)
+{
+    int right = widget->width();
+    for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        right = std::min(right, p->width() - widget->mapTo(p, QPoint(0, 0)).x());
+        if (p == window || p->isWindow())
+            break;
+    }
+    return std::max(0, widget->width() - right);
+}
+
 // Widgets of a file dialog are Qt's own.
 bool OursToCheck(const QWidget* widget, const QWidget* window)
 {
@@ -76,13 +93,13 @@ void CheckTitle(QWidget* window, QList<CutText>& cut)
         cut.push_back({QStringLiteral("the title of %1").arg(NameOf(top)), top->windowTitle(), needed, room});
 }
 
-void CheckLabel(const QLabel* label, QList<CutText>& cut)
+void CheckLabel(const QLabel* label, const QWidget* window, QList<CutText>& cut)
 {
     const QString text = label->text();
     if (text.trimmed().isEmpty() || !label->pixmap().isNull())
         return;
     const int margin = label->margin();
-    int room = label->contentsRect().width() - 2 * margin;
+    int room = label->contentsRect().width() - 2 * margin - ClippedRight(label, window);
     if (label->indent() > 0)
         room -= label->indent();
     if (label->wordWrap()) {
@@ -109,7 +126,7 @@ void CheckLabel(const QLabel* label, QList<CutText>& cut)
         cut.push_back({NameOf(label), text, needed, room});
 }
 
-void CheckButton(QAbstractButton* button, QList<CutText>& cut)
+void CheckButton(QAbstractButton* button, const QWidget* window, QList<CutText>& cut)
 {
     const QString text = Plain(button->text());
     if (text.isEmpty())
@@ -126,7 +143,7 @@ void CheckButton(QAbstractButton* button, QList<CutText>& cut)
         contents = QStyle::SE_RadioButtonContents;
     else if (!qobject_cast<QPushButton*>(button))
         return;  // tool buttons show their pictures
-    int room = button->style()->subElementRect(contents, &option, button).width();
+    int room = button->style()->subElementRect(contents, &option, button).width() - ClippedRight(button, window);
     if (!option.icon.isNull())
         room -= option.iconSize.width() + 4;
     const int needed = button->fontMetrics().horizontalAdvance(text);
@@ -178,24 +195,67 @@ void CheckHeader(QHeaderView* header, QList<CutText>& cut)
     }
 }
 
-// The date and time cells of a list: a column narrower than its format cuts them.
-void CheckGridDates(CExtGrid* grid, QList<CutText>& cut)
+// A text of a list wider than this is free text (a note's text, a long
+// name): no column is expected to show it whole. A shorter one (a record's
+// rights, the kind of a record, a language, a short name) must fit.
+constexpr int LongestFixedTextPx = 320;
+
+// Whether a cell's text reads as a date, a time or both in the desktop's
+// formats (a list that is no grid of ours says nothing of its columns).
+bool IsDateText(const QString& text)
 {
-    const int rows = std::min(grid->model()->rowCount(), MaxRows);
-    for (int section = 0; section < grid->model()->columnCount(); ++section) {
-        const zq::grid::s_GridColumn* column = grid->GetColumnAt(section);
-        if (!column || column->domain != zq::grid::GD_DATE || grid->horizontalHeader()->isSectionHidden(section))
-            continue;
-        const int room = grid->horizontalHeader()->sectionSize(section) - 2 * TextMargin(grid);
-        for (int row = 0; row < rows; ++row) {
-            const QString text = grid->model()->index(row, section).data(Qt::DisplayRole).toString();
-            const int needed = grid->fontMetrics().horizontalAdvance(text);
-            if (needed > room) {
-                cut.push_back({QStringLiteral("cells of '%1' of %2").arg(column->Title(), NameOf(grid)), text, needed, room});
-                break;
-            }
+    const QLocale locale;
+    for (const QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat})
+        if (locale.toDateTime(text, format).isValid() || locale.toDate(text, format).isValid()
+            || locale.toTime(text, format).isValid())
+            return true;
+    return false;
+}
+
+// The first text of a column that its room cuts, among those `checked`
+// takes; TRUE when there is one.
+bool CheckColumnCells(QTableView* table, int section, const QString& what, const std::function<bool(const QString&, int)>& checked,
+                      QList<CutText>& cut)
+{
+    const int rows = std::min(table->model()->rowCount(), MaxRows);
+    const int room = table->horizontalHeader()->sectionSize(section) - 2 * TextMargin(table);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = table->model()->index(row, section);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QFont font = table->font();
+        if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
+            font = f.value<QFont>();
+        const int needed = QFontMetrics(font).horizontalAdvance(text);
+        if (needed > room && checked(text, needed)) {
+            cut.push_back({QStringLiteral("cells of '%1' of %2").arg(what, NameOf(table)), text, needed, room});
+            return true;
         }
     }
+    return false;
+}
+
+// The cells of a list of ours: its dates, and the texts a column is
+// expected to hold.
+void CheckGridCells(CExtGrid* grid, QList<CutText>& cut)
+{
+    for (int section = 0; section < grid->model()->columnCount(); ++section) {
+        const zq::grid::s_GridColumn* column = grid->GetColumnAt(section);
+        if (!column || grid->horizontalHeader()->isSectionHidden(section) || column->domain == zq::grid::GD_CHECK
+            || column->domain == zq::grid::GD_PICTURE)
+            continue;
+        const bool dates = column->domain == zq::grid::GD_DATE;
+        CheckColumnCells(grid, section, column->Title(),
+                         [dates](const QString&, int needed) { return dates || needed <= LongestFixedTextPx; }, cut);
+    }
+}
+
+// The date and time cells of another table.
+void CheckTableCells(QTableView* table, QList<CutText>& cut)
+{
+    for (int section = 0; section < table->model()->columnCount(); ++section)
+        if (!table->horizontalHeader()->isSectionHidden(section))
+            CheckColumnCells(table, section, table->model()->headerData(section, Qt::Horizontal).toString(),
+                             [](const QString& text, int) { return IsDateText(text); }, cut);
 }
 
 // Whether an item's text fits the text area the style gives it in `rect`.
@@ -228,7 +288,10 @@ void CheckItem(QAbstractItemView* view, const QModelIndex& index, QList<CutText>
     }
     option.decorationPosition = iconMode ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
     option.displayAlignment = iconMode ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter;
-    const QRect area = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    QRect area = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    // A text that reaches past the list's edge is cut there too (a tree
+    // whose column is as wide as its longest item scrolls it).
+    area.setRight(std::min(area.right(), view->viewport()->width() - 1));
     const int width = area.width() - 2 * TextMargin(view);
     if (!wrap) {
         const int needed = option.fontMetrics.horizontalAdvance(text);
@@ -285,15 +348,17 @@ QList<CutText> CutTextsIn(QWidget* window)
         if (!OursToCheck(widget, window))
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget))
-            CheckLabel(label, cut);
+            CheckLabel(label, window, cut);
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            CheckButton(button, cut);
+            CheckButton(button, window, cut);
         else if (auto* box = qobject_cast<QGroupBox*>(widget))
             CheckGroupBox(box, cut);
         else if (auto* header = qobject_cast<QHeaderView*>(widget))
             CheckHeader(header, cut);
         if (auto* grid = qobject_cast<CExtGrid*>(widget))
-            CheckGridDates(grid, cut);
+            CheckGridCells(grid, cut);
+        else if (auto* table = qobject_cast<QTableView*>(widget); table && table->model())
+            CheckTableCells(table, cut);
         else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()
                  && (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))) {
             int seen = 0;

@@ -6,10 +6,16 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace zq::frames;
 
 namespace {
-constexpr int TreeWidth = 100;
+constexpr int TreeLeastWidth = 100;
+// A name the tree is to show whole at the start ("Correspondence 2026").
+constexpr int TreeNameCharacters = 20;
+// Two levels of indentation, the picture and the item's margins.
+constexpr int TreeItemFrame = 2 * 20 + 16 + 12;
 }
 
 CDir4Frame::CDir4Frame(QWidget* parent)
@@ -34,16 +40,19 @@ bool CDir4Frame::Create()
         if (CFrameView* view = FirstViewIn(m_splitter->Pane(pane)))
             view->InitialUpdate();
     }
+    // The list keeps the room its search row needs: the tree gives way.
+    if (QWidget* list = ListPane())
+        list->setMinimumWidth(std::max(list->minimumWidth(), list->minimumSizeHint().width()));
     return true;
 }
 
 bool CDir4Frame::OnCreateClient()
 {
-    if (!m_splitter->CreateStatic(TreeWidth, IdFirstPane))
+    if (!m_splitter->CreateStatic(TreeLeastWidth, IdFirstPane))
         return false;
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->SetFirstPaneSize(TreeWidth);
+    m_splitter->SetFirstPaneSize(TreeStartWidth());
     if (auto* view = qobject_cast<CFrameView*>(m_splitter->Pane(1)))
         SetActiveView(view, false);
     return true;
@@ -52,6 +61,11 @@ bool CDir4Frame::OnCreateClient()
 QWidget* CDir4Frame::TreePane() const
 {
     return m_splitter->Pane(0);
+}
+
+int CDir4Frame::TreeStartWidth() const
+{
+    return std::max(TreeLeastWidth, fontMetrics().averageCharWidth() * TreeNameCharacters + TreeItemFrame);
 }
 
 QWidget* CDir4Frame::ListPane() const

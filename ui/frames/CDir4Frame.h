@@ -3,8 +3,9 @@
 // selection on the right. A derived frame chooses the two view classes
 // (Splitter()->SetPanes in its constructor) and, in its OnCreateClient after
 // the base one, tells the tree its table, relation index, direction and list.
-// The views get their initial update once the client is complete. The frame
-// passes its active pane on to the frame around it.
+// The views get their initial update once the client is complete; the list
+// then keeps the width its own row of fields needs, the tree gives way. The
+// frame passes its active pane on to the frame around it.
 #pragma once
 
 #include "ui/frames/CFrameView.h"
@@ -33,10 +34,14 @@ public:
     // The windows of pane (0, 0) and pane (0, 1); null before Create.
     QWidget* TreePane() const;
     QWidget* ListPane() const;
+    // The width the tree starts with: a folder's or group's name of some 20
+    // characters one level down, with its picture, in the frame's font; at
+    // least the tree's minimum of 100 pixels.
+    int TreeStartWidth() const;
 
 protected:
-    // The static splitter with both panes, column 0 at 100 pixels (its
-    // minimum), pane (0, 1) the active view when it is one.
+    // The static splitter with both panes, column 0 at TreeStartWidth (100
+    // pixels its minimum), pane (0, 1) the active view when it is one.
     virtual bool OnCreateClient();
     void SetViewID(int viewID) { m_viewID = viewID; }
 

@@ -9,6 +9,7 @@
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CColorStatusBar.h"
+#include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/FrameData.h"
@@ -24,10 +25,12 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QSet>
 #include <QStyle>
@@ -505,8 +508,28 @@ void CRecordSplitFrame::ActivateFrame()
     }
     if (CFolderFrame* upper = UpperFolder())
         SetActiveView(FirstViewIn(upper->Page()), true);
-    if (m_activeView)
-        setMinimumSize(400, 300);
+    UpdateLeastSize();
+}
+
+void CRecordSplitFrame::UpdateLeastSize()
+{
+    if (!m_activeView)
+        return;
+    int width = std::max(400, layout() ? layout()->minimumSize().width() : 0);
+    const int title = zq::ui::TitleTextWidth(windowTitle()) + zq::ui::TitleBarReserve;
+    width = std::max(width, screen() ? std::min(title, screen()->availableGeometry().width()) : title);
+    if (minimumSize() != QSize(width, 300))
+        setMinimumSize(width, 300);
+}
+
+bool CRecordSplitFrame::event(QEvent* event)
+{
+    const bool done = QMainWindow::event(event);
+    // A page shown, a part of a form shown or a status text changed: the
+    // least width follows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::WindowTitleChange)
+        UpdateLeastSize();
+    return done;
 }
 
 void CRecordSplitFrame::UpdateTitle()

@@ -109,6 +109,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -117,6 +118,10 @@ private:
     void ActivateOtherArea();
     void BuildBars();
     void ActivateFrame();
+    // The least size once a view is active: the width the forms, the bars
+    // and the title need (a narrower window cuts their texts), at least
+    // 400 x 300.
+    void UpdateLeastSize();
     void UpdateHighlight();
     QAction* MakeAction(const QString& text, zq::win::UINT id, const QKeySequence& key = {});
     CFolderFrame* FolderOfActiveView() const;

@@ -127,6 +127,8 @@ int CExtGrid::InitColumns(const s_GridColumn* columns, int count, bool rowSelect
         return -1;
     }
     m_columns.assign(columns, columns + count);
+    m_widthChosen.assign(m_columns.size(), 0);
+    m_lastWhole.assign(m_columns.size(), QString());
     // Columns start wide enough for their caption and format; a width the
     // user chose (the layout file) is taken over later as it is. A column
     // declared without width stays out of sight.
@@ -477,6 +479,8 @@ int CExtGrid::SetCellImpl(int row, int column, const CellInput& in)
             cell.SetOwnedText(*in.text);
         }
         SetCellText(r, c, *in.text);
+        if (col.flags & EditTextWhole)
+            KeepWhole(column, *in.text);
         break;
     case GD_CHOICE:
         if (in.kind != CellInput::Int64)

@@ -151,6 +151,7 @@ protected:
     void OnDblClick() override;
     void OnScroll() override;
     void OnHeaderDblClick(int col) override;
+    void OnColumnResizedByUser(int col) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -167,6 +168,9 @@ private:
     void ShowCheck(int row, int position, const zq::grid::s_GridColumn& col, int state);
     void RemoveSortMark(int controlColumn);
     int PositionOf(int column) const;  // display position of a definition, -1 hidden
+    // A column marked EditTextWhole widens to show `text` whole, unless the
+    // user chose its width (the layout file, a drag of its edge).
+    void KeepWhole(int column, const QString& text);
     void MakeSourceRow(int row, int item);
     void EndRowSource();
 
@@ -190,6 +194,8 @@ private:
 
     zq::win::MsgTarget* m_owner = nullptr;
     std::vector<zq::grid::s_GridColumn> m_columns;
+    std::vector<char> m_widthChosen;   // per definition: the user's width
+    std::vector<QString> m_lastWhole;  // per definition: the text KeepWhole measured last
     int m_visible = 0;
     CExtGridData m_data;
     std::shared_ptr<const zq::grid::GridRowSource> m_rowSource;

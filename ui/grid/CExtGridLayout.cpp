@@ -1,6 +1,8 @@
 // CExtGrid: the column layout in the layout file, section "GRID-<name>".
 #include "ui/grid/CExtGrid.h"
 
+#include "ui/grid/ColumnRoom.h"
+
 #include "core/CIniFile.h"
 #include "core/ExtArrays.h"
 
@@ -69,8 +71,10 @@ void CExtGrid::LoadLayout(const CIniFile& ini, const QString& gridName)
         if (readInt(ini, prefix + QStringLiteral("-DOMAIN"), section) != c.domain)
             continue;
         saved[std::size_t(i)] = readInt(ini, prefix + QStringLiteral("-COLINDEX"), section);
-        if (const int width = readInt(ini, prefix + QStringLiteral("-WIDTH"), section); width > 0)
+        if (const int width = readInt(ini, prefix + QStringLiteral("-WIDTH"), section); width > 0) {
             c.width = width;
+            m_widthChosen[std::size_t(i)] = 1;
+        }
     }
     // A column the program shows takes its saved place (0 hides it); one the
     // program hides stays hidden.
@@ -107,4 +111,26 @@ void CExtGrid::LoadLayout(const CIniFile& ini, const QString& gridName)
         SortByColumn(sortCol, sortUp);
     else
         m_sortAscending = sortUp;
+}
+
+void CExtGrid::OnColumnResizedByUser(int col)
+{
+    if (const zq::grid::s_GridColumn* c = GetColumnAt(col - 1))
+        m_widthChosen[std::size_t(c - m_columns.data())] = 1;
+}
+
+void CExtGrid::KeepWhole(int column, const QString& text)
+{
+    const std::size_t i = std::size_t(column);
+    // Lists repeat the same text row after row: measured once.
+    if (i >= m_widthChosen.size() || m_widthChosen[i] || text == m_lastWhole[i])
+        return;
+    m_lastWhole[i] = text;
+    const int twips = WholeTextTwips(*this, text);
+    s_GridColumn& c = m_columns[i];
+    if (twips <= c.width)
+        return;
+    c.width = twips;
+    if (const int p = PositionOf(column); p >= 0)
+        SetColWidth(p + 1, twips);
 }

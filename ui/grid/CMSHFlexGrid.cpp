@@ -506,8 +506,10 @@ CMSHFlexGrid::CMSHFlexGrid(QWidget* parent) : QTableView(parent)
     // so that widths that are no multiple of 15 do not drift.
     connect(hh, &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         const std::size_t c = std::size_t(section + 1);
-        if (c < m_colWidthTw.size() && twipsToPx(m_colWidthTw[c]) != newSize)
+        if (c < m_colWidthTw.size() && twipsToPx(m_colWidthTw[c]) != newSize) {
             m_colWidthTw[c] = pxToTwips(newSize);
+            OnColumnResizedByUser(int(c));
+        }
     });
     connect(hh, &QHeaderView::sectionDoubleClicked, this, [this](int section) { OnHeaderDblClick(section + 1); });
 }

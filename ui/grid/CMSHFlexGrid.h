@@ -123,6 +123,8 @@ protected:
     virtual void OnDblClick() {}
     virtual void OnScroll() {}
     virtual void OnHeaderDblClick(int col) { Q_UNUSED(col); }
+    // The user gave column `col` another width (its header's edge dragged).
+    virtual void OnColumnResizedByUser(int col) { Q_UNUSED(col); }
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -5,7 +5,9 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridTypes.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -25,11 +27,11 @@ int CaptionPx(const QHeaderView& header, const QString& text)
     return header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header).width();
 }
 
-// A cell that shows `text`: the text and the margins the view item keeps.
-int CellPx(const CExtGrid& grid, const QString& text)
+// A cell that shows `text` in `font`: the text and the margins the view item keeps.
+int CellPx(const CExtGrid& grid, const QFont& font, const QString& text)
 {
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    return grid.fontMetrics().horizontalAdvance(text) + 2 * margin;
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
 }
 
 } // namespace
@@ -44,9 +46,17 @@ int ColumnStartTwips(const CExtGrid& grid, const s_GridColumn& column)
     if (column.domain == GD_DATE) {
         // Every digit is as wide as the others in the grid's font.
         const CTimestamp widest(2028, 12, 28, 20, 58, 58);
-        px = std::max(px, CellPx(grid, FormatTimestamp(widest, column.flags)));
+        px = std::max(px, CellPx(grid, grid.font(), FormatTimestamp(widest, column.flags)));
     }
     return px > 0 ? zq::win::pxToTwips(px + 1) : 0;
+}
+
+int WholeTextTwips(const CExtGrid& grid, const QString& text)
+{
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const int most = grid.screen() ? grid.screen()->availableGeometry().width() / 3 : 400;
+    return zq::win::pxToTwips(std::min(CellPx(grid, bold, text) + 1, most));
 }
 
 } // namespace zq::grid

@@ -77,6 +77,10 @@ constexpr std::int32_t EditTextWide = 32;         // editor width * 1.5
 constexpr std::int32_t EditTextDouble = 64;       // editor width * 2
 constexpr std::int32_t EditTextSelected = 128;    // the text starts selected
 constexpr std::int32_t EditTextLong = 256;
+// A column of texts the program makes (a record's rights and language, the
+// kinds of records): it widens to show each text it is given whole, unless
+// the user chose its width.
+constexpr std::int32_t EditTextWhole = 512;
 
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;

@@ -187,6 +187,35 @@ TEST_F(Helpers, StatusBarPanesKeepTextColourAndFormat)
     EXPECT_EQ(bar.GetPaneText(2), "de");
 }
 
+// A pane of a set width widens for a longer text and keeps its width for
+// a shorter one; the bar asks for the width of all its panes, which a main
+// window takes as its least width (a narrower window would cut them).
+TEST_F(Helpers, StatusPanesShowTheirTextsWhole)
+{
+    CColorStatusBar bar;
+    bar.SetPaneWidth(1, 60);
+    bar.SetPaneWidth(2, 60);
+    const QString owner = QStringLiteral("ADMINISTRATOR : Sales department : Local database");
+    bar.SetPaneText(1, QStringLiteral("de"), 0);
+    bar.SetPaneText(2, owner, 0);
+    QLabel* pane1 = nullptr;
+    QLabel* pane2 = nullptr;
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("de"))
+            pane1 = label;
+        if (label->text() == owner)
+            pane2 = label;
+    }
+    ASSERT_NE(pane1, nullptr);
+    ASSERT_NE(pane2, nullptr);
+    EXPECT_EQ(pane1->width(), 60) << "a short text keeps the set width";
+    EXPECT_GE(pane2->contentsRect().width() - 2 * pane2->margin(), pane2->fontMetrics().horizontalAdvance(owner));
+    EXPECT_GE(bar.minimumWidth(), pane1->width() + pane2->width());
+    // Shorter again: back to the set width.
+    bar.SetPaneText(2, QStringLiteral("x"), 0);
+    EXPECT_EQ(pane2->width(), 60);
+}
+
 TEST_F(Helpers, ColourButtonPaintsItsColours)
 {
     CColorButton button;

@@ -41,6 +41,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,8 +54,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QTest>
 #include <QToolBar>
 #include <QWindow>
 
@@ -969,7 +973,9 @@ TEST_F(AppDeskTest, ConsoleCommandsTellAboutTheConnectionAndBadInput)
 // in the terminal the program came from): a stand-in xdg-open that records
 // its calls is not called. The window's button hands the desktop the HTML
 // it shows; where the desktop has no program or fails, the reason is shown
-// below the text. A missing file or setting is named.
+// below the text. A missing file or setting is named. A picture of the
+// help, named beside the file, is shown no wider than the window, and the
+// desktop's copy finds it too.
 TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
 {
     QTemporaryDir dir;
@@ -978,8 +984,12 @@ TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
     QDir(dir.path()).mkpath(QStringLiteral("bin"));
     QFile help(dir.filePath(QStringLiteral("doc/help.md")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.write("# Running the desk\n\nPress *F1*.\n");
+    help.write("# Running the desk\n\nPress *F1*.\n\n![A wide picture](pictures/wide.png)\n");
     help.close();
+    QDir(dir.path()).mkpath(QStringLiteral("doc/pictures"));
+    QImage wide(2400, 60, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("doc/pictures/wide.png"))));
     // Stand-ins of xdg-open, one per case, in a folder of their own.
     const auto opener = [&dir](const char* folder, const QByteArray& script) {
         QDir(dir.path()).mkpath(QString::fromLatin1(folder));
@@ -1029,6 +1039,15 @@ TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
         if (visible) {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Help - help.md"));
             EXPECT_TRUE(window->Text()->toPlainText().startsWith(QStringLiteral("Running the desk"))) << "markdown shown formatted";
+            EXPECT_EQ(HelpPicture(*window->Text()->document(), QStringLiteral("pictures/wide.png")).width(), 2400);
+            bool fitted = false;
+            for (QTextBlock block = window->Text()->document()->begin(); block.isValid(); block = block.next())
+                for (auto it = block.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat()) {
+                        const double width = it.fragment().charFormat().toImageFormat().width();
+                        fitted = width > window->Text()->viewport()->width() / 2 && width <= window->Text()->viewport()->width();
+                    }
+            EXPECT_TRUE(fitted) << "the picture is shown at the window's width";
             EXPECT_FALSE(window->Reason()->isVisible());
             EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
             window->close();
@@ -1068,6 +1087,10 @@ TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
             ASSERT_TRUE(html.open(QIODevice::ReadOnly));
             const QByteArray content = html.readAll();
             EXPECT_TRUE(content.contains("Running the desk") && content.contains("<html")) << content.left(200).toStdString();
+            // The picture, named as in the guide, from the guide's folder.
+            EXPECT_TRUE(content.contains("<base href=\"" + QUrl::fromLocalFile(dir.filePath(QStringLiteral("doc")) + u'/').toEncoded() + "\""))
+                << content.left(400).toStdString();
+            EXPECT_TRUE(content.contains("pictures/wide.png"));
             EXPECT_FALSE(window->Reason()->isVisible()) << window->Reason()->text().toStdString();
         } else {
             EXPECT_TRUE(PumpUntil([&] { return window->Reason()->isVisible(); }, 5000));

@@ -609,7 +609,7 @@ TEST_F(RelTree, ExpandsLazilySharesNodesAndFreesCollapsedSubtrees)
     ASSERT_NE(frame, nullptr);
     TestAccountTree* tree = frame->Tree();
     CTreeEdit* t = tree->TreeCtrl();
-    EXPECT_NEAR(frame->Splitter()->sizes().value(0), 100, 3) << "WIDTH 0 keeps the default";
+    EXPECT_NEAR(frame->Splitter()->sizes().value(0), frame->TreeStartWidth(), 3) << "WIDTH 0 keeps the default";
     EXPECT_EQ(Texts(t), (QStringList {QStringLiteral("Group A *"), QStringLiteral("Group B")}));
     QTreeWidgetItem* a = t->topLevelItem(0);
     EXPECT_EQ(a->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);

@@ -5,7 +5,9 @@
 #include "core/CTimestamp.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTemporaryDir>
@@ -402,4 +404,64 @@ TEST(GridLayout, ColumnsStartAsWideAsTheirCaptionAndFormat)
     again.grid->Init(cols.data(), true, 700, false);
     again.grid->LoadLayout(CIniFile(path), "Fit");
     EXPECT_EQ(again.grid->ColWidth(1), 300) << "the user's own width";
+}
+
+// A column of texts the program makes (EditTextWhole: a record's rights)
+// widens to show each text it is given whole, in the bold of a marked row,
+// and never past a third of the screen; a column without the mark keeps
+// its width. A width the user chose stays: the layout file's, or one he
+// dragged the column's edge to.
+TEST(GridLayout, AColumnOfTheProgramsTextsWidensToShowThemWhole)
+{
+    const QString rights = QStringLiteral("w ANNA : Sales : Local database");
+    const QString longest(400, u'W');
+    struct Case {
+        const char* what;
+        bool layout;   // the layout file gives the width
+        bool dragged;  // the user drags the column's edge first
+        bool widens;
+    };
+    const Case cases[] = {
+        {"the declared width", false, false, true},
+        {"a width from the layout file", true, false, false},
+        {"a width the user dragged to", false, true, false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gui.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GRID-Whole]\r\n0-DOMAIN=8\r\n0-COLINDEX=1\r\n0-WIDTH=600\r\n");
+    }
+    auto cols = columnTable({gridColumn("Security", GD_EDITTEXT, 400, false, EditTextWhole), gridColumn("Note", GD_EDITTEXT, 400)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridOwner owner;
+        CExtGrid& grid = *owner.grid;
+        grid.Init(cols.data(), true, 700, false);
+        if (c.layout)
+            grid.LoadLayout(CIniFile(path), "Whole");
+        QHeaderView* header = grid.horizontalHeader();
+        if (c.dragged)
+            header->resizeSection(0, 30);
+        const int before = header->sectionSize(0);
+        const int note = header->sectionSize(1);
+        grid.SetRowCount(3);
+        for (int row = 0; row < 3; ++row) {
+            grid.SetCell(row, 0, row == 1 ? rights : QStringLiteral("w A : : DB"));
+            grid.SetCell(row, 1, rights);
+        }
+        QFont bold = grid.font();
+        bold.setBold(true);
+        const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+        if (c.widens)
+            EXPECT_GE(header->sectionSize(0), QFontMetrics(bold).horizontalAdvance(rights) + margins);
+        else
+            EXPECT_EQ(header->sectionSize(0), before);
+        EXPECT_EQ(header->sectionSize(1), note) << "a column without the mark";
+        // A text wider than a third of the screen: the column stops there.
+        grid.SetCell(2, 0, longest);
+        if (c.widens && grid.screen())
+            EXPECT_LE(header->sectionSize(0), grid.screen()->availableGeometry().width() / 3 + 1);
+    }
 }
