@@ -92,16 +92,33 @@ CTimestamp Older(const CTimestamp& a, const CTimestamp& b)
     return a > b ? b : a;
 }
 
-// The journal's head as a row of kind 2: its pruning mark and, when asked
-// for, the oldest transaction active (else 0), in the columns of the
+// Where the oldest active transaction is read. Ahead of a read in a
+// statement of its own, the database's. Within a snapshot, the oldest one
+// active when the snapshot began: one that was active then and committed
+// before the database's figure was read would lie below that figure, and
+// its rows stay unseen by the snapshot.
+enum class Oldest { None, OfDatabase, OfSnapshot };
+
+// The journal's head as a row of kind 2: its pruning mark and the oldest
+// transaction active (0 when not asked for), in the columns of the
 // journal's rows.
-QString HeadStatement(bool askOldest)
+QString HeadStatement(Oldest oldest)
 {
-    return askOldest ? QStringLiteral("SELECT 2, s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
-                                      "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
-                                      "FROM JSTATE s CROSS JOIN MON$DATABASE d WHERE s.ID = 1")
-                     : QStringLiteral("SELECT 2, PRUNED_BELOW, CAST(0 AS NUMERIC(18,0)), CAST(0 AS NUMERIC(18,0)), "
-                                      "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) FROM JSTATE WHERE ID = 1");
+    switch (oldest) {
+    case Oldest::OfDatabase:
+        return QStringLiteral("SELECT 2, s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
+                              "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
+                              "FROM JSTATE s CROSS JOIN MON$DATABASE d WHERE s.ID = 1");
+    case Oldest::OfSnapshot:
+        return QStringLiteral("SELECT 2, s.PRUNED_BELOW, t.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
+                              "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
+                              "FROM JSTATE s CROSS JOIN MON$TRANSACTIONS t "
+                              "WHERE s.ID = 1 AND t.MON$TRANSACTION_ID = CURRENT_TRANSACTION");
+    case Oldest::None:
+        break;
+    }
+    return QStringLiteral("SELECT 2, PRUNED_BELOW, CAST(0 AS NUMERIC(18,0)), CAST(0 AS NUMERIC(18,0)), "
+                          "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) FROM JSTATE WHERE ID = 1");
 }
 
 // The journal's rows of transactions numbered from a bound on (bound
@@ -351,7 +368,9 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         ++m_queries;
         const SnapshotRead snapshot(db);
         CRecordsetU rs(&db);
-        OpenJournal(rs, HeadStatement(askOldest) + QStringLiteral(" UNION ALL ") + JournalRowsStatement, m_bound);
+        OpenJournal(rs, HeadStatement(askOldest ? Oldest::OfSnapshot : Oldest::None) + QStringLiteral(" UNION ALL ")
+                            + JournalRowsStatement,
+                    m_bound);
         rows = ReadJournalRows<JournalRow>(rs, head);
     }
     if (askOldest && head.read)
@@ -387,7 +406,7 @@ std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
     ++m_queries;
     JournalHead head;
     CRecordsetU rs(&db);
-    OpenJournal(rs, HeadStatement(askOldest), 0);
+    OpenJournal(rs, HeadStatement(askOldest ? Oldest::OfDatabase : Oldest::None), 0);
     ReadJournalRows<JournalRow>(rs, head);
     if (askOldest && head.read)
         TrimOldestHistory(RememberOldest(head.oldest, m_oldest, m_oldestHistory, m_oldestAt));
