@@ -150,6 +150,12 @@ std::chrono::steady_clock::time_point RememberOldest(
     return at;
 }
 
+// The journal's head and its rows from a bound on, in one statement.
+QString JournalStatement(Oldest oldest)
+{
+    return HeadStatement(oldest) + QStringLiteral(" UNION ALL ") + JournalRowsStatement;
+}
+
 // Opens a statement of the journal's columns, kept prepared: it runs every
 // few seconds for as long as the program does.
 void OpenJournal(CRecordsetU& rs, const QString& sql, std::int64_t bound)
@@ -368,9 +374,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         ++m_queries;
         const SnapshotRead snapshot(db);
         CRecordsetU rs(&db);
-        OpenJournal(rs, HeadStatement(askOldest ? Oldest::OfSnapshot : Oldest::None) + QStringLiteral(" UNION ALL ")
-                            + JournalRowsStatement,
-                    m_bound);
+        OpenJournal(rs, JournalStatement(askOldest ? Oldest::OfSnapshot : Oldest::None), m_bound);
         rows = ReadJournalRows<JournalRow>(rs, head);
     }
     if (askOldest && head.read)
@@ -385,6 +389,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         Resync(db);
         m_bound = m_lastBound = m_oldest;
         Forget(m_bound);
+        m_passAt = Clock::now();
         NotifyPassEnd();
         return true;
     }
@@ -395,10 +400,35 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     m_lastBound = m_bound;
     m_bound = std::max(m_bound, m_oldest);
     Forget(m_bound);
+    m_passAt = Clock::now();
     // Only now does every table hold this pass's rows: a record told of
     // earlier could be read from a table not reloaded yet and shown old.
     NotifyPassEnd();
     return true;
+}
+
+bool CDBUpdater::NothingNew(CExtDatabase& db, int passEveryMs)
+{
+    PassLock lock(mutex, 0);
+    if (!lock.owns() || !initialised.load() || m_passAt == Clock::time_point {}
+        || Clock::now() - m_passAt >= std::chrono::milliseconds(passEveryMs))
+        return false;
+    ++m_queries;
+    JournalHead head;
+    std::vector<JournalRow> rows;
+    {
+        CRecordsetU rs(&db);
+        OpenJournal(rs, JournalStatement(Oldest::None), m_bound);
+        rows = ReadJournalRows<JournalRow>(rs, head);
+    }
+    // Read committed, the statement may see a transaction committing
+    // meanwhile in part: any part of it seen calls for a pass, which reads
+    // the journal in a snapshot; none seen, the next look finds it.
+    if (!head.read || head.prunedBelow > m_lastBound)
+        return false;
+    return std::all_of(rows.begin(), rows.end(), [this](const JournalRow& r) {
+        return r.deletion ? m_seenDeletes.count(r.journalID) > 0 : m_seenCounts.count({r.transID, r.tableID}) > 0;
+    });
 }
 
 std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
@@ -638,6 +668,7 @@ void CDBUpdater::Reset(bool clear)
     m_bound = m_lastBound = m_oldest = 0;
     m_oldestAt = Clock::time_point {};
     m_lastFold = Clock::time_point {};
+    m_passAt = Clock::time_point {};
     deletePosition = 0;
     initialised = false;
 }
