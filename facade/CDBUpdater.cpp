@@ -414,21 +414,26 @@ bool CDBUpdater::NothingNew(CExtDatabase& db, int passEveryMs)
         || Clock::now() - m_passAt >= std::chrono::milliseconds(passEveryMs))
         return false;
     ++m_queries;
-    JournalHead head;
-    std::vector<JournalRow> rows;
-    {
-        CRecordsetU rs(&db);
-        OpenJournal(rs, JournalStatement(Oldest::None), m_bound);
-        rows = ReadJournalRows<JournalRow>(rs, head);
-    }
+    // The applied rows are exactly the journal's rows from the bound on that
+    // this client has read (a counter row per transaction and table, a
+    // deletion per row; none of them goes before the pruning mark passes
+    // the last bound): as many rows there as applied means nothing new.
     // Read committed, the statement may see a transaction committing
     // meanwhile in part: any part of it seen calls for a pass, which reads
     // the journal in a snapshot; none seen, the next look finds it.
-    if (!head.read || head.prunedBelow > m_lastBound)
+    CRecordsetU rs(&db);
+    OpenJournal(rs,
+                QStringLiteral("SELECT PRUNED_BELOW, (SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID >= ?), "
+                               "(SELECT COUNT(*) FROM JDELETE WHERE TRANS_ID >= ?) FROM JSTATE WHERE ID = 1"),
+                m_bound);
+    if (rs.IsEOF())
         return false;
-    return std::all_of(rows.begin(), rows.end(), [this](const JournalRow& r) {
-        return r.deletion ? m_seenDeletes.count(r.journalID) > 0 : m_seenCounts.count({r.transID, r.tableID}) > 0;
-    });
+    int column = 0;
+    const std::int64_t prunedBelow = zq::catalogue::ReadNumber(rs, column);
+    const std::int64_t counts = zq::catalogue::ReadNumber(rs, column);
+    const std::int64_t deletions = zq::catalogue::ReadNumber(rs, column);
+    return prunedBelow <= m_lastBound && counts == static_cast<std::int64_t>(m_seenCounts.size())
+           && deletions == static_cast<std::int64_t>(m_seenDeletes.size());
 }
 
 std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
