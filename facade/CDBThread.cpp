@@ -99,6 +99,46 @@ void CDBThread::run()
     m_db = nullptr;
 }
 
+bool CDBThread::Look(CExtDatabase& db)
+{
+    if (db.GetDbType() != CExtDatabase::Firebird)
+        return false;
+    try {
+        if (!m_looking) {
+            SetLooking(db, true);
+            m_looking = true;
+        }
+        if (m_facade->m_updater.NothingNew(db, IdlePassMs))
+            return true;
+    } catch (const CDBException&) {
+        EndLooking(db);
+        throw;
+    }
+    EndLooking(db);
+    return false;
+}
+
+void CDBThread::EndLooking(CExtDatabase& db)
+{
+    if (!m_looking)
+        return;
+    m_looking = false;
+    // Its transaction read only: ending it keeps or loses nothing.
+    SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_COMMIT);
+    SetLooking(db, false);
+}
+
+void CDBThread::SetLooking(CExtDatabase& db, bool on)
+{
+    const auto set = [&db](SQLINTEGER attribute, SQLULEN value) {
+        const SQLRETURN rc = SQLSetConnectAttr(db.m_hdbc, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            db.ThrowDBException(rc);
+    };
+    set(SQL_ATTR_ACCESS_MODE, on ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE);
+    set(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON);
+}
+
 void CDBThread::Tick(CExtDatabase& db)
 {
     ++m_ticks;
@@ -108,6 +148,10 @@ void CDBThread::Tick(CExtDatabase& db)
         return;
     db.logStatements = m_logStatements.load();
     try {
+        if (Look(db)) {
+            ++m_refreshes;
+            return;
+        }
         if (m_facade->m_updater.Refresh(db, RefreshWaitMs)) {
             ++m_refreshes;
             m_facade->m_updater.MaintainJournal(db);

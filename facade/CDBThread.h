@@ -2,7 +2,12 @@
 // connection (opened on that thread) that runs the cache refresh every tick
 // (3,000 ms, a single-shot timer armed again after each tick, so ticks never
 // stack up). The refresh waits at most 1,000 ms for the refresh lock and
-// otherwise skips the tick. Stopping cancels the statement the thread is
+// otherwise skips the tick. Between passes a tick only looks at the
+// journal, in a read-only read-committed transaction kept open on the
+// connection (the server holds nothing back for such a transaction): one
+// round trip instead of starting and committing a transaction. A look that
+// finds anything not applied yet, and at least one tick a minute, makes a
+// whole pass, which ends that transaction first. Stopping cancels the statement the thread is
 // running and waits for it; the thread is never killed.
 #pragma once
 
@@ -21,6 +26,10 @@ class CDBThread : public QThread
 public:
     static constexpr int DefaultTickMs = 3000;
     static constexpr int RefreshWaitMs = 1000;
+    // An idle watchdog still passes this often, so that its journal bound
+    // follows the oldest active transaction (the journal is folded only up
+    // to what was active half an hour before).
+    static constexpr int IdlePassMs = 60000;
 
     // The facade must outlive the thread (the host stops the thread first).
     CDBThread(CDynDatabase* facade, QString connectString, int tickMs = DefaultTickMs);
@@ -44,6 +53,8 @@ public:
     bool IsStatementLogging() const { return m_logStatements.load(); }
 
     int TickCount() const { return m_ticks.load(); }
+    // Ticks that brought the caches in step with the journal: passes, and
+    // looks that found nothing new.
     int RefreshCount() const { return m_refreshes.load(); }
     int SkippedCount() const { return m_skipped.load(); }
     int ErrorCount() const { return m_errors.load(); }
@@ -56,6 +67,10 @@ protected:
 
 private:
     void Tick(CExtDatabase& db);
+    // A look between passes; TRUE when it found nothing to do.
+    bool Look(CExtDatabase& db);
+    void SetLooking(CExtDatabase& db, bool on);
+    void EndLooking(CExtDatabase& db);
 
     CDynDatabase* m_facade;
     QString m_connect;
@@ -71,4 +86,5 @@ private:
     std::atomic<int> m_errors {0};
     std::mutex m_dbMutex;          // guards m_db for a cancel from another thread
     CExtDatabase* m_db = nullptr;  // the thread's connection while it runs
+    bool m_looking = false;        // the connection is in the looks' transaction mode (thread only)
 };

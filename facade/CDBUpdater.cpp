@@ -92,16 +92,33 @@ CTimestamp Older(const CTimestamp& a, const CTimestamp& b)
     return a > b ? b : a;
 }
 
-// The journal's head as a row of kind 2: its pruning mark and, when asked
-// for, the oldest transaction active (else 0), in the columns of the
+// Where the oldest active transaction is read. Ahead of a read in a
+// statement of its own, the database's. Within a snapshot, the oldest one
+// active when the snapshot began: one that was active then and committed
+// before the database's figure was read would lie below that figure, and
+// its rows stay unseen by the snapshot.
+enum class Oldest { None, OfDatabase, OfSnapshot };
+
+// The journal's head as a row of kind 2: its pruning mark and the oldest
+// transaction active (0 when not asked for), in the columns of the
 // journal's rows.
-QString HeadStatement(bool askOldest)
+QString HeadStatement(Oldest oldest)
 {
-    return askOldest ? QStringLiteral("SELECT 2, s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
-                                      "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
-                                      "FROM JSTATE s CROSS JOIN MON$DATABASE d WHERE s.ID = 1")
-                     : QStringLiteral("SELECT 2, PRUNED_BELOW, CAST(0 AS NUMERIC(18,0)), CAST(0 AS NUMERIC(18,0)), "
-                                      "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) FROM JSTATE WHERE ID = 1");
+    switch (oldest) {
+    case Oldest::OfDatabase:
+        return QStringLiteral("SELECT 2, s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
+                              "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
+                              "FROM JSTATE s CROSS JOIN MON$DATABASE d WHERE s.ID = 1");
+    case Oldest::OfSnapshot:
+        return QStringLiteral("SELECT 2, s.PRUNED_BELOW, t.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
+                              "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
+                              "FROM JSTATE s CROSS JOIN MON$TRANSACTIONS t "
+                              "WHERE s.ID = 1 AND t.MON$TRANSACTION_ID = CURRENT_TRANSACTION");
+    case Oldest::None:
+        break;
+    }
+    return QStringLiteral("SELECT 2, PRUNED_BELOW, CAST(0 AS NUMERIC(18,0)), CAST(0 AS NUMERIC(18,0)), "
+                          "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) FROM JSTATE WHERE ID = 1");
 }
 
 // The journal's rows of transactions numbered from a bound on (bound
@@ -131,6 +148,12 @@ std::chrono::steady_clock::time_point RememberOldest(
     at = std::chrono::steady_clock::now();
     history.emplace_back(at, oldest);
     return at;
+}
+
+// The journal's head and its rows from a bound on, in one statement.
+QString JournalStatement(Oldest oldest)
+{
+    return HeadStatement(oldest) + QStringLiteral(" UNION ALL ") + JournalRowsStatement;
 }
 
 // Opens a statement of the journal's columns, kept prepared: it runs every
@@ -351,7 +374,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         ++m_queries;
         const SnapshotRead snapshot(db);
         CRecordsetU rs(&db);
-        OpenJournal(rs, HeadStatement(askOldest) + QStringLiteral(" UNION ALL ") + JournalRowsStatement, m_bound);
+        OpenJournal(rs, JournalStatement(askOldest ? Oldest::OfSnapshot : Oldest::None), m_bound);
         rows = ReadJournalRows<JournalRow>(rs, head);
     }
     if (askOldest && head.read)
@@ -366,6 +389,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         Resync(db);
         m_bound = m_lastBound = m_oldest;
         Forget(m_bound);
+        m_passAt = Clock::now();
         NotifyPassEnd();
         return true;
     }
@@ -376,10 +400,40 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
     m_lastBound = m_bound;
     m_bound = std::max(m_bound, m_oldest);
     Forget(m_bound);
+    m_passAt = Clock::now();
     // Only now does every table hold this pass's rows: a record told of
     // earlier could be read from a table not reloaded yet and shown old.
     NotifyPassEnd();
     return true;
+}
+
+bool CDBUpdater::NothingNew(CExtDatabase& db, int passEveryMs)
+{
+    PassLock lock(mutex, 0);
+    if (!lock.owns() || !initialised.load() || m_passAt == Clock::time_point {}
+        || Clock::now() - m_passAt >= std::chrono::milliseconds(passEveryMs))
+        return false;
+    ++m_queries;
+    // The applied rows are exactly the journal's rows from the bound on that
+    // this client has read (a counter row per transaction and table, a
+    // deletion per row; none of them goes before the pruning mark passes
+    // the last bound): as many rows there as applied means nothing new.
+    // Read committed, the statement may see a transaction committing
+    // meanwhile in part: any part of it seen calls for a pass, which reads
+    // the journal in a snapshot; none seen, the next look finds it.
+    CRecordsetU rs(&db);
+    OpenJournal(rs,
+                QStringLiteral("SELECT PRUNED_BELOW, (SELECT COUNT(*) FROM JCOUNT WHERE TRANS_ID >= ?), "
+                               "(SELECT COUNT(*) FROM JDELETE WHERE TRANS_ID >= ?) FROM JSTATE WHERE ID = 1"),
+                m_bound);
+    if (rs.IsEOF())
+        return false;
+    int column = 0;
+    const std::int64_t prunedBelow = zq::catalogue::ReadNumber(rs, column);
+    const std::int64_t counts = zq::catalogue::ReadNumber(rs, column);
+    const std::int64_t deletions = zq::catalogue::ReadNumber(rs, column);
+    return prunedBelow <= m_lastBound && counts == static_cast<std::int64_t>(m_seenCounts.size())
+           && deletions == static_cast<std::int64_t>(m_seenDeletes.size());
 }
 
 std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
@@ -387,7 +441,7 @@ std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
     ++m_queries;
     JournalHead head;
     CRecordsetU rs(&db);
-    OpenJournal(rs, HeadStatement(askOldest), 0);
+    OpenJournal(rs, HeadStatement(askOldest ? Oldest::OfDatabase : Oldest::None), 0);
     ReadJournalRows<JournalRow>(rs, head);
     if (askOldest && head.read)
         TrimOldestHistory(RememberOldest(head.oldest, m_oldest, m_oldestHistory, m_oldestAt));
@@ -619,6 +673,7 @@ void CDBUpdater::Reset(bool clear)
     m_bound = m_lastBound = m_oldest = 0;
     m_oldestAt = Clock::time_point {};
     m_lastFold = Clock::time_point {};
+    m_passAt = Clock::time_point {};
     deletePosition = 0;
     initialised = false;
 }

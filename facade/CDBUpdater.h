@@ -78,6 +78,12 @@ public:
     // released.
     bool Refresh(CExtDatabase& db, int timeoutMs);
     void RefreshBlocking(CExtDatabase& db) { Refresh(db, -1); }
+    // A look between passes: TRUE when the journal, read on `db` in the
+    // transaction it has open, holds nothing this client has not applied
+    // and the last pass is less than `passEveryMs` old (a pass keeps the
+    // bound in step with the oldest active transaction). FALSE when a pass
+    // is wanted, also when the pass lock is busy. Database errors propagate.
+    bool NothingNew(CExtDatabase& db, int passEveryMs);
     void Reset(bool clear);
 
     // Keeps the journal small: now and then (every fold interval) the rows of
@@ -171,6 +177,7 @@ private:
     // The oldest active transactions seen, for the fold delay.
     std::deque<std::pair<Clock::time_point, std::int64_t>> m_oldestHistory;
     Clock::time_point m_lastFold {};
+    Clock::time_point m_passAt {}; // when the last pass ended
     int m_foldDelayMs = 30 * 60 * 1000;
     int m_foldIntervalMs = 10 * 60 * 1000;
     // Shared while the updater lives: a refresh kept for the end of a

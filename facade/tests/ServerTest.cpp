@@ -80,6 +80,25 @@ TEST_F(TwoClients, ChangeReachesTheOtherClientWithinATickWithOneNotice)
     EXPECT_EQ(b->Watchdog()->ErrorCount(), 0);
 }
 
+TEST_F(TwoClients, AWatchdogLookingBetweenPassesHoldsNoTransactionBack)
+{
+    // Both watchdogs have looked at the journal a few times since their last pass.
+    const int looks = b->Watchdog()->RefreshCount();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return b->Watchdog()->RefreshCount() >= looks + 3; }, 3 * Tick + 10000));
+    auto s = scratch->attach();
+    const std::string kept = s.queryValue("SELECT MIN(MON$TRANSACTION_ID) FROM MON$TRANSACTIONS "
+                                          "WHERE MON$READ_ONLY = 1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    ASSERT_FALSE(kept.empty()) << "the looks keep their transaction open";
+    // Transactions begun and ended after it: the oldest active one is past it.
+    for (int i = 0; i < 3; ++i)
+        s.queryValue("SELECT COUNT(*) FROM MON$DATABASE");
+    EXPECT_GT(std::stoll(s.queryValue("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")), std::stoll(kept));
+    // And a change still reaches the other client.
+    const std::int64_t rID = InsertThroughA();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return b->Notices(rID) > 0; }, Tick + 1500));
+    EXPECT_EQ(b->Watchdog()->ErrorCount(), 0);
+}
+
 TEST_F(TwoClients, TenThousandRowsWithLateCommitsAllArrive)
 {
     CExtDatabase& first = a->Facade().m_database;

@@ -8,6 +8,7 @@
 
 #include "tests/support/RunningStatement.h"
 
+#include <functional>
 #include <thread>
 
 namespace zq::facadetest {
@@ -209,6 +210,46 @@ TEST_F(Updater, JournalFoldedBeforeAClientReadItMakesThatClientReadEverything)
     // From then on passes read the journal again.
     F().m_updater.RefreshBlocking(F().m_database);
     EXPECT_EQ(F().m_updater.ResyncCount(), resyncs + 1);
+}
+
+TEST_F(Updater, ALookBetweenPassesFindsWhatAPassWouldApply)
+{
+    auto s = Session();
+    CDBUpdater& u = F().m_updater;
+    CExtDatabase& db = F().m_database;
+    constexpr int Minute = 60000;
+    u.RefreshBlocking(db);
+    EXPECT_TRUE(u.NothingNew(db, Minute)) << "nothing written since the pass";
+    EXPECT_FALSE(u.NothingNew(db, 0)) << "a pass is due";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a row of a cached table", [&] { AddRegistration(s, "SPECIALS", 38); }},
+        {"a deletion", [&] {
+             const std::int64_t id = AddRegistration(s, "SPECIALS", 38);
+             u.RefreshBlocking(db);
+             s.execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(id));
+         }},
+        {"a row of a table this client does not count",
+         [&] { s.execute("INSERT INTO LINDEX_ELEM (NAME, \"VALUE\", LINDEX) VALUES ('w', 1, 4712)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        EXPECT_FALSE(u.NothingNew(db, Minute));
+        u.RefreshBlocking(db);
+        EXPECT_TRUE(u.NothingNew(db, Minute)) << "the pass applied it";
+    }
+    // A transaction still open is nothing new until it commits.
+    CExtDatabase writer(CExtDatabase::Firebird);
+    ASSERT_TRUE(writer.OpenEx(ConnectString(*s_scratch), CDatabase::noOdbcDialog));
+    ASSERT_TRUE(writer.BeginTrans());
+    writer.ExecuteSQL(QStringLiteral("INSERT INTO LINDEX_ELEM (NAME, \"VALUE\", LINDEX) VALUES ('x', 2, 4712)"));
+    EXPECT_TRUE(u.NothingNew(db, Minute));
+    ASSERT_TRUE(writer.CommitTrans());
+    EXPECT_FALSE(u.NothingNew(db, Minute));
 }
 
 TEST_F(Updater, UpkeepFoldsTheJournalAndKeepsEveryCounter)

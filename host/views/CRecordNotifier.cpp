@@ -163,6 +163,10 @@ int CRecordNotifier::NotifyQueued()
     if ((last != m_lastUpdate.end() && change.registration.UPDATE_TIME <= last->second)
         || (m_connection != 0 && change.registration.WRITER_CONNECTION == m_connection))
         return static_cast<int>(m_pending.size());
+    // The cache refresh may hand over a row it read once more (an older
+    // transaction committing late makes it read a table again from before
+    // the row's stamp): the version announced is kept, so it is not told twice.
+    m_lastUpdate[rID] = change.registration.UPDATE_TIME;
     Deliver(change, nullptr);
     return static_cast<int>(m_pending.size());
 }

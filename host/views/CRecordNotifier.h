@@ -72,6 +72,7 @@ private:
     std::vector<QPointer<QWidget>> m_windows;
     std::deque<std::int64_t> m_order;
     std::unordered_set<std::int64_t> m_pending;
+    // The registration's UPDATE_TIME last announced, per rID.
     std::unordered_map<std::int64_t, CTimestamp> m_lastUpdate;
     std::int64_t m_connection = 0;  // CURRENT_CONNECTION of the facade's connection
     int m_enabled = 1;

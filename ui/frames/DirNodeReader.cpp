@@ -41,12 +41,16 @@ QString KeyCondition(const QString& column, int keys)
     return lists.size() == 1 ? lists.front() : QLatin1Char('(') + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
-// The HASCHILD column of the record "r" (the index is bound).
+// The HASCHILD column of the record "r" (the index is bound). On Firebird
+// the routine's test itself, which the engine answers from the link index
+// within the statement instead of running a procedure per row.
 QString HasChildColumn(int dbType, int direction)
 {
     if (dbType == CExtDatabase::SqlAnywhere)
         return QStringLiteral("HASCHILD(r.ID, ?, %1)").arg(direction ? 1 : 0);
-    return QStringLiteral("(SELECT RET FROM HASCHILD(r.ID, ?, %1))").arg(direction ? 1 : 0);
+    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM OBJECT_RELATION2 hc WHERE hc.%1 = r.ID AND hc.REL_INDEX = ?) "
+                          "THEN 1 ELSE 0 END")
+        .arg(direction ? QStringLiteral("LINK_REG_ID") : QStringLiteral("REG_ID"));
 }
 
 QString SelectList(int dbType, const DirNodeQuery& query, const QString& key, const QString& registrationColumns)
