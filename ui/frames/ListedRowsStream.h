@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -60,12 +59,17 @@ struct ListedRowsHooks {
     // Writes a grid row from a listed row.
     std::function<void(CExtGrid&, int, const Row&)> fill;
     // What a fresh row takes over from the row its record had in the list
-    // before (its mark); may be empty.
+    // before (its mark): fields copied from the row before; may be empty.
     std::function<void(const Row&, Row&)> carry;
     // Called once when the reading ends by itself (the last row read, or
     // the limit), after the last rows are listed and before the limit's
     // message; not when the reading is stopped or replaced. May be empty.
     std::function<void()> ended;
+    // Whether a row has anything for `carry` to take over (a mark set); may
+    // be empty (every row may have). While a new list fills, the stream keeps
+    // of the list before only what its rows carry, and of this only the rows
+    // that carry anything.
+    std::function<bool(const Row&)> carries;
 };
 
 // A row of a list of keys whose cells are written from the record itself:
@@ -302,8 +306,10 @@ private:
             Stop();
             return 0;
         }
-        // The list before stays for the marks of the rows still to come.
-        m_previous = std::move(m_listed);
+        // Of the list before only what the rows still to come take over
+        // stays: a replaced list gives its memory back before the new one fills.
+        m_previous = CarriedFrom(m_listed);
+        m_listed = CListedRows<Row> {};
         // A list without a limit grows its map as its rows come: room for a
         // million records would outweigh the rows of most such lists.
         const std::size_t expected = limit.rows < (1 << 20) ? static_cast<std::size_t>(std::max(limit.rows, 0)) + 3
@@ -329,8 +335,7 @@ private:
 
     // Reads one row into `rows`; false at the end, or at the limit (the
     // reading then ends with the message).
-    template <class Rows>
-    bool ReadOne(Rows& rows)
+    bool ReadOne(std::vector<Row>& rows)
     {
         Row row;
         const Step step = m_cursor->Next(row);
@@ -358,8 +363,25 @@ private:
 
     std::int64_t RecordOf(const Row& row) const { return m_hooks->recordOf ? m_hooks->recordOf(row) : m_hooks->rIDOf(row); }
 
-    template <class Rows>
-    void TakeRow(Row row, Rows& rows)
+    // The rows of `listed` that carry something, each holding only what it
+    // carries (a row made empty, then given the row's carried fields).
+    CListedRows<Row> CarriedFrom(const CListedRows<Row>& listed) const
+    {
+        CListedRows<Row> carried;
+        if (!m_hooks->carry)
+            return carried;
+        for (const std::int64_t rID : listed.ListedRIDs()) {
+            const Row* before = listed.Find(rID);
+            if (!before || (m_hooks->carries && !m_hooks->carries(*before)))
+                continue;
+            Row slim {};
+            m_hooks->carry(*before, slim);
+            carried.Append(rID, std::move(slim));
+        }
+        return carried;
+    }
+
+    void TakeRow(Row row, std::vector<Row>& rows)
     {
         if (m_hooks->carry)
             if (const Row* before = (m_shown ? m_previous : m_listed).Find(RecordOf(row)))
@@ -384,9 +406,7 @@ private:
         }
         QElapsedTimer clock;
         clock.start();
-        // A deque: the rows of a long slice are never moved to a larger block
-        // while they come.
-        std::deque<Row> rows;
+        std::vector<Row> rows;
         try {
             while (ReadOne(rows) && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
             }
@@ -401,7 +421,7 @@ private:
 
     // The slice's rows join the list; the grid takes them in with the rows
     // of the slices before at most every ShowEveryMs, and at the end.
-    void Append(std::deque<Row> rows)
+    void Append(std::vector<Row> rows)
     {
         if (!rows.empty()) {
             const int first = static_cast<int>(m_listed.Rows().size());
