@@ -8,8 +8,11 @@
 #include "platform/fbcreate/StoredTextPair.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include <immintrin.h>
 
 namespace {
 
@@ -35,8 +38,133 @@ inline std::uint16_t DecodeWord(std::uint16_t w)
 // The first byte is the low half: the platform is little-endian.
 static_assert(std::endian::native == std::endian::little);
 
+// Runs of at least this many code units (256 KB encoded, more than the
+// caches keep for one reader) write their result around the caches: a plain
+// store first reads every line of the block it overwrites, so a long text
+// would cross the memory bus three times instead of twice.
+constexpr qsizetype StreamFrom = qsizetype(1) << 17;
+
+// The code units before `out` + 2 * n is aligned to `bytes` (for streaming
+// stores); -1 when it never is (an odd address).
+qsizetype UnitsToAlignment(const void* out, unsigned bytes)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    if (address & 1)
+        return -1;
+    return static_cast<qsizetype>(((bytes - (address & (bytes - 1))) & (bytes - 1)) / 2);
+}
+
+// EncodeWord and DecodeWord on a vector of units at once (eight in SSE2,
+// sixteen in AVX2): written once with the compiler's vector types, inlined
+// into the loop of each width and compiled for it there.
+using Units8 = std::uint16_t __attribute__((vector_size(16)));
+using Units16 = std::uint16_t __attribute__((vector_size(32)));
+
+// The results go through references: no vector passes by value, so the
+// helpers have no calling convention that depends on the width.
+template <class V>
+__attribute__((always_inline)) inline void EncodeUnitsAtOnce(const V& c, V& lossy, V& pairs)
+{
+    const V lowZero = V((c & 0xFF) == 0);
+    const V highZero = V((c >> 8) == 0);
+    const V swapped = (c >> 8) | (c << 8);
+    const V highOnly = (c & 0xFF00) | 0xE0;
+    const V lowOnly = (c << 8) | 0xE1;
+    lossy |= ~lowZero & V((c >> 9) == 0x70);
+    pairs = (lowZero & highOnly) | (~lowZero & ((highZero & lowOnly) | (~highZero & swapped)));
+}
+
+template <class V>
+__attribute__((always_inline)) inline void DecodeUnitsAtOnce(const V& w, V& units)
+{
+    const V first = w & 0xFF;
+    const V second = w >> 8;
+    const V swapped = second | (w << 8);
+    const V isE0 = V(first == 0xE0);
+    const V isE1 = V(first == 0xE1);
+    units = (isE0 & (w & 0xFF00)) | (~isE0 & ((isE1 & second) | (~isE1 & swapped)));
+}
+
+// A streaming store of a vector (a 16-byte aligned address for eight units,
+// 32 for sixteen). The compiler's builtins, not the intrinsics: these are
+// checked against the width of the loop they are inlined into.
+template <class V>
+__attribute__((always_inline)) inline void StreamStore(void* at, const V& v)
+{
+    if constexpr (sizeof(V) == 32) {
+        using Quads = long long __attribute__((vector_size(32)));
+        __builtin_ia32_movntdq256(static_cast<Quads*>(at), Quads(v));
+    } else {
+        using Quads = long long __attribute__((vector_size(16)));
+        __builtin_ia32_movntdq(static_cast<Quads*>(at), Quads(v));
+    }
+}
+
+// The aligned middle of a long run, [from, to) code units, written with
+// streaming stores; TRUE when one of them is lossy.
+template <class V>
+__attribute__((always_inline)) inline bool EncodeStreamed(const char16_t* text, qsizetype from, qsizetype to,
+                                                          unsigned char* out)
+{
+    constexpr qsizetype units = sizeof(V) / 2;
+    V lossy = {};
+    for (qsizetype i = from; i < to; i += units) {
+        V c, pairs;
+        std::memcpy(&c, text + i, sizeof c);
+        EncodeUnitsAtOnce(c, lossy, pairs);
+        StreamStore(out + 2 * i, pairs);
+    }
+    _mm_sfence();
+    for (qsizetype k = 0; k < units; ++k)
+        if (lossy[k] != 0)
+            return true;
+    return false;
+}
+
+template <class V>
+__attribute__((always_inline)) inline void DecodeStreamed(const unsigned char* in, qsizetype from, qsizetype to,
+                                                          char16_t* out)
+{
+    for (qsizetype i = from; i < to; i += qsizetype(sizeof(V) / 2)) {
+        V w, units;
+        std::memcpy(&w, in + 2 * i, sizeof w);
+        DecodeUnitsAtOnce(w, units);
+        StreamStore(out + i, units);
+    }
+    _mm_sfence();
+}
+
+bool EncodeStreamedSse2(const char16_t* text, qsizetype from, qsizetype to, unsigned char* out)
+{
+    return EncodeStreamed<Units8>(text, from, to, out);
+}
+
+__attribute__((target("avx2"))) bool EncodeStreamedAvx2(const char16_t* text, qsizetype from, qsizetype to,
+                                                         unsigned char* out)
+{
+    return EncodeStreamed<Units16>(text, from, to, out);
+}
+
+void DecodeStreamedSse2(const unsigned char* in, qsizetype from, qsizetype to, char16_t* out)
+{
+    DecodeStreamed<Units8>(in, from, to, out);
+}
+
+__attribute__((target("avx2"))) void DecodeStreamedAvx2(const unsigned char* in, qsizetype from, qsizetype to,
+                                                         char16_t* out)
+{
+    DecodeStreamed<Units16>(in, from, to, out);
+}
+
+// Whether the processor has AVX2 (asked once).
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // Encodes count code units; TRUE when one of them will not read back unchanged.
-bool EncodeRun(const char16_t* __restrict text, qsizetype count, unsigned char* __restrict out)
+bool EncodeUnits(const char16_t* __restrict text, qsizetype count, unsigned char* __restrict out)
 {
     unsigned lossy = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -48,19 +176,52 @@ bool EncodeRun(const char16_t* __restrict text, qsizetype count, unsigned char* 
     return lossy != 0;
 }
 
+bool EncodeRun(const char16_t* __restrict text, qsizetype count, unsigned char* __restrict out)
+{
+    const bool wide = HasAvx2();
+    const unsigned bytes = wide ? 32 : 16;
+    const qsizetype head = UnitsToAlignment(out, bytes);
+    if (count < StreamFrom || head < 0)
+        return EncodeUnits(text, count, out);
+    const qsizetype units = bytes / 2;
+    const qsizetype end = head + (count - head) / units * units;
+    bool lossy = EncodeUnits(text, head, out);
+    lossy = (wide ? EncodeStreamedAvx2(text, head, end, out) : EncodeStreamedSse2(text, head, end, out)) || lossy;
+    return EncodeUnits(text + end, count - end, out + 2 * end) || lossy;
+}
+
 void WarnLoss(const char* source)
 {
     zq::RootLog().LogSource(QString::fromLatin1(source), LogLevel::Warning,
                             u"Text holds characters U+E001-U+E1FF that the stored text cannot keep");
 }
 
-void DecodeRun(const unsigned char* __restrict in, qsizetype count, char16_t* __restrict out)
+void DecodeUnits(const unsigned char* __restrict in, qsizetype count, char16_t* __restrict out)
 {
     for (qsizetype i = 0; i < count; ++i) {
         std::uint16_t w;
         std::memcpy(&w, in + 2 * i, 2);
         out[i] = DecodeWord(w);
     }
+}
+
+void DecodeRun(const unsigned char* __restrict in, qsizetype count, char16_t* __restrict out)
+{
+    const bool wide = HasAvx2();
+    const unsigned bytes = wide ? 32 : 16;
+    const qsizetype head = UnitsToAlignment(out, bytes);
+    if (count < StreamFrom || head < 0) {
+        DecodeUnits(in, count, out);
+        return;
+    }
+    const qsizetype units = bytes / 2;
+    const qsizetype end = head + (count - head) / units * units;
+    DecodeUnits(in, head, out);
+    if (wide)
+        DecodeStreamedAvx2(in, head, end, out);
+    else
+        DecodeStreamedSse2(in, head, end, out);
+    DecodeUnits(in + 2 * end, count - end, out + end);
 }
 
 std::size_t Length16(const char16_t* text)

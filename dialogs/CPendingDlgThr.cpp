@@ -136,11 +136,13 @@ void CPendingDlgThr::SetText(const QString& text, const QString& caption, int en
 
 int CPendingDlgThr::IsPressed(int mask)
 {
-    if (!m_thr)
+    // Serving the window handles events, which may end it (Destroy).
+    const std::shared_ptr<PendingShared> shared = m_thr;
+    if (!shared)
         return 0;
     if (zq::win::isUiThread())
         serveWindow();
-    return m_thr->pressed.load() & mask;
+    return shared->pressed.load() & mask;
 }
 
 int CPendingDlgThr::Wait(const QString& text, int enabled, int, const QString& caption)

@@ -1,5 +1,6 @@
 // Tests of the stored text encoding, the ANSI code page and the buffers.
 #include "core/AnsiCodePage.h"
+#include "core/CAppLog.h"
 #include "core/StoredText.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,53 @@ TEST(StoredText, OddAddressesGiveTheSamePairs)
             QString back;
             EXPECT_EQ(DecodeDBText(odd, back), text);
         }
+    }
+}
+
+// Long texts are encoded and decoded eight code units at a time, written
+// around the caches: every code unit gives the same pair there as alone, at
+// every start of the output (the head before its 16-byte boundary, the tail
+// after the last eight), and a lossy unit anywhere in it is told.
+TEST(StoredText, LongTextsGiveTheSamePairsAsEachCodeUnit)
+{
+    const qsizetype n = 3 * 65536 + 11;
+    QString text(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(static_cast<char16_t>(i % 65535 + 1));  // every unit but 0
+    std::string expected;
+    for (const QChar c : text) {
+        const std::uint16_t pair = EncodeDBChar(c.unicode());
+        expected += static_cast<char>(pair & 0xFF);
+        expected += static_cast<char>(pair >> 8);
+    }
+    for (const int offset : {0, 2, 6, 14, 1}) {
+        SCOPED_TRACE(offset);
+        std::vector<char> block(static_cast<std::size_t>(2 * n + offset + 1 + 16));
+        char* out = block.data() + offset;
+        const int before = zq::RootLog().GetCount();
+        ASSERT_EQ(EncodeDBText(reinterpret_cast<const char16_t*>(text.utf16()), out, static_cast<int>(2 * n + 1)), out);
+        EXPECT_EQ(zq::RootLog().GetCount(), before + 1) << "the lossy units are told once";
+        ASSERT_EQ(std::string(out, static_cast<std::size_t>(2 * n)), expected);
+        // Decoded back: every unit that is not lossy as it was.
+        const QString back = DecodeDBBytes(out, 2 * n);
+        ASSERT_EQ(back.size(), n);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!IsDBTextLossy(text[i].unicode())) {
+                ASSERT_EQ(back[i], text[i]) << i;
+            }
+        }
+    }
+    // One lossy unit, in the eight-at-a-time part or in the tail, is told.
+    for (const qsizetype at : {qsizetype(1000), n - 3}) {
+        QString plain(n, QChar(u'a'));
+        plain[at] = QChar(0xE041);
+        CNarrowBuffer buffer;
+        const int before = zq::RootLog().GetCount();
+        buffer.EncodeText(plain);
+        EXPECT_EQ(zq::RootLog().GetCount(), before + 1) << at;
+        plain[at] = QChar(u'b');
+        buffer.EncodeText(plain);
+        EXPECT_EQ(zq::RootLog().GetCount(), before + 1) << at;
     }
 }
 
@@ -194,12 +242,6 @@ TEST(NarrowAndWideBuffers, ConversionsAndCopies)
     EXPECT_EQ(wide.data[wide.length], u'\0');
     EXPECT_EQ(WideToCString(u"abc", 99), QStringLiteral("abc"));
 }
-
-} // namespace
-
-#include "core/CAppLog.h"
-
-namespace {
 
 TEST(StoredText, LossAndCuttingAreLogged)
 {

@@ -184,6 +184,17 @@ TEST_F(PendingDialogTest, DestroyTwiceAndCallsWithoutAWindow)
     EXPECT_EQ(copy.Wait("q", 3), 2);
 }
 
+// Serving the window while polling handles events; one of them may end the
+// window the caller polls (a list that finished meanwhile).
+TEST_F(PendingDialogTest, APollWhoseServingEndsTheWindowAnswersNoPress)
+{
+    CPendingDlgThr pending(3, 3);
+    QTimer::singleShot(0, [&] { pending.Destroy(); });
+    EXPECT_EQ(pending.IsPressed(3), 0);
+    EXPECT_EQ(pending.HWND(), nullptr);
+    EXPECT_EQ(CPendingDlgThr::OpenCount(), 0);
+}
+
 TEST_F(PendingDialogTest, ASecondThreadDrivesTheDialogWithoutTouchingWidgets)
 {
     std::atomic<int> stage{0};

@@ -127,6 +127,7 @@ void CTabAUserView::Refresh()
     m_logins.Load(facade->m_database, HostLoginLookup());
     // Every user's groups, read once for the rows of this list.
     auto groups = std::make_shared<const GroupsByUser>(MembershipsByUser(*facade));
+    m_noticed.clear();
     auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_UserListRow>>();
     hooks->keyOf = [](const s_UserListRow& row) { return row.ID; };
     hooks->rIDOf = [](const s_UserListRow& row) { return row.rID; };
@@ -139,8 +140,13 @@ void CTabAUserView::Refresh()
     hooks->fill = [this, facade, groups](CExtGrid&, int gridRow, const s_UserListRow& row) {
         // A user gone since the list was read keeps its row until its notice.
         s_AUser user;
-        if (facade->m_tabAUser.GetElement(facade->m_database, row.ID, user))
-            WriteRow(gridRow, user, row, groups.get());
+        if (!facade->m_tabAUser.GetElement(facade->m_database, row.ID, user))
+            return;
+        // A user changed since the list was read is drawn as it is now.
+        const bool noticed = m_noticed.erase(row.ID) > 0;
+        if (noticed)
+            RecheckLogin(user);
+        WriteRow(gridRow, user, row, noticed ? nullptr : groups.get());
     };
     // A refresh clears every mark.
     m_stream->Start(facade->m_database, {UserListQuery(*facade), {}, QStringLiteral("CTabAUserView::Refresh")},
@@ -262,25 +268,36 @@ void CTabAUserView::OnRecordChanged(const s_RecordChange& change)
     const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row < 0)
         return;
-    // The user's record window may have made or dropped the login: asked
-    // again for this user only.
     CDynDatabase* facade = Facade();
-    s_AUser user;
-    if (facade && m_logins.GetSource() != CLocalLogins::Source::NoServer &&
-        facade->m_tabAUser.GetElement(facade->m_database, m_grid->Data().GetRow(row).key, user)) {
-        try {
-            m_logins.SetExists(user.NAME, HostLoginLookup()(user.NAME));
-        } catch (const CException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), LogLevel::Error, u"%s", e.GetMessage());
-        }
-    }
     // Its rights or its deletion may have changed.
-    if (s_UserListRow* listed = m_listed.Find(change.registration.ID); listed && facade) {
+    s_UserListRow* listed = m_listed.Find(change.registration.ID);
+    if (listed && facade) {
         const std::int32_t mark = listed->mark;
         *listed = ReadListedUser(*facade, listed->ID, change.registration.ID);
         listed->mark = mark;
     }
+    // A row not drawn yet is drawn from the user as it is then.
+    if (listed && !m_grid->Data().IsMade(row)) {
+        m_noticed.insert(listed->ID);
+        return;
+    }
+    // The user's record window may have made or dropped the login: asked
+    // again for this user only.
+    s_AUser user;
+    if (facade && facade->m_tabAUser.GetElement(facade->m_database, m_grid->Data().GetRow(row).key, user))
+        RecheckLogin(user);
     FillRow(row);
+}
+
+void CTabAUserView::RecheckLogin(const s_AUser& user)
+{
+    if (m_logins.GetSource() == CLocalLogins::Source::NoServer)
+        return;
+    try {
+        m_logins.SetExists(user.NAME, HostLoginLookup()(user.NAME));
+    } catch (const CException& e) {
+        ModuleLog().LogSource(QStringLiteral("CTabAUserView::OnRecordChanged"), LogLevel::Error, u"%s", e.GetMessage());
+    }
 }
 
 // ---- commands -------------------------------------------------------------------

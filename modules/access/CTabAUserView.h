@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 class CExtGrid;
 class QPushButton;
@@ -65,6 +66,8 @@ private:
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     int OnLocalAccessChanged(int row, bool allow);
     void OnRecordChanged(const s_RecordChange& change) override;
+    // Asks the server again whether the user's login exists.
+    void RecheckLogin(const s_AUser& user);
     void NewUser();
     void UpdatePermissions();
     void HideSelection();
@@ -79,4 +82,8 @@ private:
     zq::frames::CListedRows<zq::guard::s_UserListRow> m_listed;
     std::unique_ptr<zq::frames::CListedRowsStream<zq::guard::s_UserListRow>> m_stream;
     zq::guard::CLocalLogins m_logins;
+    // Users whose notice came while their rows were not drawn yet: their
+    // login and groups are read again when the row is first drawn, instead
+    // of for every notice of a long list.
+    std::unordered_set<std::int64_t> m_noticed;
 };

@@ -28,22 +28,25 @@ zq::frames::s_ListedRegistration s_UserListRow::Listed() const
     return listed;
 }
 
-QString UserListQuery(CDynDatabase& facade)
+QString UserListQuery(CDynDatabase&)
 {
-    return QStringLiteral("SELECT u.ID, u.REG_ID, %1 FROM AUSER u LEFT JOIN REGISTRATION r ON r.ID = u.REG_ID "
-                          "ORDER BY u.ID")
-        .arg(CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."),
-                                         QStringLiteral(",")));
+    // Only the registration fields a row keeps: a list of 100,000 users
+    // reads no registration texts it would drop.
+    return QStringLiteral("SELECT u.ID, u.REG_ID, r.OWNERU, r.OWNERG, r.OWNER, r.UMASK, r.\"TYPE\" FROM AUSER u "
+                          "LEFT JOIN REGISTRATION r ON r.ID = u.REG_ID ORDER BY u.ID");
 }
 
-void ReadUserListRow(CDynDatabase& facade, CRecordsetU& rs, s_UserListRow& row)
+void ReadUserListRow(CDynDatabase&, CRecordsetU& rs, s_UserListRow& row)
 {
     int column = 0;
     row.ID = zq::catalogue::ReadNumber(rs, column);
     row.rID = zq::catalogue::ReadNumber(rs, column);
-    s_Registration registration;
-    facade.m_tabRegistration.DB2Row(registration, rs, column);
-    row.TakeRegistration(registration);
+    // Read as the registration's row reader reads them.
+    row.OWNERU = zq::catalogue::ReadNumber(rs, column);
+    row.OWNERG = zq::catalogue::ReadNumber(rs, column);
+    row.OWNER = zq::catalogue::ReadIntFromText(rs, column);
+    row.UMASK = zq::catalogue::ReadInt(rs, column);
+    row.TYPE = zq::catalogue::ReadInt(rs, column);
 }
 
 s_UserListRow ReadListedUser(CDynDatabase& facade, std::int64_t userID, std::int64_t rID)

@@ -146,7 +146,15 @@ std::shared_ptr<zq::frames::ListedRowsHooks<s_KeyedRow>> CCodeListView::ListHook
     };
     hooks->read = [readKey = hooks->readKey](CRecordsetU& rs, s_KeyedRow& row) {
         int column = 0;
-        return readKey(zq::catalogue::ReadNumber(rs, column), row);
+        const std::int64_t id = zq::catalogue::ReadNumber(rs, column);
+        if (rs.GetFieldCount() < 2)
+            return readKey(id, row);
+        // A statement that gives the record's rID as well lists the row
+        // without reading its record: the rows of a long list do not all
+        // pass through the table's cache.
+        row.key = id;
+        row.rID = zq::catalogue::ReadNumber(rs, column);
+        return row.rID != 0;
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) {
         // A record gone since it was listed keeps its row, without texts,

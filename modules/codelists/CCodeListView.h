@@ -86,8 +86,9 @@ protected:
     // (view state kept); records gone are left out. With `keepMarks` the
     // marks of records listed before stay.
     void ListIDs(std::vector<std::int64_t> ids, bool keepMarks);
-    // The records of the statement's rows (its first column the ID) replace
-    // the list, in the statement's order: the first page at once, the rest
+    // The records of the statement's rows (its first column the ID, a second
+    // one, when given, the record's rID, which spares reading each record
+    // before its row is shown) replace the list, in the statement's order: the first page at once, the rest
     // while the user sees it, up to the limit with its message. -1 when the
     // statement failed (logged under its source and reported; the list
     // stays), else the rows shown at once; with `keepIfNone` a statement

@@ -7,6 +7,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
+#include "catalogue/RowReader.h"
 #include "core/db/CDBException.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "facade/CDynDatabase.h"
@@ -16,6 +17,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/GridFunctionMenu.h"
+#include "ui/frames/RecordTexts.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
@@ -89,7 +91,9 @@ void CHierarchyStatView::BuildControls()
     m_owner = zq::win::withCtrlId(new QLabel(this), IdOwner);
     m_found = zq::win::withCtrlId(new QLabel(this), IdFound);
     m_grid = zq::win::withCtrlId(new CExtGrid(this), IdGrid);
-    m_stream = std::make_unique<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>>(m_listed, *m_grid);
+    m_stream = std::make_unique<zq::frames::CListedRowsStream<s_UnsortedRow>>(m_listed, *m_grid);
+    m_progress.setInterval(250);
+    connect(&m_progress, &QTimer::timeout, this, [this] { ServeSearchWindow(); });
     m_scheduledFor->setMinimumWidth(140);
     for (QLabel* count : {m_all, m_owner, m_found})
         count->setMinimumWidth(90);
@@ -300,72 +304,153 @@ void CHierarchyStatView::Search()
     }
 
     CExtWaitCursor wait;
-    CPendingDlgThr pending(3, 2, QStringLiteral("Loading records list"));
-    s_UnsortedResult result;
-    try {
-        result = RunUnsortedSearch(
-            facade->m_database, m_current, owner, [&] { return pending.IsPressed(2) != 0; },
-            [&](int read, int total, int found) {
-                pending.SetText(QStringLiteral("Inspecting record %1/%2\r\nFound: %3").arg(read).arg(total).arg(found));
-            });
-    } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::Search"), LogLevel::Error, u"%s", e.m_strError);
-        pending.Destroy();
-        AppMessageBox(e.m_strError);
+    m_stream->Stop();
+    if (m_pending)
+        EndSearch(true);
+    m_counts = Counts {owner};
+    m_pending = std::make_shared<CPendingDlgThr>(3, 2, QStringLiteral("Loading records list"));
+    // A stop pressed as the window came up reads nothing. (Serving the
+    // window handles events: another search may have begun meanwhile.)
+    const std::shared_ptr<CPendingDlgThr> pending = m_pending;
+    if (pending->IsPressed(2) != 0 && pending == m_pending) {
+        m_stream->Clear();
+        EndSearch(true);
         return;
     }
-
-    const int found = static_cast<int>(result.found.size());
+    if (pending != m_pending)
+        return;
+    const s_UnsortedStatement search = UnsortedSearchStatement(
+        m_current, owner,
+        CExtDatabase::PrefixColumns(facade->m_tabRegistration.GetColumns(), QStringLiteral("r."), QStringLiteral(",")));
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_UnsortedRow>>();
+    hooks->keyOf = [](const s_UnsortedRow& row) { return row.registration.ID; };
+    hooks->rIDOf = hooks->keyOf;
+    // Every row of the owner is counted; those that pass are listed.
+    hooks->read = [this, facade](CRecordsetU& rs, s_UnsortedRow& row) {
+        int column = 0;
+        zq::catalogue::ReadNumber(rs, column);
+        const bool passes = zq::catalogue::ReadNumber(rs, column) != 0;
+        ++m_counts.read;
+        if (!passes)
+            return false;
+        ++m_counts.found;
+        s_Registration registration;
+        facade->m_tabRegistration.DB2Row(registration, rs, column);
+        zq::frames::TakeRegistration(row, registration);
+        return true;
+    };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_UnsortedRow& row) { WriteRow(gridRow, row); };
+    hooks->ended = [this] { EndSearch(false); };
+    // The list ends at gridmax; the rest is read for the counts.
     const int gridMax = zq::dyn::GridMax(s);
-    if (gridMax > 0 && found > gridMax) {
-        pending.Wait(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), 1, -1);
-        result.found.resize(static_cast<std::size_t>(gridMax));
+    zq::frames::ListedRowsLimit limit = zq::frames::ListedRowsLimit::None();
+    if (gridMax > 0) {
+        limit = zq::frames::ListedRowsLimit(gridMax, false, QString());
+        limit.readPast = true;
     }
-    ListRecords(std::vector<std::int64_t>(result.found.begin(), result.found.end()), false);
+    const int shown =
+        m_stream->Start(facade->m_database, {search.sql, search.params, QStringLiteral("CHierarchyStatView::Search")},
+                        limit, std::move(hooks));
+    if (shown < 0) {
+        // Logged with the statement and shown; the list stays.
+        m_pending->Destroy();
+        m_pending.reset();
+        return;
+    }
+    if (m_stream->Running())
+        m_progress.start();
+}
 
-    m_all->setText(QString::number(result.total));
-    m_owner->setText(QString::number(result.read) + (result.cancelled ? QStringLiteral(" (abort)") : QString()));
-    m_found->setText(QString::number(found));
-    m_scheduledFor->setText(owner != 0
-                                ? facade->m_tabAUser.GetDisplayValue(facade->m_database, owner, Language(), 0).GetText()
-                                : QStringLiteral("All"));
-    pending.Destroy();
+void CHierarchyStatView::ServeSearchWindow()
+{
+    // Serving the window handles events: the search may end meanwhile.
+    const std::shared_ptr<CPendingDlgThr> pending = m_pending;
+    if (!pending || !m_stream->Running()) {
+        m_progress.stop();
+        return;
+    }
+    // The total is counted once the first page is shown.
+    if (m_counts.total < 0)
+        CountTotal();
+    if (pending != m_pending || !m_stream->Running())
+        return;
+    pending->SetText(QStringLiteral("Inspecting record %1/%2\r\nFound: %3")
+                         .arg(m_counts.read)
+                         .arg(m_counts.total)
+                         .arg(m_counts.found));
+    if (pending != m_pending || !m_stream->Running() || pending->IsPressed(2) == 0)
+        return;
+    m_stream->Stop();
+    EndSearch(true);
+}
+
+void CHierarchyStatView::CountTotal()
+{
+    m_counts.total = 0;
+    try {
+        const s_UnsortedStatement count = UnsortedCountStatement(m_current);
+        m_counts.total = static_cast<int>(State().facade->m_database.SQL(count.sql, true, count.params));
+    } catch (const CDBException& e) {
+        ModuleLog().LogSource(QStringLiteral("CHierarchyStatView::Search"), LogLevel::Error, u"%s", e.m_strError);
+    }
+}
+
+void CHierarchyStatView::EndSearch(bool stopped)
+{
+    m_progress.stop();
+    const std::shared_ptr<CPendingDlgThr> pending = std::exchange(m_pending, nullptr);
+    CDynDatabase* facade = State().facade;
+    if (!facade)
+        return;
+    if (m_counts.total < 0)
+        CountTotal();
+    m_all->setText(QString::number(std::max(m_counts.total, 0)));
+    m_owner->setText(QString::number(m_counts.read) + (stopped ? QStringLiteral(" (abort)") : QString()));
+    m_found->setText(QString::number(m_counts.found));
+    m_scheduledFor->setText(m_counts.owner != 0 ? facade->m_tabAUser.GetDisplayValue(facade->m_database, m_counts.owner,
+                                                                                     Language(), 0).GetText()
+                                                : QStringLiteral("All"));
+    const int gridMax = zq::dyn::GridMax(State().services);
+    if (pending && !stopped && gridMax > 0 && m_counts.found > gridMax)
+        pending->Wait(QStringLiteral("More than %1 records found. Result was truncated").arg(gridMax), 1, -1);
+    if (pending)
+        pending->Destroy();
 }
 
 // ---- the grid ------------------------------------------------------------------------------
 
-void CHierarchyStatView::ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks)
+bool CHierarchyStatView::ReadRow(std::int64_t rID, s_UnsortedRow& row)
 {
     CDynDatabase* facade = State().facade;
-    if (!facade)
-        return;
+    s_Registration reg;
+    if (!facade || facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted())
+        return false;
+    zq::frames::TakeRegistration(row, reg);
+    return true;
+}
+
+void CHierarchyStatView::ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks)
+{
     CExtWaitCursor wait;
     std::sort(rIDs.begin(), rIDs.end());
     rIDs.erase(std::unique(rIDs.begin(), rIDs.end()), rIDs.end());
-    using zq::frames::s_KeyedRow;
-    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_KeyedRow>>();
-    hooks->keyOf = [](const s_KeyedRow& row) { return row.key; };
-    hooks->rIDOf = [](const s_KeyedRow& row) { return row.rID; };
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<s_UnsortedRow>>();
+    hooks->keyOf = [](const s_UnsortedRow& row) { return row.registration.ID; };
+    hooks->rIDOf = hooks->keyOf;
     // A record that is gone or deleted is not listed.
-    hooks->readKey = [facade](std::int64_t rID, s_KeyedRow& row) {
-        s_Registration reg;
-        if (facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted())
-            return false;
-        row.key = row.rID = rID;
-        return true;
-    };
-    hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) { WriteRow(gridRow, row.rID, row.mark); };
+    hooks->readKey = [this](std::int64_t rID, s_UnsortedRow& row) { return ReadRow(rID, row); };
+    hooks->fill = [this](CExtGrid&, int gridRow, const s_UnsortedRow& row) { WriteRow(gridRow, row); };
     if (keepMarks)
-        hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
+        hooks->carry = [](const s_UnsortedRow& listed, s_UnsortedRow& row) { row.mark = listed.mark; };
     m_stream->Start(std::move(rIDs), zq::frames::ListedRowsLimit::None(), std::move(hooks));
 }
 
 void CHierarchyStatView::FillGrid()
 {
     std::vector<std::int64_t> rIDs;
-    for (const zq::frames::s_KeyedRow& row : m_listed.Rows())
-        if (row.key != 0)
-            rIDs.push_back(row.key);
+    for (const s_UnsortedRow& row : m_listed.Rows())
+        if (row.registration.ID != 0)
+            rIDs.push_back(row.registration.ID);
     ListRecords(std::move(rIDs), true);
 }
 
@@ -374,36 +459,41 @@ bool CHierarchyStatView::FillRow(int gridRow)
     if (!m_grid->Data().IsValidRow(gridRow))
         return false;
     const std::int64_t rID = m_grid->Data().GetRow(gridRow).key;
-    const zq::frames::s_KeyedRow* listed = m_listed.Find(rID);
-    if (!WriteRow(gridRow, rID, listed ? listed->mark : 0)) {
+    s_UnsortedRow* listed = m_listed.Find(rID);
+    s_UnsortedRow fresh;
+    if (!ReadRow(rID, fresh)) {
         m_listed.Forget(rID);
         m_grid->RemoveRow(gridRow);
         return false;
     }
+    if (listed) {
+        fresh.mark = listed->mark;
+        *listed = fresh;
+    }
+    WriteRow(gridRow, fresh);
     return true;
 }
 
-bool CHierarchyStatView::WriteRow(int gridRow, std::int64_t rID, int marked)
+void CHierarchyStatView::WriteRow(int gridRow, const s_UnsortedRow& row)
 {
     CDynDatabase* facade = State().facade;
-    s_Registration reg;
-    if (!facade || facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted())
-        return false;
-    s_ObjectType type;
-    facade->rID2ObjectType(type, rID, true);
-    const int icon = type.ICON;
+    if (!facade || !m_grid->Data().IsValidRow(gridRow))
+        return;
+    const std::int64_t rID = row.registration.ID;
     zq::grid::s_GridRow& data = m_grid->Data().GetRow(gridRow);
     data.key = rID;
     data.rID = rID;
+    const zq::frames::s_RecordTexts texts = zq::frames::RecordTextsOf(row.registration);
+    const int marked = row.mark;
+    const int icon = row.typeIcon;
     m_grid->SetRowBackColor(gridRow, 0xFFFFFF);
     m_grid->SetCell(gridRow, ColCheck, &marked);
-    m_grid->SetCell(gridRow, ColSecurity, FormatRecordRights(reg));
-    m_grid->SetCell(gridRow, ColWritePermission, GetRecordStateChar(reg));
+    m_grid->SetCell(gridRow, ColSecurity, texts.rights);
+    m_grid->SetCell(gridRow, ColWritePermission, texts.state);
     m_grid->SetCell(gridRow, ColIcon, &icon);
-    m_grid->SetCell(gridRow, ColLanguage, RegDefaultLanguageText(reg));
+    m_grid->SetCell(gridRow, ColLanguage, texts.language);
     m_grid->SetCell(gridRow, ColName, facade->rID2Text(rID, Language(), 0).GetText());
-    m_grid->SetCell(gridRow, ColLastChanged, reg.DATA_CHANGE);
-    return true;
+    m_grid->SetCell(gridRow, ColLastChanged, row.registration.DATA_CHANGE);
 }
 
 void CHierarchyStatView::HideSelection()
@@ -421,7 +511,7 @@ zq::win::LRESULT CHierarchyStatView::OnCellChanged(zq::grid::s_GridCellChange& c
     const zq::grid::s_GridRow& row = m_grid->Data().GetRow(change.row);
     switch (change.column) {
     case ColCheck:
-        if (zq::frames::s_KeyedRow* listed = m_listed.Find(row.key))
+        if (s_UnsortedRow* listed = m_listed.Find(row.key))
             listed->mark = change.newValue.Int();
         return 1;
     case ColName:

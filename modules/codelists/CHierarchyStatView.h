@@ -3,25 +3,39 @@
 // no record of other chosen kinds, for the logged user, another owner or
 // everybody; shows how many records it looked at and found, and lists the
 // found records: open them ("Name"), hide them, drag them (first column).
+// The found records are listed as the search reads them: the first page at
+// once, the rest, and the counts, while the user sees it.
 #pragma once
 
 #include "modules/codelists/CRecordFilterList.h"
 #include "modules/codelists/RecordFilter.h"
 
 #include "ui/frames/CItemFormView.h"
+#include "ui/frames/ListedRegistration.h"
 #include "ui/frames/ListedRows.h"
 #include "ui/frames/ListedRowsStream.h"
+
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CExtGrid;
+class CPendingDlgThr;
 class CExtList;
 class QLabel;
 struct s_RecordChange;
 
 namespace zq::codelists {
+
+// A listed record: what its cells and colour show of its registration (key
+// and rID: the registration's ID), its kind's picture and the user's mark.
+struct s_UnsortedRow {
+    zq::frames::s_ListedRegistration registration;
+    int typeIcon = 0;
+    int mark = 0;
+};
 
 class CHierarchyStatView : public CItemFormView {
     Q_OBJECT
@@ -73,23 +87,48 @@ private:
     // The key of the filter list's caret item; 0 when none.
     std::int64_t CaretFilterID() const;
 
+    // The search's counts, its window and what it is read for.
+    struct Counts {
+        std::int64_t owner = 0;
+        int total = -1;  // live records of the kinds, of anybody (-1: not counted yet)
+        int read = 0;   // records of the owner read
+        int found = 0;  // of them, those that passed
+    };
+    // Ends the search's window: the counts (with "(abort)" when the user
+    // stopped it) and, when more were found than the list may show, the
+    // message.
+    void EndSearch(bool stopped);
+    // Shows the progress in the search's window; a press of its Stop ends the reading.
+    void ServeSearchWindow();
+    // Counts the live records of the filter's kinds (0 after a database error, logged).
+    void CountTotal();
+
     // The records replace the list in the order of their rIDs; with
     // `keepMarks` the marks of records listed before stay.
     void ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks);
     // The listed records read again (Refresh).
     void FillGrid();
-    // False when the record is gone or deleted (its entry and row are then removed).
+    // The row of a record as the registration cache holds it; false when
+    // it is gone or deleted.
+    bool ReadRow(std::int64_t rID, s_UnsortedRow& row);
+    // Reads the row's record again; false when it is gone or deleted (its
+    // entry and row are then removed).
     bool FillRow(int gridRow);
-    // Writes a row's cells; false when the record is gone or deleted.
-    bool WriteRow(int gridRow, std::int64_t rID, int marked);
+    // Writes a row's cells.
+    void WriteRow(int gridRow, const s_UnsortedRow& row);
     void HideSelection();
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     void OnRecordChanged(const s_RecordChange& change) override;
     bool BeginDrag(zq::win::WPARAM grid, zq::win::LPARAM column);
 
     // Listed records (key and rID: the record's rID) with their check marks.
-    zq::frames::CListedRows<zq::frames::s_KeyedRow> m_listed;
-    std::unique_ptr<zq::frames::CListedRowsStream<zq::frames::s_KeyedRow>> m_stream;
+    zq::frames::CListedRows<s_UnsortedRow> m_listed;
+    std::unique_ptr<zq::frames::CListedRowsStream<s_UnsortedRow>> m_stream;
+    Counts m_counts;
+    // The search's "Pending operation" window while its rows are read
+    // (shared: serving it handles events, which may end the search).
+    std::shared_ptr<CPendingDlgThr> m_pending;
+    QTimer m_progress;
     CRecordFilterList m_filters;
     s_RecordFilter m_current;
     CExtList* m_list = nullptr;

@@ -71,7 +71,7 @@ void CTabStringView::Search(const QString& text)
     // One row more than gridmax tells that there are more; the text is bound
     // as a pattern of its own characters, the language is a number.
     const QString first = gridMax > 0 ? QStringLiteral("FIRST %1 ").arg(gridMax + 1) : QString();
-    const QString sql = QStringLiteral("SELECT %1ID FROM \"%2\" WHERE %3(ID, %4, ?) > 0")
+    const QString sql = QStringLiteral("SELECT %1ID, REG_ID FROM \"%2\" WHERE %3(ID, %4, ?) > 0")
                             .arg(first, shortStrings ? QStringLiteral("STRING") : QStringLiteral("STRING2"),
                                  shortStrings ? QStringLiteral("STRINGLIKE") : QStringLiteral("STRING2LIKE"))
                             .arg(ActualLanguage());

@@ -51,7 +51,7 @@ s_UnsortedStatement UnsortedCountStatement(const s_RecordFilter& filter)
     return s;
 }
 
-s_UnsortedStatement UnsortedSearchStatement(const s_RecordFilter& filter, std::int64_t owner)
+s_UnsortedStatement UnsortedSearchStatement(const s_RecordFilter& filter, std::int64_t owner, const QString& columns)
 {
     s_UnsortedStatement s;
     QString passes = QStringLiteral("1");
@@ -61,7 +61,9 @@ s_UnsortedStatement UnsortedSearchStatement(const s_RecordFilter& filter, std::i
                      .arg(ParentLinks(QStringLiteral("r.ID"), filter, parentParams));
     // The select list's markers come first in the statement.
     s.params = parentParams;
-    s.sql = QStringLiteral("SELECT r.ID, %1 FROM REGISTRATION r WHERE ").arg(passes) + LiveOfKinds(filter, s.params);
+    s.sql = QStringLiteral("SELECT r.ID, %1%2 FROM REGISTRATION r WHERE ")
+                .arg(passes, columns.isEmpty() ? QString() : u',' + columns)
+        + LiveOfKinds(filter, s.params);
     if (owner != 0) {
         s.sql += QStringLiteral(" AND r.OWNERU = ?");
         s.params.push_back(QueryParam::Int64(owner));

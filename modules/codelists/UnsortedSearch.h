@@ -28,8 +28,10 @@ struct s_UnsortedStatement {
 // The number of live records of the filter's kinds (anybody's).
 s_UnsortedStatement UnsortedCountStatement(const s_RecordFilter& filter);
 // Reads "ID, passes" per live record of the filter's kinds and owner (0: any
-// owner): passes is 1 when no parent of a parent kind holds the record.
-s_UnsortedStatement UnsortedSearchStatement(const s_RecordFilter& filter, std::int64_t owner);
+// owner): passes is 1 when no parent of a parent kind holds the record;
+// `columns` (of REGISTRATION r) follow when given.
+s_UnsortedStatement UnsortedSearchStatement(const s_RecordFilter& filter, std::int64_t owner,
+                                            const QString& columns = QString());
 // The parent test of one record: true when no OBJECT_RELATION2 row links it
 // below a record of one of the parent kinds; an empty parent-kind list lets
 // every record pass.

@@ -179,7 +179,7 @@ void CTabNoteView::SearchFilterName()
 
 void CTabNoteView::FillRow(int gridRow, const s_NoteRow& row)
 {
-    FillNoteCells(*m_grid, gridRow, row, row.objectType.ICON, true);
+    FillNoteCells(*m_grid, gridRow, row, row.typeIcon, true);
 }
 
 s_NoteRow* CTabNoteView::Listed(std::int64_t rID)

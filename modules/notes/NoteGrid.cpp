@@ -6,6 +6,7 @@
 
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ImageList.h"
+#include "ui/frames/FrameData.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
@@ -67,6 +68,20 @@ void InitNoteGrid(CExtGrid& grid)
     InitNoteGridColumns(grid, columns.data());
 }
 
+s_ListedNote s_ListedNote::Of(const s_Note& note)
+{
+    s_ListedNote listed;
+    listed.ID = note.ID;
+    listed.REG_ID = note.REG_ID;
+    listed.DATE = note.DATE;
+    listed.REMIND_DATE = note.REMIND_DATE;
+    listed.TEXT = note.TEXT;
+    listed.REMIND_TEXT = note.REMIND_TEXT;
+    listed.SUBJECT = note.SUBJECT;
+    listed.SET0 = note.SET0;
+    return listed;
+}
+
 bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row)
 {
     CDynDatabase* facade = State().facade;
@@ -76,11 +91,10 @@ bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row)
     s_Note note;
     if (!notes->GetElement(facade->m_database, noteID, note))
         return false;
-    row.note = note;
-    row.registration = s_Registration {};
-    facade->rID2RElem(note.REG_ID, row.registration, true);
-    row.objectType = s_ObjectType {};
-    facade->m_tabObjectType.Find(facade->m_database, row.registration.OID, row.registration.OTYPE, &row.objectType);
+    row.note = s_ListedNote::Of(note);
+    s_Registration registration;
+    facade->rID2RElem(note.REG_ID, registration, true);
+    zq::frames::TakeRegistration(row, registration);
     return true;
 }
 
@@ -96,9 +110,12 @@ std::shared_ptr<zq::frames::ListedRowsHooks<s_NoteRow>> NoteRowsHooks(
         if (!facade || !notes)
             return false;
         int index = 0;
-        notes->DB2Row(row.note, rs, index);
-        facade->m_tabRegistration.DB2Row(row.registration, rs, index);
-        facade->m_tabObjectType.Find(facade->m_database, row.registration.OID, row.registration.OTYPE, &row.objectType);
+        s_Note note;
+        notes->DB2Row(note, rs, index);
+        s_Registration registration;
+        facade->m_tabRegistration.DB2Row(registration, rs, index);
+        row.note = s_ListedNote::Of(note);
+        zq::frames::TakeRegistration(row, registration);
         return true;
     };
     hooks->fill = std::move(fill);
@@ -114,7 +131,7 @@ void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, 
     data.key = row.note.ID;
     data.rID = row.registration.ID != 0 ? row.registration.ID : row.note.REG_ID;
 
-    const s_Registration& reg = row.registration;
+    const zq::frames::s_ListedRegistration& reg = row.registration;
     grid.SetRowBackColor(gridRow, markColour && row.marked ? ColorNoteMarked : reg.IsDeleted() ? ColorNoteDeleted : ColorNotePlain);
     const int marked = row.marked;
     grid.SetCell(gridRow, ColCheck, &marked);
@@ -124,7 +141,8 @@ void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, 
     grid.SetCell(gridRow, ColText, row.note.TEXT);
     grid.SetCell(gridRow, ColLastChanged, reg.DATA_CHANGE);
     grid.SetCell(gridRow, ColDate, row.note.DATE);
-    grid.SetCell(gridRow, ColType, row.objectType.NAME);
+    zq::frames::IFrameData* frameData = zq::frames::FrameData();
+    grid.SetCell(gridRow, ColType, frameData ? frameData->ObjectTypeName(reg.OID, reg.OTYPE) : QString());
     grid.SetCell(gridRow, ColIcon, &icon);
     grid.SetCell(gridRow, ColLanguage, texts.language);
     grid.SetCell(gridRow, ColOwner, texts.owner);
@@ -149,7 +167,7 @@ int ReminderIcon(const s_NoteRow& row)
     case KindPost:
         return received ? 60 : 59;
     default:
-        return row.objectType.ICON;
+        return row.typeIcon;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
+#include "ui/frames/ListedRegistration.h"
 #include "ui/frames/ListedRowsStream.h"
 
 #include <QString>
@@ -38,11 +39,28 @@ enum NoteColumn : int {
     NoteColumnCount,
 };
 
-// One listed note. A row whose note ID is 0 is an empty slot.
+// What a listed row keeps of its NOTE row: its keys and what its cells
+// show; a window reads the whole note.
+struct s_ListedNote {
+    std::int64_t ID = 0;
+    std::int64_t REG_ID = 0;
+    CTimestamp DATE;
+    CTimestamp REMIND_DATE;
+    QString TEXT;
+    QString REMIND_TEXT;
+    QString SUBJECT;
+    std::int32_t SET0 = 0;
+
+    static s_ListedNote Of(const s_Note& note);
+};
+
+// One listed note, keeping what its cells and colour show, so that a list
+// of 100,000 notes holds no whole notes and registrations. A row whose note
+// ID is 0 is an empty slot.
 struct s_NoteRow {
-    s_Registration registration;
-    s_Note note;
-    s_ObjectType objectType;
+    zq::frames::s_ListedRegistration registration;
+    s_ListedNote note;
+    int typeIcon = 0;  // the picture of the record's object type
     int marked = 0;
 };
 
@@ -65,8 +83,8 @@ int NoteCheckFormat();
 // the empty last line.
 void InitNoteGridColumns(CExtGrid& grid, zq::grid::s_GridColumn* columns);
 
-// Reads the note's registration (from the cache) and kind; false when the
-// note has no row in NOTE.
+// Reads the note and what the row keeps of its registration (from the
+// cache) and kind; false when the note has no row in NOTE.
 bool ReadNoteRow(std::int64_t noteID, s_NoteRow& row);
 
 // What a note list tells the list stream of its rows, read from a statement
@@ -77,7 +95,8 @@ std::shared_ptr<zq::frames::ListedRowsHooks<s_NoteRow>> NoteRowsHooks(
 
 // Writes cells 0 to 12 of a grid row (row key the note ID, second key its
 // rID); the registration's texts (rights, state, language, owner) come from
-// the frame data's memo (ui/frames/RecordTexts.h); the reminder cells are struck through once it is completed or
+// the frame data's memo (ui/frames/RecordTexts.h), the kind's name from its
+// cache; the reminder cells are struck through once it is completed or
 // failed. `icon` is shown in the Icon column; with `markColour` a marked row
 // is coloured.
 void FillNoteCells(CExtGrid& grid, int gridRow, const s_NoteRow& row, int icon, bool markColour);

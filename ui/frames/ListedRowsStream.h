@@ -61,6 +61,10 @@ struct ListedRowsHooks {
     // What a fresh row takes over from the row its record had in the list
     // before (its mark): fields copied from the row before; may be empty.
     std::function<void(const Row&, Row&)> carry;
+    // Called once when the reading ends by itself (the last row read, or
+    // the limit), after the last rows are listed and before the limit's
+    // message; not when the reading is stopped or replaced. May be empty.
+    std::function<void()> ended;
     // Whether a row has anything for `carry` to take over (a mark set); may
     // be empty (every row may have). While a new list fills, the stream keeps
     // of the list before only what its rows carry, and of this only the rows
@@ -83,9 +87,13 @@ struct ListedRowsLimit {
     // The first record past the limit is listed too, with the message.
     bool listOneMore = true;
     // Shown once the limit is reached, the limit for %1, in a message box of
-    // that style.
+    // that style; an empty message shows none (the view tells it).
     QString message = QStringLiteral("More than %1 records found. Result is truncated");
     unsigned style = MB_OK;
+    // Past the limit the statement is still read to its end, each row given
+    // to the `read` hook (a view that counts what it found) and none listed;
+    // the list is complete at the limit all the same.
+    bool readPast = false;
 
     ListedRowsLimit() = default;
     // gridmax rows and one more, with "Result is truncated".
@@ -131,10 +139,13 @@ private:
 template <class Row>
 class CListedRowsStream {
 public:
-    // Rows read at once before the list is shown, and the time a later
-    // slice may take before the user's events are handled again.
+    // Rows read at once before the list is shown, the time a later slice
+    // may take before the user's events are handled again, and how often
+    // the grid takes in the rows read meanwhile (each time its scroll bar
+    // and headers are laid out and drawn again).
     static constexpr int FirstPage = 100;
     static constexpr int SliceMs = 15;
+    static constexpr int ShowEveryMs = 100;
 
     CListedRowsStream(CListedRows<Row>& listed, CExtGrid& grid) : m_listed(listed), m_grid(grid)
     {
@@ -191,6 +202,7 @@ public:
     // Stops reading; the rows read so far stay listed.
     void Stop()
     {
+        ShowRead();
         EndReading();
         m_grid.setProperty("readingRows", false);
     }
@@ -271,6 +283,7 @@ private:
     {
         m_hooks = std::move(hooks);
         m_limit = limit;
+        m_unshown.clear();
         m_read = 0;
         m_truncated = false;
         m_shown = false;
@@ -278,7 +291,11 @@ private:
         try {
             // A limit reached with the first page is decided now: the list
             // is then complete, with its message, before the user sees it.
-            while ((static_cast<int>(rows.size()) < FirstPage || m_read >= m_limit.rows) && ReadOne(rows)) {
+            // Rows read past it for their count come while the user sees it.
+            const auto firstPage = [&] {
+                return m_read >= m_limit.rows ? !m_limit.readPast : static_cast<int>(rows.size()) < FirstPage;
+            };
+            while (firstPage() && ReadOne(rows)) {
             }
         } catch (const CDBException& e) {
             Stop();
@@ -306,6 +323,7 @@ private:
             m_grid.RestoreViewState();
         }
         m_shown = true;
+        m_sinceShown.start();
         const int shown = static_cast<int>(m_listed.Rows().size());
         if (m_cursor) {
             m_grid.setProperty("readingRows", true);
@@ -329,11 +347,13 @@ private:
         if (step == Step::Skipped || (m_shown && m_listed.Find(RecordOf(row))))
             return true;
         if (m_read >= m_limit.rows) {
+            m_truncated = true;
+            if (m_limit.readPast)
+                return true;  // read for its count only
             // A record past the limit: listed only as the one more.
             if (m_limit.listOneMore)
                 TakeRow(std::move(row), rows);
             Stop();
-            m_truncated = true;
             return false;
         }
         TakeRow(std::move(row), rows);
@@ -399,16 +419,44 @@ private:
             Finished(true);
     }
 
+    // The slice's rows join the list; the grid takes them in with the rows
+    // of the slices before at most every ShowEveryMs, and at the end.
     void Append(std::vector<Row> rows)
     {
-        if (rows.empty())
-            return;
-        const int first = static_cast<int>(m_listed.Rows().size());
-        for (Row& row : rows) {
-            const std::int64_t rID = RecordOf(row);
-            m_listed.Append(rID, std::move(row));
+        if (!rows.empty()) {
+            const int first = static_cast<int>(m_listed.Rows().size());
+            for (Row& row : rows) {
+                const std::int64_t rID = RecordOf(row);
+                m_listed.Append(rID, std::move(row));
+            }
+            const int count = static_cast<int>(rows.size());
+            // The view may have added a row of its own since the last slice.
+            if (!m_unshown.empty() && m_unshown.back().first + m_unshown.back().second == first)
+                m_unshown.back().second += count;
+            else
+                m_unshown.emplace_back(first, count);
         }
-        m_grid.AppendSourceRows(first, static_cast<int>(rows.size()));
+        if (!m_cursor || m_sinceShown.elapsed() >= ShowEveryMs)
+            ShowRead();
+    }
+
+    // The grid takes in the rows read and not shown yet, less those that
+    // left the list meanwhile (a slot emptied by a removal is never shown).
+    void ShowRead()
+    {
+        const std::vector<std::pair<int, int>> ranges = std::exchange(m_unshown, {});
+        m_sinceShown.restart();
+        for (const auto& [first, count] : ranges) {
+            int run = first;
+            for (int item = first; item <= first + count; ++item) {
+                const bool kept = item < first + count && m_hooks->keyOf(m_listed.Rows()[std::size_t(item)]) != 0;
+                if (kept)
+                    continue;
+                if (item > run)
+                    m_grid.AppendSourceRows(run, item - run);
+                run = item + 1;
+            }
+        }
     }
 
     void Failed(const CDBException& e) const
@@ -426,10 +474,13 @@ private:
             m_grid.SortByColumn(m_grid.SortColumn(), m_grid.SortAscendingFlag());
             m_grid.SelectRowByKey(key);
         }
-        if (m_truncated) {
-            m_truncated = false;
-            AppMessageBox(m_limit.message.arg(m_limit.rows), m_limit.style);
-        }
+        // What the view does at the end may start another list.
+        const bool truncated = std::exchange(m_truncated, false);
+        const ListedRowsLimit limit = m_limit;
+        if (const auto hooks = m_hooks; hooks->ended)
+            hooks->ended();
+        if (truncated && !limit.message.isEmpty())
+            AppMessageBox(limit.message.arg(limit.rows), limit.style);
     }
 
     CListedRows<Row>& m_listed;
@@ -447,6 +498,9 @@ private:
     int m_read = 0;
     bool m_truncated = false;
     bool m_shown = false;
+    // Items of the list read and not yet given to the grid: [first, first + count).
+    std::vector<std::pair<int, int>> m_unshown;
+    QElapsedTimer m_sinceShown;
 };
 
 } // namespace zq::frames

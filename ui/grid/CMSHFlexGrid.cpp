@@ -9,6 +9,7 @@
 #include "ui/grid/PermuteInPlace.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using zq::win::COLORREF;
@@ -128,6 +130,34 @@ public:
         }
     }
 
+    // What a cell without a picture shows, read in one step for painting;
+    // false for a cell with a picture (painted by the style).
+    struct TextCell {
+        QString text;
+        QColor back;
+        QColor fore;
+        int font = 0;
+        Qt::Alignment alignment;
+    };
+    bool textCell(const QModelIndex& index, TextCell& out) const
+    {
+        const int r = index.row() + 1;
+        const int c = index.column() + 1;
+        if (!index.isValid() || !valid(r, c) || c == 0)
+            return false;
+        prepare(r);
+        const FlexCell& cell = shown(r, c);
+        if (cell.picture >= 0 && m_grid->m_images && m_grid->m_images->count() > 0)
+            return false;
+        const bool sel = selected(r, c);
+        out.text = shownText(cell.text);
+        out.back = zq::win::toQColor(sel ? m_grid->m_backColorSel : cell.back);
+        out.fore = sel ? m_grid->m_foreColorSel : zq::win::toQColor(cell.fore);
+        out.font = cell.font;
+        out.alignment = CMSHFlexGrid::AlignmentOf(m_align[std::size_t(c)]);
+        return true;
+    }
+
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         const int r = orientation == Qt::Horizontal ? 0 : section + 1;
@@ -177,14 +207,27 @@ public:
         return m_grid->m_images->pixmap(index < m_grid->m_images->count() ? index : 0);
     }
 
+    // The grid's font in a cell's style. One font object per style is kept
+    // while the grid's font stays: painting then finds the font's glyphs
+    // where the last cell of that style left them, instead of looking them
+    // up again for a new font object in every cell.
     QFont fontFor(int style) const
     {
-        QFont f = m_grid->font();
-        f.setStrikeOut(style & 1);
-        f.setBold(style & 2);
-        f.setItalic(style & 4);
-        f.setUnderline(style & 8);
-        return f;
+        style &= 15;
+        if (m_grid->font() != m_styledBase) {
+            m_styledBase = m_grid->font();
+            m_styled = {};
+        }
+        std::optional<QFont>& f = m_styled[std::size_t(style)];
+        if (!f.has_value()) {
+            QFont made = m_styledBase;
+            made.setStrikeOut(style & 1);
+            made.setBold(style & 2);
+            made.setItalic(style & 4);
+            made.setUnderline(style & 8);
+            f = made;
+        }
+        return *f;
     }
 
     bool valid(int r, int c) const { return r >= 0 && r < int(m_cells.size()) && c >= 0 && c < m_cols; }
@@ -435,14 +478,46 @@ private:
     bool m_frozen = false;
     bool m_resetting = false;
     bool m_quiet = false;
+    // fontFor's fonts, made on first use, and the grid font they were made from.
+    mutable QFont m_styledBase;
+    mutable std::array<std::optional<QFont>, 16> m_styled;
 };
 
 namespace {
 
-// Places a cell's picture by its alignment code when the cell has no text.
+// Paints a text cell itself: its background, then its text laid out once in
+// the cell less the style's margins, clipped to the cell. The style's item
+// painting lays the same text out four or five times to place a check box
+// and a picture the grid's text cells never have, and painting the cells was
+// most of the time a long list took to show. Cells with a picture are
+// painted by the style, the picture placed by its alignment code when the
+// cell has no text.
 class FlexDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    FlexDelegate(const FlexGridModel& model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        FlexGridModel::TextCell cell;
+        if (!m_model.textCell(index, cell)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->fillRect(option.rect, cell.back);
+        if (cell.text.isEmpty())
+            return;
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setFont(cell.font ? m_model.fontFor(cell.font) : option.font);
+        painter->setPen(cell.fore);
+        const Qt::Alignment alignment = QStyle::visualAlignment(option.direction, cell.alignment);
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0),
+                          int(alignment) | Qt::TextSingleLine | Qt::TextDontClip, cell.text);
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -452,6 +527,24 @@ protected:
         if (align >= 0)
             option->decorationAlignment = CMSHFlexGrid::AlignmentOf(align);
         option->state &= ~QStyle::State_HasFocus;
+    }
+
+private:
+    const FlexGridModel& m_model;
+};
+
+// The row-number column. Its width is the grid's (fixed): the view asks its
+// size hint at every change of the rows, and the header's own hint would
+// measure the numbers of hundreds of rows only to be held to that width.
+class FixedWidthRowHeader : public QHeaderView {
+public:
+    explicit FixedWidthRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() != maximumWidth())
+            return QHeaderView::sizeHint();
+        return {maximumWidth(), defaultSectionSize()};
     }
 };
 
@@ -465,7 +558,8 @@ CMSHFlexGrid::CMSHFlexGrid(QWidget* parent) : QTableView(parent)
 {
     m_model = new FlexGridModel(this);
     setModel(m_model);
-    setItemDelegate(new zq::grid::FlexDelegate(this));
+    setItemDelegate(new zq::grid::FlexDelegate(*m_model, this));
+    setVerticalHeader(new zq::grid::FixedWidthRowHeader(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);

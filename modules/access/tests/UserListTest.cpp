@@ -193,6 +193,35 @@ TEST_F(UserList, AChangedRegistrationIsShownAgain)
     EXPECT_EQ(list.grid->Data().GetRow(list.Row(Clara)).backColor, 0xFFA0A0u);
 }
 
+// A notice for a user whose row is not drawn yet (a long list) leaves the
+// row to be drawn later, from the user as it is then: its groups and note
+// too, not those read with the list.
+TEST_F(UserList, ANoticeForARowNotDrawnYetShowsTheUserAsHeIsWhenDrawn)
+{
+    host.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 400) DO BEGIN "
+                 "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
+                 "(6900000 + :i, '1006900000' || :i, 'AUSER', 1, 1, 110, 1, 0); "
+                 "INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES "
+                 "(6800000 + :i, 6900000 + :i, 'LATE' || :i, 'note', 0, 1, 0); i = i + 1; END END");
+    host.Facade().m_updater.RefreshBlocking(host.Database());
+    ASSERT_TRUE(list.Command(33051));
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !list.grid->property("readingRows").toBool(); }));
+    constexpr std::int64_t Late = 6800399;
+    const int row = list.Row(Late);
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(list.grid->Data().IsMade(row)) << "the last row of a long list is drawn when it is shown";
+
+    host.Execute("UPDATE AUSER SET NOTE = 'moved' WHERE ID = 6800399");
+    host.Execute("INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (920099, 6900399, 910001, 6800399)");
+    host.Facade().m_updater.RefreshBlocking(host.Database());
+    host.NotifyRecordChanged(6900399);
+    zq::test::HandlePending();
+    EXPECT_FALSE(list.grid->Data().IsMade(list.Row(Late))) << "a notice draws no row nobody sees";
+
+    EXPECT_EQ(list.Text(Late, ColNote), QStringLiteral("moved"));
+    EXPECT_EQ(list.Text(Late, ColGroups), QStringLiteral("Sales"));
+}
+
 TEST_F(UserList, NewUserComesBackOnARefusedNameThenIsListedAndOpened)
 {
     const std::int64_t users = Users();

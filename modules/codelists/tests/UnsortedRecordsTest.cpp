@@ -441,6 +441,9 @@ TEST_F(UnsortedRecords, MoreThanGridmaxIsSaidInTheProgressWindowAndCut)
     ASSERT_NO_FATAL_FAILURE(Open());
     host->ClearLog();
     Click(window, IdSearch);
+    // The first page is the whole list; the rows past it are read for the counts.
+    EXPECT_EQ(grid->Data().RowCount(), 40);
+    ASSERT_TRUE(WaitFor([&] { return !grid->property("readingRows").toBool(); }));
     EXPECT_EQ(grid->Data().RowCount(), 40);
     EXPECT_EQ(Text(IdFound), QStringLiteral("251"));
     EXPECT_TRUE(host->Logged(QStringLiteral("More than 40 records found. Result was truncated")));
