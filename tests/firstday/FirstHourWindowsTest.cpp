@@ -139,7 +139,7 @@ bool ClickFolder(CTabDir4View* tree, const QString& name)
         if (item->text(0) != name)
             continue;
         QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(item).center());
-        return WaitUntil([&] { return items->currentItem() == item; });
+        return WaitFor([&] { return items->currentItem() == item; }, DeskWaitMs);
     }
     return false;
 }
@@ -192,7 +192,7 @@ const Case Cases[] = {
          QWidget* list = tool->View()->List()->viewport();
          EXPECT_TRUE(ChooseFromContextMenu(list, {QStringLiteral("Select commands")}, QPoint(list->width() - 5, list->height() - 5)))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return !buttons.isEmpty(); })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return !buttons.isEmpty(); }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_TRUE(buttons.contains(QStringLiteral("Up"))) << buttons.join(u',').toStdString();
          EXPECT_TRUE(buttons.contains(QStringLiteral("Down"))) << buttons.join(u',').toStdString();
      }},
@@ -200,7 +200,7 @@ const Case Cases[] = {
      [](WindowsRun& run) {
          CRecordSplitFrame* form = NewAccount(run.desk, QStringLiteral("&Company account"));
          ASSERT_NE(form, nullptr) << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << "opened in front";
+         EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, DeskWaitMs)) << "opened in front";
          ASSERT_NE(form->windowHandle(), nullptr);
          EXPECT_EQ(form->windowHandle()->transientParent(), run.desk.MainWindow()->windowHandle()) << "kept above the main window";
          EXPECT_TRUE(run.desk.MainWindow()->geometry().contains(form->geometry()))
@@ -218,7 +218,7 @@ const Case Cases[] = {
          ASSERT_NE(name, nullptr);
          ASSERT_TRUE(TypeInto(name, QStringLiteral("Alpine Tools Ltd")));
          ASSERT_TRUE(ClickButton(form, QStringLiteral("Save")));
-         EXPECT_TRUE(WaitUntil([&] { return form->windowTitle().contains(QStringLiteral("Alpine Tools Ltd")); }))
+         EXPECT_TRUE(WaitFor([&] { return form->windowTitle().contains(QStringLiteral("Alpine Tools Ltd")); }, DeskWaitMs))
              << form->windowTitle().toStdString();
          Shot(form, QStringLiteral("company-form"));
          // The user makes the window wider within the main window; the next
@@ -277,7 +277,7 @@ const Case Cases[] = {
          CExtGrid* grid = FindGrid(manager);
          ASSERT_TRUE(TypeInto(text, QStringLiteral("Alpine")));
          ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
-         EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No records found")), 0);
          auto* scope = manager->findChild<QLabel*>(QStringLiteral("searchScope"));
          ASSERT_NE(scope, nullptr);
@@ -308,7 +308,7 @@ const Case Cases[] = {
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
                                          {QStringLiteral("&New"), QStringLiteral("&File")}))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) == before + 1; })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return GridRows(*grid) == before + 1; }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'price-list.txt'"), QStringList {QStringLiteral("1")});
      }},
     {"record windows fit the screen below the main window's menus, the first of a kind and the later ones alike",
@@ -354,7 +354,7 @@ const Case Cases[] = {
          ASSERT_TRUE(TypeInto(FieldByLabel(folder, QStringLiteral("Name")), QStringLiteral("Invoices")));
          ASSERT_TRUE(ClickButton(folder, QStringLiteral("Save")));
          CloseWindow(folder);
-         EXPECT_TRUE(WaitUntil([&] { return TopLevelFolders(tree).contains(QStringLiteral("Invoices")); }))
+         EXPECT_TRUE(WaitFor([&] { return TopLevelFolders(tree).contains(QStringLiteral("Invoices")); }, DeskWaitMs))
              << TopLevelFolders(tree).join(u',').toStdString() << run.desk.Diagnose();
          // Closed and opened again, the tree shows it: no root was chosen.
          ASSERT_TRUE(CloseWindow(SubWindowOf(files)));
@@ -370,7 +370,7 @@ const Case Cases[] = {
          ASSERT_NE(grid, nullptr);
          ASSERT_TRUE(AddDocument(run.desk, run.home.filePath(QStringLiteral("invoice-0042.txt")), "Invoice 42\n"))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("invoice-0042.txt")); }))
+         EXPECT_TRUE(WaitFor([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("invoice-0042.txt")); }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString() << run.desk.Diagnose();
          EXPECT_EQ(run.installation.Query("SELECT f.NAME FROM OBJECT_RELATION2 l JOIN JFILE3 d ON d.REG_ID = l.LINK_REG_ID "
                                           "JOIN JFILE3 f ON f.REG_ID = l.REG_ID WHERE l.REL_INDEX = 10105 AND "
@@ -385,10 +385,10 @@ const Case Cases[] = {
          QWidget* diary = run.desk.ActiveView();
          ASSERT_NE(diary, nullptr);
          QWidget* side = nullptr;
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              side = diary->window()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return side && side->isVisible() && side->width() > 0;
-         }));
+         }, DeskWaitMs));
          Settle(run.desk.MainWindow());
          auto* calendar = side->findChild<QCalendarWidget*>();
          auto* filter = side->findChild<QComboBox*>();
@@ -409,13 +409,13 @@ const Case Cases[] = {
          EXPECT_GT(width, calendar->sizeHint().width());
          QPointer<QWidget> closed(side);
          CloseWindow(SubWindowOf(side));
-         ASSERT_TRUE(WaitUntil([&] { return closed.isNull(); }));
+         ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }, DeskWaitMs));
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
          QWidget* again = nullptr;
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              again = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return again && again->isVisible();
-         }));
+         }, DeskWaitMs));
          Settle(run.desk.MainWindow());
          EXPECT_NEAR(again->width(), width, 2);
          EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));

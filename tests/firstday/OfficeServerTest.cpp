@@ -40,7 +40,7 @@ constexpr int ColleagueMs = 240000;
 
 bool WaitForMark(const QString& marks, const QString& name, int timeoutMs, QProcess* other = nullptr)
 {
-    return WaitUntil(
+    return WaitFor(
         [&] { return QFile::exists(marks + u'/' + name) || (other && other->state() == QProcess::NotRunning); },
         timeoutMs)
         && QFile::exists(marks + u'/' + name);
@@ -112,7 +112,7 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
     const std::size_t messagesBefore = desk.Messages().Messages().size();
     ASSERT_TRUE(ClickButton(form, QStringLiteral("Local database access allowed"))) << desk.Diagnose();
     const std::string login = colleague.toStdString();
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login + "'")
             == QStringList {QStringLiteral("1")};
     }, 60000)) << desk.Diagnose();
@@ -142,13 +142,13 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
     ASSERT_NE(record, nullptr) << desk.Diagnose();
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), company));
     ASSERT_TRUE(ClickButton(record, QStringLiteral("Save")));
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + company.toStdString() + "'")
             == QStringList {QStringLiteral("1")};
-    })) << desk.Diagnose();
+    }, DeskWaitMs)) << desk.Diagnose();
     SetMark(marks.path(), QStringLiteral("saved"));
 
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
+    ASSERT_TRUE(WaitFor([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << OutputOf(*second);
     EXPECT_EQ(second->exitCode(), 0) << OutputOf(*second);
     EXPECT_TRUE(OutputOf(*second).find("[  PASSED  ] 1 test") != std::string::npos) << OutputOf(*second);
@@ -179,7 +179,7 @@ TEST(OfficeOnServer, TheColleaguesComputer)
     // He searches again, as a user does to see what colleagues added, now
     // and then until it shows.
     QElapsedTimer sinceFind;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         if (GridColumn(*grid, QStringLiteral("Full name")).contains(company))
             return true;
         if (!sinceFind.isValid() || sinceFind.elapsed() > 2000) {

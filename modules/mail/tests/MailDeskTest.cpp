@@ -37,7 +37,7 @@
 namespace {
 
 using namespace zq::mailtest;
-using zq::apptest::PumpUntil;
+using zq::test::WaitFor;
 using zq::mailclient::test::TestMaildir;
 
 constexpr int ImportSelection = 35501, NoteManager = 37501, Position = 10100, NoteGrid = 10001;
@@ -76,7 +76,7 @@ void PickInPicker(const QString& subject)
     zq::test::whenModal([subject](QDialog* dialog) {
         auto* view = dialog->findChild<QTableView*>(QStringLiteral("messages"));
         ASSERT_NE(view, nullptr) << "the picker";
-        ASSERT_TRUE(PumpUntil([view] { return view->model()->rowCount() > 0; }, WaitMs));
+        ASSERT_TRUE(WaitFor([view] { return view->model()->rowCount() > 0; }, WaitMs));
         const QAbstractItemModel* model = view->model();
         view->clearSelection();
         for (int r = 0; r < model->rowCount(); ++r)
@@ -104,7 +104,7 @@ protected:
         // The modules as the program ships them.
         m_desk = zq::apptest::StartDesk(m_ws, zq::apptest::ProgramDir() + QStringLiteral("autoexec.cmd"), m_logins);
         ASSERT_NE(m_desk, nullptr) << Diagnose();
-        ASSERT_TRUE(PumpUntil([this] { return m_desk->IsConnected(); }, WaitMs)) << Diagnose();
+        ASSERT_TRUE(WaitFor([this] { return m_desk->IsConnected(); }, WaitMs)) << Diagnose();
         UseMailFolder();
         Frame()->showNormal();
         Frame()->resize(1200, 760);
@@ -175,7 +175,7 @@ protected:
         EXPECT_TRUE(item->isEnabled());
         PickInPicker(subject);
         item->trigger();
-        EXPECT_TRUE(PumpUntil([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
+        EXPECT_TRUE(WaitFor([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
         const std::vector<QWidget*> dialogs = ImportDialogs();
         return dialogs.size() == 1 ? dialogs.front() : nullptr;
     }
@@ -216,7 +216,7 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
     // The note manager in the MDI area is the active view.
     QWidget* manager = Services()->OpenView(NoteManager);
     ASSERT_NE(manager, nullptr) << Diagnose();
-    ASSERT_TRUE(PumpUntil([&] { return Services()->GetActiveViewID() == NoteManager; }, WaitMs)) << Diagnose();
+    ASSERT_TRUE(WaitFor([&] { return Services()->GetActiveViewID() == NoteManager; }, WaitMs)) << Diagnose();
     auto* mdi = Frame()->findChild<QMdiArea*>(QStringLiteral("mdi"));
     ASSERT_NE(mdi, nullptr);
     ASSERT_NE(mdi->currentSubWindow(), nullptr);
@@ -229,7 +229,7 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
     ShowTab(dialog, 1);  // the attachments: plan.txt is stored unless skipped
     SaveScreenshot(dialog);
     Press(dialog, IDOK);
-    ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
+    ASSERT_TRUE(WaitFor([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
 
     const std::vector<std::string> notes = Query("SELECT REG_ID FROM NOTE WHERE SUBJECT = 'Desk offer'");
     ASSERT_EQ(notes.size(), 1u) << Diagnose();
@@ -245,17 +245,17 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
 
     // The active view was asked for and shows the note as its current row.
     EXPECT_EQ(Services()->GetActiveViewID(), NoteManager);
-    EXPECT_TRUE(PumpUntil([&] { return CurrentNote(manager) == std::stoll(note); }, WaitMs))
+    EXPECT_TRUE(WaitFor([&] { return CurrentNote(manager) == std::stoll(note); }, WaitMs))
         << "current " << CurrentNote(manager) << ", stored " << note;
-    EXPECT_TRUE(PumpUntil([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
+    EXPECT_TRUE(WaitFor([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
 
     // A second run ended with Cancel stores nothing and leaves no folder.
     dialog = ImportFromMenu(QStringLiteral("Desk reply"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(MailTempFolders(Services()).isEmpty());
     Press(dialog, IDCANCEL);
-    ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
-    EXPECT_TRUE(PumpUntil([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Desk reply'"), std::vector<std::string> {"0"});
     EXPECT_EQ(CurrentNote(manager), std::stoll(note));
 }
