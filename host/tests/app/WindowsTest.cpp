@@ -295,15 +295,19 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
     p.password = QStringLiteral("pw");
     p.driver = QStringLiteral("ZqFirebird");
     p.file = QString::fromStdString(db.connectName());
+    // The whole text where it is known; the failure ends with the driver's
+    // error, so only its start is.
     struct Case {
         QString user;
         QString file;
         QString expected;
+        bool whole;
     };
     const Case cases[] = {
-        {QStringLiteral("SYSDBA"), p.file, QStringLiteral("Connection succesfull")},
-        {QStringLiteral("NO'BODY"), p.file, QStringLiteral("Connection succesfull but")},
-        {QStringLiteral("SYSDBA"), m_dir.filePath(QStringLiteral("none.fdb")), QStringLiteral("Connection failed with: ")},
+        {QStringLiteral("SYSDBA"), p.file, QStringLiteral("Connection succesfull"), true},
+        {QStringLiteral("NO'BODY"), p.file, QStringLiteral("Connection succesfull but user 'NO'BODY' does not exist"), true},
+        {QStringLiteral("SYSDBA"), m_dir.filePath(QStringLiteral("none.fdb")), QStringLiteral("Connection failed with: "),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -312,7 +316,12 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
         zq::app::ProfileSheet sheet(p);
         sheet.Tabs()->setCurrentIndex(1);
         const QString message = sheet.TestConnection();
-        EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
+        if (c.whole) {
+            EXPECT_EQ(message, c.expected);
+        } else {
+            EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
+            EXPECT_GT(message.size(), c.expected.size()) << "the error is named";
+        }
     }
 }
 
