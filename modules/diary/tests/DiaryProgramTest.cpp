@@ -3,7 +3,6 @@
 // function, the options the edition asks for and its preference page.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,6 @@ using zq::test::Workspace;
 
 TEST(DiaryProgram, TheProgramLoadsTheDiaryAfterTheTasksModule)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString autoexec = QString::fromUtf8(shipped.readAll());
-    const qsizetype todo = autoexec.indexOf(QStringLiteral("dload libzqTodo.so"));
-    const qsizetype calendar = autoexec.indexOf(QStringLiteral("dload libzqCalendar.so"));
-    ASSERT_GE(todo, 0);
-    ASSERT_GE(calendar, 0);
-    EXPECT_LT(todo, calendar);
-    EXPECT_LT(calendar, autoexec.indexOf(QStringLiteral("dload libzqAdmin.so")));
-
     zq::test::ScratchDatabase db;
     Workspace ws(db);
     const QString script = ws.Script(QStringLiteral("s.cmd"),

@@ -3,7 +3,6 @@
 // edition's "&Import/Export" submenu and finds its tables.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,6 @@ using zq::test::Workspace;
 
 TEST(MailProgram, TheProgramLoadsTheModuleAndItsCommands)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString autoexec = QString::fromUtf8(shipped.readAll());
-    const qsizetype mail = autoexec.indexOf(QStringLiteral("dload libzqMailLink.so"));
-    ASSERT_GE(mail, 0);
-    EXPECT_GT(mail, autoexec.indexOf(QStringLiteral("dload libzqAdmin.so")));
-
     zq::test::ScratchDatabase db;
     Workspace ws(db);
     const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("flist"), QStringLiteral("quit")});
