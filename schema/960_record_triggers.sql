@@ -43,7 +43,8 @@
 --     its REL_INDEX, by a user with the data right on either of its records,
 --     and changed or removed likewise; a new or changed link starting from
 --     a record outside user space is that record's, so the administrator's;
---   * a login that is no user of this database (AUSER, by name and DBID)
+--   * a login that is no user of this database (AUSER, by name and DBID,
+--     his user record not marked deleted)
 --     writes none of these.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
 --
@@ -132,8 +133,12 @@ BEGIN
   END
   SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
   DBID = CAST(V AS INTEGER);
+  -- A deleted user keeps his row (it names his records) but is no user:
+  -- a login of his name, made again outside the program, writes nothing.
   IF (USR = 0) THEN
-    SELECT FIRST 1 ID FROM AUSER WHERE COALESCE(ABASE, 0) || ':' || UPPER(NAME) = :DBID || ':' || CURRENT_USER
+    SELECT FIRST 1 U.ID FROM AUSER U
+      WHERE COALESCE(U.ABASE, 0) || ':' || UPPER(U.NAME) = :DBID || ':' || CURRENT_USER
+        AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID AND BIN_AND(COALESCE(R."TYPE", 0), 1) <> 0)
       INTO :USR;
   WHEN ANY DO
     DBID = 0;
@@ -598,6 +603,7 @@ SET TERM ; ^
 -- nothing else.
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN;
 GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LOGIN;
 GRANT SELECT ON ATABLE TO FUNCTION ZQ_RECORD_RIGHT;
 GRANT SELECT ON AUSER_GROUP TO FUNCTION ZQ_RECORD_RIGHT;
 GRANT EXECUTE ON PROCEDURE ZQ_LOGIN TO PROCEDURE ZQ_WRITER;

@@ -115,6 +115,7 @@ public:
     // statement's parameters (its buffers alive until the call returns).
     // Returns the rows the statement changed; errors are thrown.
     SQLLEN ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind);
+    SQLHSTMT KeptStatement(const QString& sql) override { return PreparedStatement(sql); }
 
     QString GetConnProperty(const QString& name, const QString& connection = QString());
     QString GetDBProperty(const QString& name);

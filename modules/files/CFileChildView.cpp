@@ -205,7 +205,7 @@ void CFileChildView::StoreFiles()
     if (!MayCreate(FileObjectType))
         return;
     FilesState& s = State();
-    const std::vector<FileEntry> stored = AddPickedFiles(ModuleContext(), s.lastPickedPath, Templates(), this);
+    const std::vector<FileEntry> stored = AddPickedFiles(ModuleContext(), Templates(), this);
     for (const FileEntry& entry : stored)
         if (entry.rID > 0)
             UpdateRow(entry.rID, true);

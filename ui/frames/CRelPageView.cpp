@@ -108,9 +108,7 @@ LRESULT CRelPageView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_VIEW_SHOWRECORD:
-        // The host sends the rID in two halves.
-        ShowRecord(static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
-                   | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32));
+        ShowRecord(zq::win::showRecordRID(wParam, lParam));
         return 1;
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current

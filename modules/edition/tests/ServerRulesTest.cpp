@@ -634,6 +634,27 @@ TEST_F(ServerRules, AUsersLoginMakesNoLoginsRolesOrGrants)
     }
 }
 
+// A deleted user keeps his row, which names his records; a login of his
+// name, made again outside the program, is no user of the database and
+// writes nothing.
+TEST_F(ServerRules, ADeletedUsersLoginWritesNothing)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    auto login = Login(m_user);
+    const std::string save = "UPDATE NOTE SET SUBJECT = 'changed' WHERE ID = " + N(Mine.rID + 1);
+    EXPECT_EQ(Attempt(login, save), "") << "his own note, while he is a user";
+    Reset(admin);
+    admin.execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(HisUser.rID));
+    const std::string before = admin.queryValue(Snapshot());
+    for (const std::string& sql : {save, NewRegistration("NOTE", 103, 1, N(User), N(User), "0")}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(Attempt(login, sql), "The login " + m_user.toStdString() + " is no user of this database.");
+    }
+    EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
+    Reset(admin);
+}
+
 // What a client's cache refresh needs stays open to the user; the journal
 // itself is written only by the database.
 TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
