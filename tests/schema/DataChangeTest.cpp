@@ -117,8 +117,8 @@ TEST_F(DataChange, TheVersionGrowsAlsoWithinAMillisecondAndWhenTheClockStepsBack
     s->execute("ALTER TRIGGER ZQR_63_BIUD ACTIVE");
     const std::string ahead = LastChanged(*s, Note);
     s->execute("UPDATE NOTE SET SUBJECT = 'after the step' WHERE ID = 7002");
-    EXPECT_EQ(s->queryValue(std::string("SELECT DATEDIFF(MILLISECOND FROM CAST('") + ahead
-                            + "' AS TIMESTAMP) TO DATA_CHANGE) FROM REGISTRATION WHERE ID = " + Note),
+    EXPECT_EQ(s->queryValue(std::string("SELECT CAST(DATEDIFF(MILLISECOND FROM CAST('") + ahead
+                            + "' AS TIMESTAMP) TO DATA_CHANGE) AS INTEGER) FROM REGISTRATION WHERE ID = " + Note),
               "1");
     // Ten writes in one statement, most of them within one millisecond:
     // each a version of its own.
