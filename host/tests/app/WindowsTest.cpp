@@ -295,8 +295,9 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
     p.password = QStringLiteral("pw");
     p.driver = QStringLiteral("ZqFirebird");
     p.file = QString::fromStdString(db.connectName());
-    // The whole text where it is known; the failure ends with the driver's
-    // error, so only its start is.
+    // The whole text of a success; the half success and the failure end with
+    // what went wrong (a login that is no user of the database may not read
+    // the user table), so their start is checked and that something follows.
     struct Case {
         QString user;
         QString file;
@@ -305,7 +306,7 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
     };
     const Case cases[] = {
         {QStringLiteral("SYSDBA"), p.file, QStringLiteral("Connection succesfull"), true},
-        {QStringLiteral("NO'BODY"), p.file, QStringLiteral("Connection succesfull but user 'NO'BODY' does not exist"), true},
+        {QStringLiteral("NO'BODY"), p.file, QStringLiteral("Connection succesfull but"), false},
         {QStringLiteral("SYSDBA"), m_dir.filePath(QStringLiteral("none.fdb")), QStringLiteral("Connection failed with: "),
          false},
     };
@@ -317,10 +318,10 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
         sheet.Tabs()->setCurrentIndex(1);
         const QString message = sheet.TestConnection();
         if (c.whole) {
-            EXPECT_EQ(message, c.expected);
+            EXPECT_EQ(message.toStdString(), c.expected.toStdString());
         } else {
             EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
-            EXPECT_GT(message.size(), c.expected.size()) << "the error is named";
+            EXPECT_GT(message.size(), c.expected.size() + 1) << "what went wrong is named";
         }
     }
 }
