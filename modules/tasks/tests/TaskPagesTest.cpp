@@ -271,8 +271,7 @@ TEST_F(Pages, HiddenFinishedTasksAndATaskCompletedWhileListedStays)
 
 // A task deleted in another window (or by another client, whose deletion
 // reaches this program as the same notice) leaves the open task lists, the
-// manager's and an account's Tasks page, though its registration is gone
-// with it and the notice names no table.
+// manager's and an account's Tasks page; the other task stays listed.
 TEST_F(Pages, ATaskDeletedElsewhereLeavesTheOpenLists)
 {
     const s_Task gone = Store(QStringLiteral("Gone elsewhere"), AccountID(Paula));
@@ -297,7 +296,7 @@ TEST_F(Pages, ATaskDeletedElsewhereLeavesTheOpenLists)
 
     ASSERT_EQ(CDBObject(&Facade()).DeleteObject(gone.REG_ID, false, false), 0);
     UpdateCacheNow(Facade());
-    ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM REGISTRATION WHERE ID = %1").arg(gone.REG_ID)), 0);
+    ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(gone.ID)), 0);
     Host().NotifyRecordChanged(gone.REG_ID);
     for (CExtGrid* list : {page, managerGrid}) {
         SCOPED_TRACE(list == page ? "the Tasks page" : "the manager");
