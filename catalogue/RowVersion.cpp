@@ -1,3 +1,4 @@
+// The version a whole row is written back at, and the refusal of a row changed since.
 #include "catalogue/RowVersion.h"
 
 #include "core/db/CDBException.h"

@@ -33,9 +33,9 @@ int CPWDEnter::Enter(int allowEmpty)
     // widget the user did not ask to see.
     zq::dialogs::DialogFrame dlg(QStringLiteral("Enter password"));
     auto* edit = passwordEdit(&dlg, passwordId);
-    dlg.content()->addWidget(edit);
-    dlg.addButtons(zq::dialogs::okCancel());
-    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, [&] {
+    dlg.Content()->addWidget(edit);
+    dlg.AddButtons(zq::dialogs::OkCancel());
+    QObject::connect(dlg.Button(IDOK), &QPushButton::clicked, &dlg, [&] {
         if (!edit->text().isEmpty() || allowEmpty) {
             dlg.accept();
             return;
@@ -43,7 +43,7 @@ int CPWDEnter::Enter(int allowEmpty)
         AppMessageBox(QStringLiteral("Password cannot be empty"), MB_OK);
         edit->setFocus();
     });
-    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(dlg.Button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
     edit->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return 0;
@@ -60,9 +60,9 @@ int CPWD2Enter::Enter()
     auto* confirm = passwordEdit(&dlg, confirmId);
     form->addRow(new QLabel(QStringLiteral("Password"), &dlg), first);
     form->addRow(new QLabel(QStringLiteral("Confirm"), &dlg), confirm);
-    dlg.content()->addLayout(form);
-    dlg.addButtons(zq::dialogs::okCancel());
-    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, [&] {
+    dlg.Content()->addLayout(form);
+    dlg.AddButtons(zq::dialogs::OkCancel());
+    QObject::connect(dlg.Button(IDOK), &QPushButton::clicked, &dlg, [&] {
         if (first->text().isEmpty() && !allowEmpty) {
             AppMessageBox(QStringLiteral("Password can't be empty"), MB_OK);
             first->setFocus();
@@ -75,7 +75,7 @@ int CPWD2Enter::Enter()
         }
         dlg.accept();
     });
-    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(dlg.Button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
     first->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return 0;

@@ -60,7 +60,7 @@ void createWindow(const std::shared_ptr<PendingShared>& shared)
         std::lock_guard lock(shared->mutex);
         shared->dialog = dlg;
     }
-    dlg->updateControls();
+    dlg->UpdateControls();
     dlg->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dlg->move(screen->availableGeometry().center() - dlg->rect().center());
@@ -77,7 +77,7 @@ void createWindow(const std::shared_ptr<PendingShared>& shared)
 void updateWindow(const std::shared_ptr<PendingShared>& shared)
 {
     if (shared->dialog)
-        shared->dialog->updateControls();
+        shared->dialog->UpdateControls();
 }
 
 void endWindow(const std::shared_ptr<PendingShared>& shared)
@@ -228,5 +228,5 @@ void CPendingDlgThr::Destroy()
 
 int CPendingDlgThr::OpenCount()
 {
-    return PendingDialog::openCount();
+    return PendingDialog::OpenCount();
 }

@@ -43,7 +43,7 @@ int CRIDEnter::Enter(const QString& start, int allowEmpty)
     const auto digitsOnly = [](QLineEdit& edit) {
         edit.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), &edit));
     };
-    const auto entered = zq::dialogs::runLineEdit(QStringLiteral("Find RID"), start, kRidEditId, 200, accept, digitsOnly);
+    const auto entered = zq::dialogs::RunLineEdit(QStringLiteral("Find RID"), start, kRidEditId, 200, accept, digitsOnly);
     if (!entered)
         return 0;
     text = *entered;

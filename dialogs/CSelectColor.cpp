@@ -8,7 +8,7 @@
 
 int CSelectColor::SelectColor(zq::win::COLORREF& color)
 {
-    QColorDialog dlg(zq::win::toQColor(color), zq::dialogs::DialogFrame::defaultOwner());
+    QColorDialog dlg(zq::win::toQColor(color), zq::dialogs::DialogFrame::DefaultOwner());
     // The program's own dialog, so that it looks the same everywhere and tests can drive it.
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     dlg.setFont(zq::win::dialogFont(9));

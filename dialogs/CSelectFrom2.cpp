@@ -25,14 +25,14 @@ int CSelectFrom2::Select(const QString& caption, const QString& prompt, const QS
     group.addButton(first, 0);
     group.addButton(second, 1);
     first->setChecked(true);
-    dlg.content()->addWidget(label);
-    dlg.content()->addSpacing(4);
-    dlg.content()->addWidget(first);
-    dlg.content()->addWidget(second);
+    dlg.Content()->addWidget(label);
+    dlg.Content()->addSpacing(4);
+    dlg.Content()->addWidget(first);
+    dlg.Content()->addWidget(second);
     label->setMinimumWidth(300);
-    dlg.addButtons(zq::dialogs::okCancel());
-    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, &QDialog::accept);
-    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
+    dlg.AddButtons(zq::dialogs::OkCancel());
+    QObject::connect(dlg.Button(IDOK), &QPushButton::clicked, &dlg, &QDialog::accept);
+    QObject::connect(dlg.Button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted)
         return -1;
     return group.checkedId() == 1 ? 1 : 0;

@@ -12,7 +12,7 @@ constexpr int kTextEditId = 1188;
 // Runs the dialog; an empty text with allowEmpty 0 keeps it open silently.
 int runTextDialog(const QString& title, const QString& start, int allowEmpty, QString& result)
 {
-    const auto entered = zq::dialogs::runLineEdit(title, start, kTextEditId, 260, [allowEmpty](QLineEdit& edit) {
+    const auto entered = zq::dialogs::RunLineEdit(title, start, kTextEditId, 260, [allowEmpty](QLineEdit& edit) {
         return !edit.text().isEmpty() || allowEmpty;
     });
     if (!entered)

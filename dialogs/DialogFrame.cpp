@@ -14,7 +14,7 @@
 namespace zq::dialogs {
 
 DialogFrame::DialogFrame(const QString& title, QWidget* parent)
-    : QDialog(parent ? parent : defaultOwner())
+    : QDialog(parent ? parent : DefaultOwner())
 {
     setFont(zq::win::dialogFont());
     setWindowTitle(title);
@@ -29,7 +29,7 @@ DialogFrame::DialogFrame(const QString& title, QWidget* parent)
     m_outer->addLayout(m_content);
 }
 
-void DialogFrame::addButtons(const std::vector<ButtonSpec>& buttons)
+void DialogFrame::AddButtons(const std::vector<ButtonSpec>& buttons)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -48,22 +48,22 @@ void DialogFrame::addButtons(const std::vector<ButtonSpec>& buttons)
     m_outer->addLayout(row);
 }
 
-QPushButton* DialogFrame::button(int id) const
+QPushButton* DialogFrame::Button(int id) const
 {
     return qobject_cast<QPushButton*>(zq::win::dlgItem(this, id));
 }
 
-QWidget* DialogFrame::defaultOwner()
+QWidget* DialogFrame::DefaultOwner()
 {
     return QApplication::activeWindow();
 }
 
-std::vector<ButtonSpec> okCancel()
+std::vector<ButtonSpec> OkCancel()
 {
     return {{IDOK, QStringLiteral("&OK")}, {IDCANCEL, QStringLiteral("&Cancel")}};
 }
 
-std::optional<QString> runLineEdit(const QString& title, const QString& start, int id, int minWidth,
+std::optional<QString> RunLineEdit(const QString& title, const QString& start, int id, int minWidth,
                                    const std::function<bool(QLineEdit&)>& acceptOk,
                                    const std::function<void(QLineEdit&)>& prepare)
 {
@@ -73,13 +73,13 @@ std::optional<QString> runLineEdit(const QString& title, const QString& start, i
     edit->setMinimumWidth(minWidth);
     if (prepare)
         prepare(*edit);
-    dlg.content()->addWidget(edit);
-    dlg.addButtons(okCancel());
-    QObject::connect(dlg.button(IDOK), &QPushButton::clicked, &dlg, [&] {
+    dlg.Content()->addWidget(edit);
+    dlg.AddButtons(OkCancel());
+    QObject::connect(dlg.Button(IDOK), &QPushButton::clicked, &dlg, [&] {
         if (acceptOk(*edit))
             dlg.accept();
     });
-    QObject::connect(dlg.button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(dlg.Button(IDCANCEL), &QPushButton::clicked, &dlg, &QDialog::reject);
     edit->selectAll();
     edit->setFocus();
     if (dlg.exec() != QDialog::Accepted)

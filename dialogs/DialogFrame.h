@@ -27,13 +27,13 @@ public:
     explicit DialogFrame(const QString& title, QWidget* parent = nullptr);
 
     // The layout the content goes into (above the buttons).
-    QBoxLayout* content() const { return m_content; }
+    QBoxLayout* Content() const { return m_content; }
     // Adds the button row; the first button is the default one.
-    void addButtons(const std::vector<ButtonSpec>& buttons);
-    QPushButton* button(int id) const;
+    void AddButtons(const std::vector<ButtonSpec>& buttons);
+    QPushButton* Button(int id) const;
 
     // The caller's main window, the owner of the library's dialogs.
-    static QWidget* defaultOwner();
+    static QWidget* DefaultOwner();
 
 private:
     QBoxLayout* m_outer = nullptr;
@@ -41,13 +41,13 @@ private:
 };
 
 // The standard "&OK" / "&Cancel" pair.
-std::vector<ButtonSpec> okCancel();
+std::vector<ButtonSpec> OkCancel();
 
 // Runs a dialog of one line edit (control `id`, at least `minWidth` wide)
 // above OK and Cancel, its text selected. `prepare` may set the edit up
 // before it is shown; `acceptOk` is asked on OK and closes the dialog by
 // answering true. The entered text on OK, nothing on Cancel.
-std::optional<QString> runLineEdit(const QString& title, const QString& start, int id, int minWidth,
+std::optional<QString> RunLineEdit(const QString& title, const QString& start, int id, int minWidth,
                                    const std::function<bool(QLineEdit&)>& acceptOk,
                                    const std::function<void(QLineEdit&)>& prepare = {});
 

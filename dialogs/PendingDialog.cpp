@@ -55,7 +55,7 @@ PendingDialog::PendingDialog(std::shared_ptr<PendingShared> shared)
         b->setAutoDefault(false);
         b->setMinimumWidth(75);
         zq::win::setCtrlId(b, id);
-        connect(b, &QPushButton::clicked, this, [this, code] { press(code); });
+        connect(b, &QPushButton::clicked, this, [this, code] { Press(code); });
         row->addWidget(b);
         return b;
     };
@@ -72,12 +72,12 @@ PendingDialog::~PendingDialog()
     --g_open;
 }
 
-int PendingDialog::openCount()
+int PendingDialog::OpenCount()
 {
     return g_open.load();
 }
 
-void PendingDialog::updateControls()
+void PendingDialog::UpdateControls()
 {
     QString text, caption;
     int shown = 0, enabled = 0;
@@ -110,7 +110,7 @@ void PendingDialog::updateControls()
     }
 }
 
-void PendingDialog::press(int code)
+void PendingDialog::Press(int code)
 {
     m_shared->pressed = code;
     emit buttonPressed(code);
@@ -119,7 +119,7 @@ void PendingDialog::press(int code)
 void PendingDialog::reject()
 {
     if (m_cancel->isVisible() && m_cancel->isEnabled())
-        press(PendingCancel);
+        Press(PendingCancel);
 }
 
 void PendingDialog::closeEvent(QCloseEvent* event)

@@ -47,9 +47,9 @@ public:
     ~PendingDialog() override;
 
     // Shows the shared text, caption and masks.
-    void updateControls();
+    void UpdateControls();
 
-    static int openCount();
+    static int OpenCount();
 
 signals:
     void buttonPressed(int code);
@@ -59,7 +59,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void press(int code);
+    void Press(int code);
 
     std::shared_ptr<PendingShared> m_shared;
     QLabel* m_text = nullptr;

@@ -1,3 +1,4 @@
+// The rights rule on a record as the database holds it now.
 #include "facade/RecordChangeNow.h"
 
 #include "facade/CDynDatabase.h"

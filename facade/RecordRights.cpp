@@ -1,3 +1,4 @@
+// Who may change a registered record: the rule and its refusal texts.
 #include "facade/RecordRights.h"
 
 namespace zq::facade {

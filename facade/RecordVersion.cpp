@@ -1,3 +1,5 @@
+// A record's version: read, noted as the program's own, named in a question,
+// and the database's guard of a save that starts from it.
 #include "facade/RecordVersion.h"
 
 #include "catalogue/RowVersion.h"

@@ -7,8 +7,10 @@
 #include "core/db/CExtDatabase.h"
 
 #include "tests/support/RunningStatement.h"
+#include "tests/support/WaitFor.h"
 
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace zq::facadetest {
@@ -402,15 +404,21 @@ TEST(Watchdog, StoppingCancelsTheRunningStatementAndWaits)
     auto s = scratch.attach();
     s.execute("INSERT INTO TASK (ID) VALUES (" + std::to_string(NextID(s)) + ")");
     // The server runs the reload's slow statement for the watchdog.
-    ASSERT_TRUE(zq::test::WaitForStatement(s, "RDB$TYPES a, RDB$TYPES b", 20000))
+    ASSERT_TRUE(zq::test::WaitFor([&s] { return zq::test::StatementRunning(s, "RDB$TYPES a, RDB$TYPES b"); }, 20000))
         << "the watchdog never got stuck in the slow reload";
     const int passes = host.Watchdog()->RefreshCount();
 
-    const auto start = std::chrono::steady_clock::now();
-    host.Watchdog()->Stop(200);
-    const auto took = std::chrono::steady_clock::now() - start;
+    // Stop returns once the statement is cancelled, long before the slow
+    // reload would end by itself. Should it not, the server ends the
+    // statement at the wait's limit, so that the test fails instead of
+    // waiting for the reload.
+    auto stopping = std::async(std::launch::async, [&host] { host.Watchdog()->Stop(200); });
+    const bool stopped = stopping.wait_for(std::chrono::milliseconds(2 * zq::test::WaitLimitMs)) == std::future_status::ready;
+    if (!stopped)
+        zq::test::EndStatement(s, "RDB$TYPES a, RDB$TYPES b");
+    stopping.get();
+    EXPECT_TRUE(stopped) << "stopping waited for the statement to end";
     EXPECT_FALSE(host.Watchdog()->isRunning());
-    EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_EQ(host.Watchdog()->RefreshCount(), passes); // the pass did not finish
     bool cancelled = false;
     const auto entries = zq::RootLog().GetEntries();

@@ -166,8 +166,9 @@ TEST_F(OptionDefaultsTest, ANewProfileReadsEveryDefault)
         SCOPED_TRACE(QString::fromUtf16(d.name).toStdString());
         ClearLog();
         EXPECT_EQ(CDynOptions::ValueText(Registered(d.name, d.section, nullptr)), zq::dyn::DefaultText(d));
-        if (d.kind != zq::dyn::OptionKind::Text)
+        if (d.kind != zq::dyn::OptionKind::Text) {
             EXPECT_EQ(Services()->GetOptionInt(d.name), d.value);
+        }
         EXPECT_TRUE(LoggedTexts().empty()) << "a missing value is no fault";
         EXPECT_FALSE(QFile::exists(Gui()));
     }

@@ -4,7 +4,6 @@
 #include "modules/accounts/AccountList.h"
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
-#include "modules/accounts/ListViewSupport.h"
 #include "modules/accounts/GeographySearch.h"
 
 #include "core/AppMessageBox.h"
@@ -25,26 +24,17 @@
 #include "ui/frames/RowMark.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
-#include "ui/grid/GridCommands.h"
-#include "ui/grid/GridSelection.h"
 #include "protocol/OptionDefaults.h"
 
-#include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 #include <array>
 
 using namespace zq::accounts;
-using zq::win::LPARAM;
-using zq::win::LRESULT;
-using zq::win::UINT;
-using zq::win::WPARAM;
 
 namespace {
 
@@ -60,35 +50,19 @@ enum GeoColumn : int {
     GeoColumnCount,
 };
 
-std::int64_t GeoActualLanguage()
-{
-    s_DynServices* s = State().services;
-    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
-}
-
 } // namespace
 
 CTabGeographicClsLView::CTabGeographicClsLView(QWidget* parent)
-    : CItemFormView(parent)
-    , m_grid(new CExtGrid(this))
+    : CGeographicListView(parent, GeographySearchViewID, zq::frames::CmdHideSelection)
 {
-    zq::win::setCtrlId(m_grid, 10000);
-    auto* find = new QPushButton(QStringLiteral("&Find"), this);
-    zq::win::setCtrlId(find, 11016);
     m_text = new QLineEdit(this);
     zq::win::setCtrlId(m_text, 10706);
     m_column = new CExtCombo(this);
     zq::win::setCtrlId(m_column, 11017);
-    auto* top = new QHBoxLayout;
-    top->addWidget(find);
-    top->addWidget(m_text, 1);
-    top->addWidget(new QLabel(QStringLiteral("in"), this));
-    top->addWidget(m_column);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    SetListGrid(m_grid);
-    connect(find, &QPushButton::clicked, this, [this] { OnBtnSearch(); });
+    m_top->addWidget(m_text, 1);
+    m_top->addWidget(new QLabel(QStringLiteral("in"), this));
+    m_top->addWidget(m_column);
+    connect(m_find, &QPushButton::clicked, this, [this] { OnBtnSearch(); });
     connect(m_text, &QLineEdit::returnPressed, this, [this] { OnBtnSearch(); });
 }
 
@@ -110,7 +84,7 @@ void CTabGeographicClsLView::OnInitialUpdate()
         MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, true),
         s_GridColumn {},
     };
-    InitListGrid(*m_grid, columns.data());
+    InitList(columns.data());
     if (CDAOTabGeographicClassification* geo = State().geography) {
         for (const s_SearchColumn* c = geo->GetSearchColumns(); c && c->id != 0; ++c)
             m_column->AddItem(QString::fromUtf16(c->label), c->id);
@@ -118,9 +92,6 @@ void CTabGeographicClsLView::OnInitialUpdate()
     }
     m_column->setCurrentIndex(m_column->count() > 0 ? 0 : -1);
     m_rowLimit = zq::dyn::GridMax(s);
-    LoadListLayout(*m_grid, this, GeographySearchViewID);
-    if (s && s->RegisterChangeWindow)
-        s->RegisterChangeWindow(this);
 }
 
 void CTabGeographicClsLView::OnBtnSearch()
@@ -142,7 +113,7 @@ void CTabGeographicClsLView::OnBtnSearch()
         + CExtDatabase::PrefixColumns(facade->m_tabString.GetColumns(), QStringLiteral("s."), comma) + comma
         + CExtDatabase::PrefixColumns(facade->m_tabString2.GetColumns(), QStringLiteral("s2."), comma);
     const GeographyQuery query =
-        GeographySearchStatement(select, geo->GetTableName(), *column, m_text->text(), GeoActualLanguage(), true);
+        GeographySearchStatement(select, geo->GetTableName(), *column, m_text->text(), ListLanguage(), true);
     std::vector<s_GeoListItem> found;
     try {
         CRecordsetU rs(&facade->m_database);
@@ -248,7 +219,7 @@ void CTabGeographicClsLView::NewClassification()
     if (!facade || !geo)
         return;
     CExtWaitCursor wait;
-    const std::int64_t language = GeoActualLanguage();
+    const std::int64_t language = ListLanguage();
     CMultiString name(language, 1025);
     name.Set(language, QStringLiteral(" "));
     s_GeographicClassification row;
@@ -287,7 +258,7 @@ bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QSt
         // The only version, in the record's default language; records of this
         // table have none (the database owns them), so the actual language.
         const std::int64_t language =
-            item.registration.DEFAULT_LANGUAGE > 0 ? item.registration.DEFAULT_LANGUAGE : GeoActualLanguage();
+            item.registration.DEFAULT_LANGUAGE > 0 ? item.registration.DEFAULT_LANGUAGE : ListLanguage();
         CMultiString versions(language, 10025);
         versions.Set(language, text);
         s_GeographicClassification row = item.row;
@@ -299,7 +270,7 @@ bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QSt
     case GeoColDialPrefix: {
         s_GeographicClassification row = item.row;
         row.INTERNATIONAL_TEL_PREFIX = text;
-        if (geo->Add(db, row, GeoActualLanguage(), nullptr, nullptr) != 0)
+        if (geo->Add(db, row, ListLanguage(), nullptr, nullptr) != 0)
             return false;
         item.row = row;
         break;
@@ -328,68 +299,8 @@ zq::win::LRESULT CTabGeographicClsLView::OnCellChanged(zq::grid::s_GridCellChang
     return SaveCell(*item, change.column, change.newText) ? 1 : 0;
 }
 
-void CTabGeographicClsLView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
-{
-    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
-}
-
-int CTabGeographicClsLView::Find(int mode, const QString& text)
-{
-    return zq::grid::FindInGrid(*m_grid, mode, text) ? 1 : 0;
-}
-
-bool CTabGeographicClsLView::onCommandState(UINT id, zq::win::CmdState& state)
-{
-    switch (id) {
-    case zq::frames::CmdNew:
-    case zq::frames::CmdRefresh:
-    case zq::frames::CmdHideSelection:
-    case zq::frames::CmdSaveLayout:
-        state.enabled = true;
-        return true;
-    default:
-        return CItemFormView::onCommandState(id, state);
-    }
-}
-
-bool CTabGeographicClsLView::onCommand(UINT id)
-{
-    switch (id) {
-    case zq::frames::CmdNew:
-        NewClassification();
-        return true;
-    case zq::frames::CmdRefresh:
-        Refresh();
-        return true;
-    case zq::frames::CmdHideSelection:
-        HideSelection();
-        return true;
-    case zq::frames::CmdSaveLayout:
-        SaveListLayout(*m_grid, this, GeographySearchViewID);
-        return false;
-    default:
-        return CItemFormView::onCommand(id);
-    }
-}
-
-bool CTabGeographicClsLView::OnContextMenu(const QPoint& globalPos)
-{
-    ShowListMenu(*m_grid, this, globalPos, GeographySearchViewID, 0);
-    return true;
-}
-
 void CTabGeographicClsLView::OnRecordChanged(const s_RecordChange& change)
 {
     if (change.objectType.OID == GeographyTable || change.registration.OID == GeographyTable)
         ReloadRecord(change.registration.ID, false, false);
-}
-
-LRESULT CTabGeographicClsLView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case zq::win::WM_GRID_ROWCHANGE:
-        return 0;
-    default:
-        return CItemFormView::windowProc(msg, wParam, lParam);
-    }
 }

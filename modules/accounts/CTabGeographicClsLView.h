@@ -8,11 +8,10 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDAOTabString.h"
-#include "ui/frames/CItemFormView.h"
+#include "modules/accounts/CGeographicListView.h"
 #include "ui/frames/ListedRows.h"
 
 class CExtCombo;
-class CExtGrid;
 class QLineEdit;
 struct s_RecordChange;
 namespace zq::grid {
@@ -28,18 +27,12 @@ struct s_GeoListItem {
     int checkState = 0;
 };
 
-class CTabGeographicClsLView : public CItemFormView
+class CTabGeographicClsLView : public CGeographicListView
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CTabGeographicClsLView(QWidget* parent = nullptr);
     ~CTabGeographicClsLView() override;
-
-    void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current) override;
-    int Find(int mode, const QString& text) override;
-    bool onCommand(zq::win::UINT id) override;
-    bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
     virtual void FillRow(int gridRow, const s_GeoListItem& item);
     // "&Find" and Enter in the search text.
@@ -48,19 +41,17 @@ public:
 
 protected:
     void OnInitialUpdate() override;
-    bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
-    void NewClassification();
-    void Refresh();
-    void HideSelection();
+    void NewClassification() override;
+    void Refresh() override;
+    void HideSelection() override;
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
     void OnRecordChanged(const s_RecordChange& change) override;
     bool SaveCell(s_GeoListItem& item, int column, const QString& text);
 
     QLineEdit* m_text = nullptr;
     CExtCombo* m_column = nullptr;
-    CExtGrid* m_grid = nullptr;
     zq::frames::CListedRows<s_GeoListItem> m_listed;
     int m_rowLimit = 0;
 };

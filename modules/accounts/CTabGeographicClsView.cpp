@@ -4,7 +4,6 @@
 #include "modules/accounts/AccountList.h"
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
-#include "modules/accounts/ListViewSupport.h"
 
 #include "moduletables/CDAOTabGeographicClassification.h"
 
@@ -22,24 +21,15 @@
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
-#include "ui/grid/GridCommands.h"
-#include "ui/grid/GridSelection.h"
 
-#include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 
 using namespace zq::accounts;
-using zq::win::LPARAM;
-using zq::win::LRESULT;
 using zq::win::UINT;
-using zq::win::WPARAM;
 
 namespace {
 
@@ -63,34 +53,18 @@ constexpr UINT CmdCodeListHide = 38699;
 constexpr std::int64_t CodeListStringTable = 39;
 constexpr std::int64_t CodeListString2Table = 69;
 
-std::int64_t CodeListLanguage()
-{
-    s_DynServices* s = State().services;
-    return s && s->GetActualLanguage ? s->GetActualLanguage() : 0;
-}
-
 } // namespace
 
 CTabGeographicClsView::CTabGeographicClsView(QWidget* parent)
-    : CItemFormView(parent)
-    , m_grid(new CExtGrid(this))
+    : CGeographicListView(parent, GeographyListViewID, CmdCodeListHide)
 {
-    zq::win::setCtrlId(m_grid, 10000);
-    auto* find = new QPushButton(QStringLiteral("&Find"), this);
-    zq::win::setCtrlId(find, 11016);
-    find->setEnabled(false);  // Enter in the code field searches
+    m_find->setEnabled(false);  // Enter in the code field searches
     m_code = new QLineEdit(this);
     zq::win::setCtrlId(m_code, 10415);
     m_coding = new QLabel(this);
     zq::win::setCtrlId(m_coding, 10728);
-    auto* top = new QHBoxLayout;
-    top->addWidget(find);
-    top->addWidget(m_code, 1);
-    top->addWidget(m_coding);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    SetListGrid(m_grid);
+    m_top->addWidget(m_code, 1);
+    m_top->addWidget(m_coding);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { SearchByCode(); });
 }
 
@@ -115,12 +89,9 @@ void CTabGeographicClsView::OnInitialUpdate()
         MakeGridColumn(u"Dial prefix", -1, GD_EDITTEXT, 3000, false),
         s_GridColumn {},
     };
-    InitListGrid(*m_grid, columns.data());
-    LoadListLayout(*m_grid, this, GeographyListViewID);
+    InitList(columns.data());
     if (CDAOTabGeographicClassification* geo = State().geography)
         m_coding->setText(geo->GetCodingLabel());
-    if (s && s->RegisterChangeWindow)
-        s->RegisterChangeWindow(this);
 }
 
 void CTabGeographicClsView::SearchByCode()
@@ -176,7 +147,7 @@ bool CTabGeographicClsView::FillRow(int gridRow)
         return false;
     }
     data.rID = row.REG_ID;
-    const std::int64_t language = CodeListLanguage();
+    const std::int64_t language = ListLanguage();
     m_grid->SetRowBackColor(gridRow, reg.IsDeleted() ? AccountRowDeleted : AccountRowPlain);
     const int checked = m_checks.count(id) ? m_checks[id] : 0;
     m_grid->SetCell(gridRow, CodeColCheck, &checked);
@@ -209,7 +180,7 @@ void CTabGeographicClsView::NewClassification()
     std::int64_t language = 0;
     if (!s->NewRecordDlg(&text, &language, 1, u"Enter name of new record", 0))
         return;
-    language = CodeListLanguage();
+    language = ListLanguage();
     CMultiString name(language, 1025);
     name.Set(language, text);
     s_GeographicClassification row;
@@ -227,7 +198,7 @@ void CTabGeographicClsView::NewClassification()
     }
 }
 
-void CTabGeographicClsView::Hide()
+void CTabGeographicClsView::HideSelection()
 {
     std::vector<zq::grid::s_GridSelItem> items;
     int current = -1;
@@ -278,7 +249,7 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
         if (!geo->GetElement(facade->m_database, id, row) || row.ID == 0)
             return 0;
         row.CODE = change.newText;
-        if (geo->Add(facade->m_database, row, CodeListLanguage(), nullptr, nullptr) != 0)
+        if (geo->Add(facade->m_database, row, ListLanguage(), nullptr, nullptr) != 0)
             return 0;
         UpdateCacheNow(*facade);
         s->NotifyRecordChanged(rID, nullptr);
@@ -289,56 +260,6 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
     }
 }
 
-void CTabGeographicClsView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
-{
-    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
-}
-
-int CTabGeographicClsView::Find(int mode, const QString& text)
-{
-    return zq::grid::FindInGrid(*m_grid, mode, text) ? 1 : 0;
-}
-
-bool CTabGeographicClsView::onCommandState(UINT id, zq::win::CmdState& state)
-{
-    switch (id) {
-    case zq::frames::CmdNew:
-    case zq::frames::CmdRefresh:
-    case CmdCodeListHide:
-    case zq::frames::CmdSaveLayout:
-        state.enabled = true;
-        return true;
-    default:
-        return CItemFormView::onCommandState(id, state);
-    }
-}
-
-bool CTabGeographicClsView::onCommand(UINT id)
-{
-    switch (id) {
-    case zq::frames::CmdNew:
-        NewClassification();
-        return true;
-    case zq::frames::CmdRefresh:
-        Refresh();
-        return true;
-    case CmdCodeListHide:
-        Hide();
-        return true;
-    case zq::frames::CmdSaveLayout:
-        SaveListLayout(*m_grid, this, GeographyListViewID);
-        return false;
-    default:
-        return CItemFormView::onCommand(id);
-    }
-}
-
-bool CTabGeographicClsView::OnContextMenu(const QPoint& globalPos)
-{
-    ShowListMenu(*m_grid, this, globalPos, GeographyListViewID, 0);
-    return true;
-}
-
 void CTabGeographicClsView::OnRecordChanged(const s_RecordChange& change)
 {
     if (change.objectType.OID != GeographyTable && change.registration.OID != GeographyTable)
@@ -347,15 +268,5 @@ void CTabGeographicClsView::OnRecordChanged(const s_RecordChange& change)
     if (row >= 0) {
         CExtGridRedrawLock lock(*m_grid);
         FillRow(row);
-    }
-}
-
-LRESULT CTabGeographicClsView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case zq::win::WM_GRID_ROWCHANGE:
-        return 0;
-    default:
-        return CItemFormView::windowProc(msg, wParam, lParam);
     }
 }

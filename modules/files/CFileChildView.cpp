@@ -12,7 +12,6 @@
 #include "core/db/CDBException.h"
 #include "core/db/QueryParam.h"
 #include "facade/CDynDatabase.h"
-#include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
@@ -22,7 +21,6 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridCommands.h"
-#include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
 #include "ui/frames/NewRecords.h"
 
@@ -30,7 +28,6 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 using namespace zq::files;
 using zq::win::LPARAM;
@@ -46,15 +43,8 @@ constexpr int FileChildNewPopup = 33086;
 } // namespace
 
 CFileChildView::CFileChildView(QWidget* parent)
-    : CRelFormView(parent)
-    , m_grid(new CExtGrid(this))
+    : CRelPageView(parent, QStringLiteral("relatedFiles"), FileColCheck, FileColName)
 {
-    setObjectName(QStringLiteral("relatedFiles"));
-    zq::win::setCtrlId(m_grid, 10001);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid, 1);
-    SetListGrid(m_grid);
 }
 
 CFileChildView::~CFileChildView() = default;
@@ -73,13 +63,7 @@ void CFileChildView::OnInitialUpdate()
 {
     InitFileListGrid(*m_grid);
     s_DynServices* s = State().services;
-    CDynDatabase* facade = State().facade;
-    if (s && facade) {
-        const std::int64_t rID = s->GetWindowRecordID ? s->GetWindowRecordID(this) : 0;
-        if (rID > 0)
-            facade->rID2RElem(rID, m_parent, true);
-        m_parentRID = m_parent.REG_ID;
-    }
+    ReadParent(s, State().facade);
     m_dropTarget = new zq::grid::CRecordDropTarget(m_grid->viewport(), this);
     m_dropTarget->SetAcceptFilter([this](const zq::grid::s_RecordDrop& drop) { return AcceptsDrop(drop); });
     // Installed after the drop target, so it sees the keys of a drop first.
@@ -141,23 +125,6 @@ void CFileChildView::Search()
     m_rows = std::move(found);
 }
 
-void CFileChildView::OnRefresh()
-{
-    CExtWaitCursor wait;
-    Search();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_rows.size()));
-    int gridRow = 0;
-    for (const auto& [rID, row] : m_rows) {
-        m_grid->Data().GetRow(gridRow).rID = rID;
-        FillRow(gridRow++);
-    }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
-}
-
 void CFileChildView::FillRow(int gridRow)
 {
     if (!m_grid->Data().IsValidRow(gridRow))
@@ -191,22 +158,14 @@ void CFileChildView::UpdateRow(std::int64_t rID, bool select)
     }
     if (!linked) {
         if (existing != m_rows.end()) {
-            if (const int gridRow = m_grid->Data().FindRowByRegID(rID); gridRow >= 0)
-                m_grid->RemoveRow(gridRow);
+            RemoveRecordRow(rID);
             m_rows.erase(existing);
         }
         return;
     }
-    int gridRow = -1;
-    if (existing != m_rows.end()) {
-        existing->second = row;
-        gridRow = m_grid->Data().FindRowByRegID(rID);
-    } else {
-        m_rows[rID] = row;
-        gridRow = m_grid->AddRow();
-        if (gridRow >= 0)
-            m_grid->Data().GetRow(gridRow).rID = rID;
-    }
+    const bool listed = existing != m_rows.end();
+    m_rows[rID] = row;
+    const int gridRow = RowForRecord(rID, listed);
     if (gridRow < 0)
         return;
     {
@@ -215,18 +174,6 @@ void CFileChildView::UpdateRow(std::int64_t rID, bool select)
     }
     if (select)
         m_grid->SetCurRow(gridRow);
-}
-
-// ---- selection, find ------------------------------------------------------------------
-
-void CFileChildView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
-{
-    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
-}
-
-int CFileChildView::Find(int mode, const QString& text)
-{
-    return zq::grid::FindInGrid(*m_grid, mode, text);
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -351,7 +298,6 @@ bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
 {
     switch (id) {
     case zq::frames::CmdNew:
-    case zq::frames::CmdRefresh:
     case zq::frames::CmdDelete:
     case CmdAttachExisting:
     case CmdViewCurrent:
@@ -371,16 +317,13 @@ bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
         return true;
     }
     default:
-        return CRelFormView::onCommandState(id, state);
+        return CRelPageView::onCommandState(id, state);
     }
 }
 
 bool CFileChildView::onCommand(UINT id)
 {
     switch (id) {
-    case zq::frames::CmdRefresh:
-        OnRefresh();
-        return true;
     case zq::frames::CmdNew:
         if (s_DynServices* s = State().services; s && s->ShowFunctionMenu)
             s->ShowFunctionMenu(this, QCursor::pos().x(), QCursor::pos().y(), DYNPLACE_POPUP, 0, FileChildNewPopup);
@@ -410,31 +353,17 @@ bool CFileChildView::onCommand(UINT id)
         SaveFileListLayout(*m_grid, this, RelatedFilesID);
         return false;  // the frame saves its own layout too
     default:
-        return CRelFormView::onCommand(id);
+        return CRelPageView::onCommand(id);
     }
 }
 
 // ---- messages --------------------------------------------------------------------------
 
-zq::win::LRESULT CFileChildView::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CFileChildView::MarkRow(zq::grid::s_GridCellChange& change, std::int64_t rID)
 {
-    if (!m_grid->Data().IsValidRow(change.row))
-        return 0;
-    const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
-    switch (change.column) {
-    case FileColCheck: {
-        const auto it = m_rows.find(rID);
-        return TakeRowMark(*m_grid, change, it != m_rows.end() ? &it->second : nullptr, &s_FileListRow::checked,
-                           [this](int row, const s_FileListRow&) { FillRow(row); });
-    }
-    case FileColName:
-        // Names are changed in the record window.
-        if (s_DynServices* s = State().services)
-            s->OpenRecord(rID);
-        return 0;
-    default:
-        return 0;
-    }
+    const auto it = m_rows.find(rID);
+    return TakeRowMark(*m_grid, change, it != m_rows.end() ? &it->second : nullptr, &s_FileListRow::checked,
+                       [this](int row, const s_FileListRow&) { FillRow(row); });
 }
 
 bool CFileChildView::AcceptsDrop(const zq::grid::s_RecordDrop& drop) const
@@ -509,23 +438,11 @@ void CFileChildView::OnRecordChanged(const s_RecordChange& change)
 
 LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg) {
-    case zq::win::WM_VIEW_SHOWRECORD: {
-        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
-        UpdateRow(rID, true);
-        return 1;
-    }
-    case zq::win::WM_GRID_ROWCHANGE:
-        return 0;
-    case zq::win::WM_GRID_BEGINDRAG:
+    if (msg == zq::win::WM_GRID_BEGINDRAG)
         return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, FileTableID, RelIndex(), IsFolder() ? 0 : 1, 1)
             ? 1
             : 0;
-    case zq::win::WM_RECORDS_DROPPED:
-        return wParam ? OnDrop(*reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam)) : 0;
-    default:
-        return CRelFormView::windowProc(msg, wParam, lParam);
-    }
+    return CRelPageView::windowProc(msg, wParam, lParam);
 }
 
 bool CFileChildView::eventFilter(QObject* watched, QEvent* event)
@@ -536,7 +453,7 @@ bool CFileChildView::eventFilter(QObject* watched, QEvent* event)
         m_dropModifiers = static_cast<QDropEvent*>(event)->modifiers();
         return false;
     }
-    return CRelFormView::eventFilter(watched, event);
+    return CRelPageView::eventFilter(watched, event);
 }
 
 bool CFileChildView::OnContextMenu(const QPoint& globalPos)

@@ -8,13 +8,11 @@
 
 #include "modules/files/FileListGrid.h"
 
-#include "ui/frames/CRelFormView.h"
+#include "ui/frames/CRelPageView.h"
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-
-class CExtGrid;
 
 namespace zq::grid {
 class CRecordDropTarget;
@@ -22,7 +20,7 @@ struct s_RecordDrop;
 struct s_GridCellChange;
 }
 
-class CFileChildView : public CRelFormView
+class CFileChildView : public CRelPageView
 {
     Q_OBJECT
 public:
@@ -34,21 +32,14 @@ public:
     Q_INVOKABLE explicit CFileChildView(QWidget* parent = nullptr);
     ~CFileChildView() override;
 
-    std::int64_t GetParentRecord() override { return m_parent.ID; }
-    void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current) override;
-    int Find(int mode, const QString& text) override;
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
-    // Reads the documents of the record anew; a database error keeps the
-    // rows of the previous search.
-    void Search();
-    // Command 33051: searches and refills the grid.
-    void OnRefresh();
     // Reads one document again: linked, its row is rewritten (check mark
     // kept) or added; unlinked, its row goes.
     void UpdateRow(std::int64_t rID, bool select);
+    void FillRow(int gridRow) override;
 
     bool IsFolder() const;
     // The relation the pane lists: 10105 for a folder, 10101 otherwise.
@@ -56,6 +47,8 @@ public:
 
 protected:
     void OnInitialUpdate() override;
+    void Search() override;
+    void ShowListed() override { ShowRows(m_rows); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool OnContextMenu(const QPoint& globalPos) override;
 
@@ -72,14 +65,11 @@ private:
     int CurrentFileRow() const;
     // Whether the records of a drag may be dropped here.
     bool AcceptsDrop(const zq::grid::s_RecordDrop& drop) const;
-    zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop);
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop) override;
+    zq::win::LRESULT MarkRow(zq::grid::s_GridCellChange& change, std::int64_t rID) override;
+    void ShowRecord(std::int64_t rID) override { UpdateRow(rID, true); }
     void OnRecordChanged(const s_RecordChange& change) override;
-    void FillRow(int gridRow);
 
-    CExtGrid* m_grid = nullptr;
-    s_Registration m_parent;
-    QString m_parentRID;
     std::unordered_map<std::int64_t, zq::files::s_FileListRow> m_rows;  // by rID
     zq::grid::CRecordDropTarget* m_dropTarget = nullptr;
     // The keys held while the last drop arrived: Shift asks for a move.

@@ -13,8 +13,6 @@
 #include "core/db/CDBException.h"
 #include "core/db/QueryParam.h"
 #include "facade/CDynDatabase.h"
-#include "platform/qtlayer/ControlIds.h"
-#include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
@@ -25,14 +23,12 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/GridCommands.h"
-#include "ui/grid/GridSelection.h"
 #include "ui/grid/RecordDropTarget.h"
 #include "ui/frames/NewRecords.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 #include <array>
 
@@ -95,28 +91,15 @@ void InitRelatedNoteGrid(CExtGrid& grid)
 } // namespace
 
 CNoteChild2View::CNoteChild2View(QWidget* parent)
-    : CRelFormView(parent)
-    , m_grid(new CExtGrid(this))
+    : CRelPageView(parent, QStringLiteral("relatedNotes"), RelCheck, RelSubject)
 {
-    setObjectName(QStringLiteral("relatedNotes"));
-    zq::win::setCtrlId(m_grid, 10001);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid, 1);
-    SetListGrid(m_grid);
 }
 
 void CNoteChild2View::OnInitialUpdate()
 {
     InitRelatedNoteGrid(*m_grid);
     s_DynServices* s = State().services;
-    CDynDatabase* facade = State().facade;
-    if (s && facade) {
-        const std::int64_t rID = s->GetWindowRecordID ? s->GetWindowRecordID(this) : 0;
-        if (rID > 0)
-            facade->rID2RElem(rID, m_parent, true);
-        m_parentRID = m_parent.REG_ID;
-    }
+    ReadParent(s, State().facade);
     m_dropTarget.Register(m_grid->viewport(), this);
     LoadNoteGridLayout(*m_grid, this, RelatedNotesView);
     OnRefresh();
@@ -191,23 +174,6 @@ void CNoteChild2View::Search()
     }
 }
 
-void CNoteChild2View::OnRefresh()
-{
-    CExtWaitCursor wait;
-    Search();
-    CExtGridRedrawLock lock(*m_grid);
-    m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_entries.size()));
-    int row = 0;
-    for (const auto& [rID, item] : m_entries) {
-        m_grid->Data().GetRow(row).rID = rID;
-        FillRow(row++);
-    }
-    m_grid->RestoreViewState();
-    if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
-        m_grid->SetCurRow(0);
-}
-
 void CNoteChild2View::FillRow(int gridRow)
 {
     if (!m_grid->Data().IsValidRow(gridRow))
@@ -268,40 +234,19 @@ void CNoteChild2View::RefreshNote(std::int64_t rID, bool select)
         item.SetIcon(ParentID());
         related = item.IsRelatedTo(ParentID(), m_parent.ID);
     }
-    int gridRow = -1;
     if (related) {
-        if (existing != m_entries.end()) {
-            existing->second = item;
-            gridRow = m_grid->Data().FindRowByRegID(rID);
-        } else {
-            m_entries[rID] = item;
-            gridRow = m_grid->AddRow();
-            if (gridRow >= 0)
-                m_grid->Data().GetRow(gridRow).rID = rID;
-        }
+        const bool listed = existing != m_entries.end();
+        m_entries[rID] = item;
+        const int gridRow = RowForRecord(rID, listed);
         if (gridRow < 0)
             return;
         FillRow(gridRow);
         if (select)
             m_grid->SetCurRow(gridRow);
     } else if (existing != m_entries.end()) {
-        const int row = m_grid->Data().FindRowByRegID(rID);
-        if (row >= 0)
-            m_grid->RemoveRow(row);
+        RemoveRecordRow(rID);
         m_entries.erase(existing);
     }
-}
-
-// ---- selection, find ------------------------------------------------------------------
-
-void CNoteChild2View::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current)
-{
-    zq::grid::GetGridSelection(*m_grid, items, current, 0, 0);
-}
-
-int CNoteChild2View::Find(int mode, const QString& text)
-{
-    return zq::grid::FindInGrid(*m_grid, mode, text);
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -421,12 +366,11 @@ bool CNoteChild2View::onCommandState(UINT id, zq::win::CmdState& state)
     switch (id) {
     case zq::frames::CmdDelete:
     case CmdAddExisting:
-    case zq::frames::CmdRefresh:
     case zq::frames::CmdNew:
         state.enabled = true;
         return true;
     default:
-        return CRelFormView::onCommandState(id, state);
+        return CRelPageView::onCommandState(id, state);
     }
 }
 
@@ -439,9 +383,6 @@ bool CNoteChild2View::onCommand(UINT id)
     if (RunNoteReminderCommand(*this, id))
         return true;
     switch (id) {
-    case zq::frames::CmdRefresh:
-        OnRefresh();
-        return true;
     case zq::frames::CmdNew:
         ShowNoteFunctionMenu(this, *m_grid, QPoint(-1, -1), NewNotePopup);
         return true;
@@ -455,31 +396,17 @@ bool CNoteChild2View::onCommand(UINT id)
         SaveNoteGridLayout(*m_grid, this, RelatedNotesView);
         return false;  // the frame saves its own layout too
     default:
-        return CRelFormView::onCommand(id);
+        return CRelPageView::onCommand(id);
     }
 }
 
 // ---- messages --------------------------------------------------------------------------
 
-zq::win::LRESULT CNoteChild2View::OnCellChanged(zq::grid::s_GridCellChange& change)
+zq::win::LRESULT CNoteChild2View::MarkRow(zq::grid::s_GridCellChange& change, std::int64_t rID)
 {
-    if (!m_grid->Data().IsValidRow(change.row))
-        return 0;
-    const std::int64_t rID = m_grid->Data().GetRow(change.row).rID;
-    switch (change.column) {
-    case RelCheck: {
-        const auto it = m_entries.find(rID);
-        return TakeRowMark(*m_grid, change, it != m_entries.end() ? &it->second : nullptr, &s_NoteChildItem::check,
-                           [this](int row, const s_NoteChildItem&) { FillRow(row); });
-    }
-    case RelSubject:
-        // Notes are edited in their record window, never in the list.
-        if (s_DynServices* s = State().services)
-            s->OpenRecord(rID);
-        return 0;
-    default:
-        return 0;
-    }
+    const auto it = m_entries.find(rID);
+    return TakeRowMark(*m_grid, change, it != m_entries.end() ? &it->second : nullptr, &s_NoteChildItem::check,
+                       [this](int row, const s_NoteChildItem&) { FillRow(row); });
 }
 
 LRESULT CNoteChild2View::OnDrop(const zq::grid::s_RecordDrop& drop)
@@ -520,21 +447,9 @@ void CNoteChild2View::OnRecordChanged(const s_RecordChange& change)
 
 LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg) {
-    case zq::win::WM_VIEW_SHOWRECORD: {
-        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
-        RefreshNote(rID, true);
-        return 1;
-    }
-    case zq::win::WM_GRID_ROWCHANGE:
-        return 0;  // any row may become current
-    case zq::win::WM_GRID_BEGINDRAG:
+    if (msg == zq::win::WM_GRID_BEGINDRAG)
         return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, NoteTable, 0, 0, 1) ? 1 : 0;
-    case zq::win::WM_RECORDS_DROPPED:
-        return wParam ? OnDrop(*reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam)) : 0;
-    default:
-        return CRelFormView::windowProc(msg, wParam, lParam);
-    }
+    return CRelPageView::windowProc(msg, wParam, lParam);
 }
 
 bool CNoteChild2View::OnContextMenu(const QPoint& globalPos)

@@ -11,12 +11,11 @@
 #include "modules/notes/NoteChildItem.h"
 
 #include "ui/frames/CRelDropTarget.h"
-#include "ui/frames/CRelFormView.h"
+#include "ui/frames/CRelPageView.h"
 
 #include <cstdint>
 #include <unordered_map>
 
-class CExtGrid;
 struct s_RecordChange;
 
 namespace zq::grid {
@@ -24,31 +23,25 @@ struct s_RecordDrop;
 struct s_GridCellChange;
 }
 
-class CNoteChild2View : public CRelFormView
+class CNoteChild2View : public CRelPageView
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CNoteChild2View(QWidget* parent = nullptr);
 
-    std::int64_t GetParentRecord() override { return m_parent.ID; }
-    void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current) override;
-    int Find(int mode, const QString& text) override;
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
-    // Runs the related-notes query and rebuilds the entries; a database error
-    // keeps the entries of the previous search.
-    void Search();
-    // Command 33051: searches and refills the grid.
-    void OnRefresh();
     // Reads one note again and adds, updates or removes its row.
     void RefreshNote(std::int64_t rID, bool select);
     // Writes a grid row from the entry of the row's note.
-    virtual void FillRow(int gridRow);
+    void FillRow(int gridRow) override;
 
 protected:
     void OnInitialUpdate() override;
+    void Search() override;
+    void ShowListed() override { ShowRows(m_entries); }
     bool OnContextMenu(const QPoint& globalPos) override;
 
 private:
@@ -60,13 +53,11 @@ private:
     void NewNote(int kind);
     void AddExisting();
     void DeleteSelection();
-    zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;
+    zq::win::LRESULT MarkRow(zq::grid::s_GridCellChange& change, std::int64_t rID) override;
+    void ShowRecord(std::int64_t rID) override { RefreshNote(rID, true); }
     void OnRecordChanged(const s_RecordChange& change) override;
-    zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop);
+    zq::win::LRESULT OnDrop(const zq::grid::s_RecordDrop& drop) override;
 
-    CExtGrid* m_grid = nullptr;
-    s_Registration m_parent;
-    QString m_parentRID;
     std::unordered_map<std::int64_t, zq::notes::s_NoteChildItem> m_entries;
     CRelDropTarget m_dropTarget;
 };

@@ -24,8 +24,6 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
-#include "ui/frames/MayChangeRecordNow.h"
-#include "ui/frames/UserOfAccount.h"
 
 #include <QCheckBox>
 #include <QScopeGuard>
@@ -153,7 +151,11 @@ void CNoteFormView::ConnectControls()
         MarkChanged();
     });
     connect(m_remind, &QCheckBox::clicked, this, [this] { RemindClicked(); });
-    connect(m_ownerToggle, &QCheckBox::clicked, this, [this] { OwnerToggled(); });
+    connect(m_ownerToggle, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (CDynDatabase* facade = State().facade)
+            OwnerBoxClicked(*facade, ticked, m_responsible->m_rID);
+        UpdateReminderControls();
+    });
     connect(m_responsibleButton, &QPushButton::clicked, this, [this] { m_responsible->SelectRecord(0); });
     connect(m_otherButton, &QPushButton::clicked, this, [this] {
         ZqIDList none;
@@ -202,8 +204,6 @@ void CNoteFormView::Reload()
         return;
     const s_Registration& reg = Registration();
     m_note = LoadNoteOf(reg);
-    m_prevOwnerU = reg.OWNERU;
-    m_prevOwner = reg.OWNER;
 
     m_text->setPlainText(m_note.TEXT);
     m_subject->setText(m_note.SUBJECT);
@@ -251,38 +251,7 @@ void CNoteFormView::UpdateReminderControls()
         return;
     }
     m_ownerToggle->setEnabled(true);
-    const s_AUser owner = facade->m_tabAUser.Get(facade->m_database, Registration().OWNERU);
-    m_ownerToggle->setChecked(owner.ID != 0 && !owner.ACCOUNT_RID.isEmpty()
-                              && owner.ACCOUNT_RID == facade->rID2RID(m_responsible->m_rID, true));
-}
-
-void CNoteFormView::OwnerToggled()
-{
-    CDynDatabase* facade = State().facade;
-    if (!facade)
-        return;
-    s_Registration& reg = HeldRegistration();
-    // The owner changes only by the owner or the administrator, as the
-    // permissions command asks, on the record as it is stored now.
-    if (!MayChangeOwnerNow(*facade, reg.ID)) {
-        UpdateReminderControls();
-        return;
-    }
-    if (m_ownerToggle->isChecked()) {
-        const std::int64_t user = zq::frames::GetUserOfAccount(*facade, facade->rID2ID(m_responsible->m_rID, true));
-        if (user != 0) {
-            m_prevOwnerU = reg.OWNERU;
-            m_prevOwner = reg.OWNER;
-            reg.OWNERU = user;
-            reg.OWNER = facade->GetUserABase(user);
-            SetModified(1, false, true);
-        }
-    } else {
-        reg.OWNERU = m_prevOwnerU;
-        reg.OWNER = m_prevOwner;
-        SetModified(1, false, true);
-    }
-    UpdateReminderControls();
+    m_ownerToggle->setChecked(OwnerIsUserOfAccount(*facade, m_responsible->m_rID));
 }
 
 void CNoteFormView::RemindClicked()

@@ -75,15 +75,12 @@ private:
     // toggle from the data: checked when the note's owner user is the
     // responsible account's user.
     void UpdateReminderControls();
-    void OwnerToggled();
     void RemindClicked();
     void LayoutLists();
     bool IsMeeting() const;
 
     const bool m_mail;
     s_Note m_note;
-    std::int64_t m_prevOwnerU = 0;
-    std::int32_t m_prevOwner = 0;
     bool m_loading = false;
 
     CExtDateTimeCtrl* m_date = nullptr;

@@ -8,7 +8,6 @@
 #include "moduletables/CDAOTabOpportunityProduct.h"
 #include "moduletables/CDAOTabProductCls.h"
 
-#include "catalogue/CDAOTabAUser.h"
 #include "core/AppMessageBox.h"
 #include "core/JoinStrings.h"
 #include "core/db/CDBException.h"
@@ -25,8 +24,6 @@
 #include "ui/frames/CRecordLinkCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
-#include "ui/frames/MayChangeRecordNow.h"
-#include "ui/frames/UserOfAccount.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -142,7 +139,11 @@ void COpportunityStdView::ConnectControls()
     connect(m_clientButton, &QPushButton::clicked, this, [this] { m_client->SelectRecord(0); });
     connect(m_responsibleButton, &QPushButton::clicked, this, [this] { m_responsible->SelectRecord(0); });
     connect(m_productsButton, &QPushButton::clicked, this, [this] { OnProducts(); });
-    connect(m_owner, &QCheckBox::clicked, this, [this] { OwnerClicked(); });
+    connect(m_owner, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (CDynDatabase* facade = State().facade)
+            OwnerBoxClicked(*facade, ticked, m_responsible->m_rID);
+        UpdateOwnerCheck();
+    });
 }
 
 void COpportunityStdView::OnInitialUpdate()
@@ -176,8 +177,6 @@ void COpportunityStdView::Reload()
         if (m_opportunity.ID > 0 && state.opportunityProducts)
             state.opportunityProducts->GetProducts(facade->m_database, m_opportunity.ID, m_products);
     }
-    m_savedOwnerU = Registration().OWNERU;
-    m_savedOwner = Registration().OWNER;
 
     m_text->setPlainText(m_opportunity.TEXT);
     m_subject->setText(m_opportunity.SUBJECT);
@@ -235,55 +234,12 @@ void COpportunityStdView::OnProducts()
     ShowProducts();
 }
 
-bool COpportunityStdView::OwnerIsResponsiblesUser()
-{
-    CDynDatabase* facade = State().facade;
-    if (!facade || m_responsible->m_rID == 0)
-        return false;
-    auto* users = facade->m_tableList.Get<CDAOTabAUser>(110);
-    if (!users || Registration().OWNERU == 0)
-        return false;
-    const s_AUser user = users->Get(facade->m_database, Registration().OWNERU);
-    const QString rid = facade->rID2RID(m_responsible->m_rID, true);
-    return user.ID != 0 && !rid.isEmpty() && user.ACCOUNT_RID == rid;
-}
-
 void COpportunityStdView::UpdateOwnerCheck()
 {
     const bool linked = m_responsible->m_rID != 0;
     m_owner->setEnabled(linked);
-    m_owner->setChecked(linked && OwnerIsResponsiblesUser());
-}
-
-void COpportunityStdView::OwnerClicked()
-{
     CDynDatabase* facade = State().facade;
-    if (!facade) {
-        UpdateOwnerCheck();
-        return;
-    }
-    s_Registration& reg = HeldRegistration();
-    // Handing the record over (or back) is an owner change: the owner (or its
-    // group) and the administrator may make it, as in the host's dialog.
-    if (!MayChangeOwnerNow(*facade, reg.ID)) {
-        UpdateOwnerCheck();
-        return;
-    }
-    if (m_owner->isChecked()) {
-        if (const std::int64_t user =
-                zq::frames::GetUserOfAccount(*facade, facade->rID2ID(m_responsible->m_rID, true))) {
-            m_savedOwnerU = reg.OWNERU;
-            m_savedOwner = reg.OWNER;
-            reg.OWNERU = user;
-            reg.OWNER = facade->GetUserABase(user);
-            SetModified(1, false, true);
-        }
-    } else {
-        reg.OWNERU = m_savedOwnerU;
-        reg.OWNER = m_savedOwner;
-        SetModified(1, false, true);
-    }
-    UpdateOwnerCheck();
+    m_owner->setChecked(linked && facade && OwnerIsUserOfAccount(*facade, m_responsible->m_rID));
 }
 
 bool COpportunityStdView::onCommand(UINT id)

@@ -74,12 +74,8 @@ private:
     // The owner box: enabled with a responsible, set when the record's owner
     // is the responsible's user.
     void UpdateOwnerCheck();
-    void OwnerClicked();
-    bool OwnerIsResponsiblesUser();
 
     s_Opportunity m_opportunity;
-    std::int64_t m_savedOwnerU = 0;
-    std::int32_t m_savedOwner = 0;
     CExtIDArray m_products;
     bool m_loading = false;
 

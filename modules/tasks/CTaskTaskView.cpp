@@ -5,13 +5,10 @@
 #include "modules/tasks/TaskFormSupport.h"
 #include "modules/tasks/TaskModule.h"
 
-#include "catalogue/CDAOTabAUser.h"
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "core/AppMessageBox.h"
 #include "core/CDBTimestamp.h"
 #include "core/Duration.h"
-#include "core/db/CDBException.h"
-#include "core/db/QueryParam.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -25,7 +22,6 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
-#include "ui/frames/MayChangeRecordNow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -46,7 +42,6 @@ namespace {
 
 constexpr std::int64_t AccountTable = 104;
 constexpr std::int64_t RelResponsible = 3591, RelSupervisor = 3592, RelRecurrentParent = 3505;
-constexpr int TitleLength = 32;
 constexpr int OwnerIcon = 79;
 constexpr unsigned EnChange = 0x300;
 
@@ -175,9 +170,14 @@ void CTaskTaskView::ConnectControls()
         ZqIDList none;
         m_others->AddLinks(none);
     });
-    connect(m_responsibleOwner, &QCheckBox::clicked, this,
-            [this] { OwnerChecked(m_responsible, m_responsibleOwner); });
-    connect(m_supervisorOwner, &QCheckBox::clicked, this, [this] { OwnerChecked(m_supervisor, m_supervisorOwner); });
+    // Handing the task over to the responsible's or supervisor's user.
+    const auto ownerClicked = [this](bool ticked, const CRecordLinkCtrl* link) {
+        if (CDynDatabase* facade = State().facade)
+            OwnerBoxClicked(*facade, ticked, link->m_rID);
+        UpdateControls();
+    };
+    connect(m_responsibleOwner, &QCheckBox::clicked, this, [=, this](bool ticked) { ownerClicked(ticked, m_responsible); });
+    connect(m_supervisorOwner, &QCheckBox::clicked, this, [=, this](bool ticked) { ownerClicked(ticked, m_supervisor); });
 }
 
 void CTaskTaskView::OnInitialUpdate()
@@ -223,8 +223,6 @@ void CTaskTaskView::Reload()
         if (id > 0)
             m_task = state.tasks->Get(facade->m_database, id);
     }
-    m_prevOwnerU = Registration().OWNERU;
-    m_prevOwner = Registration().OWNER;
 
     m_subject->setText(m_task.SUBJECT);
     m_text->setPlainText(m_task.TEXT);
@@ -265,20 +263,6 @@ void CTaskTaskView::Reload()
     SetModified(0, true, false);
 }
 
-bool CTaskTaskView::OwnerIsUserOf(std::int64_t accountRID)
-{
-    CDynDatabase* facade = State().facade;
-    if (!facade || accountRID == 0)
-        return false;
-    auto* users = facade->m_tableList.Get<CDAOTabAUser>(110);
-    if (!users)
-        return false;
-    const s_AUser user = users->Get(facade->m_database, Registration().OWNERU);
-    s_Registration account;
-    return user.ID != 0 && facade->rID2RElem(accountRID, account, true) == 1 && !account.REG_ID.isEmpty()
-        && user.ACCOUNT_RID == account.REG_ID;
-}
-
 void CTaskTaskView::UpdateControls()
 {
     const bool recurrent = IsRecurrent();
@@ -292,56 +276,14 @@ void CTaskTaskView::UpdateControls()
         w->setEnabled(!byDuration);
     m_parentLabel->setVisible(IsOverride());
     m_parent->setVisible(IsOverride());
-    const auto owner = [this](CRecordLinkCtrl* link, QCheckBox* box) {
+    CDynDatabase* facade = State().facade;
+    const auto owner = [this, facade](CRecordLinkCtrl* link, QCheckBox* box) {
         const bool set = link->m_rID != 0;
         box->setEnabled(set);
-        box->setChecked(set && OwnerIsUserOf(link->m_rID));
+        box->setChecked(set && facade && OwnerIsUserOfAccount(*facade, link->m_rID));
     };
     owner(m_responsible, m_responsibleOwner);
     owner(m_supervisor, m_supervisorOwner);
-}
-
-void CTaskTaskView::OwnerChecked(CRecordLinkCtrl* link, QCheckBox* box)
-{
-    CDynDatabase* facade = State().facade;
-    if (!facade)
-        return;
-    s_Registration& reg = HeldRegistration();
-    // Handing the task over changes its owner: refused at once to those who
-    // may not, the box redrawn from the record.
-    if (!MayChangeOwnerNow(*facade, reg.ID)) {
-        UpdateControls();
-        return;
-    }
-    if (box->isChecked()) {
-        const std::int64_t accountID = facade->rID2ID(link->m_rID, true);
-        s_Registration account;
-        facade->ID2RElem(QStringLiteral("ACCOUNT"), accountID, &account);
-        std::int64_t user = 0;
-        try {
-            // The RID text is bound, never written into the statement.
-            const zq::db::QueryParams params {zq::db::QueryParam::Text(account.REG_ID)};
-            user = facade->m_database.SQL(QStringLiteral("SELECT ID FROM AUSER WHERE ACCOUNT_RID = ?"), true, params);
-        } catch (const CDBException&) {
-            user = 0;  // logged by the query
-        }
-        if (user == 0) {
-            AppMessageBox(FormatString(u"Account '%s' has no user assigned to",
-                                       facade->rID2Title(link->m_rID, ActualLanguage(), 0, TitleLength)),
-                          MB_OK);
-        } else {
-            m_prevOwnerU = reg.OWNERU;
-            m_prevOwner = reg.OWNER;
-            reg.OWNERU = user;
-            reg.OWNER = facade->GetUserABase(user);
-            SetModified(1, false, true);
-        }
-    } else {
-        reg.OWNERU = m_prevOwnerU;
-        reg.OWNER = m_prevOwner;
-        SetModified(1, false, true);
-    }
-    UpdateControls();
 }
 
 bool CTaskTaskView::onCommand(UINT id)

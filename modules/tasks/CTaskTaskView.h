@@ -83,10 +83,6 @@ private:
     void BuildControls();
     void ConnectControls();
     void UpdateControls();
-    // The responsible's (or supervisor's) check box clicked.
-    void OwnerChecked(CRecordLinkCtrl* link, QCheckBox* box);
-    // Whether the record's owner user has the account as its ACCOUNT_RID.
-    bool OwnerIsUserOf(std::int64_t accountRID);
     void MarkChanged();
     void OnDateChanged();
     void LayoutOthers();
@@ -94,8 +90,6 @@ private:
     bool IsOverride() const;
 
     s_Task m_task;
-    std::int64_t m_prevOwnerU = 0;
-    std::int32_t m_prevOwner = 0;
     CTaskRecurrenceArray m_parents;
     bool m_loading = false;
 

@@ -1,3 +1,4 @@
+// A new database made from the scripts, and an existing one brought up to date.
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/CountrySeed.h"

@@ -1,3 +1,4 @@
+// SQL scripts split into statements as isql reads them.
 #include "platform/fbcreate/FbScript.h"
 #include "platform/fbcreate/AsciiUpper.h"
 

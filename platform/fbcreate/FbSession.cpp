@@ -1,3 +1,4 @@
+// A direct libfbclient session: attach, create, statements, queries.
 #include "platform/fbcreate/FbSession.h"
 
 #include "platform/fbcreate/FbParamBlock.h"

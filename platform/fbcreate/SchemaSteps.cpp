@@ -1,3 +1,5 @@
+// The schema's numbered steps: the folder read, a database's level, the
+// missing steps applied in order.
 #include "platform/fbcreate/SchemaSteps.h"
 
 #include "platform/fbcreate/ReadScript.h"

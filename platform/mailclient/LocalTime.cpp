@@ -1,3 +1,4 @@
+// An instant's local time, with the offset from UTC kept between changes.
 #include "platform/mailclient/LocalTime.h"
 
 #include <cstdlib>

@@ -3,18 +3,17 @@
 // loaded from Firebird's UDF directory and called from SQL.
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -211,12 +210,16 @@ TEST(ServerFunctionsSql, ServerDatabaseCallsTheInstalledLibraries)
         SettingsFileOverride settings(kServerSettings);
         const bool configured = settings.write("files_base = " + base.string() + "\nlog_file = "
                                                + (base / "server.log").string() + "\nlog_ifnull = off\n");
-        const auto written = std::chrono::steady_clock::now();
         ScratchDatabase db(ScratchDatabase::Kind::Server);
         auto s = db.attach();
-        // A changed settings file reaches every server thread within a second.
-        if (configured)
-            std::this_thread::sleep_until(written + std::chrono::milliseconds(1200));
+        // The server reads a changed settings file again by itself: its
+        // functions use the new base once a file they make shows there.
+        if (configured) {
+            ASSERT_TRUE(zq::test::WaitFor([&] {
+                return one(s, "FILE_CREATE('settings.probe')") == "0" && fs::exists(base / "settings.probe");
+            })) << "the server did not take up " << kServerSettings;
+            EXPECT_EQ(one(s, "FILE_DELETE('settings.probe')"), "0");
+        }
         checkTextAndBlobFunctions(s);
         if (configured) {
             checkFileFunctions(s, base, dir / "outside");

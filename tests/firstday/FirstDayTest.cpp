@@ -107,7 +107,7 @@ QString LastChangedText(const Installation& installation, const std::string& tab
 int RowWithSubject(const CExtGrid& grid, const QString& subject)
 {
     int row = -1;
-    WaitUntil([&] { return (row = GridColumn(grid, QStringLiteral("Subject")).indexOf(subject)) >= 0; });
+    WaitFor([&] { return (row = GridColumn(grid, QStringLiteral("Subject")).indexOf(subject)) >= 0; }, DeskWaitMs);
     return row;
 }
 
@@ -116,7 +116,7 @@ int RowWithSubject(const CExtGrid& grid, const QString& subject)
 QWidget* ShowLowerPage(CRecordSplitFrame* window, const QString& tab)
 {
     QWidget* page = ShowRecordPage(window, tab);
-    return page && WaitUntil([&] { return FindGrid(page) != nullptr; }) ? page : nullptr;
+    return page && WaitFor([&] { return FindGrid(page) != nullptr; }, DeskWaitMs) ? page : nullptr;
 }
 
 // The account manager's list after a search for the whole table (the tree's
@@ -158,7 +158,7 @@ const Case Cases[] = {
              SCOPED_TRACE(item);
              const int before = run.desk.MainWindow()->Mdi()->subWindowList().size();
              ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QString::fromLatin1(item)})) << run.desk.Diagnose();
-             EXPECT_TRUE(WaitUntil([&] { return run.desk.MainWindow()->Mdi()->subWindowList().size() > before; }))
+             EXPECT_TRUE(WaitFor([&] { return run.desk.MainWindow()->Mdi()->subWindowList().size() > before; }, DeskWaitMs))
                  << run.desk.Diagnose();
              EXPECT_NE(run.desk.ActiveView(), nullptr);
          }
@@ -209,7 +209,7 @@ const Case Cases[] = {
          CExtGrid* grid = FindGrid(manager);
          ASSERT_NE(grid, nullptr);
          int row = -1;
-         EXPECT_TRUE(WaitUntil([&] { return (row = GridColumn(*grid, QStringLiteral("Subject")).indexOf(QStringLiteral("Order rye flour"))) >= 0; }))
+         EXPECT_TRUE(WaitFor([&] { return (row = GridColumn(*grid, QStringLiteral("Subject")).indexOf(QStringLiteral("Order rye flour"))) >= 0; }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
          ASSERT_GE(row, 0);
          // The time the database keeps for the record's latest change, as the list shows times.
@@ -265,7 +265,7 @@ const Case Cases[] = {
              SCOPED_TRACE(m.manager.toStdString());
              ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), m.manager})) << run.desk.Diagnose();
              QWidget* manager = run.desk.ActiveView();
-             ASSERT_TRUE(WaitUntil([&] { return FindGrid(manager) != nullptr; })) << run.desk.Diagnose();
+             ASSERT_TRUE(WaitFor([&] { return FindGrid(manager) != nullptr; }, DeskWaitMs)) << run.desk.Diagnose();
              ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find"))) << run.desk.Diagnose();
              CExtGrid* grid = FindGrid(manager);
              const int row = RowWithSubject(*grid, m.subject);
@@ -321,7 +321,7 @@ const Case Cases[] = {
              PressKey(folder, Qt::Key_Return);
              auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
              ASSERT_NE(messages, nullptr);
-             ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             ASSERT_TRUE(WaitFor([&] { return messages->model()->rowCount() == 1; }, DeskWaitMs));
              // Its texts fit, the message's date in the desktop's format among them.
              const QList<CutText> cut = CutTextsIn(&picker);
              EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
@@ -334,17 +334,17 @@ const Case Cases[] = {
              << run.desk.Diagnose();
          // The import dialog shows the message read.
          QWidget* import = nullptr;
-         WaitUntil([&] {
+         WaitFor([&] {
              for (QWidget* w : run.desk.Windows())
                  if (w->windowTitle().startsWith(QStringLiteral("Import")) && FindButton(w, QStringLiteral("&Import")))
                      import = w;
              return import != nullptr;
-         });
+         }, DeskWaitMs);
          ASSERT_NE(import, nullptr) << run.desk.Diagnose();
          ASSERT_TRUE(ClickButton(import, QStringLiteral("&Import"))) << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] {
+         EXPECT_TRUE(WaitFor([&] {
              return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Bread order'") == QStringList {QStringLiteral("1")};
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          // The folder chosen is kept for the next time.
          QFile layout(run.installation.ConfigDir() + QStringLiteral("/gui.ini"));
          ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
@@ -406,7 +406,7 @@ const Case Cases[] = {
          // The job does not start on its own: its options are confirmed.
          run.desk.WhenDialog(process, [](QDialog& options) { ClickButton(&options, QStringLiteral("&Finish")); });
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("Account list")})) << run.desk.Diagnose();
-         ASSERT_TRUE(WaitUntil([&] { return MessagesWith(run.desk, before, QStringLiteral("The document is saved as")) > 0; }, 60000))
+         ASSERT_TRUE(WaitFor([&] { return MessagesWith(run.desk, before, QStringLiteral("The document is saved as")) > 0; }, 60000))
              << run.desk.Diagnose();
          // Named after the example it was made from.
          const QString folder = run.installation.DataDir() + QStringLiteral("/temp/Exported documents/");
@@ -434,22 +434,22 @@ const Case Cases[] = {
          QTest::mouseClick(remind, Qt::LeftButton, Qt::NoModifier, QPoint(6, remind->height() / 2));
          ASSERT_TRUE(remind->isChecked());
          ASSERT_TRUE(ClickButton(note, QStringLiteral("Save")));
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Order flour' AND BIN_AND(SET0, 2) = 2")
                  == QStringList {QStringLiteral("1")};
-         })) << run.installation.Query("SELECT SUBJECT || ':' || SET0 || ':' || COALESCE(REMIND_DATE, '-') FROM NOTE").join(u' ').toStdString()
+         }, DeskWaitMs)) << run.installation.Query("SELECT SUBJECT || ':' || SET0 || ':' || COALESCE(REMIND_DATE, '-') FROM NOTE").join(u' ').toStdString()
              << run.desk.Diagnose();
          note->close();
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Reminders")})) << run.desk.Diagnose();
          QWidget* reminders = nullptr;
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              reminders = run.desk.ActiveView();
              return FindButton(reminders, QStringLiteral("All with text containing")) && FindGrid(reminders);
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          CExtGrid* grid = FindGrid(reminders);
          // The Reminders window may be open from before: its list is read again.
          ASSERT_TRUE(ClickButton(reminders, QStringLiteral("&Refresh")));
-         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Order flour")); }))
+         EXPECT_TRUE(WaitFor([&] { return GridColumn(*grid, QStringLiteral("Subject")).contains(QStringLiteral("Order flour")); }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(", ")).toStdString() << run.desk.Diagnose();
          Shot(run.desk.MainWindow(), QStringLiteral("reminders"));
      }},
@@ -458,7 +458,7 @@ const Case Cases[] = {
          CMainFrame* main = run.desk.MainWindow();
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
          QWidget* day = nullptr;
-         ASSERT_TRUE(WaitUntil([&] { return (day = ActiveChild(run.desk, "DiaryDayView")) != nullptr && day->isVisible(); }))
+         ASSERT_TRUE(WaitFor([&] { return (day = ActiveChild(run.desk, "DiaryDayView")) != nullptr && day->isVisible(); }, DeskWaitMs))
              << run.desk.Diagnose();
          // The column of hours, below the day's title: dark labels and lines on a light ground.
          const PixelCount hours = CountPixels(day->grab().toImage(), QRect(2, day->height() / 8, 70, day->height() * 3 / 4));
@@ -470,7 +470,7 @@ const Case Cases[] = {
          QTest::mouseClick(day, Qt::LeftButton, Qt::NoModifier, QPoint(day->width() / 2, day->height() / 2));
          PressKey(day, Qt::Key_PageDown, Qt::ControlModifier);
          QWidget* month = nullptr;
-         ASSERT_TRUE(WaitUntil([&] { return (month = ActiveChild(run.desk, "DiaryMonthView")) != nullptr && month->isVisible(); }))
+         ASSERT_TRUE(WaitFor([&] { return (month = ActiveChild(run.desk, "DiaryMonthView")) != nullptr && month->isVisible(); }, DeskWaitMs))
              << run.desk.Diagnose();
          // The top line of the cells of the second and fourth week (below the
          // weekday names), where the day numbers are.
@@ -498,7 +498,7 @@ const Case Cases[] = {
          ASSERT_TRUE(grid && WaitForRows(*grid, 1)) << run.desk.Diagnose();
          const int before = static_cast<int>(run.desk.Messages().Messages().size());
          ASSERT_TRUE(ClickButton(users, QStringLiteral("&Update local DB permissions for selected users")));
-         EXPECT_TRUE(WaitUntil([&] { return static_cast<int>(run.desk.Messages().Messages().size()) > before; }))
+         EXPECT_TRUE(WaitFor([&] { return static_cast<int>(run.desk.Messages().Messages().size()) > before; }, DeskWaitMs))
              << run.desk.Diagnose();
          EXPECT_EQ(MessagesWith(run.desk, before, QStringLiteral("Local database users need the database server: ")), 1)
              << run.desk.Diagnose();

@@ -142,9 +142,9 @@ const Case Cases[] = {
          ASSERT_NE(note, nullptr) << run.desk.Diagnose();
          ASSERT_TRUE(TypeInto(FieldByLabel(note, QStringLiteral("Subject")), QStringLiteral("Order flour")));
          ASSERT_TRUE(ClickButton(note, QStringLiteral("Save")));
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Order flour'") == QStringList {QStringLiteral("1")};
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          note->close();
          const QDate made = QDate::fromString(
              run.installation.Query("SELECT CAST(CAST(\"DATE\" AS DATE) AS VARCHAR(10)) FROM NOTE WHERE SUBJECT = 'Order flour'").value(0), Qt::ISODate);
@@ -157,7 +157,7 @@ const Case Cases[] = {
          // A job that does not start on its own shows its options first; the user confirms them.
          run.desk.WhenDialog(ListProcess, [](QDialog& options) { ClickButton(&options, QStringLiteral("&Finish")); });
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("Notes list")})) << run.desk.Diagnose();
-         ASSERT_TRUE(WaitUntil([&] { return run.desk.Messages().Count() > 0; }, 60000)) << run.desk.Diagnose();
+         ASSERT_TRUE(WaitFor([&] { return run.desk.Messages().Count() > 0; }, 60000)) << run.desk.Diagnose();
          // One message: where the document is, and why nothing opened it
          // where the desktop has no program for it.
          const QString text = run.desk.Messages().LastText();
@@ -202,7 +202,7 @@ const Case Cases[] = {
              PressKey(folder, Qt::Key_Return);
              auto* messages = picker.findChild<QAbstractItemView*>(QStringLiteral("messages"));
              ASSERT_NE(messages, nullptr);
-             ASSERT_TRUE(WaitUntil([&] { return messages->model()->rowCount() == 1; }));
+             ASSERT_TRUE(WaitFor([&] { return messages->model()->rowCount() == 1; }, DeskWaitMs));
              // Its texts fit, the message's date in the German desktop's format among them.
              const QList<CutText> cut = CutTextsIn(&picker);
              EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
@@ -213,19 +213,19 @@ const Case Cases[] = {
                                           QStringLiteral("Import selection")}))
              << run.desk.Diagnose();
          QWidget* import = nullptr;
-         WaitUntil([&] {
+         WaitFor([&] {
              for (QWidget* w : run.desk.Windows())
                  if (FindButton(w, QStringLiteral("&Import")) && w->findChild<QTabBar*>())
                      import = w;
              return import != nullptr;
-         });
+         }, DeskWaitMs);
          ASSERT_NE(import, nullptr) << run.desk.Diagnose();
          EXPECT_EQ(import->windowTitle(), QStringLiteral("Import messages from the mail folder"));
          Shot(import, QStringLiteral("mail-import"));
          ASSERT_TRUE(ClickButton(import, QStringLiteral("&Import"))) << run.desk.Diagnose();
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              return run.installation.Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Rye order'") == QStringList {QStringLiteral("1")};
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          // The attachment was stored with the message, nobody asked for it.
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'order.txt'"), QStringList {QStringLiteral("1")})
              << run.desk.Diagnose();
@@ -272,12 +272,12 @@ const Case Cases[] = {
          run.desk.Messages().Clear();
          QTest::keyClick(run.desk.MainWindow()->windowHandle(), Qt::Key_F1);
          QWidget* help = nullptr;
-         const bool shown = WaitUntil([&] {
+         const bool shown = WaitFor([&] {
              for (QWidget* w : QApplication::topLevelWidgets())
                  if (w->objectName() == QStringLiteral("helpWindow") && w->isVisible())
                      help = w;
              return help != nullptr;
-         });
+         }, DeskWaitMs);
          EXPECT_TRUE(shown) << run.desk.Diagnose();
          EXPECT_EQ(calls(), QStringList()) << "F1 handed the guide to the desktop";
          if (help) {
@@ -301,7 +301,7 @@ const Case Cases[] = {
              // The desktop's viewer, from the help window: it gets the guide
              // as shown (HTML), not the Markdown source.
              ASSERT_TRUE(ClickButton(help, QStringLiteral("Open in the desktop's &viewer")));
-             EXPECT_TRUE(WaitUntil([&] { return calls().size() == 1; }, 5000));
+             EXPECT_TRUE(WaitFor([&] { return calls().size() == 1; }, 5000));
              EXPECT_TRUE(calls().value(0).endsWith(QStringLiteral("user-guide.html"))) << calls().join(u',').toStdString();
              help->close();
          }

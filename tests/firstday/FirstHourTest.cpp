@@ -117,7 +117,7 @@ void Highlight(CExtGrid& grid, int row)
     const QPoint at = grid.CellRect(row + 1, 0).center();
     QWidget* target = grid.childAt(at) ? grid.childAt(at) : &grid;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, at));
-    WaitUntil([&] { return grid.GetCurRow() == row; }, 2000);
+    WaitFor([&] { return grid.GetCurRow() == row; }, 2000);
 }
 
 // Ctrl+D in the list; the names the question lists (empty when none came),
@@ -140,10 +140,10 @@ QStringList PressDelete(Desk& desk, CExtGrid& grid, const QString& answer)
     // Back in the list after the question before, as a user is.
     grid.window()->activateWindow();
     grid.setFocus();
-    WaitUntil([&] { return grid.hasFocus(); }, 2000);
+    WaitFor([&] { return grid.hasFocus(); }, 2000);
     PressKey(&grid, Qt::Key_D, Qt::ControlModifier);
-    WaitUntil([&] { return seen->asked; }, 3000);
-    WaitUntil([] { return !QApplication::activeModalWidget(); });
+    WaitFor([&] { return seen->asked; }, 3000);
+    WaitFor([] { return !QApplication::activeModalWidget(); }, DeskWaitMs);
     return seen->names;
 }
 
@@ -171,20 +171,20 @@ const Case Cases[] = {
          // Responsible button are shown whole, not cut at the window's edge.
          QAbstractButton* responsible = FindButton(remind->parentWidget(), QStringLiteral("Responsible..."));
          ASSERT_NE(responsible, nullptr);
-         EXPECT_TRUE(WaitUntil([&] {
+         EXPECT_TRUE(WaitFor([&] {
              return remind->width() >= remind->sizeHint().width() && responsible->width() >= responsible->sizeHint().width()
                  && note->rect().contains(QRect(responsible->mapTo(note, QPoint(0, 0)), responsible->size()));
-         })) << "date " << remind->width() << "/" << remind->sizeHint().width() << ", button " << responsible->width() << "/"
+         }, DeskWaitMs)) << "date " << remind->width() << "/" << remind->sizeHint().width() << ", button " << responsible->width() << "/"
              << responsible->sizeHint().width();
          // Opened from the keyboard: at the field's date, or at today when it holds none.
          const QDate shown = remind->GetTime().isValid() ? remind->GetTime().date() : QDate::currentDate();
          remind->setFocus();
          PressKey(remind, Qt::Key_Down, Qt::AltModifier);
-         ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() != nullptr; }));
+         ASSERT_TRUE(WaitFor([&] { return remind->OpenCalendar() != nullptr; }, DeskWaitMs));
          EXPECT_EQ(remind->OpenCalendar()->selectedDate(), shown);
          EXPECT_NE(remind->OpenCalendar()->yearShown(), 1900);
          PressKey(remind->OpenCalendar(), Qt::Key_Escape);
-         ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() == nullptr; }));
+         ASSERT_TRUE(WaitFor([&] { return remind->OpenCalendar() == nullptr; }, DeskWaitMs));
 
          ASSERT_TRUE(TypeInto(remind, QStringLiteral("24.12.2026")));
          EXPECT_EQ(remind->text(), QStringLiteral("24.12.2026"));
@@ -193,20 +193,20 @@ const Case Cases[] = {
          ASSERT_NE(time, nullptr);
          ASSERT_TRUE(TypeInto(time, QStringLiteral("9:30")));
          PressKey(remind, Qt::Key_Down, Qt::AltModifier);
-         ASSERT_TRUE(WaitUntil([&] { return remind->OpenCalendar() != nullptr; }));
+         ASSERT_TRUE(WaitFor([&] { return remind->OpenCalendar() != nullptr; }, DeskWaitMs));
          EXPECT_EQ(remind->OpenCalendar()->selectedDate(), QDate(2026, 12, 24));
          EXPECT_FALSE(Shot(note, QStringLiteral("note-reminder"), remind->OpenCalendar()).isEmpty());
          PressKey(remind->OpenCalendar(), Qt::Key_Escape);
-         WaitUntil([&] { return remind->OpenCalendar() == nullptr; });
+         WaitFor([&] { return remind->OpenCalendar() == nullptr; }, DeskWaitMs);
 
          ASSERT_TRUE(TypeInto(FieldByLabel(note, QStringLiteral("Subject")), QStringLiteral("Dentist")));
          ASSERT_TRUE(Save(note));
-         EXPECT_TRUE(WaitUntil([&] {
+         EXPECT_TRUE(WaitFor([&] {
              return run.installation.Query("SELECT EXTRACT(DAY FROM REMIND_DATE) || '.' || EXTRACT(MONTH FROM REMIND_DATE) "
                                            "|| '.' || EXTRACT(YEAR FROM REMIND_DATE) || ' ' || EXTRACT(HOUR FROM \"DATE\") "
                                            "|| ':' || EXTRACT(MINUTE FROM \"DATE\") FROM NOTE WHERE SUBJECT = 'Dentist'")
                  == QStringList {QStringLiteral("24.12.2026 9:30")};
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          CloseWindow(note);
      }},
     {"an impossible date is refused by the field's name, and nothing typed is lost",
@@ -235,7 +235,7 @@ const Case Cases[] = {
              const int stored = CountOf(run.installation, std::string("SELECT COUNT(*) FROM ") + f.table);
              ASSERT_TRUE(TypeInto(date, QStringLiteral("32.13.2027")));
              ASSERT_TRUE(Save(window));
-             EXPECT_TRUE(WaitUntil([&] { return run.desk.Messages().Count() > before; }));
+             EXPECT_TRUE(WaitFor([&] { return run.desk.Messages().Count() > before; }, DeskWaitMs));
              EXPECT_EQ(MessagesSince(run.desk, before),
                        QStringList {QString::fromLatin1(f.label) + QStringLiteral(": Not a valid date/time format.")});
              EXPECT_EQ(qobject_cast<QLineEdit*>(date)->text(), QStringLiteral("32.13.2027")) << "kept as typed";
@@ -264,7 +264,7 @@ const Case Cases[] = {
          const int before = run.desk.Messages().Count();
          name->setFocus();
          PressKey(name, Qt::Key_V, Qt::ControlModifier);
-         EXPECT_TRUE(WaitUntil([&] { return run.desk.Messages().Count() > before; }));
+         EXPECT_TRUE(WaitFor([&] { return run.desk.Messages().Count() > before; }, DeskWaitMs));
          EXPECT_EQ(MessagesSince(run.desk, before),
                    QStringList {QStringLiteral("The text is too long for this field: it holds at most 255 characters. "
                                                "The last 115 characters were not inserted.")});
@@ -306,7 +306,7 @@ const Case Cases[] = {
                  no.emplace(IDNO);  // "Do you want to save changes ?" No
              }
              ASSERT_TRUE(CloseWindow(window));
-             EXPECT_TRUE(WaitUntil([&] { return CountOf(run.installation, rows) == records; })) << run.desk.Diagnose();
+             EXPECT_TRUE(WaitFor([&] { return CountOf(run.installation, rows) == records; }, DeskWaitMs)) << run.desk.Diagnose();
              EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM REGISTRATION"), registrations);
              EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM OBJECT_RELATION2"), links);
          }
@@ -331,7 +331,7 @@ const Case Cases[] = {
          ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
          CExtGrid* grid = FindGrid(manager);
          const QString admin = run.installation.Query("SELECT \"VALUE\" FROM AOPTION WHERE \"NAME\" = 'DBADMIN'").value(0);
-         ASSERT_TRUE(WaitUntil([&] { return RowOf(*grid, QStringLiteral("Full name"), admin) >= 0; }))
+         ASSERT_TRUE(WaitFor([&] { return RowOf(*grid, QStringLiteral("Full name"), admin) >= 0; }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Full name")).join(QStringLiteral(" | ")).toStdString() << run.desk.Diagnose();
          for (const QString& n : names)
              ASSERT_GE(RowOf(*grid, QStringLiteral("Full name"), n), 0) << n.toStdString();
@@ -369,7 +369,7 @@ const Case Cases[] = {
                                              "JOIN AUSER U ON U.ACCOUNT_RID = R.REG_ID"),
                    1)
              << "the administrator keeps his account";
-         EXPECT_TRUE(WaitUntil([&] { return row(names[0]) < 0 && row(names[1]) < 0; })) << "the list follows";
+         EXPECT_TRUE(WaitFor([&] { return row(names[0]) < 0 && row(names[1]) < 0; }, DeskWaitMs)) << "the list follows";
      }},
     {"dates read one way everywhere: the reminders' days as the lists' dates",
      [](FirstHourRun& run) {
@@ -404,7 +404,7 @@ const Case Cases[] = {
          for (QWidget* list : {reminders, notes}) {
              CExtGrid* grid = FindGrid(list);
              ASSERT_NE(grid, nullptr);
-             EXPECT_TRUE(WaitUntil([&] { return !dentist(*grid).isEmpty(); }))
+             EXPECT_TRUE(WaitFor([&] { return !dentist(*grid).isEmpty(); }, DeskWaitMs))
                  << GridColumn(*grid, QStringLiteral("Subject")).join(QStringLiteral(" | ")).toStdString();
              EXPECT_FALSE(dentist(*grid).filter(QStringLiteral("24.12.2026")).isEmpty())
                  << dentist(*grid).join(QStringLiteral(" | ")).toStdString();
@@ -420,7 +420,7 @@ const Case Cases[] = {
          QWidget* users = run.desk.ActiveView();
          ASSERT_NE(users, nullptr);
          CExtGrid* grid = nullptr;
-         ASSERT_TRUE(WaitUntil([&] { return (grid = FindGrid(users)) != nullptr && GridRows(*grid) > 0; })) << run.desk.Diagnose();
+         ASSERT_TRUE(WaitFor([&] { return (grid = FindGrid(users)) != nullptr && GridRows(*grid) > 0; }, DeskWaitMs)) << run.desk.Diagnose();
          // The logged user is the administrator the first run made.
          const QString own = run.installation
                                  .Query("SELECT NAME FROM AUSER WHERE UPPER(NAME) = (SELECT UPPER(\"VALUE\") FROM AOPTION "
@@ -442,7 +442,7 @@ const Case Cases[] = {
          QWidget* form = run.desk.WaitForNewWindow(before);
          ASSERT_NE(form, nullptr) << run.desk.Diagnose();
          CloseWindow(form);
-         ASSERT_TRUE(WaitUntil([&] { return row(QStringLiteral("CLERK")) >= 0; }))
+         ASSERT_TRUE(WaitFor([&] { return row(QStringLiteral("CLERK")) >= 0; }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
          // Both ticked, the user's own row highlighted: Ctrl+D, "Complete remove", OK.
          Tick(*grid, row(own));
@@ -454,17 +454,17 @@ const Case Cases[] = {
                    QStringLiteral("The logged user's own user and the administrator's user cannot be deleted: '%1'.").arg(own))
              << run.desk.Diagnose();
          // The clerk is deleted: kept under his name for what he owned, marked deleted.
-         EXPECT_TRUE(WaitUntil([&] {
+         EXPECT_TRUE(WaitFor([&] {
              return CountOf(run.installation, "SELECT COUNT(*) FROM AUSER U JOIN REGISTRATION R ON R.ID = U.REG_ID "
                                               "WHERE U.NAME = 'CLERK' AND BIN_AND(R.\"TYPE\", 1) = 1") == 1;
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM AUSER WHERE NAME = '" + own.toStdString() + "'"), 1);
          // Still the user he was: a new note closed untouched goes as it came.
          const int notes = CountOf(run.installation, "SELECT COUNT(*) FROM NOTE");
          QWidget* note = NewRecord(run.desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
          ASSERT_NE(note, nullptr) << run.desk.Diagnose();
          ASSERT_TRUE(CloseWindow(note));
-         EXPECT_TRUE(WaitUntil([&] { return CountOf(run.installation, "SELECT COUNT(*) FROM NOTE") == notes; }))
+         EXPECT_TRUE(WaitFor([&] { return CountOf(run.installation, "SELECT COUNT(*) FROM NOTE") == notes; }, DeskWaitMs))
              << run.desk.Diagnose();
      }},
     {"a weekly task made at 07:22 stays at 07:22: in its form, in the diary, and due a week later after its occurrence is completed",
@@ -484,7 +484,7 @@ const Case Cases[] = {
          const std::string due = "SELECT DATEDIFF(DAY FROM CAST(REC_START AS DATE) TO CAST(\"DATE\" AS DATE)) || ' ' || "
                                  "EXTRACT(HOUR FROM \"DATE\") || ':' || EXTRACT(MINUTE FROM \"DATE\") FROM TASK "
                                  "WHERE SUBJECT = 'Weekly delivery' AND REC_TYPE = 2";
-         EXPECT_TRUE(WaitUntil([&] { return run.installation.Query(due) == QStringList {QStringLiteral("0 7:22")}; }))
+         EXPECT_TRUE(WaitFor([&] { return run.installation.Query(due) == QStringList {QStringLiteral("0 7:22")}; }, DeskWaitMs))
              << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
          EXPECT_TRUE(zq::test::WaitForLayout(task));
          Shot(task, QStringLiteral("recurrence"));
@@ -493,15 +493,15 @@ const Case Cases[] = {
          // The diary's list of the day shows it at 07:22.
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
          QWidget* day = nullptr;
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              day = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return day && day->isVisible() && FindGrid(day);
-         }));
+         }, DeskWaitMs));
          CExtGrid* items = FindGrid(day);
-         EXPECT_TRUE(WaitUntil([&] {
+         EXPECT_TRUE(WaitFor([&] {
              const int r = RowOf(*items, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"));
              return r >= 0 && GridCell(*items, r, QStringLiteral("Time")).contains(QStringLiteral("07:22"));
-         })) << GridColumn(*items, QStringLiteral("Subject")).join(u',').toStdString() << " / "
+         }, DeskWaitMs)) << GridColumn(*items, QStringLiteral("Subject")).join(u',').toStdString() << " / "
              << GridColumn(*items, QStringLiteral("Time")).join(u',').toStdString();
 
          // Completed from the task manager: due a week later, at 07:22.
@@ -510,16 +510,16 @@ const Case Cases[] = {
          ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
          CExtGrid* grid = FindGrid(manager);
          int row = -1;
-         ASSERT_TRUE(WaitUntil([&] { return (row = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"))) >= 0; }))
+         ASSERT_TRUE(WaitFor([&] { return (row = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"))) >= 0; }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Subject")).join(u',').toStdString();
          Highlight(*grid, row);
          ASSERT_TRUE(ChooseFromContextMenu(grid->viewport(), {QStringLiteral("&Complete")}, CellCentre(*grid, row, QStringLiteral("Subject"))))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return run.installation.Query(due) == QStringList {QStringLiteral("7 7:22")}; }))
+         EXPECT_TRUE(WaitFor([&] { return run.installation.Query(due) == QStringList {QStringLiteral("7 7:22")}; }, DeskWaitMs))
              << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
 
          // Opened again (the recurrent task, not the occurrence): its form shows 07:22.
-         ASSERT_TRUE(WaitUntil([&] { return (row = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"))) >= 0; }));
+         ASSERT_TRUE(WaitFor([&] { return (row = RowOf(*grid, QStringLiteral("Subject"), QStringLiteral("Weekly delivery"))) >= 0; }, DeskWaitMs));
          Highlight(*grid, row);
          run.desk.WhenDialog(QStringLiteral("Open recurrent task"), [](QDialog& d) {
              if (!ClickButton(&d, QStringLiteral("OK")))
@@ -543,9 +543,9 @@ const Case Cases[] = {
          const QByteArray minutes("Minutes of the first week\n");
          ASSERT_TRUE(AddDocument(run.desk, home.filePath(QStringLiteral("minutes.txt")), minutes)) << run.desk.Diagnose();
          ASSERT_TRUE(AddDocument(run.desk, home.filePath(QStringLiteral("agenda.txt")), "Agenda\n")) << run.desk.Diagnose();
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              return CountOf(run.installation, "SELECT COUNT(*) FROM JFILE3 WHERE NAME IN ('minutes.txt', 'agenda.txt')") == 2;
-         })) << run.desk.Diagnose();
+         }, DeskWaitMs)) << run.desk.Diagnose();
          // Every document listed: the user ticks the box and searches.
          if (auto* ignore = qobject_cast<QCheckBox*>(FindButton(files, QStringLiteral("ignore tree selection")));
              ignore && !ignore->isChecked()) {
@@ -554,7 +554,7 @@ const Case Cases[] = {
          ASSERT_TRUE(ClickButton(files, QStringLiteral("&Find")));
          CExtGrid* grid = FindGrid(files);
          const auto row = [&](const char* name) { return RowOf(*grid, QStringLiteral("Name"), QString::fromLatin1(name)); };
-         ASSERT_TRUE(WaitUntil([&] { return row("minutes.txt") >= 0 && row("agenda.txt") >= 0; }))
+         ASSERT_TRUE(WaitFor([&] { return row("minutes.txt") >= 0 && row("agenda.txt") >= 0; }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
          Tick(*grid, row("minutes.txt"));
          Tick(*grid, row("agenda.txt"));
@@ -570,7 +570,7 @@ const Case Cases[] = {
          });
          const int messages = run.desk.Messages().Count();
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return QFileInfo(exported).size() == minutes.size(); })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return QFileInfo(exported).size() == minutes.size(); }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(MessagesSince(run.desk, messages),
                    QStringList {QStringLiteral("Only the current row's document is exported: 'minutes.txt'. The other marked "
                                                "documents are not exported.")});

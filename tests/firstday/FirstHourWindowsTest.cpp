@@ -146,7 +146,7 @@ bool ClickFolder(CTabDir4View* tree, const QString& name)
         if (item->text(0) != name)
             continue;
         QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(item).center());
-        return WaitUntil([&] { return items->currentItem() == item; });
+        return WaitFor([&] { return items->currentItem() == item; }, DeskWaitMs);
     }
     return false;
 }
@@ -258,7 +258,7 @@ bool ClickMainWindow(CMainFrame* main)
         main->activateWindow();
         QTest::mouseClick(bar, Qt::LeftButton);
     }
-    return WaitUntil([&] { return QApplication::activeWindow() == main; });
+    return WaitFor([&] { return QApplication::activeWindow() == main; }, DeskWaitMs);
 }
 
 // Chooses the item of the main window's Windows menu as a user does: on a
@@ -272,12 +272,12 @@ bool ChooseWindowsMenuItem(Desk& desk, const QString& item)
     CMainFrame* main = desk.MainWindow();
     QMenu* menu = main->WindowsMenu();
     ClickOnDisplay(main->menuBar(), main->menuBar()->actionGeometry(menu->menuAction()).center());
-    if (!WaitUntil([&] { return menu->isVisible(); }))
+    if (!WaitFor([&] { return menu->isVisible(); }, DeskWaitMs))
         return false;
     for (QAction* action : menu->actions())
         if (Plain(action->text()) == item) {
             ClickOnDisplay(menu, menu->actionGeometry(action).center());
-            return WaitUntil([&] { return !menu->isVisible(); });
+            return WaitFor([&] { return !menu->isVisible(); }, DeskWaitMs);
         }
     menu->close();
     return false;
@@ -315,7 +315,7 @@ const Case Cases[] = {
          QWidget* list = tool->View()->List()->viewport();
          EXPECT_TRUE(ChooseFromContextMenu(list, {QStringLiteral("Select commands")}, QPoint(list->width() - 5, list->height() - 5)))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return !buttons.isEmpty(); })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return !buttons.isEmpty(); }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_TRUE(buttons.contains(QStringLiteral("Up"))) << buttons.join(u',').toStdString();
          EXPECT_TRUE(buttons.contains(QStringLiteral("Down"))) << buttons.join(u',').toStdString();
      }},
@@ -323,7 +323,7 @@ const Case Cases[] = {
      [](WindowsRun& run) {
          CRecordSplitFrame* form = NewAccount(run.desk, QStringLiteral("&Company account"));
          ASSERT_NE(form, nullptr) << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << "opened in front";
+         EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, DeskWaitMs)) << "opened in front";
          ASSERT_NE(form->windowHandle(), nullptr);
          EXPECT_EQ(form->windowHandle()->transientParent(), run.desk.MainWindow()->windowHandle()) << "kept above the main window";
          EXPECT_TRUE(run.desk.MainWindow()->geometry().contains(form->geometry()))
@@ -341,7 +341,7 @@ const Case Cases[] = {
          ASSERT_NE(name, nullptr);
          ASSERT_TRUE(TypeInto(name, QStringLiteral("Alpine Tools Ltd")));
          ASSERT_TRUE(ClickButton(form, QStringLiteral("Save")));
-         EXPECT_TRUE(WaitUntil([&] { return form->windowTitle().contains(QStringLiteral("Alpine Tools Ltd")); }))
+         EXPECT_TRUE(WaitFor([&] { return form->windowTitle().contains(QStringLiteral("Alpine Tools Ltd")); }, DeskWaitMs))
              << form->windowTitle().toStdString();
          Shot(form, QStringLiteral("company-form"));
          // The user makes the window wider within the main window; the next
@@ -400,7 +400,7 @@ const Case Cases[] = {
          CExtGrid* grid = FindGrid(manager);
          ASSERT_TRUE(TypeInto(text, QStringLiteral("Alpine")));
          ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
-         EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No records found")), 0);
          auto* scope = manager->findChild<QLabel*>(QStringLiteral("searchScope"));
          ASSERT_NE(scope, nullptr);
@@ -430,7 +430,7 @@ const Case Cases[] = {
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
                                          {QStringLiteral("&New"), QStringLiteral("&File")}))
              << run.desk.Diagnose();
-         ASSERT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("welcome.txt")); }))
+         ASSERT_TRUE(WaitFor([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("welcome.txt")); }, DeskWaitMs))
              << run.desk.Diagnose();
          EXPECT_EQ(first, QDir::homePath());
          EXPECT_NE(first, QDir::currentPath());
@@ -446,7 +446,7 @@ const Case Cases[] = {
              AnswerFileDialog(dialog, exports + QStringLiteral("/welcome.txt"), &exportFirst, &offered);
          });
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return QFileInfo(exports + QStringLiteral("/welcome.txt")).size() == content.size(); }))
+         EXPECT_TRUE(WaitFor([&] { return QFileInfo(exports + QStringLiteral("/welcome.txt")).size() == content.size(); }, DeskWaitMs))
              << run.desk.Diagnose();
          EXPECT_EQ(exportFirst, letters);
          EXPECT_EQ(offered, QStringLiteral("welcome.txt"));
@@ -458,7 +458,7 @@ const Case Cases[] = {
              dialog.reject();
          });
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << run.desk.Diagnose();
-         ASSERT_TRUE(WaitUntil([&] { return !again.isEmpty(); })) << run.desk.Diagnose();
+         ASSERT_TRUE(WaitFor([&] { return !again.isEmpty(); }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(again, exports);
      }},
     {"the Record menu of an empty list offers no command that needs a record, a record window's empty page neither",
@@ -483,7 +483,7 @@ const Case Cases[] = {
          CExtGrid* list = notes ? FindGrid(notes) : nullptr;
          if (list)
              ClickInto(*list);
-         const bool inNotes = list && WaitUntil([&] { return person->GetActiveView() && notes->isAncestorOf(person->GetActiveView()); });
+         const bool inNotes = list && WaitFor([&] { return person->GetActiveView() && notes->isAncestorOf(person->GetActiveView()); }, DeskWaitMs);
          if (inNotes) {
              items = EnabledItems(run.desk, QStringLiteral("&Record"), person);
              for (const char* item : {"Delete", "Change owner"})
@@ -505,18 +505,18 @@ const Case Cases[] = {
          CExtGrid* list = FindGrid(notes);
          ASSERT_NE(list, nullptr);
          ClickInto(*list);
-         ASSERT_TRUE(WaitUntil([&] { return person->GetActiveView() && notes->isAncestorOf(person->GetActiveView()); }));
+         ASSERT_TRUE(WaitFor([&] { return person->GetActiveView() && notes->isAncestorOf(person->GetActiveView()); }, DeskWaitMs));
          // The question's box takes the activation from the record window
          // while the user answers it; here the main window does.
          run.desk.MainWindow()->activateWindow();
-         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == run.desk.MainWindow(); }));
+         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == run.desk.MainWindow(); }, DeskWaitMs));
          zq::MessageAnswerer yes(IDYES);
          QWidget* more = ShowRecordPage(person, QStringLiteral("More"));
          ASSERT_NE(more, nullptr) << run.desk.Diagnose();
          EXPECT_EQ(yes.LastText(), QStringLiteral("Do you want to save changes ?"));
          // The record window active again: its active view is the page shown.
          person->activateWindow();
-         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == person; }));
+         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == person; }, DeskWaitMs));
          Settle(person);
          CFrameView* active = person->GetActiveView();
          ASSERT_NE(active, nullptr);
@@ -544,7 +544,7 @@ const Case Cases[] = {
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
                                          {QStringLiteral("&New"), QStringLiteral("&File")}))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return GridRows(*grid) == before + 1; })) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return GridRows(*grid) == before + 1; }, DeskWaitMs)) << run.desk.Diagnose();
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'price-list.txt'"), QStringList {QStringLiteral("1")});
      }},
     {"record windows fit the screen below the main window's menus, the first of a kind and the later ones alike",
@@ -590,7 +590,7 @@ const Case Cases[] = {
          ASSERT_TRUE(TypeInto(FieldByLabel(folder, QStringLiteral("Name")), QStringLiteral("Invoices")));
          ASSERT_TRUE(ClickButton(folder, QStringLiteral("Save")));
          CloseWindow(folder);
-         EXPECT_TRUE(WaitUntil([&] { return TopLevelFolders(tree).contains(QStringLiteral("Invoices")); }))
+         EXPECT_TRUE(WaitFor([&] { return TopLevelFolders(tree).contains(QStringLiteral("Invoices")); }, DeskWaitMs))
              << TopLevelFolders(tree).join(u',').toStdString() << run.desk.Diagnose();
          // Closed and opened again, the tree shows it: no root was chosen.
          ASSERT_TRUE(CloseWindow(SubWindowOf(files)));
@@ -606,7 +606,7 @@ const Case Cases[] = {
          ASSERT_NE(grid, nullptr);
          ASSERT_TRUE(AddDocument(run.desk, run.home.filePath(QStringLiteral("invoice-0042.txt")), "Invoice 42\n"))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("invoice-0042.txt")); }))
+         EXPECT_TRUE(WaitFor([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("invoice-0042.txt")); }, DeskWaitMs))
              << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString() << run.desk.Diagnose();
          EXPECT_EQ(run.installation.Query("SELECT f.NAME FROM OBJECT_RELATION2 l JOIN JFILE3 d ON d.REG_ID = l.LINK_REG_ID "
                                           "JOIN JFILE3 f ON f.REG_ID = l.REG_ID WHERE l.REL_INDEX = 10105 AND "
@@ -621,10 +621,10 @@ const Case Cases[] = {
          QWidget* diary = run.desk.ActiveView();
          ASSERT_NE(diary, nullptr);
          QWidget* side = nullptr;
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              side = diary->window()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return side && side->isVisible() && side->width() > 0;
-         }));
+         }, DeskWaitMs));
          Settle(run.desk.MainWindow());
          auto* calendar = side->findChild<QCalendarWidget*>();
          auto* filter = side->findChild<QComboBox*>();
@@ -645,13 +645,13 @@ const Case Cases[] = {
          EXPECT_GT(width, calendar->sizeHint().width());
          QPointer<QWidget> closed(side);
          CloseWindow(SubWindowOf(side));
-         ASSERT_TRUE(WaitUntil([&] { return closed.isNull(); }));
+         ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }, DeskWaitMs));
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << run.desk.Diagnose();
          QWidget* again = nullptr;
-         ASSERT_TRUE(WaitUntil([&] {
+         ASSERT_TRUE(WaitFor([&] {
              again = run.desk.MainWindow()->findChild<QWidget*>(QStringLiteral("DiaryDayGrid"));
              return again && again->isVisible();
-         }));
+         }, DeskWaitMs));
          Settle(run.desk.MainWindow());
          EXPECT_NEAR(again->width(), width, 2);
          EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));
@@ -711,7 +711,7 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
         ASSERT_NE(form, nullptr) << desk.Diagnose();
         forms << form;
         // It opens in front; the user goes on once it is there.
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << desk.Diagnose();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, DeskWaitMs)) << desk.Diagnose();
     }
     // The user clicks the main window.
     ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
@@ -725,10 +725,10 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
         EXPECT_EQ(form->windowHandle()->transientParent(), main->windowHandle());
         if (OnDisplay()) {
             EXPECT_EQ(OwnerOnDisplay(form), main->winId()) << "WM_TRANSIENT_FOR";
-            EXPECT_TRUE(WaitUntil([&] {
+            EXPECT_TRUE(WaitFor([&] {
                 const QList<WId> order = Stacking();
                 return order.indexOf(form->winId()) > order.indexOf(main->winId()) && order.contains(main->winId());
-            })) << "above the main window in the window manager's stacking order";
+            }, DeskWaitMs)) << "above the main window in the window manager's stacking order";
         }
     }
     // The Windows menu lists each and brings it forward.
@@ -738,7 +738,7 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
         ASSERT_FALSE(item.isEmpty()) << desk.MenuTexts({QStringLiteral("&Windows")}).join(u'|').toStdString();
         ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
         ASSERT_TRUE(ChooseWindowsMenuItem(desk, item)) << desk.Diagnose();
-        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << desk.Diagnose();
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, DeskWaitMs)) << desk.Diagnose();
     }
     Shot(main, QStringLiteral("record-windows-above-main"));
     for (const QPointer<CRecordSplitFrame>& form : forms)

@@ -324,7 +324,7 @@ protected:
                 if (i == shown)
                     continue;
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
-                WaitUntil([&] { return tabs->GetCurSel() == i; }, 5000);
+                WaitFor([&] { return tabs->GetCurSel() == i; }, 5000);
                 zq::test::WaitForLayout(window);
                 LookAt(QStringLiteral("%1, page %2").arg(what, Plain(tabs->GetTab(i)->Text())), window);
             }
@@ -353,7 +353,7 @@ protected:
         if (const auto menu = MenuOpened.find(key); menu != MenuOpened.end()) {
             if (!D().ChooseMenu(menu->second))
                 return nullptr;
-            WaitUntil([&] { return D().ActiveView() != nullptr; });
+            WaitFor([&] { return D().ActiveView() != nullptr; }, DeskWaitMs);
             s_windows[key] = D().ActiveView();
         } else if (const auto console = ConsoleOpened.find(key); console != ConsoleOpened.end()) {
             s_windows[key] = Vopen(console->second);
@@ -369,16 +369,16 @@ protected:
     {
         QTest::keyClick(Main()->windowHandle(), Qt::Key_F8);
         ConsoleDialog* console = nullptr;
-        if (!WaitUntil([&] { return (console = D().Program().Console()) && console->isVisible(); }))
+        if (!WaitFor([&] { return (console = D().Program().Console()) && console->isVisible(); }, DeskWaitMs))
             return nullptr;
         TypeInto(console->CommandLine(), QStringLiteral("vopen %1").arg(viewID));
         PressKey(console->CommandLine(), Qt::Key_Return);
         QWidget* view = nullptr;
-        WaitUntil([&] {
+        WaitFor([&] {
             QMdiSubWindow* sub = Main()->Mdi()->currentSubWindow();
             view = sub && sub->property("zqViewID").toInt() == viewID ? sub->widget() : nullptr;
             return view != nullptr;
-        });
+        }, DeskWaitMs);
         console->hide();
         return view;
     }
@@ -392,7 +392,7 @@ protected:
             record->resize(record->size().expandedTo(QSize(1000, 750)));
             record->activateWindow();
             QApplication::setActiveWindow(record);
-            WaitUntil([&] { return QApplication::activeWindow() == record; }, 3000);
+            WaitFor([&] { return QApplication::activeWindow() == record; }, 3000);
             return;
         }
         Main()->activateWindow();
@@ -400,7 +400,7 @@ protected:
         for (QMdiSubWindow* sub : Main()->Mdi()->subWindowList())
             if (sub->widget() == window)
                 Main()->Mdi()->setActiveSubWindow(sub);
-        WaitUntil([&] { return D().ActiveView() == window; }, 3000);
+        WaitFor([&] { return D().ActiveView() == window; }, 3000);
         Main()->UpdateViewMenu();
     }
 
@@ -413,7 +413,7 @@ protected:
             return false;
         if (record->Splitter()->RowCount() < 2)
             record->RouteCommand(zq::frames::CmdChildWindow);
-        WaitUntil([&] { return record->LowerFolder() && record->LowerFolder()->Tabs(); }, 5000);
+        WaitFor([&] { return record->LowerFolder() && record->LowerFolder()->Tabs(); }, 5000);
         CFolderFrame* folder = record->LowerFolder();
         CFolderTabCtrl* ctrl = folder ? folder->Tabs() : nullptr;
         if (!ctrl)
@@ -424,7 +424,7 @@ protected:
                 continue;
             if (ctrl->GetCurSel() != i)
                 QTest::mouseClick(ctrl, Qt::LeftButton, {}, ctrl->GetTab(i)->Rect().center());
-            return WaitUntil([&] { return ctrl->GetCurSel() == i && folder->Page() && FindGrid(folder); }, 5000);
+            return WaitFor([&] { return ctrl->GetCurSel() == i && folder->Page() && FindGrid(folder); }, 5000);
         }
         return false;
     }
@@ -437,7 +437,7 @@ protected:
             // The lower area's page: the lists of linked records.
             if (record->Splitter()->RowCount() < 2)
                 record->RouteCommand(zq::frames::CmdChildWindow);
-            WaitUntil([&] { return record->LowerFolder() && FindGrid(record->LowerFolder()); }, 5000);
+            WaitFor([&] { return record->LowerFolder() && FindGrid(record->LowerFolder()); }, 5000);
             grid = record->LowerFolder() ? FindGrid(record->LowerFolder()) : nullptr;
         } else {
             grid = FindGrid(window);
@@ -536,7 +536,7 @@ protected:
             if (!focus)
                 return false;
             focus->setFocus();
-            WaitUntil([&] { return QApplication::focusWidget() == focus; }, 2000);
+            WaitFor([&] { return QApplication::focusWidget() == focus; }, 2000);
             PressKey(focus, key[0].key(), key[0].keyboardModifiers());
             return true;
         }
@@ -568,7 +568,7 @@ protected:
         ASSERT_TRUE(ClickButton(window, QStringLiteral("&Find"))) << D().Diagnose();
         CExtGrid* grid = FindGrid(window);
         ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << D().Diagnose();
+        ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs)) << D().Diagnose();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(*grid, 0, false));
     }
 
@@ -608,10 +608,10 @@ protected:
         ASSERT_TRUE(Choose(window, row)) << D().Diagnose();
         switch (row.then) {
         case Then::Routed:
-            EXPECT_TRUE(WaitUntil([&] { return RoutedFrom(window, true); }, 5000)) << "no view of the window took it";
+            EXPECT_TRUE(WaitFor([&] { return RoutedFrom(window, true); }, 5000)) << "no view of the window took it";
             break;
         case Then::RouteOnly:
-            EXPECT_TRUE(WaitUntil([&] { return RoutedFrom(window, false); }, 5000)) << "the command did not go along the route";
+            EXPECT_TRUE(WaitFor([&] { return RoutedFrom(window, false); }, 5000)) << "the command did not go along the route";
             break;
         case Then::Opens: {
             QWidget* made = D().WaitForNewWindow(before);
@@ -627,7 +627,7 @@ protected:
             break;
         }
         case Then::Dialog:
-            EXPECT_TRUE(WaitUntil([&] { return !dialogTitle.isEmpty(); }, 10000)) << D().Diagnose();
+            EXPECT_TRUE(WaitFor([&] { return !dialogTitle.isEmpty(); }, 10000)) << D().Diagnose();
             EXPECT_TRUE(dialogTitle.contains(QString::fromUtf8(row.detail))) << dialogTitle.toStdString();
             break;
         case Then::Present:
@@ -699,13 +699,13 @@ TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
         ASSERT_TRUE(ClickButton(folder, QStringLiteral("Save"))) << D().Diagnose();
     }
     QStringList listed;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         listed.clear();
         for (QTreeWidget* tree : Around(Window(QStringLiteral("files")))->findChildren<QTreeWidget*>())
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 listed << (*it)->text(0);
         return listed.contains(QStringLiteral("Customers"));
-    })) << "the file manager's tree lists the folder: " << listed.join(u',').toStdString() << D().Diagnose();
+    }, DeskWaitMs)) << "the file manager's tree lists the folder: " << listed.join(u',').toStdString() << D().Diagnose();
     for (const auto& [key, window] : s_windows) {
         if (!window || !window->isVisible())
             continue;
@@ -737,12 +737,12 @@ TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
         if (const auto opened = s_opened.find(key); opened != s_opened.end())
             record->resize(opened->second);
         ClickButton(record, QStringLiteral("&Weekly"));
-        EXPECT_TRUE(WaitUntil([&] { return FindButton(record, QStringLiteral("Mon")) != nullptr; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return FindButton(record, QStringLiteral("Mon")) != nullptr; }, 5000));
         zq::test::WaitForLayout(record);
         LookAt(QStringLiteral("%1, the weekly rule, at the size the window opened with").arg(key), record);
         record->resize(1, 1);
         // The window takes its least size and its panes follow.
-        WaitUntil([record] { return record->size() == record->minimumSize().expandedTo(QSize(1, 1))
+        WaitFor([record] { return record->size() == record->minimumSize().expandedTo(QSize(1, 1))
                                     && record->Splitter()->geometry().right() < record->width(); }, 3000);
         LookAt(QStringLiteral("%1, the weekly rule, at its least size").arg(key), record);
         zq::firstday::Shot(record, QStringLiteral("recurrence-weekly-least"));
@@ -755,12 +755,12 @@ TEST_F(MenuWalk, NoTextIsCutInAnyWindowOrDialogTheWalkReached)
     Activate(Window(QStringLiteral("accounts")));
     ASSERT_TRUE(D().ChooseMenu({QStringLiteral("&View"), QStringLiteral("&Toolbar"), QStringLiteral("Tool window")})) << D().Diagnose();
     QWidget* tools = nullptr;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         for (QWidget* w : QApplication::allWidgets())
             if (w->inherits("CToolCommandList") && w->isVisible() && static_cast<QAbstractItemView*>(w)->model()->rowCount() > 0)
                 tools = w;
         return tools != nullptr;
-    })) << "the tool window shows the modules' commands";
+    }, DeskWaitMs)) << "the tool window shows the modules' commands";
     if (tools) {
         LookAt(QStringLiteral("tool window"), Around(tools));
         zq::firstday::Shot(tools->window(), QStringLiteral("tool-window"));
@@ -806,7 +806,7 @@ TEST_F(MenuWalk, SelectedRowsStayReadableWithAndWithoutFocus)
         QTest::mouseClick(states[s].focus, Qt::LeftButton, {},
                           states[s].focus == grid->viewport() ? grid->visualRect(cell).center() : QPoint(4, 4));
         // The list shows its selection in the colour of its state.
-        ASSERT_TRUE(WaitUntil([&] { return (s == 0) == grid->hasFocus() && (s == 0) != (grid->BackColorSel() == zq::grid::ColorUnfocusedSelection); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return (s == 0) == grid->hasFocus() && (s == 0) != (grid->BackColorSel() == zq::grid::ColorUnfocusedSelection); }, 5000));
         const QImage shot = grid->viewport()->grab().toImage();
         const QRect box = grid->visualRect(cell).adjusted(1, 1, -2, -2);
         // The background is the colour most pixels of the cell have; the
@@ -855,7 +855,7 @@ TEST_F(MenuWalk, EveryWindowsMenuBarShowsItsOwnMenuAndTheWindowsAnswers)
         Activate(window);
         auto* record = qobject_cast<CRecordSplitFrame*>(window.data());
         QMenuBar* bar = record ? record->menuBar() : Main()->menuBar();
-        WaitUntil([&] { return bar->actions().size() >= (record ? 4 : 8); }, 3000);
+        WaitFor([&] { return bar->actions().size() >= (record ? 4 : 8); }, 3000);
         QStringList titles;
         for (QAction* a : bar->actions())
             titles << a->text();
@@ -918,9 +918,9 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     D().WhenDialog(QStringLiteral("Open"), pick(source));
     ASSERT_TRUE(D().ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")}, {QStringLiteral("&New"), QStringLiteral("&File")}))
         << D().Diagnose();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return s_installation->Query("SELECT COUNT(*) FROM JFILE3 WHERE NAME = 'quarterly report.bin'") == QStringList {QStringLiteral("1")};
-    })) << D().Diagnose();
+    }, DeskWaitMs)) << D().Diagnose();
     // The whole list, not the content of a folder: the user ticks the box and searches.
     Activate(files);
     if (QAbstractButton* ignore = FindButton(files, QStringLiteral("&ignore tree selection")); ignore && !ignore->isChecked())
@@ -929,7 +929,7 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     CExtGrid* grid = FindGrid(files);
     ASSERT_NE(grid, nullptr);
     int row = -1;
-    ASSERT_TRUE(WaitUntil([&] { return (row = GridColumn(*grid, QStringLiteral("Name")).indexOf(QStringLiteral("quarterly report.bin"))) >= 0; }))
+    ASSERT_TRUE(WaitFor([&] { return (row = GridColumn(*grid, QStringLiteral("Name")).indexOf(QStringLiteral("quarterly report.bin"))) >= 0; }, DeskWaitMs))
         << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString() << D().Diagnose();
     ClickRow(*grid, row);
     EXPECT_FALSE(D().MenuShot({QStringLiteral("E&xtras")}, QStringLiteral("menus-file-manager-extras")).isEmpty());
@@ -938,7 +938,7 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     D().ForgetDialogs();
     D().WhenDialog(QString(), pick(exported));
     ASSERT_TRUE(D().ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << D().Diagnose();
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(exported).size() == bytes.size(); })) << D().Diagnose();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(exported).size() == bytes.size(); }, DeskWaitMs)) << D().Diagnose();
     QFile written(exported);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), bytes);
@@ -957,7 +957,7 @@ TEST_F(MenuWalk, ExportToDirectoryWritesTheDocumentByteForByte)
     D().ForgetDialogs();
     D().WhenDialog(QString(), pick(again));
     ASSERT_TRUE(D().ChooseMenuIn(document, {QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << D().Diagnose();
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(again).size() == bytes.size(); })) << D().Diagnose();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(again).size() == bytes.size(); }, DeskWaitMs)) << D().Diagnose();
     QFile second(again);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), bytes);
@@ -992,8 +992,9 @@ TEST_F(MenuWalk, ExportJobsAreEnabledInTheManagerOfTheirRecords)
         QWidget* window = Window(QString::fromUtf8(windowKey));
         ASSERT_NE(window, nullptr) << D().Diagnose();
         Activate(window);
-        if (selected)
+        if (selected) {
             ASSERT_NO_FATAL_FAILURE(ShowAll(window));
+        }
         const QList<MenuItem> items = D().MenuItems({QStringLiteral("Import / E&xport")});
         for (const Job& job : jobs) {
             const MenuItem* item = FindItem(items, QString::fromUtf8(job.name));
@@ -1031,7 +1032,7 @@ TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
     Activate(form);
     CExtGrid* grid = FindGrid(form);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return GridRows(*grid) >= 1; })) << "the kinds of records a user may create";
+    ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs)) << "the kinds of records a user may create";
     // Its texts fit their room, the permission list's captions too.
     const QList<CutText> cut = CutTextsIn(form);
     EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
@@ -1063,7 +1064,7 @@ TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
         d.reject();
     });
     ASSERT_TRUE(ChooseFromContextMenu(grid, P({"Select columns"}), CornerPoint(*grid))) << D().Diagnose();
-    EXPECT_TRUE(WaitUntil([&] { return !title.isEmpty(); }, 10000)) << D().Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return !title.isEmpty(); }, 10000)) << D().Diagnose();
     form->close();
 }
 

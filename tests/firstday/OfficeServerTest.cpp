@@ -45,7 +45,7 @@ constexpr int ColleagueMs = 240000;
 
 bool WaitForMark(const QString& marks, const QString& name, int timeoutMs, QProcess* other = nullptr)
 {
-    return WaitUntil(
+    return WaitFor(
         [&] { return QFile::exists(marks + u'/' + name) || (other && other->state() == QProcess::NotRunning); },
         timeoutMs)
         && QFile::exists(marks + u'/' + name);
@@ -107,7 +107,7 @@ bool TypeInCell(CExtGrid& grid, int row, const QString& column, const QString& t
         if (!TypeInto(grid.Editor(), text))
             return false;
         PressKey(grid.Editor(), Qt::Key_Return);
-        return WaitUntil([&] { return grid.Editor() == nullptr && GridCell(grid, row, column) == text; });
+        return WaitFor([&] { return grid.Editor() == nullptr && GridCell(grid, row, column) == text; }, DeskWaitMs);
     }
     return false;
 }
@@ -123,7 +123,7 @@ bool AllowLogin(Desk& desk, Office& office, QWidget* form, const QString& login,
     });
     if (!ClickButton(form, QStringLiteral("Local database access allowed")))
         return false;
-    return WaitUntil([&] {
+    return WaitFor([&] {
         return office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login.toStdString() + "'")
             == QStringList {QStringLiteral("1")};
     }, 60000);
@@ -235,14 +235,14 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
     });
     ASSERT_TRUE(desk.ChooseMenuIn(record, {QStringLiteral("&Record"), QStringLiteral("Change &owner")})) << desk.Diagnose();
     ASSERT_TRUE(ClickButton(record, QStringLiteral("Save")));
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return office.Query("SELECT COUNT(*) FROM ACCOUNT A JOIN REGISTRATION R ON R.ID = A.REG_ID WHERE A.NAME = '"
                             + company.toStdString() + "' AND R.OWNERG = " + groupID)
             == QStringList {QStringLiteral("1")};
-    })) << desk.Diagnose();
+    }, DeskWaitMs)) << desk.Diagnose();
     SetMark(marks.path(), QStringLiteral("saved"));
 
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
+    ASSERT_TRUE(WaitFor([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << OutputOf(*second);
     EXPECT_EQ(second->exitCode(), 0) << OutputOf(*second);
     EXPECT_TRUE(OutputOf(*second).find("[  PASSED  ] 1 test") != std::string::npos) << OutputOf(*second);
@@ -273,7 +273,7 @@ TEST(OfficeOnServer, TheColleaguesComputer)
     // He searches again, as a user does to see what colleagues added, now
     // and then until it shows.
     QElapsedTimer sinceFind;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         if (GridColumn(*grid, QStringLiteral("Full name")).contains(company))
             return true;
         if (!sinceFind.isValid() || sinceFind.elapsed() > 2000) {
@@ -325,7 +325,7 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
             localAccess = grid->Column(c).position;
     ASSERT_GE(localAccess, 0);
     grid->BeginEdit(own + 1, localAccess + 1, false, 10001, zq::grid::EditBySpace);
-    EXPECT_TRUE(WaitUntil([&] { return desk.Messages().Messages().size() > shown; })) << desk.Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return desk.Messages().Messages().size() > shown; }, DeskWaitMs)) << desk.Diagnose();
     EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("is your own login"))) << ShownSince(desk, shown).toStdString();
     EXPECT_FALSE(ShownSince(desk, shown).contains(QStringLiteral("Are you sure"))) << ShownSince(desk, shown).toStdString();
     EXPECT_EQ(office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + office.Admin().toUpper().toStdString()
@@ -352,7 +352,7 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
     shown = desk.Messages().Messages().size();
     grid->SetCurRow(own);
     zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(users), zq::win::WM_COMMAND_ID, zq::frames::CmdDelete, 0);
-    EXPECT_TRUE(WaitUntil([&] { return desk.Messages().Messages().size() > shown; })) << desk.Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return desk.Messages().Messages().size() > shown; }, DeskWaitMs)) << desk.Diagnose();
     EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("cannot be deleted"))) << ShownSince(desk, shown).toStdString();
     EXPECT_FALSE(ShownSince(desk, shown).contains(QStringLiteral("first"))) << ShownSince(desk, shown).toStdString();
     EXPECT_EQ(office.Query("SELECT COUNT(*) FROM AUSER WHERE UPPER(NAME) = '" + office.Admin().toUpper().toStdString() + "'"),
@@ -380,7 +380,7 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
     EXPECT_EQ(Attachments(office, colleague), QStringList {QStringLiteral("0")});
     SetMark(marks.path(), QStringLiteral("removed"));
 
-    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
+    ASSERT_TRUE(WaitFor([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
     EXPECT_EQ(second->exitCode(), 0) << OutputOf(*second);
     EXPECT_TRUE(OutputOf(*second).find("[  PASSED  ] 1 test") != std::string::npos) << OutputOf(*second);
     // What he saved is there, his refused change is not, and he has no connection.
@@ -409,10 +409,10 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
     ASSERT_NE(record, nullptr) << desk.Diagnose();
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), told.value(CompanyKey)));
     ASSERT_TRUE(ClickButton(record, QStringLiteral("Save"))) << desk.Diagnose();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return own.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + told.value(CompanyKey).toStdString() + "'")
             == QStringList {QStringLiteral("1")};
-    })) << desk.Diagnose();
+    }, DeskWaitMs)) << desk.Diagnose();
     // Then he changes it, and has not saved when his login goes.
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), QStringLiteral("Refused ") + told.value(CompanyKey)));
     const std::size_t before = desk.Messages().Messages().size();
@@ -421,12 +421,12 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
 
     // His program notices by itself (its watchdog's connection was ended too).
     const QString removed = QStringLiteral("your access to the database was removed");
-    EXPECT_TRUE(WaitUntil([&] { return ShownSince(desk, before).contains(removed); }, 60000))
+    EXPECT_TRUE(WaitFor([&] { return ShownSince(desk, before).contains(removed); }, 60000))
         << ShownSince(desk, before).toStdString() << desk.Diagnose();
     // His save is refused with the same words; the form keeps what he typed.
     const std::size_t beforeSave = desk.Messages().Messages().size();
     ClickButton(record, QStringLiteral("Save"));
-    EXPECT_TRUE(WaitUntil([&] { return ShownSince(desk, beforeSave).contains(removed); }))
+    EXPECT_TRUE(WaitFor([&] { return ShownSince(desk, beforeSave).contains(removed); }, DeskWaitMs))
         << ShownSince(desk, beforeSave).toStdString() << desk.Diagnose();
     EXPECT_TRUE(FindButton(record, QStringLiteral("Save"))->isEnabled()) << "the change shows as not saved";
     Shot(record, QStringLiteral("office-colleague-removed"));

@@ -40,6 +40,10 @@ TEST(Termination, EndsTheProgramWhileAnEmbeddedDatabaseIsAttached)
         const std::filesystem::path home = zq::test::Printed(output, QStringLiteral("HOME")).toStdString();
         ASSERT_FALSE(home.empty()) << output.toStdString();
         EXPECT_FALSE(std::filesystem::exists(home.parent_path())) << home;
+        // Its scratch database went with it.
+        const std::filesystem::path database = zq::test::Printed(output, QStringLiteral("DATABASE")).toStdString();
+        ASSERT_FALSE(database.empty()) << output.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(database)) << database;
     }
 }
 
@@ -48,7 +52,7 @@ TEST(TestProcessChild, DISABLED_HoldsAnEmbeddedDatabase)
 {
     zq::test::ScratchDatabase db;
     auto session = db.attach();
-    std::printf("HOME=%s\nattached\n", std::getenv("HOME"));
+    std::printf("HOME=%s\nDATABASE=%s\nattached\n", std::getenv("HOME"), db.file().c_str());
     std::fflush(stdout);
     std::promise<void> never;
     EXPECT_EQ(never.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready)

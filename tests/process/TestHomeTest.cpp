@@ -41,7 +41,8 @@ fs::path HomeRoot() { return Variable("HOME").parent_path(); }
 TEST(TestHome, EveryFolderLiesInAPrivateTemporaryFolder)
 {
     const fs::path root = HomeRoot();
-    ASSERT_TRUE(Below(root, fs::temp_directory_path())) << root;
+    // The test's own temporary files are kept below it (TMPDIR).
+    ASSERT_TRUE(Below(fs::temp_directory_path(), root)) << fs::temp_directory_path();
     struct stat info {};
     ASSERT_EQ(::stat(root.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -60,6 +61,7 @@ TEST(TestHome, EveryFolderLiesInAPrivateTemporaryFolder)
         {"XDG_CACHE_HOME", QStandardPaths::GenericCacheLocation},
         {"XDG_STATE_HOME", std::nullopt},
         {"XDG_RUNTIME_DIR", QStandardPaths::RuntimeLocation},
+        {"TMPDIR", QStandardPaths::TempLocation},
     };
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.variable);

@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
+#include "platform/fbcreate/SchemaSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,12 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         SCOPED_TRACE(round);  // a second upgrade changes nothing and fails on nothing
         const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
         ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+        // It says which step the database was at and which it is at now.
+        const std::string steps = std::to_string(zq::fb::schemaSteps(zq::test::schemaDir()).size());
+        EXPECT_NE(upgraded.output.find("Upgraded " + file.string() + " (schema step " + (round == 0 ? "0" : steps)
+                                       + " to " + steps + ")"),
+                  std::string::npos)
+            << upgraded.output;
         auto s = FbSession::attach(chief);
         EXPECT_EQ(s.queryColumn("SELECT TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"),
                   std::vector<std::string>{"001_stamping.sql"});
@@ -150,10 +157,11 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                   "5"); // a global temporary table of the transaction
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NULL"), "0");
         // The administrator's account shows when its row was written.
-        if (round == 0)
+        if (round == 0) {
             EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r JOIN ACCOUNT a ON a.REG_ID = r.ID"
                                    " WHERE r.DATA_CHANGE = a.UPDATE_TIME"),
                       "1");
+        }
         const std::string before = s.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION r"
                                                 " WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)");
         s.execute("UPDATE ACCOUNT SET NAME = 'Chief " + std::to_string(round) + "'");

@@ -104,6 +104,36 @@ TEST_F(DataChange, TheStampBelongsToTheWritingTransaction)
     EXPECT_EQ(s->queryValue("SELECT SUBJECT FROM NOTE WHERE ID = 7002"), "inside");
 }
 
+// The version grows by a millisecond at least: two writes in one
+// millisecond, or after the server's clock stepped back, still leave the
+// record at a later version than the one a save started from, so that the
+// save is asked about the change in between.
+TEST_F(DataChange, TheVersionGrowsAlsoWithinAMillisecondAndWhenTheClockStepsBack)
+{
+    // An hour ahead: as if the clock had been put back since the last write.
+    s->execute("ALTER TRIGGER ZQR_63_BIUD INACTIVE");
+    s->execute(std::string("UPDATE REGISTRATION SET DATA_CHANGE = DATEADD(1 HOUR TO CAST('NOW' AS TIMESTAMP)) WHERE ID = ")
+               + Note);
+    s->execute("ALTER TRIGGER ZQR_63_BIUD ACTIVE");
+    const std::string ahead = LastChanged(*s, Note);
+    s->execute("UPDATE NOTE SET SUBJECT = 'after the step' WHERE ID = 7002");
+    EXPECT_EQ(s->queryValue(std::string("SELECT CAST(DATEDIFF(MILLISECOND FROM CAST('") + ahead
+                            + "' AS TIMESTAMP) TO DATA_CHANGE) AS INTEGER) FROM REGISTRATION WHERE ID = " + Note),
+              "1");
+    // Ten writes in one statement, most of them within one millisecond:
+    // each a version of its own.
+    EXPECT_EQ(s->queryValue("EXECUTE BLOCK RETURNS (GREW INTEGER) AS DECLARE I INTEGER = 0; DECLARE LAST TIMESTAMP;"
+                            " DECLARE NOW_ TIMESTAMP; BEGIN GREW = 0;"
+                            " SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001 INTO :LAST;"
+                            " WHILE (I < 10) DO BEGIN"
+                            "  UPDATE NOTE SET SUBJECT = 'write ' || :I WHERE ID = 7002;"
+                            "  SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001 INTO :NOW_;"
+                            "  IF (NOW_ > LAST) THEN GREW = GREW + 1;"
+                            "  LAST = NOW_; I = I + 1; END"
+                            " SUSPEND; END"),
+              "10");
+}
+
 // A writer that puts back the whole registration row, with the DATA_CHANGE it
 // read long ago or none, leaves the column as the server keeps it.
 TEST_F(DataChange, WhatAClientWritesIntoTheColumnIsIgnored)

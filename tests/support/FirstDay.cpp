@@ -229,7 +229,7 @@ bool RunWalk(const std::shared_ptr<PopupWalk>& walk, const std::function<void()>
     StartWalk(walk);
     open();
     const auto ended = [walk] { return walk->done && (!walk->then || walk->then->done); };
-    if (!WaitUntil(ended, 15000))
+    if (!WaitFor(ended, 15000))
         problem = QStringLiteral("the menu walk did not end");
     walk->done = true;
     if (walk->then)
@@ -545,7 +545,7 @@ bool Desk::Start(int timeoutMs, const QStringList& arguments)
         QPointer<QDialog> guard(&dialog);
         tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
         // The dialog counts the tick when it has handled the click.
-        WaitUntil([guard] { return !guard || guard->windowTitle().contains(QStringLiteral("Selected 1")); }, 5000);
+        WaitFor([guard] { return !guard || guard->windowTitle().contains(QStringLiteral("Selected 1")); }, 5000);
         if (guard)
             ClickButton(guard, QStringLiteral("OK"));
     });
@@ -555,7 +555,7 @@ bool Desk::Start(int timeoutMs, const QStringList& arguments)
         Note(QStringLiteral("the program did not start"));
         return false;
     }
-    const bool connected = WaitUntil(
+    const bool connected = WaitFor(
         [this] {
             return m_desk->IsConnected() && !m_desk->IsConnecting() && !QApplication::activeModalWidget();
         },
@@ -757,7 +757,7 @@ QList<QWidget*> Desk::Windows() const
 QWidget* Desk::WaitForNewWindow(const QList<QWidget*>& before, int timeoutMs) const
 {
     QWidget* found = nullptr;
-    WaitUntil(
+    WaitFor(
         [&] {
             for (QWidget* w : Windows())
                 if (!before.contains(w))
@@ -769,11 +769,6 @@ QWidget* Desk::WaitForNewWindow(const QList<QWidget*>& before, int timeoutMs) co
 }
 
 // ---- what a user does with widgets ------------------------------------------
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    return zq::test::PumpUntil(done, timeoutMs);
-}
 
 QString Plain(const QString& text)
 {
@@ -870,11 +865,11 @@ bool ChooseInCombo(QWidget* field, const QString& text)
         return false;
     combo->setFocus();
     combo->showPopup();
-    if (!WaitUntil([combo] { return combo->view() && combo->view()->isVisible(); }, 3000))
+    if (!WaitFor([combo] { return combo->view() && combo->view()->isVisible(); }, 3000))
         return false;
     combo->view()->setCurrentIndex(combo->model()->index(index, combo->modelColumn()));
     QTest::keyClick(combo->view(), Qt::Key_Return);
-    return WaitUntil([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }, 3000);
+    return WaitFor([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }, 3000);
 }
 
 bool MakeUserJob(Desk& desk, const QString& name, const QString& process, std::function<void(QDialog&)> options)
@@ -906,7 +901,7 @@ bool MakeUserJob(Desk& desk, const QString& name, const QString& process, std::f
     });
     if (!desk.ChooseMenu({QStringLiteral("Import / E&xport"), QStringLiteral("&Modify...")}))
         return false;
-    return WaitUntil([&] { return *managerDone && QApplication::activeModalWidget() == nullptr; }, 30000) && *editorDone
+    return WaitFor([&] { return *managerDone && QApplication::activeModalWidget() == nullptr; }, 30000) && *editorDone
         && *optionsDone;
 }
 
@@ -997,7 +992,7 @@ int GridRows(const CExtGrid& grid)
 
 bool WaitForRows(const CExtGrid& grid, int rows, int timeoutMs)
 {
-    return WaitUntil([&] { return GridRows(grid) == rows; }, timeoutMs);
+    return WaitFor([&] { return GridRows(grid) == rows; }, timeoutMs);
 }
 
 QString GridCell(const CExtGrid& grid, int row, const QString& column)
@@ -1034,7 +1029,7 @@ QWidget* OpenManager(Desk& desk, const QString& item)
     if (!desk.ChooseMenu({QStringLiteral("&Modules"), item}))
         return nullptr;
     QWidget* manager = desk.ActiveView();
-    return WaitUntil([&] { return FindGrid(manager) != nullptr; }) ? manager : nullptr;
+    return WaitFor([&] { return FindGrid(manager) != nullptr; }, DeskWaitMs) ? manager : nullptr;
 }
 
 QWidget* NewRecord(Desk& desk, const QString& manager, const QStringList& kind)
@@ -1061,7 +1056,7 @@ bool CloseWindow(QWidget* window)
         return false;
     QPointer<QWidget> guard(window);
     window->close();
-    return WaitUntil([&] { return !guard || !guard->isVisible(); });
+    return WaitFor([&] { return !guard || !guard->isVisible(); }, DeskWaitMs);
 }
 
 QWidget* ShowRecordPage(QWidget* recordWindow, const QString& tab)
@@ -1075,7 +1070,7 @@ QWidget* ShowRecordPage(QWidget* recordWindow, const QString& tab)
             if (Plain(tabs->GetTab(i)->Text()) != tab)
                 continue;
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTab(i)->Rect().center());
-            const bool shown = WaitUntil([&] { return tabs->GetCurSel() == i && folder->Page() && folder->Page()->isVisible(); });
+            const bool shown = WaitFor([&] { return tabs->GetCurSel() == i && folder->Page() && folder->Page()->isVisible(); }, DeskWaitMs);
             return shown ? folder->Page() : nullptr;
         }
     }

@@ -238,8 +238,10 @@ std::string OutputOf(QProcess& process);
 
 // ---- what a user does with widgets ------------------------------------------
 
-// Handles events until `done` or the time is up; the final answer of `done`.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+// The drivers wait with the tests' wait (tests/support/WaitFor.h), on the
+// whole program a little longer than its default.
+using zq::test::WaitFor;
+inline constexpr int DeskWaitMs = 15000;
 
 // A text as compared by the drivers: without '&' accelerators, trimmed.
 QString Plain(const QString& text);

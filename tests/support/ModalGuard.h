@@ -7,8 +7,8 @@
 // a test ends is named and closed the same way.
 //
 // A window counts as handled while a wait of the test that began after it
-// showed runs (TestWait: WaitFor, PumpUntil, WaitUntil called by the
-// code that works on the window) and when a driver says so (ModalHandled:
+// showed runs (TestWait: WaitFor called by the code that works on the
+// window) and when a driver says so (ModalHandled:
 // PendingDriver leaving a "Pending operation" window open on purpose).
 #pragma once
 

@@ -57,6 +57,12 @@ QString Workspace::ReadLog() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QString ShippedScript()
+{
+    QFile shipped(ProgramDir() + QStringLiteral("autoexec.cmd"));
+    return shipped.open(QIODevice::ReadOnly) ? QString::fromUtf8(shipped.readAll()) : QString();
+}
+
 QStringList ProgramArgs(const Workspace& ws, const QString& dbconnect, const QString& autoexec)
 {
     QStringList args {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
@@ -135,11 +141,6 @@ void EnsureDeskApplication(const char* programName)
     name = programName;
     argv[0] = name.data();
     new CZqDeskApplication(argc, argv);  // lives as long as the test program
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms)
-{
-    return WaitFor(done, ms);
 }
 
 QString ShotDir()

@@ -14,6 +14,7 @@
 
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/WaitFor.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,10 @@ struct RunResult {
     QString output;
 };
 
+// The build's start-up script (autoexec.cmd beside zqDesk), which a run
+// without -autoexec loads its modules with; empty when it cannot be read.
+QString ShippedScript();
+
 // The arguments of a run in the workspace: its profile, the connect script
 // and, when given, a start-up script of its own.
 QStringList ProgramArgs(const Workspace& ws, const QString& dbconnect, const QString& autoexec = QString());
@@ -76,9 +81,6 @@ std::unique_ptr<QProcess> StartProgram(const Workspace& ws, const QStringList& a
 // event handler throws), made before anything else needs one; offscreen
 // unless the environment says otherwise. Lives as long as the test program.
 void EnsureDeskApplication(const char* programName);
-
-// Runs the event loop until `done` or `ms` passed; the final answer of `done`.
-bool PumpUntil(const std::function<bool()>& done, int ms);
 
 // build-dir/screenshots/, made when missing, ending with '/'.
 QString ShotDir();

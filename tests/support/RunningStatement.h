@@ -5,11 +5,10 @@
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
+#include "platform/fbcreate/SqlLiteral.h"
 
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace zq::test {
 
@@ -17,27 +16,20 @@ namespace zq::test {
 // attachment than `monitor`'s own (a statement waiting for a lock runs too).
 inline bool StatementRunning(zq::fb::FbSession& monitor, std::string_view text)
 {
-    std::string quoted;
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
     // Each query is a transaction of its own, so it sees the tables afresh.
     return monitor.queryValue("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
-                              "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING '"
-                              + quoted + "'")
+                              "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
+                              + zq::fb::SqlLiteral(std::string(text)))
         != "0";
 }
 
-// Waits until such a statement runs, or until `timeoutMs` have passed
-// (then false). For threads without an event loop to serve.
-inline bool WaitForStatement(zq::fb::FbSession& monitor, std::string_view text, int timeoutMs = 10000)
+// Ends such statements on the server (their monitoring rows deleted): what a
+// test does when the cancel it checks did not end one, so that it fails
+// instead of waiting for the statement's own end.
+inline void EndStatement(zq::fb::FbSession& monitor, std::string_view text)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!StatementRunning(monitor, text)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the pace of looking
-    }
-    return true;
+    monitor.execute("DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT "
+                    "CONTAINING " + zq::fb::SqlLiteral(std::string(text)));
 }
 
 } // namespace zq::test

@@ -39,6 +39,9 @@ TestHome::TestHome()
     SetFolder("XDG_DATA_HOME", home / ".local" / "share");
     SetFolder("XDG_CACHE_HOME", home / ".cache");
     SetFolder("XDG_STATE_HOME", home / ".local" / "state");
+    // Temporary files too (the embedded scratch databases among them): a
+    // program ended by a signal takes them along with its home.
+    SetFolder("TMPDIR", m_root / "tmp");
     const std::filesystem::path runtime = m_root / "runtime";
     SetFolder("XDG_RUNTIME_DIR", runtime);
     if (::chmod(runtime.c_str(), 0700) != 0)

@@ -1,6 +1,6 @@
-// A test process's own home: a temporary folder with HOME and the XDG
-// folders (configuration, data, cache, state, runtime) below it, set in the
-// environment for the process and every program it starts, removed with
+// A test process's own home: a temporary folder with HOME, the XDG folders
+// (configuration, data, cache, state, runtime) and TMPDIR below it, set in
+// the environment for the process and every program it starts, removed with
 // everything in it when the object goes. No test reads or writes the home of
 // whoever runs it, and none sees what another test program left there.
 #pragma once

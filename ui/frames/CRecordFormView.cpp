@@ -120,6 +120,8 @@ void CRecordFormView::Reload()
         throw CUserException();
     }
     m_registration = row;
+    m_ownerBeforeU = row.OWNERU;
+    m_ownerBefore = row.OWNER;
     // Read before the form reads its rows: a change in between makes the
     // next save ask, never write over it.
     if (CDynDatabase* db = Facade())

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+class CDynDatabase;
+
 class CRecordFormView : public CFrameView {
     Q_OBJECT
 public:
@@ -58,6 +60,15 @@ protected:
     // The rID of the record window that holds the form (0 when none).
     std::int64_t WindowRecordID();
 
+    // The owner box beside a linked person account (`accountRID`, 0 when
+    // none) is ticked while the record's owner is that account's user.
+    bool OwnerIsUserOfAccount(CDynDatabase& facade, std::int64_t accountRID);
+    // The user clicked that box: ticked, the record goes to the account's
+    // user (none: said, nothing changes); cleared, back to the owner it had
+    // when loaded or before the last handing over. Refused at once to whoever
+    // may not change the record's owner now. The form draws the box again.
+    void OwnerBoxClicked(CDynDatabase& facade, bool ticked, std::int64_t accountRID);
+
 private:
     // The facade's rights rule on the stored record: its data when the
     // fields changed, its lock and owner when the permissions changed. A
@@ -79,4 +90,7 @@ private:
     int m_dataChanged = 0;
     s_Registration m_registration;
     zq::facade::RecordVersion m_loaded;  // the version the form shows
+    // The owner an owner box gives the record back to.
+    std::int64_t m_ownerBeforeU = 0;
+    std::int32_t m_ownerBefore = 0;
 };

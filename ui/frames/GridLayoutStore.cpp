@@ -1,3 +1,4 @@
+// A list view's grid layout loaded from and saved to the layout file.
 #include "ui/frames/GridLayoutStore.h"
 
 #include "core/CIniFile.h"

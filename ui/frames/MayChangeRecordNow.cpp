@@ -1,3 +1,4 @@
+// The rights rule on a record as stored now, and the refusal shown or thrown.
 #include "ui/frames/MayChangeRecordNow.h"
 
 #include "core/AppMessageBox.h"

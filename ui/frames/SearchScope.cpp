@@ -1,3 +1,4 @@
+// The node a manager's Find searches below, and the label naming it.
 #include "ui/frames/SearchScope.h"
 
 #include "ui/CTreeEdit.h"

@@ -1,3 +1,4 @@
+// A list view's selection dragged from its own grid.
 #include "ui/frames/SelectionDrag.h"
 
 #include "protocol/DynProtocol.h"

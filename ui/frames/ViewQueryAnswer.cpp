@@ -1,3 +1,4 @@
+// A record list's answer to the host's question what it shows and selects.
 #include "ui/frames/ViewQueryAnswer.h"
 
 #include "protocol/DynProtocol.h"

@@ -1,3 +1,5 @@
+// AnswerViewQuery: what a record list answers when the host asks a view
+// what it shows and which records are selected (WM_VIEW_QUERY).
 #pragma once
 
 #include "platform/qtlayer/WinTypes.h"

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -23,16 +22,6 @@ class LimitedEdit : public ::testing::Test {
 protected:
     void SetUp() override { zq::test::ensureApplication(); }
 };
-
-// Handles events until `done`, at most `ms` milliseconds.
-bool WaitUntil(const std::function<bool()>& done, int ms = 2000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // The several-line edit with the end of a drop in reach.
 class DropTarget : public CLimitedTextEdit
@@ -128,11 +117,12 @@ TEST_F(LimitedEdit, TheLineTakesNoMoreThanItsColumnAndSaysSoOnAPaste)
         e.enter(&line);
         EXPECT_EQ(line.text(), e.expected);
         // The message comes once the edit is over.
-        ASSERT_TRUE(WaitUntil([&] { return messages.Count() == (e.told ? 1 : 0); }));
+        ASSERT_TRUE(zq::test::WaitFor([&] { return messages.Count() == (e.told ? 1 : 0); }));
         QApplication::processEvents();
         EXPECT_EQ(messages.Count(), e.told ? 1 : 0);
-        if (e.told)
+        if (e.told) {
             EXPECT_EQ(messages.LastText(), TooLongMessage.arg(e.told));
+        }
     }
     // The program's own text is cut at the column without a word.
     zq::MessageAnswerer messages(IDOK);
@@ -165,8 +155,9 @@ TEST_F(LimitedEdit, TheSeveralLineEditTakesNoMoreThanItsColumnAndSaysSoOnAPasteO
         e.enter(&edit);
         EXPECT_EQ(edit.Text(), e.expected);
         EXPECT_EQ(messages.Count(), e.told ? 1 : 0);
-        if (e.told)
+        if (e.told) {
             EXPECT_EQ(messages.LastText(), TooLongMessage.arg(e.told));
+        }
     }
 }
 

@@ -50,7 +50,7 @@ void save(QWidget* dlg, const QString& name)
     p.drawText(QRect(8, 1, body.width() - 16, bar - 1), Qt::AlignVCenter | Qt::AlignLeft, dlg->windowTitle());
     p.drawPixmap(1, bar, body);
     p.end();
-    if (zq::shots::savePng(shot, g_outDir, name))
+    if (zq::shots::SavePng(shot, g_outDir, name))
         ++g_written;
     else
         ++g_failed;
@@ -89,12 +89,12 @@ int main(int argc, char** argv)
 {
     // Run by CTest like the test programs: in a home of its own, ended by SIGTERM.
     const zq::test::TestProcess process;
-    zq::shots::preferOffscreen();
+    zq::shots::PreferOffscreen();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     zq::win::installFontSubstitutes();
     zq::MessageAnswerer quiet(IDOK);
-    g_outDir = zq::shots::outputDir(argc, argv);
+    g_outDir = zq::shots::OutputDir(argc, argv);
 
     shootModal("4001_find_text", [](QDialog* d) { typeInto(d, 1188, "Miller & Sons"); },
                [] { CTextEnter().Enter(); });

@@ -13,14 +13,14 @@
 namespace zq::shots {
 
 // Before the application is made: offscreen unless the environment names a platform.
-inline void preferOffscreen()
+inline void PreferOffscreen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // The first argument, or "screenshots"; the folder is made when missing.
-inline QString outputDir(int argc, char** argv)
+inline QString OutputDir(int argc, char** argv)
 {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(dir);
@@ -28,7 +28,7 @@ inline QString outputDir(int argc, char** argv)
 }
 
 // Writes <dir>/<name>.png and prints its path; false (told on stderr) when it cannot be written.
-inline bool savePng(const QPixmap& shot, const QString& dir, const QString& name)
+inline bool SavePng(const QPixmap& shot, const QString& dir, const QString& name)
 {
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     if (!shot.save(path)) {

@@ -8,11 +8,13 @@
 #include "core/db/LikePattern.h"
 
 #include "tests/support/RunningStatement.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDateTime>
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -155,17 +157,27 @@ TEST_F(ExtDatabase, RowLockedByAnotherConnectionIsMinus210)
 TEST_F(ExtDatabase, AnotherThreadCancelsTheRunningStatement)
 {
     std::atomic<bool> done {false};
+    std::atomic<bool> ranOn {false};
     auto monitor = s_scratch->attach();
     std::thread watchdog([&] {
         // Cancel once the server runs the statement (a cancel before it
-        // starts would be lost); again while it has not ended.
+        // starts would be lost); again while it has not ended. One still
+        // running at the wait's limit was not cancelled: the server ends it,
+        // so that the test fails instead of waiting for the loop's end.
+        std::optional<std::chrono::steady_clock::time_point> limit;
         while (!done) {
-            if (zq::test::StatementRunning(monitor, "WHILE (I < 2000000000)"))
-                db->CancelExecuting();
+            if (zq::test::StatementRunning(monitor, "WHILE (I < 2000000000)")) {
+                if (!limit)
+                    limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zq::test::WaitLimitMs);
+                if (std::chrono::steady_clock::now() < *limit) {
+                    db->CancelExecuting();
+                } else if (!ranOn.exchange(true)) {
+                    zq::test::EndStatement(monitor, "WHILE (I < 2000000000)");
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the pace of looking
         }
     });
-    const auto start = std::chrono::steady_clock::now();
     try {
         db->ExecuteSQL("EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 2000000000) DO I = I + 1; END");
         ADD_FAILURE() << "no exception";
@@ -174,7 +186,7 @@ TEST_F(ExtDatabase, AnotherThreadCancelsTheRunningStatement)
     }
     done = true;
     watchdog.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(ranOn) << "the statement ran on after the cancels";
     EXPECT_TRUE(db->activeStatement.load() == SQL_NULL_HSTMT);
     // The connection still works.
     EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_MANY", true), 450);

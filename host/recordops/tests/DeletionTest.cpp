@@ -362,8 +362,9 @@ TEST_F(DeletionTest, TheUsersOwnAccountAndTheAdministratorsAreRefusedClearly)
         EXPECT_EQ(dialogTexts.empty(), c.asked.isEmpty()) << "no question when nothing is left to delete";
         EXPECT_EQ(Ids(list), c.done);
         EXPECT_EQ(messages.Count(), *c.refusal ? 1 : 0);
-        if (*c.refusal)
+        if (*c.refusal) {
             EXPECT_EQ(messages.LastText(), QString::fromLatin1(c.refusal));
+        }
         EXPECT_TRUE(Exists(mine));
         EXPECT_TRUE(Exists(boss));
     }
@@ -399,6 +400,7 @@ TEST_F(DeletionTest, TheUsersTheProgramNeedsAreRefusedByName)
     Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96998, 'SYSDBA', 7)");
     Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96997, 'Sysdba', 8)");
     Execute("INSERT INTO AUSER (ID, NAME, ABASE) VALUES (96996, 'Plain', 1)");
+    ASSERT_LT(f.m_currentUserID, 96996) << "the logged user comes first";
 
     const auto deleteRel = [](std::int64_t parent) {
         return [parent](ZqIDList& l) { RID_DeleteRel(&l, parent, 1, 0, reinterpret_cast<void*>(&RemoveLink), nullptr); };
@@ -421,6 +423,10 @@ TEST_F(DeletionTest, TheUsersTheProgramNeedsAreRefusedByName)
         {"the last two administrators, no DBADMIN user", "NOBODY", {"SYSDBA", "Sysdba", "Plain"}, false, true,
          "The last user who is an administrator cannot be deleted: 'Sysdba'.", {"SYSDBA", "Plain"}},
         {"one of two administrators", "NOBODY", {"Sysdba"}, false, true, "", {"Sysdba"}},
+        // The own user is the administrator too and comes first (by ID and in
+        // the selection): he stays, so the other two may both go.
+        {"a kept administrator first, two more selected", "MINE", {"Mine", "SYSDBA", "Sysdba"}, false, true,
+         "The logged user's own user and the administrator's user cannot be deleted: 'Mine'.", {"SYSDBA", "Sysdba"}},
         {"deleted completely from a group", "BOSS", {"Mine"}, true, true,
          "The logged user's own user and the administrator's user cannot be deleted: 'Mine'.", {}},
         {"only removed from a group", "BOSS", {"Mine", "Boss"}, true, false, "", {"Mine", "Boss"}},
@@ -457,8 +463,9 @@ TEST_F(DeletionTest, TheUsersTheProgramNeedsAreRefusedByName)
             done.push_back(rIDs[name]);
         EXPECT_EQ(Ids(list), done);
         EXPECT_EQ(messages.Count(), *c.refusal ? 1 : 0);
-        if (*c.refusal)
+        if (*c.refusal) {
             EXPECT_EQ(messages.LastText(), QString::fromLatin1(c.refusal));
+        }
         for (const QString& name : c.selected)
             EXPECT_EQ(Exists(rIDs[name]), c.inGroup || !c.done.contains(name)) << name.toStdString();
     }

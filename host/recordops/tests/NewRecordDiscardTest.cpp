@@ -72,8 +72,9 @@ TEST_F(NewRecordDiscard, AnUntouchedNewRecordGoesWithItsWindowAndNothingElseDoes
         EXPECT_FALSE(zq::frames::IsMarkedNewRecord(made)) << "the mark goes with the window";
         EXPECT_EQ(Exists(made), !c.gone);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + std::to_string(made)), c.gone ? 0 : 1);
-        if (c.gone)
+        if (c.gone) {
             EXPECT_EQ(Links(made), 0) << "its links go with it";
+        }
         EXPECT_TRUE(Exists(holder));
         EXPECT_TRUE(dialogTexts.empty()) << "nothing is asked";
         EXPECT_EQ(progress.windows, 0) << "no progress window comes up";

@@ -77,7 +77,7 @@ constexpr std::int64_t RecordD = 91004;
 constexpr std::int64_t NoteE = 91005;    // 910:2, whose record view is a window of its own view's making
 constexpr std::int64_t LinkIndex = 10;
 
-using zq::apptest::PumpUntil;
+using zq::test::WaitFor;
 using zq::apptest::ShotDir;
 
 // Records of table 910 (object type 910:1), linked A->B, B->C, B->D, D->A
@@ -162,7 +162,7 @@ protected:
                                            {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureDesk.so")});
         m_desk = zq::apptest::StartDesk(m_ws, script, m_logins);
         ASSERT_NE(m_desk, nullptr) << Diagnose();
-        ASSERT_TRUE(PumpUntil([this] { return m_desk->IsConnected(); }, 30000)) << Diagnose();
+        ASSERT_TRUE(WaitFor([this] { return m_desk->IsConnected(); }, 30000)) << Diagnose();
         // Declared by the edition module's defaults page, which is not loaded here.
         zq::host::Reg().options.Set(QStringLiteral("langdiffcolor_bkg"), 0x00C0FFFF);
         zq::host::Reg().options.Set(QStringLiteral("noaccesscolor_bkg"), 0x00C0C0FF);
@@ -193,22 +193,24 @@ protected:
     bool Activate(QWidget* window)
     {
         window->activateWindow();
-        return PumpUntil([window] { return zq::app::TopFrames().MainWindow() == window; }, 5000);
+        return WaitFor([window] { return zq::app::TopFrames().MainWindow() == window; });
     }
 
     QWidget* OpenList()
     {
         QWidget* w = Services()->OpenView(fx::ListView);
-        if (w)
+        if (w) {
             EXPECT_TRUE(zq::test::WaitForLayout(w));
+        }
         return w;
     }
 
     QWidget* OpenRecord(std::int64_t rID)
     {
         QWidget* w = Services()->OpenRecord(rID);
-        if (w)
+        if (w) {
             EXPECT_TRUE(zq::test::WaitForLayout(w));
+        }
         return w;
     }
 
@@ -363,7 +365,7 @@ TEST_F(AppDeskTest, ModulesAndUserJobMenusFillAndRun)
                                           QStringLiteral("Desk plain"), QStringLiteral("Desk unhandled")}));
     EXPECT_FALSE(Item(modules, QStringLiteral("Desk plain"))->isEnabled()) << "no view handles it yet";
     Item(modules, QStringLiteral("Desk &list"))->trigger();  // a view function opens its view
-    ASSERT_TRUE(PumpUntil([this] { return Services()->GetViewWindow(fx::ListView) != nullptr; }, 10000)) << Diagnose();
+    ASSERT_TRUE(WaitFor([this] { return Services()->GetViewWindow(fx::ListView) != nullptr; }, 10000)) << Diagnose();
     QWidget* listWindow = Services()->GetViewWindow(fx::ListView);
     ASSERT_TRUE(zq::test::WaitForLayout(listWindow));
     ASSERT_TRUE(Activate(Frame()));
@@ -466,7 +468,7 @@ TEST_F(AppDeskTest, SaveUserInterfaceWritesEveryWindowAndReopeningRestoresIt)
     // The lower area shows its page without View > Child window.
     ASSERT_NE(record->LowerFolder(), nullptr);
     EXPECT_NE(record->LowerFolder()->Page(), nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return record->Splitter()->sizes().value(1) >= 50; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return record->Splitter()->sizes().value(1) >= 50; }))
         << record->Splitter()->sizes().value(0) << " " << record->Splitter()->sizes().value(1);
     // Another record of the same kind takes the same layout.
     auto* other = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordB));
@@ -735,7 +737,7 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
     QWidget* view = FixtureView(list);
     ASSERT_NE(view, nullptr);
     QMenuBar* bar = Frame()->menuBar();
-    ASSERT_TRUE(PumpUntil([&] { return Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000)) << Diagnose();
+    ASSERT_TRUE(WaitFor([&] { return Titles(bar).contains(QStringLiteral("Desk e&xtras")); })) << Diagnose();
     const QStringList titles = Titles(bar);
     EXPECT_EQ(titles.indexOf(QStringLiteral("Desk e&xtras")), titles.indexOf(QStringLiteral("Import / E&xport")) + 1);
     EXPECT_EQ(titles.indexOf(QStringLiteral("Desk &more")), titles.indexOf(QStringLiteral("&Windows")) - 1);
@@ -772,9 +774,9 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
             tool = sub;
     ASSERT_NE(tool, nullptr) << "the tool window";
     mdi->setActiveSubWindow(tool);
-    EXPECT_TRUE(PumpUntil([&] { return !Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !Titles(bar).contains(QStringLiteral("Desk e&xtras")); }));
     mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list));
-    EXPECT_TRUE(PumpUntil([&] { return Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Titles(bar).contains(QStringLiteral("Desk e&xtras")); }));
 
     // A record window shows its page's menu in its own bar, before "&?".
     QPointer<CRecordSplitFrame> record = qobject_cast<CRecordSplitFrame*>(OpenRecord(RecordA));
@@ -819,7 +821,7 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
     // line, no message, and the menu works on.
     ASSERT_TRUE(Activate(Frame()));
     mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list));
-    ASSERT_TRUE(PumpUntil([&] { return Popup(bar, QStringLiteral("Desk e&xtras")) != nullptr; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return Popup(bar, QStringLiteral("Desk e&xtras")) != nullptr; }));
     extras = Popup(bar, QStringLiteral("Desk e&xtras"));
     const auto boxes = m_answers.Messages().size();
     before = m_ws.ReadLog().size();
@@ -849,7 +851,7 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
     EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(QStringLiteral("Command %1: the window of its menu is closed").arg(fx::MenuHandled)))
         << Diagnose();
     EXPECT_TRUE(Commands(view).isEmpty());
-    EXPECT_TRUE(PumpUntil([&] { return !Titles(bar).contains(QStringLiteral("Desk e&xtras")); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !Titles(bar).contains(QStringLiteral("Desk e&xtras")); }));
     EXPECT_TRUE(m_desk->IsConnected());
 }
 
@@ -920,9 +922,9 @@ TEST_F(AppDeskTest, TabWalksThroughTheViewsOfAFrame)
                              Step {name, Qt::Key_Backtab, filter}, Step {filter, Qt::Key_Backtab, city}}) {
         SCOPED_TRACE(step.from->objectName().toStdString() + (step.key == Qt::Key_Tab ? " Tab" : " Shift+Tab"));
         step.from->setFocus();
-        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == step.from; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == step.from; }));
         QTest::keyClick(step.from, step.key, step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-        EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == step.to; }, 2000))
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == step.to; }))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
         EXPECT_TRUE(zq::frames::IsInside(step.to, record->GetActiveView()));
     }
@@ -1080,7 +1082,7 @@ TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
         qputenv("PATH", d.path.toLocal8Bit());
         QTest::mouseClick(window->DesktopButton(), Qt::LeftButton);
         if (d.why.isEmpty()) {
-            ASSERT_TRUE(PumpUntil([&] { return calls().size() == 1; }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return calls().size() == 1; }));
             const QString handed = calls().first();
             EXPECT_TRUE(handed.endsWith(QStringLiteral("/help.html"))) << handed.toStdString() << ": the HTML shown, not the Markdown";
             QFile html(handed);
@@ -1093,7 +1095,7 @@ TEST_F(AppDeskTest, HelpShowsInTheProgramAndOffersTheDesktopsViewer)
             EXPECT_TRUE(content.contains("pictures/wide.png"));
             EXPECT_FALSE(window->Reason()->isVisible()) << window->Reason()->text().toStdString();
         } else {
-            EXPECT_TRUE(PumpUntil([&] { return window->Reason()->isVisible(); }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return window->Reason()->isVisible(); }));
             EXPECT_TRUE(window->Reason()->text().contains(d.why)) << window->Reason()->text().toStdString();
         }
         EXPECT_EQ(m_answers.Count(), 0) << m_answers.LastText().toStdString();
@@ -1210,12 +1212,12 @@ TEST_F(AppDeskTest, RecordWindowsBelongToTheMainFrameAndTheWindowsMenuBringsThem
         window->showMinimized();
         ASSERT_TRUE(Activate(Frame()));
         item->trigger();
-        EXPECT_TRUE(PumpUntil([window] { return window->isVisible() && !window->isMinimized(); }, 5000));
-        EXPECT_TRUE(PumpUntil([window] { return zq::app::TopFrames().MainWindow() == window; }, 5000));
+        EXPECT_TRUE(WaitFor([window] { return window->isVisible() && !window->isMinimized(); }, 5000));
+        EXPECT_TRUE(WaitFor([window] { return zq::app::TopFrames().MainWindow() == window; }, 5000));
     }
     // A closed window leaves the list.
     note->close();
-    ASSERT_TRUE(PumpUntil([&note] { return note.isNull(); }, 5000));
+    ASSERT_TRUE(WaitFor([&note] { return note.isNull(); }, 5000));
     EXPECT_EQ(Open(Frame()->WindowsMenu()).filter(QStringLiteral("Desk note")), QStringList());
     EXPECT_NE(listed(record), nullptr);
 }
@@ -1232,7 +1234,7 @@ TEST_F(AppDeskTest, ThreadMessage2015ShowsClipUntilItsTimerClearsIt)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(status->GetPaneText(3), QStringLiteral("CLIP"));
     EXPECT_EQ(status->GetPaneColour(3), zq::win::rgb(128, 128, 128));
-    EXPECT_TRUE(PumpUntil([status] { return status->GetPaneText(3).isEmpty(); }, 10000)) << "the timer clears it";
+    EXPECT_TRUE(WaitFor([status] { return status->GetPaneText(3).isEmpty(); }, 10000)) << "the timer clears it";
 }
 
 } // namespace

@@ -304,8 +304,9 @@ protected:
     CRecordSplitFrame* OpenRecord(std::int64_t rID)
     {
         auto* w = qobject_cast<CRecordSplitFrame*>(zq::host::Services()->OpenRecord(rID));
-        if (w)
+        if (w) {
             EXPECT_TRUE(zq::test::WaitForLayout(w));
+        }
         return w;
     }
 
@@ -313,8 +314,9 @@ protected:
     T* OpenList(int viewID)
     {
         QWidget* window = zq::host::Services()->OpenView(viewID);
-        if (window)
+        if (window) {
             EXPECT_TRUE(zq::test::WaitForLayout(window));
+        }
         QWidget* frame = window;
         for (QWidget* w : window ? window->findChildren<QWidget*>() : QList<QWidget*>())
             if (auto* view = qobject_cast<T*>(w))

@@ -253,7 +253,7 @@ void SeedRecord(zq::test::ScratchDatabase& db, std::int64_t rID)
     s.execute("INSERT INTO T_ITEM (ID, REG_ID, NAME) VALUES (" + id + ", " + id + ", 'Projects')");
 }
 
-using zq::apptest::PumpUntil;
+using zq::test::WaitFor;
 
 // The views layer in the running program: a view opened through the services
 // table gets another user's change of a record once, through the watchdog's
@@ -300,10 +300,10 @@ TEST_F(AppSessionTest, ViewsGetRecordChangesFromTheWatchdog)
                               + " WHERE ID = " + std::to_string(record));
     };
     change(1022);
-    EXPECT_TRUE(PumpUntil([&] { return notices() > 0; }, 15000)) << Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return notices() > 0; }, 15000)) << Diagnose();
     // Two more passes of the watchdog, their notices handled: nothing new.
     const int passes = m_desk->Watchdog()->RefreshCount();
-    ASSERT_TRUE(PumpUntil([&] { return m_desk->Watchdog()->RefreshCount() >= passes + 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_desk->Watchdog()->RefreshCount() >= passes + 2; }, 20000));
     zq::test::HandlePending();
     EXPECT_EQ(notices(), 1);
     EXPECT_EQ(view->property("lastRID").toLongLong(), record);
@@ -318,10 +318,10 @@ TEST_F(AppSessionTest, ViewsGetRecordChangesFromTheWatchdog)
     ASSERT_TRUE(m_desk->CommandState(zq::app::cmd::ToggleChangeNotices, enabled, checked));
     EXPECT_TRUE(checked);
     change(1021);
-    EXPECT_TRUE(PumpUntil([] { return zq::host::views::Notifier().PendingCount() > 0; }, 15000));
+    EXPECT_TRUE(WaitFor([] { return zq::host::views::Notifier().PendingCount() > 0; }, 15000));
     EXPECT_EQ(notices(), 1);
     EXPECT_TRUE(m_desk->OnCommand(zq::app::cmd::ToggleChangeNotices));
-    EXPECT_TRUE(PumpUntil([&] { return notices() > 1; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return notices() > 1; }));
     EXPECT_EQ(notices(), 2);
 
     // Function 33111 ("&Modify...") runs the user-job manager.
@@ -440,7 +440,7 @@ TEST_F(AppSessionTest, RecordOperationsAndWindowsFollowTheRightsRule)
     zq::host::Services()->RID_Lock(&lock, 1, 0);
     ASSERT_EQ(lock.size(), 1u) << Diagnose();
     zq::host::Services()->NotifyRecordsChanged(&lock, 1);
-    EXPECT_TRUE(PumpUntil([&] { return window->StatusBar()->GetPaneColour(2) == 0x00C0C0FF; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return window->StatusBar()->GetPaneColour(2) == 0x00C0C0FF; }));
     window->close();
     zq::test::HandlePending();
 }

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,18 +15,6 @@
 #include <sys/stat.h>
 
 namespace zq::apptest {
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= ms)
-            return done();
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 CZqDesk::LoginRunner WorkspaceLogin(const Workspace& ws, int& logins, int maxLogins)
 {

@@ -25,15 +25,12 @@ namespace zq::apptest {
 using zq::test::BinaryDir;
 using zq::test::EnsureDeskApplication;
 using zq::test::ProgramDir;
-using zq::test::PumpUntil;
 using zq::test::RunProgram;
 using zq::test::RunResult;
 using zq::test::ShotDir;
 using zq::test::StartProgram;
+using zq::test::WaitFor;
 using zq::test::Workspace;
-
-// Waits (pumping nothing) until `done` or `ms` passed; polls every 50 ms.
-bool WaitFor(const std::function<bool()>& done, int ms);
 
 // The in-process program's login: the workspace's profile password, typed
 // into the dialog at most `maxLogins` times (then cancelled); counted in `logins`.

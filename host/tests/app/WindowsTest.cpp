@@ -295,15 +295,20 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
     p.password = QStringLiteral("pw");
     p.driver = QStringLiteral("ZqFirebird");
     p.file = QString::fromStdString(db.connectName());
+    // The whole text of a success; the half success and the failure end with
+    // what went wrong (a login that is no user of the database may not read
+    // the user table), so their start is checked and that something follows.
     struct Case {
         QString user;
         QString file;
         QString expected;
+        bool whole;
     };
     const Case cases[] = {
-        {QStringLiteral("SYSDBA"), p.file, QStringLiteral("Connection succesfull")},
-        {QStringLiteral("NO'BODY"), p.file, QStringLiteral("Connection succesfull but")},
-        {QStringLiteral("SYSDBA"), m_dir.filePath(QStringLiteral("none.fdb")), QStringLiteral("Connection failed with: ")},
+        {QStringLiteral("SYSDBA"), p.file, QStringLiteral("Connection succesfull"), true},
+        {QStringLiteral("NO'BODY"), p.file, QStringLiteral("Connection succesfull but"), false},
+        {QStringLiteral("SYSDBA"), m_dir.filePath(QStringLiteral("none.fdb")), QStringLiteral("Connection failed with: "),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user.toStdString());
@@ -312,7 +317,12 @@ TEST_F(WindowsTest, ConnectionTestReportsUserAndFailure)
         zq::app::ProfileSheet sheet(p);
         sheet.Tabs()->setCurrentIndex(1);
         const QString message = sheet.TestConnection();
-        EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
+        if (c.whole) {
+            EXPECT_EQ(message.toStdString(), c.expected.toStdString());
+        } else {
+            EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
+            EXPECT_GT(message.size(), c.expected.size() + 1) << "what went wrong is named";
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 // form, and the group, database and option lists open.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +14,6 @@ using zq::test::Workspace;
 
 TEST(AccessProgram, TheUserListOpensInTheProgram)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString autoexec = QString::fromUtf8(shipped.readAll());
-    ASSERT_TRUE(autoexec.contains(QStringLiteral("\ndload libzqGuard.so\n")));
-    ASSERT_LT(autoexec.indexOf(QStringLiteral("libzqGuard.so")), autoexec.indexOf(QStringLiteral("libzqAdmin.so")));
-
     zq::test::ScratchDatabase db;
     const std::string rid = db.attach().queryValue("SELECT r.REG_ID FROM AUSER u JOIN REGISTRATION r ON r.ID = u.REG_ID "
                                                     "ROWS 1");

@@ -4,19 +4,19 @@
 // query, new accounts in a node, relation notes, Add existing and Delete.
 #include "AccountsTestSupport.h"
 
+#include "tests/support/DirManagerWindow.h"
+#include "tests/support/RecordWindows.h"
+
 #include "moduletables/CDAOTabAccount.h"
 
 #include "core/CIniFile.h"
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
-#include "host/recordops/CConfirmDeleteDlg.h"
 #include "host/views/CDynViewWindows.h"
-#include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CExtCombo.h"
 #include "ui/CTreeEdit.h"
-#include "ui/frames/CRecordSelectDlg2.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "ui/grid/DragRecords.h"
@@ -61,33 +61,12 @@ constexpr int Frame = 41514;
 constexpr std::int64_t Members = 10405;
 enum : unsigned { NewSimple = 41510, NewCompany = 41511, NewPerson = 41512, NewGroup = 41513, AddExisting = 33062 };
 
-class AccountManager : public ::testing::Test
+class AccountManager : public ::testing::Test, protected zq::test::DirManagerWindow
 {
 protected:
     AccountManager() : host(AccountsOptions()) {}
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
-        zq::host::views::SetDialogRunner([this](QDialog& dialog) {
-            dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
-            if (auto* picker = qobject_cast<CRecordSelectDlg2*>(&dialog)) {
-                if (pick == 0)
-                    return int(QDialog::Rejected);
-                picker->selection.assign({pick});
-                return int(QDialog::Accepted);
-            }
-            if (auto* confirm = qobject_cast<CConfirmDeleteDlg*>(&dialog)) {
-                (removeLinkOnly ? confirm->fromDestination : confirm->complete)->setChecked(true);
-                for (QPushButton* button : confirm->findChildren<QPushButton*>())
-                    if (button->text() == QStringLiteral("&OK"))
-                        button->click();
-                return confirm->result();
-            }
-            return int(QDialog::Rejected);
-        });
-    }
-    void TearDown() override { zq::host::views::SetDialogRunner(nullptr); }
+    void SetUp() override { ASSERT_TRUE(host.Start()) << host.Error().toStdString(); }
 
     CDAOTabAccount& Accounts() { return *host.Table<CDAOTabAccount>(104); }
 
@@ -150,51 +129,22 @@ protected:
         return reg.REG_ID;
     }
 
-    // No row limit: gridmax as a new profile has it (not stored).
-    void Open(std::optional<int> gridmax = 100)
+    // The row limit a new installation has, unless a case sets one as the
+    // user does in Preferences.
+    void Open(std::optional<int> rowLimit = std::nullopt)
     {
-        if (gridmax) {
-            const QVariant limit(*gridmax);
-            host.Services()->SetOption(u"gridmax", &limit);
-        }
+        if (rowLimit)
+            zq::test::SetRowLimit(host, *rowLimit);
         ASSERT_NO_FATAL_FAILURE(Seed());
-        window = host.OpenView(Frame);
-        ASSERT_NE(window, nullptr);
-        window->resize(900, 500);
-        tree = window->findChild<CTabDir4View*>();
-        ASSERT_NE(tree, nullptr);
-        text = qobject_cast<QLineEdit*>(FindCtrl(10706));
-        ASSERT_NE(text, nullptr);
-        list = qobject_cast<CRelFormView*>(text->parentWidget());
-        ASSERT_NE(list, nullptr);
-        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10000));
+        ASSERT_NO_FATAL_FAILURE(OpenManager(host, Frame, 10000));
         column = qobject_cast<CExtCombo*>(zq::win::dlgItem(list, 11017));
-        ignoreTree = qobject_cast<QCheckBox*>(zq::win::dlgItem(list, 11015));
-        find = qobject_cast<QPushButton*>(zq::win::dlgItem(list, 11016));
-        ASSERT_TRUE(grid && column && ignoreTree && find);
-    }
-    QWidget* FindCtrl(int id)
-    {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (zq::win::ctrlId(w) == id)
-                return w;
-        return nullptr;
+        ASSERT_NE(column, nullptr);
     }
     bool ReadToTheEnd() const
     {
         return zq::test::WaitFor([this] { return !grid->property("readingRows").toBool(); }, 20000);
     }
 
-    void Select(std::int64_t rID)
-    {
-        tree->SelectRecord(rID);
-        zq::test::HandlePending();  // the tree tells the list, which shows its first page
-    }
-    void Expand(std::int64_t rID)
-    {
-        for (QTreeWidgetItem* item : tree->Node(rID)->items)
-            item->setExpanded(true);
-    }
     void Search(const QString& typed, int searchColumn = 1, bool whole = false)
     {
         text->setText(typed);
@@ -227,18 +177,9 @@ protected:
     }
 
     ModuleTestHost host;
+    zq::test::RecordDialogAnswers dialogs;  // the picker's choice; Delete removes from the node
     std::map<QString, std::int64_t> ids;
-    QPointer<QWidget> window;
-    CTabDir4View* tree = nullptr;
-    CRelFormView* list = nullptr;
-    CExtGrid* grid = nullptr;
-    QLineEdit* text = nullptr;
     CExtCombo* column = nullptr;
-    QCheckBox* ignoreTree = nullptr;
-    QPushButton* find = nullptr;
-    std::vector<QString> dialogs;
-    std::int64_t pick = 0;
-    bool removeLinkOnly = true;
 };
 
 TEST_F(AccountManager, TreeNodesAndMembersOfTheSelectedNode)
@@ -420,7 +361,7 @@ TEST_F(AccountManager, RowLimitFindRidAndCheckMarks)
 // A new profile stores no row limit: a search lists every match, unasked.
 TEST_F(AccountManager, ANewProfileListsEveryMatch)
 {
-    ASSERT_NO_FATAL_FAILURE(Open(std::nullopt));
+    ASSERT_NO_FATAL_FAILURE(Open());
     host.Answers().Clear();
     Search(QStringLiteral("Town"), 3, true);
     EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
@@ -447,7 +388,7 @@ void SeedStreets(ModuleTestHost& host, std::int64_t group = 0)
 TEST_F(AccountManager, LongListsShowTheirFirstRowsWhileTheRestIsRead)
 {
     SeedStreets(host);
-    ASSERT_NO_FATAL_FAILURE(Open(1000));
+    ASSERT_NO_FATAL_FAILURE(Open());
     UpdateCacheNow(host.Facade());
     const auto rowsSorted = [&](bool descending) {
         for (int r = 1; r < grid->Data().RowCount(); ++r) {
@@ -495,7 +436,7 @@ TEST_F(AccountManager, WritesWhileAListIsReadKeepTheirOutcome)
 {
     // The list's statement stays open on the connection the user saves on.
     SeedStreets(host);
-    ASSERT_NO_FATAL_FAILURE(Open(1000));
+    ASSERT_NO_FATAL_FAILURE(Open());
     UpdateCacheNow(host.Facade());
     CExtDatabase& db = host.Database();
     Search(QStringLiteral("Street"), 1, true);
@@ -545,7 +486,7 @@ TEST_F(AccountManager, AListOfANodeReadsItsOwnMembersWhenAnotherSearchFillsTheTe
     // rows hold; another search fills them anew while the first still reads.
     const std::int64_t streets = Account(QStringLiteral("Streets"), 4);
     SeedStreets(host, streets);
-    ASSERT_NO_FATAL_FAILURE(Open(1000));
+    ASSERT_NO_FATAL_FAILURE(Open());
     Link(ids[QStringLiteral("Club")], streets);
     UpdateCacheNow(host.Facade());
     Expand(ids[QStringLiteral("Club")]);
@@ -638,7 +579,8 @@ TEST_F(AccountManager, RelationNotesAddExistingAndDelete)
     EXPECT_EQ(EditCell(RowOf(QStringLiteral("Ann Archer")), 8, QStringLiteral("refused")), 0);
     const int accounts = Count(host, "ACCOUNT");
     list->onCommand(NewSimple);
-    pick = ids[QStringLiteral("Eve Ember")];
+    const std::int64_t pick = ids[QStringLiteral("Eve Ember")];
+    dialogs.Choose(pick);
     list->onCommand(AddExisting);
     EXPECT_EQ(host.Answers().Count(), 3);
     EXPECT_EQ(Count(host, "ACCOUNT"), accounts);
@@ -655,7 +597,6 @@ TEST_F(AccountManager, RelationNotesAddExistingAndDelete)
 
     // Delete, removing from the group: only the membership goes.
     grid->SetCurRow(RowOf(QStringLiteral("Eve Ember")));
-    removeLinkOnly = true;
     EXPECT_TRUE(list->onCommand(zq::frames::CmdDelete));
     EXPECT_EQ(LinkCount(club, pick), 0);
     EXPECT_EQ(Count(host, "ACCOUNT WHERE REG_ID = " + std::to_string(pick)), 1);

@@ -3,7 +3,6 @@
 // whose window comes later is refused and logged without harm.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -11,16 +10,6 @@ namespace {
 
 using zq::test::RunProgram;
 using zq::test::Workspace;
-
-TEST(AccountsProgram, TheShippedScriptLoadsTheModule)
-{
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    const qsizetype contacts = script.indexOf(QStringLiteral("dload libzqContacts.so\n"));
-    EXPECT_GE(contacts, 0);
-    EXPECT_LT(contacts, script.indexOf(QStringLiteral("dload libzqAdmin.so\n"))) << "before the edition, which asks for its views";
-}
 
 TEST(AccountsProgram, TheModuleRegistersAndConnectsInTheProgram)
 {

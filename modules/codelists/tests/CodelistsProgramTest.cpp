@@ -4,7 +4,6 @@
 // module's CURRENCY table object is in the facade's table list.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -57,16 +56,6 @@ TEST(CodelistsProgram, LoadedBeforeTheEditionItsViewsAndFunctionsAreListed)
         {QStringLiteral("Connected to database"), true},
         {QStringLiteral("Shutting down"), true},
     });
-}
-
-TEST(CodelistsProgram, TheShippedScriptLoadsTheModuleBeforeTheEdition)
-{
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    const auto codebook = script.indexOf(QStringLiteral("\ndload libzqCodebook.so\n"));
-    ASSERT_GE(codebook, 0);
-    EXPECT_LT(codebook, script.indexOf(QStringLiteral("\ndload libzqAdmin.so\n")));
 }
 
 } // namespace

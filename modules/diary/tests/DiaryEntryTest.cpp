@@ -112,10 +112,11 @@ TEST(DiaryEntry, RegistersViewsFunctionOptionsPageAndCommand)
                           Step {"diarydebugoverride", "diaryDebugOverride OFF"}}) {
         host.ClearLog();
         EXPECT_TRUE(host.Command(QString::fromLatin1(s.line))) << s.line;
-        if (s.logged)
+        if (s.logged) {
             EXPECT_TRUE(host.Logged(QString::fromLatin1(s.logged))) << s.line;
-        else
+        } else {
             EXPECT_FALSE(host.Logged(QStringLiteral("diaryDebugOverride"))) << s.line;
+        }
     }
 }
 

@@ -47,14 +47,54 @@ void Expect(const QString& log, const std::vector<Expectation>& lines)
         EXPECT_EQ(log.contains(e.text), e.present) << (e.present ? "missing: " : "unexpected: ") << e.text.toStdString();
 }
 
+// The shipped start-up script loads each module in its place: those whose
+// views, functions, options and pages the edition asks for before it, the
+// diary after the tasks module whose exports it finds, mail after the
+// edition; the start cache is the program's own, no module.
+TEST(ShippedScript, LoadsEachModuleInItsPlace)
+{
+    const QStringList lines = zq::test::ShippedScript().split(u'\n');
+    const auto line = [&](const char* module) { return lines.indexOf(QStringLiteral("dload lib%1.so").arg(QLatin1String(module))); };
+    ASSERT_GE(line("zqAdmin"), 0) << "the edition";
+    EXPECT_LT(line("zqStartCache"), 0) << "no module of its own";
+    enum class Place { Before, After };
+    struct Case {
+        const char* module;
+        Place place;
+        const char* other;  // null: loaded anywhere
+        const char* why;
+    };
+    const Case cases[] = {
+        {"zqContacts", Place::Before, "zqAdmin", "the edition asks for its views"},
+        {"zqDeals", Place::Before, "zqAdmin", "the edition asks for its views"},
+        {"zqTodo", Place::Before, "zqAdmin", "the edition asks for its views, functions, options and page"},
+        {"zqCalendar", Place::After, "zqTodo", "it finds the tasks module's exports"},
+        {"zqCalendar", Place::Before, "zqAdmin", "the edition asks for its views"},
+        {"zqDocs", Place::Before, "zqAdmin", "the edition asks for its views and commands"},
+        {"zqCodebook", Place::Before, "zqAdmin", "the edition asks for its views"},
+        {"zqMemo", Place::Before, "zqAdmin", "the edition asks for its views"},
+        {"zqGuard", Place::Before, "zqAdmin", "the edition asks for its lists"},
+        {"zqAdminXfer", Place::Before, "zqAdmin", "the edition's requests register its workers"},
+        {"zqWriter", Place::Before, nullptr, "it offers the word processor's export processes"},
+        {"zqMailLink", Place::After, "zqAdmin", "it works in the edition's windows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + (!c.other ? "" : c.place == Place::Before ? " before " : " after ")
+                     + (c.other ? c.other : "") + ": " + c.why);
+        ASSERT_GE(line(c.module), 0) << "not loaded";
+        if (!c.other)
+            continue;  // loaded, anywhere
+        ASSERT_GE(line(c.other), 0) << "not loaded";
+        if (c.place == Place::Before) {
+            EXPECT_LT(line(c.module), line(c.other));
+        } else {
+            EXPECT_GT(line(c.module), line(c.other));
+        }
+    }
+}
+
 TEST(EditionProgram, TheShippedScriptStartsTheEditionAlone)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    EXPECT_TRUE(script.contains(QStringLiteral("\ndload libzqAdmin.so\n")));
-    EXPECT_FALSE(script.contains(QStringLiteral("libzqStartCache.so")));
-
     zq::test::ScratchDatabase db;
     Workspace ws(db);
     const auto r = RunProgram(ws, Args(ws, ws.Script(QStringLiteral("s.cmd"), Lists() << QStringLiteral("quit"))));
@@ -88,9 +128,7 @@ std::map<QString, QString> StoredOptions(const QString& log)
 
 TEST(EditionProgram, EveryStoredOptionStartsWithItsDefault)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString autoexec = QString::fromUtf8(shipped.readAll());
+    const QString autoexec = zq::test::ShippedScript();
     for (const char* module : {"dload libzqTodo.so", "dload libzqCalendar.so"})
         ASSERT_TRUE(autoexec.contains(QString::fromLatin1(module))) << module << ": its options are part of the table";
 

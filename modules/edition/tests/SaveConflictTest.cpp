@@ -139,7 +139,7 @@ TEST_F(SaveConflict, TheFirstUsersWriteKeepsBothChangesOrIsRefusedWithWhoAndWhen
     const Case cases[] = {
         {"the same field", Change::SameField, false, "The record was changed by "},
         {"another field", Change::OtherField, false, "The record was changed by "},
-        {"the record deleted", Change::Delete, false, ""},
+        {"the record deleted", Change::Delete, false, "No current record."},
         {"the record locked", Change::Lock, false, "The record is locked."},
         {"a link added to the record", Change::Link, true, ""},
     };

@@ -549,21 +549,25 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The program's rule gives the same answer for the record.
-        if (c.record)
+        if (c.record) {
             EXPECT_EQ(ProgramAnswer(*c.record, c.change), c.refusal);
+        }
         Reset(admin);
         const std::string before = admin.queryValue(Snapshot());
         const std::string refused = Attempt(user, c.sql);
-        if (c.orRefusal.empty())
+        if (c.orRefusal.empty()) {
             EXPECT_EQ(refused, c.refusal);
-        else
+        } else {
             EXPECT_TRUE(refused == c.refusal || refused == c.orRefusal) << refused;
-        if (!c.refusal.empty() || c.changesNothing)
+        }
+        if (!c.refusal.empty() || c.changesNothing) {
             EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
-        else
+        } else {
             EXPECT_NE(admin.queryValue(Snapshot()), before);
-        if (c.after)
+        }
+        if (c.after) {
             EXPECT_EQ(admin.queryValue(c.after), "1") << c.after;
+        }
 
         // The administrator's writes all pass, and so do SYSDBA's.
         Reset(admin);
@@ -720,8 +724,9 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAChangeThatCameBetween)
         ASSERT_TRUE(read.found);
         const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
         // ... the administrator's change comes between ...
-        if (!c.between.empty())
+        if (!c.between.empty()) {
             EXPECT_EQ(Attempt(chief, c.between), "");
+        }
         const std::string before = admin.queryValue(Snapshot());
         // ... and the save writes.
         QString refused;

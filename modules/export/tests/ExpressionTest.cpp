@@ -391,10 +391,11 @@ TEST(Expression, LimitsRefuseLongTextsAndLongValues)
         const Outcome outcome = Evaluate(c.text, nullptr, small);
         EXPECT_EQ(outcome.code, c.code) << outcome.message.toStdString();
         EXPECT_EQ(outcome.message, c.message);
-        if (c.code >= 0)
+        if (c.code >= 0) {
             EXPECT_EQ(outcome.position, c.position);
-        else
+        } else {
             EXPECT_TRUE(outcome.value);
+        }
     }
 
     // An answer longer than a value may be fails as well.

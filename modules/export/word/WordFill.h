@@ -1,10 +1,9 @@
-#pragma once
-
 // The one step in which the three word-processor exporters differ: filling the
 // copy of the template. The run (copying the template, opening the copy through
 // the document layer, saving it under a readable name, handing it to the
 // desktop, removing intermediate files) is the same for all of them and calls
 // the fill in between.
+#pragma once
 
 #include "platform/docx/DocxDocument.h"
 

@@ -5,13 +5,14 @@
 // change notice, the drag, opening and exporting.
 #include "FilesFixture.h"
 
+#include "tests/support/DirManagerWindow.h"
+#include "tests/support/RecordWindows.h"
+
 #include "modules/files/DocumentOpen.h"
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "core/CIniFile.h"
 #include "facade/CDynDatabase.h"
-#include "host/recordops/CConfirmDeleteDlg.h"
-#include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -52,27 +53,9 @@ constexpr int Frame = 38006;
 constexpr unsigned CmdStoreFiles = 38003, CmdNewFolder = 38004, CmdViewFile = 38005, CmdExport = 38531,
                    CmdAddExisting = 33062;
 
-class FileManager : public FilesConnected
+class FileManager : public FilesConnected, protected zq::test::DirManagerWindow
 {
 protected:
-    void SetUp() override
-    {
-        FilesConnected::SetUp();
-        zq::host::views::SetDialogRunner([this](QDialog& dialog) {
-            if (auto* confirm = qobject_cast<CConfirmDeleteDlg*>(&dialog)) {
-                (removeLinkOnly ? confirm->fromDestination : confirm->complete)->setChecked(true);
-                for (QPushButton* button : confirm->findChildren<QPushButton*>())
-                    if (button->text() == QStringLiteral("&OK"))
-                        button->click();
-                return confirm->result();
-            }
-            return int(QDialog::Rejected);
-        });
-    }
-    void TearDown() override
-    {
-        zq::host::views::SetDialogRunner(nullptr);
-    }
 
     // A document (kind 1, with `content` when given) or folder (kind 2); its rID.
     std::int64_t Record(const QString& name, int kind, const QByteArray& content = {})
@@ -124,44 +107,14 @@ protected:
                         QStringLiteral("VIEW-%1").arg(Frame));
     }
 
-    // No row limit: gridmax as a new profile has it (not stored).
-    void Open(std::optional<int> gridmax = 100)
+    // The row limit a new installation has, unless a case sets one as the
+    // user does in Preferences.
+    void Open(std::optional<int> rowLimit = std::nullopt)
     {
-        if (gridmax) {
-            const QVariant limit(*gridmax);
-            host.Services()->SetOption(u"gridmax", &limit);
-        }
+        if (rowLimit)
+            zq::test::SetRowLimit(host, *rowLimit);
         ASSERT_NO_FATAL_FAILURE(Seed());
-        window = host.OpenView(Frame);
-        ASSERT_NE(window, nullptr);
-        window->resize(900, 500);
-        tree = window->findChild<CTabDir4View*>();
-        ASSERT_NE(tree, nullptr);
-        text = qobject_cast<QLineEdit*>(FindCtrl(10706));
-        ASSERT_NE(text, nullptr);
-        list = qobject_cast<CRelFormView*>(text->parentWidget());
-        ASSERT_NE(list, nullptr);
-        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(list, 10001));
-        ignoreTree = qobject_cast<QCheckBox*>(zq::win::dlgItem(list, 11015));
-        find = qobject_cast<QPushButton*>(zq::win::dlgItem(list, 11016));
-        ASSERT_TRUE(grid && ignoreTree && find);
-    }
-    QWidget* FindCtrl(int id)
-    {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (zq::win::ctrlId(w) == id)
-                return w;
-        return nullptr;
-    }
-    void Select(std::int64_t rID)
-    {
-        tree->SelectRecord(rID);
-        zq::test::HandlePending();  // the tree tells the list
-    }
-    void Expand(std::int64_t rID)
-    {
-        for (QTreeWidgetItem* item : tree->Node(rID)->items)
-            item->setExpanded(true);
+        ASSERT_NO_FATAL_FAILURE(OpenManager(host, Frame, 10001));
     }
     void Search(const QString& typed, bool all)
     {
@@ -200,15 +153,8 @@ protected:
         return state.enabled;
     }
 
+    zq::test::RecordDialogAnswers dialogs;  // Delete removes from the folder
     std::map<QString, std::int64_t> ids, fileIds;
-    QPointer<QWidget> window;
-    CTabDir4View* tree = nullptr;
-    CRelFormView* list = nullptr;
-    CExtGrid* grid = nullptr;
-    QLineEdit* text = nullptr;
-    QCheckBox* ignoreTree = nullptr;
-    QPushButton* find = nullptr;
-    bool removeLinkOnly = true;
     bool chosenRoots = true;  // the layout file names Projects and Archive as roots
 };
 
@@ -391,7 +337,7 @@ TEST_F(FileManager, SearchesBelowTheNodeOrOverAllDocuments)
 
 TEST_F(FileManager, ANewProfileListsEveryMatchUnasked)
 {
-    ASSERT_NO_FATAL_FAILURE(Open(std::nullopt));
+    ASSERT_NO_FATAL_FAILURE(Open());
     host.Answers().Clear();
     Search(QStringLiteral("o"), true);
     EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
@@ -513,7 +459,6 @@ TEST_F(FileManager, DeleteRunsTheLinkRemoverAndNoticesRemoveRows)
     Select(projects);
     // Remove from the folder: only the link goes.
     SelectRows({QStringLiteral("plan.txt")});
-    removeLinkOnly = true;
     EXPECT_TRUE(list->onCommand(zq::frames::CmdDelete));
     EXPECT_EQ(LinkCount(projects, ids[QStringLiteral("plan.txt")]), 0);
     EXPECT_EQ(Count("JFILE3", "REG_ID = " + std::to_string(ids[QStringLiteral("plan.txt")])), 1);

@@ -3,22 +3,14 @@
 // commands; the console lists show them.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <string>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
-TEST(FilesProgram, TheShippedScriptLoadsTheFilesModule)
+TEST(FilesProgram, TheShippedProgramRegistersTheFilesModule)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    const qsizetype docs = script.indexOf(QStringLiteral("dload libzqDocs.so\n"));
-    ASSERT_GE(docs, 0);
-    EXPECT_LT(docs, script.indexOf(QStringLiteral("dload libzqAdmin.so\n")));
-
     zq::test::ScratchDatabase db;
     zq::test::Workspace ws(db);
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("vlist"),

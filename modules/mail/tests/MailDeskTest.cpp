@@ -40,7 +40,7 @@
 namespace {
 
 using namespace zq::mailtest;
-using zq::apptest::PumpUntil;
+using zq::test::WaitFor;
 using zq::mailclient::test::TestMaildir;
 
 constexpr int ImportSelection = 35501, ImportLastSent = 35502, NoteManager = 37501, TaskManager = 37027, Position = 10100,
@@ -132,7 +132,7 @@ void PickInPicker(const QString& subject)
     zq::test::whenModal([subject](QDialog* dialog) {
         auto* view = dialog->findChild<QTableView*>(QStringLiteral("messages"));
         ASSERT_NE(view, nullptr) << "the picker";
-        ASSERT_TRUE(PumpUntil([view] { return view->model()->rowCount() > 0; }, WaitMs));
+        ASSERT_TRUE(WaitFor([view] { return view->model()->rowCount() > 0; }, WaitMs));
         const QAbstractItemModel* model = view->model();
         view->clearSelection();
         for (int r = 0; r < model->rowCount(); ++r)
@@ -163,7 +163,7 @@ protected:
         // The modules as the program ships them.
         m_desk = zq::apptest::StartDesk(m_ws, zq::apptest::ProgramDir() + QStringLiteral("autoexec.cmd"), m_logins);
         ASSERT_NE(m_desk, nullptr) << Diagnose();
-        ASSERT_TRUE(PumpUntil([this] { return m_desk->IsConnected(); }, WaitMs)) << Diagnose();
+        ASSERT_TRUE(WaitFor([this] { return m_desk->IsConnected(); }, WaitMs)) << Diagnose();
         UseMailFolder();
         Frame()->showNormal();
         Frame()->resize(1200, 760);
@@ -234,7 +234,7 @@ protected:
         EXPECT_TRUE(item->isEnabled());
         PickInPicker(subject);
         item->trigger();
-        EXPECT_TRUE(PumpUntil([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
+        EXPECT_TRUE(WaitFor([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
         const std::vector<QWidget*> dialogs = ImportDialogs();
         return dialogs.size() == 1 ? dialogs.front() : nullptr;
     }
@@ -258,7 +258,7 @@ protected:
     {
         if (!Services()->OpenView(viewID))
             return false;
-        return PumpUntil([this, viewID] { return Services()->GetActiveViewID() == viewID; }, WaitMs);
+        return WaitFor([this, viewID] { return Services()->GetActiveViewID() == viewID; }, WaitMs);
     }
 
     // The RID of the note manager's current row.
@@ -297,7 +297,7 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
     // The note manager in the MDI area is the active view.
     QWidget* manager = Services()->OpenView(NoteManager);
     ASSERT_NE(manager, nullptr) << Diagnose();
-    ASSERT_TRUE(PumpUntil([&] { return Services()->GetActiveViewID() == NoteManager; }, WaitMs)) << Diagnose();
+    ASSERT_TRUE(WaitFor([&] { return Services()->GetActiveViewID() == NoteManager; }, WaitMs)) << Diagnose();
     auto* mdi = Frame()->findChild<QMdiArea*>(QStringLiteral("mdi"));
     ASSERT_NE(mdi, nullptr);
     ASSERT_NE(mdi->currentSubWindow(), nullptr);
@@ -310,7 +310,7 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
     ShowTab(dialog, 1);  // the attachments: plan.txt is stored unless skipped
     SaveScreenshot(dialog);
     Press(dialog, IDOK);
-    ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
+    ASSERT_TRUE(WaitFor([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
 
     const std::vector<std::string> notes = Query("SELECT REG_ID FROM NOTE WHERE SUBJECT = 'Desk offer'");
     ASSERT_EQ(notes.size(), 1u) << Diagnose();
@@ -326,17 +326,17 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
 
     // The active view was asked for and shows the note as its current row.
     EXPECT_EQ(Services()->GetActiveViewID(), NoteManager);
-    EXPECT_TRUE(PumpUntil([&] { return CurrentNote(manager) == std::stoll(note); }, WaitMs))
+    EXPECT_TRUE(WaitFor([&] { return CurrentNote(manager) == std::stoll(note); }, WaitMs))
         << "current " << CurrentNote(manager) << ", stored " << note;
-    EXPECT_TRUE(PumpUntil([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
+    EXPECT_TRUE(WaitFor([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
 
     // A second run ended with Cancel stores nothing and leaves no folder.
     dialog = ImportFromMenu(QStringLiteral("Desk reply"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(MailTempFolders(Services()).isEmpty());
     Press(dialog, IDCANCEL);
-    ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
-    EXPECT_TRUE(PumpUntil([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Desk reply'"), std::vector<std::string> {"0"});
     EXPECT_EQ(CurrentNote(manager), std::stoll(note));
 }
@@ -387,7 +387,7 @@ TEST_F(MailDesk, ShowRecordInViewOnEveryViewShowsTheRecordOrNothing)
     }
     // The task manager shows the task it is given as its current row.
     ASSERT_EQ(Services()->ShowRecordInView(task, TaskManager), 1);
-    EXPECT_TRUE(PumpUntil([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
+    EXPECT_TRUE(WaitFor([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
 }
 
 // Mail imported by each import command that stores a note while the task
@@ -402,7 +402,7 @@ TEST_F(MailDesk, ImportsWithTheTaskManagerActiveShowTheNoteOrNothing)
     ASSERT_GT(task, 0);
     ASSERT_TRUE(MakeActive(TaskManager)) << Diagnose();
     ASSERT_EQ(Services()->ShowRecordInView(task, TaskManager), 1);
-    ASSERT_TRUE(PumpUntil([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
+    ASSERT_TRUE(WaitFor([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
     ShowRecordCalls calls;
     struct Import {
         const char* what;
@@ -420,11 +420,11 @@ TEST_F(MailDesk, ImportsWithTheTaskManagerActiveShowTheNoteOrNothing)
         if (import.picked)
             PickInPicker(import.subject);
         item->trigger();
-        ASSERT_TRUE(PumpUntil([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
+        ASSERT_TRUE(WaitFor([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
         ASSERT_TRUE(MakeActive(TaskManager)) << Diagnose();
         calls.Clear();
         Press(ImportDialogs().front(), IDOK);
-        ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
+        ASSERT_TRUE(WaitFor([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
         const std::vector<std::string> notes = Query("SELECT REG_ID FROM NOTE WHERE SUBJECT = '" + import.subject.toStdString() + "'");
         ASSERT_EQ(notes.size(), 1u) << Diagnose();
         const std::int64_t note = std::stoll(notes.front());

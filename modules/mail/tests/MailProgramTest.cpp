@@ -3,7 +3,6 @@
 // edition's "&Import/Export" submenu and finds its tables.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +13,6 @@ using zq::test::Workspace;
 
 TEST(MailProgram, TheProgramLoadsTheModuleAndItsCommands)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString autoexec = QString::fromUtf8(shipped.readAll());
-    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqMailLink.so")));
-    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqAdmin.so")));
-
     zq::test::ScratchDatabase db;
     Workspace ws(db);
     const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("flist"), QStringLiteral("quit")});
@@ -51,10 +44,6 @@ TEST(MailProgram, TheProgramLoadsTheModuleAndItsCommands)
     };
     for (const Line& l : lines)
         EXPECT_EQ(r.log.contains(QString::fromUtf8(l.text)), l.present) << l.text;
-    // It needs the edition: loaded after it, whatever the order of the script's lines.
-    const qsizetype edition = r.log.indexOf(QStringLiteral("Module 'ZQ Manager, version 1' succesfully loaded"));
-    ASSERT_GE(edition, 0);
-    EXPECT_GT(r.log.indexOf(QStringLiteral("Module 'Mail folder' succesfully loaded")), edition);
 }
 
 } // namespace

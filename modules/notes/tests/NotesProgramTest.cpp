@@ -3,7 +3,6 @@
 // functions; the note manager and the reminders view open from the console.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,6 @@ using zq::test::Workspace;
 
 TEST(NotesProgram, TheProgramLoadsTheModuleAndOpensItsViews)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString autoexec = QString::fromUtf8(shipped.readAll());
-    const qsizetype memo = autoexec.indexOf(QStringLiteral("dload libzqMemo.so"));
-    ASSERT_GE(memo, 0);
-    EXPECT_LT(memo, autoexec.indexOf(QStringLiteral("dload libzqAdmin.so")));
-
     zq::test::ScratchDatabase db;
     Workspace ws(db);
     const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("flist"),

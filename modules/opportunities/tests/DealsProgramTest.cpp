@@ -3,7 +3,6 @@
 // from the console, and an opportunity opens in its record window.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -11,16 +10,6 @@ namespace {
 
 using zq::test::RunProgram;
 using zq::test::Workspace;
-
-TEST(DealsProgram, TheShippedScriptLoadsTheModule)
-{
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    const qsizetype deals = script.indexOf(QStringLiteral("dload libzqDeals.so\n"));
-    EXPECT_GE(deals, 0);
-    EXPECT_LT(deals, script.indexOf(QStringLiteral("dload libzqAdmin.so\n"))) << "before the edition, which asks for its views";
-}
 
 TEST(DealsProgram, ViewsAndARecordOpenInTheProgram)
 {

@@ -115,10 +115,11 @@ TEST_F(Writers, OpportunityValuesAndTheirColumns)
         ASSERT_EQ(opportunities->Add(host.Database(), &row, Language, 1), 0);
         EXPECT_GT(row.ID, 0);
         ASSERT_GT(row.REG_ID, 0);
-        if (c.preRegistered)
+        if (c.preRegistered) {
             EXPECT_EQ(Registrations(), before);
-        else
+        } else {
             EXPECT_EQ(std::stoll(Registrations().substr(1)), std::stoll(before.substr(1)) + 1);
+        }
         EXPECT_EQ(Column("REG_ID", "OPPORTUNITY", row.ID), "=" + std::to_string(row.REG_ID));
         EXPECT_EQ(Column("OID", "REGISTRATION", row.REG_ID), "=37");
         EXPECT_EQ(Column("OTYPE", "REGISTRATION", row.REG_ID), "=1");
@@ -175,10 +176,11 @@ TEST_F(Writers, ProductClassValuesAndTheirColumns)
         EXPECT_EQ(Column("UMASK", "REGISTRATION", row.REG_ID), "=0");
         EXPECT_EQ(Column("NAME", "PRODUCT_CLS", row.ID), c.name_);
         EXPECT_EQ(Column("CODE", "PRODUCT_CLS", row.ID), c.code);
-        if (c.description == "<text>")
+        if (c.description == "<text>") {
             EXPECT_EQ(Text("DESCRIPTION", "PRODUCT_CLS", row.ID), c.DESCRIPTION);
-        else
+        } else {
             EXPECT_EQ(Column("DESCRIPTION", "PRODUCT_CLS", row.ID), c.description);
+        }
     }
 }
 

@@ -114,10 +114,11 @@ TEST_F(ProductClasses, CellsAreEditedAndSavedAtOnce)
         host.Answers().Clear();
         EXPECT_TRUE(EditCell(cls.ID, c.column, c.typed));
         EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
-        if (c.dbColumn)
+        if (c.dbColumn) {
             EXPECT_EQ(Column(c.dbColumn, cls.ID), c.stored);
-        else
+        } else {
             EXPECT_EQ(Description(cls.ID), c.typed);
+        }
         EXPECT_EQ(CellText(*grid, RowOf(cls.ID), c.column), c.typed);
         EXPECT_EQ(host.Table<CDAOTabProductCls>(45)->Get(host.Database(), cls.ID).REG_ID, cls.REG_ID);
     }

@@ -6,6 +6,7 @@
 #include "TaskTestSupport.h"
 
 #include "core/AppMessageBox.h"
+#include "facade/CDBObject.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -23,6 +24,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -265,6 +267,42 @@ TEST_F(Pages, HiddenFinishedTasksAndATaskCompletedWhileListedStays)
     EXPECT_EQ(grid->Data().GetRow(RowOf(open.REG_ID)).fontStyle & zq::grid::CellStrike, zq::grid::CellStrike);
     ASSERT_TRUE(page->onCommand(33051));
     EXPECT_EQ(grid->Data().RowCount(), 0);
+}
+
+// A task deleted in another window (or by another client, whose deletion
+// reaches this program as the same notice) leaves the open task lists, the
+// manager's and an account's Tasks page; the other task stays listed.
+TEST_F(Pages, ATaskDeletedElsewhereLeavesTheOpenLists)
+{
+    const s_Task gone = Store(QStringLiteral("Gone elsewhere"), AccountID(Paula));
+    const s_Task stays = Store(QStringLiteral("Stays"), AccountID(Paula));
+    ASSERT_NE(OpenTasks(Paula), nullptr);
+    CExtGrid* page = grid;
+    ASSERT_EQ(Host().Services()->ExecuteFunction(nullptr, 37027, DYNPLACE_MENU, 0), 1);
+    QWidget* manager = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = w->objectName() == QLatin1String("taskManager") ? w : w->findChild<QWidget*>(QStringLiteral("taskManager")))
+            manager = view;
+    ASSERT_NE(manager, nullptr);
+    auto* text = qobject_cast<QLineEdit*>(zq::win::dlgItem(manager, 1706));
+    auto* find = qobject_cast<QPushButton*>(zq::win::dlgItem(manager, 11016));
+    auto* managerGrid = qobject_cast<CExtGrid*>(zq::win::dlgItem(manager, 10000));
+    ASSERT_TRUE(text && find && managerGrid);
+    find->click();
+    for (CExtGrid* list : {page, managerGrid}) {
+        ASSERT_GE(list->Data().FindRowByRegID(gone.REG_ID), 0);
+        ASSERT_GE(list->Data().FindRowByRegID(stays.REG_ID), 0);
+    }
+
+    ASSERT_EQ(CDBObject(&Facade()).DeleteObject(gone.REG_ID, false, false), 0);
+    UpdateCacheNow(Facade());
+    ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(gone.ID)), 0);
+    Host().NotifyRecordChanged(gone.REG_ID);
+    for (CExtGrid* list : {page, managerGrid}) {
+        SCOPED_TRACE(list == page ? "the Tasks page" : "the manager");
+        EXPECT_LT(list->Data().FindRowByRegID(gone.REG_ID), 0);
+        EXPECT_GE(list->Data().FindRowByRegID(stays.REG_ID), 0);
+    }
 }
 
 TEST_F(Pages, TheRowLimitShowsTheMessageOnlyWhenMoreTasksAreThere)

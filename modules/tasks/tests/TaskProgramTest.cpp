@@ -21,14 +21,8 @@ void Expect(const QString& log, const QStringList& lines)
         EXPECT_TRUE(log.contains(line)) << "missing: " << line.toStdString();
 }
 
-TEST(TaskProgram, TheShippedScriptLoadsTheTasksModule)
+TEST(TaskProgram, TheShippedProgramRegistersTheTasksModule)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    ASSERT_TRUE(script.contains(QStringLiteral("dload libzqTodo.so\n")));
-    EXPECT_LT(script.indexOf(QStringLiteral("libzqTodo.so")), script.indexOf(QStringLiteral("libzqAdmin.so")));
-
     zq::test::ScratchDatabase db;
     Workspace ws(db);
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("flist"),

@@ -184,6 +184,50 @@ protected:
     std::int64_t m_next = 7400000;
 };
 
+// A task removed from an account the user may change, the task being
+// another user's: one the user may change through the group they share
+// leaves the account, its responsible and supervisor naming the account
+// cleared; one he may not change stays linked and named, and he is told.
+TEST_F(TaskRefusals, RemovingAnotherUsersTaskFromOnesOwnAccount)
+{
+    struct Case {
+        const char* name;
+        zq::test::RecordCase task;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"in the group the two share", zq::test::RecordCase::GroupMember, true},
+        {"another user's alone", zq::test::RecordCase::OtherUser, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t account = NewAccount();
+        const std::int64_t accountID = Facade().rID2ID(account, true);
+        s_Task task = NewTask(TASK_KIND_TASK, accountID);
+        task.SUPERVISOR = accountID;
+        ASSERT_EQ(Tasks()->Add(Db(), &task, 1021, 0), 0);
+        Link(task.REG_ID, account);
+        zq::test::MakeRecordCase(Host(), task.REG_ID, c.task);
+        ASSERT_TRUE(OpenPage(account, TasksPage, "taskChildView"));
+        ASSERT_TRUE(SetCurRow(grid->Data().FindRowByRegID(task.REG_ID)));
+        Choose(0);
+        Host().Answers().Clear();
+
+        page->onCommand(zq::frames::CmdDelete);
+        const s_Task stored = Stored(task.ID);
+        const std::int64_t named = c.removed ? 0 : accountID;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = %1 AND LINK_REG_ID = %2")
+                            .arg(task.REG_ID)
+                            .arg(account)),
+                  c.removed ? 0 : 1);
+        EXPECT_EQ(stored.RESPONSIBLE, named);
+        EXPECT_EQ(stored.SUPERVISOR, named);
+        EXPECT_EQ(zq::test::ShownTexts(Host()).contains(QStringLiteral("Access denied")), !c.removed)
+            << zq::test::ShownTexts(Host()).toStdString();
+        zq::test::CloseRecordWindows(Host());
+    }
+}
+
 TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
 {
     using zq::test::AccessRefusals;

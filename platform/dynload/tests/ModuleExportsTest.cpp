@@ -76,10 +76,11 @@ TEST(ModuleExports, FoundOnlyInALoadedAndInitialisedLibrary)
         SCOPED_TRACE(c.what);
         const auto r = FindExport(c.library, c.symbol);
         EXPECT_EQ(static_cast<bool>(r), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_TRUE(r.error.empty()) << r.error;
-        else
+        } else {
             EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        }
     }
     // The look-up never loads what it was asked for.
     EXPECT_FALSE(IsLoaded(PathB));

@@ -202,8 +202,9 @@ TEST_F(ItemViewTest, RightClickInTheListOrTheViewShowsTheViewsMenu)
             EXPECT_EQ(click.isAccepted(), take) << "a view without a menu lets the click go on";
             ASSERT_FALSE(view.menus.empty()) << at->metaObject()->className();
             EXPECT_EQ(view.menus.front(), QPoint(105, 106));
-            if (take)
+            if (take) {
                 EXPECT_EQ(view.menus.size(), 1u) << at->metaObject()->className();
+            }
         }
     }
 }

@@ -316,8 +316,9 @@ TEST_F(ListHelpersTest, KeyListsAreShownPageByPageUpToTheirLimit)
         // notice, and by the reading when the limit takes it in.
         EXPECT_EQ(grid->Data().RowCount(), c.rows < 0 ? Records : c.rows + 1);
         EXPECT_EQ(answers.Count(), c.message[0] ? 1 : 0);
-        if (c.message[0])
+        if (c.message[0]) {
             EXPECT_EQ(answers.LastText(), QString::fromLatin1(c.message));
+        }
         std::vector<std::int64_t> rIDs;
         for (int r = 0; r < grid->Data().RowCount(); ++r)
             rIDs.push_back(grid->Data().GetRow(r).rID);
@@ -325,8 +326,9 @@ TEST_F(ListHelpersTest, KeyListsAreShownPageByPageUpToTheirLimit)
         EXPECT_EQ(std::adjacent_find(rIDs.begin(), rIDs.end()), rIDs.end()) << "no record twice";
         EXPECT_EQ(std::count_if(rIDs.begin(), rIDs.end(), [](std::int64_t r) { return r % 10 == 5; }), 0);
         EXPECT_EQ(listed.Find(1001)->mark, 1) << "a mark of the first page";
-        if (c.rows < 0)
+        if (c.rows < 0) {
             EXPECT_EQ(listed.Find(1400)->mark, 1) << "a mark of a later page";
+        }
     }
 }
 

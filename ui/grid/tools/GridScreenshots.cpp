@@ -118,7 +118,7 @@ void fill(CExtGrid& grid)
 void save(QWidget& window, const QString& dir, const QString& name)
 {
     QApplication::processEvents();
-    if (!zq::shots::savePng(window.grab(), dir, name))
+    if (!zq::shots::SavePng(window.grab(), dir, name))
         ++g_failed;
 }
 
@@ -128,10 +128,10 @@ int main(int argc, char** argv)
 {
     // Run by CTest like the test programs: in a home of its own, ended by SIGTERM.
     const zq::test::TestProcess process;
-    zq::shots::preferOffscreen();
+    zq::shots::PreferOffscreen();
     QApplication app(argc, argv);
     zq::win::installFontSubstitutes();
-    const QString dir = zq::shots::outputDir(argc, argv);
+    const QString dir = zq::shots::OutputDir(argc, argv);
 
     const zq::win::ImageList images = sampleImages();
     auto cols = sampleColumns();

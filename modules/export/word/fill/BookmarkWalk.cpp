@@ -1,3 +1,4 @@
+// A document's bookmarks by position, fetched again when their number changed.
 #include "modules/export/word/fill/BookmarkWalk.h"
 
 namespace zq::word {

@@ -1,3 +1,4 @@
+// The merge data of an envelope export, one line per answered record.
 #include "modules/export/word/fill/EnvelopeMerge.h"
 
 #include "modules/export/CExportRequest.h"

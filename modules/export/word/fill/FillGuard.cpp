@@ -1,3 +1,4 @@
+// A fill step's failure shown to the user instead of escaping.
 #include "modules/export/word/fill/FillGuard.h"
 
 #include "modules/export/word/fill/FillReport.h"

@@ -1,3 +1,4 @@
+// The message box that says why a fill stopped.
 #include "modules/export/word/fill/FillReport.h"
 
 #include "modules/export/CParserError.h"

@@ -1,3 +1,4 @@
+// The envelope export's data file read and its merge data written.
 #include "modules/export/word/fill/MergeDataFile.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// A table export's template row: its expressions asked, one row per record.
 #include "modules/export/word/fill/TemplateRows.h"
 
 #include "modules/export/CExportRequest.h"

@@ -54,10 +54,11 @@ TEST(WordSettings, LayoutsPlaceTheFieldsAtTheirOffsets)
         ASSERT_TRUE(WriteSettings(b.data(), c.size, c.envelope, {"C:/t/a.docx", "data.txt", "ACCOUNT"}));
         EXPECT_EQ(Get(b, 0, 260), "C:/t/a.docx");
         EXPECT_EQ(Get(b, c.translatorOffset, 20), "ACCOUNT");
-        if (c.envelope)
+        if (c.envelope) {
             EXPECT_EQ(Get(b, 520, 260), "data.txt");
-        else
+        } else {
             EXPECT_EQ(Get(b, 520, 20), "ACCOUNT");  // no data file field
+        }
         WordSettings read;
         ASSERT_TRUE(ReadSettings(b.data(), c.size, c.envelope, read));
         EXPECT_EQ(read.templatePath, "C:/t/a.docx");

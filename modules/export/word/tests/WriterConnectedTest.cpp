@@ -427,8 +427,9 @@ TEST_F(WriterConnected, AFailedRunShowsItsMessageAndLeavesNothing)
             path.clear();
         else if (path.isEmpty())
             path = Template(QStringLiteral("case.docx"), c.templateBytes);
-        if (c.sparseSize)
+        if (c.sparseSize) {
             ASSERT_TRUE(QFile::resize(path, c.sparseSize));
+        }
         auto b = Buffer(false, {path, QString(), QStringLiteral("ACCOUNT")});
         if (c.bufferSize)
             b.resize(static_cast<std::size_t>(c.bufferSize));

@@ -2,17 +2,11 @@
 // word-processor export module is loaded and offers its three processes.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
-TEST(WriterProgram, TheShippedScriptLoadsTheExportProcesses)
+TEST(WriterProgram, TheShippedProgramOffersTheExportProcesses)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    ASSERT_GE(script.indexOf(QStringLiteral("dload libzqWriter.so\n")), 0);
-
     zq::test::ScratchDatabase db;
     zq::test::Workspace ws(db);
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("quit")});

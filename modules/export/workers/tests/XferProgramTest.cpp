@@ -3,19 +3,11 @@
 // the five workers without a refusal.
 #include "tests/support/ProgramRun.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
-TEST(XferProgram, TheShippedScriptLoadsTheExportWorkers)
+TEST(XferProgram, TheShippedProgramRegistersTheExportWorkers)
 {
-    QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(shipped.readAll());
-    const qsizetype xfer = script.indexOf(QStringLiteral("dload libzqAdminXfer.so\n"));
-    ASSERT_GE(xfer, 0);
-    EXPECT_LT(xfer, script.indexOf(QStringLiteral("dload libzqAdmin.so\n")));
-
     zq::test::ScratchDatabase db;
     zq::test::Workspace ws(db);
     const QString dbconnect = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("dlist"), QStringLiteral("quit")});

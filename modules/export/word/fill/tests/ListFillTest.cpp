@@ -134,10 +134,11 @@ TEST_F(WordFillConnected, ListRowWithAnEmptyValueNeverTakesThePreviousRecords)
     ASSERT_EQ(tables[0].size(), 4u);
     for (int r = 1; r <= 2; ++r) {
         SCOPED_TRACE(r);
-        if (tables[0][r][0] == QStringLiteral("Bob"))
+        if (tables[0][r][0] == QStringLiteral("Bob")) {
             EXPECT_EQ(tables[0][r][1], QString());  // never Cy's 333
-        else
+        } else {
             EXPECT_EQ(tables[0][r][1], QStringLiteral("333"));
+        }
     }
 }
 
