@@ -608,16 +608,22 @@ TEST_F(ServerRules, AUsersLoginMakesNoLoginsRolesOrGrants)
         "ALTER ROLE RDB$ADMIN SET AUTO ADMIN MAPPING",
     };
     auto admin = s_scratch->attach();
-    // Every grant, role, login and mapping, one fact a line.
-    const auto facts = [&admin] {
+    // The logins are the server's, shared with the tests running beside
+    // this one: the facts name only those the statements name.
+    const std::string named = "'" + user + "', '" + chief + "', '" + m_stranger.toStdString() + "', 'ZQ_NEW_" + user
+                              + "', 'RDB$ADMIN'";
+    const std::string logins = "SELECT 'login ' || TRIM(SEC$USER_NAME) || ':' || IIF(COALESCE(SEC$ACTIVE, TRUE), 1, 0) "
+                               "|| ':' || IIF(COALESCE(SEC$ADMIN, FALSE), 1, 0) FROM SEC$USERS "
+                               "WHERE UPPER(SEC$USER_NAME) IN (" + named + ") ORDER BY 1";
+    // Every grant, role and mapping, and the named logins, one fact a line.
+    const auto facts = [&admin, &logins] {
         std::vector<std::string> all = admin.queryColumn(
             "SELECT TRIM(RDB$USER) || ':' || RDB$USER_TYPE || ':' || TRIM(RDB$PRIVILEGE) || ':' || "
             "COALESCE(RDB$GRANT_OPTION, 0) || ':' || TRIM(RDB$RELATION_NAME) || ':' || COALESCE(TRIM(RDB$FIELD_NAME), '') "
             "|| ':' || TRIM(COALESCE(RDB$GRANTOR, '')) FROM RDB$USER_PRIVILEGES ORDER BY 1");
         for (const char* sql : {"SELECT 'role ' || TRIM(RDB$ROLE_NAME) || ':' || COALESCE(RDB$SYSTEM_FLAG, 0) FROM RDB$ROLES "
                                 "ORDER BY 1",
-                                "SELECT 'login ' || TRIM(SEC$USER_NAME) || ':' || IIF(COALESCE(SEC$ACTIVE, TRUE), 1, 0) "
-                                "|| ':' || IIF(COALESCE(SEC$ADMIN, FALSE), 1, 0) FROM SEC$USERS ORDER BY 1",
+                                logins.c_str(),
                                 "SELECT 'mapping ' || TRIM(SEC$MAP_NAME) FROM SEC$GLOBAL_AUTH_MAPPING ORDER BY 1",
                                 "SELECT 'mapping ' || TRIM(RDB$MAP_NAME) FROM RDB$AUTH_MAPPING ORDER BY 1"})
             for (std::string& fact : admin.queryColumn(sql))
