@@ -130,7 +130,7 @@ public:
 // it is not there, so that an Add fails as its other errors do.
 CDAOTabRegistration& Registrations(CDAODynamicTableList* tableList)
 {
-    auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(daoREGISTRATION) : nullptr;
     if (!registrations) {
         CDBException e(SQL_ERROR);
         e.m_strError = QStringLiteral("the registration table is not loaded");
@@ -177,7 +177,7 @@ CSegmentedText CDAOTabAUser::GetDisplayValue(CExtDatabase& db, std::int64_t id, 
     const s_AUser user = Get(db, id);
     if (mode == 0)
         return PlainDisplay(user.NAME);
-    auto* bases = m_tableList->Get<CDAOTabABase>(112);
+    auto* bases = m_tableList->Get<CDAOTabABase>(daoABASE);
     s_ABase base;
     if (bases)
         bases->GetByDB(base, db, user.ABASE);
@@ -199,9 +199,9 @@ std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std
 
 int CDAOTabAUser::Add(CExtDatabase& db, s_AUser* row)
 {
-    // A new user is registered first (table 110, object type 1), in the same transaction.
+    // A new user is registered first (AUSER, object type 1), in the same transaction.
     return WriteRegisteredRow<CRecordsetAUser>(*this, Registrations(m_tableList), db, QStringLiteral("CDAOTabAUser::Add: "),
-                                               row->ID, row->REG_ID, 110, 1, 0, [row](CRecordsetAUser& rs) {
+                                               row->ID, row->REG_ID, daoAUSER, 1, 0, [row](CRecordsetAUser& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
         rs.m_NOTE = row->NOTE;
@@ -244,7 +244,7 @@ const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
 int CDAOTabAGroup::Add(CExtDatabase& db, s_AGroup* row)
 {
     return WriteRegisteredRow<CRecordsetAGroup>(*this, Registrations(m_tableList), db,
-                                                QStringLiteral("CDAOTabAGroup::Add: "), row->ID, row->REG_ID, 111, 1, 0,
+                                                QStringLiteral("CDAOTabAGroup::Add: "), row->ID, row->REG_ID, daoAGROUP, 1, 0,
                                                 [row](CRecordsetAGroup& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;

@@ -16,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::int64_t TableATable = 115;
-constexpr std::int64_t TableAOption = 114;
-constexpr std::int64_t TableAUser = 110;
-constexpr std::int64_t TableAUserObject = 119;
 constexpr std::int64_t RidRange = 1000000000;  // the sequence's share of a RID: its last nine digits
 constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an owner user, group and rights
 
@@ -36,7 +31,7 @@ constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an 
 bool ReadDBID(CDAODynamicTableList& tables, CExtDatabase& db, std::int32_t& dbid)
 {
     QString text;
-    tables.Get<CDAOTabAOption>(TableAOption)->GetValue(text, db, QStringLiteral("DBID"), false);
+    tables.Get<CDAOTabAOption>(daoAOPTION)->GetValue(text, db, QStringLiteral("DBID"), false);
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value < 0)
@@ -215,7 +210,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         if (!m_tableList)
             Refuse(QStringLiteral("no table list"));
         CDAODynamicTableList& tables = *m_tableList;
-        const s_ATable table = tables.Get<CDAOTabATable>(TableATable)->Get(db, oid);
+        const s_ATable table = tables.Get<CDAOTabATable>(daoATABLE)->Get(db, oid);
         // A row without its table's name could never be found again.
         if (table.ID != oid || table.NAME.isEmpty())
             Refuse(QStringLiteral("Table %1 is not listed in ATABLE").arg(oid));
@@ -224,7 +219,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         // used again; a registration of its own reads everything.
         const std::shared_ptr<s_Context> shared = own ? std::make_shared<s_Context>() : Context(db);
         s_Context& context = *shared;
-        auto* options = tables.Get<CDAOTabAOption>(TableAOption);
+        auto* options = tables.Get<CDAOTabAOption>(daoAOPTION);
         if (!context.dbid || context.optionChanges != options->Changes()) {
             std::int32_t value = 0;
             context.dbid.reset();
@@ -240,12 +235,12 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             if (!login.isEmpty())
                 context.login = login;
         }
-        auto* users = tables.Get<CDAOTabAUser>(TableAUser);
+        auto* users = tables.Get<CDAOTabAUser>(daoAUSER);
         const std::int64_t userID = users->FindByName(db, context.login.value_or(QString()), dbid);
         const s_AUser user = userID ? users->Get(db, userID) : s_AUser();
         s_AUserObject defaults;
         if (user.ID) {
-            auto* objects = tables.Get<CDAOTabAUserObject>(TableAUserObject);
+            auto* objects = tables.Get<CDAOTabAUserObject>(daoAUSER_OBJECT);
             if (context.defaultsChanges != objects->Changes()) {
                 context.defaults.clear();
                 context.defaultsChanges = objects->Changes();

@@ -360,7 +360,7 @@ int CDAOTabTranslation::Find(CExtDatabase& db, std::int64_t language, const QStr
 {
     out.RemoveAll();
     if (GetCacheType() == CacheAll) {
-        auto* registrations = m_tableList->Get<CDAOTabRegistration>(63);
+        auto* registrations = m_tableList->Get<CDAOTabRegistration>(daoREGISTRATION);
         ForEachCached([&](std::int64_t, const s_Translation& row) {
             if (row.FINGERPRINT_MD5 == fingerprint && registrations &&
                 registrations->Get(db, row.REG_ID).DEFAULT_LANGUAGE == language)

@@ -153,7 +153,7 @@ std::int64_t CDAOTabLanguageDomain::FindByDomain(CExtDatabase& db, const QString
 
 int CTabSpecials::Add(CExtDatabase& db, s_Specials* row, std::int64_t language, const CMultiString* name)
 {
-    auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(39) : nullptr;
+    auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(daoSTRING) : nullptr;
     const std::int64_t givenName = row->NAME;
     const int result = WriteListedRow<CRecordsetSpecials>(
         *this, m_tableList, db, QStringLiteral("CTabSpecials::Add: "), row->ID, row->REG_ID, 1, language,

@@ -104,7 +104,7 @@ int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std
     const bool own = db.NoTransPending();
     try {
         auto* versions = m_tableList ? m_tableList->Get<CDAOTabStringLocal>(VersionTableID()) : nullptr;
-        auto* languages = m_tableList ? m_tableList->Get<CDAOTabLanguageDomain>(30) : nullptr;
+        auto* languages = m_tableList ? m_tableList->Get<CDAOTabLanguageDomain>(daoLANGUAGE_DOMAIN) : nullptr;
         if (!versions || !languages)
             Fail(QStringLiteral("no table object of the versions or the languages"));
         const std::int64_t original = text->GetLanguage();

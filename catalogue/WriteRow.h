@@ -135,7 +135,7 @@ int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList
                    const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
                    Before&& before, Fill&& fill, CTimestamp* readAt = nullptr)
 {
-    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(daoREGISTRATION) : nullptr;
     if (!registration) {
         CDBException e(SQL_ERROR);
         e.m_strError = QStringLiteral("No table list to register the record in");

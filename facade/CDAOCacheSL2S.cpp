@@ -7,11 +7,6 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 
-namespace {
-constexpr std::int64_t daoSTRING_LOCAL = 40;
-constexpr std::int64_t daoSTRING_LOCAL2 = 70;
-} // namespace
-
 CDAOCacheSL2S::CDAOCacheSL2S(CDAODynamicTableList* tableList) : tables(tableList) {}
 
 CDAOCacheSL2S::~CDAOCacheSL2S()

@@ -16,8 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr std::int64_t daoREGISTRATION = 63;
 constexpr int BatchSize = 100;
 
 void Show(const QString& text)

@@ -33,7 +33,7 @@ public:
     using CModuleTable<s_File3>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("JFILE3"); }
-    std::int64_t GetTableID() const override { return 101; }
+    std::int64_t GetTableID() const override { return daoJFILE3; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_File3& row, CRecordsetU& rs, int& column) override;

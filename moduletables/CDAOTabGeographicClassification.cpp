@@ -67,9 +67,9 @@ CSegmentedText CDAOTabGeographicClassification::GetDisplayValue(CExtDatabase& db
                                                                 int)
 {
     s_GeographicClassification row;
-    if (!GetElement(db, id, row) || !m_tableList || !m_tableList->Exists(39))
+    if (!GetElement(db, id, row) || !m_tableList || !m_tableList->Exists(daoSTRING))
         return {};
-    auto* strings = m_tableList->Get<CDAOTabString>(39);
+    auto* strings = m_tableList->Get<CDAOTabString>(daoSTRING);
     if (!strings)
         return {};
     s_String name;
@@ -180,8 +180,8 @@ int CDAOTabGeographicClassification::Add(CExtDatabase& db, s_GeographicClassific
     // The strings are written under the record, after its registration and
     // before the row that refers to them.
     const auto saveStrings = [&] {
-        auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(39) : nullptr;
-        auto* longStrings = m_tableList ? m_tableList->Get<CDAOTabString>(69) : nullptr;
+        auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(daoSTRING) : nullptr;
+        auto* longStrings = m_tableList ? m_tableList->Get<CDAOTabString>(daoSTRING2) : nullptr;
         if ((name && !strings) || (description && !longStrings)) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("No string table to save the texts in");

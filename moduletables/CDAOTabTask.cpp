@@ -129,7 +129,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
     try {
         zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (row->REG_ID == 0) {
-            const std::int64_t rID = m_tableList->Get<CDAOTabRegistration>(63)->GenerateRegID(db, GetTableID(), kind, language);
+            const std::int64_t rID = m_tableList->Get<CDAOTabRegistration>(daoREGISTRATION)->GenerateRegID(db, GetTableID(), kind, language);
             // A failed registration is no rID: the row is not written with it.
             if (rID <= 0)
                 ThrowNotRegistered();

@@ -42,7 +42,6 @@ using zq::guard::CLocalLogins;
 namespace {
 
 constexpr UINT CmdSaveInterface = 33083;
-constexpr std::int64_t AccountsTable = 104;
 constexpr std::int64_t UserAccountRelation = 11002;
 const QString NoGroupText = QStringLiteral("------------");
 
@@ -128,7 +127,7 @@ CUserEditView::CUserEditView(QWidget* parent)
 
 void CUserEditView::OnInitialUpdate()
 {
-    m_accounts = Facade() && Facade()->m_tableList.Exists(AccountsTable);
+    m_accounts = Facade() && Facade()->m_tableList.Exists(daoACCOUNT);
     using namespace zq::grid;
     const std::vector<s_GridColumn> columns = {
         GridColumn(u"Object", GD_EDITTEXT, 1000, false),

@@ -49,8 +49,8 @@ int InitPhase3()
         return 0;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
-    state.geography = list.Get<CDAOTabGeographicClassification>(GeographyTable);
-    state.accounts = list.Get<CDAOTabAccount>(AccountTable);
+    state.geography = list.Get<CDAOTabGeographicClassification>(daoGEOGRAPHIC_CLASSIFICATION);
+    state.accounts = list.Get<CDAOTabAccount>(daoACCOUNT);
     return 0;
 }
 

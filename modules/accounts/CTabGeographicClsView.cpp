@@ -60,8 +60,6 @@ enum CodeListColumn : int {
 
 // "&Hide" of the code list's menu.
 constexpr UINT CmdCodeListHide = 38699;
-constexpr std::int64_t CodeListStringTable = 39;
-constexpr std::int64_t CodeListString2Table = 69;
 
 std::int64_t CodeListLanguage()
 {
@@ -264,7 +262,7 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
         }
         const bool name = change.column == CodeColName;
         if (EditMultiStringColumn(geo->GetTableName(), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"), id,
-                                  name ? CodeListStringTable : CodeListString2Table, !name, true)
+                                  name ? daoSTRING : daoSTRING2, !name, true)
             >= 0)
             s->NotifyRecordChanged(rID, nullptr);  // the row is refilled through the notice
         return 0;
@@ -341,7 +339,7 @@ bool CTabGeographicClsView::OnContextMenu(const QPoint& globalPos)
 
 void CTabGeographicClsView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID != GeographyTable && change.registration.OID != GeographyTable)
+    if (change.objectType.OID != daoGEOGRAPHIC_CLASSIFICATION && change.registration.OID != daoGEOGRAPHIC_CLASSIFICATION)
         return;
     const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row >= 0) {

@@ -455,7 +455,7 @@ QWidget* OpenCommonRecord(int rIDLow, int rIDHigh)
     const std::int64_t rID = (static_cast<std::int64_t>(rIDHigh) << 32) | static_cast<std::uint32_t>(rIDLow);
     s_ObjectType type;
     facade->rID2ObjectType(type, rID, true);
-    if (type.OID != 102 || (type.OTYPE != COMMON_TYPE_SHARE && type.OTYPE != COMMON_TYPE_TRANSLATION))
+    if (type.OID != daoCOMMON || (type.OTYPE != COMMON_TYPE_SHARE && type.OTYPE != COMMON_TYPE_TRANSLATION))
         return nullptr;
     const std::int64_t id = facade->rID2ID(rID, true);
     if (id <= 0)

@@ -61,7 +61,7 @@ CFileChildView::~CFileChildView() = default;
 
 bool CFileChildView::IsFolder() const
 {
-    return m_parent.OID == FileTableID;
+    return m_parent.OID == daoJFILE3;
 }
 
 std::int64_t CFileChildView::RelIndex() const
@@ -239,9 +239,9 @@ bool CFileChildView::MayCreate(int objectType)
     try {
         // The pair is tested in the direction of the link the command makes.
         return IsFolder()
-            ? facade->m_tabObjectRelationAllow.Exists(facade->m_database, FileTableID, m_parent.OTYPE,
-                                                      FolderContentRelation, FileTableID, objectType)
-            : facade->m_tabObjectRelationAllow.Exists(facade->m_database, FileTableID, objectType,
+            ? facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoJFILE3, m_parent.OTYPE,
+                                                      FolderContentRelation, daoJFILE3, objectType)
+            : facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoJFILE3, objectType,
                                                       AttachedFileRelation, m_parent.OID, m_parent.OTYPE);
     } catch (const CDBException&) {
         return false;  // logged by the table
@@ -441,7 +441,7 @@ bool CFileChildView::AcceptsDrop(const zq::grid::s_RecordDrop& drop) const
 {
     // Only documents and folders, with the source's information, and never
     // the record of this window onto itself.
-    if (!drop.hasInfo || drop.info.table != FileTableID || m_parent.ID == 0)
+    if (!drop.hasInfo || drop.info.table != daoJFILE3 || m_parent.ID == 0)
         return false;
     return !(drop.info.count == 1 && zq::grid::FixedFieldText(drop.info.singleRID) == m_parentRID);
 }
@@ -503,7 +503,7 @@ void CFileChildView::OnRecordChanged(const s_RecordChange& change)
     const std::int64_t rID = change.registration.ID;
     if (rID == m_parent.ID)
         OnRefresh();
-    else if (change.registration.OID == FileTableID || m_rows.count(rID))
+    else if (change.registration.OID == daoJFILE3 || m_rows.count(rID))
         UpdateRow(rID, false);
 }
 
@@ -519,7 +519,7 @@ LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, FileTableID, RelIndex(), IsFolder() ? 0 : 1, 1)
+        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, daoJFILE3, RelIndex(), IsFolder() ? 0 : 1, 1)
             ? 1
             : 0;
     case zq::win::WM_RECORDS_DROPPED:

@@ -301,7 +301,7 @@ bool CTabFile3View::AddEnabled(bool folder)
     try {
         const int newType = folder ? FolderObjectType : FileObjectType;
         return facade->m_tabObjectRelationAllow.Exists(facade->m_database, reg.OID, reg.OTYPE, FolderContentRelation,
-                                                       FileTableID, newType);
+                                                       daoJFILE3, newType);
     } catch (const CDBException&) {
         return false;  // logged by the table object
     }
@@ -547,7 +547,7 @@ zq::win::LRESULT CTabFile3View::OnCellChanged(zq::grid::s_GridCellChange& change
 void CTabFile3View::OnRecordChanged(const s_RecordChange& change)
 {
     const std::int64_t rID = change.registration.ID;
-    if (change.objectType.OID != FileTableID && change.registration.OID != FileTableID && !m_listed.Find(rID))
+    if (change.objectType.OID != daoJFILE3 && change.registration.OID != daoJFILE3 && !m_listed.Find(rID))
         return;
     UpdateRow(rID, false, false);
 }
@@ -596,11 +596,11 @@ LRESULT CTabFile3View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), FileTableID, FolderContentRelation, 0, 1)
+        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), daoJFILE3, FolderContentRelation, 0, 1)
             ? 1
             : 0;
     case zq::win::WM_VIEW_QUERY:
-        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, FileTableID}, *this);
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, daoJFILE3}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

@@ -77,8 +77,8 @@ int InitPhase3()
         ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"No database facade");
         return 0;
     }
-    if (facade->m_tableList.Exists(FileTableID))
-        State().files = facade->m_tableList.Get<CDAOTabFile3>(FileTableID);
+    if (facade->m_tableList.Exists(daoJFILE3))
+        State().files = facade->m_tableList.Get<CDAOTabFile3>(daoJFILE3);
     else
         ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"The table JFILE3 (101) is not registered");
     return 0;

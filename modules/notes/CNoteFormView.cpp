@@ -218,7 +218,7 @@ void CNoteFormView::Reload()
     m_reason->setText(m_note.REMIND_TEXT);
 
     const auto accountRID = [&](std::int64_t accountID) {
-        return accountID ? facade->ID2rIDByTable(AccountTable, accountID, true) : 0;
+        return accountID ? facade->ID2rIDByTable(daoACCOUNT, accountID, true) : 0;
     };
     if (m_mail) {
         if (IsMeeting()) {

@@ -106,7 +106,7 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
                 refused.append(QStringLiteral("(a note that no longer exists)"));
                 continue;
             }
-            if (reg.OID != NoteTable)
+            if (reg.OID != daoNOTE)
                 continue;
             // Asked before the row is looked up: a note marked deleted has no row ID to find.
             if (!facade->MayChange(zq::facade::RecordChange::Data, reg)) {

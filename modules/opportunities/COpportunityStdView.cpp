@@ -183,7 +183,7 @@ void COpportunityStdView::Reload()
     m_subject->setText(m_opportunity.SUBJECT);
     // An account that is gone has no rID: its control stays empty.
     const auto accountRID = [facade](std::int64_t accountID) {
-        return facade && accountID > 0 ? facade->ID2rIDByTable(AccountTable, accountID, true) : 0;
+        return facade && accountID > 0 ? facade->ID2rIDByTable(daoACCOUNT, accountID, true) : 0;
     };
     const s_Registration& reg = Registration();
     m_responsible->Init(&reg, accountRID(m_opportunity.RESPONSIBLE), ResponsibleRelation, 0, 0, 1);
@@ -240,7 +240,7 @@ bool COpportunityStdView::OwnerIsResponsiblesUser()
     CDynDatabase* facade = State().facade;
     if (!facade || m_responsible->m_rID == 0)
         return false;
-    auto* users = facade->m_tableList.Get<CDAOTabAUser>(110);
+    auto* users = facade->m_tableList.Get<CDAOTabAUser>(daoAUSER);
     if (!users || Registration().OWNERU == 0)
         return false;
     const s_AUser user = users->Get(facade->m_database, Registration().OWNERU);

@@ -194,7 +194,7 @@ int CTabOpportunityView::Find(int mode, const QString& text)
     if (rID <= 0)
         return 0;
     s_Registration row;
-    if (Facade().rID2RElem(rID, row, true) != 1 || row.OID != OpportunityTable)
+    if (Facade().rID2RElem(rID, row, true) != 1 || row.OID != daoOPPORTUNITY)
         return 0;
     RefreshRecord(rID, true, true);
     return m_list->IsListed(rID) ? 1 : 0;
@@ -306,7 +306,7 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
+        return DragListSelection(*this, *m_grid, wParam, daoOPPORTUNITY) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
             | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
@@ -314,7 +314,7 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
         return 1;
     }
     case zq::win::WM_VIEW_QUERY:
-        return AnswerViewQuery(wParam, lParam, {0, 0, OpportunityTable}, *this, GetSelectedCount());
+        return AnswerViewQuery(wParam, lParam, {0, 0, daoOPPORTUNITY}, *this, GetSelectedCount());
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);
     }

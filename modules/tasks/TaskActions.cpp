@@ -124,7 +124,7 @@ void OpenItem(s_TaskItem& item, QWidget* caller, int noAsk, CPendingDlgThr* prog
     }
     const s_TaskRecurrence found = FindOverride(item);
     if (found.ID != 0) {
-        s->OpenRecord(State().facade->ID2rIDByTable(35, found.TASK_OVERRIDE, true));
+        s->OpenRecord(State().facade->ID2rIDByTable(daoTASK, found.TASK_OVERRIDE, true));
         return;
     }
     s->OpenRecord(CreateOverride(item, item.task.TYPE, caller));
@@ -142,7 +142,7 @@ void CompleteItem(s_TaskItem& item, QWidget* caller)
     }
     const s_TaskRecurrence found = FindOverride(item);
     if (found.ID != 0) {
-        const std::int64_t overrideRID = State().facade->ID2rIDByTable(35, found.TASK_OVERRIDE, true);
+        const std::int64_t overrideRID = State().facade->ID2rIDByTable(daoTASK, found.TASK_OVERRIDE, true);
         CheckMayChange(overrideRID);
         CompleteRow(found.TASK_OVERRIDE);
         s->NotifyRecordChanged(overrideRID, caller);
@@ -226,7 +226,7 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
         zq::db::TransactionScope transaction(db);
         state.tasks->Add(db, task, ActualLanguage(), kind);
         if (links) {
-            auto* relations = state.facade->m_tableList.Get<CDAOTabObjectRelation2>(122);
+            auto* relations = state.facade->m_tableList.Get<CDAOTabObjectRelation2>(daoOBJECT_RELATION2);
             for (s_ObjectRelation2& link : *links) {
                 if (link.REG_ID == 0)
                     link.REG_ID = task->REG_ID;

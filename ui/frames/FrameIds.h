@@ -58,8 +58,4 @@ enum : zq::win::UINT {
     CmdDirDefaultRoot = 2028,
 };
 
-// Tables the frames watch for changes.
-inline constexpr std::int64_t TableLanguageDomain = 30;
-inline constexpr std::int64_t TableCommon = 102;
-
 } // namespace zq::frames
