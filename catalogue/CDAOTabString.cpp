@@ -132,7 +132,7 @@ void CDAOTabLanguageDomain::GetIDs(CExtDatabase& db, CExtIDArray& out, bool acti
 {
     out.RemoveAll();
     const int type = GetCacheType();
-    if (type == CacheAll || type == CacheAllOnce || type == CacheAsRegistered)
+    if (type == CacheAll || type == CacheAllOnce || type == CacheAllAtStart)
         ForEachCached([&](std::int64_t id, const s_LanguageDomain&) {
             out.push_back(id);
             return true;

@@ -132,7 +132,7 @@ std::int64_t CDAOTabLanguageDomain::FindByDomain(CExtDatabase& db, const QString
 {
     s_LanguageDomain found;
     const int type = GetCacheType();
-    if (type == CacheAll || type == CacheAllOnce || type == CacheAsRegistered) {
+    if (type == CacheAll || type == CacheAllOnce || type == CacheAllAtStart) {
         ForEachCached([&](std::int64_t, const s_LanguageDomain& row) {
             if (row.DOMAIN.compare(domain, Qt::CaseSensitive) != 0)
                 return true;

@@ -146,7 +146,7 @@ int CDBUpdater::ComputeHashSize(int cacheType, int rows)
         return (rows / 2) * 2 + 114;
     case CacheOnDemand:
         return rows / 10 + 111;
-    case CacheAsRegistered:
+    case CacheAllAtStart:
         return 0;
     default:
         return 3;
@@ -216,28 +216,28 @@ void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
     // seconds at every start. Its cache starts at the size for an empty
     // table and grows with the rows it takes in, loaded whole or on demand.
     int hash = entry.hashSize;
-    if (hash == 0 && type != CacheAsRegistered)
+    if (hash == 0 && type != CacheAllAtStart)
         hash = ComputeHashSize(type, 0);
     entry.changeID = 0;
     entry.updateTime = CTimestamp();
     entry.loaded = false;
     entry.recent.clear();
     switch (type) {
-    case 0:
-    case 3:
+    case CacheNone:
+    case CacheOnDemand:
         table->SetCacheType(type, hash);
         break;
-    case 1:
-    case 2:
-    case 4:
+    case CacheAll:
+    case CacheAllOnce:
+    case CacheListenOnly:
         table->SetCacheType(type, hash);
         UpdateCache(db, entry, CTimestamp());
         break;
-    case 5:
+    case CacheAllAtStart:
         // Read once at the start and kept from then on (deletions applied):
         // a table of this type that stayed empty would leave the export
         // pairs, and with them every record graph, without links.
-        table->SetCacheType(2, hash ? hash : ComputeHashSize(2, 0));
+        table->SetCacheType(CacheAllOnce, hash ? hash : ComputeHashSize(CacheAllOnce, 0));
         UpdateCache(db, entry, CTimestamp());
         break;
     default:
@@ -422,7 +422,7 @@ void CDBUpdater::Resync(CExtDatabase& db)
     for (auto& e : entries) {
         CDataAccessObjectBase* table = tables->GetBase(e.tableID);
         const int type = table->GetCacheType();
-        if (!e.loaded || type == CacheNone || type == CacheAsRegistered)
+        if (!e.loaded || type == CacheNone || type == CacheAllAtStart)
             continue;
         CExtIDArray before;
         table->GetCachedIDs(before);
@@ -440,7 +440,7 @@ void CDBUpdater::Resync(CExtDatabase& db)
 bool CDBUpdater::Counted(const s_DBUpdaterTable& e) const
 {
     const int type = tables->GetBase(e.tableID)->GetCacheType();
-    return !(type == CacheNone || type == CacheAsRegistered || (type == CacheAllOnce && e.loaded));
+    return !(type == CacheNone || type == CacheAllAtStart || (type == CacheAllOnce && e.loaded));
 }
 
 void CDBUpdater::Forget(std::int64_t bound)

@@ -33,7 +33,7 @@ void RegisterCurrencyTable(CDynDatabase& facade)
     if (facade.m_tableList.Exists(daoCURRENCY))
         return;
     auto table = std::make_unique<CDAOTabCurrency>(&facade.m_tableList);
-    table->SetCacheType(1, 17);
+    table->SetCacheType(CacheAll, 17);
     facade.m_tableList.Add(std::move(table));
 }
 

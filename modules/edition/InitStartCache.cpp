@@ -29,7 +29,7 @@ const s_StartCacheEntry CommonTables[] = {
 const s_StartCacheEntry CachingSet[] = {
     {daoABASE, CacheAll, 100, 500}, {daoREGISTRATION, CacheOnDemand, 1, 500}, {daoATABLE, CacheAll, 100, 500},
     {daoSPECIALS, CacheOnDemand, 100, 500}, {daoLANGUAGE_DOMAIN, CacheAll, 100, 500},
-    {daoAOPTION, CacheOnDemand, 500, 500}, {daoEXPORT_PAIR, CacheAsRegistered, 300, 500},
+    {daoAOPTION, CacheOnDemand, 500, 500}, {daoEXPORT_PAIR, CacheAllAtStart, 300, 500},
     {daoSTRING, CacheOnDemand, 1000, 500}, {daoSTRING2, CacheOnDemand, 1000, 500},
     {daoSTRING_LOCAL, CacheOnDemand, 1000, 500}, {daoSTRING_LOCAL2, CacheOnDemand, 1000, 500},
     {daoTRANSFER, CacheNone, 1, 500}, {daoCOMMON, CacheOnDemand, 1, 500}, {daoTASK, CacheOnDemand, 0, 500},
@@ -43,7 +43,7 @@ const s_StartCacheEntry CachingSet[] = {
 const s_StartCacheEntry UncachedSet[] = {
     {daoABASE, CacheNone, 100, 500}, {daoREGISTRATION, CacheNone, 1, 500}, {daoATABLE, CacheNone, 100, 500},
     {daoSPECIALS, CacheNone, 100, 500}, {daoLANGUAGE_DOMAIN, CacheNone, 100, 500},
-    {daoAOPTION, CacheNone, 500, 500}, {daoEXPORT_PAIR, CacheAsRegistered, 300, 500},
+    {daoAOPTION, CacheNone, 500, 500}, {daoEXPORT_PAIR, CacheAllAtStart, 300, 500},
     {daoSTRING, CacheNone, 1000, 500}, {daoSTRING2, CacheNone, 1000, 500}, {daoSTRING_LOCAL, CacheNone, 1000, 500},
     {daoSTRING_LOCAL2, CacheNone, 1000, 500}, {daoTRANSFER, CacheNone, 1, 500}, {daoCOMMON, CacheNone, 1, 500},
     {daoTASK, CacheNone, 0, 500}, {daoTASK_RECURRENCE, CacheNone, 1, 10}, {daoNOTE, CacheNone, 0, 500},
