@@ -6,7 +6,7 @@
 
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
-#include "core/db/CoreBridge.h"
+#include "core/db/PreparedValues.h"
 #include "core/db/TransactionScope.h"
 
 #include <atomic>
@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+
 constexpr std::int64_t RidRange = 1000000000;  // the sequence's share of a RID: its last nine digits
 constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an owner user, group and rights
 
@@ -39,80 +40,6 @@ bool ReadDBID(CDAODynamicTableList& tables, CExtDatabase& db, std::int32_t& dbid
     dbid = value;
     return true;
 }
-
-// The values of one insert, held where the driver reads them until it has
-// run. What a recordset's AddNew leaves out is bound as NULL here (the table
-// has no column defaults): a number 0, an empty text, an empty time.
-class InsertValues
-{
-public:
-    explicit InsertValues(std::size_t count) { m_values.reserve(count); }
-
-    void Number(std::int64_t v)
-    {
-        Value& x = Add(SQL_C_CHAR, SQL_NUMERIC, 18, 0);
-        if (v != 0)
-            x.Set(QByteArray::number(qlonglong(v)));
-    }
-    void Int(std::int32_t v, SQLSMALLINT sqlType = SQL_INTEGER, SQLULEN size = 10)
-    {
-        Value& x = Add(SQL_C_LONG, sqlType, size, 0);
-        x.Set(QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
-    }
-    // A plain text column of `width` characters; refused like a recordset's
-    // write when the text does not fit or holds what the code page cannot.
-    void Text(const char* column, const QString& v, int width)
-    {
-        if (zq::db::bridge::FirstNonAnsi(v) >= 0)
-            Refuse(QStringLiteral("The text for column %1 holds a character the column cannot store")
-                       .arg(QLatin1StringView(column)));
-        if (v.size() > width)
-            Refuse(QStringLiteral("The text for column %1 is too long: %2 characters, the column holds %3")
-                       .arg(QLatin1StringView(column))
-                       .arg(v.size())
-                       .arg(width));
-        Value& x = Add(SQL_C_CHAR, SQL_VARCHAR, SQLULEN(width), 0);
-        if (!v.isEmpty())
-            x.Set(zq::db::bridge::ToAnsi(v));
-    }
-    void Time(const CTimestamp& v)
-    {
-        Value& x = Add(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3);
-        if (!v.IsNull())
-            x.Set(QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
-    }
-
-    void Bind(SQLHSTMT h, CExtDatabase& db)
-    {
-        SQLUSMALLINT n = 0;
-        for (Value& x : m_values) {
-            const SQLRETURN rc = SQLBindParameter(h, ++n, SQL_PARAM_INPUT, x.cType, x.sqlType, x.size, x.scale,
-                                                  x.ind == SQL_NULL_DATA ? nullptr : x.bytes.data(),
-                                                  SQLLEN(x.bytes.size()), &x.ind);
-            if (!zq::db::Succeeded(rc))
-                db.ThrowDBException(rc, h);
-        }
-    }
-
-private:
-    struct Value {
-        SQLSMALLINT cType, sqlType;
-        SQLULEN size;
-        SQLSMALLINT scale;
-        QByteArray bytes;
-        SQLLEN ind = SQL_NULL_DATA;
-        void Set(QByteArray b)
-        {
-            bytes = std::move(b);
-            ind = SQLLEN(bytes.size());
-        }
-    };
-    Value& Add(SQLSMALLINT c, SQLSMALLINT s, SQLULEN size, SQLSMALLINT scale)
-    {
-        return m_values.emplace_back(Value {c, s, size, scale, {}, SQL_NULL_DATA});
-    }
-    std::vector<Value> m_values;
-};
 
 } // namespace
 
@@ -166,14 +93,16 @@ void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
         "INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
         "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    InsertValues values(15);
+    // What a recordset's AddNew leaves out is bound as NULL here (the table
+    // has no column defaults): a number 0, an empty text, an empty time.
+    zq::db::PreparedValues values(15);
     values.Number(row.ID);
     values.Text("REG_ID", row.REG_ID, 40);
     values.Text("LINK_REG_ID", row.LINK_REG_ID, 40);
     values.Time(row.DATA_CHANGE);
     values.Text("TABLE", row.TABLE, 63);
     values.Number(row.DEFAULT_LANGUAGE);
-    values.Int(row.OWNER, SQL_NUMERIC, 18);
+    values.Numeric(row.OWNER);
     values.Time(row.OWNER_PENDING);
     values.Int(row.OTYPE);
     values.Number(row.OID);
@@ -183,7 +112,7 @@ void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
     values.Int(row.UMASK);
     values.Int(row.TYPE);
     try {
-        if (db.ExecutePrepared(sql, [&](SQLHSTMT h) { values.Bind(h, db); }) != 1)
+        if (db.ExecutePrepared(sql, values) != 1)
             Refuse(QStringLiteral("The registration was not written"));
     } catch (CDBException& e) {
         db.GetCustomError(&e);

@@ -29,24 +29,23 @@ public:
         : m_db(db), m_on(db.GetDbType() == CExtDatabase::Firebird && db.NoTransPending())
     {
         if (m_on)
-            Set(SQL_TXN_REPEATABLE_READ);
+            Set(CDatabase::Isolation::Snapshot);
     }
     ~SnapshotRead()
     {
         if (m_on)
-            Set(SQL_TXN_READ_COMMITTED);
+            Set(CDatabase::Isolation::ReadCommitted);
     }
     SnapshotRead(const SnapshotRead&) = delete;
     SnapshotRead& operator=(const SnapshotRead&) = delete;
 
 private:
     // Takes effect from the connection's next transaction on.
-    void Set(SQLULEN isolation)
+    void Set(CDatabase::Isolation isolation)
     {
-        const SQLRETURN rc =
-            SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
-            zq::RootLog().Log(LogLevel::Error, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
+        if (!m_db.SetIsolation(isolation))
+            zq::RootLog().Log(LogLevel::Error, u"CDBUpdater: the isolation of the journal read could not be set to %s",
+                              isolation == CDatabase::Isolation::Snapshot ? u"snapshot" : u"read committed");
     }
     CExtDatabase& m_db;
     bool m_on;

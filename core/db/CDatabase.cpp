@@ -98,6 +98,12 @@ void CDatabase::SetAutoCommit(bool on)
         ThrowDBException(rc);
 }
 
+bool CDatabase::SetIsolation(Isolation isolation)
+{
+    const SQLULEN level = isolation == Isolation::Snapshot ? SQL_TXN_REPEATABLE_READ : SQL_TXN_READ_COMMITTED;
+    return Succeeded(SQLSetConnectAttr(m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0));
+}
+
 bool CDatabase::BeginTrans()
 {
     if (!IsOpen())
@@ -149,7 +155,8 @@ void CDatabase::ExecuteSQL(const QString& sql)
         // Drain every result the statement produced.
         for (;;) {
             SQLSMALLINT cols = 0;
-            SQLNumResultCols(h, &cols);
+            if (const SQLRETURN crc = SQLNumResultCols(h, &cols); !Succeeded(crc))
+                ThrowDBException(crc, h);
             if (cols > 0) {
                 while (Succeeded(rc = SQLFetch(h))) {
                 }

@@ -37,6 +37,12 @@ public:
     virtual bool CommitTrans();
     virtual bool Rollback();
     bool InTransaction() const { return m_inTransaction; }
+    // How the connection's transactions see the others, from its next
+    // transaction on: what they commit meanwhile (the default) or a snapshot
+    // of the database as it was when the transaction began. False when the
+    // driver refuses.
+    enum class Isolation { ReadCommitted, Snapshot };
+    bool SetIsolation(Isolation isolation);
 
     // Allocates a statement, calls OnSetOptions and BindParameters, executes
     // the text directly, drains every result and frees the statement.

@@ -341,7 +341,7 @@ void CExtDatabase::FreePreparedStatements()
     m_prepared.clear();
 }
 
-SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind)
+SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, zq::db::PreparedValues& values)
 {
     LogStatement(sql);
     const SQLHSTMT h = PreparedStatement(sql);
@@ -354,7 +354,7 @@ SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<voi
             SQLFreeStmt(h, SQL_RESET_PARAMS);
         }
     } unbind {h};
-    bind(h);
+    values.Bind(h, *this);
     SQLRETURN rc;
     {
         zq::db::ExecutingScope executing(*this, h);
@@ -365,7 +365,8 @@ SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<voi
     if (!Succeeded(rc))
         ThrowDBException(rc, h);
     SQLLEN rows = -1;
-    SQLRowCount(h, &rows);
+    if (const SQLRETURN crc = SQLRowCount(h, &rows); !Succeeded(crc))
+        ThrowDBException(crc, h);
     return rows;
 }
 
