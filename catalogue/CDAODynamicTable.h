@@ -175,7 +175,7 @@ public:
             rs.Close();
             return true;
         } catch (const CDBException& e) {
-            zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DirectAccess: %s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CDAODynamicTable<D>::DirectAccess"), LogLevel::Error, u"%s", e.m_strError);
             return false;
         }
     }

@@ -90,6 +90,6 @@ public:
     int Find(CExtDatabase& db, std::int64_t regID, std::int64_t linkRegID, std::int64_t relIndex, s_ObjectRelation2* out);
 
 private:
-    // Appends the rows meeting `condition`; errors are logged after `prefix` and thrown on.
-    int ReadList(CExtDatabase& db, const QString& condition, const char16_t* prefix, CObjectRelation2Array& out);
+    // Appends the rows meeting `condition`; errors are logged under `source` and thrown on.
+    int ReadList(CExtDatabase& db, const QString& condition, const char16_t* source, CObjectRelation2Array& out);
 };

@@ -217,7 +217,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             Refuse(QStringLiteral("The registration was not committed"));
         return row.ID;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabRegistration::GenerateRegID"), LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
         e.ReportError();

@@ -147,11 +147,11 @@ public:
     // row of the original (*stringID 0 inserts one and writes its ID back),
     // one version row per other language (rows of dropped languages go) and
     // the sorted language code list. 1 after saving, 0 after a database
-    // error in a transaction of its own (rolled back, logged as `prefix`,
-    // shown; *stringID unchanged); inside the caller's transaction the error
+    // error in a transaction of its own (rolled back, logged under `source`,
+    // shown after it; *stringID unchanged); inside the caller's transaction the error
     // is thrown on. The one writer of multi-language texts (StringSave.cpp).
     int SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std::int64_t rID, const CMultiString* text,
-                        const QString& prefix = QStringLiteral("CDAOTabString::SaveMultiString: "));
+                        const QString& source = QStringLiteral("CDAOTabString::SaveMultiString"));
 
 protected:
     // The table that holds the versions of this table's strings.

@@ -44,12 +44,12 @@ void CDBThread::Stop(int waitMs)
     for (int attempt = 0; !wait(static_cast<unsigned long>(waitMs)); ++attempt) {
         std::lock_guard lock(m_dbMutex);
         if (attempt == 0) {
-            zq::RootLog().Log(LogLevel::Error, u"CDBThread::Stop: the database thread did not stop in %i ms; cancelling its statement",
+            zq::RootLog().LogSource(QStringLiteral("CDBThread::Stop"), LogLevel::Error, u"the database thread did not stop in %i ms; cancelling its statement",
                               waitMs);
             if (m_db)
                 m_db->CancelExecuting();
         } else {
-            zq::RootLog().Log(LogLevel::Error, u"CDBThread::Stop: the database server does not answer; ending the connection");
+            zq::RootLog().LogSource(QStringLiteral("CDBThread::Stop"), LogLevel::Error, u"the database server does not answer; ending the connection");
             if (m_db)
                 m_db->AbortLink();
         }
@@ -67,7 +67,7 @@ void CDBThread::run()
             db.ExecuteSQL(QStringLiteral("SET TEMPORARY OPTION BLOCKING = 'OFF'"));
         }
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::InitInstance: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBThread::run"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         m_ready = -1;
         return;
@@ -117,14 +117,14 @@ void CDBThread::Tick(CExtDatabase& db)
         ++m_errors;
         if (db.GetNativeError(&e) == -210) {
             if (db.logStatements)
-                zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", e.m_strError);
+                zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", e.m_strError);
             return;
         }
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", e.m_strError);
         if (!m_stopping.load())
             e.ReportError();
     } catch (const std::exception&) {
         ++m_errors;
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", zq::DescribeCurrentException());
+        zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", zq::DescribeCurrentException());
     }
 }

@@ -44,8 +44,9 @@ private:
     void Set(CDatabase::Isolation isolation)
     {
         if (!m_db.SetIsolation(isolation))
-            zq::RootLog().Log(LogLevel::Error, u"CDBUpdater: the isolation of the journal read could not be set to %s",
-                              isolation == CDatabase::Isolation::Snapshot ? u"snapshot" : u"read committed");
+            zq::RootLog().LogSource(QStringLiteral("CDBUpdater::ReadJournal"), LogLevel::Error,
+                                    u"the isolation of the journal read could not be set to %s",
+                                    isolation == CDatabase::Isolation::Snapshot ? u"snapshot" : u"read committed");
     }
     CExtDatabase& m_db;
     bool m_on;
@@ -104,7 +105,7 @@ CDataAccessObjectBase* CDBUpdater::Add(CExtDatabase&, CDataAccessObjectBase* tab
         return nullptr;
     const std::int64_t id = table->GetTableID();
     if (tables->Exists(id)) {
-        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::Add: Table '%s' is already in table list", table->GetTableName());
+        zq::RootLog().LogSource(QStringLiteral("CDBUpdater::Add"), LogLevel::Info, u"Table '%s' is already in table list", table->GetTableName());
         return tables->GetBase(id);
     }
     tables->Add(table, owned);
@@ -254,7 +255,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
             try {
                 Refresh(d, -1);
             } catch (const CDBException& e) {
-                zq::RootLog().Log(LogLevel::Error, u"CDBUpdater::Refresh: %s", e.m_strError);
+                zq::RootLog().LogSource(QStringLiteral("CDBUpdater::Refresh"), LogLevel::Error, u"%s", e.m_strError);
             }
         });
         return true;
@@ -417,7 +418,8 @@ void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& r
 void CDBUpdater::Resync(CExtDatabase& db)
 {
     ++m_resyncs;
-    zq::RootLog().Log(LogLevel::Warning, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
+    zq::RootLog().LogSource(QStringLiteral("CDBUpdater::Resync"), LogLevel::Warning,
+                            u"journal rows this client had not read yet were folded; reading every table again");
     for (auto& e : entries) {
         CDataAccessObjectBase* table = tables->GetBase(e.tableID);
         const int type = table->GetCacheType();
@@ -543,7 +545,7 @@ int CDBUpdater::MaintainJournal(CExtDatabase& db)
     } catch (const CDBException& e) {
         // Another client folding at the same moment, or no right to: the
         // journal only stays a little longer.
-        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBUpdater::MaintainJournal"), LogLevel::Info, u"%s", e.m_strError);
         return 0;
     }
 }

@@ -81,5 +81,5 @@ private:
         control.setEnabled(true);
     }
     bool InMemory() const { return GetCacheType() == CacheAll; }
-    void ReportError(const QString& text);
+    void ReportError(const QString& source, const QString& text);
 };

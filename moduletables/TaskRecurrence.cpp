@@ -156,7 +156,7 @@ int CDAOTabTask::GenerateSubtask(CExtDatabase& db, const s_Task& recurrent, s_Ta
         occurrence.TASK_OVERRIDE = newTask->ID;
         m_tableList->Get<CDAOTabTaskRecurrence>(daoTASK_RECURRENCE)->Add(db, &occurrence);
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"GenerateSubtask: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabTask::GenerateSubtask"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
     return 1;

@@ -396,7 +396,7 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
             transaction->Rollback();
         if (quiet)
             throw;
-        zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), LogLevel::Error, u"%s\r\n%s", e.m_strError,
                           zq::db::RedactStatement(sql, sensitive));
         if (!owns)
             throw;
@@ -412,7 +412,8 @@ void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QS
 {
     if (IsQuietError(GetNativeError(&e)))
         throw;
-    zq::RootLog().Log(LogLevel::Error, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
+    zq::RootLog().LogSource(QString::fromLatin1(operation), LogLevel::Error, u"%s\r\n%s", e.m_strError,
+                            zq::db::RedactStatement(sql, false));
     if (throwOnError)
         throw;
     AppMessageBox(e.m_strError, MB_OK);
@@ -565,7 +566,7 @@ std::int64_t CExtDatabase::GenerateID(const QString& table)
         return VariantToInt64(v);
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
-            zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::GenerateID: %s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GenerateID"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }

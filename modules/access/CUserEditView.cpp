@@ -422,7 +422,7 @@ void CUserEditView::Save()
     } catch (const CDBException& e) {
         // The form keeps what was entered and stays changed.
         m_user = entered;
-        ModuleLog().Log(LogLevel::Error, u"CUserEditView::Save: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CUserEditView::Save"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }

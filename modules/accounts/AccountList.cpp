@@ -175,7 +175,7 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
         facade.m_tabObjectRelation2.Add(db, &link);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"%s: %s", source, e.m_strError);
+        ModuleLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return false;
     }
@@ -215,7 +215,7 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
     } catch (const CDBException& e) {
         account = givenAccount;
         links = givenLinks;
-        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("AddAccountWithLinks"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return false;
     }

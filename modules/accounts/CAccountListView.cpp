@@ -306,7 +306,7 @@ void CAccountListView::AddExisting()
         facade->m_tabObjectRelation2.Add(db, &link);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::AddExisting: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CAccountListView::AddExisting"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }

@@ -390,8 +390,6 @@ bool CCommonEntryDlg::Save(s_Common& copy)
     CDynDatabase* facade = State().facade;
     if (!facade)
         return false;
-    const QString prefix = IsShare() ? QStringLiteral("CCommonShareDlg::OnOK: ")
-                                     : QStringLiteral("CCommonTranslationDlg::OnOK: ");
     CExtDatabase& db = facade->m_database;
     const bool isNew = copy.REG_ID == 0;
     // An entry's own data; a new one is filed under its roots, whose links change.
@@ -426,7 +424,7 @@ bool CCommonEntryDlg::Save(s_Common& copy)
             throw e;
         }
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CCommonEntryDlg::Save"), LogLevel::Error, u"%s", e.m_strError);
         AppMessageBox(e.m_strError + QStringLiteral("\r\nThe entry is not saved."), MB_ICONERROR);
         return false;
     }

@@ -593,7 +593,7 @@ bool CStringTranslationDlg::Save()
             throw e;
         }
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CStringTranslationDlg::OnOK: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CStringTranslationDlg::Save"), LogLevel::Error, u"%s", e.m_strError);
         AppMessageBox(QStringLiteral("OnOK: %1").arg(e.m_strError), MB_ICONERROR);
         return false;
     }

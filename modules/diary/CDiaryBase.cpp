@@ -117,7 +117,7 @@ int CDiaryBase::Init(const CTimestamp& first, const CTimestamp& last, const s_Di
             ForEachRecord(sql.opportunities, *State().opportunities, registrations,
                           [&](const s_Registration& reg, const s_Opportunity& deal) { AddOpportunity(reg, deal); });
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CDiaryBase::Init: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CDiaryBase::Init"), LogLevel::Error, u"%s", e.m_strError);
         return 0;
     }
     return 1;

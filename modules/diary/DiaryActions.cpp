@@ -74,7 +74,7 @@ void CDiaryBase::CompleteRow(const s_DiaryItem& item, const QString& table, std:
                               .arg(table, Set0Expression(db, bit, clear), QString::number(id)));
             transaction.Commit();
         } catch (const CDBException& e) {
-            ModuleLog().Log(LogLevel::Error, u"CDiaryBase::Complete: %s", e.m_strError);
+            ModuleLog().LogSource(QStringLiteral("CDiaryBase::CompleteRow"), LogLevel::Error, u"%s", e.m_strError);
             e.ReportError();
             return;
         }

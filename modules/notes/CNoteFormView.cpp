@@ -351,7 +351,7 @@ void CNoteFormView::Save()
         transaction.Commit();
     } catch (const CDBException& e) {
         // The user hears of it: the window stays open with the input.
-        ReportNoteSaveError(e);
+        ReportNoteSaveError(QStringLiteral("CNoteFormView::Save"), e);
         return;
     }
     m_note = note;

@@ -497,7 +497,7 @@ void CRecChildView::TieExisting()
         State().recurrences->Add(db, &tie);
         transaction.Commit();
     } catch (const CException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::TieExisting"), LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
         return;
     }

@@ -160,7 +160,7 @@ using ItemStep = std::function<void(s_TaskItem& item, CPendingDlgThr* progress)>
 QString Failed(const char16_t* source, const QString& error)
 {
     const QString text = error.left(1024);
-    ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), text);
+    ModuleLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"%s", text);
     return text;
 }
 
@@ -241,7 +241,7 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
         task->REG_ID = givenRegID;
         if (links)
             *links = givenLinks;
-        ModuleLog().Log(LogLevel::Error, u"CTabTaskView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("AddTask"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "core/db/LikeAsTyped.h"
 #include "core/db/LikePattern.h"
 
+#include "tests/support/LogLine.h"
 #include "tests/support/RunningStatement.h"
 
 #include <QDateTime>
@@ -24,7 +25,7 @@ using ExtDatabase = DbTest;
 bool hasEntry(const std::vector<s_LogEntry>& entries, LogLevel level, const QString& start)
 {
     for (const auto& e : entries)
-        if (e.level == level && e.text.startsWith(start))
+        if (e.level == level && zq::test::LogLine(e).startsWith(start))
             return true;
     return false;
 }
