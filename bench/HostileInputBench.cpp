@@ -228,7 +228,7 @@ void Recipients(zq::test::ModuleTestHost& host)
 {
     zq::mail::State().services = host.Services();
     zq::mail::State().facade = &host.Facade();
-    zq::mail::InitPhase3();
+    zq::mail::Connected();
     std::vector<Measure> reads, matches, stores;
     for (const int scale : Scales) {
         const int count = 5000 * scale;

@@ -91,9 +91,6 @@ public:
     // read once and again only after AOPTION's or AUSER_OBJECT's table object
     // changed; a change made past them counts from the next transaction.
     std::int64_t GenerateRegID(CExtDatabase& db, std::int64_t oid, int otype, std::int64_t defaultLanguage);
-    // DBID * 10^9 + (G mod 10^9) for the next value G of GLOBAL, in decimal;
-    // empty when G is not positive or DBID cannot be read.
-    QString GenerateRID(CExtDatabase& db);
     std::int64_t rID2ID(CExtDatabase& db, std::int64_t rID);
     std::int64_t RID2rID(CExtDatabase& db, const QString& rid);
 

@@ -78,15 +78,6 @@ QString CDAOTabRegistration::MakeRID(CExtDatabase& db, std::int32_t dbid)
     return QString::number(static_cast<std::int64_t>(dbid) * RidRange + g % RidRange);
 }
 
-QString CDAOTabRegistration::GenerateRID(CExtDatabase& db)
-{
-    const std::int64_t g = db.GenerateID(GetTableName());
-    std::int32_t dbid = 0;
-    if (g <= 0 || !m_tableList || !ReadDBID(*m_tableList, db, dbid))
-        return {};
-    return QString::number(static_cast<std::int64_t>(dbid) * RidRange + g % RidRange);
-}
-
 void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
 {
     static const QString sql = QStringLiteral(

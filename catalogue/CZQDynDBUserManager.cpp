@@ -3,6 +3,7 @@
 #include "catalogue/CZQDynDBUserManager.h"
 
 #include "platform/dbadmin/CZqDbAdmin.h"
+#include "platform/fbcreate/LoginName.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -68,6 +69,43 @@ int CZQDynDBUserManager::Info() const
 bool CZQDynDBUserManager::IsValidLogin(const QString& login)
 {
     return CZqDbAdmin::IsValidUserName(Narrow(login)) && Narrow(login).size() == std::size_t(login.size());
+}
+
+QString CZQDynDBUserManager::LoginNameRefusal(const QString& login)
+{
+    const std::string name = Narrow(login);
+    if (CZqDbAdmin::IsReservedUserName(name))
+        return FormatString(u"'%s' is a reserved word of the database server and cannot be a login name", login);
+    if (const std::string_view prefix = zq::fb::engineNamePrefix(name); !prefix.empty())
+        return FormatString(u"'%s' begins with %s, which the database server keeps for its own roles and tables "
+                            u"(RDB$ADMIN is its administration role), and cannot be a login name",
+                            login, QString::fromLatin1(prefix.data(), qsizetype(prefix.size())));
+    if (!IsValidLogin(login))
+        return FormatString(u"'%s' is not a valid login name: a login name begins with a letter, has only letters, "
+                            u"digits, '_' and '$', at most 31 characters, and is no reserved word",
+                            login);
+    // The server's own account is no colleague's login: dropping it, or
+    // making it again, would lock the server's administration out.
+    if (login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        return FormatString(u"'%s' is the database server's own administrator account and cannot be made or "
+                            u"removed here",
+                            login);
+    return {};
+}
+
+void CZQDynDBUserManager::CheckNewOrDroppedLogin(const QString& login)
+{
+    if (const QString refusal = LoginNameRefusal(login); !refusal.isEmpty())
+        ThrowDB(refusal);
+}
+
+void CZQDynDBUserManager::RefuseRoleName(const QString& login)
+{
+    // A role's name as a login: the grants meant for the login would go to the role.
+    if (Connection().SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE TRIM(RDB$ROLE_NAME) = UPPER(?)"), true,
+                         {zq::db::QueryParam::Text(login)})
+        > 0)
+        ThrowDB(FormatString(u"'%s' is the name of a role of this database and cannot be a login name", login));
 }
 
 void CZQDynDBUserManager::CheckLogin(const QString& login)
@@ -159,7 +197,7 @@ void CZQDynDBUserManager::WithDbAdmin(const QString& what, const std::function<v
 
 void CZQDynDBUserManager::CreateUser(const QString& login, const QString& password)
 {
-    CheckLogin(login);
+    CheckNewOrDroppedLogin(login);
     CExtDatabase& db = Connection();
     switch (db.GetDbType()) {
     case CExtDatabase::SqlAnywhere:
@@ -168,6 +206,7 @@ void CZQDynDBUserManager::CreateUser(const QString& login, const QString& passwo
         break;
     case CExtDatabase::Firebird:
         WithDbAdmin(FormatString(u"Creating the login %s failed", login), [&](CZqDbAdmin& admin) {
+            RefuseRoleName(login);
             admin.CreateUser(Narrow(login), Narrow(password), "", "", "");
         });
         break;
@@ -201,15 +240,29 @@ int CZQDynDBUserManager::UserExists(const QString& login)
 
 void CZQDynDBUserManager::DropUser(const QString& login)
 {
-    CheckLogin(login);
+    CheckNewOrDroppedLogin(login);
     CExtDatabase& db = Connection();
     switch (db.GetDbType()) {
     case CExtDatabase::SqlAnywhere:
         db.ExecuteSQL(QStringLiteral("REVOKE CONNECT FROM %1").arg(login));
         break;
     case CExtDatabase::Firebird:
-        WithDbAdmin(FormatString(u"Dropping the login %s failed", login),
-                    [&](CZqDbAdmin& admin) { admin.DropUser(Narrow(login)); });
+        // A removed login keeps no connection: the programs still running on
+        // it fail at their next statement instead of reading and writing on.
+        WithDbAdmin(FormatString(u"Dropping the login %s failed", login), [&](CZqDbAdmin& admin) {
+            RefuseRoleName(login);
+            admin.DropUser(Narrow(login));
+            try {
+                admin.EndAttachments(Narrow(login));
+            } catch (const CZqDbAdminError& e) {
+                // The login is gone all the same: said, not taken back.
+                const QString text = FormatString(u"The login %s was removed, but its open connections could not be "
+                                                  u"ended (%s): programs running on it go on until they are closed.",
+                                                  login, Wide(e.what()));
+                zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), LogLevel::Error, u"%s", text);
+                AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            }
+        });
         break;
     default:
         AppMessageBox(QStringLiteral("TODO"), MB_OK);

@@ -67,6 +67,11 @@ public:
     // A login is a plain identifier: a letter, then letters, digits, "_", "$";
     // never a reserved word of the server nor PUBLIC.
     static bool IsValidLogin(const QString& login);
+    // Why the name cannot be made or removed as a login here (a reserved
+    // word, a prefix the server keeps for its own names, no plain identifier,
+    // the server's own SYSDBA); empty when it can. Role names need the
+    // database: CreateUser and DropUser refuse them too.
+    static QString LoginNameRefusal(const QString& login);
 
     CExtStringArray statements;
 
@@ -75,6 +80,10 @@ private:
     // Raises a CDBException for a login that is not a plain identifier or is
     // a reserved word; every statement that names a login passes here first.
     static void CheckLogin(const QString& login);
+    // CheckLogin for making or dropping a login: LoginNameRefusal.
+    static void CheckNewOrDroppedLogin(const QString& login);
+    // Raises a CDBException when a role of this database (Firebird) has the name.
+    void RefuseRoleName(const QString& login);
     // Checks the login and runs `change` in the caller's transaction or, when
     // none is open, in one of its own; a failure is rolled back, logged and
     // thrown on. Database types without a rights dialect only get a message.

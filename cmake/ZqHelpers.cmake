@@ -63,11 +63,12 @@ function(zq_add_library name)
   endif()
 endfunction()
 
-# zq_add_module(<name> SOURCES ... [LIBS ...])
+# zq_add_module(<name> [PROGRAM] SOURCES ... [LIBS ...])
 # A module library lib<name>.so loaded by the host with dload: hidden
-# visibility, only its extern "C" exports are seen.
+# visibility, only its extern "C" exports are seen. PROGRAM: one of the
+# program's modules, which its start-up script loads (zq_write_autoexec).
 function(zq_add_module name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
   zq_unity(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
@@ -76,6 +77,9 @@ function(zq_add_module name)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     AUTOMOC ON)
+  if(A_PROGRAM)
+    set_property(GLOBAL APPEND PROPERTY ZQ_PROGRAM_MODULES ${name})
+  endif()
 endfunction()
 
 # zq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
@@ -163,18 +167,18 @@ macro(zq_add_test_and_bench_dirs)
   endif()
 endmacro()
 
-# zq_write_autoexec(<template> <output> <program> <module> ...): the program's
-# start-up script: the template's text, then "dload lib<module>.so" for each
-# listed module that is a target of this build, in the order given; the
-# program depends on those modules. Call it once every folder is read.
+# zq_write_autoexec(<template> <output> <program>): the program's start-up
+# script: the template's text, then "dload lib<module>.so" for each module
+# added with PROGRAM, in the order the folders were read (the host orders
+# them by what each declares it needs); the program depends on those
+# modules. Call it once every folder is read.
 function(zq_write_autoexec template output program)
   file(READ ${template} text)
-  foreach(module IN LISTS ARGN)
-    if(TARGET ${module})
-      string(APPEND text "dload lib${module}.so\n")
-      if(TARGET ${program})
-        add_dependencies(${program} ${module})
-      endif()
+  get_property(modules GLOBAL PROPERTY ZQ_PROGRAM_MODULES)
+  foreach(module IN LISTS modules)
+    string(APPEND text "dload lib${module}.so\n")
+    if(TARGET ${program})
+      add_dependencies(${program} ${module})
     endif()
   endforeach()
   file(CONFIGURE OUTPUT ${output} CONTENT "${text}")

@@ -6,13 +6,6 @@ void CDBTimestamp::Set(int y, int mo, int d, int h, int mi, int s, std::uint32_t
     *this = CDBTimestamp(y, mo, d, h, mi, s, frac);
 }
 
-QDateTime CDBTimestamp::GetOleDateTime() const
-{
-    QDateTime out;
-    Timestamp2OleDateTime(out, *this);
-    return out;
-}
-
 std::int64_t CDBTimestamp::GetDayNumber() const { return TimestampDayNumber(*this); }
 
 bool CDBTimestamp::IsSameDay(const CTimestamp& other) const

@@ -21,8 +21,6 @@ public:
     CDBTimestamp(const CTimestamp& other) : CTimestamp(other) {}
 
     void Set(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, std::uint32_t frac = 0);
-    // The same moment as a date-time value; invalid for the null timestamp.
-    QDateTime GetOleDateTime() const;
 
     // Days since the start of year 1 (1 January of year 1 is day 1); 0 for null.
     std::int64_t GetDayNumber() const;

@@ -106,16 +106,6 @@ void CGlobalMem::Free()
     data = nullptr;
 }
 
-HGLOBAL CGlobalMem::Detach()
-{
-    HGLOBAL h = handle;
-    if (h)
-        zq::GlobalUnlock(h);
-    handle = nullptr;
-    data = nullptr;
-    return h;
-}
-
 CLongBinary::~CLongBinary()
 {
     if (m_hData)

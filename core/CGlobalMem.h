@@ -34,8 +34,6 @@ public:
     void Alloc(std::size_t size);
     void Attach(HGLOBAL handle);
     void Free();
-    // Gives up the block without freeing it.
-    HGLOBAL Detach();
 
     void* data = nullptr;
     HGLOBAL handle = nullptr;

@@ -191,7 +191,6 @@ CTimestamp::CTimestamp(int y, int mo, int d, int h, int mi, int s, std::uint32_t
 {
 }
 
-void CTimestamp::SetOleDateTime(const QDateTime& value) { OleDateTime2Timestamp(*this, &value); }
 bool CTimestamp::operator>(const CTimestamp& other) const { return TimestampGreater(*this, other); }
 bool CTimestamp::operator<=(const CTimestamp& other) const { return !TimestampGreater(*this, other); }
 bool CTimestamp::operator==(const CTimestamp& other) const { return Timestamp2Ms(*this) == Timestamp2Ms(other); }

@@ -24,7 +24,6 @@ public:
     CTimestamp(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, std::uint32_t frac = 0);
 
     bool IsNull() const { return year == 0; }
-    void SetOleDateTime(const QDateTime& value);
     bool operator>(const CTimestamp& other) const;
     bool operator<=(const CTimestamp& other) const;
     // Same millisecond count (Timestamp2Ms); later than or equal to.

@@ -5,6 +5,7 @@
 #include "core/MainThread.h"
 #include "core/TerminationSignals.h"
 #include "core/TextUtil.h"
+#include "platform/qtlayer/FileDialogStart.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -60,9 +61,10 @@ bool SelectFolder(QString& folder)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr, QString(), folder);
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, QString(), zq::win::FileDialogStart(folder));
     if (chosen.isEmpty())
         return false;
+    zq::win::RememberFileDialogChoice(chosen);
     folder = chosen;
     SetTrailingBackslash(folder, true);
     return true;

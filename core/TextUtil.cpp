@@ -11,7 +11,6 @@
 
 QString Int64ToString(std::int64_t value) { return QString::number(value); }
 QString IntToString(int value) { return QString::number(value); }
-QString LongToString(int value) { return QString::number(value); }
 
 QString RepeatChar(QChar c, int n)
 {

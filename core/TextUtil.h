@@ -12,7 +12,6 @@
 
 QString Int64ToString(std::int64_t value);
 QString IntToString(int value);
-QString LongToString(int value);
 QString RepeatChar(QChar c, int n);
 
 int* SetBit(int* value, int n, bool set);

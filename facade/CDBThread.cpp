@@ -5,6 +5,7 @@
 
 #include "core/CAppLog.h"
 #include "core/CurrentException.h"
+#include "core/db/ConnectionEnded.h"
 #include "core/db/CExtDatabase.h"
 
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ void CDBThread::Tick(CExtDatabase& db)
     ++m_ticks;
     // The block watch of the SQL Anywhere dialect has nothing to watch on
     // Firebird, whose writers wait with a lock time-out instead.
-    if (m_suspended.load() || m_stopping.load() || !m_facade->m_updater.IsInitialised())
+    if (m_suspended.load() || m_stopping.load() || m_ended.load() || !m_facade->m_updater.IsInitialised())
         return;
     db.logStatements = m_logStatements.load();
     try {
@@ -121,6 +122,10 @@ void CDBThread::Tick(CExtDatabase& db)
             return;
         }
         zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", e.m_strError);
+        // A connection the server ended stays ended: said once, not tried again.
+        const bool ended = zq::db::IsConnectionEnded(e);
+        if (ended)
+            m_ended = true;
         if (!m_stopping.load())
             e.ReportError();
     } catch (const std::exception&) {

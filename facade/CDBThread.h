@@ -47,6 +47,9 @@ public:
     int RefreshCount() const { return m_refreshes.load(); }
     int SkippedCount() const { return m_skipped.load(); }
     int ErrorCount() const { return m_errors.load(); }
+    // The server ended the thread's connection (a removed login, a lost
+    // link): the ticks stop, the user was told once.
+    bool IsConnectionEnded() const { return m_ended.load(); }
 
 protected:
     void run() override;
@@ -59,6 +62,7 @@ private:
     int m_tickMs;
     std::atomic<bool> m_suspended {true};
     std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_ended {false};
     std::atomic<bool> m_logStatements {false};
     std::atomic<int> m_ready {0}; // 0 waiting, 1 connected, -1 failed
     std::atomic<int> m_ticks {0};

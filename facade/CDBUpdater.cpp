@@ -92,6 +92,89 @@ CTimestamp Older(const CTimestamp& a, const CTimestamp& b)
     return a > b ? b : a;
 }
 
+// The journal's head as a row of kind 2: its pruning mark and, when asked
+// for, the oldest transaction active (else 0), in the columns of the
+// journal's rows.
+QString HeadStatement(bool askOldest)
+{
+    return askOldest ? QStringLiteral("SELECT 2, s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE, CAST(0 AS NUMERIC(18,0)), "
+                                      "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) "
+                                      "FROM JSTATE s CROSS JOIN MON$DATABASE d WHERE s.ID = 1")
+                     : QStringLiteral("SELECT 2, PRUNED_BELOW, CAST(0 AS NUMERIC(18,0)), CAST(0 AS NUMERIC(18,0)), "
+                                      "CAST(0 AS NUMERIC(18,0)), CAST(NULL AS TIMESTAMP) FROM JSTATE WHERE ID = 1");
+}
+
+// The journal's rows of transactions numbered from a bound on (bound
+// twice): one statement for the counters of every table (kind 0) and the
+// deletions (kind 1), each part one range of its TRANS_ID index (the base
+// rows, numbered 0, lie below every bound).
+const QString JournalRowsStatement =
+    QStringLiteral("SELECT 0, ATABLE_ID, TRANS_ID, CNT, CAST(0 AS NUMERIC(18,0)), FIRST_TIME FROM JCOUNT "
+                   "WHERE TRANS_ID >= ? "
+                   "UNION ALL "
+                   "SELECT 1, DELETE_TABLE_ID, TRANS_ID, DELETE_ID, ID, CAST(NULL AS TIMESTAMP) FROM JDELETE "
+                   "WHERE TRANS_ID >= ?");
+
+struct JournalHead {
+    bool read = false;
+    std::int64_t prunedBelow = 0;
+    std::int64_t oldest = 0;
+};
+
+// Notes the oldest active transaction seen now; returns now.
+std::chrono::steady_clock::time_point RememberOldest(
+    std::int64_t oldest, std::int64_t& latest,
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::int64_t>>& history,
+    std::chrono::steady_clock::time_point& at)
+{
+    latest = oldest;
+    at = std::chrono::steady_clock::now();
+    history.emplace_back(at, oldest);
+    return at;
+}
+
+// Opens a statement of the journal's columns, kept prepared: it runs every
+// few seconds for as long as the program does.
+void OpenJournal(CRecordsetU& rs, const QString& sql, std::int64_t bound)
+{
+    const std::int64_t from = std::max<std::int64_t>(bound, 1);
+    if (sql.contains(u'?'))
+        rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from)});
+    rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::keepPrepared);
+}
+
+// Reads the rows of an open journal statement; its head row, if any, into `head`.
+template <class Row>
+std::vector<Row> ReadJournalRows(CRecordsetU& rs, JournalHead& head)
+{
+    std::vector<Row> rows;
+    while (!rs.IsEOF()) {
+        int column = 0;
+        const std::int32_t kind = zq::catalogue::ReadInt(rs, column);
+        const std::int64_t second = zq::catalogue::ReadNumber(rs, column);
+        const std::int64_t third = zq::catalogue::ReadNumber(rs, column);
+        if (kind == 2) {
+            head = JournalHead {true, second, third};
+            rs.MoveNext();
+            continue;
+        }
+        Row r;
+        r.deletion = kind != 0;
+        r.tableID = second;
+        r.transID = third;
+        const std::int64_t fourth = zq::catalogue::ReadNumber(rs, column);
+        r.journalID = zq::catalogue::ReadNumber(rs, column);
+        r.firstTime = zq::catalogue::ReadTime(rs, column);
+        if (r.deletion)
+            r.rowID = fourth;
+        else
+            r.count = fourth;
+        rows.push_back(r);
+        rs.MoveNext();
+    }
+    return rows;
+}
+
 } // namespace
 
 CDBUpdater::CDBUpdater(CDAODynamicTableList* tableList) : tables(tableList) {}
@@ -159,11 +242,6 @@ s_DBUpdaterTable* CDBUpdater::Entry(std::int64_t tableID)
         if (e.tableID == tableID)
             return &e;
     return nullptr;
-}
-
-const s_DBUpdaterTable* CDBUpdater::FindEntry(std::int64_t tableID) const
-{
-    return const_cast<CDBUpdater*>(this)->Entry(tableID);
 }
 
 void CDBUpdater::Notify(std::int64_t tableID, std::int64_t rowID, int kind, const void* row)
@@ -265,7 +343,20 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         return false;
     const bool askOldest =
         m_oldestAt == Clock::time_point {} || Clock::now() - m_oldestAt >= std::chrono::milliseconds(m_oldestIntervalMs);
-    if (ReadJournalHead(db, askOldest) > m_lastBound) {
+    // The head and the rows of the journal in one statement, one snapshot:
+    // an idle pass costs the program one statement every few seconds.
+    JournalHead head;
+    std::vector<JournalRow> rows;
+    {
+        ++m_queries;
+        const SnapshotRead snapshot(db);
+        CRecordsetU rs(&db);
+        OpenJournal(rs, HeadStatement(askOldest) + QStringLiteral(" UNION ALL ") + JournalRowsStatement, m_bound);
+        rows = ReadJournalRows<JournalRow>(rs, head);
+    }
+    if (askOldest && head.read)
+        TrimOldestHistory(RememberOldest(head.oldest, m_oldest, m_oldestHistory, m_oldestAt));
+    if (head.prunedBelow > m_lastBound) {
         // Journal rows of transactions a journal read was still looking for
         // have been folded away: only reading everything is sure. The
         // oldest active transaction is asked afresh, so the new bound is
@@ -278,7 +369,6 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
         NotifyPassEnd();
         return true;
     }
-    const std::vector<JournalRow> rows = ReadJournal(db, m_bound);
     ApplyDeletions(rows);
     ApplyChanges(db, rows);
     // Every transaction that commits from now on is numbered at or above
@@ -294,60 +384,24 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
 
 std::int64_t CDBUpdater::ReadJournalHead(CExtDatabase& db, bool askOldest)
 {
-    CIDPairArray head;
     ++m_queries;
-    if (askOldest) {
-        db.SQL(head, QStringLiteral("SELECT s.PRUNED_BELOW, d.MON$OLDEST_ACTIVE FROM JSTATE s CROSS JOIN MON$DATABASE d "
-                                    "WHERE s.ID = 1"),
-               true);
-        if (!head.empty()) {
-            m_oldest = head.front().second;
-            m_oldestAt = Clock::now();
-            m_oldestHistory.emplace_back(m_oldestAt, m_oldest);
-            TrimOldestHistory(m_oldestAt);
-        }
-    } else {
-        db.SQL(head, QStringLiteral("SELECT PRUNED_BELOW, 0 FROM JSTATE WHERE ID = 1"), true);
-    }
-    return head.empty() ? 0 : head.front().first;
+    JournalHead head;
+    CRecordsetU rs(&db);
+    OpenJournal(rs, HeadStatement(askOldest), 0);
+    ReadJournalRows<JournalRow>(rs, head);
+    if (askOldest && head.read)
+        TrimOldestHistory(RememberOldest(head.oldest, m_oldest, m_oldestHistory, m_oldestAt));
+    return head.prunedBelow;
 }
 
 std::vector<CDBUpdater::JournalRow> CDBUpdater::ReadJournal(CExtDatabase& db, std::int64_t bound)
 {
-    // One statement for the counters of every table and the deletions; each
-    // part one range of its TRANS_ID index (the base rows, numbered 0, lie
-    // below every bound).
-    std::vector<JournalRow> rows;
     ++m_queries;
+    JournalHead none;
     const SnapshotRead snapshot(db);
     CRecordsetU rs(&db);
-    const std::int64_t from = std::max<std::int64_t>(bound, 1);
-    rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from)});
-    rs.Open(CRecordset::forwardOnly,
-            QStringLiteral("SELECT 0, ATABLE_ID, TRANS_ID, CNT, CAST(0 AS NUMERIC(18,0)), FIRST_TIME FROM JCOUNT "
-                           "WHERE TRANS_ID >= ? "
-                           "UNION ALL "
-                           "SELECT 1, DELETE_TABLE_ID, TRANS_ID, DELETE_ID, ID, CAST(NULL AS TIMESTAMP) FROM JDELETE "
-                           "WHERE TRANS_ID >= ?"),
-            CRecordset::readOnly);
-    while (!rs.IsEOF()) {
-        int column = 0;
-        JournalRow r;
-        r.deletion = zq::catalogue::ReadInt(rs, column) != 0;
-        r.tableID = zq::catalogue::ReadNumber(rs, column);
-        r.transID = zq::catalogue::ReadNumber(rs, column);
-        const std::int64_t third = zq::catalogue::ReadNumber(rs, column);
-        r.journalID = zq::catalogue::ReadNumber(rs, column);
-        r.firstTime = zq::catalogue::ReadTime(rs, column);
-        if (r.deletion)
-            r.rowID = third;
-        else
-            r.count = third;
-        rows.push_back(r);
-        rs.MoveNext();
-    }
-    rs.Close();
-    return rows;
+    OpenJournal(rs, JournalRowsStatement, bound);
+    return ReadJournalRows<JournalRow>(rs, none);
 }
 
 void CDBUpdater::ApplyDeletions(const std::vector<JournalRow>& rows)

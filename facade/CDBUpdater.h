@@ -103,7 +103,6 @@ public:
     // Passes that found journal rows gone they might have needed, and read
     // every table whole instead.
     int ResyncCount() const { return m_resyncs.load(); }
-    const s_DBUpdaterTable* FindEntry(std::int64_t tableID) const;
     // The lock that serialises passes; always taken before a table's lock.
     std::recursive_timed_mutex& Mutex() { return mutex; }
 

@@ -146,10 +146,11 @@ bool CDynDatabase::IsOwnedTable(std::int64_t tableID)
 
 zq::facade::RecordRight CDynDatabase::CheckRecordChange(zq::facade::RecordChange change, const s_Registration& reg)
 {
-    // Only a change of the lock or owner asks whether the login is the
-    // administrator (a query).
-    const bool administrator = change == zq::facade::RecordChange::Access && IsDBAdmin();
-    return zq::facade::CheckRecordChange(change, reg, IsOwnedTable(reg.OID), Subject(m_currentUserID, administrator));
+    // Only a change of the lock or owner, and a record of a table without
+    // owners, ask whether the login is the administrator (a query).
+    const bool owned = IsOwnedTable(reg.OID);
+    const bool administrator = (change == zq::facade::RecordChange::Access || !owned) && IsDBAdmin();
+    return zq::facade::CheckRecordChange(change, reg, owned, Subject(m_currentUserID, administrator));
 }
 
 s_ObjectType& CDynDatabase::rID2ObjectType(s_ObjectType& out, std::int64_t rID, bool useCache)

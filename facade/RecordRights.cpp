@@ -31,7 +31,7 @@ RecordRight CheckRecordChange(RecordChange change, const s_Registration& reg, bo
     if (reg.OWNER != who.thisDatabase)
         return RecordRight::OtherDatabase;
     if (!ownedTable)
-        return RecordRight::Allowed;
+        return who.administrator ? RecordRight::Allowed : RecordRight::NotOwner;
     if (change == RecordChange::Access) {
         // The lock keeps the data, not the owner, from changes.
         return who.administrator || IsOwnerOrInGroup(reg, who) ? RecordRight::Allowed : RecordRight::NotOwner;

@@ -9,9 +9,9 @@
 //   unlocked (UMASK bit 0 set). Their lock, owner and group are changed by
 //   the owner user, a member of the owner group, locked or not, or by the
 //   database administrator.
-// - Records of tables without owners (languages, code lists, the geographic
-//   classification) are registered with no owner and UMASK 0: the record is
-//   changed by whoever the database lets write the table (its grants decide).
+// - Records of tables without owners (users, groups, languages, code lists,
+//   the geographic classification) have no owner and UMASK 0: they are the
+//   database administrator's, who alone changes them, their texts and links.
 #pragma once
 
 #include "catalogue/CDAOTabRegistration.h"

@@ -7,9 +7,13 @@
 #include "core/CurrentException.h"
 
 #include "platform/dynload/ModuleExports.h"
+#include "protocol/ModuleLifeCycle.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+
+#include <algorithm>
+#include <utility>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -67,24 +71,116 @@ void CDynModules::FreeLibrary(void* handle)
         zq::RootLog().LogSource(QStringLiteral("CDynModules::UnloadAll"), LogLevel::Warning, u"dlclose failed: %s", DlError());
 }
 
+namespace {
+
+QStringList NameList(const char* const* names)
+{
+    QStringList list;
+    for (const char* const* n = names; n && *n; ++n)
+        list << QString::fromUtf8(*n);
+    return list;
+}
+
+// The library's declaration; none (it needs nothing) without the export.
+ModuleDeclaration ReadDeclaration(void* handle, const QString& path)
+{
+    ModuleDeclaration declaration;
+    declaration.name = ModuleLibraryName(path);
+    dlerror();
+    if (auto read = reinterpret_cast<DynModuleNeedsProc>(dlsym(handle, DynModuleNeedsExport))) {
+        if (const s_DynModuleNeeds* needs = read()) {
+            declaration.needs = NameList(needs->needs);
+            declaration.after = NameList(needs->after);
+        }
+    }
+    return declaration;
+}
+
+} // namespace
+
 bool CDynModules::Load(const QString& name)
+{
+    if (m_batchOpen) {
+        m_batch << name;
+        return true;
+    }
+    return LoadAll({name});
+}
+
+bool CDynModules::LoadAll(const QStringList& names)
 {
     if (m_isConnected && m_isConnected()) {
         zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"You must be disconnected before loading a module");
         return false;
     }
+    std::vector<Opened> opened;
+    bool ok = true;
+    for (const QString& name : names)
+        ok = Open(name, opened) && ok;
+    std::vector<ModuleDeclaration> declarations;
+    for (const Opened& library : opened)
+        declarations.push_back(library.declaration);
+    const ModuleOrder order = OrderModules(declarations, m_declarations);
+    for (const ModuleRefusal& refusal : order.refused) {
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"%s", refusal.text);
+        ok = false;
+    }
+    for (const QString& text : order.warnings)
+        zq::RootLog().LogSource(LoadSource, LogLevel::Warning, u"%s", text);
+    for (std::size_t index : order.order)
+        ok = Start(opened[index]) && ok;
+    return ok;
+}
+
+bool CDynModules::Open(const QString& name, std::vector<Opened>& opened) const
+{
     const QString path = m_absolutePath ? m_absolutePath(name) : name;
     void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"LoadLibrary '%s' failed: %s", path, DlError());
         return false;
     }
-    for (const auto& module : m_modules) {
-        if (module.instance == handle) {
-            zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module '%s' is already loaded", path);
-            FreeLibrary(handle); // release the reference this call took
+    ModuleDeclaration declaration = ReadDeclaration(handle, path);
+    const bool loaded =
+        std::any_of(m_modules.begin(), m_modules.end(), [&](const s_DynModule& m) { return m.instance == handle; })
+        || std::any_of(m_declarations.begin(), m_declarations.end(),
+                       [&](const ModuleDeclaration& d) { return d.name == declaration.name; });
+    const bool twice = std::any_of(opened.begin(), opened.end(),
+                                   [&](const Opened& o) { return o.declaration.name == declaration.name; });
+    // Released until its phase 1: before it, the other modules' phase 1
+    // finds it not loaded, as when it is loaded on its own later.
+    FreeLibrary(handle);
+    if (loaded || twice) {
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"Module '%s' is already loaded", path);
+        return false;
+    }
+    opened.push_back({path, std::move(declaration)});
+    return true;
+}
+
+bool CDynModules::NeedsLoaded(const ModuleDeclaration& declaration) const
+{
+    for (const QString& need : declaration.needs) {
+        const bool there = std::any_of(m_declarations.begin(), m_declarations.end(),
+                                       [&](const ModuleDeclaration& d) { return d.name == need; });
+        if (!there) {
+            // A needed module of the same load that failed its phase 1.
+            zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"%s", MissingNeedText(declaration.name, need));
             return false;
         }
+    }
+    return true;
+}
+
+bool CDynModules::Start(const Opened& library)
+{
+    const QString& path = library.path;
+    if (!NeedsLoaded(library.declaration))
+        return false;
+    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        zq::RootLog().LogSource(LoadSource, LogLevel::Error, u"LoadLibrary '%s' failed: %s", path, DlError());
+        return false;
     }
     s_DynModule record;
     record.instance = handle;
@@ -117,7 +213,27 @@ bool CDynModules::Load(const QString& name)
     // From now on other modules may find its exports.
     zq::dynload::MarkInitialised(handle);
     m_modules.push_back(std::move(record));
+    m_declarations.push_back(library.declaration);
     return true;
+}
+
+CDynModules::Batch::Batch(CDynModules& modules) : m_modules(modules)
+{
+    m_modules.m_batchOpen = true;
+    m_modules.m_batch.clear();
+}
+
+CDynModules::Batch::~Batch()
+{
+    m_modules.m_batchOpen = false;
+    m_modules.m_batch.clear();
+}
+
+bool CDynModules::Batch::Load()
+{
+    m_modules.m_batchOpen = false;
+    const QStringList names = std::exchange(m_modules.m_batch, {});
+    return names.isEmpty() || m_modules.LoadAll(names);
 }
 
 bool CDynModules::Signal(s_DynModule& module, int phase, bool check)
@@ -160,6 +276,7 @@ void CDynModules::UnloadAll()
     }
     std::vector<s_DynModule> modules;
     modules.swap(m_modules);
+    m_declarations.clear();
     std::vector<void*> rejected;
     rejected.swap(m_rejected);
     for (const auto& module : modules)

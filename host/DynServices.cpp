@@ -1,6 +1,7 @@
 // The services table: the slot functions and InitDynServices. Slots whose
-// operations the host does not carry out (some record operations, the
-// database facade's own services) log that and answer 0; the view slots stay empty until the program installs them.
+// operations the host does not carry out (the database facade's own
+// services) log that and answer 0; the view slots stay empty until the
+// program installs them.
 #include "host/DatabaseCommands.h"
 #include "host/DynServices.h"
 
@@ -10,7 +11,6 @@
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/WindowMessages.h"
 
-#ifdef ZQ_HOST_RECORDOPS
 #include "host/recordops/RecordChown.h"
 #include "host/recordops/RecordDeletion.h"
 #include "host/recordops/RecordLanguage.h"
@@ -21,7 +21,6 @@
 #include "host/recordops/RecordInfo.h"
 #include "host/recordops/RecordShares.h"
 #include "host/recordops/RecordTranslations.h"
-#endif
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
@@ -253,9 +252,7 @@ int GetViewID(QWidget* wnd)
 s_DynView* FindView(int viewID) { return Reg().views.FindView(viewID); }
 int Todo() { AppMessageBox(QStringLiteral("TODO")); return 0; }
 
-// ---- record operations (42-61): deletion, links, lock, default language and
-// the owner text come from host/recordops; the others are later parts.
-#ifdef ZQ_HOST_RECORDOPS
+// ---- record operations (42-61), from host/recordops.
 using zq::host::recordops::GetOwnerText;
 using zq::host::recordops::RID_Delete;
 using zq::host::recordops::RID_DeleteRel;
@@ -268,20 +265,6 @@ using zq::host::recordops::RID_Chown;
 using zq::host::recordops::SelectPermissions;
 using zq::host::recordops::ShowRecordInfo;
 using zq::host::recordops::ShowShares;
-#else
-void RID_Delete(ZqIDList*, int) { NotAvailable("RID_Delete"); }
-QString* GetOwnerText(QString* out, const s_Registration*, int) { NotAvailable("GetOwnerText"); out->clear(); return out; }
-void RID_DeleteRel(ZqIDList*, std::int64_t, int, int, void*, void*) { NotAvailable("RID_DeleteRel"); }
-void RID_Lock(ZqIDList*, int, int) { NotAvailable("RID_Lock"); }
-void RID_SetLang(ZqIDList*, int) { NotAvailable("RID_SetLang"); }
-void RID_MoveRel(ZqIDList*, std::int64_t, std::int64_t, std::int64_t, int, int, int, int) { NotAvailable("RID_MoveRel"); }
-void RID_Open(ZqIDList*, std::int64_t) { NotAvailable("RID_Open"); }
-void ShowTranslations(ZqIDList*, int) { NotAvailable("ShowTranslations"); }
-void RID_Chown(ZqIDList*, int) { NotAvailable("RID_Chown"); }
-int SelectPermissions(s_Registration*) { NotAvailable("SelectPermissions"); return 0; }
-void ShowShares(ZqIDList*, ZqIDList*, int) { NotAvailable("ShowShares"); }
-void ShowRecordInfo(std::int64_t, int) { NotAvailable("ShowRecordInfo"); }
-#endif
 void Reserved54() {}
 int Reserved57() { return 0; }
 void Reserved60(int) {}

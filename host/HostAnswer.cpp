@@ -3,10 +3,8 @@
 // preference page comes with the program's user interface.)
 #include "host/BuiltinCommands.h"
 #include "host/HostContext.h"
-#include "protocol/DynMessageTables.h"
-#if ZQ_HOST_VIEWS
 #include "host/views/CUserJobDialogs.h"
-#endif
+#include "protocol/DynMessageTables.h"
 
 #include <QCoreApplication>
 
@@ -26,16 +24,8 @@ s_DynFunction HostFunction(int id, int flags, QStringView name)
     return f;
 }
 
-#if ZQ_HOST_VIEWS
 // The user-job manager dialog comes with the views layer.
 void OpenUserJobManager(s_DynFunctionParam* param) { ShowUserJobManager(param); }
-#else
-void OpenUserJobManager(s_DynFunctionParam* param)
-{
-    if (param->mode == DYNMODE_QUERY)
-        param->result = 1;
-}
-#endif
 
 const std::vector<s_DynFunction>& HostFunctions()
 {

@@ -19,10 +19,12 @@
 --   * a row of a user-space table (ATABLE.TYPE bit 6) is inserted, updated
 --     or deleted only with the data right on the record it belongs to
 --     (REG_ID): the record is not marked deleted, belongs to this database,
---     and for records of owned tables is unlocked (UMASK bit 0) and the
---     login's user is its owner or in its owner group. A row inserted
---     without a record (REG_ID empty) belongs to none and is left to the
---     grants; one naming a record without registration is refused;
+--     is of a user-space table, is unlocked (UMASK bit 0) and the login's
+--     user is its owner or in its owner group. Records of the other tables
+--     (users, groups, code lists, languages, ...) are the administrator's:
+--     their registrations, texts and the links starting from them. A row
+--     inserted without a record (REG_ID empty) belongs to none and is left
+--     to the grants; one naming a record without registration is refused;
 --   * a row that belongs to another row (a text version to its text, a
 --     translation to its entry, a product to its opportunity, an occurrence
 --     to its recurrent task) belongs to that row's record: REG_ID is taken
@@ -30,12 +32,19 @@
 --   * a change of a registration's OWNERU, OWNERG, UMASK, OWNER,
 --     OWNER_PENDING or TYPE needs the access right: not marked deleted, this
 --     database's, owner or owner group (locked or not); a change of its
---     other columns, and its deletion, need the data right;
+--     other columns, and its deletion, need the data right. Its kind (TABLE,
+--     OID, OTYPE) and CREATOR are not changed at all;
+--   * a new registration is of a user-space table and names it as ATABLE
+--     does, its CREATOR is the login's user, OWNERU that user or none, and
+--     OWNERG none, a group of his or his default group for the table
+--     (AUSER_OBJECT);
 --   * a link (OBJECT_RELATION2) is written only between records that exist
 --     and are not marked deleted, of kinds OBJECT_RELATION_ALLOW lists for
 --     its REL_INDEX, by a user with the data right on either of its records,
---     and changed or removed likewise;
---   * a login that is no user of this database (AUSER, by name and DBID)
+--     and changed or removed likewise; a new or changed link starting from
+--     a record outside user space is that record's, so the administrator's;
+--   * a login that is no user of this database (AUSER, by name and DBID,
+--     his user record not marked deleted)
 --     writes none of these.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
 --
@@ -124,8 +133,12 @@ BEGIN
   END
   SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
   DBID = CAST(V AS INTEGER);
+  -- A deleted user keeps his row (it names his records) but is no user:
+  -- a login of his name, made again outside the program, writes nothing.
   IF (USR = 0) THEN
-    SELECT FIRST 1 ID FROM AUSER WHERE COALESCE(ABASE, 0) || ':' || UPPER(NAME) = :DBID || ':' || CURRENT_USER
+    SELECT FIRST 1 U.ID FROM AUSER U
+      WHERE COALESCE(U.ABASE, 0) || ':' || UPPER(U.NAME) = :DBID || ':' || CURRENT_USER
+        AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID AND BIN_AND(COALESCE(R."TYPE", 0), 1) <> 0)
       INTO :USR;
   WHEN ANY DO
     DBID = 0;
@@ -134,7 +147,8 @@ END^
 -- The program's rule (facade/RecordRights, CheckRecordChange) for the user
 -- USR (not the administrator) on a registration's values: 0 allowed, 1
 -- marked deleted, 2 another database's, 3 locked, 4 neither owner nor in
--- the owner group. ACCESS_CHANGE 1 asks for the lock and owner, 0 for the data.
+-- the owner group, 5 a record outside user space (the administrator's).
+-- ACCESS_CHANGE 1 asks for the lock and owner, 0 for the data.
 CREATE OR ALTER FUNCTION ZQ_RECORD_RIGHT (ACCESS_CHANGE SMALLINT, USR NUMERIC(18,0), DBID INTEGER,
   R_OWNER INTEGER, R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0), R_UMASK INTEGER, R_TYPE INTEGER,
   R_OID NUMERIC(18,0))
@@ -153,7 +167,7 @@ BEGIN
     FOR SELECT COALESCE("TYPE", 0) FROM ATABLE WHERE ID = :R_OID INTO :T DO
       OWNED = IIF(BIN_AND(T, 64) <> 0, 1, 0);
   IF (OWNED = 0) THEN
-    RETURN 0;
+    RETURN 5;
   IF (USR <> 0 AND COALESCE(R_OWNERU, 0) = USR) THEN
     MINE = 1;
   ELSE IF (COALESCE(R_OWNERG, 0) <> 0) THEN
@@ -177,7 +191,7 @@ BEGIN
     EXCEPTION ZQ_RECORD_RIGHTS 'The record belongs to another database.';
   IF (REASON = 3) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The record is locked.';
-  IF (REASON = 4) THEN
+  IF (REASON = 4 OR REASON = 5) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
 END^
 
@@ -190,6 +204,37 @@ BEGIN
   EXECUTE PROCEDURE ZQ_LOGIN RETURNING_VALUES :USR, :DBID;
   IF (USR = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The login ' || TRIM(CURRENT_USER) || ' is no user of this database.';
+END^
+
+-- A new registration by the login: nothing for the administrator; for a
+-- user, a record of a user-space table named as ATABLE names it, created by
+-- himself, owned by himself or nobody, and by no group but one of his own
+-- or his default group for the table (what the program gives a new record).
+CREATE OR ALTER PROCEDURE ZQ_NEW_RECORD (TABLE_NAME VARCHAR(63), R_OID NUMERIC(18,0), R_CREATOR NUMERIC(18,0),
+  R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0))
+AS
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+DECLARE VARIABLE T INTEGER;
+DECLARE VARIABLE NAME_ VARCHAR(63);
+BEGIN
+  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR = -1) THEN
+    EXIT;
+  SELECT COALESCE("TYPE", 0), UPPER(TRIM(NAME)) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
+  IF (T IS NULL OR NAME_ IS DISTINCT FROM UPPER(TRIM(TABLE_NAME))) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TRIM(TABLE_NAME), '?')
+      || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
+  IF (BIN_AND(T, 64) = 0) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
+  IF (R_CREATOR IS DISTINCT FROM USR) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
+  IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to another user.';
+  IF (COALESCE(R_OWNERG, 0) <> 0) THEN
+    IF (NOT EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :R_OWNERG)
+        AND NOT EXISTS (SELECT 1 FROM AUSER_OBJECT WHERE AUSER = :USR AND OID = :R_OID AND DEFAULT_GROUP = :R_OWNERG)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to a group the user is not in.';
 END^
 
 -- The version after PREVIOUS: the server's time, but at least a millisecond
@@ -281,8 +326,11 @@ BEGIN
 END^
 
 -- A new or changed link: its records exist and are not marked deleted,
--- OBJECT_RELATION_ALLOW lists their kinds for REL_INDEX, and the writer has
--- the data right on either of them (ZQ_LINK_CHANGE).
+-- OBJECT_RELATION_ALLOW lists their kinds for REL_INDEX, it does not start
+-- from a record outside user space (whose links are the administrator's, as
+-- its other data), and the writer has the data right on either of them
+-- (ZQ_LINK_CHANGE). Removing it needs that right alone, so that a user's
+-- record takes the links to it along when it goes.
 CREATE OR ALTER PROCEDURE ZQ_LINK_WRITE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0))
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
@@ -317,6 +365,8 @@ BEGIN
   IF (NOT EXISTS (SELECT 1 FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = :REL_INDEX AND OID = :OID0
                   AND OTYPE = :OTYPE0 AND LINK_OID = :OID1 AND LINK_OTYPE = :OTYPE1)) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The link ' || COALESCE(REL_INDEX, 0) || ' is not allowed between records of these kinds.';
+  IF (EXISTS (SELECT 1 FROM ATABLE WHERE ID = :OID0 AND BIN_AND(COALESCE("TYPE", 0), 64) = 0)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The links of record ' || RID || ' are written by the database administrator only.';
   EXECUTE PROCEDURE ZQ_LINK_CHANGE(RID, LINK_RID);
 END^
 
@@ -349,6 +399,7 @@ DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
 DECLARE VARIABLE ACCESS_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE DATA_COLUMNS SMALLINT = 0;
+DECLARE VARIABLE KIND_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE REASON SMALLINT = 0;
 DECLARE VARIABLE EXPECTED VARCHAR(255);
 DECLARE VARIABLE NEW_VERSION SMALLINT = 1;
@@ -360,6 +411,7 @@ BEGIN
     -- The server's time, whatever the client gave.
     NEW.DATA_CHANGE = COALESCE(NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
     NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
+    EXECUTE PROCEDURE ZQ_NEW_RECORD(NEW."TABLE", NEW.OID, NEW.CREATOR, NEW.OWNERU, NEW.OWNERG);
     EXIT;
   END
   -- The version a save started from.
@@ -404,12 +456,13 @@ BEGIN
           OR NEW.OWNER_PENDING IS DISTINCT FROM OLD.OWNER_PENDING
           OR COALESCE(NEW."TYPE", 0) <> COALESCE(OLD."TYPE", 0)) THEN
         ACCESS_COLUMNS = 1;
-      IF (NEW.ID IS DISTINCT FROM OLD.ID OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID
+      -- The record's kind and creator are kept as the record was made.
+      IF (COALESCE(NEW."TABLE", '') <> COALESCE(OLD."TABLE", '') OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE
+          OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0) OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)) THEN
+        KIND_COLUMNS = 1;
+      IF (KIND_COLUMNS = 1 OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID
           OR COALESCE(NEW.LINK_REG_ID, '') <> COALESCE(OLD.LINK_REG_ID, '')
-          OR COALESCE(NEW."TABLE", '') <> COALESCE(OLD."TABLE", '')
-          OR COALESCE(NEW.DEFAULT_LANGUAGE, 0) <> COALESCE(OLD.DEFAULT_LANGUAGE, 0)
-          OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0)
-          OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)) THEN
+          OR COALESCE(NEW.DEFAULT_LANGUAGE, 0) <> COALESCE(OLD.DEFAULT_LANGUAGE, 0)) THEN
         DATA_COLUMNS = 1;
       -- A write that changes nothing (a save taking the record's row back)
       -- keeps the version, and asks for the data right like any other.
@@ -440,6 +493,8 @@ BEGIN
       REASON = ZQ_RECORD_RIGHT(1, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
     IF (REASON = 0 AND DATA_COLUMNS = 1) THEN
       REASON = ZQ_RECORD_RIGHT(0, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+    IF (REASON = 0 AND KIND_COLUMNS = 1) THEN
+      REASON = 4;
     IF (REASON <> 0) THEN
       EXECUTE PROCEDURE ZQ_REFUSE(REASON);
   END
@@ -548,6 +603,7 @@ SET TERM ; ^
 -- nothing else.
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN;
 GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LOGIN;
 GRANT SELECT ON ATABLE TO FUNCTION ZQ_RECORD_RIGHT;
 GRANT SELECT ON AUSER_GROUP TO FUNCTION ZQ_RECORD_RIGHT;
 GRANT EXECUTE ON PROCEDURE ZQ_LOGIN TO PROCEDURE ZQ_WRITER;
@@ -556,6 +612,7 @@ GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_WRITE;
 GRANT SELECT ON OBJECT_RELATION_ALLOW TO PROCEDURE ZQ_LINK_WRITE;
+GRANT SELECT ON ATABLE TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO PROCEDURE ZQ_LINK_WRITE;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_CHANGE;
@@ -563,6 +620,11 @@ GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_OWNING_RECORD;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_NEW_RECORD;
+GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_RECORD;
+GRANT SELECT ON AUSER_GROUP TO PROCEDURE ZQ_NEW_RECORD;
+GRANT SELECT ON AUSER_OBJECT TO PROCEDURE ZQ_NEW_RECORD;
+GRANT EXECUTE ON PROCEDURE ZQ_NEW_RECORD TO TRIGGER ZQR_63_BIUD;
 GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
@@ -574,6 +636,7 @@ GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_WRITE;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_OWNING_RECORD;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_RECORD;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;
 -- ZQ_LINK_WRITE leaves the data right to ZQ_LINK_CHANGE; older databases
 -- granted it what that check reads.

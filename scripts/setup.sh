@@ -14,7 +14,7 @@ PACKAGES=(
   unixodbc unixodbc-dev python3-pyodbc
   firebird3.0-server firebird3.0-utils firebird-dev libib-util
   zlib1g-dev libssl-dev libjpeg62-turbo-dev libzip-dev libdeflate-dev libpugixml-dev libgmime-3.0-dev
-  fonts-liberation2 xvfb xauth xdg-utils
+  fonts-liberation2 xvfb xauth xdg-utils openbox x11-utils xdotool
   iso-codes libreoffice-writer-nogui poppler-utils
 )
 

@@ -15,9 +15,9 @@ fi
 stop_server() { if [ "$started" = 1 ]; then "$root/scripts/fbserver.sh" stop || true; fi; }
 trap stop_server EXIT
 
-# CI always has the server and LibreOffice: tests that need them must not
-# skip there.
-if [ "${CI:-}" = "true" ]; then export ZQ_REQUIRE_SERVER=1 ZQ_REQUIRE_LIBREOFFICE=1; fi
+# CI always has the server, LibreOffice and a display with a window manager
+# (Xvfb and openbox): tests that need them must not skip there.
+if [ "${CI:-}" = "true" ]; then export ZQ_REQUIRE_SERVER=1 ZQ_REQUIRE_LIBREOFFICE=1 ZQ_REQUIRE_DISPLAY=1; fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so another clone of the tree reuses the cache.

@@ -76,6 +76,9 @@ void CColorStatusBar::timerEvent(QTimerEvent* event)
         QStatusBar::timerEvent(event);
         return;
     }
+    // Once: the pane stays empty until something shows in it again.
+    killTimer(m_clearTimer);
+    m_clearTimer = 0;
     const Pane& p = pane(3);
     SetPaneText(3, QString(), p.colour, p.format);
 }

@@ -26,7 +26,7 @@ public:
     QString GetPaneText(int pane) const;
     zq::win::COLORREF GetPaneColour(int pane) const;
     void SetPaneWidth(int pane, int width);
-    // Starts the timer that clears pane 3.
+    // Starts (again) the timer that clears pane 3 once after `ms`.
     void StartClearTimer(int ms);
 
 protected:

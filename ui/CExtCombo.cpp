@@ -1,34 +1,11 @@
 // The keyed combo box.
 #include "ui/CExtCombo.h"
 
-#include "platform/qtlayer/Fonts.h"
-
 #include <QAbstractItemView>
-#include <QPainter>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-// Fills the item and draws its text in the shared control font.
-class OwnerDrawDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setFont(zq::win::GetControlFont());
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          index.data(Qt::DisplayRole).toString());
-    }
-};
-
-} // namespace
 
 CExtCombo::CExtCombo(QWidget* parent)
     : QComboBox(parent)
@@ -98,14 +75,6 @@ void CExtCombo::ResetContent()
 {
     clear();
     m_keys.clear();
-}
-
-void CExtCombo::SetOwnerDraw(bool on)
-{
-    if (on)
-        setItemDelegate(new OwnerDrawDelegate(this));
-    else
-        setItemDelegate(new QStyledItemDelegate(this));
 }
 
 void CExtCombo::hidePopup()

@@ -26,9 +26,6 @@ public:
     // sorted list shows them; keys and the selected item stay.
     void SortItems();
 
-    // Items painted by the control: the item's fill, its text in the control font.
-    void SetOwnerDraw(bool on);
-
     void hidePopup() override;
 
 signals:

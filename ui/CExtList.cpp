@@ -1,6 +1,8 @@
 // The keyed list box.
 #include "ui/CExtList.h"
 
+#include "platform/qtlayer/CommandStateNotice.h"
+
 #include "ui/WindowHelpers.h"
 
 #include <QMouseEvent>
@@ -11,6 +13,8 @@ CExtList::CExtList(QWidget* parent)
     : QListWidget(parent)
 {
     setMouseTracking(true);
+    // What the commands of the list's view may do depends on its selection.
+    connect(this, &QListWidget::itemSelectionChanged, this, [] { zq::win::noteCommandStates(); });
 }
 
 int CExtList::AddItem(const QString& text, std::int64_t key, int index)

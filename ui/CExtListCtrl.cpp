@@ -1,6 +1,8 @@
 // The keyed list view.
 #include "ui/CExtListCtrl.h"
 
+#include "platform/qtlayer/CommandStateNotice.h"
+
 CExtListCtrl::CExtListCtrl(QWidget* parent)
     : QTreeWidget(parent)
 {
@@ -9,6 +11,8 @@ CExtListCtrl::CExtListCtrl(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAllColumnsShowFocus(true);
     showFocusBorder(false);
+    // What the commands of the list's view may do depends on its selection.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [] { zq::win::noteCommandStates(); });
 }
 
 int CExtListCtrl::InsertItem(const QString& text, std::int64_t key, int index)

@@ -2,6 +2,8 @@
 // the keys of deleted items, so searching it could miss a live item.
 #include "ui/CTreeEdit.h"
 
+#include "platform/qtlayer/CommandStateNotice.h"
+
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 
@@ -13,6 +15,56 @@ CTreeEdit::CTreeEdit(QWidget* parent)
     // name scrolls sideways instead of cutting it.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QAbstractItemModel* items = model();
+    connect(items, &QAbstractItemModel::dataChanged, this, [this] { ItemsChanged(); });
+    connect(items, &QAbstractItemModel::rowsInserted, this, [this] { ItemsChanged(); });
+    connect(items, &QAbstractItemModel::rowsRemoved, this, [this] { ItemsChanged(); });
+    connect(items, &QAbstractItemModel::layoutChanged, this, [this] { ItemsChanged(); });
+    // What the commands of the tree's view may do depends on its selection.
+    connect(this, &QTreeWidget::currentItemChanged, this, [] { zq::win::noteCommandStates(); });
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [] { zq::win::noteCommandStates(); });
+}
+
+CTreeEdit::Changes::Changes(CTreeEdit& tree)
+    : m_tree(tree)
+{
+    m_tree.BeginChanges();
+}
+
+CTreeEdit::Changes::~Changes()
+{
+    m_tree.EndChanges();
+}
+
+void CTreeEdit::BeginChanges()
+{
+    ++m_changes;
+}
+
+void CTreeEdit::ItemsChanged()
+{
+    if (m_changes == 0)
+        return;
+    // A column fitted to its contents measures the items again after every
+    // change of one; a fixed column does not. With a layout pending the view
+    // also skips its work per item until the layout.
+    if (!m_layoutHeld) {
+        m_layoutHeld = true;
+        header()->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    scheduleDelayedItemsLayout();
+}
+
+void CTreeEdit::EndChanges()
+{
+    if (--m_changes > 0 || !m_layoutHeld)
+        return;
+    m_layoutHeld = false;
+    // The items laid out while the column is still fixed, then the column
+    // fitted now, once, instead of when the header's own delayed fit comes.
+    executeDelayedItemsLayout();
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 QTreeWidgetItem* CTreeEdit::FindItem(std::int64_t key) const

@@ -21,8 +21,29 @@ public:
     std::int64_t GetItemKey(const QTreeWidgetItem* item) const;  // 0 for null or none
     bool DeleteAllItems();
 
+    // Held while many items change at once (a refresh, an expansion): the
+    // tree lays its items and its column out once when the outermost one
+    // ends, instead of once per changed item.
+    class Changes {
+    public:
+        explicit Changes(CTreeEdit& tree);
+        ~Changes();
+        Changes(const Changes&) = delete;
+        Changes& operator=(const Changes&) = delete;
+
+    private:
+        CTreeEdit& m_tree;
+    };
+
 private:
+    void BeginChanges();
+    void EndChanges();
+    // An item changed, came or went (after the view has heard of it).
+    void ItemsChanged();
+
     zq::ui::ItemKeys m_keys;
+    int m_changes = 0;         // Changes held
+    bool m_layoutHeld = false; // the column is fixed until the last Changes ends
 };
 
 // The check state of a tree item: 0 unchecked, 1 checked, 2 partly checked,

@@ -178,6 +178,11 @@ void CDatabase::BindParameters(SQLHSTMT) {}
 
 void CDatabase::OnSetOptions(SQLHSTMT) {}
 
+SQLHSTMT CDatabase::KeptStatement(const QString&)
+{
+    return SQL_NULL_HSTMT;
+}
+
 void CDatabase::ThrowDBException(SQLRETURN rc, SQLHSTMT hstmt)
 {
     zq::db::ThrowFromHandles(rc, m_henv, m_hdbc, hstmt);

@@ -67,6 +67,11 @@ public:
     // The connection is lost afterwards and can only be closed.
     void AbortLink();
 
+    // The statement of `sql` prepared once on this connection and kept
+    // (CRecordset::keepPrepared); null where the connection keeps none.
+    // Throws when the driver refuses to prepare it.
+    virtual SQLHSTMT KeptStatement(const QString& sql);
+
     // Open recordsets, oldest first.
     void RegisterRecordset(CRecordset* rs);
     void UnregisterRecordset(CRecordset* rs);

@@ -164,6 +164,9 @@ void CExtDatabase::Reset()
 void CExtDatabase::Close()
 {
     Reset();
+    // A recordset still open over a kept statement gives it back first.
+    for (CRecordset* rs : OpenRecordsets())
+        rs->Close();
     FreePreparedStatements();
     CDatabase::Close();
     NewSession();

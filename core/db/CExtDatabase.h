@@ -115,6 +115,7 @@ public:
     // Close, so that later calls only bind `values` and execute. Returns the
     // rows the statement changed; errors are thrown.
     SQLLEN ExecutePrepared(const QString& sql, zq::db::PreparedValues& values);
+    SQLHSTMT KeptStatement(const QString& sql) override { return PreparedStatement(sql); }
 
     QString GetConnProperty(const QString& name, const QString& connection = QString());
     QString GetDBProperty(const QString& name);

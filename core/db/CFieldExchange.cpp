@@ -364,12 +364,6 @@ void RFX_Double(CFieldExchange* fx, const char* name, double& value)
     fx->Exchange(name, field);
 }
 
-void RFX_Date(CFieldExchange* fx, const char* name, SQL_TIMESTAMP_STRUCT& value)
-{
-    DateField<SQL_TIMESTAMP_STRUCT> field(value);
-    fx->Exchange(name, field);
-}
-
 void RFX_Timestamp(CFieldExchange* fx, const char* name, CTimestamp& value)
 {
     static_assert(sizeof(CTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT));

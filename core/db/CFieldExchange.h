@@ -89,7 +89,6 @@ void RFX_Text(CFieldExchange* fx, const char* name, QString& value, int maxLengt
 void RFX_Long(CFieldExchange* fx, const char* name, int32_t& value);
 void RFX_Bool(CFieldExchange* fx, const char* name, bool& value);
 void RFX_Double(CFieldExchange* fx, const char* name, double& value);
-void RFX_Date(CFieldExchange* fx, const char* name, SQL_TIMESTAMP_STRUCT& value);
 // A timestamp (year 0 = NULL).
 void RFX_Timestamp(CFieldExchange* fx, const char* name, CTimestamp& value);
 

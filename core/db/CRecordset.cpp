@@ -173,9 +173,39 @@ void CRecordset::DescribeColumns()
     }
 }
 
+bool CRecordset::TakeKeptStatement()
+{
+    const SQLHSTMT kept = m_pDatabase->KeptStatement(m_strSQL);
+    if (kept == SQL_NULL_HSTMT)
+        return false;
+    for (const CRecordset* other : m_pDatabase->OpenRecordsets())
+        if (other->m_hstmt == kept)
+            return false;
+    m_hstmt = kept;
+    m_kept = true;
+    m_pDatabase->RegisterRecordset(this);
+    OnSetOptions(m_hstmt);
+    return true;
+}
+
+void CRecordset::ReleaseKeptStatement()
+{
+    SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    SQLFreeStmt(m_hstmt, SQL_UNBIND);
+    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
+    // The rowset attributes point into this recordset, which the statement outlives.
+    if (IsBulk()) {
+        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_hstmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+    }
+}
+
 void CRecordset::Execute()
 {
-    AllocateStatement();
+    const bool kept = (m_dwOptions & keepPrepared) && TakeKeptStatement();
+    if (!kept)
+        AllocateStatement();
     if (IsBulk()) {
         m_rowStatus.assign(m_rowsetSize, 0);
         // A refused attribute would leave the driver filling other buffers
@@ -186,11 +216,12 @@ void CRecordset::Execute()
         SetStatementAttr(SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data());
     }
     BindQueryParams();
-    QByteArray bytes = zq::db::StatementBytes(m_strSQL);
+    QByteArray bytes = kept ? QByteArray() : zq::db::StatementBytes(m_strSQL);
     SQLRETURN erc;
     {
         zq::db::ExecutingScope executing(*m_pDatabase, m_hstmt);
-        erc = SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
+        erc = kept ? SQLExecute(m_hstmt)
+                   : SQLExecDirect(m_hstmt, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
     }
     if (erc != SQL_NO_DATA && !Succeeded(erc))
         ThrowDBException(erc);
@@ -285,8 +316,12 @@ void CRecordset::Close()
             RunBulkExchange(CFieldExchange::DeleteMultiRowBuffer);
         m_pDatabase->UnregisterRecordset(this);
         m_pDatabase->EndExecuting(m_hstmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
+        if (m_kept)
+            ReleaseKeptStatement();
+        else
+            SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
         m_hstmt = SQL_NULL_HSTMT;
+        m_kept = false;
     }
     m_bulkBuffers.clear();
     m_fieldInfo.clear();
@@ -494,14 +529,6 @@ void CRecordset::GetFieldValue(short index, QString& value)
 
 // ---- writing ---------------------------------------------------------------
 
-CRecordset::FieldState* CRecordset::FindField(const void* address)
-{
-    for (FieldState& f : m_fields)
-        if (f.address == address)
-            return &f;
-    return nullptr;
-}
-
 void CRecordset::ResetMarks()
 {
     for (FieldState& f : m_fields) {
@@ -524,14 +551,6 @@ void CRecordset::SetFieldNull(const void* field, bool null)
             f.markedNull = null;
             f.markedNotNull = !null;
         }
-}
-
-bool CRecordset::IsFieldNull(const void* field) const
-{
-    for (const FieldState& f : m_fields)
-        if (f.address == field)
-            return f.markedNull || (f.null && !f.markedNotNull);
-    return false;
 }
 
 void CRecordset::AddNew()

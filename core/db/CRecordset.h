@@ -27,7 +27,17 @@ class CDatabase;
 class CRecordset {
 public:
     enum OpenType { useDefaultType = -1, dynaset = 0, snapshot = 1, dynamic = 2, forwardOnly = 3 };
-    enum OpenOptions : unsigned { none = 0, readOnly = 0x0004, appendOnly = 0x0008, useMultiRowFetch = 0x0200 };
+    // keepPrepared: the statement is prepared once per connection and kept
+    // (CDatabase::KeptStatement); each Open of the same text runs it again.
+    // A kept statement serves one open recordset at a time: while it is busy
+    // another Open prepares its own.
+    enum OpenOptions : unsigned {
+        none = 0,
+        readOnly = 0x0004,
+        appendOnly = 0x0008,
+        useMultiRowFetch = 0x0200,
+        keepPrepared = 0x1000
+    };
     enum EditMode { noMode, edit, addnew };
 
     explicit CRecordset(CDatabase* db);
@@ -60,7 +70,6 @@ public:
     // Fields are found by the address of their member (nullptr = all).
     virtual void SetFieldDirty(const void* field, bool dirty = true);
     virtual void SetFieldNull(const void* field, bool null = true);
-    bool IsFieldNull(const void* field) const;
 
     short GetODBCFieldCount() const { return short(m_fieldInfo.size()); }
     virtual void GetODBCFieldInfo(short index, CODBCFieldInfo& info) const;
@@ -122,12 +131,16 @@ private:
     void BuildSQL(const QString& sql);
     void BindQueryParams();
     void AllocateStatement();
+    // Takes the connection's kept statement of the text; false when it has
+    // none or another open recordset runs it.
+    bool TakeKeptStatement();
+    // Gives the kept statement back: its cursor closed, nothing bound.
+    void ReleaseKeptStatement();
     void Execute();
     void DescribeColumns();
     void Fetch();
     void RunExchange(CFieldExchange::Operation op);
     void RunBulkExchange(CFieldExchange::Operation op);
-    FieldState* FindField(const void* address);
     QString QuoteName(const QByteArray& name) const;
     QString CursorName();
     void ExecuteWrite(const QString& sql);
@@ -139,6 +152,7 @@ private:
     int m_nOpenType = forwardOnly;
     QString m_strSQL;
     SQLHSTMT m_writeStmt = SQL_NULL_HSTMT;
+    bool m_kept = false;  // m_hstmt is the connection's kept statement
     bool m_bBOF = true;
     bool m_bEOF = true;
     EditMode m_nEditMode = noMode;

@@ -40,11 +40,4 @@ int MapNativeError(int dbType, int native, const QString& errorText)
     return native;
 }
 
-const NativeErrorMapping* NativeErrorTable(int* count)
-{
-    if (count)
-        *count = int(std::size(kTable));
-    return kTable;
-}
-
 } // namespace zq::db

@@ -20,7 +20,4 @@ struct NativeErrorMapping {
 // Other database types are returned unchanged.
 int MapNativeError(int dbType, int native, const QString& errorText);
 
-// The rows of the table (for documentation and tests).
-const NativeErrorMapping* NativeErrorTable(int* count);
-
 } // namespace zq::db

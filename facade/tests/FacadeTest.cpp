@@ -121,10 +121,18 @@ TEST(RightsRule, AnswersEveryKindOfRecordAndChange)
          RecordRight::OtherDatabase},
         {"mine, marked deleted", 1, Me, 0, 1, 1, true, true, RecordRight::Deleted, RecordRight::Deleted},
         {"mine, owner deleted", 1, Me, 0, 1, 2, true, false, RecordRight::Deleted, RecordRight::Deleted},
-        {"table without owners", 1, 0, 0, 0, 0, false, false, RecordRight::Allowed, RecordRight::Allowed},
+        // Records of tables without owners (users, groups, code lists) are the administrator's.
+        {"table without owners", 1, 0, 0, 0, 0, false, false, RecordRight::NotOwner, RecordRight::NotOwner},
+        {"table without owners, administrator", 1, 0, 0, 0, 0, false, true, RecordRight::Allowed, RecordRight::Allowed},
+        {"table without owners, named as mine", 1, Me, MyGroup, 1, 0, false, false, RecordRight::NotOwner,
+         RecordRight::NotOwner},
         {"table without owners, another database", 3, 0, 0, 0, 0, false, true, RecordRight::OtherDatabase,
          RecordRight::OtherDatabase},
+        {"table without owners, another database, user", 3, 0, 0, 0, 0, false, false, RecordRight::OtherDatabase,
+         RecordRight::OtherDatabase},
         {"table without owners, marked deleted", 1, 0, 0, 0, 1, false, true, RecordRight::Deleted,
+         RecordRight::Deleted},
+        {"table without owners, marked deleted, user", 1, 0, 0, 0, 1, false, false, RecordRight::Deleted,
          RecordRight::Deleted},
         {"no owner in an owned table", 1, 0, 0, 1, 0, true, false, RecordRight::NotOwner, RecordRight::NotOwner},
     };
@@ -161,13 +169,26 @@ TEST_F(Facade, TheRightsOfTheCurrentLoginFollowTheTablesOwnership)
     EXPECT_TRUE(F().IsOwnedTable(424242)) << "a table without ATABLE row counts as owned";
     EXPECT_EQ(language.UMASK, 0);
     EXPECT_FALSE(F().HasAccess(F().m_currentUserID, language)) << "nobody owns it";
-    EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Data, language));
+    EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Data, language)) << "the administrator's";
+    EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Access, language));
     s_Registration account = language;
     account.OID = 104;
     account.OWNERU = F().m_currentUserID + 1;
     account.UMASK = 1;
     EXPECT_EQ(F().CheckRecordChange(zq::facade::RecordChange::Data, account), zq::facade::RecordRight::NotOwner);
     EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Access, account)) << "the administrator changes its owner";
+
+    // Another login administers the database: the login is an ordinary
+    // user, to whom the language is closed, his own account open.
+    auto s = Session();
+    const std::string admin = s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'");
+    s.execute("UPDATE AOPTION SET \"VALUE\" = 'CHIEF' WHERE NAME = 'DBADMIN'");
+    EXPECT_EQ(F().CheckRecordChange(zq::facade::RecordChange::Data, language), zq::facade::RecordRight::NotOwner);
+    EXPECT_EQ(F().CheckRecordChange(zq::facade::RecordChange::Access, language), zq::facade::RecordRight::NotOwner);
+    s_Registration own = account;
+    own.OWNERU = F().m_currentUserID;
+    EXPECT_TRUE(F().MayChange(zq::facade::RecordChange::Data, own));
+    s.execute("UPDATE AOPTION SET \"VALUE\" = '" + admin + "' WHERE NAME = 'DBADMIN'");
 }
 
 TEST_F(Facade, IdentityConversionsAgreeThroughCacheAndDirectly)

@@ -63,12 +63,12 @@ TEST_F(Updater, StartCountsNoTable)
     EXPECT_EQ(F().m_tabString.GetCachedCount(), 0);
 }
 
-TEST_F(Updater, IdlePassCostsTwoQueriesWhateverTheTables)
+TEST_F(Updater, IdlePassCostsOneQueryWhateverTheTables)
 {
     F().m_updater.RefreshBlocking(F().m_database);
     const auto before = F().m_updater.QueryCount();
     F().m_updater.RefreshBlocking(F().m_database);
-    EXPECT_EQ(F().m_updater.QueryCount() - before, 2); // JTABLE and JDELETE
+    EXPECT_EQ(F().m_updater.QueryCount() - before, 1); // the head, JCOUNT and JDELETE in one
     EXPECT_GE(F().m_updater.entries.size(), 20u);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ExceptionGuard.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -21,12 +22,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QToolBar>
 
 #include <vector>
@@ -39,9 +40,22 @@ namespace {
 
 // Items and submenus that already have their handler.
 constexpr const char* WiredProperty = "zqWired";
-// How often the buttons of the bars ask the route for their state while the
-// program is idle (the menus ask when they open).
-constexpr int StateRefreshMs = 400;
+
+// Input after which what the commands may do can have changed: a press
+// handled, a record typed into, a drop taken, a window activated.
+bool MayChangeCommandStates(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::Drop:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const zq::win::ImageList* SmallImages()
 {
@@ -101,7 +115,6 @@ bool ChildCommandState(QWidget* child, int id, CmdState& state)
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent)
     , m_mdi(new QMdiArea(this))
-    , m_stateTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("mainFrame"));
     m_mdi->setObjectName(QStringLiteral("mdi"));
@@ -114,12 +127,17 @@ CMainFrame::CMainFrame(QWidget* parent)
         UpdateCommandStates();
     });
     // The active view inside a window decides which view menu shows.
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateViewMenu(); });
-    m_stateTimer->setInterval(StateRefreshMs);
-    connect(m_stateTimer, &QTimer::timeout, this, [this] {
-        if (isVisible() && !QApplication::activePopupWidget())
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        UpdateViewMenu();
+        zq::win::noteCommandStates();
+    });
+    // The buttons of the bars show the states when what they depend on has
+    // changed (the menus ask when they open); an idle program asks nothing.
+    connect(&zq::win::CommandStateNotice::instance(), &zq::win::CommandStateNotice::changed, this, [this] {
+        if (isVisible())
             UpdateCommandStates();
     });
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -324,6 +342,11 @@ void CMainFrame::FillWindowList(QMenu* menu)
         a->setChecked(w == m_mdi->currentSubWindow());
         connect(a, &QAction::triggered, m_mdi, [this, w] { m_mdi->setActiveSubWindow(w); });
     }
+    // The record windows are the main frame's too, though windows of their own.
+    for (QWidget* w : zq::host::views::ViewWindows().RecordWindows()) {
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+        connect(a, &QAction::triggered, w, [w] { zq::host::views::ViewWindows().BringForward(w); });
+    }
 }
 
 void CMainFrame::RunCommand(int id, QWidget* child)
@@ -411,12 +434,31 @@ CmdState CMainFrame::CommandState(int id) const
     return CmdState {false, false};
 }
 
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (MayChangeCommandStates(type) || (watched == this && type == QEvent::Show))
+        zq::win::noteCommandStates();
+    // A key of a menu item works only while its item is enabled: the item
+    // asks its route now, before the key is matched, not after.
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && isVisible()
+        && IsShortcut(*static_cast<QKeyEvent*>(event)))
+        UpdateCommandStates();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::IsShortcut(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const auto& [id, action] : m_actions)
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return true;
+    return false;
+}
+
 void CMainFrame::UpdateCommandStates()
 {
-    if (m_menuID == MenuConnected && !m_stateTimer->isActive())
-        m_stateTimer->start();
-    else if (m_menuID != MenuConnected)
-        m_stateTimer->stop();
+    const zq::win::ComputingCommandStates computing;
     for (const auto& [id, action] : m_actions) {
         const CmdState s = CommandState(id);
         action->setEnabled(s.enabled);
@@ -595,11 +637,6 @@ void CMainFrame::SetStatusText(int pane, const QString& text)
 {
     if (m_status)
         m_status->SetPaneText(pane, text, zq::win::sysColor(zq::win::SysColor::ButtonFace));
-}
-
-QString CMainFrame::StatusText(int pane) const
-{
-    return m_status ? m_status->GetPaneText(pane) : QString();
 }
 
 void CMainFrame::SaveBarState()

@@ -23,7 +23,7 @@ class CViewMenu;
 }
 class QMdiArea;
 class QMenu;
-class QTimer;
+class QKeyEvent;
 class QToolBar;
 
 class CMainFrame : public QMainWindow
@@ -53,7 +53,6 @@ public:
     // Sets the three language buttons (texts of up to three languages).
     void UpdateLanguageButtons(const QStringList& texts);
     void SetStatusText(int pane, const QString& text);
-    QString StatusText(int pane) const;
 
     QMdiArea* Mdi() const { return m_mdi; }
     CColorStatusBar* Status() const { return m_status; }
@@ -63,7 +62,9 @@ public:
     QMenu* WindowsMenu() const { return m_windowsMenu; }
     int MenuID() const { return m_menuID; }
     QAction* Action(int id) const;
-    // Refreshes the enabled/checked state of every action.
+    // Refreshes the enabled/checked state of every action. Runs by itself
+    // when what the states depend on changes (zq::win::noteCommandStates:
+    // selections, the focus, window activation, record changes, input).
     void UpdateCommandStates();
 
     // The window that view commands go to: the record window when it is the
@@ -87,6 +88,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Watches the application's input for what may change command states.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = {});
@@ -102,6 +105,8 @@ private:
     void TileWindows(bool sideBySide);
     void SaveBarState();
     void RestoreBarState();
+    // The key is the shortcut of one of the frame's items.
+    bool IsShortcut(const QKeyEvent& key) const;
 
     QMdiArea* m_mdi;
     CColorStatusBar* m_status = nullptr;
@@ -111,7 +116,6 @@ private:
     QMenu* m_jobsMenu = nullptr;
     QMenu* m_windowsMenu = nullptr;
     zq::frames::CViewMenu* m_viewMenu = nullptr;
-    QTimer* m_stateTimer = nullptr;
     int m_menuID = 0;
     std::multimap<int, QAction*> m_actions;
     CommandHandler m_handler;

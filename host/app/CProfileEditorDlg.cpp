@@ -4,6 +4,7 @@
 #include "host/app/ProfileSheet.h"
 #include "host/views/DialogButton.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/FileDialogStart.h"
 
 #include "core/AppMessageBox.h"
 #include "dialogs/CPWDEnter.h"
@@ -49,9 +50,12 @@ CProfileEditorDlg::CProfileEditorDlg(QString profileFile, QString currentName, b
     grid->addWidget(close, 8, 1);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), m_file->text(), QStringLiteral("All Files (*)"));
-        if (!path.isEmpty())
-            m_file->setText(path);
+        const QString path =
+            QFileDialog::getOpenFileName(this, QString(), zq::win::FileDialogStart(m_file->text()), QStringLiteral("All Files (*)"));
+        if (path.isEmpty())
+            return;
+        zq::win::RememberFileDialogChoice(path);
+        m_file->setText(path);
     });
     m_file->setText(profileFile);
     connect(m_file, &QLineEdit::textChanged, this, &CProfileEditorDlg::FillProfileList);

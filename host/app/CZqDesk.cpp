@@ -33,9 +33,12 @@
 #include "core/db/CDBException.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
+#include "facade/SchemaLevel.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ExceptionGuard.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/CColorStatusBar.h"
 #include "ui/CSelectRow2Dlg.h"
 #include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
@@ -205,6 +208,8 @@ CZqDesk::~CZqDesk()
     auto& c = zq::host::Context();
     if (m_keyFilter)
         qApp->removeEventFilter(m_keyFilter.get());
+    if (m_threadMessages)
+        zq::win::removeUiThreadMsgHandler(m_threadMessages);
     zq::win::CommandRouter::setApplicationTarget(nullptr);
     zq::win::setExceptionReporter({});
     zq::win::setExceptionLogger({});
@@ -237,8 +242,6 @@ CZqDesk::~CZqDesk()
     if (g_app == this)
         g_app = nullptr;
 }
-
-CZqDesk* CZqDesk::Instance() { return g_app; }
 
 bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
 {
@@ -421,6 +424,12 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     zq::app::InstallReadablePalette();
     m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
     qApp->installEventFilter(m_keyFilter.get());
+    m_threadMessages = zq::win::addUiThreadMsgHandler([this](zq::win::UINT msg, zq::win::WPARAM, zq::win::LPARAM) {
+        if (msg != zq::win::WM_SHOW_CLIP)
+            return false;
+        OnShowClip();
+        return true;
+    });
     m_unattended = !qEnvironmentVariable("ZQDESK_PASSWORD_FILE").isEmpty();
     OpenLogFile();
     InstallHooks();
@@ -625,13 +634,21 @@ bool CZqDesk::Connect()
     m_db->m_updater.AddCache(&m_db->m_stringLocalCache);
     m_db->m_updater.AddCache(&m_watcher);
 
-    RunStartScript(c.autoexecPath);
+    {
+        // Its dload lines load together, in the order the modules' needs give.
+        CDynModules::Batch modules(reg.modules);
+        RunStartScript(c.autoexecPath);
+        modules.Load();
+    }
 
     if (p.autostart)
         StartDBIfNotRunning();
     zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
     const QString connect = p.BuildConnectString();
     m_db->Connect(connect);
+    // A database at another schema step than the program's scripts would
+    // fail later, in the middle of someone's work: refused here, saying why.
+    zq::facade::CheckSchemaLevel(m_db->m_database);
     Info(u"Connected to database");
     zq::RootLog().Log(LogLevel::Info, u"DB user is '%s'", m_db->m_database.GetUser());
 
@@ -1003,6 +1020,15 @@ bool CZqDesk::OnCommand(int id)
         e.ReportError();
         return true;
     }
+}
+
+void CZqDesk::OnShowClip()
+{
+    CColorStatusBar* status = m_frame ? m_frame->Status() : nullptr;
+    if (!status)
+        return;  // not connected: no status bar
+    status->SetPaneText(3, QStringLiteral("CLIP"), zq::win::rgb(128, 128, 128));
+    status->StartClearTimer(1000);
 }
 
 void CZqDesk::OnAbout()

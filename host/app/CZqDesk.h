@@ -50,7 +50,6 @@ public:
 
     CZqDesk();
     ~CZqDesk() override;
-    static CZqDesk* Instance();
 
     // Start-up up to the connect; FALSE ends the program (after a message).
     // `appDir` is the program directory (the executable's by default).
@@ -82,6 +81,8 @@ public:
     void OnAbout();
     void OnProfileEditor();
     void OnHelp();
+    // Thread message 2015: "CLIP" in status pane 3 for a second.
+    void OnShowClip();
     // The help file in the program's own window.
     void ShowHelpHere(const QString& path);
     // SIGTERM or SIGINT: open dialogs end, then the program shuts down in
@@ -154,4 +155,5 @@ private:
     CSignalWatcher* m_signals = nullptr;
     std::unique_ptr<zq::win::CmdTarget> m_appTarget;
     std::unique_ptr<QObject> m_keyFilter;
+    int m_threadMessages = 0;  // the handle of the thread-message handler
 };

@@ -6,6 +6,7 @@
 #include "core/db/CExtDatabase.h"
 #include "ui/WindowHelpers.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/FileDialogStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,9 +61,11 @@ QWidget* WithFolderButton(QWidget* page, QLineEdit* edit, int buttonID)
     button->setFixedWidth(32);
     row->addWidget(button);
     QObject::connect(button, &QPushButton::clicked, edit, [edit] {
-        const QString dir = QFileDialog::getExistingDirectory(edit, QString(), edit->text());
-        if (!dir.isEmpty())
-            edit->setText(dir);
+        const QString dir = QFileDialog::getExistingDirectory(edit, QString(), zq::win::FileDialogStart(edit->text()));
+        if (dir.isEmpty())
+            return;
+        zq::win::RememberFileDialogChoice(dir);
+        edit->setText(dir);
     });
     return box;
 }
@@ -176,10 +179,12 @@ QWidget* ProfileSheet::DatabasePage()
     browse->setFixedWidth(32);
     row->addWidget(browse);
     connect(browse, &QPushButton::clicked, file, [file] {
-        const QString path = QFileDialog::getOpenFileName(file, QString(), file->text(),
+        const QString path = QFileDialog::getOpenFileName(file, QString(), zq::win::FileDialogStart(file->text()),
                                                           QStringLiteral("DB files (*.fdb *.db);;All Files (*)"));
-        if (!path.isEmpty())
-            file->setText(path);
+        if (path.isEmpty())
+            return;
+        zq::win::RememberFileDialogChoice(path);
+        file->setText(path);
     });
     form->addRow(QStringLiteral("DB file"), fileBox);
     form->addRow(QStringLiteral("SID"), Edit(page, 1300));

@@ -34,8 +34,15 @@ void FillOwnerList(CDynDatabase& db, CExtCombo& list, std::int64_t language)
 {
     CExtIDArray ids;
     db.m_tabAUser.GetIDs(db.m_database, ids);
-    for (const std::int64_t id : ids)
+    for (const std::int64_t id : ids) {
+        // A deleted user still names his records but is handed no new ones.
+        s_AUser user;
+        s_Registration reg;
+        if (db.m_tabAUser.GetElement(db.m_database, id, user) && user.REG_ID > 0
+            && db.rID2RElem(user.REG_ID, reg, true) == 1 && reg.IsDeleted())
+            continue;
         list.AddItem(db.m_tabAUser.GetDisplayValue(db.m_database, id, language, 0).GetText(), id);
+    }
 }
 
 void FillGroupList(CDynDatabase& db, CExtCombo& list, std::int64_t language)

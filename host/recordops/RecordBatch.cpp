@@ -6,6 +6,7 @@
 #include "host/views/CDynViewWindows.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordRefusalReason.h"
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
@@ -86,7 +87,7 @@ namespace {
 // Reads the record's registration past the cache (a row another client
 // removed must not count as there) and asks the rights rule about `change`.
 void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange change, s_Registration& reg,
-                 QStringList& errors)
+                 QStringList& errors, bool sayWhy = false)
 {
     reg = s_Registration();
     if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
@@ -94,16 +95,23 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
         errors.append(QStringLiteral("ERROR: Record no longer exists"));
         return;
     }
-    switch (db.CheckRecordChange(change, reg)) {
+    const zq::facade::RecordRight right = db.CheckRecordChange(change, reg);
+    switch (right) {
     case zq::facade::RecordRight::Allowed:
         return;
     case zq::facade::RecordRight::Deleted:
         errors.append(QStringLiteral("ERROR: Record is marked deleted"));
         return;
     default:
-        errors.append(QStringLiteral("ERROR: Access denied"));
-        return;
+        break;
     }
+    QString text = QStringLiteral("ERROR: Access denied");
+    if (sayWhy) {
+        text += QStringLiteral(". ") + zq::facade::RefusalText(right);
+        if (const QString reason = zq::facade::RefusalReason(db, reg, right); !reason.isEmpty())
+            text += u' ' + reason;
+    }
+    errors.append(text);
 }
 
 } // namespace
@@ -111,6 +119,11 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
 void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
     CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors);
+}
+
+void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
+{
+    CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, true);
 }
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)

@@ -92,6 +92,9 @@ void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStr
 // still exist and the rights rule must let the current user change its lock
 // and owner (the owner, his group or the administrator; the lock itself does
 // not count).
+// CheckWritable for a deletion: a refusal also says why ("ERROR: Access
+// denied. The record is locked. It is owned by the user ...").
+void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The common check of an open record window.
 void CheckOpen(std::int64_t rID, QStringList& errors);

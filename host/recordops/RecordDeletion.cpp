@@ -6,6 +6,7 @@
 #include "host/recordops/CConfirmDeleteDlg.h"
 #include "host/recordops/KeptRecords.h"
 #include "host/recordops/RecordBatch.h"
+#include "host/recordops/UserRetirement.h"
 
 #include "facade/CDBObject.h"
 #include "facade/CDynDatabase.h"
@@ -38,6 +39,21 @@ void DeleteCompletely(CDynDatabase& db, const s_Registration& reg)
         e.m_strError = QStringLiteral("The record could not be deleted");
         throw e;
     }
+}
+
+// What the user's Delete does to a record: a user is retired (kept by name,
+// marked deleted), every other record deleted completely.
+void RemoveFromDatabase(CDynDatabase& db, const s_Registration& reg)
+{
+    if (!IsUserRecord(db, reg)) {
+        DeleteCompletely(db, reg);
+        return;
+    }
+    db.m_database.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE LINK_REG_ID = %2")
+                                 .arg(db.m_tabObjectRelation2.GetTableName())
+                                 .arg(reg.ID),
+                             true);
+    RetireUser(db, reg);
 }
 
 CDynDatabase* Database(const char* operation)
@@ -79,11 +95,11 @@ void RID_Delete(ZqIDList* rIDs, int checkOpen)
     steps.check = [&](std::int64_t& rID, QStringList& errors) {
         if (checkOpen)
             CheckOpen(rID, errors);
-        CheckWritable(*db, rID, reg, errors);
+        CheckDeletable(*db, rID, reg, errors);
     };
     steps.caption = [](std::int64_t) { return QStringLiteral("Removing from database"); };
     steps.work = [&](std::int64_t, ZqIDList&) {
-        DeleteCompletely(*db, reg);
+        RemoveFromDatabase(*db, reg);
         return true;
     };
     RunBatch(*db, records, *rIDs, variant, steps);
@@ -125,7 +141,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
     steps.check = [&](std::int64_t& rID, QStringList& errors) {
         if (checkOpen)
             CheckOpen(rID, errors);
-        CheckWritable(*db, rID, reg, errors);
+        CheckDeletable(*db, rID, reg, errors);
         // The caller's removal needs the parent's row: a parent that is gone is not passed on empty.
         if (choice == 0 && parentRow.ID == 0)
             errors.append(QStringLiteral("ERROR: Record no longer exists"));
@@ -137,7 +153,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
         if (choice == 0)
             remove(&parentRow, &reg, context);
         else
-            DeleteCompletely(*db, reg);
+            RemoveFromDatabase(*db, reg);
         return true;
     };
     RunBatch(*db, records, *rIDs, variant, steps);

@@ -4,6 +4,7 @@
 #include "host/tests/fixtures/FixtureTables.h"
 
 #include "host/HostErrors.h"
+#include "host/ModuleOrder.h"
 
 #include <QFile>
 
@@ -292,6 +293,108 @@ TEST_F(ModulesTest, MakeAbsolutePathPutsTheDirectoryBeforeBareNames)
         QString out;
         Services()->MakeAbsolutePath(&out, c.path, c.appDir);
         EXPECT_EQ(out, c.expected);
+    }
+}
+
+// The libraries of one load, by fixture name.
+QStringList Fixtures(std::initializer_list<const char*> names)
+{
+    QStringList paths;
+    for (const char* name : names)
+        paths << FixturePath(QString::fromLatin1(name));
+    return paths;
+}
+
+// The library names of the loaded modules, in load order.
+QStringList LoadedNames()
+{
+    QStringList names;
+    for (int i = 0; i < Reg().modules.GetSize(); ++i)
+        names << ModuleLibraryName(Reg().modules.GetAt(i).path);
+    return names;
+}
+
+TEST_F(ModulesTest, OneLoadRunsPhaseOneInTheOrderTheNeedsGive)
+{
+    // Given last first: the top needs the base, the last comes after the top
+    // (and after a module that is not there, which holds nothing up).
+    const QStringList given = Fixtures({"zqFixtureChainLast", "zqFixtureChainTop", "zqFixtureChainBase", "zqFixtureFeatures"});
+    const QStringList expected {QStringLiteral("zqFixtureChainBase"), QStringLiteral("zqFixtureChainTop"),
+                                QStringLiteral("zqFixtureChainLast"), QStringLiteral("zqFixtureFeatures")};
+    {
+        SCOPED_TRACE("LoadAll");
+        EXPECT_TRUE(Reg().modules.LoadAll(given));
+        EXPECT_EQ(LoadedNames(), expected);
+        EXPECT_LT(LogIndex(QStringLiteral("zqFixtureChainBase loaded")), LogIndex(QStringLiteral("zqFixtureChainTop loaded")));
+        EXPECT_LT(LogIndex(QStringLiteral("zqFixtureChainTop loaded")), LogIndex(QStringLiteral("zqFixtureChainLast loaded")));
+        ShutdownModules();
+    }
+    {
+        SCOPED_TRACE("the dload lines of a start-up script");
+        QStringList lines;
+        for (const QString& path : given)
+            lines << QStringLiteral("dload ") + path;
+        const QString script = m_temp.filePath(QStringLiteral("autoexec.cmd"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((lines.join(u'\n') + u'\n').toUtf8());
+        file.close();
+        CDynModules::Batch batch(Reg().modules);
+        EXPECT_EQ(Reg().commands.RunScript(script), 0);
+        EXPECT_EQ(Reg().modules.GetSize(), 0) << "the lines only note the libraries";
+        EXPECT_TRUE(batch.Load());
+        EXPECT_EQ(LoadedNames(), expected);
+    }
+}
+
+TEST_F(ModulesTest, MissingNeedsAndModulesThatNeedEachOtherAreRefusedByName)
+{
+    struct Case {
+        const char* what;
+        QStringList given;
+        QStringList loaded;
+        QStringList errors;
+        QStringList refused;  // fixture names no longer mapped after the unload
+    };
+    const Case cases[] = {
+        {"a needed module that is not there",
+         Fixtures({"zqFixtureNeedsAbsent", "zqFixtureChainBase"}),
+         {QStringLiteral("zqFixtureChainBase")},
+         {QStringLiteral("Module 'zqFixtureNeedsAbsent' is not loaded: it needs 'zqFixtureAbsent', which is not loaded")},
+         {QStringLiteral("zqFixtureNeedsAbsent")}},
+        {"two modules that need each other",
+         Fixtures({"zqFixtureCycleA", "zqFixtureChainBase", "zqFixtureCycleB"}),
+         {QStringLiteral("zqFixtureChainBase")},
+         {QStringLiteral("Modules 'zqFixtureCycleA', 'zqFixtureCycleB' are not loaded: they need each other")},
+         {QStringLiteral("zqFixtureCycleA"), QStringLiteral("zqFixtureCycleB")}},
+        {"a dload of a module whose need is not loaded",
+         Fixtures({"zqFixtureChainTop"}),
+         {},
+         {QStringLiteral("Module 'zqFixtureChainTop' is not loaded: it needs 'zqFixtureChainBase', which is not loaded")},
+         {QStringLiteral("zqFixtureChainTop")}},
+        {"a needed module whose phase 1 fails",
+         Fixtures({"zqFixtureNeedsFailing", "zqFixtureFail1"}),
+         {},
+         {QStringLiteral("Module initialization failed"),
+          QStringLiteral("Module 'zqFixtureNeedsFailing' is not loaded: it needs 'zqFixtureFail1', which is not loaded")},
+         {QStringLiteral("zqFixtureNeedsFailing"), QStringLiteral("zqFixtureFail1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLog();
+        EXPECT_FALSE(Reg().modules.LoadAll(c.given));
+        EXPECT_EQ(LoadedNames(), c.loaded);
+        int previous = -1;
+        for (const QString& error : c.errors) {
+            const int at = LogIndex(error);
+            EXPECT_GT(at, previous) << error.toStdString();
+            previous = at;
+        }
+        for (const QString& name : c.refused)
+            EXPECT_FALSE(Logged(name + QStringLiteral(" loaded"))) << "phase 1 of a refused module ran: " << name.toStdString();
+        ShutdownModules();
+        for (const QString& name : c.refused)
+            EXPECT_FALSE(Mapped(FixturePath(name))) << name.toStdString();
     }
 }
 

@@ -44,15 +44,27 @@ QWidget* MainWindow()
     return c.mainFrame ? c.mainFrame() : (c.mainWindow ? c.mainWindow() : nullptr);
 }
 
-// A record window stays above the main window it was opened from, under
-// any window manager.
-void KeepAbove(QWidget* window, QWidget* main)
+// A record window belongs to the program's main frame: the window manager
+// keeps it above the main frame and minimises and moves it with it. Qt names
+// the owner to the window system (X11's WM_TRANSIENT_FOR) only for windows of
+// the dialog kind, so a plain window becomes one, with its minimise and
+// maximise buttons kept.
+void OwnByMainFrame(QWidget* window, QWidget* main)
 {
     if (!main || main == window || !main->window()->windowHandle())
         return;
+    if (window->windowType() == Qt::Window)
+        window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                               | Qt::WindowCloseButtonHint);
     window->winId();
     if (QWindow* handle = window->windowHandle())
         handle->setTransientParent(main->window()->windowHandle());
+}
+
+// The program's main frame (not the window activated last).
+QWidget* MainFrame()
+{
+    return Context().mainFrame ? Context().mainFrame() : nullptr;
 }
 
 QMdiArea* MainMdiArea()
@@ -240,10 +252,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
         QWidget* w = first->open(static_cast<int>(rID & 0xFFFFFFFF), static_cast<int>(rID >> 32));
         if (!w)
             return nullptr;
-        JoinTopFrames(w);
-        Raise(w);
-        m_records.push_back({rID, kind, 0, w});
-        return w;
+        return TakeRecordWindow(w, {rID, kind, 0, w});
     }
     QList<int> childViews;
     PlacedViews(type.OID, type.OTYPE, DYNVIEW_CHILD, childViews);
@@ -266,11 +275,16 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     QApplication::restoreOverrideCursor();
     frame->setAttribute(Qt::WA_DeleteOnClose);
     CRecordSplitFrame* w = frame.release();
-    // The program's main frame (not the window activated last).
-    QWidget* main = Context().mainFrame ? Context().mainFrame() : nullptr;
-    w->PlaceIn(zq::host::views::RecordWindowRoom(main, MainMdiArea()));
+    // Owned before it is placed: a changed window kind makes the native window anew.
+    OwnByMainFrame(w, MainFrame());
+    w->PlaceIn(zq::host::views::RecordWindowRoom(MainFrame(), MainMdiArea()));
+    return TakeRecordWindow(w, {rID, kind, 1, w});
+}
+
+QWidget* CDynViewWindows::TakeRecordWindow(QWidget* w, const RecordWindow& entry)
+{
+    OwnByMainFrame(w, MainFrame());
     JoinTopFrames(w);
-    KeepAbove(w, main);
     Raise(w);
     // The click or key that opened it may still be activating the list's
     // window; a dialog opened since keeps the front.
@@ -280,8 +294,23 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
         w->raise();
         w->activateWindow();
     });
-    m_records.push_back({rID, kind, 1, w});
+    m_records.push_back(entry);
     return w;
+}
+
+QList<QWidget*> CDynViewWindows::RecordWindows()
+{
+    std::erase_if(m_records, [](const RecordWindow& r) { return r.window.isNull(); });
+    QList<QWidget*> out;
+    for (const RecordWindow& r : m_records)
+        if (r.window->isVisible() || r.window->isMinimized())
+            out << r.window.data();
+    return out;
+}
+
+QWidget* CDynViewWindows::BringForward(QWidget* window)
+{
+    return window ? Activate(window) : nullptr;
 }
 
 bool CDynViewWindows::CloseRecord(std::int64_t rID, int kind)

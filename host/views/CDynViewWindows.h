@@ -5,6 +5,7 @@
 // record a window shows. Install() hands its openers to CDynView.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,11 @@ public:
     bool CloseAllRecords();
     int RecordWindowCount() const { return static_cast<int>(m_records.size()); }
     const RecordWindow& GetRecordAt(int i) const { return m_records.at(static_cast<std::size_t>(i)); }
+    // The open record windows, the first opened first (for the Windows menu).
+    QList<QWidget*> RecordWindows();
+    // Brings a window forward as reopening its record does; null when a
+    // modal window of it came forward instead.
+    static QWidget* BringForward(QWidget* window);
 
     // rID of the record window holding wnd (0 when none).
     std::int64_t GetWindowRecordID(QWidget* wnd) const;
@@ -55,6 +61,9 @@ private:
     // Brings an open window to the front (its modal pop-up when it is blocked);
     // null when the window is blocked.
     static QWidget* Activate(QWidget* window);
+    // Every record window, the host's own and those a view's open function
+    // made, comes in here: owned by the main frame, a top-level frame, listed.
+    QWidget* TakeRecordWindow(QWidget* window, const RecordWindow& entry);
     QString ObjectTypeName(std::int64_t oid, int otype) const;
     void PlacedViews(std::int64_t oid, int otype, int mask, QList<int>& out);
 

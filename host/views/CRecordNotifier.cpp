@@ -8,6 +8,7 @@
 #include "core/db/CExtDatabase.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangedEvent.h"
+#include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,8 @@ void CRecordNotifier::Deliver(s_RecordChange& change, QWidget* sender)
         zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(w), zq::win::WM_RECORD_CHANGED,
                          reinterpret_cast<zq::win::WPARAM>(&change), 0);
     }
+    // A record's state decides what its commands may do.
+    zq::win::noteCommandStates();
 }
 
 void CRecordNotifier::Notify(std::int64_t rID, QWidget* sender)

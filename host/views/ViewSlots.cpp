@@ -120,9 +120,7 @@ std::intptr_t Slot30_ShowRecordInView(std::int64_t rID, int viewID)
         }
     if (!target)
         target = ActiveViewOf(window);
-    return zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(target), zq::win::WM_VIEW_SHOWRECORD,
-                            static_cast<zq::win::WPARAM>(static_cast<std::uint64_t>(rID) & 0xFFFFFFFFu),
-                            static_cast<zq::win::LPARAM>(rID >> 32));
+    return zq::win::sendShowRecord(dynamic_cast<zq::win::MsgTarget*>(target), rID);
 }
 
 std::int64_t Slot15_GetWindowRecordID(QWidget* wnd) { return ViewWindows().GetWindowRecordID(wnd); }

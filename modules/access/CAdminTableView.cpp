@@ -144,6 +144,11 @@ bool CAdminTableView::onCommandState(UINT id, zq::win::CmdState& state)
     }
 }
 
+bool CAdminTableView::hasRecordsFor(UINT id)
+{
+    return id != CmdDelete || m_grid->Data().IsValidRow(m_grid->GetCurRow());
+}
+
 bool CAdminTableView::onCommand(UINT id)
 {
     // The grid's own menu first: the column choice over the top-left cell.

@@ -25,6 +25,8 @@ public:
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    // Delete needs a current row.
+    bool hasRecordsFor(zq::win::UINT id) override;
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 protected:

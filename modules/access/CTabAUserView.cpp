@@ -420,14 +420,20 @@ void CTabAUserView::DeleteSelected()
         return;
     ZqIDList rIDs;
     GetSelectedRIDs(rIDs);
-    // A user record that goes must not leave a login with rights behind.
+    // A user record that goes must not leave a login with rights behind. The
+    // logged user's own and the administrator's user never go (the host's
+    // deletion says so): they are not sent to remove their logins first.
     CLocalLogins logins;
     logins.Load(facade->m_database, HostLoginLookup());
+    const QString admin = facade->GetDBAdmin().trimmed();
     QStringList withLogin;
     for (const std::int64_t rID : rIDs) {
         s_AUser user;
         const std::int64_t id = facade->rID2ID(rID, true);
-        if (id > 0 && facade->m_tabAUser.GetElement(facade->m_database, id, user) && logins.Exists(user.NAME))
+        if (id <= 0 || !facade->m_tabAUser.GetElement(facade->m_database, id, user))
+            continue;
+        const bool kept = id == facade->m_currentUserID || user.NAME.trimmed().compare(admin, Qt::CaseInsensitive) == 0;
+        if (!kept && logins.Exists(user.NAME))
             withLogin << user.NAME;
     }
     if (!withLogin.isEmpty()) {

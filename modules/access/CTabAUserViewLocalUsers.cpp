@@ -53,10 +53,8 @@ bool UserForLogin(CDynDatabase& facade, std::int64_t userID, const QString& sour
         return false;
     if (!facade.m_tabAUser.GetElement(facade.m_database, userID, user))
         return false;
-    if (!CZQDynDBUserManager::IsValidLogin(user.NAME)) {
-        AppMessageBox(FormatString(u"'%s' cannot have a local database user: a login name begins with a letter, has "
-                                   u"only letters, digits, '_' and '$', at most 31 characters, and is no reserved word",
-                                   user.NAME),
+    if (const QString refusal = CZQDynDBUserManager::LoginNameRefusal(user.NAME); !refusal.isEmpty()) {
+        AppMessageBox(FormatString(u"'%s' cannot have a local database user: %s", user.NAME, refusal),
                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -72,6 +70,21 @@ bool UserForLogin(CDynDatabase& facade, std::int64_t userID, const QString& sour
     return true;
 }
 
+// The login the program is connected with, or the database administrator's
+// (DBADMIN): neither is removed from the user list.
+bool IsOwnOrAdministratorsLogin(CDynDatabase& facade, const QString& name)
+{
+    const QString login = name.trimmed();
+    try {
+        return login.compare(facade.m_database.GetUser().trimmed(), Qt::CaseInsensitive) == 0
+            || login.compare(facade.GetDBAdmin().trimmed(), Qt::CaseInsensitive) == 0;
+    } catch (const CException& e) {
+        // Not knowing whose login it is, it is kept.
+        ModuleLog().LogSource(DropSource, LogLevel::Error, u"%s", e.GetMessage());
+        return true;
+    }
+}
+
 } // namespace
 
 int CTabAUserView::LocalUserCreate(std::int64_t userID)
@@ -81,6 +94,12 @@ int CTabAUserView::LocalUserCreate(std::int64_t userID)
     s_AUser user;
     if (!facade || !s || !UserForLogin(*facade, userID, CreateSource, user))
         return 0;
+    // A deleted user only names the records he owned: he logs in no more.
+    if (s_Registration reg; facade->rID2RElem(user.REG_ID, reg, false) == 1 && reg.IsDeleted()) {
+        AppMessageBox(FormatString(u"'%s' is a deleted user and cannot have a local database user", user.NAME),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     CPWD2Enter password(FormatString(u"Enter password for local DB user '%s'", user.NAME), 0);
     if (!password.Enter())
         return 0;
@@ -113,6 +132,13 @@ int CTabAUserView::LocalUserDrop(std::int64_t userID)
     s_AUser user;
     if (!facade || !s || !UserForLogin(*facade, userID, DropSource, user))
         return 0;
+    if (IsOwnOrAdministratorsLogin(*facade, user.NAME)) {
+        AppMessageBox(FormatString(u"'%s' is your own login: as the database administrator you cannot remove it, you "
+                                   u"would lock yourself and everybody you administer out of the database.",
+                                   user.NAME),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     if (AppMessageBox(FormatString(u"Are you sure you want to remove local DB user '%s' ?", user.NAME), MB_OKCANCEL) != IDOK)
         return 0;
     CExtWaitCursor wait;

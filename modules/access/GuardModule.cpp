@@ -31,12 +31,16 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(State().services, message, GuardFunctions(), GuardViews());
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Secure Base Small, version 1");
     module->onMessage = OnDynMessage;
-    return 0;
+}
+
+void Unloading()
+{
+    State() = {};
 }
 
 } // namespace zq::guard

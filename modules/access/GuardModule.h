@@ -23,6 +23,8 @@ CDynDatabase* Facade();
 // Registers the rows of the function and view tables that a request names.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
+void Loaded(s_DynServices* services, s_DynModule* module);
+// The facade goes after this: nothing of it is kept.
+void Unloading();
 
 } // namespace zq::guard

@@ -1,4 +1,4 @@
-// The accounts module's phases and its answers to requests.
+// The accounts module's life-cycle steps and its answers to requests.
 #include "modules/accounts/AccountsModule.h"
 
 #include "modules/accounts/AccountsTables.h"
@@ -33,28 +33,26 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(State().services, message, AccountsFunctions, AccountsViews);
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Account, version 1");
     module->onMessage = OnDynMessage;
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     AccountsState& state = State();
     if (!state.facade) {
         ModuleLog().LogSource(QStringLiteral("zqContacts::Init"), LogLevel::Error, u"No database facade");
-        return 0;
+        return;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
     state.geography = list.Get<CDAOTabGeographicClassification>(daoGEOGRAPHIC_CLASSIFICATION);
     state.accounts = list.Get<CDAOTabAccount>(daoACCOUNT);
-    return 0;
 }
 
-void Reset()
+void Unloading()
 {
     State() = AccountsState {};
 }

@@ -26,11 +26,11 @@ CAppLog& ModuleLog();
 // Registers the functions and views of the module that a request names.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
+void Loaded(s_DynServices* services, s_DynModule* module);
 // Takes the table objects of GEOGRAPHIC_CLASSIFICATION and ACCOUNT; a table
 // the list does not hold raises the table list's error (logged with the
 // table's ID), and the host leaves the module out.
-int InitPhase3();
-void Reset();
+void Connected();
+void Unloading();
 
 } // namespace zq::accounts

@@ -90,6 +90,7 @@ int CAccountListView::ListRows(zq::frames::ListedRowsQuery query, bool withLink,
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_AccountListItem& item) { FillRow(gridRow, item); };
     hooks->carry = [](const s_AccountListItem& before, s_AccountListItem& item) { item.checkState = before.checkState; };
+    hooks->carries = [](const s_AccountListItem& item) { return item.checkState != 0; };
     return m_stream->Start(facade->m_database, std::move(query), m_rowLimit, std::move(hooks), keepIfNone);
 }
 

@@ -1,4 +1,4 @@
-// The code-lists module's phases and its answers to requests.
+// The code-lists module's life-cycle steps and its answers to requests.
 #include "modules/codelists/CodelistsModule.h"
 
 #include "modules/codelists/CodelistsTables.h"
@@ -42,22 +42,21 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(State().services, message, CodelistsFunctions, CodelistsViews);
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QString::fromUtf16(ModuleTitle);
     module->onMessage = OnDynMessage;
     if (State().facade)
         RegisterCurrencyTable(*State().facade);
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
         ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), LogLevel::Error, u"No database facade");
-        return 0;
+        return;
     }
     // A reconnect emptied the table list: the object comes back.
     RegisterCurrencyTable(*facade);
@@ -68,13 +67,11 @@ int InitPhase3()
         ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), LogLevel::Info,
                               u"No table object of CURRENCY (%I64i): the currency list stays empty", daoCURRENCY);
     }
-    return 0;
 }
 
-int InitPhase4()
+void Disconnecting()
 {
     State().currency = nullptr;
-    return 0;
 }
 
 } // namespace zq::codelists

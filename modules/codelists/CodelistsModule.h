@@ -28,9 +28,9 @@ void RegisterCurrencyTable(CDynDatabase& facade);
 // The host's requests for the module's views and functions.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-int InitPhase3();
+void Loaded(s_DynServices* services, s_DynModule* module);
+void Connected();
 // The connection closes: the table objects go with it.
-int InitPhase4();
+void Disconnecting();
 
 } // namespace zq::codelists

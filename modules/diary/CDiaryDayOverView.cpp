@@ -457,7 +457,7 @@ zq::win::LRESULT CDiaryDayOverView::windowProc(UINT msg, zq::win::WPARAM wParam,
     }
     if (msg == zq::win::WM_GRID_ROWCHANGE)
         return 0;
-    const int changed = DiaryRecordMessage(m_data, msg, wParam);
+    const int changed = DiaryRecordMessage(m_data, msg, wParam, lParam);
     if (changed < 0)
         return CItemFormView::windowProc(msg, wParam, lParam);
     if (changed == 1)

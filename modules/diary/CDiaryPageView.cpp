@@ -98,7 +98,7 @@ bool CDiaryPageView::onCommandState(UINT id, zq::win::CmdState& state)
 
 zq::win::LRESULT CDiaryPageView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
-    const int changed = DiaryRecordMessage(m_data, msg, wParam);
+    const int changed = DiaryRecordMessage(m_data, msg, wParam, lParam);
     if (changed < 0)
         return CFrameView::windowProc(msg, wParam, lParam);
     if (changed == 1)

@@ -1,4 +1,4 @@
-// The diary module's phases, its answers to requests and its console command.
+// The diary module's life-cycle steps, its answers to requests and its console command.
 #include "modules/diary/DiaryModule.h"
 
 #include "modules/diary/CDiaryBase.h"
@@ -71,19 +71,18 @@ int OnDebugOverride(const char16_t* args)
     return 0;
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Diary, version 1");
     module->onMessage = OnDynMessage;
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade)
-        return 0;
+        return;
     CDAODynamicTableList& tables = facade->m_tableList;
     State().notes = OptionalTable<CDAOTabNote>(tables, daoNOTE);
     State().tasks = OptionalTable<CDAOTabTask>(tables, daoTASK);
@@ -100,10 +99,9 @@ int InitPhase3()
         State().taskComplete = nullptr;
         ModuleLog().LogSource(QStringLiteral("zqCalendar::Init"), LogLevel::Error, u"zqCalendar needs zqTodo");
     }
-    return 0;
 }
 
-void Unload() { State() = DiaryState {}; }
+void Unloading() { State() = DiaryState {}; }
 
 void CurrentUserAccount(std::int64_t* id, std::int64_t* rID)
 {

@@ -45,9 +45,9 @@ void OnDynMessage(const s_DynMessage* message);
 // The console command "diarydebugoverride [n]".
 int OnDebugOverride(const char16_t* args);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-int InitPhase3();
-void Unload();
+void Loaded(s_DynServices* services, s_DynModule* module);
+void Connected();
+void Unloading();
 
 // The logged-in user's account as (ACCOUNT ID, rID); zeros when the user has none.
 void CurrentUserAccount(std::int64_t* id, std::int64_t* rID);

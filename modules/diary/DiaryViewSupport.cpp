@@ -97,19 +97,19 @@ bool RunDiaryFunction(QWidget* view, unsigned id)
     return s && s->ExecuteFunction && s->ExecuteFunction(view, static_cast<int>(id), DiaryFunctionPlace, 0) != 0;
 }
 
-int DiaryRecordMessage(CDiaryBase& data, zq::win::UINT msg, zq::win::WPARAM wParam)
+int DiaryRecordMessage(CDiaryBase& data, zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
 {
     if (msg == zq::win::WM_RECORD_CHANGED) {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
         return change ? data.OnRecordChanged(change->registration) : 0;
     }
     if (msg == zq::win::WM_VIEW_SHOWRECORD) {
-        const auto* rID = reinterpret_cast<const std::int64_t*>(wParam);
+        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         CDynDatabase* facade = State().facade;
-        if (!rID || !facade)
+        if (rID <= 0 || !facade)
             return 0;
         s_Registration reg;
-        facade->rID2RElem(*rID, reg, false);
+        facade->rID2RElem(rID, reg, false);
         return data.OnRecordChanged(reg);
     }
     return -1;

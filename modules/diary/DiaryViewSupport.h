@@ -42,6 +42,6 @@ bool ShowDiaryFunctionMenu(QWidget* view, QPoint globalPos);
 bool RunDiaryFunction(QWidget* view, unsigned id);
 // Messages 2006 and 2019 applied to `data`: 1 when its items changed, 0
 // when not, -1 when the message is neither.
-int DiaryRecordMessage(CDiaryBase& data, zq::win::UINT msg, zq::win::WPARAM wParam);
+int DiaryRecordMessage(CDiaryBase& data, zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam);
 
 } // namespace zq::diary

@@ -1,22 +1,22 @@
 // The exported entry of the diary module library zqCalendar.
 #include "modules/diary/DiaryModule.h"
 
-#include <type_traits>
+#include "protocol/ModuleLifeCycle.h"
 
-ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
-{
-    switch (phase) {
-    case DYNPHASE_LOAD:
-        return zq::diary::InitPhase1(services, module);
-    case DYNPHASE_CONNECT:
-        return zq::diary::InitPhase3();
-    case DYNPHASE_UNLOAD:
-        // The facade goes after this: keep no pointer into it.
-        zq::diary::Unload();
-        return 0;
-    default:
-        return 0;
-    }
-}
+namespace {
 
-static_assert(std::is_same_v<decltype(&Init), DynInitProc>);
+constexpr zq::dyn::ModuleLifeCycle LifeCycle {
+    .loaded = zq::diary::Loaded,
+    .connected = zq::diary::Connected,
+    .unloading = zq::diary::Unloading,
+};
+
+// Its task commands use the tasks module's exports; without it they stay
+// disabled.
+constexpr const char* LoadedBefore[] = {"zqTodo", nullptr};
+constexpr s_DynModuleNeeds Needs {.needs = nullptr, .after = LoadedBefore};
+
+} // namespace
+
+ZQ_MODULE_ENTRY(LifeCycle, Needs);
+

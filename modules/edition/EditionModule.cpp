@@ -1,4 +1,4 @@
-// The edition module's phases and its answers to requests.
+// The edition module's life-cycle steps and its answers to requests.
 #include "core/CurrentException.h"
 #include "modules/edition/EditionModule.h"
 
@@ -52,7 +52,7 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(s, message, EditionFunctions, nullptr);
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->onMessage = OnDynMessage;
@@ -79,15 +79,14 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
         InitStartCache(*State().facade, startCache);
     else
         ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), LogLevel::Error, u"No database facade: the start cache is not registered");
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
         ModuleLog().LogSource(QStringLiteral("zqAdmin::Init"), LogLevel::Error, u"No database facade");
-        return 0;
+        return;
     }
     s_DynServices* s = State().services;
     AddPermissionScripts(*facade, [s](const QString& statement) {
@@ -96,7 +95,11 @@ int InitPhase3()
     });
     if (facade->m_tableList.Exists(daoGEOGRAPHIC_CLASSIFICATION))
         State().geographic = facade->m_tableList.Get<CDAOTabGeographicClassification>(daoGEOGRAPHIC_CLASSIFICATION);
-    return 0;
+}
+
+void Unloading()
+{
+    State() = {};
 }
 
 } // namespace zq::edition

@@ -24,7 +24,9 @@ CAppLog& ModuleLog();
 // the "Defaults" page).
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-int InitPhase3();
+void Loaded(s_DynServices* services, s_DynModule* module);
+void Connected();
+// The facade goes after this: nothing of it is kept.
+void Unloading();
 
 } // namespace zq::edition

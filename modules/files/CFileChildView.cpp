@@ -258,7 +258,7 @@ void CFileChildView::StoreFiles()
     if (!MayCreate(FileObjectType))
         return;
     FilesState& s = State();
-    const std::vector<FileEntry> stored = AddPickedFiles(ModuleContext(), s.lastPickedPath, Templates(), this);
+    const std::vector<FileEntry> stored = AddPickedFiles(ModuleContext(), Templates(), this);
     for (const FileEntry& entry : stored)
         if (entry.rID > 0)
             UpdateRow(entry.rID, true);
@@ -511,8 +511,7 @@ LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_VIEW_SHOWRECORD: {
-        const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
-            | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
+        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         UpdateRow(rID, true);
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/FileDialogStart.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameServices.h"
@@ -250,11 +251,8 @@ void CFileMain::UpdateContent()
     const FilesContext context = ModuleContext();
     // The copy that "&Edit" extracted is where an edited document is.
     QString defaultPath = ExtractedPath(context.tempDir, m_file.ID, name);
-    if (!QFileInfo::exists(defaultPath)) {
-        defaultPath = context.tempDir;
-        SetTrailingBackslash(defaultPath, true);
-        defaultPath += name;
-    }
+    if (!QFileInfo::exists(defaultPath))
+        defaultPath = zq::win::FileDialogStartFile(name);
     QFileDialog dialog(this, QString(), defaultPath, QStringLiteral("All Files (*)"));
     dialog.setObjectName(QStringLiteral("UpdatePicker"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -263,6 +261,7 @@ void CFileMain::UpdateContent()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
+    zq::win::RememberFileDialogChoice(path);
     const QString chosen = FileNameFromPath(path);
     if (chosen != name
         && AppMessageBox(QStringLiteral("Change name to '%1' ?").arg(chosen), MB_YESNO | MB_ICONQUESTION) == IDYES)

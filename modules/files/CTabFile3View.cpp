@@ -330,7 +330,7 @@ void CTabFile3View::StoreFiles()
     const FilesContext context = ModuleContext();
     if (!context.files)
         return;
-    ListAdded(AddPickedFiles(context, State().lastPickedPath, Templates(), this));
+    ListAdded(AddPickedFiles(context, Templates(), this));
 }
 
 void CTabFile3View::ListAdded(const std::vector<FileEntry>& entries)

@@ -6,6 +6,7 @@
 #include "core/AppMessageBox.h"
 #include "core/FileHelpers.h"
 #include "core/db/CDBBinary.h"
+#include "platform/qtlayer/FileDialogStart.h"
 #include "ui/WindowHelpers.h"
 
 #include <QFileDialog>
@@ -30,7 +31,7 @@ QString ExportToDirectory(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fi
     s_File3 row;
     if (!DocumentExists(db, files, fileID, row))
         return {};
-    QFileDialog dialog(window, QString(), MakeSafeFileName(row.NAME, QLatin1Char('_'), false),
+    QFileDialog dialog(window, QString(), zq::win::FileDialogStartFile(MakeSafeFileName(row.NAME, QLatin1Char('_'), false)),
                        QStringLiteral("All Files (*)"));
     dialog.setObjectName(QStringLiteral("ExportPicker"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -38,6 +39,7 @@ QString ExportToDirectory(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fi
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString path = dialog.selectedFiles().constFirst();
+    zq::win::RememberFileDialogChoice(path);
     CExtWaitCursor wait;
     // The row may have gone while the dialog was open.
     if (!DocumentExists(db, files, fileID, row))

@@ -41,10 +41,4 @@ s_DocumentType DocumentTypeOf(const QString& extension, bool folder)
     return type;
 }
 
-QString ExtensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
 } // namespace zq::files

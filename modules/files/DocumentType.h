@@ -22,8 +22,4 @@ struct s_DocumentType {
 // " Directory" (with its leading blank) and the folder icon.
 s_DocumentType DocumentTypeOf(const QString& extension, bool folder);
 
-// The extension of a stored name: the part after its last dot, empty
-// without a dot.
-QString ExtensionOf(const QString& name);
-
 } // namespace zq::files

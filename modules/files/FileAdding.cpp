@@ -6,6 +6,7 @@
 #include "moduletables/CDAOTabFile3.h"
 
 #include "dialogs/CPendingDlgThr.h"
+#include "platform/qtlayer/FileDialogStart.h"
 #include "ui/WindowHelpers.h"
 
 #include "facade/CDynDatabase.h"
@@ -203,10 +204,9 @@ void AddFiles(const FilesContext& context, std::vector<FileEntry>& entries, cons
     pending.Destroy();
 }
 
-std::vector<FileEntry> AddPickedFiles(const FilesContext& context, QString& lastPickedPath,
-                                      const CObjectRelation2Array& templates, QWidget* window)
+std::vector<FileEntry> AddPickedFiles(const FilesContext& context, const CObjectRelation2Array& templates, QWidget* window)
 {
-    QFileDialog dialog(window, QString(), lastPickedPath, QStringLiteral("All Files (*)"));
+    QFileDialog dialog(window, QString(), zq::win::FileDialogStart(), QStringLiteral("All Files (*)"));
     dialog.setObjectName(QStringLiteral("FilePicker"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -215,7 +215,7 @@ std::vector<FileEntry> AddPickedFiles(const FilesContext& context, QString& last
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return {};
-    lastPickedPath = dialog.directory().absolutePath();
+    zq::win::RememberFileDialogChoice(files.constFirst());
     std::vector<FileEntry> entries = EntriesOf(files);
     AddFiles(context, entries, templates, window, false);
     return entries;

@@ -58,11 +58,10 @@ void AddFiles(const FilesContext& context, std::vector<FileEntry>& entries, cons
 QString ProgressText(const QString& name, const QString& storedName);
 
 // The "&File" command of both lists: files picked in the open-file dialog
-// (several at once; it starts in the folder picked last, which the module
-// keeps) are stored with AddFiles, not opened. The entries stored, empty
-// when cancelled.
-std::vector<FileEntry> AddPickedFiles(const FilesContext& context, QString& lastPickedPath,
-                                      const CObjectRelation2Array& templates, QWidget* window);
+// (several at once; it starts where the program's file dialogs start,
+// zq::win::FileDialogStart) are stored with AddFiles, not opened. The entries
+// stored, empty when cancelled.
+std::vector<FileEntry> AddPickedFiles(const FilesContext& context, const CObjectRelation2Array& templates, QWidget* window);
 
 // Dropped files: data of the type "text/uri-list" naming local files. The
 // paths of the local regular files of at most 260 characters; the other

@@ -1,4 +1,4 @@
-// The files module's phases and its answers to requests.
+// The files module's life-cycle steps and its answers to requests.
 #include "modules/files/FilesModule.h"
 
 #include "modules/files/FileManagerViews.h"
@@ -61,36 +61,33 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(State().services, message, FilesFunctions, FilesViews);
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
-    InitUnload();  // scratch files of an earlier load go too
+    Unloading();  // scratch files of an earlier load go too
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ File, version 3");
     module->onMessage = OnDynMessage;
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
         ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"No database facade");
-        return 0;
+        return;
     }
     if (facade->m_tableList.Exists(daoJFILE3))
         State().files = facade->m_tableList.Get<CDAOTabFile3>(daoJFILE3);
     else
         ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"The table JFILE3 (101) is not registered");
-    return 0;
 }
 
-int InitUnload()
+void Unloading()
 {
     // Scratch files never outlive the module.
     if (!State().scratchDir.isEmpty())
         QDir(State().scratchDir).removeRecursively();
     State() = FilesState {};
-    return 0;
 }
 
 } // namespace zq::files

@@ -20,8 +20,6 @@ struct FilesState {
     CDynDatabase* facade = nullptr;
     // The JFILE3 table object, looked up once the connection is open.
     CDAOTabFile3* files = nullptr;
-    // The folder last chosen in the "&File" dialogs of both lists.
-    QString lastPickedPath;
     // The private scratch folder, made on first use, removed at unload.
     QString scratchDir;
 };
@@ -31,7 +29,7 @@ CAppLog& ModuleLog();
 
 // The module's private scratch folder below `tempPath`: made once with
 // mkdtemp (mode 0700, a name nobody can take beforehand), empty when it
-// cannot be made. InitUnload removes it with everything in it.
+// cannot be made. Unloading removes it with everything in it.
 QString ScratchDir(const QString& tempPath);
 
 // What the routines of this module work with, from the state.
@@ -40,9 +38,9 @@ FilesContext ModuleContext();
 // Hands the rows of the tables that a request names to the host.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-int InitPhase3();
-// Phase 2: nothing points into the facade any more.
-int InitUnload();
+void Loaded(s_DynServices* services, s_DynModule* module);
+void Connected();
+// Scratch files go, and nothing points into the facade any more.
+void Unloading();
 
 } // namespace zq::files

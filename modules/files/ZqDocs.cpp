@@ -3,19 +3,19 @@
 #include "modules/files/FilesModule.h"
 #include "modules/files/FilesTables.h"
 
-ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
-{
-    switch (phase) {
-    case DYNPHASE_LOAD:
-        return zq::files::InitPhase1(services, module);
-    case DYNPHASE_CONNECT:
-        return zq::files::InitPhase3();
-    case DYNPHASE_UNLOAD:
-        return zq::files::InitUnload();
-    default:
-        return 0;
-    }
-}
+#include "protocol/ModuleLifeCycle.h"
+
+namespace {
+
+constexpr zq::dyn::ModuleLifeCycle LifeCycle {
+    .loaded = zq::files::Loaded,
+    .connected = zq::files::Connected,
+    .unloading = zq::files::Unloading,
+};
+
+} // namespace
+
+ZQ_MODULE_ENTRY(LifeCycle, zq::dyn::NoNeeds);
 
 // Replaces the program that shows extracted documents for this load of the
 // module (null: the desktop's again). Embedding programs and tests that must

@@ -91,11 +91,6 @@ void ShowCommandError(CPendingDlgThr& progress, const QString& text)
 
 } // namespace
 
-CEMailListDlg* FirstGenListDialog()
-{
-    return ListDialogSlot().data();
-}
-
 void DestroyFirstGenListDialog()
 {
     delete ListDialogSlot().data();

@@ -11,14 +11,10 @@
 
 namespace zq::mail {
 
-class CEMailListDlg;
-
 void DragDropImport();
 void ImportMail(s_DynFunctionParam* param);
 void ImportMailLastSent(s_DynFunctionParam* param);
 
-// The list dialog when it exists (null before the first use).
-CEMailListDlg* FirstGenListDialog();
 // Ends the list dialog: the library unloads.
 void DestroyFirstGenListDialog();
 

@@ -1,8 +1,10 @@
-// The mail module's phases and its registration tables.
+// The mail module's life-cycle steps and its registration tables.
 #include "modules/mail/MailModule.h"
 
+#include "modules/mail/CEMailImportDlg.h"
 #include "modules/mail/CMailImportProcess.h"
 #include "modules/mail/CZQ_MSOutlook.h"
+#include "modules/mail/FirstGenImport.h"
 
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabFile3.h"
@@ -77,7 +79,7 @@ std::span<const s_DynFunctionPlace> MailFunctionPlaces()
     return places;
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("Mail folder");
@@ -88,23 +90,28 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
     // The module keeps the process; the host's registry only points to it.
     static CMailImportProcess process;
     services->AddProcess(&process);
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade)
-        return 0;
+        return;
     // A missing table is logged by the table list, which throws on to the host.
     State().accounts = facade->m_tableList.Get<CDAOTabAccount>(daoACCOUNT);
     State().notes = facade->m_tableList.Get<CDAOTabNote>(daoNOTE);
     State().files = facade->m_tableList.Get<CDAOTabFile3>(daoJFILE3);
-    return 0;
 }
 
-void InitUnload()
+void Disconnecting()
 {
+    CEMailImportDlg::CloseAll();
+}
+
+void Unloading()
+{
+    DestroyFirstGenListDialog();
+    CEMailImportDlg::CloseAll();
     // The facade goes after this: keep no pointer into it.
     State() = MailState {};
 }

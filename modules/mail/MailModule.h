@@ -51,8 +51,11 @@ CAppLog& ModuleLog();
 std::span<const s_DynFunction> MailFunctions();
 std::span<const s_DynFunctionPlace> MailFunctionPlaces();
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-int InitPhase3();
-void InitUnload();
+void Loaded(s_DynServices* services, s_DynModule* module);
+void Connected();
+// The import dialogs work on the connection: they end with it.
+void Disconnecting();
+// The dialogs go, and nothing of the facade is kept.
+void Unloading();
 
 } // namespace zq::mail

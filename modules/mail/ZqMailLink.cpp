@@ -1,32 +1,30 @@
 // The exports of the mail module library zqMailLink: Init and the finders.
-#include "modules/mail/CEMailImportDlg.h"
 #include "modules/mail/FirstGenImport.h"
 #include "modules/mail/MailExports.h"
 #include "modules/mail/MailFinders.h"
 #include "modules/mail/MailModule.h"
 
+#include "protocol/ModuleLifeCycle.h"
+
 #include <type_traits>
 
-ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
-{
-    switch (phase) {
-    case DYNPHASE_LOAD:
-        return zq::mail::InitPhase1(services, module);
-    case DYNPHASE_CONNECT:
-        return zq::mail::InitPhase3();
-    case DYNPHASE_DISCONNECT:
-        // The import dialogs work on the connection: they end with it.
-        zq::mail::CEMailImportDlg::CloseAll();
-        return 0;
-    case DYNPHASE_UNLOAD:
-        zq::mail::DestroyFirstGenListDialog();
-        zq::mail::CEMailImportDlg::CloseAll();
-        zq::mail::InitUnload();
-        return 0;
-    default:
-        return 0;
-    }
-}
+namespace {
+
+constexpr zq::dyn::ModuleLifeCycle LifeCycle {
+    .loaded = zq::mail::Loaded,
+    .connected = zq::mail::Connected,
+    .disconnecting = zq::mail::Disconnecting,
+    .unloading = zq::mail::Unloading,
+};
+
+// It places its functions under the edition's submenus and finds the
+// edition's table objects.
+constexpr const char* Needed[] = {"zqAdmin", nullptr};
+constexpr s_DynModuleNeeds Needs {.needs = Needed, .after = nullptr};
+
+} // namespace
+
+ZQ_MODULE_ENTRY(LifeCycle, Needs);
 
 ZQ_MODULE_EXPORT int FindOldMessage(const char16_t* entryID, s_IDPair* out)
 {
@@ -43,7 +41,6 @@ ZQ_MODULE_EXPORT int ResolveAttachment(std::uint32_t crc, std::int64_t size, s_I
     return zq::mail::ResolveAttachment(crc, size, out) ? 1 : 0;
 }
 
-static_assert(std::is_same_v<decltype(&Init), DynInitProc>);
 static_assert(std::is_same_v<decltype(&FindOldMessage), FindOldMessageFn*>);
 static_assert(std::is_same_v<decltype(&ResolveAddress), ResolveAddressFn*>);
 static_assert(std::is_same_v<decltype(&ResolveAttachment), ResolveAttachmentFn*>);

@@ -522,8 +522,7 @@ LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_VIEW_SHOWRECORD: {
-        const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
-            | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
+        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         RefreshNote(rID, true);
         return 1;
     }

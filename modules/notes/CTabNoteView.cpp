@@ -329,8 +329,7 @@ LRESULT CTabNoteView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case zq::win::WM_GRID_BEGINDRAG:
         return DragViewSelection(*this, *m_grid, wParam, 0, daoNOTE, 0, 0, 0) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
-        const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
-            | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
+        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         UpdateRow(rID, true, true);
         return 1;
     }

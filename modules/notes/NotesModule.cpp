@@ -1,4 +1,4 @@
-// The notes module's phases and its answers to requests.
+// The notes module's life-cycle steps and its answers to requests.
 #include "modules/notes/NotesModule.h"
 
 #include "modules/notes/NotesTables.h"
@@ -30,26 +30,24 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(State().services, message, NotesFunctions(), NotesViews());
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Note, version 1");
     module->onMessage = OnDynMessage;
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade)
-        return 0;
+        return;
     // A missing table is logged by the table list, which throws on to the host.
     State().notes = facade->m_tableList.Get<CDAOTabNote>(daoNOTE);
     State().accounts = facade->m_tableList.Get<CDAOTabAccount>(daoACCOUNT);
-    return 0;
 }
 
-void InitUnload()
+void Unloading()
 {
     // The facade goes after this: keep no pointer into it.
     State() = NotesState {};

@@ -26,8 +26,8 @@ CAppLog& ModuleLog();
 // Registers the views and functions asked for by ID.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-int InitPhase3();
-void InitUnload();
+void Loaded(s_DynServices* services, s_DynModule* module);
+void Connected();
+void Unloading();
 
 } // namespace zq::notes

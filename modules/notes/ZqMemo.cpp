@@ -3,22 +3,21 @@
 #include "modules/notes/NotesModule.h"
 #include "modules/notes/ReminderQueries.h"
 
+#include "protocol/ModuleLifeCycle.h"
+
 #include <type_traits>
 
-ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
-{
-    switch (phase) {
-    case DYNPHASE_LOAD:
-        return zq::notes::InitPhase1(services, module);
-    case DYNPHASE_CONNECT:
-        return zq::notes::InitPhase3();
-    case DYNPHASE_UNLOAD:
-        zq::notes::InitUnload();
-        return 0;
-    default:
-        return 0;
-    }
-}
+namespace {
+
+constexpr zq::dyn::ModuleLifeCycle LifeCycle {
+    .loaded = zq::notes::Loaded,
+    .connected = zq::notes::Connected,
+    .unloading = zq::notes::Unloading,
+};
+
+} // namespace
+
+ZQ_MODULE_ENTRY(LifeCycle, zq::dyn::NoNeeds);
 
 ZQ_MODULE_EXPORT int GetOverdue(const CExtStringArray* owners, CTimestamp from, CTimestamp to, CNoteArray* result)
 {
@@ -30,6 +29,5 @@ ZQ_MODULE_EXPORT int GetReminders(const CExtStringArray* owners, const char16_t*
     return zq::notes::GetReminders(owners, zq::dyn::Text(text), result);
 }
 
-static_assert(std::is_same_v<decltype(&Init), DynInitProc>);
 static_assert(std::is_same_v<decltype(&GetOverdue), GetOverdueFn*>);
 static_assert(std::is_same_v<decltype(&GetReminders), GetRemindersFn*>);

@@ -308,8 +308,7 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
     case zq::win::WM_GRID_BEGINDRAG:
         return DragListSelection(*this, *m_grid, wParam, daoOPPORTUNITY) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
-        const std::int64_t rID = static_cast<std::int64_t>(static_cast<std::uint32_t>(wParam))
-            | (static_cast<std::int64_t>(static_cast<std::uint32_t>(lParam)) << 32);
+        const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         RefreshRecord(rID, true, true);
         return 1;
     }

@@ -1,4 +1,4 @@
-// The opportunities module's phases and its answers to requests.
+// The opportunities module's life-cycle steps and its answers to requests.
 #include "modules/opportunities/DealsModule.h"
 
 #include "modules/opportunities/DealsTables.h"
@@ -41,30 +41,28 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(State().services, message, DealsFunctions, DealsViews);
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Business, version 1");
     module->onMessage = OnDynMessage;
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     DealsState& state = State();
     if (!state.facade) {
         ModuleLog().LogSource(QStringLiteral("zqDeals::Init"), LogLevel::Error, u"No database facade");
-        return 0;
+        return;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
     state.opportunities = list.Get<CDAOTabOpportunity>(daoOPPORTUNITY);
     state.productClasses = list.Get<CDAOTabProductCls>(daoPRODUCT_CLS);
     state.opportunityProducts = list.Get<CDAOTabOpportunityProduct>(daoOPPORTUNITY_PRODUCT);
     state.accounts = list.Get<CDAOTabAccount>(daoACCOUNT);
-    return 0;
 }
 
-void Reset()
+void Unloading()
 {
     State() = DealsState {};
 }

@@ -37,10 +37,10 @@ CExtDatabase& Db();
 // Registers the functions and views of the module that a request names.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
+void Loaded(s_DynServices* services, s_DynModule* module);
 // Looks up the four table objects; a table the list does not hold raises the
 // table list's error.
-int InitPhase3();
-void Reset();
+void Connected();
+void Unloading();
 
 } // namespace zq::deals

@@ -535,6 +535,16 @@ bool CRecChildView::onCommandState(UINT id, zq::win::CmdState& state)
     }
 }
 
+bool CRecChildView::hasRecordsFor(UINT id)
+{
+    if (id == zq::frames::CmdDelete) {
+        ZqIDList rIDs;
+        GetSelectedRIDs(rIDs);
+        return !rIDs.IsEmpty();  // a plain occurrence has no task of its own to delete
+    }
+    return id != zq::frames::CmdOpen || !SelectedRows().empty();
+}
+
 bool CRecChildView::onCommand(UINT id)
 {
     if (zq::grid::ExtGridOnCommand(*m_grid, id, false))
@@ -645,8 +655,7 @@ LRESULT CRecChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             State().tasks->DirectAccess(RecFacade()->m_database, m_task.ID, m_task);
         return 0;
     case zq::win::WM_VIEW_SHOWRECORD:
-        if (wParam)
-            ReloadTask(*reinterpret_cast<const std::int64_t*>(wParam), true, true);
+        ReloadTask(zq::win::showRecordRID(wParam, lParam), true, true);
         return 0;
     case zq::win::WM_GRID_BEGINDRAG: {
         if (reinterpret_cast<const CExtGrid*>(wParam) != m_grid)

@@ -412,12 +412,9 @@ void CTabTask2View::OnRecordChanged(const s_RecordChange& change)
 LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case zq::win::WM_VIEW_SHOWRECORD: {
-        // wParam points to the 64-bit rID.
-        if (wParam)
-            UpdateTaskRow(*reinterpret_cast<const std::int64_t*>(wParam), true, true);
+    case zq::win::WM_VIEW_SHOWRECORD:
+        UpdateTaskRow(zq::win::showRecordRID(wParam, lParam), true, true);
         return 1;
-    }
     case zq::win::WM_GRID_BEGINDRAG: {
         if (reinterpret_cast<const CExtGrid*>(wParam) != m_grid)
             return 0;

@@ -505,8 +505,7 @@ LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_VIEW_SHOWRECORD:
-        if (wParam)
-            ReloadTask(*reinterpret_cast<const std::int64_t*>(wParam), true, true);
+        ReloadTask(zq::win::showRecordRID(wParam, lParam), true, true);
         return 1;
     case zq::win::WM_GRID_BEGINDRAG: {
         if (reinterpret_cast<const CExtGrid*>(wParam) != m_grid)

@@ -249,15 +249,40 @@ bool CTaskRecurrenceView::CheckRule(s_Task& task)
     }
 }
 
+namespace {
+
+// What the recurrence page shows and writes: the rule, its days and the due day.
+void RecurrencePageColumns(const s_Task& edited, s_Task& stored)
+{
+    stored.REC_TYPE = edited.REC_TYPE;
+    stored.REC_EVERY = edited.REC_EVERY;
+    stored.REC_WEEK_DAYS = edited.REC_WEEK_DAYS;
+    stored.REC_MONTH_DAY = edited.REC_MONTH_DAY;
+    stored.REC_START = edited.REC_START;
+    stored.REC_END = edited.REC_END;
+    stored.DATE = edited.DATE;
+}
+
+} // namespace
+
 void CTaskRecurrenceView::Save()
 {
-    s_Task task = m_task;
     for (CExtDateTimeCtrl* picker : {m_start, m_until, m_due})
         if (!picker->CheckDate())
             return;
+    // The rule as this page edits it, over the row as stored now: the time of
+    // day the task page saved since this page was loaded stays.
+    s_Task task;
+    if (!ReadStoredTask(m_task.ID, task))
+        return;
+    task.REC_TYPE = m_task.REC_TYPE;
+    task.REC_EVERY = m_task.REC_EVERY;
+    task.REC_WEEK_DAYS = m_task.REC_WEEK_DAYS;
+    task.REC_MONTH_DAY = m_task.REC_MONTH_DAY;
     // The pickers give days: the start keeps the rule's time of day and the
     // due date takes it (the task is due at that time); until is a day.
-    task.REC_START = DayNumberToTimestamp(TimestampDayNumber(m_start->GetTimestamp()), m_task.REC_START);
+    const CDBTimestamp time = task.REC_START.IsNull() ? m_task.REC_START : task.REC_START;
+    task.REC_START = DayNumberToTimestamp(TimestampDayNumber(m_start->GetTimestamp()), time);
     task.REC_END = DayOf(m_until->GetTimestamp());
     if (task.REC_END.IsNull() || DayOf(task.REC_END) <= DayOf(task.REC_START)) {
         m_until->setFocus();
@@ -278,8 +303,7 @@ void CTaskRecurrenceView::Save()
         AppMessageBox(QStringLiteral("'Due date' is not a valid recurrence date"), MB_OK);
         return;
     }
-    if (WriteTaskForm(*this, Registration(), task, nullptr, u"CTaskRecurrenceView::Save"))
-        m_task = task;
+    WriteTaskForm(*this, Registration(), task, &RecurrencePageColumns, nullptr, u"CTaskRecurrenceView::Save", m_task);
 }
 
 zq::win::LRESULT CTaskRecurrenceView::windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)

@@ -138,6 +138,21 @@ void CTaskSimpleView::Reload()
     SetModified(0, true, false);
 }
 
+namespace {
+
+// What the simple task's page shows and writes.
+void SimpleTaskColumns(const s_Task& edited, s_Task& stored)
+{
+    stored.DATE = edited.DATE;
+    stored.REMIND = edited.REMIND;
+    stored.DURATION = edited.DURATION;
+    stored.SUBJECT = edited.SUBJECT;
+    stored.PRIORITY = edited.PRIORITY;
+    stored.TYPE = edited.TYPE;
+}
+
+} // namespace
+
 void CTaskSimpleView::Save()
 {
     s_Task task = m_task;
@@ -166,6 +181,5 @@ void CTaskSimpleView::Save()
     task.SUBJECT = m_subject->toPlainText();
     task.PRIORITY = static_cast<std::int32_t>(std::max<std::int64_t>(m_priority->GetSelKey(), 0));
     task.TYPE = static_cast<std::int32_t>(std::max<std::int64_t>(m_status->GetSelKey(), 0));
-    if (WriteTaskForm(*this, Registration(), task, nullptr, u"CTaskSimpleView::Save"))
-        m_task = task;
+    WriteTaskForm(*this, Registration(), task, &SimpleTaskColumns, nullptr, u"CTaskSimpleView::Save", m_task);
 }

@@ -350,13 +350,36 @@ bool CTaskTaskView::onCommand(UINT id)
     return handled;
 }
 
+namespace {
+
+// What the task page shows and writes: the rule and the reminder are not its.
+void TaskPageColumns(const s_Task& edited, s_Task& stored)
+{
+    stored.DATE = edited.DATE;
+    stored.REC_START = edited.REC_START;  // its time of day, the due time of a recurrent task
+    stored.SET0 = (stored.SET0 & ~1) | (edited.SET0 & 1);
+    stored.DURATION = edited.DURATION;
+    stored.SUBJECT = edited.SUBJECT;
+    stored.TEXT = edited.TEXT;
+    stored.PRIORITY = edited.PRIORITY;
+    stored.TYPE = edited.TYPE;
+    stored.RESPONSIBLE = edited.RESPONSIBLE;
+    stored.SUPERVISOR = edited.SUPERVISOR;
+}
+
+} // namespace
+
 void CTaskTaskView::Save()
 {
     TaskState& state = State();
     CDynDatabase* facade = state.facade;
     if (!facade || !state.tasks)
         return;
-    s_Task task = m_task;
+    // The controls laid over the row as stored now: a rule the recurrence
+    // page saved since this page was loaded is the one the due date meets.
+    s_Task task;
+    if (!ReadStoredTask(m_task.ID, task))
+        return;
     if (!m_startDate->CheckDate())
         return;
     CDBTimestamp date = DayOf(m_startDate->GetTimestamp());
@@ -411,8 +434,7 @@ void CTaskTaskView::Save()
     task.RESPONSIBLE = m_responsible->m_rID ? facade->rID2ID(m_responsible->m_rID, true) : 0;
     task.SUPERVISOR = m_supervisor->m_rID ? facade->rID2ID(m_supervisor->m_rID, true) : 0;
 
-    if (WriteTaskForm(*this, Registration(), task, m_others, u"CTaskTaskView::Save"))
-        m_task = task;
+    WriteTaskForm(*this, Registration(), task, &TaskPageColumns, m_others, u"CTaskTaskView::Save", m_task);
 }
 
 void CTaskTaskView::OnDateChanged()

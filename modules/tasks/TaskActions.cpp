@@ -32,11 +32,10 @@ CExtDatabase& Db() { return State().facade->m_database; }
 
 void Refresh() { UpdateCacheNow(*State().facade); }
 
-// WM_VIEW_SHOWRECORD to the caller, wParam pointing to the rID.
+// WM_VIEW_SHOWRECORD with the rID to the caller.
 void ShowRecord(QWidget* caller, std::int64_t rID)
 {
-    if (auto* target = dynamic_cast<zq::win::MsgTarget*>(caller))
-        zq::win::sendMsg(target, zq::win::WM_VIEW_SHOWRECORD, reinterpret_cast<zq::win::WPARAM>(&rID), 0);
+    zq::win::sendShowRecord(dynamic_cast<zq::win::MsgTarget*>(caller), rID);
 }
 
 // Refuses (throws) a change of a record the user may not change; its

@@ -6,8 +6,8 @@
 // and get null while zqTodo is not loaded. The caller owns the arrays; the
 // exports report their own errors, tell other windows about the records they
 // changed (the caller's window is the source, so the caller is not told of its
-// own change) and send the caller WM_VIEW_SHOWRECORD (2019) with wParam
-// pointing to the 64-bit rID of the task it should show.
+// own change) and send the caller WM_VIEW_SHOWRECORD (2019) with the rID of
+// the task it should show (zq::win::sendShowRecord).
 #pragma once
 
 #include "moduletables/CDAOTabTask.h"

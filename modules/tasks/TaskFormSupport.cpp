@@ -3,6 +3,7 @@
 
 #include "modules/tasks/TaskModule.h"
 
+#include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
@@ -19,23 +20,40 @@ CDBTimestamp DayOf(const CTimestamp& t)
     return day;
 }
 
-bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_Task& task, CRelListCtrl* others,
-                   const char16_t* source)
+bool ReadStoredTask(std::int64_t id, s_Task& row)
+{
+    TaskState& state = State();
+    if (state.facade && state.tasks && id > 0 && state.tasks->DirectAccess(state.facade->m_database, id, row) && row.ID == id)
+        return true;
+    AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+    return false;
+}
+
+bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, const s_Task& edited, TaskColumns columns,
+                   CRelListCtrl* others, const char16_t* source, s_Task& written)
 {
     TaskState& state = State();
     if (!state.facade || !state.tasks)
         return false;
     CExtWaitCursor wait;
     CExtDatabase& db = state.facade->m_database;
-    s_Task written = task;
+    const auto fail = [](const QString& text) {
+        CDBException failed;
+        failed.m_strError = text;
+        throw failed;
+    };
+    s_Task row;
     try {
         zq::db::TransactionScope transaction(db);
-        state.tasks->Add(db, &written, ActualLanguage(), 0);
-        if (others && !others->Save()) {
-            CDBException failed;
-            failed.m_strError = QStringLiteral("The linked records could not be written");
-            throw failed;
-        }
+        // The row as stored in this transaction: what another page saved
+        // since this one was loaded stays.
+        if (edited.ID <= 0 || !state.tasks->DirectAccess(db, edited.ID, row) || row.ID != edited.ID)
+            fail(QStringLiteral("This record no longer exists !"));
+        columns(edited, row);
+        if (state.tasks->Add(db, &row, ActualLanguage(), 0) != 0)
+            fail(QStringLiteral("The task could not be written"));
+        if (others && !others->Save())
+            fail(QStringLiteral("The linked records could not be written"));
         if (form.IsRegistrationModified()) {
             s_Registration reg = registration;
             state.facade->m_tabRegistration.Add(db, &reg);
@@ -46,7 +64,7 @@ bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, s_
         e.ReportError();
         return false;
     }
-    task = written;
+    written = row;
     UpdateCacheNow(*state.facade);
     form.SetModified(0, true, true);
     if (s_DynServices* s = state.services; s && s->NotifyRecordChanged)

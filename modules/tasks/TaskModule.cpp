@@ -1,4 +1,4 @@
-// The tasks module's phases and its answers to requests.
+// The tasks module's life-cycle steps and its answers to requests.
 #include "modules/tasks/TaskModule.h"
 
 #include "modules/tasks/COptionTaskPage.h"
@@ -42,30 +42,28 @@ void OnDynMessage(const s_DynMessage* message)
     zq::dyn::AnswerTableRequest(s, message, TaskFunctions, TaskViews);
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->onMessage = OnDynMessage;
     module->name = QStringLiteral("ZQ Task, version 1");
-    return 0;
 }
 
-int InitPhase3()
+void Connected()
 {
     CDynDatabase* facade = State().facade;
     if (!facade) {
         ModuleLog().LogSource(QStringLiteral("zqTodo::Init"), LogLevel::Error, u"No database facade");
-        return 0;
+        return;
     }
     // A missing table is logged by the table list, which throws to the host.
     CDAODynamicTableList& tables = facade->m_tableList;
     State().tasks = tables.Get<CDAOTabTask>(daoTASK);
     State().recurrences = tables.Get<CDAOTabTaskRecurrence>(daoTASK_RECURRENCE);
     State().accounts = tables.Get<CDAOTabAccount>(daoACCOUNT);
-    return 0;
 }
 
-void Unload() { State() = TaskState {}; }
+void Unloading() { State() = TaskState {}; }
 
 std::int64_t ActualLanguage()
 {

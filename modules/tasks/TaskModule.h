@@ -30,11 +30,11 @@ CAppLog& ModuleLog();
 
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
+void Loaded(s_DynServices* services, s_DynModule* module);
 // Throws (after the table list logged it) when a task table is missing.
-int InitPhase3();
+void Connected();
 // Before the library goes: nothing of the facade is kept.
-void Unload();
+void Unloading();
 
 // The language of new records: the user's actual language.
 std::int64_t ActualLanguage();

@@ -4,23 +4,21 @@
 #include "modules/tasks/TaskExports.h"
 #include "modules/tasks/TaskModule.h"
 
+#include "protocol/ModuleLifeCycle.h"
+
 #include <type_traits>
 
-ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
-{
-    switch (phase) {
-    case DYNPHASE_LOAD:
-        return zq::tasks::InitPhase1(services, module);
-    case DYNPHASE_CONNECT:
-        return zq::tasks::InitPhase3();
-    case DYNPHASE_UNLOAD:
-        // The facade goes after this: keep no pointer into it.
-        zq::tasks::Unload();
-        return 0;
-    default:
-        return 0;
-    }
-}
+namespace {
+
+constexpr zq::dyn::ModuleLifeCycle LifeCycle {
+    .loaded = zq::tasks::Loaded,
+    .connected = zq::tasks::Connected,
+    .unloading = zq::tasks::Unloading,
+};
+
+} // namespace
+
+ZQ_MODULE_ENTRY(LifeCycle, zq::dyn::NoNeeds);
 
 ZQ_MODULE_EXPORT int Task_Add(s_Task* task, int kind, CObjectRelation2Array* links)
 {

@@ -44,6 +44,9 @@ std::string CZqDbAdmin::QuoteUserName(const std::string& name)
 {
     if (IsReservedUserName(name))
         throw CZqDbAdminError("CZqDbAdmin: '" + name + "' is a reserved word and cannot be a login name");
+    if (const std::string_view prefix = zq::fb::engineNamePrefix(name); !prefix.empty())
+        throw CZqDbAdminError("CZqDbAdmin: '" + name + "' begins with " + std::string(prefix)
+                              + ", which the server keeps for its own names, and cannot be a login name");
     if (!IsValidUserName(name))
         throw CZqDbAdminError("CZqDbAdmin: not a valid login name: '" + name + "'");
     std::string upper = name;
@@ -144,6 +147,16 @@ void CZqDbAdmin::CreateUser(const std::string& name, const std::string& password
 void CZqDbAdmin::DropUser(const std::string& name)
 {
     Execute("DROP USER " + QuoteUserName(name), "DropUser");
+}
+
+void CZqDbAdmin::EndAttachments(const std::string& name)
+{
+    // The monitoring table lets the administration role end other logins'
+    // attachments to this database; this one is left alone.
+    const std::string quoted = QuoteUserName(name);
+    Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$USER = " + QuoteLiteral(quoted.substr(1, quoted.size() - 2))
+                + " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION",
+            "EndAttachments");
 }
 
 void CZqDbAdmin::ListUsers(std::vector<std::string>& out)

@@ -38,6 +38,11 @@ public:
     void CreateUser(const std::string& name, const std::string& password, const std::string& firstName,
                     const std::string& middleName, const std::string& lastName);
     void DropUser(const std::string& name);
+    // Ends every attachment of the login to the connected database (but this
+    // one): its running programs fail at their next statement. Needs the
+    // administration role (RDB$ADMIN) in the database, as the changes of
+    // logins do.
+    void EndAttachments(const std::string& name);
     // Clears `out`, then lists every login the connected user may see.
     void ListUsers(std::vector<std::string>& out);
 

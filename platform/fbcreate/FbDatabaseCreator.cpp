@@ -111,6 +111,10 @@ std::string normalizedLogin(const std::string& name)
 {
     if (isReservedLoginName(name))
         throw FbError("the login name '" + name + "' is a reserved word of the server and cannot be a login");
+    if (const std::string_view prefix = engineNamePrefix(name); !prefix.empty())
+        throw FbError("the login name '" + name + "' begins with " + std::string(prefix)
+                      + ", which the server keeps for its own roles and tables (RDB$ADMIN is its administration "
+                        "role); choose another name");
     if (!isValidLoginName(name))
         throw FbError("the login name '" + name + "' is not valid: use a letter, then letters, digits, _ or $ "
                       "(at most 31 characters)");

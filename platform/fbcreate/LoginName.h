@@ -49,8 +49,26 @@ inline bool isReservedLoginName(std::string_view name)
     return std::any_of(std::begin(kReservedLoginNames), std::end(kReservedLoginNames), sameWord);
 }
 
+// The prefixes the server keeps for its own names: its role RDB$ADMIN, the
+// system tables and the monitoring, security and plug-in tables. A login of
+// such a name would be taken for the server's own object in a grant.
+inline constexpr std::string_view kEngineNamePrefixes[] = {"RDB$", "MON$", "SEC$", "PLG$", "TMP$"};
+
+// The engine's prefix the name begins with (in any case), empty when none.
+inline std::string_view engineNamePrefix(std::string_view name)
+{
+    for (const std::string_view prefix : kEngineNamePrefixes) {
+        if (name.size() >= prefix.size()
+            && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char p, char n) {
+                   return p == static_cast<char>(std::toupper(static_cast<unsigned char>(n)));
+               }))
+            return prefix;
+    }
+    return {};
+}
+
 // A plain identifier (a letter, then ASCII letters, digits, "_" or "$"; 1 to
-// 31 characters) that is not a reserved word.
+// 31 characters) that is not a reserved word and has no prefix of the engine.
 inline bool isValidLoginName(std::string_view name)
 {
     if (name.empty() || name.size() > 31 || !std::isalpha(static_cast<unsigned char>(name[0])))
@@ -59,7 +77,7 @@ inline bool isValidLoginName(std::string_view name)
         const auto u = static_cast<unsigned char>(c);
         return u < 128 && (std::isalnum(u) || c == '_' || c == '$');
     });
-    return plain && !isReservedLoginName(name);
+    return plain && !isReservedLoginName(name) && engineNamePrefix(name).empty();
 }
 
 } // namespace zq::fb

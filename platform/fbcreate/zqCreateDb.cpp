@@ -31,7 +31,10 @@ const char* const kUsage =
     "  --existing-login             the administrator's server login exists already\n"
     "  --server-user NAME           server account that makes a new login\n"
     "                               (default SYSDBA)\n"
-    "  --server-password-file FILE  its password; otherwise it is asked for\n"
+    "  --server-password-file FILE  its password (first line, or the ISC_PASSWORD=\n"
+    "                               line of a file such as Debian's\n"
+    "                               /etc/firebird/3.0/SYSDBA.password); otherwise\n"
+    "                               it is asked for\n"
     "  --database-number N          this database's number, DBID (default 1)\n"
     "  --schema DIR                 schema scripts (default: schema next to this program)\n"
     "  --upgrade                    bring an existing DATABASE up to date instead:\n"
@@ -130,6 +133,34 @@ std::string readPasswordFile(const std::filesystem::path& file)
     return line;
 }
 
+// The server account's password: the first line, or, in a file of shell
+// assignments as Debian keeps /etc/firebird/3.0/SYSDBA.password (comments,
+// ISC_USER=..., ISC_PASSWORD="..."), the value of ISC_PASSWORD.
+std::string readServerPasswordFile(const std::filesystem::path& file)
+{
+    const std::string first = readPasswordFile(file);
+    if (first.front() != '#' && first.rfind("ISC_", 0) != 0)
+        return first;
+    std::ifstream in(file);
+    const std::string key = "ISC_PASSWORD=";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        if (value.empty())
+            break;
+        return value;
+    }
+    // A password that only looks like a comment.
+    if (first.front() == '#')
+        return first;
+    throw std::runtime_error("the password file " + file.string() + " holds no ISC_PASSWORD= line with a password");
+}
+
 termios g_savedTerminal{};
 
 // Ctrl+C at the prompt must not leave the terminal without echo.
@@ -208,7 +239,7 @@ int run(const Arguments& a)
     if (target.isServer()) {
         target.user = zq::fb::normalizedLogin(a.serverUser);
         auto serverPassword = [&] {
-            return a.serverPasswordFile ? readPasswordFile(*a.serverPasswordFile)
+            return a.serverPasswordFile ? readServerPasswordFile(*a.serverPasswordFile)
                                         : askPassword("Password of the server account " + target.user + ": ");
         };
         if (options.adminName == target.user) {

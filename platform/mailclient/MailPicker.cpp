@@ -3,6 +3,7 @@
 
 #include "platform/mailclient/MailFolders.h"
 #include "platform/mailclient/MessageListModel.h"
+#include "platform/qtlayer/FileDialogStart.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -150,9 +151,11 @@ void MailPicker::applyMailRoot()
 
 void MailPicker::browseMailRoot()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, tr("Mail folder"), m_settings.mailRoot);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, tr("Mail folder"), zq::win::FileDialogStart(m_settings.mailRoot));
     if (chosen.isEmpty())
         return;
+    zq::win::RememberFileDialogChoice(chosen);
     m_root->setText(chosen);
     applyMailRoot();
 }

@@ -49,15 +49,21 @@ void Connection::requireUsable() const
     if (!m_db)
         throw OdbcError("08003", "Connection not open");
     if (m_lost)
-        throw OdbcError("08S01", "Communication link failure: the connection to the database was lost");
+        throw OdbcError("08S01", m_endedByServer ? "Communication link failure: connection shutdown: the server ended "
+                                                   "this connection"
+                                                 : "Communication link failure: the connection to the database was lost");
 }
 
 void Connection::check(const ISC_STATUS* status, const char* context)
 {
     if (!failed(status))
         return;
-    if (isConnectionLost(status))
+    if (isConnectionLost(status)) {
+        // The first reason stays: later calls fail without the server and say it.
+        if (!m_lost && isEndedByServer(status))
+            m_endedByServer = true;
         m_lost = true;
+    }
     throw statusError(status, context);
 }
 
@@ -112,6 +118,7 @@ void Connection::connect(const ConnectionString& given)
         m_db = db;
     }
     m_lost = false;
+    m_endedByServer = false;
     m_dbName = dbName;
     m_user = user.empty() ? "SYSDBA" : user;
     m_dsn = cs.value("DSN");

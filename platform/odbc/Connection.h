@@ -103,6 +103,7 @@ private:
     isc_db_handle m_db = 0;
     isc_tr_handle m_tr = 0;
     std::atomic<bool> m_lost = false;
+    std::atomic<bool> m_endedByServer = false;  // the server ended the attachment (m_lost)
     bool m_autocommit = true;
     bool m_readOnly = false;
     SQLUINTEGER m_isolation = SQL_TXN_READ_COMMITTED;

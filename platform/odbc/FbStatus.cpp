@@ -110,6 +110,14 @@ const char* sqlStateFor(const ISC_STATUS* status)
 
 bool isConnectionLost(const ISC_STATUS* status) { return std::string(sqlStateFor(status)) == "08S01"; }
 
+bool isEndedByServer(const ISC_STATUS* status)
+{
+    for (const ISC_STATUS code : gdsCodes(status))
+        if (code == isc_att_shutdown || code == isc_shutdown)
+            return true;
+    return false;
+}
+
 OdbcError statusError(const ISC_STATUS* status, const char* context)
 {
     const auto codes = gdsCodes(status);

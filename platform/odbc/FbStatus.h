@@ -20,6 +20,10 @@ const char* sqlStateFor(const ISC_STATUS* status);
 
 // True when the status says that the attachment is gone (SQLSTATE 08S01).
 bool isConnectionLost(const ISC_STATUS* status);
+// True when the server ended the attachment itself ("connection shutdown":
+// an administrator deleted it from the monitoring tables, or shut the
+// database down).
+bool isEndedByServer(const ISC_STATUS* status);
 
 // Throws statusError when the vector reports an error.
 inline void check(const ISC_STATUS* status, const char* context = nullptr)

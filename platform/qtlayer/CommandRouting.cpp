@@ -15,7 +15,6 @@ constexpr const char* commandIdProperty = "zqCommandId";
 } // namespace
 
 void CommandRouter::setApplicationTarget(CmdTarget* app) { g_application = app; }
-CmdTarget* CommandRouter::applicationTarget() { return g_application; }
 void CommandRouter::setTrace(Trace trace) { g_trace = std::move(trace); }
 
 void traceCommand(UINT id, CmdTarget* takenBy)
@@ -51,11 +50,14 @@ bool CommandRouter::ownerState(UINT id, CmdState& state) const
     for (CmdTarget* t : chain()) {
         CmdState s;
         // A stage whose answer throws owns the command and shows it disabled;
-        // the question comes again while the program is idle, so it is only logged.
+        // the question comes again with every change of the states, so it is
+        // only logged.
         bool threw = false;
         const bool owns = guardedQuietly("command state", true, [t, id, &s, &threw] {
             threw = true;
             const bool answer = t->onCommandState(id, s);
+            if (answer && s.enabled && !t->hasRecordsFor(id))
+                s.enabled = false;
             threw = false;
             return answer;
         });

@@ -28,6 +28,10 @@ public:
     virtual bool onCommand(UINT id) { return false; }
     // True when this target owns the command; it then fills the state.
     virtual bool onCommandState(UINT id, CmdState& state) { return false; }
+    // False while the command would act on records the target has none of
+    // (a list with no row to act on): the route then shows the command
+    // disabled, whatever onCommandState says.
+    virtual bool hasRecordsFor(UINT id) { return true; }
 };
 
 // The route of one top-level frame: its active view, the frame itself, then the
@@ -35,7 +39,6 @@ public:
 class CommandRouter {
 public:
     static void setApplicationTarget(CmdTarget* app);
-    static CmdTarget* applicationTarget();
     // Told of every command a route ran: the stage that took it, or null when
     // none did. Tests watch where the commands of menus and keys arrive.
     using Trace = std::function<void(UINT id, CmdTarget* takenBy)>;
@@ -48,7 +51,7 @@ public:
     // True when some stage ran the command.
     bool execute(UINT id) const;
     // The state from the first stage that owns the command; a command that no
-    // stage owns is disabled.
+    // stage owns is disabled, and so is one whose stage has no records for it.
     CmdState state(UINT id) const;
     // True when some stage owns the command; its state is then in `state`.
     bool ownerState(UINT id, CmdState& state) const;

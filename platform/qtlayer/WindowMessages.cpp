@@ -33,6 +33,18 @@ bool postMsg(QObject* receiver, UINT msg, WPARAM wParam, LPARAM lParam)
         Qt::QueuedConnection);
 }
 
+LRESULT sendShowRecord(MsgTarget* target, std::int64_t rID)
+{
+    const auto bits = static_cast<std::uint64_t>(rID);
+    return sendMsg(target, WM_VIEW_SHOWRECORD, static_cast<WPARAM>(bits & 0xFFFFFFFFu), static_cast<LPARAM>(bits >> 32));
+}
+
+std::int64_t showRecordRID(WPARAM wParam, LPARAM lParam)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(lParam)) << 32)
+                                     | static_cast<std::uint32_t>(wParam));
+}
+
 bool isUiThread()
 {
     const auto* app = QCoreApplication::instance();

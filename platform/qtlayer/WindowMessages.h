@@ -6,6 +6,7 @@
 
 #include "platform/qtlayer/WinTypes.h"
 
+#include <cstdint>
 #include <functional>
 
 class QObject;
@@ -49,6 +50,13 @@ LRESULT sendMsg(MsgTarget* target, UINT msg, WPARAM wParam, LPARAM lParam);
 // MsgTarget. A receiver destroyed before delivery drops the message.
 // False when the receiver is null or is no MsgTarget.
 bool postMsg(QObject* receiver, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// WM_VIEW_SHOWRECORD has one form wherever it is sent: the rID's low 32 bits
+// in wParam, its high 32 bits in lParam (no pointer, nothing to outlive the
+// call). The view selects and shows the record, or shows nothing.
+LRESULT sendShowRecord(MsgTarget* target, std::int64_t rID);
+// The rID of a WM_VIEW_SHOWRECORD.
+std::int64_t showRecordRID(WPARAM wParam, LPARAM lParam);
 
 // True on the thread that owns the widgets (always false without an application).
 bool isUiThread();

@@ -453,8 +453,11 @@ const Case Cases[] = {
          EXPECT_EQ(MessagesSince(run.desk, messages).value(0),
                    QStringLiteral("The logged user's own user and the administrator's user cannot be deleted: '%1'.").arg(own))
              << run.desk.Diagnose();
-         EXPECT_TRUE(WaitUntil([&] { return CountOf(run.installation, "SELECT COUNT(*) FROM AUSER WHERE NAME = 'CLERK'") == 0; }))
-             << run.desk.Diagnose();
+         // The clerk is deleted: kept under his name for what he owned, marked deleted.
+         EXPECT_TRUE(WaitUntil([&] {
+             return CountOf(run.installation, "SELECT COUNT(*) FROM AUSER U JOIN REGISTRATION R ON R.ID = U.REG_ID "
+                                              "WHERE U.NAME = 'CLERK' AND BIN_AND(R.\"TYPE\", 1) = 1") == 1;
+         })) << run.desk.Diagnose();
          EXPECT_EQ(CountOf(run.installation, "SELECT COUNT(*) FROM AUSER WHERE NAME = '" + own.toStdString() + "'"), 1);
          // Still the user he was: a new note closed untouched goes as it came.
          const int notes = CountOf(run.installation, "SELECT COUNT(*) FROM NOTE");

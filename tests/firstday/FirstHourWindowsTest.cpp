@@ -12,6 +12,7 @@
 #include "host/views/CToolWindow.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFolderTabCtrl.h"
+#include "ui/frames/CFrameView.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CTabDir4View.h"
 #include "ui/CTreeEdit.h"
@@ -25,14 +26,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -160,6 +167,122 @@ int MessagesSaying(Desk& desk, const QString& text)
     return n;
 }
 
+// Answers a file dialog as the user does: the path typed into its name
+// field and confirmed with Enter. `opened` gets the folder it opened in,
+// `offered` the name it offered.
+void AnswerFileDialog(QDialog& dialog, const QString& path, QString* opened = nullptr, QString* offered = nullptr)
+{
+    auto* picker = qobject_cast<QFileDialog*>(&dialog);
+    ASSERT_NE(picker, nullptr) << dialog.windowTitle().toStdString();
+    if (opened)
+        *opened = picker->directory().absolutePath();
+    auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    if (offered)
+        *offered = name->text();
+    ASSERT_TRUE(TypeInto(name, path));
+    PressKey(name, Qt::Key_Return);
+}
+
+// The state of each item of a menu-bar popup, by its text without the key.
+QMap<QString, bool> EnabledItems(Desk& desk, const QString& popup, QWidget* window = nullptr)
+{
+    QMap<QString, bool> items;
+    for (const MenuItem& item : desk.MenuItems({popup}, window))
+        items.insert(Plain(item.text).section(u'\t', 0, 0), item.enabled);
+    return items;
+}
+
+// A click on the empty area of a list, as a user clicks into it.
+void ClickInto(CExtGrid& list)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 5));
+}
+
+// The item of the Windows menu that names the window; empty when none does.
+QString WindowsMenuItem(Desk& desk, const QWidget* window)
+{
+    for (const QString& text : desk.MenuTexts({QStringLiteral("&Windows")}))
+        if (Plain(text).endsWith(u' ' + window->windowTitle()))
+            return Plain(text);
+    return {};
+}
+
+// ---- the window manager's view, on a real X display (tests/support/on-display.sh)
+
+bool OnDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The window IDs an xprop query names ("... window id # 0x400006, 0x40000d").
+QList<WId> XpropWindows(const QStringList& arguments)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), arguments);
+    QList<WId> ids;
+    if (!xprop.waitForFinished(10000))
+        return ids;
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (const QString& word : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        ids << word.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// The display's windows in the window manager's stacking order, lowest first.
+QList<WId> Stacking() { return XpropWindows({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}); }
+
+// The window that `window` names as its owner to the window manager; 0 when none.
+WId OwnerOnDisplay(const QWidget* window)
+{
+    const QList<WId> owner =
+        XpropWindows({QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+    return owner.isEmpty() ? 0 : owner.front();
+}
+
+// A click of the X server at a point of a widget, as the user's mouse clicks.
+void ClickOnDisplay(QWidget* widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                                                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The user clicks the main window (its status bar, which no record window
+// covers): on a display through the X server, so that the window manager
+// sees the click; offscreen the window is activated and clicked. False when
+// the main window did not become the active one.
+bool ClickMainWindow(CMainFrame* main)
+{
+    QStatusBar* bar = main->statusBar();
+    if (OnDisplay()) {
+        ClickOnDisplay(bar, bar->rect().center());
+    } else {
+        main->activateWindow();
+        QTest::mouseClick(bar, Qt::LeftButton);
+    }
+    return WaitUntil([&] { return QApplication::activeWindow() == main; });
+}
+
+// Chooses the item of the main window's Windows menu as a user does: on a
+// display with the mouse on the menu bar and in the popup, so that the
+// window system takes the choice for the user's; offscreen through the
+// desk's menu driver. False when the item was not there to choose.
+bool ChooseWindowsMenuItem(Desk& desk, const QString& item)
+{
+    if (!OnDisplay())
+        return desk.ChooseMenu({QStringLiteral("&Windows"), item});
+    CMainFrame* main = desk.MainWindow();
+    QMenu* menu = main->WindowsMenu();
+    ClickOnDisplay(main->menuBar(), main->menuBar()->actionGeometry(menu->menuAction()).center());
+    if (!WaitUntil([&] { return menu->isVisible(); }))
+        return false;
+    for (QAction* action : menu->actions())
+        if (Plain(action->text()) == item) {
+            ClickOnDisplay(menu, menu->actionGeometry(action).center());
+            return WaitUntil([&] { return !menu->isVisible(); });
+        }
+    menu->close();
+    return false;
+}
+
 const Case Cases[] = {
     {"a view that the user's dbconnect script opens with vopen is shown and active",
      [](WindowsRun& run) {
@@ -283,6 +406,127 @@ const Case Cases[] = {
          ASSERT_NE(scope, nullptr);
          EXPECT_FALSE(scope->isVisible()) << "no node limits the search";
      }},
+    {"a file dialog opens in the user's home folder, later where the user chose last; Export to directory too",
+     [](WindowsRun& run) {
+         QWidget* files = OpenManager(run.desk, QStringLiteral("&File manager"));
+         ASSERT_NE(files, nullptr) << run.desk.Diagnose();
+         CExtGrid* grid = FindGrid(files);
+         ASSERT_NE(grid, nullptr);
+         // A document of the user's in a folder of their own.
+         const QString letters = run.home.filePath(QStringLiteral("letters"));
+         ASSERT_TRUE(QDir().mkpath(letters));
+         const QString document = letters + QStringLiteral("/welcome.txt");
+         const QByteArray content("Welcome to the office\n");
+         {
+             QFile f(document);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(content);
+         }
+         // Picked with Record > New > File: the first file dialog of a new
+         // installation opens in the home folder, not in the program's
+         // working directory.
+         QString first;
+         run.desk.WhenDialog(QString(), [&](QDialog& dialog) { AnswerFileDialog(dialog, document, &first); });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
+                                         {QStringLiteral("&New"), QStringLiteral("&File")}))
+             << run.desk.Diagnose();
+         ASSERT_TRUE(WaitUntil([&] { return GridColumn(*grid, QStringLiteral("Name")).contains(QStringLiteral("welcome.txt")); }))
+             << run.desk.Diagnose();
+         EXPECT_EQ(first, QDir::homePath());
+         EXPECT_NE(first, QDir::currentPath());
+         // Export to directory of the new document: its dialog opens in the
+         // folder chosen last and offers the document's name; the copy goes
+         // where the user says.
+         ASSERT_EQ(GridCell(*grid, grid->GetCurRow(), QStringLiteral("Name")), QStringLiteral("welcome.txt"));
+         const QString exports = run.home.filePath(QStringLiteral("exports"));
+         ASSERT_TRUE(QDir().mkpath(exports));
+         QString exportFirst;
+         QString offered;
+         run.desk.WhenDialog(QString(), [&](QDialog& dialog) {
+             AnswerFileDialog(dialog, exports + QStringLiteral("/welcome.txt"), &exportFirst, &offered);
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitUntil([&] { return QFileInfo(exports + QStringLiteral("/welcome.txt")).size() == content.size(); }))
+             << run.desk.Diagnose();
+         EXPECT_EQ(exportFirst, letters);
+         EXPECT_EQ(offered, QStringLiteral("welcome.txt"));
+         // The next export opens where the last one went.
+         QString again;
+         run.desk.WhenDialog(QString(), [&](QDialog& dialog) {
+             auto* picker = qobject_cast<QFileDialog*>(&dialog);
+             again = picker ? picker->directory().absolutePath() : QStringLiteral("no file dialog");
+             dialog.reject();
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("E&xtras"), QStringLiteral("&Export to directory")})) << run.desk.Diagnose();
+         ASSERT_TRUE(WaitUntil([&] { return !again.isEmpty(); })) << run.desk.Diagnose();
+         EXPECT_EQ(again, exports);
+     }},
+    {"the Record menu of an empty list offers no command that needs a record, a record window's empty page neither",
+     [](WindowsRun& run) {
+         // The task manager of a new installation lists nothing yet.
+         QWidget* tasks = OpenManager(run.desk, QStringLiteral("&Task manager"));
+         ASSERT_NE(tasks, nullptr) << run.desk.Diagnose();
+         ASSERT_EQ(GridRows(*FindGrid(tasks)), 0);
+         const QStringList needRecord = {QStringLiteral("Delete"), QStringLiteral("Open"), QStringLiteral("Record detail information"),
+                                         QStringLiteral("Change owner"), QStringLiteral("Change original language")};
+         QMap<QString, bool> items = EnabledItems(run.desk, QStringLiteral("&Record"));
+         for (const QString& item : needRecord) {
+             ASSERT_TRUE(items.contains(item)) << item.toStdString();
+             EXPECT_FALSE(items.value(item)) << item.toStdString() << " on the empty task manager";
+         }
+         EXPECT_TRUE(items.value(QStringLiteral("New"))) << "a new record needs none";
+         // A new person's window, the user in its empty Notes page: Delete
+         // and Change owner are the page's, and it has nothing to act on.
+         CRecordSplitFrame* person = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(person, nullptr) << run.desk.Diagnose();
+         QWidget* notes = ShowRecordPage(person, QStringLiteral("Notes"));
+         CExtGrid* list = notes ? FindGrid(notes) : nullptr;
+         if (list)
+             ClickInto(*list);
+         const bool inNotes = list && WaitUntil([&] { return person->GetActiveView() && notes->isAncestorOf(person->GetActiveView()); });
+         if (inNotes) {
+             items = EnabledItems(run.desk, QStringLiteral("&Record"), person);
+             for (const char* item : {"Delete", "Change owner"})
+                 EXPECT_FALSE(items.value(QString::fromLatin1(item))) << item << " on the empty Notes page";
+         }
+         CloseWindow(person);
+         ASSERT_TRUE(inNotes) << "the Notes page is the active view";
+     }},
+    {"a page tab that asks to save the form, answered Yes, shows the new page as the window's active view",
+     [](WindowsRun& run) {
+         CRecordSplitFrame* person = NewAccount(run.desk, QStringLiteral("&Person account"));
+         ASSERT_NE(person, nullptr) << run.desk.Diagnose();
+         ASSERT_NE(person->LowerFolder(), nullptr);
+         // The user types a name into the form, then clicks into the Notes
+         // page below: it is the active view, the form keeps its changes.
+         ASSERT_TRUE(TypeInto(FieldByLabel(person, QStringLiteral("Last name")), QStringLiteral("Tabbing")));
+         QWidget* notes = ShowRecordPage(person, QStringLiteral("Notes"));
+         ASSERT_NE(notes, nullptr);
+         CExtGrid* list = FindGrid(notes);
+         ASSERT_NE(list, nullptr);
+         ClickInto(*list);
+         ASSERT_TRUE(WaitUntil([&] { return person->GetActiveView() && notes->isAncestorOf(person->GetActiveView()); }));
+         // The question's box takes the activation from the record window
+         // while the user answers it; here the main window does.
+         run.desk.MainWindow()->activateWindow();
+         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == run.desk.MainWindow(); }));
+         zq::MessageAnswerer yes(IDYES);
+         QWidget* more = ShowRecordPage(person, QStringLiteral("More"));
+         ASSERT_NE(more, nullptr) << run.desk.Diagnose();
+         EXPECT_EQ(yes.LastText(), QStringLiteral("Do you want to save changes ?"));
+         // The record window active again: its active view is the page shown.
+         person->activateWindow();
+         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == person; }));
+         Settle(person);
+         CFrameView* active = person->GetActiveView();
+         ASSERT_NE(active, nullptr);
+         EXPECT_TRUE(more == active || more->isAncestorOf(active)) << active->metaObject()->className();
+         EXPECT_FALSE(notes->isAncestorOf(active)) << "not the Notes page below";
+         // Record > New (Ctrl+N) speaks for the page shown: the More page
+         // makes no records, where the Notes page offers its kinds.
+         EXPECT_FALSE(EnabledItems(run.desk, QStringLiteral("&Record"), person).value(QStringLiteral("New")));
+         CloseWindow(person);
+     }},
     {"a document added in the file manager is listed there at once",
      [](WindowsRun& run) {
          QWidget* files = OpenManager(run.desk, QStringLiteral("&File manager"));
@@ -296,15 +540,7 @@ const Case Cases[] = {
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("Bread 3.20\nRolls 0.45\n");
          }
-         run.desk.WhenDialog(QString(), [&](QDialog& dialog) {
-             auto* picker = qobject_cast<QFileDialog*>(&dialog);
-             ASSERT_NE(picker, nullptr) << dialog.windowTitle().toStdString();
-             // The path typed into the file name and confirmed with Enter.
-             auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-             ASSERT_NE(name, nullptr);
-             ASSERT_TRUE(TypeInto(name, path));
-             PressKey(name, Qt::Key_Return);
-         });
+         run.desk.WhenDialog(QString(), [&](QDialog& dialog) { AnswerFileDialog(dialog, path); });
          ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("&New")},
                                          {QStringLiteral("&New"), QStringLiteral("&File")}))
              << run.desk.Diagnose();
@@ -455,6 +691,58 @@ TEST_F(FirstHourWindows, WindowsAndPanesAsANewUserMeetsThem)
     ASSERT_TRUE(Started());
     WindowsRun run {{*s_installation, *s_desk}, *s_home};
     RunCases(run, Cases);
+}
+
+// Record windows of each kind belong to the main window: after the user
+// clicks the main window they stay above it, and the Windows menu lists
+// them and brings them forward. On a display with a window manager (the
+// test run by tests/support/on-display.sh) the window manager's own
+// stacking order and WM_TRANSIENT_FOR are checked too.
+TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
+{
+    ASSERT_TRUE(Started());
+    Desk& desk = *s_desk;
+    CMainFrame* main = desk.MainWindow();
+    QList<QPointer<CRecordSplitFrame>> forms;
+    for (const char* kind : {"&Company account", "&Person account"}) {
+        // The user goes back to the main window for the next one.
+        ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
+        CRecordSplitFrame* form = NewAccount(desk, QString::fromLatin1(kind));
+        ASSERT_NE(form, nullptr) << desk.Diagnose();
+        forms << form;
+        // It opens in front; the user goes on once it is there.
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << desk.Diagnose();
+    }
+    // The user clicks the main window.
+    ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
+    for (const QPointer<CRecordSplitFrame>& form : forms) {
+        ASSERT_FALSE(form.isNull());
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->isMinimized());
+        EXPECT_EQ(form->windowType(), Qt::Dialog) << "the kind of window a window manager keeps above its owner";
+        ASSERT_NE(form->windowHandle(), nullptr);
+        EXPECT_EQ(form->windowHandle()->transientParent(), main->windowHandle());
+        if (OnDisplay()) {
+            EXPECT_EQ(OwnerOnDisplay(form), main->winId()) << "WM_TRANSIENT_FOR";
+            EXPECT_TRUE(WaitUntil([&] {
+                const QList<WId> order = Stacking();
+                return order.indexOf(form->winId()) > order.indexOf(main->winId()) && order.contains(main->winId());
+            })) << "above the main window in the window manager's stacking order";
+        }
+    }
+    // The Windows menu lists each and brings it forward.
+    for (const QPointer<CRecordSplitFrame>& form : forms) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        const QString item = WindowsMenuItem(desk, form);
+        ASSERT_FALSE(item.isEmpty()) << desk.MenuTexts({QStringLiteral("&Windows")}).join(u'|').toStdString();
+        ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
+        ASSERT_TRUE(ChooseWindowsMenuItem(desk, item)) << desk.Diagnose();
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form; })) << desk.Diagnose();
+    }
+    Shot(main, QStringLiteral("record-windows-above-main"));
+    for (const QPointer<CRecordSplitFrame>& form : forms)
+        CloseWindow(form);
 }
 
 } // namespace

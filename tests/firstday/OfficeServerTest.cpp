@@ -8,8 +8,13 @@
 #include "tests/support/FirstDay.h"
 #include "tests/support/ScratchDatabase.h"
 
+#include "platform/dbadmin/CZqDbAdmin.h"
+#include "platform/qtlayer/WindowMessages.h"
+#include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/GridTypes.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,6 +86,91 @@ QWidget* NewUser(Desk& desk, const QString& name)
     return desk.WaitForNewWindow(before, 30000);
 }
 
+// Every text the program showed since `from`, one per line, for a check.
+QString ShownSince(Desk& desk, std::size_t from)
+{
+    QStringList texts;
+    const auto messages = desk.Messages().Messages();
+    for (std::size_t i = from; i < messages.size(); ++i)
+        texts << messages[i].text;
+    return texts.join(u'\n');
+}
+
+// Types into a grid cell as the user does: its editor opened as Enter does,
+// the text, Enter; TRUE when the grid took it.
+bool TypeInCell(CExtGrid& grid, int row, const QString& column, const QString& text)
+{
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (Plain(grid.Column(c).Title()) != column)
+            continue;
+        grid.BeginEdit(row + 1, grid.Column(c).position + 1, false, grid.CtrlId(), zq::grid::EditByEnter);
+        if (!TypeInto(grid.Editor(), text))
+            return false;
+        PressKey(grid.Editor(), Qt::Key_Return);
+        return WaitUntil([&] { return grid.Editor() == nullptr && GridCell(grid, row, column) == text; });
+    }
+    return false;
+}
+
+// The colleague's login, ticked in his user's record window and the password
+// typed twice; TRUE once the server lists it.
+bool AllowLogin(Desk& desk, Office& office, QWidget* form, const QString& login, const QString& password)
+{
+    desk.WhenDialog(QStringLiteral("Enter password for local DB user"), [password](QDialog& d) {
+        TypeInto(FieldByLabel(&d, QStringLiteral("Password")), password);
+        TypeInto(FieldByLabel(&d, QStringLiteral("Confirm")), password);
+        ClickOk(d);
+    });
+    if (!ClickButton(form, QStringLiteral("Local database access allowed")))
+        return false;
+    return WaitUntil([&] {
+        return office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login.toStdString() + "'")
+            == QStringList {QStringLiteral("1")};
+    }, 60000);
+}
+
+// The connections the server lists for a login.
+QStringList Attachments(Office& office, const QString& login)
+{
+    return office.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '" + login.toStdString() + "'");
+}
+
+// The office's database and the administrator at his desk, on his profile
+// made as each colleague's is.
+struct AdministratorsDesk {
+    explicit AdministratorsDesk(const QString& admin)
+        : office(admin), chief(office.Database(), office.Admin(), office.AdminPassword()), desk(chief)
+    {
+    }
+    // The database, the profile and the program started; a failure says why.
+    ::testing::AssertionResult Start()
+    {
+        if (!office.Made())
+            return ::testing::AssertionFailure() << office.Output().toStdString();
+        if (!chief.Made())
+            return ::testing::AssertionFailure() << chief.Output().toStdString();
+        if (!desk.Start())
+            return ::testing::AssertionFailure() << desk.Diagnose();
+        return ::testing::AssertionSuccess();
+    }
+    Office office;
+    Installation chief;
+    Desk desk;
+};
+
+// What the administrator's computer tells the colleague's.
+QProcessEnvironment Told(const Office& office, const QString& login, const QString& password, const QString& company,
+                         const QString& marks)
+{
+    QProcessEnvironment told;
+    told.insert(DatabaseKey, office.Database());
+    told.insert(LoginKey, login);
+    told.insert(PasswordKey, password);
+    told.insert(CompanyKey, company);
+    told.insert(MarksKey, marks);
+    return told;
+}
+
 // The administrator's side: the office's database, his desk, the colleague's
 // login made in the access administration, then a company saved while the
 // colleague's program runs.
@@ -88,34 +178,21 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
 {
     ZQ_REQUIRE_SERVER();
     const QString tag = QString::number(::getpid());
-    Office office(QStringLiteral("ZQ_CHIEF_") + tag);
-    ASSERT_TRUE(office.Made()) << office.Output().toStdString();
+    AdministratorsDesk at(QStringLiteral("ZQ_CHIEF_") + tag);
+    ASSERT_TRUE(at.Start());
+    Office& office = at.office;
+    Desk& desk = at.desk;
     const QString colleague = QStringLiteral("ZQ_ANNA_") + tag;
     office.DropLoginAtEnd(colleague);
-
-    // The administrator's profile, made as each colleague's is.
-    Installation chief(office.Database(), office.Admin(), office.AdminPassword());
-    ASSERT_TRUE(chief.Made()) << chief.Output().toStdString();
-    Desk desk(chief);
-    ASSERT_TRUE(desk.Start()) << desk.Diagnose();
 
     // The colleague's user, then his login with "Local database access
     // allowed" in the user's record window, the password typed twice.
     QWidget* form = NewUser(desk, colleague);
     ASSERT_NE(form, nullptr) << desk.Diagnose();
     const QString password = QStringLiteral("Anna's %1").arg(tag);
-    desk.WhenDialog(QStringLiteral("Enter password for local DB user"), [password](QDialog& d) {
-        TypeInto(FieldByLabel(&d, QStringLiteral("Password")), password);
-        TypeInto(FieldByLabel(&d, QStringLiteral("Confirm")), password);
-        ClickOk(d);
-    });
     const std::size_t messagesBefore = desk.Messages().Messages().size();
-    ASSERT_TRUE(ClickButton(form, QStringLiteral("Local database access allowed"))) << desk.Diagnose();
+    EXPECT_TRUE(AllowLogin(desk, office, form, colleague, password)) << desk.Diagnose();
     const std::string login = colleague.toStdString();
-    EXPECT_TRUE(WaitUntil([&] {
-        return office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login + "'")
-            == QStringList {QStringLiteral("1")};
-    }, 60000)) << desk.Diagnose();
     // His rights came with it, and nothing was refused on the way.
     EXPECT_EQ(office.Query("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '" + login
                            + "' AND RDB$RELATION_NAME = 'ACCOUNT' AND RDB$PRIVILEGE = 'S'"),
@@ -128,22 +205,39 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
     // The colleague at his own computer.
     QTemporaryDir marks;
     const QString company = QStringLiteral("Harbour Supplies ") + tag;
-    QProcessEnvironment told;
-    told.insert(DatabaseKey, office.Database());
-    told.insert(LoginKey, colleague);
-    told.insert(PasswordKey, password);
-    told.insert(CompanyKey, company);
-    told.insert(MarksKey, marks.path());
-    std::unique_ptr<QProcess> second = StartSecondComputer(
-        QStringLiteral("OfficeOnServer.TheColleaguesComputer"), told);
+    std::unique_ptr<QProcess> second = StartSecondComputer(QStringLiteral("OfficeOnServer.TheColleaguesComputer"),
+                                                           Told(office, colleague, password, company, marks.path()));
     ASSERT_TRUE(WaitForMark(marks.path(), QStringLiteral("ready"), ColleagueMs, second.get())) << OutputOf(*second);
 
+    // A group, made in the group list: New, its name typed into its cell.
+    const QString group = QStringLiteral("SALES_") + tag;
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Administration"),
+                                 QStringLiteral("&Database"), QStringLiteral("&Group list")}))
+        << desk.Diagnose();
+    QWidget* groups = desk.ActiveView();
+    CExtGrid* groupGrid = groups ? FindGrid(groups) : nullptr;
+    ASSERT_NE(groupGrid, nullptr) << desk.Diagnose();
+    const int groupsBefore = GridRows(*groupGrid);
+    zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(groups), zq::win::WM_COMMAND_ID, zq::frames::CmdNew, 0);
+    ASSERT_TRUE(WaitForRows(*groupGrid, groupsBefore + 1)) << desk.Diagnose();
+    ASSERT_TRUE(TypeInCell(*groupGrid, GridRows(*groupGrid) - 1, QStringLiteral("Name"), group)) << desk.Diagnose();
+    const std::string groupID = "(SELECT ID FROM AGROUP WHERE NAME = '" + group.toStdString() + "')";
+    ASSERT_EQ(office.Query("SELECT COUNT(*) FROM AGROUP WHERE NAME = '" + group.toStdString() + "'"),
+              QStringList {QStringLiteral("1")});
+
+    // The company, the group's: Change owner in its window, the group chosen.
     QWidget* record = NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
     ASSERT_NE(record, nullptr) << desk.Diagnose();
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), company));
+    desk.WhenDialog(QStringLiteral("Set permissions"), [group](QDialog& d) {
+        ChooseInCombo(FieldByLabel(&d, QStringLiteral("Group")), group);
+        ClickOk(d);
+    });
+    ASSERT_TRUE(desk.ChooseMenuIn(record, {QStringLiteral("&Record"), QStringLiteral("Change &owner")})) << desk.Diagnose();
     ASSERT_TRUE(ClickButton(record, QStringLiteral("Save")));
     EXPECT_TRUE(WaitUntil([&] {
-        return office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + company.toStdString() + "'")
+        return office.Query("SELECT COUNT(*) FROM ACCOUNT A JOIN REGISTRATION R ON R.ID = A.REG_ID WHERE A.NAME = '"
+                            + company.toStdString() + "' AND R.OWNERG = " + groupID)
             == QStringList {QStringLiteral("1")};
     })) << desk.Diagnose();
     SetMark(marks.path(), QStringLiteral("saved"));
@@ -189,6 +283,160 @@ TEST(OfficeOnServer, TheColleaguesComputer)
         return false;
     }, 60000)) << GridColumn(*grid, QStringLiteral("Full name")).join(u',').toStdString() << desk.Diagnose();
     Shot(manager->window(), QStringLiteral("office-colleague-sees-company"));
+}
+
+// A departing colleague: the administrator removes his login while the
+// colleague's program is open. The server ends his connections at once; his
+// next save is refused with the reason, and what he saved before is kept.
+// On the way the administrator is kept from removing his own login.
+TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
+{
+    ZQ_REQUIRE_SERVER();
+    const QString tag = QString::number(::getpid());
+    AdministratorsDesk at(QStringLiteral("ZQ_BOSS_") + tag);
+    ASSERT_TRUE(at.Start());
+    Office& office = at.office;
+    Desk& desk = at.desk;
+    const QString colleague = QStringLiteral("ZQ_BERT_") + tag;
+    office.DropLoginAtEnd(colleague);
+
+    QWidget* form = NewUser(desk, colleague);
+    ASSERT_NE(form, nullptr) << desk.Diagnose();
+    const QString password = QStringLiteral("Bert %1").arg(tag);
+    ASSERT_TRUE(AllowLogin(desk, office, form, colleague, password)) << desk.Diagnose();
+    ASSERT_TRUE(ClickButton(form, QStringLiteral("Save"))) << desk.Diagnose();
+
+    // His own login the administrator may not remove: a refusal that says
+    // why, not a question; the login stays.
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Administration"),
+                                 QStringLiteral("&Database"), QStringLiteral("&User list")}))
+        << desk.Diagnose();
+    QWidget* users = desk.ActiveView();
+    CExtGrid* grid = users ? FindGrid(users) : nullptr;
+    ASSERT_NE(grid, nullptr) << desk.Diagnose();
+    ASSERT_TRUE(WaitForRows(*grid, 2)) << desk.Diagnose();
+    const int own = GridColumn(*grid, QStringLiteral("Name")).indexOf(office.Admin());
+    ASSERT_GE(own, 0) << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
+    std::size_t shown = desk.Messages().Messages().size();
+    // Space on his row's "Local access allowed" cell.
+    int localAccess = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (Plain(grid->Column(c).Title()) == QStringLiteral("Local access allowed"))
+            localAccess = grid->Column(c).position;
+    ASSERT_GE(localAccess, 0);
+    grid->BeginEdit(own + 1, localAccess + 1, false, 10001, zq::grid::EditBySpace);
+    EXPECT_TRUE(WaitUntil([&] { return desk.Messages().Messages().size() > shown; })) << desk.Diagnose();
+    EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("is your own login"))) << ShownSince(desk, shown).toStdString();
+    EXPECT_FALSE(ShownSince(desk, shown).contains(QStringLiteral("Are you sure"))) << ShownSince(desk, shown).toStdString();
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + office.Admin().toUpper().toStdString()
+                           + "'"),
+              QStringList {QStringLiteral("1")});
+    // Nor through the database with plain SQL, with his administration role.
+    {
+        CZqDbAdmin sql;
+        sql.SetDatabase(office.Database().mid(office.Database().indexOf(u':') + 1).toStdString());
+        try {
+            sql.Connect("localhost", office.Admin().toStdString(), office.AdminPassword().toStdString());
+            sql.DropUser(office.Admin().toStdString());
+            ADD_FAILURE() << "the administrator's login was dropped";
+        } catch (const CZqDbAdminError& e) {
+            EXPECT_NE(std::string(e.what()).find("The login of the database administrator cannot be removed"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + office.Admin().toUpper().toStdString()
+                           + "'"),
+              QStringList {QStringLiteral("1")});
+    // Nor delete himself, and he is not told to remove his login first.
+    shown = desk.Messages().Messages().size();
+    grid->SetCurRow(own);
+    zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(users), zq::win::WM_COMMAND_ID, zq::frames::CmdDelete, 0);
+    EXPECT_TRUE(WaitUntil([&] { return desk.Messages().Messages().size() > shown; })) << desk.Diagnose();
+    EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("cannot be deleted"))) << ShownSince(desk, shown).toStdString();
+    EXPECT_FALSE(ShownSince(desk, shown).contains(QStringLiteral("first"))) << ShownSince(desk, shown).toStdString();
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM AUSER WHERE UPPER(NAME) = '" + office.Admin().toUpper().toStdString() + "'"),
+              QStringList {QStringLiteral("1")});
+
+    // The colleague at his computer saves a company and starts another.
+    QTemporaryDir marks;
+    const QString company = QStringLiteral("Kept Yard ") + tag;
+    std::unique_ptr<QProcess> second = StartSecondComputer(
+        QStringLiteral("OfficeOnServer.TheRemovedColleaguesComputer"),
+        Told(office, colleague, password, company, marks.path()));
+    ASSERT_TRUE(WaitForMark(marks.path(), QStringLiteral("ready"), ColleagueMs, second.get())) << OutputOf(*second);
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + company.toStdString() + "'"),
+              QStringList {QStringLiteral("1")});
+    EXPECT_NE(Attachments(office, colleague), QStringList {QStringLiteral("0")});
+
+    // The administrator removes his login in his user's record window.
+    shown = desk.Messages().Messages().size();
+    ASSERT_TRUE(ClickButton(form, QStringLiteral("Local database access allowed"))) << desk.Diagnose();
+    EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("Are you sure you want to remove local DB user")))
+        << ShownSince(desk, shown).toStdString();
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + colleague.toStdString() + "'"),
+              QStringList {QStringLiteral("0")});
+    // At once: no connection of his is left, the program's watchdog's neither.
+    EXPECT_EQ(Attachments(office, colleague), QStringList {QStringLiteral("0")});
+    SetMark(marks.path(), QStringLiteral("removed"));
+
+    ASSERT_TRUE(WaitUntil([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
+    EXPECT_EQ(second->exitCode(), 0) << OutputOf(*second);
+    EXPECT_TRUE(OutputOf(*second).find("[  PASSED  ] 1 test") != std::string::npos) << OutputOf(*second);
+    // What he saved is there, his refused change is not, and he has no connection.
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + company.toStdString() + "'"),
+              QStringList {QStringLiteral("1")});
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME STARTING WITH 'Refused '"),
+              QStringList {QStringLiteral("0")});
+    EXPECT_EQ(Attachments(office, colleague), QStringList {QStringLiteral("0")});
+    CloseWindow(form);
+}
+
+// The removed colleague's computer: started by the test above, never on its own.
+TEST(OfficeOnServer, TheRemovedColleaguesComputer)
+{
+    const QProcessEnvironment told = QProcessEnvironment::systemEnvironment();
+    if (!told.contains(MarksKey))
+        GTEST_SKIP() << "the removed colleague's computer of the test above";
+    const QString marks = told.value(MarksKey);
+    Installation own(told.value(DatabaseKey), told.value(LoginKey), told.value(PasswordKey));
+    ASSERT_TRUE(own.Made()) << own.Output().toStdString();
+    Desk desk(own);
+    ASSERT_TRUE(desk.Start()) << desk.Diagnose();
+
+    // A company he saves while he may.
+    QWidget* record = NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
+    ASSERT_NE(record, nullptr) << desk.Diagnose();
+    ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), told.value(CompanyKey)));
+    ASSERT_TRUE(ClickButton(record, QStringLiteral("Save"))) << desk.Diagnose();
+    ASSERT_TRUE(WaitUntil([&] {
+        return own.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + told.value(CompanyKey).toStdString() + "'")
+            == QStringList {QStringLiteral("1")};
+    })) << desk.Diagnose();
+    // Then he changes it, and has not saved when his login goes.
+    ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), QStringLiteral("Refused ") + told.value(CompanyKey)));
+    const std::size_t before = desk.Messages().Messages().size();
+    SetMark(marks, QStringLiteral("ready"));
+    ASSERT_TRUE(WaitForMark(marks, QStringLiteral("removed"), ColleagueMs)) << "the login was not removed";
+
+    // His program notices by itself (its watchdog's connection was ended too).
+    const QString removed = QStringLiteral("your access to the database was removed");
+    EXPECT_TRUE(WaitUntil([&] { return ShownSince(desk, before).contains(removed); }, 60000))
+        << ShownSince(desk, before).toStdString() << desk.Diagnose();
+    // His save is refused with the same words; the form keeps what he typed.
+    const std::size_t beforeSave = desk.Messages().Messages().size();
+    ClickButton(record, QStringLiteral("Save"));
+    EXPECT_TRUE(WaitUntil([&] { return ShownSince(desk, beforeSave).contains(removed); }))
+        << ShownSince(desk, beforeSave).toStdString() << desk.Diagnose();
+    EXPECT_TRUE(FindButton(record, QStringLiteral("Save"))->isEnabled()) << "the change shows as not saved";
+    Shot(record, QStringLiteral("office-colleague-removed"));
+    // He can leave it: closed without saving.
+    zq::MessageAnswerer discard(IDNO);
+    EXPECT_TRUE(CloseWindow(record)) << desk.Diagnose();
+    bool asked = false;
+    for (const auto& m : discard.Messages())
+        asked = asked || m.text == QStringLiteral("Do you want to save changes ?");
+    EXPECT_TRUE(asked);
 }
 
 } // namespace

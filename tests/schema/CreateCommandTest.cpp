@@ -242,6 +242,14 @@ TEST(CreateCommand, RefusesReservedWordsAsTheAdministrator)
         EXPECT_EQ(server.status, 1) << server.output;
         EXPECT_NE(server.output.find("is a reserved word"), std::string::npos) << server.output;
     }
+    // The server's own prefixes are its roles' and tables': RDB$ADMIN is its
+    // administration role, and a login of that name would take its grants.
+    for (const char* name : {"RDB$ADMIN", "rdb$admin", "MON$X", "SEC$USERS"}) {
+        SCOPED_TRACE(name);
+        const Result r = run(std::string("--admin '") + name + "' " + file);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("which the server keeps for its own roles and tables"), std::string::npos) << r.output;
+    }
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(zq::fb::normalizedLogin("Publican"), "PUBLICAN");
     EXPECT_EQ(zq::fb::normalizedLogin("users"), "USERS");
@@ -266,7 +274,11 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
     const std::string admin = "ZQT_" + std::to_string(::getpid());
     const std::string password = randomPassword();
     const auto adminPw = writeSecret(secrets.path(), "admin", password);
-    const auto serverPw = writeSecret(secrets.path(), "server", zq::test::serverAdminPassword());
+    // The server account's password in the form Debian keeps it
+    // (/etc/firebird/3.0/SYSDBA.password): comments first, then assignments.
+    const auto serverPw = writeSecret(secrets.path(), "server",
+                                      "# Password for firebird SYSDBA user\n#\n\nISC_USER=sysdba\nISC_PASSWORD=\""
+                                          + zq::test::serverAdminPassword() + "\"");
     const std::string database = "localhost:" + (dir.path() / "srv.fdb").string();
     const Target sysdba{database, "SYSDBA", zq::test::serverAdminPassword()};
 

@@ -117,8 +117,9 @@ TEST(JournalServer, AnOrdinaryUserWritesThroughTheJournalWithTheGrantedRights)
     t.password = password;
     auto s = FbSession::attach(t);
     const std::string id = s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
-    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, UMASK) VALUES (" + id
-              + ", '1" + id + "', 'NOTE', 1, 1, 103, 41, 1)");
+    // A new record of his, as the program registers it: created and owned by him.
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK) VALUES (" + id
+              + ", '1" + id + "', 'NOTE', 1, 1, 103, 41, 41, 1)");
     s.execute("INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (" + id + ", 's')");
     s.execute("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + id + ", 42, 10301)");
     EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 103"), "1");

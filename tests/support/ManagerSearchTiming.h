@@ -141,8 +141,10 @@ struct ManagerList {
 // search's first page (min/median/max of `runs`), the whole list scrolled to
 // its end against the reference over the same rows (medians; list and
 // reference in turns) and, at 100,000, the peak memory of the first run
-// against the rows' texts. False when the manager did not open or a list
-// stopped short of its rows.
+// against the rows' texts, and the second run's (the same search replacing
+// the whole list) against the first's, both from the size before the first
+// (a replaced list gives its memory back before the new one fills). False
+// when the manager did not open or a list stopped short of its rows.
 [[nodiscard]] inline bool ManagerListFigures(ModuleTestHost& host, const ManagerList& m, int runs = 3)
 {
     runs = BenchRuns(runs);
@@ -170,13 +172,19 @@ struct ManagerList {
         // Past the limit the list shows one row more, with its message.
         const int rows = m.limited ? std::min(m.records, gridmax + (m.listsOneMore ? 1 : 0)) : m.records;
         std::vector<double> first, whole, reference;
-        long long peakMb = -1;
+        long long peakMb = -1, firstKb = -1, secondKb = -1;
+        const long long beforeKb = PeakMemory::currentKb();
         for (int run = 0; run < runs; ++run) {
             // The first run's peak: no list of this size was held before it.
+            const long long heldKb = PeakMemory::currentKb();
             PeakMemory peak;
             const ListTiming t = TimeList(*grid, m.search, rows);
-            if (run == 0 && peak.measured())
+            if (run == 0 && peak.measured()) {
                 peakMb = peak.growthMb();
+                firstKb = peak.growthKb();
+            }
+            if (run == 1 && peak.measured())
+                secondKb = heldKb - beforeKb + peak.growthKb();
             first.push_back(t.firstPageMs);
             whole.push_back(t.wholeMs);
             if (t.rows != rows) {
@@ -195,6 +203,10 @@ struct ManagerList {
             const double textMb = static_cast<double>(m.textBytes()) / 1048576.0;
             std::printf("                 peak memory of the first run %lld MB; the rows' text %.1f MB: ratio %.2f\n",
                         peakMb, textMb, static_cast<double>(peakMb) / textMb);
+            if (secondKb >= 0 && firstKb > 0)
+                std::printf("                 peak memory of the second run (the list replaced whole) %.1f MB: "
+                            "ratio %.2f to the first's\n",
+                            static_cast<double>(secondKb) / 1024.0, static_cast<double>(secondKb) / static_cast<double>(firstKb));
         }
         std::fflush(stdout);
     }

@@ -223,10 +223,12 @@ bool ModuleTestHost::Load()
     if (m_options.edition)
         modules << QStringLiteral("zqAdmin");
     m_loaded = true;
-    for (const QString& module : modules) {
-        if (!Reg().modules.Load(ModulePath(module)))
-            return Fail(QStringLiteral("Module %1 did not load").arg(module));
-    }
+    // As the program's start-up script: one load, ordered by the modules' needs.
+    QStringList paths;
+    for (const QString& module : modules)
+        paths << ModulePath(module);
+    if (!Reg().modules.LoadAll(paths))
+        return Fail(QStringLiteral("Modules %1: not every one loaded").arg(modules.join(QStringLiteral(", "))));
     return true;
 }
 

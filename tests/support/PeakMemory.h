@@ -23,7 +23,8 @@ public:
     bool measured() const { return m_measured && m_startKb > 0; }
     long long growthMb() const { return growthKb() / 1024; }
     long long growthKb() const { return field("VmHWM:") - m_startKb; }
-    static long long currentMb() { return field("VmRSS:") / 1024; }
+    static long long currentMb() { return currentKb() / 1024; }
+    static long long currentKb() { return field("VmRSS:"); }
 
 private:
     static long long field(const std::string& name)

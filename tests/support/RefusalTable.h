@@ -44,6 +44,11 @@ struct RefusalTexts {
     const char* otherOwner = nullptr;  // another user's, another group's
     const char* deleted = nullptr;
     const char* missing = nullptr;
+    // Set for a path on records outside user space (code lists, languages,
+    // users, groups), which are the administrator's: the cases are tried as
+    // the administrator, then the writable record once more as an ordinary
+    // user, who is shown this.
+    const char* notAdministrator = nullptr;
 
     const char* For(RecordCase c) const
     {
@@ -147,7 +152,72 @@ inline QString ShownTexts(ModuleTestHost& host)
     return texts.join(QStringLiteral(" | "));
 }
 
+// Whether the host's login administers the database (AOPTION DBADMIN): the
+// refusal fixture names another login (SeedStranger).
+inline void SetAdministrator(ModuleTestHost& host, const QString& login)
+{
+    host.Execute("UPDATE AOPTION SET \"VALUE\" = '" + login.toStdString() + "' WHERE NAME = 'DBADMIN'");
+}
+
+// Tries one path on a record in case `c`; `refusal` is what must be shown
+// (null: the change must be made).
+inline void TryRefusalCase(ModuleTestHost& host, const WritePath& path, RecordCase c, const char* refusal,
+                           const std::function<void()>& after)
+{
+    WriteAttempt attempt = path.prepare();
+    if (::testing::Test::HasFatalFailure() || attempt.target == 0 || !(attempt.act || attempt.actAround)) {
+        ADD_FAILURE() << "not prepared";
+        if (after)
+            after();
+        return;
+    }
+    std::optional<WriteMark> mark;
+    const auto makeCase = [&] {
+        MakeRecordCase(host, attempt.target, c);
+        host.Answers().Clear();
+        mark.emplace(host);
+    };
+    // A form asks before it saves over another client's change of the record
+    // (here of its owner and group, which leave it writable, and every case
+    // of a record without owner): the user saves over it.
+    if (!refusal)
+        host.Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
+    if (attempt.actAround) {
+        attempt.actAround(makeCase);
+    } else {
+        makeCase();
+        attempt.act();
+    }
+    host.Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
+    if (!mark) {
+        ADD_FAILURE() << "the case was never made";
+        if (after)
+            after();
+        return;
+    }
+    const std::string written = mark->WrittenSince();
+    const bool changed = attempt.changed ? attempt.changed(written) : !written.empty();
+    const QString shown = ShownTexts(host);
+    if (refusal) {
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(refusal))) << "shown: " << shown.toStdString();
+        EXPECT_EQ(written, "") << "a refused write wrote";
+        EXPECT_FALSE(changed) << "a refused change was made";
+    } else {
+        EXPECT_TRUE(changed) << "written: " << written << "; shown: " << shown.toStdString();
+        for (const char* text : {path.refusals.locked, path.refusals.otherOwner, path.refusals.deleted,
+                                 path.refusals.missing, path.refusals.notAdministrator}) {
+            if (text && *text) {
+                EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << shown.toStdString();
+            }
+        }
+    }
+    if (after)
+        after();
+}
+
 // Runs every path in every case; `after` ends a case (closes its windows).
+// A path on records outside user space runs its cases as the administrator
+// and its writable case once more as the ordinary user the fixture logs in.
 inline void RunRefusalTable(ModuleTestHost& host, const std::vector<WritePath>& paths,
                             const std::function<void()>& after = {})
 {
@@ -155,58 +225,21 @@ inline void RunRefusalTable(ModuleTestHost& host, const std::vector<WritePath>& 
                                     RecordCase::OtherUser, RecordCase::OtherGroup, RecordCase::Deleted,
                                     RecordCase::Missing};
     for (const WritePath& path : paths) {
+        const bool administrators = path.refusals.notAdministrator != nullptr;
+        QString ordinaryAdministrator;
+        if (administrators) {
+            ordinaryAdministrator = host.Facade().GetDBAdmin();
+            SetAdministrator(host, host.Database().GetUser());
+        }
         for (const RecordCase c : cases) {
-            SCOPED_TRACE(std::string(path.name) + ", " + RecordCaseName(c));
-            WriteAttempt attempt = path.prepare();
-            if (::testing::Test::HasFatalFailure() || attempt.target == 0 || !(attempt.act || attempt.actAround)) {
-                ADD_FAILURE() << "not prepared";
-                if (after)
-                    after();
-                continue;
-            }
-            std::optional<WriteMark> mark;
-            const auto makeCase = [&] {
-                MakeRecordCase(host, attempt.target, c);
-                host.Answers().Clear();
-                mark.emplace(host);
-            };
-            // A form asks before it saves over another client's change of
-            // the record (here of its owner and group, which leave it
-            // writable, and every case of a record without owner): the user
-            // saves over it.
-            if (!path.refusals.For(c))
-                host.Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
-            if (attempt.actAround) {
-                attempt.actAround(makeCase);
-            } else {
-                makeCase();
-                attempt.act();
-            }
-            host.Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
-            if (!mark) {
-                ADD_FAILURE() << "the case was never made";
-                if (after)
-                    after();
-                continue;
-            }
-            const std::string written = mark->WrittenSince();
-            const bool changed = attempt.changed ? attempt.changed(written) : !written.empty();
-            const QString shown = ShownTexts(host);
-            if (const char* refusal = path.refusals.For(c)) {
-                EXPECT_TRUE(shown.contains(QString::fromUtf8(refusal))) << "shown: " << shown.toStdString();
-                EXPECT_EQ(written, "") << "a refused write wrote";
-                EXPECT_FALSE(changed) << "a refused change was made";
-            } else {
-                EXPECT_TRUE(changed) << "written: " << written << "; shown: " << shown.toStdString();
-                for (const char* text : {path.refusals.locked, path.refusals.otherOwner, path.refusals.deleted,
-                                         path.refusals.missing}) {
-                    if (text && *text) {
-                        EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << shown.toStdString();
-                    }
-                }
-            }
-            if (after)
-                after();
+            SCOPED_TRACE(std::string(path.name) + ", " + RecordCaseName(c)
+                         + (administrators ? ", as the administrator" : ""));
+            TryRefusalCase(host, path, c, path.refusals.For(c), after);
+        }
+        if (administrators) {
+            SetAdministrator(host, ordinaryAdministrator);
+            SCOPED_TRACE(std::string(path.name) + ", writable, as an ordinary user");
+            TryRefusalCase(host, path, RecordCase::Writable, path.refusals.notAdministrator, after);
         }
     }
 }

@@ -172,6 +172,7 @@ void CTabDir3View::SaveLayout()
 void CTabDir3View::InsertRoots()
 {
     IFrameData* data = FrameData();
+    const CTreeEdit::Changes changes(*tree);
     tree->setUpdatesEnabled(false);
     for (const QString& rid : rootRIDs) {
         const std::int64_t rID = data ? data->RID2rID(rid) : 0;
@@ -292,6 +293,7 @@ bool CTabDir3View::BuildNode(QTreeWidgetItem* item, bool expand)
 void CTabDir3View::RefreshAll()
 {
     CExtWaitCursor wait;
+    const CTreeEdit::Changes changes(*tree);
     // Two reads for the whole tree: the root records, and the children of
     // every item that shows children (the records of all other items).
     std::vector<std::int64_t> roots;
@@ -342,12 +344,14 @@ QList<std::int64_t> CTabDir3View::RootRIDs() const
 void CTabDir3View::OnExpanded(QTreeWidgetItem* item)
 {
     CExtWaitCursor wait;
+    const CTreeEdit::Changes changes(*tree);
     BuildNode(item, true);
 }
 
 void CTabDir3View::OnCollapsed(QTreeWidgetItem* item)
 {
     CExtWaitCursor wait;
+    const CTreeEdit::Changes changes(*tree);
     deleting = true;
     DeleteChildren(item);
     PostSelectionChanged();
@@ -364,7 +368,9 @@ zq::win::LRESULT CTabDir3View::windowProc(UINT msg, zq::win::WPARAM wParam, zq::
         return 0;
     const std::int64_t rID = change->registration.ID;
     QList<QTreeWidgetItem*> items;
-    tree->FindAllItems(rID, items);
+    if (tree->FindAllItems(rID, items) == 0)
+        return 0;
+    const CTreeEdit::Changes changes(*tree);
     // Parents first; then the record's items found anew, since a parent's
     // rebuild may have removed some of them.
     std::set<std::int64_t> parents;

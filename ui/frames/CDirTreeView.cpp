@@ -154,10 +154,14 @@ int CDirTreeView::Overlay(const QTreeWidgetItem* item) const
 
 void CDirTreeView::ShowItem(QTreeWidgetItem* item, const QString& text, int icon, int overlay, bool hasChildren)
 {
+    // A picture compares unequal to itself: it is set only when it changes,
+    // so that a refresh that changes nothing tells the view of nothing.
+    const bool pictureChanged = item->data(0, RoleIcon) != QVariant(icon) || item->data(0, RoleOverlay) != QVariant(overlay)
+                                || item->icon(0).isNull();
     item->setText(0, text);
     item->setData(0, RoleIcon, icon);
     item->setData(0, RoleOverlay, overlay);
-    if (images.count() > 0)
+    if (images.count() > 0 && pictureChanged)
         item->setIcon(0, images.icon(icon, overlay));
     item->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
 }
@@ -263,17 +267,13 @@ QTreeWidgetItem* CDirTreeView::DefaultRootCandidate()
 
 bool CDirTreeView::IsRecordCommand(UINT id)
 {
-    switch (id) {
-    case CmdOpen:
-    case CmdShares:
-    case CmdTranslations:
-    case CmdDetails:
-    case CmdChangeOwner:
-    case CmdSetLanguage:
-        return true;
-    default:
-        return false;
-    }
+    // Delete is each tree's own.
+    return id != CmdDelete && ActsOnSelectedRecords(id);
+}
+
+bool CDirTreeView::hasRecordsFor(UINT id)
+{
+    return !ActsOnSelectedRecords(id) || GetSelKey() > 0;
 }
 
 bool CDirTreeView::RunOnRecord(UINT id, std::int64_t rID)

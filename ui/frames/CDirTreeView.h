@@ -55,6 +55,8 @@ public:
     bool SelectionLocked() const { return busy; }
 
     zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
+    // The record commands need a selected item that is a record.
+    bool hasRecordsFor(zq::win::UINT id) override;
 
 protected:
     // The section of the view's settings in the layout file.

@@ -94,6 +94,12 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
         LayoutPage();
         return false;
     }
+    // Shown before it becomes the active view: the focus it takes then is the
+    // window's own, which the window gives back when it is activated again
+    // (after the question whether to save the page left). A hidden page's
+    // focus would not reach the window, which would give it back to the view
+    // that had it before.
+    page->show();
     if (activate) {
         for (CFrameHost* frame = ParentFrame(this); frame; frame = ParentFrame(dynamic_cast<QWidget*>(frame)))
             frame->SetActiveView(nullptr, false);
@@ -105,7 +111,6 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
         previous->setParent(nullptr);
         previous->deleteLater();
     }
-    page->show();
     return true;
 }
 

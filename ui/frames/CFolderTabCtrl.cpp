@@ -97,16 +97,6 @@ int CFolderTabCtrl::AddTab(const QString& text)
     return GetItemCount() - 1;
 }
 
-bool CFolderTabCtrl::LoadTabs(const QString& tabs)
-{
-    if (tabs.isEmpty())
-        return false;
-    for (const QString& part : tabs.split(QLatin1Char('\n')))
-        m_items.push_back(std::make_unique<CFolderTabItem>(part));
-    Layout();
-    return true;
-}
-
 void CFolderTabCtrl::Layout()
 {
     const QFontMetrics metrics(m_normalFont);

@@ -46,8 +46,6 @@ public:
     explicit CFolderTabCtrl(QWidget* parent = nullptr, int tabStyle = 0);
 
     int AddTab(const QString& text);
-    // One tab per line of the text.
-    bool LoadTabs(const QString& tabs);
     CFolderTabItem* GetTab(int index) const;
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     int GetCurSel() const { return m_current; }

@@ -20,21 +20,7 @@ using zq::win::UINT;
 namespace {
 bool IsRecordCommand(UINT id)
 {
-    switch (id) {
-    case CmdDelete:
-    case CmdOpen:
-    case CmdShares:
-    case CmdTranslations:
-    case CmdDetails:
-    case CmdChangeOwner:
-    case CmdFindText:
-    case CmdFindRid:
-    case CmdSetLanguage:
-    case CmdCloseQuery:
-        return true;
-    default:
-        return false;
-    }
+    return ActsOnSelectedRecords(id) || id == CmdFindText || id == CmdFindRid || id == CmdCloseQuery;
 }
 } // namespace
 
@@ -110,6 +96,11 @@ bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
         return false;
     state.enabled = true;
     return true;
+}
+
+bool CItemFormView::hasRecordsFor(UINT id)
+{
+    return !ActsOnSelectedRecords(id) || GetSelectedCount() > 0;
 }
 
 bool CItemFormView::onCommand(UINT id)

@@ -41,6 +41,8 @@ public:
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    // The record commands need a selected record (GetSelectedCount).
+    bool hasRecordsFor(zq::win::UINT id) override;
     zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
     // Hands a changed cell of the list (WM_GRID_CELLCHANGED) to OnCellChanged
     // and a record changed elsewhere (WM_RECORD_CHANGED) to OnRecordChanged.

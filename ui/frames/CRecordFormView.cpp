@@ -6,7 +6,9 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 #include "core/Unattended.h"
+#include "core/db/ConnectionEnded.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordRefusalReason.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
@@ -59,6 +61,30 @@ zq::facade::RecordRight RightTo(zq::facade::RecordChange change, const s_Registr
         return db->CheckRecordChange(change, row);
     IFrameData* data = FrameData();
     return data && data->HasAccess(row) ? zq::facade::RecordRight::Allowed : zq::facade::RecordRight::NotOwner;
+}
+
+// The refusal of a save: the rule's sentence, "The changes are not saved.",
+// whose record it is, and how to leave the changes.
+QString RefusedSaveText(CDynDatabase* db, zq::facade::RecordRight right, const s_Registration& stored)
+{
+    QString text = zq::facade::RefusalText(right) + QStringLiteral(" The changes are not saved.");
+    if (db) {
+        if (const QString reason = zq::facade::RefusalReason(*db, stored, right); !reason.isEmpty())
+            text += u' ' + reason;
+    }
+    // The form keeps what was typed until the user leaves it.
+    return text + QStringLiteral(" Refresh the record (Ctrl+R) or close its window without saving to discard your changes.");
+}
+
+// TRUE when the stored record would refuse the form's unsaved changes (of
+// its data, of its lock and owner).
+bool SaveIsRefused(CDynDatabase* db, std::int64_t rID, bool data, bool registration)
+{
+    s_Registration stored;
+    if (!db || db->rID2RElem(rID, stored, false) != 1 || stored.ID != rID)
+        return false;
+    return (data && RightTo(zq::facade::RecordChange::Data, stored) != zq::facade::RecordRight::Allowed)
+        || (registration && RightTo(zq::facade::RecordChange::Access, stored) != zq::facade::RecordRight::Allowed);
 }
 
 // The record exists and is not marked deleted.
@@ -125,7 +151,10 @@ bool CRecordFormView::MaySave()
     const bool found = db ? db->rID2RElem(GetRegID(), stored, false) == 1 && stored.ID == GetRegID()
                           : FrameData() && FrameData()->GetRegistration(GetRegID(), stored);
     if (!found) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        // A connection the server ended reads no row either: that is said instead.
+        const QString ended = db ? zq::db::EndedConnectionText(db->m_database) : QString();
+        AppMessageBox(ended.isEmpty() ? QStringLiteral("This record no longer exists !") : ended,
+                      ended.isEmpty() ? MB_OK : MB_OK | MB_ICONERROR);
         return false;
     }
     zq::facade::RecordRight right = zq::facade::RecordRight::Allowed;
@@ -135,7 +164,7 @@ bool CRecordFormView::MaySave()
         right = RightTo(zq::facade::RecordChange::Access, stored);
     if (right == zq::facade::RecordRight::Allowed)
         return true;
-    AppMessageBox(zq::facade::RefusalText(right) + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
+    AppMessageBox(RefusedSaveText(Facade(), right, stored), MB_ICONERROR);
     return false;
 }
 
@@ -192,7 +221,9 @@ bool CRecordFormView::SaveSucceeded()
 
 bool CRecordFormView::RefuseWhileModified()
 {
-    if (!IsModified())
+    // Changes that may not be saved are no reason to keep the record: they
+    // cannot be saved first. The command runs (and its own rule decides).
+    if (!IsModified() || SaveIsRefused(Facade(), GetRegID(), m_dataChanged != 0, m_registrationChanged != 0))
         return false;
     AppMessageBox(QStringLiteral("Save record first"), MB_OK);
     return true;

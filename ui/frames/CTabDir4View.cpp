@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <unordered_set>
@@ -240,6 +241,7 @@ void CTabDir4View::OnExpanded(QTreeWidgetItem* item)
         return;
     const std::int64_t rID = node->record.ID;
     CExtWaitCursor wait;
+    const CTreeEdit::Changes changes(*tree);
     ReadState state;
     if (!ReadChildren({rID}, state, QStringLiteral("CTabDir4View::OnExpanded"))) {
         // Refused: the item closes again, its node unchanged.
@@ -263,6 +265,7 @@ void CTabDir4View::OnCollapsed(QTreeWidgetItem* item)
 {
     if (s_Dir4Node* node = NodeOf(item); node && node->expanded > 0)
         --node->expanded;
+    const CTreeEdit::Changes changes(*tree);
     DeleteChildren(item);
 }
 
@@ -299,6 +302,7 @@ void CTabDir4View::RefreshRecord(std::int64_t rID)
 {
     if (rID <= 0)
         return;
+    const CTreeEdit::Changes changes(*tree);
     if (m_reverse == 1)
         RefreshDirection1(rID);
     else
@@ -406,6 +410,7 @@ void CTabDir4View::Refresh()
     if (!db)
         return;
     CExtWaitCursor wait;
+    const CTreeEdit::Changes changes(*tree);
     // The records whose items show children: their children, with the data
     // of every child, in one read; the other records (the roots) in another.
     std::vector<std::int64_t> expanded;
@@ -449,8 +454,10 @@ void CTabDir4View::Refresh()
                 Reconcile(item, state.children[rID], &state);
         }
     }
-    for (auto& [rID, node] : m_nodes)
-        SetNodeDisplay(*node);
+    // Every item shows its node, in the order of the items: the view finds
+    // each changed item next to the one before.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        SetItemDisplay(*it);
 }
 
 std::vector<std::int64_t> CTabDir4View::ShownRoots()
@@ -474,6 +481,7 @@ void CTabDir4View::FollowTopLevel()
     if (!read)
         return;
     const std::vector<std::int64_t>& top = *read;
+    const CTreeEdit::Changes changes(*tree);
     const std::unordered_set<std::int64_t> wanted(top.begin(), top.end());
     std::unordered_set<std::int64_t> shown;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
@@ -498,6 +506,7 @@ void CTabDir4View::FollowTopLevel()
 void CTabDir4View::Rebuild()
 {
     ClearTree();
+    const CTreeEdit::Changes changes(*tree);
     tree->setUpdatesEnabled(false);
     for (const std::int64_t rID : ShownRoots()) {
         if (Node(rID))

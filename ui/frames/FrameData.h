@@ -60,11 +60,8 @@ public:
     // True when the current user may change the record's data (the
     // facade's rights rule, facade/RecordRights.h).
     virtual bool HasAccess(const s_Registration& row) = 0;
-    // Records that link to rID, and records rID links to, with a relation index.
-    virtual CExtIDArray LinksTo(std::int64_t rID, std::int64_t relIndex) = 0;
+    // Records rID links to, with a relation index.
     virtual CExtIDArray LinksFrom(std::int64_t rID, std::int64_t relIndex) = 0;
-    // SET0 of the record's COMMON row (0 when none).
-    virtual int CommonSet0(std::int64_t rID) = 0;
     virtual std::vector<SearchColumn> SearchColumns(std::int64_t table) = 0;
     virtual CExtDatabase* Database() = 0;
 
@@ -123,9 +120,7 @@ public:
     QString DisplayText(std::int64_t rID, std::int64_t language, int option) override;
     QString LanguageName(std::int64_t languageID, std::int64_t actualLanguage) override;
     bool HasAccess(const s_Registration& row) override;
-    CExtIDArray LinksTo(std::int64_t rID, std::int64_t relIndex) override;
     CExtIDArray LinksFrom(std::int64_t rID, std::int64_t relIndex) override;
-    int CommonSet0(std::int64_t rID) override;
     std::vector<SearchColumn> SearchColumns(std::int64_t table) override;
     CExtDatabase* Database() override { return m_db; }
     bool DatabaseName(int owner, std::int64_t language, QString& name) override;

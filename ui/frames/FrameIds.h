@@ -58,4 +58,22 @@ enum : zq::win::UINT {
     CmdDirDefaultRoot = 2028,
 };
 
+// The record commands that act on the records a view has selected: with
+// none selected they have nothing to act on (CmdTarget::hasRecordsFor).
+constexpr bool ActsOnSelectedRecords(zq::win::UINT id)
+{
+    switch (id) {
+    case CmdDelete:
+    case CmdOpen:
+    case CmdShares:
+    case CmdTranslations:
+    case CmdDetails:
+    case CmdChangeOwner:
+    case CmdSetLanguage:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace zq::frames

@@ -59,8 +59,13 @@ struct ListedRowsHooks {
     // Writes a grid row from a listed row.
     std::function<void(CExtGrid&, int, const Row&)> fill;
     // What a fresh row takes over from the row its record had in the list
-    // before (its mark); may be empty.
+    // before (its mark): fields copied from the row before; may be empty.
     std::function<void(const Row&, Row&)> carry;
+    // Whether a row has anything for `carry` to take over (a mark set); may
+    // be empty (every row may have). While a new list fills, the stream keeps
+    // of the list before only what its rows carry, and of this only the rows
+    // that carry anything.
+    std::function<bool(const Row&)> carries;
 };
 
 // A row of a list of keys whose cells are written from the record itself:
@@ -284,8 +289,10 @@ private:
             Stop();
             return 0;
         }
-        // The list before stays for the marks of the rows still to come.
-        m_previous = std::move(m_listed);
+        // Of the list before only what the rows still to come take over
+        // stays: a replaced list gives its memory back before the new one fills.
+        m_previous = CarriedFrom(m_listed);
+        m_listed = CListedRows<Row> {};
         // A list without a limit grows its map as its rows come: room for a
         // million records would outweigh the rows of most such lists.
         const std::size_t expected = limit.rows < (1 << 20) ? static_cast<std::size_t>(std::max(limit.rows, 0)) + 3
@@ -335,6 +342,24 @@ private:
     }
 
     std::int64_t RecordOf(const Row& row) const { return m_hooks->recordOf ? m_hooks->recordOf(row) : m_hooks->rIDOf(row); }
+
+    // The rows of `listed` that carry something, each holding only what it
+    // carries (a row made empty, then given the row's carried fields).
+    CListedRows<Row> CarriedFrom(const CListedRows<Row>& listed) const
+    {
+        CListedRows<Row> carried;
+        if (!m_hooks->carry)
+            return carried;
+        for (const std::int64_t rID : listed.ListedRIDs()) {
+            const Row* before = listed.Find(rID);
+            if (!before || (m_hooks->carries && !m_hooks->carries(*before)))
+                continue;
+            Row slim {};
+            m_hooks->carry(*before, slim);
+            carried.Append(rID, std::move(slim));
+        }
+        return carried;
+    }
 
     void TakeRow(Row row, std::vector<Row>& rows)
     {

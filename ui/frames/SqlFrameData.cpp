@@ -294,20 +294,15 @@ bool SqlFrameData::HasAccess(const s_Registration& row)
         if (!type.isEmpty())
             tableType = type.toInt();
     }
+    const bool owned = zq::facade::IsOwnedTable(tableType);
     zq::facade::RightsSubject who;
     who.thisDatabase = m_database;
     who.user = m_user;
+    // Records without owners are the administrator's; without the facade
+    // the frames know no administrator.
+    who.administrator = !owned && m_facade && m_facade->IsDBAdmin();
     who.inGroup = [this](std::int64_t group) { return UserInGroup(m_user, group); };
-    return zq::facade::MayChangeRecord(zq::facade::RecordChange::Data, row, zq::facade::IsOwnedTable(tableType), who);
-}
-
-CExtIDArray SqlFrameData::LinksTo(std::int64_t rID, std::int64_t relIndex)
-{
-    CExtIDArray out;
-    if (m_db)
-        m_db->SQL(out, QStringLiteral("SELECT REG_ID FROM OBJECT_RELATION2 WHERE LINK_REG_ID = ? AND REL_INDEX = ?"),
-                  false, {QueryParam::Int64(rID), QueryParam::Int64(relIndex)});
-    return out;
+    return zq::facade::MayChangeRecord(zq::facade::RecordChange::Data, row, owned, who);
 }
 
 CExtIDArray SqlFrameData::LinksFrom(std::int64_t rID, std::int64_t relIndex)
@@ -317,15 +312,6 @@ CExtIDArray SqlFrameData::LinksFrom(std::int64_t rID, std::int64_t relIndex)
         m_db->SQL(out, QStringLiteral("SELECT LINK_REG_ID FROM OBJECT_RELATION2 WHERE REG_ID = ? AND REL_INDEX = ?"),
                   false, {QueryParam::Int64(rID), QueryParam::Int64(relIndex)});
     return out;
-}
-
-int SqlFrameData::CommonSet0(std::int64_t rID)
-{
-    if (!m_db)
-        return 0;
-    const std::int64_t set = m_db->SQL(QStringLiteral("SELECT SET0 FROM COMMON WHERE REG_ID = ?"), false,
-                                       {QueryParam::Int64(rID)});
-    return set > 0 ? static_cast<int>(set) : 0;
 }
 
 std::vector<SearchColumn> SqlFrameData::SearchColumns(std::int64_t table)

@@ -85,15 +85,6 @@ void CViewMenu::Update(QWidget* window, QWidget* activeView, QAction* before)
         Build(*menu, before);
 }
 
-QList<QMenu*> CViewMenu::Popups() const
-{
-    QList<QMenu*> out;
-    for (const QPointer<QMenu>& popup : m_popups)
-        if (popup)
-            out.append(popup);
-    return out;
-}
-
 void CViewMenu::Clear()
 {
     for (const QPointer<QMenu>& popup : m_popups) {

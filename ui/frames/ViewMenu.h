@@ -52,7 +52,6 @@ public:
     // The menu shown (0 when none) and the window it is shown for.
     int MenuID() const { return m_menuID; }
     QWidget* Window() const { return m_window; }
-    QList<QMenu*> Popups() const;
 
 private:
     void Clear();

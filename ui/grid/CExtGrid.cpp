@@ -731,20 +731,6 @@ void CExtGrid::SetImageList(const zq::win::ImageList* images)
     CMSHFlexGrid::SetImageList(images);
 }
 
-int CExtGrid::Reposition(int flags)
-{
-    QWidget* parent = parentWidget();
-    if (!parent)
-        return -1;
-    QRect r = geometry();
-    if (flags & StretchRight)
-        r.setRight(parent->width() - 1);
-    if (flags & StretchDown)
-        r.setBottom(parent->height() - 1);
-    setGeometry(r);
-    return 0;
-}
-
 // ---- single rows ------------------------------------------------------------------
 
 int CExtGrid::AddRow()

@@ -89,7 +89,6 @@ public:
     void SortByColumn(int controlColumn, bool ascendingFlag);
     const zq::grid::s_GridColumn* GetColumnAt(int position) const;
     void SetImageList(const zq::win::ImageList* images);
-    int Reposition(int flags);
 
     // Single rows; the redraw switch around bulk changes.
     int AddRow();
@@ -115,7 +114,6 @@ public:
 
     // ---- current row, mouse, tooltips and search ------------------------------
     int GetCurRow() const { return m_rowSelect ? m_curRow : -1; }
-    void ClearCurRow();
     int SetCurRow(int row);
     void GoToCell(int row, int position);
     int FindText(const QString& text, int& row, int& position, bool matchCase, bool fromStart) const;

@@ -88,7 +88,9 @@ void CExtGridData::AppendOnDemand(int firstItem, int rows, int height)
 {
     if (!m_source)
         return;
-    m_rows.reserve(m_rows.size() + std::size_t(std::max(0, rows)));
+    // No reserve of the exact size here: a list read in many slices would
+    // move every row pointer it holds at each slice. The vectors grow by
+    // doubling, so the rows held are moved a few times in all.
     for (int i = 0; i < rows; ++i) {
         AddRow(height, false);
         TakeItem(*m_rows.back(), firstItem + i, *m_source);
@@ -212,15 +214,6 @@ void CExtGridData::TakeItem(s_GridRow& row, int item, const zq::grid::GridRowSou
 void CExtGridData::Reset(int rows, int height)
 {
     Relist(rows, height, true, nullptr);
-}
-
-void CExtGridData::SwapRows(int a, int b)
-{
-    if (!IsValidRow(a) || !IsValidRow(b))
-        return;
-    std::swap(m_rows[std::size_t(a)], m_rows[std::size_t(b)]);
-    m_createdIndex[std::size_t(m_rows[std::size_t(a)]->createdSlot)] = a;
-    m_createdIndex[std::size_t(m_rows[std::size_t(b)]->createdSlot)] = b;
 }
 
 void CExtGridData::Permute(const std::vector<int>& order)

@@ -59,7 +59,6 @@ public:
     }
     // Makes every row not made yet, in memory order.
     void MakeAll();
-    void SwapRows(int a, int b);
     // Puts the rows in the given order: order[i] is the old index of new row i.
     void Permute(const std::vector<int>& order);
 

@@ -21,12 +21,6 @@ constexpr int MaxTipChars = 1000;
 
 } // namespace
 
-void CExtGrid::ClearCurRow()
-{
-    if (m_rowSelect)
-        m_curRow = -1;
-}
-
 int CExtGrid::SetCurRow(int row)
 {
     if (!m_rowSelect || !m_data.IsValidRow(row))

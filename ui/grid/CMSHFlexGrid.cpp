@@ -1,6 +1,7 @@
 // The grid control: a table view over a matrix of control cells.
 #include "ui/grid/CMSHFlexGrid.h"
 
+#include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/TextContrast.h"
 #include "ui/grid/GridTypes.h"
@@ -533,6 +534,7 @@ void CMSHFlexGrid::SetRows(int rows)
     rows = std::max(rows, 1);
     m_rowHeightTw.resize(std::size_t(rows), m_defaultRowHeightTw);
     m_model->setRows(rows);
+    zq::win::noteCommandStates();
     m_row = std::min(m_row, rows - 1);
     m_rowSel = std::min(m_rowSel, rows - 1);
     if (m_row < 1 && rows > 1)
@@ -548,6 +550,7 @@ void CMSHFlexGrid::ClearDataRows(int rows)
 
 void CMSHFlexGrid::RestartRows(int rows)
 {
+    zq::win::noteCommandStates();
     m_rowHeightTw.resize(1);
     m_rowHeightTw.resize(std::size_t(rows), m_defaultRowHeightTw);
     m_row = std::min(m_row, 0);
@@ -622,6 +625,7 @@ void CMSHFlexGrid::RemoveItem(int index)
     if (index < 1 || index >= Rows())
         return;
     m_model->removeRow(index);
+    zq::win::noteCommandStates();
     m_rowHeightTw.erase(m_rowHeightTw.begin() + index);
     const int last = Rows() - 1;
     if (m_row > index || m_row > last)
@@ -801,20 +805,6 @@ void CMSHFlexGrid::ApplyGeometry()
             ApplyRowHeight(r);
 }
 
-int CMSHFlexGrid::RowPos(int row) const
-{
-    if (row <= 0)
-        return 0;
-    return pxToTwips(viewport()->y() + rowViewportPosition(row - 1));
-}
-
-int CMSHFlexGrid::ColPos(int col) const
-{
-    if (col <= 0)
-        return 0;
-    return pxToTwips(viewport()->x() + columnViewportPosition(col - 1));
-}
-
 QRect CMSHFlexGrid::CellRect(int row, int col) const
 {
     if (row < 0 || col < 0 || row >= Rows() || col >= Cols())
@@ -828,6 +818,8 @@ QRect CMSHFlexGrid::CellRect(int row, int col) const
 
 void CMSHFlexGrid::RepaintSelection(int oldRow, int oldRowSel)
 {
+    // What the commands of the grid's view may do depends on its selection.
+    zq::win::noteCommandStates();
     if (m_model->frozen())
         return;
     m_model->rowsChanged(std::min(oldRow, oldRowSel), std::max(oldRow, oldRowSel));
@@ -873,11 +865,6 @@ void CMSHFlexGrid::SyncCurrentIndex()
     m_internalMove = false;
 }
 
-void CMSHFlexGrid::RepaintRows(int first, int last)
-{
-    m_model->rowsChanged(first, last);
-}
-
 int CMSHFlexGrid::TopRow() const
 {
     const int r = rowAt(0);
@@ -893,12 +880,6 @@ void CMSHFlexGrid::SetTopRow(int row)
         verticalScrollBar()->setValue(row - 1);
     else
         verticalScrollBar()->setValue(verticalHeader()->sectionPosition(row - 1));
-}
-
-int CMSHFlexGrid::LeftCol() const
-{
-    const int c = columnAt(0);
-    return c < 0 ? 1 : c + 1;
 }
 
 void CMSHFlexGrid::SetLeftCol(int col)

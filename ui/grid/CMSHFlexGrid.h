@@ -74,9 +74,6 @@ public:
     // Height of rows added from now on (and of rows not sized one by one).
     void SetDefaultRowHeight(int twips);
     void SetRowHeight(int row, int twips);
-    // Position of a cell's top-left corner in the widget, in twips.
-    int RowPos(int row) const;
-    int ColPos(int col) const;
     // The cell's rectangle in widget pixels (empty when it is not laid out).
     QRect CellRect(int row, int col) const;
 
@@ -91,7 +88,6 @@ public:
     void SetColSel(int col);
     int TopRow() const;
     void SetTopRow(int row);
-    int LeftCol() const;
     void SetLeftCol(int col);
     bool RowIsVisible(int row) const;
     bool ColIsVisible(int col) const;
@@ -137,7 +133,6 @@ protected:
 
     // Shows Row/Col as the view's current index without firing events.
     void SyncCurrentIndex();
-    void RepaintRows(int first, int last);
 
     // Rows made on demand: while on, every read or write of a data row's
     // cells (painting included) first calls PrepareRow for its control row;

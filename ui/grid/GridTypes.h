@@ -78,10 +78,6 @@ constexpr std::int32_t EditTextDouble = 64;       // editor width * 2
 constexpr std::int32_t EditTextSelected = 128;    // the text starts selected
 constexpr std::int32_t EditTextLong = 256;
 
-// CExtGrid::Reposition: the edges of the parent the grid stretches to.
-constexpr int StretchRight = 1;
-constexpr int StretchDown = 2;
-
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;
 

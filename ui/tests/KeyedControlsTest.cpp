@@ -9,6 +9,8 @@
 #include "ui/ItemKeys.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMouseEvent>
 
 #include <tuple>
@@ -143,6 +145,61 @@ TEST_F(KeyedControls, TreeFindsTheFirstLiveItemOfAKey)
     auto* e = new QTreeWidgetItem(&tree, {"e"});
     e->setData(0, Qt::UserRole, 1);
     EXPECT_EQ(tree.GetItemKey(e), 0) << "the keys went with the items";
+}
+
+namespace {
+
+// A tree that counts how often its column is measured: each measure reads
+// the size of up to a thousand items.
+class MeasuredTree : public CTreeEdit {
+public:
+    int sizeHintForColumn(int column) const override
+    {
+        ++measures;
+        return CTreeEdit::sizeHintForColumn(column);
+    }
+    mutable int measures = 0;
+};
+
+} // namespace
+
+// Many items changed at once (a refresh: names, pictures, new items) lay the
+// tree out once, and the column still fits the widest name after them; a
+// single change afterwards is fitted as before.
+TEST_F(KeyedControls, TreeFitsItsColumnOnceForManyChanges)
+{
+    constexpr int Items = 300;
+    MeasuredTree tree;
+    for (int i = 0; i < Items; ++i)
+        tree.SetItemKey(new QTreeWidgetItem(&tree, {QStringLiteral("item %1").arg(i)}), i + 1);
+    tree.resize(120, 300);
+    tree.show();
+    zq::test::HandlePending();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    const QString longName = QStringLiteral("a name far wider than the pane that shows the tree");
+    const int before = tree.measures;
+    {
+        const CTreeEdit::Changes changes(tree);
+        for (int i = 0; i < Items; ++i) {
+            QTreeWidgetItem* item = tree.topLevelItem(i);
+            item->setText(0, QStringLiteral("renamed item %1").arg(i));
+            item->setIcon(0, QIcon(picture));
+        }
+        tree.SetItemKey(new QTreeWidgetItem(&tree, {longName}), Items + 1);
+        tree.sortItems(0, Qt::AscendingOrder);
+    }
+    EXPECT_GE(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(longName)) << "the long name is not cut";
+    zq::test::HandlePending();
+    // At the first change, at the end and the header's own fit after it; one
+    // per changed item would be hundreds.
+    EXPECT_LE(tree.measures - before, 3) << "the column is measured a few times, not once per changed item";
+    EXPECT_EQ(tree.FindItem(Items + 1)->text(0), longName);
+
+    const QString longer = longName + QStringLiteral(", and longer still");
+    tree.topLevelItem(0)->setText(0, longer);
+    zq::test::HandlePending();
+    EXPECT_GE(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(longer));
 }
 
 TEST_F(KeyedControls, ListCtrlSelectsEveryRowOfAKey)

@@ -4,6 +4,8 @@
 // named cursor, positioned updates and deletes.
 #include "DbTestFixture.h"
 
+#include <QStringList>
+
 namespace zq::dbtest {
 namespace {
 
@@ -433,6 +435,56 @@ TEST_F(RecordsetU, RequeryReadsAgainFromTheFirstRow)
     QString name;
     rs.GetFieldValue(0, name);
     EXPECT_EQ(name, "row 1");
+}
+
+// A statement kept prepared on its connection runs again with other values,
+// row by row and in rowsets alike, each reading only its own rows; a
+// recordset of the same text opened while another runs it gets a statement
+// of its own.
+TEST_F(RecordsetU, KeptStatementRunsAgainWithOtherValues)
+{
+    const QString sql = QStringLiteral("SELECT NAME FROM T_MANY WHERE ID >= ? AND ID < ? ORDER BY ID");
+    const auto read = [&](CRecordsetU& rs, std::int64_t from, unsigned options) {
+        rs.SetRowsetSize(2);
+        rs.SetQueryParams({zq::db::QueryParam::Int64(from), zq::db::QueryParam::Int64(from + 5)});
+        rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::keepPrepared | options);
+    };
+    const auto names = [](CRecordsetU& rs) {
+        QStringList out;
+        QString name;
+        while (!rs.IsEOF()) {
+            rs.GetFieldValue(0, name);
+            out << name;
+            rs.MoveNext();
+        }
+        return out;
+    };
+    const auto expected = [](std::int64_t from) {
+        QStringList out;
+        for (std::int64_t id = from; id < from + 5 && id <= 450; ++id)
+            out << QStringLiteral("row %1").arg(id);
+        return out;
+    };
+    SQLHSTMT kept = SQL_NULL_HSTMT;
+    for (const std::int64_t from : {1, 100, 448}) {
+        for (const unsigned options : {unsigned(CRecordset::none), unsigned(CRecordset::useMultiRowFetch)}) {
+            SCOPED_TRACE(QStringLiteral("from %1, options %2").arg(from).arg(options).toStdString());
+            CRecordsetU rs(db.get());
+            read(rs, from, options);
+            if (kept == SQL_NULL_HSTMT)
+                kept = rs.m_hstmt;
+            EXPECT_EQ(rs.m_hstmt, kept) << "prepared once on the connection";
+            EXPECT_EQ(names(rs), expected(from));
+        }
+    }
+
+    CRecordsetU first(db.get());
+    read(first, 10, CRecordset::none);
+    CRecordsetU second(db.get());
+    read(second, 20, CRecordset::useMultiRowFetch);
+    EXPECT_NE(second.m_hstmt, first.m_hstmt) << "the kept statement is busy";
+    EXPECT_EQ(names(second), expected(20));
+    EXPECT_EQ(names(first), expected(10));
 }
 
 TEST_F(RecordsetU, OpenRecordsetsAreListedOnTheirConnection)

@@ -5,25 +5,26 @@
 // wins and the other registrations are kept out (the updater answers the
 // object already registered).
 #include "protocol/DynProtocol.h"
+#include "protocol/ModuleLifeCycle.h"
 
 #include "core/CAppLog.h"
+#include "core/CZQException.h"
 #include "facade/CDynDatabase.h"
 #include "facade/SystemStartCache.h"
 
-#include <type_traits>
+namespace {
 
-ZQ_MODULE_EXPORT int Init(s_DynServices* services, s_DynModule* module, int phase)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
-    if (phase != DYNPHASE_LOAD)
-        return 0;
     module->name = QStringLiteral("Start cache");
     CDynDatabase* facade = services->GetDatabase();
-    if (!facade) {
-        services->GetLog()->LogSource(QStringLiteral("zqStartCache"), LogLevel::Error, u"No database facade");
-        return 1;
-    }
+    if (!facade)
+        throw CZQException(QStringLiteral("No database facade"));
     zq::facade::RegisterSystemStartCache(*facade);
-    return 0;
 }
 
-static_assert(std::is_same_v<decltype(&Init), DynInitProc>);
+constexpr zq::dyn::ModuleLifeCycle LifeCycle {.loaded = Loaded};
+
+} // namespace
+
+ZQ_MODULE_ENTRY(LifeCycle, zq::dyn::NoNeeds);

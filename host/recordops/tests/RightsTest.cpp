@@ -97,7 +97,10 @@ TEST_F(RightsTest, OwnedRecordsStayWithTheirOwnerAndDeletedOnesWithNobody)
         const char* error;
     };
     const Case cases[] = {
-        {"another user's account", other, 0, "ERROR: Access denied"},
+        // A user row that is gone is named by its number.
+        {"another user's account", other, 0,
+         "ERROR: Access denied. You may not change this record. It is owned by the user %1; you are neither its "
+         "owner nor a member of its group."},
         {"own account marked deleted", Facade().m_currentUserID, 1, "ERROR: Record is marked deleted"},
         {"language marked deleted", 0, 2, "ERROR: Record is marked deleted"},
     };
@@ -118,7 +121,7 @@ TEST_F(RightsTest, OwnedRecordsStayWithTheirOwnerAndDeletedOnesWithNobody)
         zq::host::Services()->RID_Delete(&list, 0);
         EXPECT_TRUE(list.empty());
         ASSERT_EQ(progress.Questions().size(), 1u);
-        EXPECT_EQ(progress.Questions()[0].text, QString::fromLatin1(c.error));
+        EXPECT_EQ(progress.Questions()[0].text, QString::fromLatin1(c.error).replace(QStringLiteral("%1"), QString::number(other)));
         EXPECT_TRUE(Registered(rID));
         EXPECT_EQ(Rows(account ? "ACCOUNT" : "LANGUAGE_DOMAIN", "ID = " + std::to_string(dataID)), 1);
     }

@@ -22,10 +22,14 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "protocol/DynMessageTables.h"
+#include "ui/CColorStatusBar.h"
+#include "ui/CExtList.h"
 #include "ui/CTreeEdit.h"
 #include "ui/frames/CDirFrame.h"
 #include "ui/frames/CFolderFrame.h"
@@ -52,6 +56,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,7 @@ constexpr std::int64_t RecordA = 91001;  // 910:1, the record the windows show
 constexpr std::int64_t RecordB = 91002;
 constexpr std::int64_t RecordC = 91003;
 constexpr std::int64_t RecordD = 91004;
+constexpr std::int64_t NoteE = 91005;    // 910:2, whose record view is a window of its own view's making
 constexpr std::int64_t LinkIndex = 10;
 
 using zq::apptest::PumpUntil;
@@ -79,6 +85,10 @@ void SeedRecords(zq::test::ScratchDatabase& db)
     s.execute("INSERT INTO ATABLE (ID, NAME, \"TYPE\") VALUES (910, 'T_DESK', 0)");
     s.execute("INSERT INTO OBJECT (ID, NAME, \"TYPE\", ICON) VALUES (910, 'Desk', 0, 0)");
     s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1911, 'Desk item', 910, 1, 13)");
+    s.execute("INSERT INTO OBJECT_TYPE (ID, NAME, OID, OTYPE, ICON) VALUES (1912, 'Desk note', 910, 2, 13)");
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, UMASK, \"TYPE\") "
+              "VALUES (91005, '1000091005', 'T_DESK', 1021, 1, 2, 910, 1, 0, 1, 0)");
+    s.execute("INSERT INTO T_DESK (ID, REG_ID, NAME) VALUES (91005, 91005, 'Epsilon note')");
     const std::pair<std::int64_t, const char*> rows[] = {
         {RecordA, "Alpha office"}, {RecordB, "Beta branch"}, {RecordC, "Gamma store"}, {RecordD, "Delta depot"}};
     for (const auto& [rID, name] : rows) {
@@ -113,6 +123,18 @@ QWidget* FixtureView(QWidget* window)
         if (w->property("commands").isValid() && w->isVisible())
             return w;
     return nullptr;
+}
+
+// The record window of a desk note: a plain window that the view's own open
+// function makes, as a module may make one.
+QWidget* OpenNoteWindow(int rIDLow, int rIDHigh)
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    const std::int64_t rID = (static_cast<std::int64_t>(rIDHigh) << 32) | static_cast<std::uint32_t>(rIDLow);
+    window->setWindowTitle(QStringLiteral("Desk note %1").arg(rID));
+    window->resize(320, 200);
+    return window;
 }
 
 QList<int> Commands(QWidget* view)
@@ -281,6 +303,49 @@ TEST_F(AppDeskTest, MenuAndToolbarCommandsReachTheActiveWindow)
         }
         EXPECT_EQ(Commands(view), expected);
     }
+}
+
+// The bar's buttons follow what their states depend on without anyone
+// asking for them: a selection made or cleared in the active view by the
+// program itself; the key of a menu item asks the item's route before the
+// key is matched; an idle program asks no route for any state.
+TEST_F(AppDeskTest, CommandStatesFollowTheirViewWhenItChanges)
+{
+    QWidget* listWindow = OpenList();
+    ASSERT_NE(listWindow, nullptr) << Diagnose();
+    ASSERT_TRUE(Activate(Frame()));
+    QWidget* view = FixtureView(listWindow);
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<CExtList*>();
+    ASSERT_NE(list, nullptr);
+    view->setProperty("deleteFollowsSelection", true);
+    list->clearSelection();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !Button(RecordDelete)->isEnabled(); }, 5000));
+
+    list->setCurrentRow(1);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Button(RecordDelete)->isEnabled(); }, 5000)) << "a selected row enables Delete";
+    EXPECT_TRUE(MenuAction(RecordDelete)->isEnabled());
+    list->clearSelection();
+    EXPECT_TRUE(zq::test::WaitFor([&] { return !Button(RecordDelete)->isEnabled(); }, 5000)) << "no selection, no Delete";
+
+    // The view allows Delete now, and nothing has told the frame.
+    view->setProperty("deleteFollowsSelection", false);
+    view->setProperty("deleteEnabled", true);
+    view->setProperty("commands", QVariantList());
+    ASSERT_FALSE(MenuAction(RecordDelete)->isEnabled());
+    list->setFocus();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return list->hasFocus(); }, 5000));
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Commands(view).contains(RecordDelete); }, 5000)) << "Ctrl+D reached the view";
+
+    // Idle: until the watchdog has passed twice more, no state is asked for.
+    zq::test::HandlePending();
+    ASSERT_NE(m_desk->Watchdog(), nullptr);
+    const int asked = view->property("stateQueries").toInt();
+    const int ticks = m_desk->Watchdog()->TickCount();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return m_desk->Watchdog()->TickCount() >= ticks + 2; }, 20000));
+    zq::test::HandlePending();
+    EXPECT_EQ(view->property("stateQueries").toInt(), asked) << "an idle program asks no command state";
 }
 
 // "&Modules" fills its nested submenus when they open and runs what is
@@ -1071,6 +1136,82 @@ TEST_F(AppDeskTest, TitleIconsAndScreenshots)
     painter.end();
     EXPECT_TRUE(shot.save(ShotDir() + QStringLiteral("app-desk-mainframe.png")));
     EXPECT_TRUE(record->grab().save(ShotDir() + QStringLiteral("app-desk-record.png")));
+}
+
+// Every record window belongs to the main frame, the host's own and one a
+// view's open function made: a transient window of the dialog kind (which
+// window managers keep above the main frame and minimise with it; Qt names
+// the owner to X11 only for that kind) with its minimise and maximise
+// buttons. The Windows menu lists them after the MDI windows and brings one
+// forward, minimised or behind the main frame.
+TEST_F(AppDeskTest, RecordWindowsBelongToTheMainFrameAndTheWindowsMenuBringsThemForward)
+{
+    static const s_DynView noteView = zq::dyn::ViewRow(62090, u"Desk note", 0, nullptr, &OpenNoteWindow, DYNVIEW_RECORD);
+    static const s_DynViewPlace notePlace {fx::Table, 2, 62090};
+    ASSERT_EQ(Services()->AddView(&noteView), 1);
+    Services()->AddViewPlace(&notePlace);
+    ASSERT_NE(OpenList(), nullptr) << Diagnose();
+    QPointer<QWidget> record = OpenRecord(RecordA);
+    QPointer<QWidget> note = OpenRecord(NoteE);
+    ASSERT_FALSE(record.isNull()) << Diagnose();
+    ASSERT_FALSE(note.isNull()) << Diagnose();
+    ASSERT_NE(Frame()->windowHandle(), nullptr);
+    for (QWidget* window : {record.data(), note.data()}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_EQ(window->windowType(), Qt::Dialog);
+        EXPECT_TRUE(window->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->transientParent(), Frame()->windowHandle());
+        EXPECT_TRUE(window->isVisible());
+    }
+    // The user clicks the main frame: the record windows stay open and shown.
+    ASSERT_TRUE(Activate(Frame()));
+    EXPECT_TRUE(record->isVisible() && !record->isMinimized());
+    EXPECT_TRUE(note->isVisible() && !note->isMinimized());
+
+    const auto listed = [this](QWidget* window) -> QAction* {
+        Open(Frame()->WindowsMenu());
+        for (QAction* a : Frame()->WindowsMenu()->actions())
+            if (a->text().endsWith(QLatin1Char(' ') + window->windowTitle()))
+                return a;
+        return nullptr;
+    };
+    const QStringList items = Open(Frame()->WindowsMenu());
+    const qsizetype list = items.indexOf(QRegularExpression(QStringLiteral("^&\\d+ Desk list")));
+    ASSERT_GE(list, 0) << items.join(u'|').toStdString();
+    for (QWidget* window : {record.data(), note.data()}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        QAction* item = listed(window);
+        ASSERT_NE(item, nullptr) << Open(Frame()->WindowsMenu()).join(u'|').toStdString();
+        EXPECT_GT(Frame()->WindowsMenu()->actions().indexOf(item), list) << "after the MDI windows";
+        // Minimised, or behind the main frame: the item brings it forward.
+        window->showMinimized();
+        ASSERT_TRUE(Activate(Frame()));
+        item->trigger();
+        EXPECT_TRUE(PumpUntil([window] { return window->isVisible() && !window->isMinimized(); }, 5000));
+        EXPECT_TRUE(PumpUntil([window] { return zq::app::TopFrames().MainWindow() == window; }, 5000));
+    }
+    // A closed window leaves the list.
+    note->close();
+    ASSERT_TRUE(PumpUntil([&note] { return note.isNull(); }, 5000));
+    EXPECT_EQ(Open(Frame()->WindowsMenu()).filter(QStringLiteral("Desk note")), QStringList());
+    EXPECT_NE(listed(record), nullptr);
+}
+
+// Thread message 2015 shows "CLIP" on mid grey in pane 3 of the status bar,
+// and a timer clears the pane a second later.
+TEST_F(AppDeskTest, ThreadMessage2015ShowsClipUntilItsTimerClearsIt)
+{
+    CColorStatusBar* status = Frame()->Status();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->GetPaneText(3).isEmpty());
+    ASSERT_TRUE(zq::win::postUiThreadMsg(zq::win::WM_SHOW_CLIP, 0, 0));
+    // The posted message handled now, before any timer can run.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(status->GetPaneText(3), QStringLiteral("CLIP"));
+    EXPECT_EQ(status->GetPaneColour(3), zq::win::rgb(128, 128, 128));
+    EXPECT_TRUE(PumpUntil([status] { return status->GetPaneText(3).isEmpty(); }, 10000)) << "the timer clears it";
 }
 
 } // namespace

@@ -419,7 +419,10 @@ TEST_F(AppSessionTest, RecordOperationsAndWindowsFollowTheRightsRule)
 
     EXPECT_EQ(std::vector<std::int64_t>(list.begin(), list.end()), (std::vector<std::int64_t> {90101, 90102, 90103}))
         << questions.join(QStringLiteral("; ")).toStdString() << Diagnose();
-    EXPECT_EQ(questions, QStringList {QStringLiteral("ERROR: Access denied")});
+    // The refusal says whose the record is.
+    EXPECT_EQ(questions, QStringList {QStringLiteral("ERROR: Access denied. You may not change this record. It is owned "
+                                                     "by the user COLLEAGUE; you are neither its owner nor a member of "
+                                                     "its group.")});
     auto s = m_db.attach();
     EXPECT_EQ(s.queryValue("SELECT (SELECT COUNT(*) FROM LANGUAGE_DOMAIN WHERE ID = 90201) + (SELECT COUNT(*) FROM "
                            "LINDEX WHERE ID = 90202) + (SELECT COUNT(*) FROM GEOGRAPHIC_CLASSIFICATION WHERE ID = 90203)"

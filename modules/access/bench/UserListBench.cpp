@@ -1,5 +1,6 @@
 // The user list's refresh over 500 users, 100 of them with logins, on the
-// Firebird server, against reading the same AUSER rows alone in one
+// Firebird server (until the whole list is shown: the rows after the first
+// page come while events are handled), against reading the same AUSER rows alone in one
 // statement, and against the same data read alone: the AUSER rows and the
 // one listing of the server's logins, in one transaction (most of a refresh
 // is the server opening its security database for that listing); and the
@@ -135,7 +136,8 @@ int main()
     QWidget* window = host.OpenView(43500);
     const double opened = double(opening.nsecsElapsed()) / 1e6;
     auto* view = zq::frames::FirstViewIn(window);
-    if (!view) {
+    auto* listGrid = window ? window->findChild<CExtGrid*>() : nullptr;
+    if (!view || !listGrid) {
         std::printf("UserListBench: the user list did not open\n");
         return 1;
     }
@@ -153,13 +155,15 @@ int main()
     host.ClearLog();
     std::vector<double> refresh, rows, data;
     int listings = 0;
+    int shownRows = 0;
     for (int round = 0; round < Rounds; ++round) {
+        const zq::test::ListTiming whole = zq::test::TimeList(
+            *listGrid, [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); }, Users + 1);
+        refresh.push_back(whole.wholeMs);
+        shownRows = whole.rows;
+
         QElapsedTimer timer;
         timer.start();
-        zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0);
-        refresh.push_back(double(timer.nsecsElapsed()) / 1e6);
-
-        timer.restart();
         ReadUserRows(facade, db);
         rows.push_back(double(timer.nsecsElapsed()) / 1e6);
 
@@ -194,6 +198,7 @@ int main()
     std::printf("  refresh of the user list      %8.2f ms\n", r);
     std::printf("  the AUSER rows read alone     %8.2f ms\n", a);
     std::printf("  ratio                         %8.2f (target <= 2)\n", r / a);
+    std::printf("  rows listed                   %8d of %d\n", shownRows, Users + 1);
     std::printf("  AUSER rows + logins listing   %8.2f ms (one transaction)\n", d);
     std::printf("  ratio to the same data alone  %8.2f\n", r / d);
     std::printf("  login listings per refresh    %8.2f (SEC$USERS %d, single look-ups %d; target 1)\n",
@@ -221,5 +226,6 @@ int main()
                                         [&] { zq::win::sendMsg(view, zq::win::WM_COMMAND_ID, 33051, 0); },
                                         [&](int) { ReadUserRows(facade, db); },
                                         [&] { return zq::test::TextBytes(db, userRows); }, false});
-    return listed ? 0 : 1;
+    // A refresh that listed fewer users than there are measured nothing.
+    return listed && shownRows == Users + 1 ? 0 : 1;
 }

@@ -58,7 +58,13 @@ struct AdminPath {
     const char* name;
     // Opens what the user works in; the action that writes.
     std::function<std::function<void()>(ModuleTestHost&)> prepare;
+    // What another user is shown (by default the module's own text).
+    QString refusal = AdminOnly;
 };
+
+// A user's record is the administrator's (outside user space): the record
+// form refuses its save before the module is asked.
+const QString FormRefusal = QStringLiteral("You may not change this record. The changes are not saved.");
 
 TEST(AccessRefusals, EveryWriteIsTheAdministratorsAlone)
 {
@@ -137,7 +143,8 @@ TEST(AccessRefusals, EveryWriteIsTheAdministratorsAlone)
                  form->SetModified(1, true, false);
                  form->onCommand(zq::frames::CmdSave);
              };
-         }},
+         },
+         FormRefusal},
         {"delete a user",
          [&](ModuleTestHost& host) -> std::function<void()> {
              UserListWindow users;
@@ -169,9 +176,10 @@ TEST(AccessRefusals, EveryWriteIsTheAdministratorsAlone)
             if (administrator) {
                 EXPECT_NE(written, "") << shown.join(u'|').toStdString();
                 EXPECT_FALSE(shown.join(u'|').contains(AdminOnly));
+                EXPECT_FALSE(shown.join(u'|').contains(FormRefusal));
             } else {
                 EXPECT_EQ(written, "");
-                EXPECT_TRUE(shown.join(u'|').contains(AdminOnly)) << shown.join(u'|').toStdString();
+                EXPECT_TRUE(shown.join(u'|').contains(path.refusal)) << shown.join(u'|').toStdString();
             }
             host.Answers().SetAnswer(IDNO);  // edits a refusal kept are dropped
             zq::host::views::ViewWindows().CloseAllRecords();

@@ -290,6 +290,28 @@ TEST_F(LocalUsers, AUserWithALoginIsNotDeleted)
     EXPECT_TRUE(Exists(login));
 }
 
+// A role's name as a login would take the grants meant for the login: refused
+// with the reason, and no login is made.
+TEST_F(LocalUsers, ARolesNameIsNoLogin)
+{
+    const QString role = login + QStringLiteral("_R");
+    host.Execute("CREATE ROLE " + role.toStdString());
+    host.Execute("UPDATE AUSER SET NAME = '" + role.toStdString() + "' WHERE ID = 930002");
+    host.Facade().m_updater.RefreshBlocking(host.Database());
+    ASSERT_TRUE(list.Command(33051));
+    host.Answers().Clear();
+    zq::test::whenModal([this](QDialog* dlg) {
+        zq::test::typeInto(zq::win::dlgItem(dlg, 10010), password);
+        zq::test::typeInto(zq::win::dlgItem(dlg, 10009), password);
+        qobject_cast<QPushButton*>(zq::win::dlgItem(dlg, IDOK))->click();
+    });
+    list.Toggle(Yve, ColLocalAccess);
+    EXPECT_EQ(list.Check(Yve, ColLocalAccess), 0);
+    EXPECT_TRUE(AllAnswers().find("is the name of a role of this database") != std::string::npos) << AllAnswers();
+    EXPECT_FALSE(Exists(role));
+    ExpectNoPasswordLogged();
+}
+
 TEST_F(LocalUsers, ARefreshListsTheLoginsOnce)
 {
     Allow(Zed);

@@ -9,6 +9,9 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordTexts.h"
+#include "tests/support/RecordWindows.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -311,11 +314,28 @@ TEST_F(UserList, LocalDatabaseUsersNeedTheServer)
 }
 
 // A user name that is no login may be a user, but it gets no login.
+// The refusal says why: no plain name, a reserved word, the server's own
+// prefixes for its roles and tables (RDB$ADMIN is its administration role),
+// its own account.
 TEST_F(UserList, ANameThatIsNoLoginGetsAClearMessage)
 {
-    for (const char* name : {"with blank", "O'Brien", "1st", "A_name_much_longer_than_31_chars", "public"}) {
-        SCOPED_TRACE(name);
-        host.Execute("UPDATE AUSER SET NAME = '" + QString::fromLatin1(name).replace(u'\'', QStringLiteral("''")).toStdString() +
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"with blank", "is not a valid login name"},
+        {"O'Brien", "is not a valid login name"},
+        {"1st", "is not a valid login name"},
+        {"A_name_much_longer_than_31_chars", "is not a valid login name"},
+        {"public", "is a reserved word"},
+        {"RDB$ADMIN", "begins with RDB$, which the database server keeps for its own roles and tables"},
+        {"mon$watch", "begins with MON$"},
+        {"SEC$USERS", "begins with SEC$"},
+        {"PLG$SRP", "begins with PLG$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Execute("UPDATE AUSER SET NAME = '" + QString::fromLatin1(c.name).replace(u'\'', QStringLiteral("''")).toStdString() +
                      "' WHERE ID = 900001");
         host.Facade().m_updater.RefreshBlocking(host.Database());
         ASSERT_TRUE(list.Command(33051));
@@ -325,7 +345,60 @@ TEST_F(UserList, ANameThatIsNoLoginGetsAClearMessage)
         ASSERT_EQ(host.Answers().Count(), 1);
         EXPECT_TRUE(host.Answers().LastText().contains(QStringLiteral("cannot have a local database user")))
             << host.Answers().LastText().toStdString();
+        EXPECT_TRUE(host.Answers().LastText().contains(QString::fromLatin1(c.why))) << host.Answers().LastText().toStdString();
     }
+    for (const char* name : {"RDBADMIN", "X$MON", "Anna"})
+        EXPECT_TRUE(CZQDynDBUserManager::LoginNameRefusal(QString::fromLatin1(name)).isEmpty()) << name;
+    // The server's own account, whatever its case.
+    for (const char* name : {"SYSDBA", "sysdba"})
+        EXPECT_TRUE(CZQDynDBUserManager::LoginNameRefusal(QString::fromLatin1(name))
+                        .contains(QStringLiteral("is the database server's own administrator account")))
+            << name;
+}
+
+// A deleted user takes his memberships and object rights with him; his user
+// row stays, marked deleted, so that what he owned still says whose it was.
+TEST_F(UserList, ADeletedUserLeavesHisGroupsAndStillNamesHisRecords)
+{
+    // A record Clara owns, in her group Sales.
+    host.Execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, OWNERU, OWNERG, UMASK, \"TYPE\") "
+                 "SELECT 930501, '930501', 'TASK', " + ThisDatabase + ", 1, 35, 900001, 910001, 1, 0 FROM RDB$DATABASE");
+    host.Execute("INSERT INTO AUSER_OBJECT (ID, REG_ID, AUSER, OID, DEFAULT_GROUP) VALUES (930502, " +
+                 std::to_string(SeededRID(Clara)) + ", 900001, 35, 910001)");
+    host.Facade().m_updater.RefreshBlocking(host.Database());
+    s_Registration owned;
+    ASSERT_EQ(host.Facade().rID2RElem(930501, owned, false), 1);
+    QString before;
+    host.Services()->GetOwnerText(&before, &owned, 1);
+    ASSERT_TRUE(before.startsWith(QStringLiteral("w Clara : Sales : "))) << before.toStdString();
+
+    zq::test::RecordDialogAnswers dialogs;
+    list.grid->SetCurRow(list.Row(Clara));
+    ASSERT_TRUE(list.Command(zq::frames::CmdDelete));
+    zq::test::HandlePending();
+
+    const std::string clara = std::to_string(Clara);
+    EXPECT_EQ(host.Database().SQL(QString::fromStdString("SELECT COUNT(*) FROM AUSER_GROUP WHERE AUSER = " + clara), true), 0);
+    EXPECT_EQ(host.Database().SQL(QString::fromStdString("SELECT COUNT(*) FROM AUSER_OBJECT WHERE AUSER = " + clara), true), 0);
+    EXPECT_EQ(host.Database().SQL(QString::fromStdString("SELECT COUNT(*) FROM AUSER_GROUP WHERE AUSER = " +
+                                                         std::to_string(Dora)), true),
+              1) << "another user's membership stays";
+    EXPECT_EQ(host.Database().SQL(QString::fromStdString("SELECT BIN_AND(\"TYPE\", 1) FROM REGISTRATION WHERE ID = " +
+                                                         std::to_string(SeededRID(Clara))), true),
+              1);
+    // Her record still says whose it was, in the owner text and a list's Security column.
+    host.Facade().m_updater.RefreshBlocking(host.Database());
+    ASSERT_EQ(host.Facade().rID2RElem(930501, owned, false), 1);
+    QString after;
+    host.Services()->GetOwnerText(&after, &owned, 1);
+    EXPECT_TRUE(after.startsWith(QStringLiteral("w Clara : Sales : "))) << after.toStdString();
+    EXPECT_TRUE(zq::frames::RecordTextsOf(owned).rights.startsWith(QStringLiteral("w Clara : ")))
+        << zq::frames::RecordTextsOf(owned).rights.toStdString();
+    // The list shows her marked deleted.
+    EXPECT_TRUE(zq::test::WaitFor([&] {
+        return list.Row(Clara) >= 0 && list.grid->Data().GetRow(list.Row(Clara)).backColor == 0x8080FFu;
+    }));
+    EXPECT_EQ(list.Text(Clara, ColGroups), QString());
 }
 
 class UserListNotAdministrator : public UserList

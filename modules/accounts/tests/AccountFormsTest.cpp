@@ -26,6 +26,8 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
+#include "tests/support/RecordWindows.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -540,9 +542,29 @@ TEST_F(AccountForms, ASaveTheRightsRuleRefusesWritesNothing)
     Host().Answers().Clear();
     EXPECT_FALSE(Save(form));
     EXPECT_EQ(Host().Answers().Count(), 1);
-    EXPECT_TRUE(Host().Answers().LastText().endsWith(QStringLiteral("The changes are not saved.")))
+    // The refusal first, then whose record it is and how to leave the changes.
+    EXPECT_TRUE(Host().Answers().LastText().startsWith(QStringLiteral("The record is locked. The changes are not saved. "
+                                                                      "It is owned by the user ")))
+        << Host().Answers().LastText().toStdString();
+    EXPECT_TRUE(Host().Answers().LastText().contains(QStringLiteral("\"Change lock status\"")))
         << Host().Answers().LastText().toStdString();
     EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Column(person, "NAME"), "=Ida");
+
+    // Changes that may not be saved do not hold Delete back ("Save record
+    // first" could not be done); its refusal says why, and nothing goes.
+    {
+        zq::test::RecordDialogAnswers dialogs;
+        Host().Answers().Clear();
+        form->onCommand(zq::frames::CmdDelete);
+        zq::test::HandlePending();
+    }
+    QStringList shown;
+    for (const auto& m : Host().Answers().Messages())
+        shown << m.text;
+    EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("Save record first"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("ERROR: Access denied. The record is locked. It is owned by the user ")))
+        << shown.join(u'|').toStdString();
     EXPECT_EQ(Column(person, "NAME"), "=Ida");
     Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(person.REG_ID));
     UpdateCacheNow(Facade());

@@ -41,8 +41,10 @@ constexpr std::int64_t Members = 10405;
 // The module's own texts of the rights rule.
 constexpr RefusalTexts Group {"The record is locked.", "You may not change this record.", "The record is marked deleted.",
                               "This record no longer exists !"};
-// Geographic records have no owner: the database's grant on the table decides.
-constexpr RefusalTexts Unowned {nullptr, nullptr, "The record is marked deleted.", "This record no longer exists !"};
+// Geographic records have no owner: they are the administrator's, an
+// ordinary user is refused them.
+constexpr RefusalTexts Unowned {nullptr, nullptr, "The record is marked deleted.", "This record no longer exists !",
+                                "You may not change this record."};
 
 class AccountRefusals : public zq::test::RefusalTableTest
 {

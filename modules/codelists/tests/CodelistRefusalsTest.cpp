@@ -5,7 +5,8 @@
 // translation dialog, each tried on a record that is writable, in the
 // user's group, locked, another user's, another group's, marked deleted or
 // gone (tests/support/RefusalTable.h). Code lists, languages and index
-// lists have no owner: only a record marked deleted or gone is refused.
+// lists have no owner: they are the administrator's, who is refused only a
+// record marked deleted or gone; an ordinary user is refused every one.
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RecordWindows.h"
@@ -68,9 +69,11 @@ constexpr RefusalTexts TranslationDialog {"The record is locked. The translation
                                           "The record is marked deleted. The translation is not saved.",
                                           "This record no longer exists ! The translation is not saved."};
 // Records without owner.
-constexpr RefusalTexts UnownedCells {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !"};
+constexpr RefusalTexts UnownedCells {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !",
+                                     "Access denied"};
 constexpr RefusalTexts UnownedForm {nullptr, nullptr, "The record is marked deleted. The changes are not saved.",
-                                    "This record no longer exists !"};
+                                    "This record no longer exists !",
+                                    "You may not change this record. The changes are not saved."};
 
 template <class W = QWidget>
 W* Item(QWidget* root, int id)

@@ -361,7 +361,11 @@ TEST_F(RecordFormHost, LockAndTheRightToSave)
     Type(QStringLiteral("Not allowed"));
     host->Answers().Clear();
     EXPECT_FALSE(form->onCommand(CmdSave));
-    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("The record is locked. The changes are not saved."));
+    EXPECT_TRUE(host->Answers().LastText().startsWith(QStringLiteral("The record is locked. The changes are not saved.")))
+        << host->Answers().LastText().toStdString();
+    EXPECT_TRUE(host->Answers().LastText().endsWith(
+        QStringLiteral("Refresh the record (Ctrl+R) or close its window without saving to discard your changes.")))
+        << host->Answers().LastText().toStdString();
     EXPECT_EQ(form->saves, 0) << "refused before the form writes";
     EXPECT_EQ(Stored("NAME"), "Probe");
     EXPECT_TRUE(form->IsModified());

@@ -102,8 +102,8 @@ int main()
         return 1;
     }
     s_DynModule module;
-    zq::diary::InitPhase1(host.Services(), &module);
-    zq::diary::InitPhase3();
+    zq::diary::Loaded(host.Services(), &module);
+    zq::diary::Connected();
 
     s_DiaryFilter filter;
     filter.ID = Person;
@@ -214,7 +214,7 @@ int main()
     std::printf("%-40s %8.3f ms (%d lines shown of 5000 items)  QPainter alone %8.3f ms  ratio %.2f\n",
                 "Month view painted", painted, shown, plain, painted / plain);
     delete window;
-    zq::diary::Unload();
+    zq::diary::Unloading();
     // Nothing listed or shown: nothing was measured.
     return !diary.Items().empty() && rows > 0 && shown > 0 ? 0 : 1;
 }

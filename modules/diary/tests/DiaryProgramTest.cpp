@@ -1,5 +1,5 @@
 // The whole program, unattended, with the shipped start-up script: zqTodo is
-// loaded before the diary, the edition last; the diary registers its views,
+// loaded before the diary, the edition after both; the diary registers its views,
 // function, the options the edition asks for and its preference page.
 #include "tests/support/ProgramRun.h"
 
@@ -17,12 +17,9 @@ TEST(DiaryProgram, TheProgramLoadsTheDiaryAfterTheTasksModule)
     QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString autoexec = QString::fromUtf8(shipped.readAll());
-    const qsizetype todo = autoexec.indexOf(QStringLiteral("dload libzqTodo.so"));
-    const qsizetype calendar = autoexec.indexOf(QStringLiteral("dload libzqCalendar.so"));
-    ASSERT_GE(todo, 0);
-    ASSERT_GE(calendar, 0);
-    EXPECT_LT(todo, calendar);
-    EXPECT_LT(calendar, autoexec.indexOf(QStringLiteral("dload libzqAdmin.so")));
+    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqTodo.so")));
+    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqCalendar.so")));
+    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqAdmin.so")));
 
     zq::test::ScratchDatabase db;
     Workspace ws(db);
@@ -56,6 +53,14 @@ TEST(DiaryProgram, TheProgramLoadsTheDiaryAfterTheTasksModule)
     };
     for (const Line& l : lines)
         EXPECT_EQ(r.log.contains(QString::fromUtf8(l.text)), l.present) << l.text;
+    // Whatever the order of the script's lines, the modules load in the
+    // order they declare: the tasks module, the diary, then the edition.
+    const auto loaded = [&](const char* title) {
+        return r.log.indexOf(QStringLiteral("Module '%1' succesfully loaded").arg(QLatin1String(title)));
+    };
+    ASSERT_GE(loaded("ZQ Task, version 1"), 0);
+    EXPECT_LT(loaded("ZQ Task, version 1"), loaded("ZQ Diary, version 1"));
+    EXPECT_LT(loaded("ZQ Diary, version 1"), loaded("ZQ Manager, version 1"));
 }
 
 TEST(DiaryProgram, TheDiaryWindowOpensInTheProgram)

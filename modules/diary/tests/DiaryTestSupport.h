@@ -40,14 +40,14 @@ protected:
         m_host = std::make_unique<zq::test::ModuleTestHost>(options);
         ASSERT_TRUE(m_host->Start()) << m_host->Error().toStdString();
         // The test's copy of the module state, on the host's services.
-        InitPhase1(m_host->Services(), &m_module);
-        InitPhase3();
+        Loaded(m_host->Services(), &m_module);
+        Connected();
     }
     // Runs on the scratch database before the host connects.
     virtual void Seed(zq::fb::FbSession&) {}
     void TearDown() override
     {
-        Unload();
+        Unloading();
         m_host.reset();
     }
 

@@ -1,10 +1,13 @@
-// What the database's write-rights rule costs: 10,000 note updates through
-// the note writer (CDAOTabNote::Add) by a user's login, which every row's
-// trigger checks, against the same by the administrator's login, which the
-// rule passes over, on one server database in one run. Each login writes its
-// own 500 notes; the two take turns in ten blocks of 1,000 updates each, so
-// that a busy machine weighs on both alike. Prints the times and the ratio
-// (of the totals, and the spread of the blocks'); asserts nothing.
+// What the database's write-rights rule costs: note updates through the note
+// writer (CDAOTabNote::Add) by a user's login, which every row's trigger
+// checks, against the same by the administrator's login, which the rule
+// passes over, on one server database in one run. Each login writes its own
+// 250 notes; the two take turns in blocks of 500 updates each (up to eight
+// blocks, 4,000 updates per login), so that a busy machine weighs on both
+// alike. On a loaded machine a block takes seconds: no block pair starts once
+// the run has taken its time budget (five minutes, one in the smoke mode)
+// and three pairs are measured. Prints the times and the ratio (of the
+// totals, and the spread of the blocks'); asserts nothing.
 #include "modules/edition/tests/ServerLogins.h"
 
 #include "moduletables/CDAOTabNote.h"
@@ -25,9 +28,11 @@
 
 namespace {
 
-const int Notes = zq::test::BenchSize(500, 20);
+const int Notes = zq::test::BenchSize(250, 20);
 constexpr int Rounds = 2;   // per block
-const int Blocks = zq::test::BenchSize(10, 2);
+const int Blocks = zq::test::BenchSize(8, 2);
+const int LeastBlocks = zq::test::BenchSize(3, 2);
+const qint64 BudgetMs = zq::test::BenchSize(300000, 60000);
 
 // The notes of user `user` (registrations from `first` on), each unlocked and his.
 void Seed(zq::fb::FbSession& s, std::int64_t user, std::int64_t first)
@@ -101,10 +106,18 @@ int Run()
         std::printf("the logins could not connect as user and administrator\n");
         return 1;
     }
-    std::printf("%d note updates through CDAOTabNote::Add per login\n", Notes * Rounds * Blocks);
+    std::printf("up to %d note updates through CDAOTabNote::Add per login, in blocks of %d\n", Notes * Rounds * Blocks,
+                Notes * Rounds);
     std::vector<double> ratios;
     double admins = 0, users = 0;
+    QElapsedTimer run;
+    run.start();
     for (int block = 0; block < Blocks; ++block) {
+        if (block >= LeastBlocks && run.elapsed() > BudgetMs) {
+            std::printf("time budget of %lld s taken: %d blocks measured\n", static_cast<long long>(BudgetMs / 1000),
+                        block);
+            break;
+        }
         const double a = Update(*asAdmin, 200000, block);
         const double u = Update(*asUser, 100000, block);
         if (a <= 0 || u <= 0) {

@@ -67,7 +67,7 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
                                                    "RDB$SYSTEM_FLAG = 0 AND RDB$FUNCTION_NAME NOT STARTING 'ZQ_'"), true);
     ASSERT_GT(procedures.size(), 0u);
     ASSERT_GT(functions.size(), 0u);
-    constexpr std::size_t journal = 5;  // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP
+    constexpr std::size_t journal = 6;  // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP, SCHEMA_STEP
     ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size() + journal);
     const auto has = [&](const QString& s) { return std::find(statements.begin(), statements.end(), s) != statements.end(); };
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"TASK\" TO %user%")));      // 68
@@ -81,6 +81,7 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"JOURNAL_FOLD\" TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON JTABLE TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, DELETE ON CONNTMP TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON SCHEMA_STEP TO %user%")));
     EXPECT_FALSE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"ZQ_DATA_CHANGED\" TO %user%")));
     // Catalogue names arrive blank-padded: no quoted name may keep its blanks.
     for (const QString& s : statements)
@@ -104,6 +105,7 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
     ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, login, password)));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"LANGUAGE_DOMAIN\"")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT MAX(STEP) FROM SCHEMA_STEP")));  // read when it connects
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"TASK\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("INSERT INTO \"TASK\" (ID, REG_ID, SUBJECT) VALUES (777001, 777000, 'mine')")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("UPDATE \"TASK\" SET SUBJECT = 'changed' WHERE ID = 777001")));
@@ -117,6 +119,7 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
     // write it).
     EXPECT_FALSE(Allowed(user, QStringLiteral("DELETE FROM JDELETE")));
     EXPECT_FALSE(Allowed(user, QStringLiteral("UPDATE JCOUNT SET CNT = 0")));
+    EXPECT_FALSE(Allowed(user, QStringLiteral("DELETE FROM SCHEMA_STEP")));
     // The administrator's procedures run.
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT AVAL FROM NEXTVAL('GLOBAL')")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT sl.RET FROM STRINGLIKE(0, 0, '%') sl")));

@@ -1,9 +1,9 @@
 // A local user who is not the administrator, on the server with the rights
 // the edition's permission statements grant him, working through the host's
 // record operations: he locks, unlocks and gives away his own record, locked
-// or not; another user's record stays as it is; a language, which only the
-// database's grants guard, is refused by the database and nothing changes;
-// the record window's access colour follows the lock.
+// or not; another user's record stays as it is; a language, the
+// administrator's, is refused him by the program and by the database, and
+// nothing changes; the record window's access colour follows the lock.
 #include "ServerLogins.h"
 
 #include "host/HostContext.h"
@@ -167,20 +167,41 @@ TEST_F(LocalUserRights, AnOwnerLocksUnlocksAndGivesAwayHisOwnRecord)
 TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
 {
     constexpr std::int64_t language = 1121;  // a seeded language
-    const std::int64_t before = std::stoll(s_scratch->attach().queryValue("SELECT COUNT(*) FROM LANGUAGE_DOMAIN"));
+    auto s = s_scratch->attach();
+    const std::string before = s.queryValue("SELECT (SELECT COUNT(*) FROM LANGUAGE_DOMAIN) || ':' || "
+                                            "(SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 1121) FROM RDB$DATABASE");
     zq::host::views::SetDialogRunner(PressOk);
     ZqIDList list = List(language);
     zq::host::Services()->RID_Delete(&list, 0);
     EXPECT_TRUE(list.empty());
-    // The database's refusal is what he is told.
+    // The program's rule refuses it before the database is asked.
     QStringList told = m_questions;
     for (const auto& m : m_messages.Messages())
         told.append(m.text);
-    EXPECT_TRUE(told.join(QStringLiteral("\n")).contains(QStringLiteral("no permission"), Qt::CaseInsensitive))
+    EXPECT_TRUE(told.join(QStringLiteral("\n")).contains(QStringLiteral("ERROR: Access denied")))
         << told.join(QStringLiteral("\n")).toStdString();
-    auto s = s_scratch->attach();
-    EXPECT_EQ(std::stoll(s.queryValue("SELECT COUNT(*) FROM LANGUAGE_DOMAIN")), before);
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + std::to_string(language)), "1");
+    // Plain SQL of his login: the grants refuse the language's row, the
+    // record rule its registration and its texts.
+    CExtDatabase& his = m_host->Facade().m_database;
+    for (const char* sql : {"DELETE FROM LANGUAGE_DOMAIN WHERE REG_ID = 1121", "DELETE FROM REGISTRATION WHERE ID = 1121",
+                            "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 1121",
+                            "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98031, 1121, 'Englisch')"}) {
+        SCOPED_TRACE(sql);
+        QString refusal;
+        try {
+            zq::MessageAnswerer quiet;  // the layer reports what it logs
+            his.ExecuteSQL(QString::fromLatin1(sql));
+        } catch (const CDBException& e) {
+            refusal = e.m_strError;
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("no permission"), Qt::CaseInsensitive)
+                    || refusal.contains(QStringLiteral("You may not change this record.")))
+            << refusal.toStdString();
+    }
+    EXPECT_EQ(s.queryValue("SELECT (SELECT COUNT(*) FROM LANGUAGE_DOMAIN) || ':' || "
+                           "(SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 1121) FROM RDB$DATABASE"),
+              before);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM STRING WHERE ID = 98031"), "0");
 }
 
 // The edition's grants: a local user writes the tables of records with

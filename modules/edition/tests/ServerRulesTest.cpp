@@ -60,8 +60,22 @@ constexpr Registration TheirAccount{98281, "ACCOUNT", 104, 1, Other, 0, 1, 0};
 constexpr Registration TheirDocument{98275, "JFILE3", 101, 1, Other, 0, 1, 0};
 constexpr Registration TheirTask{98285, "TASK", 35, 1, Other, 0, 1, 0};
 constexpr Registration TheirOpportunity{98287, "OPPORTUNITY", 37, 1, Other, 0, 1, 0};
-constexpr Registration Records[] = {Mine,         Theirs,       MineLocked,    Grouped,  Deleted,         Foreign,
-                                    TheirsLocked, Spare,        TheirAccount,  TheirDocument, TheirTask, TheirOpportunity};
+constexpr Registration HisAccount{98253, "ACCOUNT", 104, 1, User, 0, 1, 0};
+constexpr Registration Records[] = {Mine,         Theirs,        MineLocked,    Grouped,   Deleted,
+                                    Foreign,      TheirsLocked,  Spare,         TheirAccount, TheirDocument,
+                                    TheirTask,    TheirOpportunity, HisAccount};
+// Records outside user space, registered as the database registers them (no
+// owner, UMASK 0): the administrator's user record, the user's own user
+// record, his group, and a code list with its name as a text.
+constexpr Registration ChiefUser{98233, "AUSER", 110, 1, 0, 0, 0, 0};
+constexpr Registration HisUser{98235, "AUSER", 110, 1, 0, 0, 0, 0};
+constexpr Registration HisGroup{98237, "AGROUP", 111, 1, 0, 0, 0, 0};
+constexpr Registration CodeList{98243, "LINDEX", 67, 1, 0, 0, 0, 0};
+constexpr Registration AdministrationRecords[] = {ChiefUser, HisUser, HisGroup, CodeList};
+constexpr std::int64_t CodeListText = 98245;
+// The administrator's user record's links (11002) to the user's account,
+// and, one more, to another user's.
+constexpr std::int64_t ChiefUserLink = 98303;
 // The texts: his long text with a version, and another user's texts.
 constexpr std::int64_t HisText = 98203, HisVersion = 98204;
 constexpr std::int64_t TheirLongText = 98213, TheirText = 98214, TheirTranslation = 98215;
@@ -71,7 +85,13 @@ constexpr std::int64_t TheirLongText = 98213, TheirText = 98214, TheirTranslatio
 const char* const RecordRowTables[] = {"NOTE",   "ACCOUNT",       "JFILE3",      "TASK",
                                        "OPPORTUNITY", "OPPORTUNITY_PRODUCT", "TASK_RECURRENCE", "STRING",
                                        "STRING2", "STRING_LOCAL", "STRING_LOCAL2", "TRANSLATION",
-                                       "TRANSLATION_LOCAL", "TRANSFER", "COMMON"};
+                                       "TRANSLATION_LOCAL", "TRANSFER", "COMMON", "LINDEX"};
+
+// ATABLE.TYPE of the tables of the cases: bit 6 marks user space.
+int TableType(int oid)
+{
+    return oid == 110 || oid == 111 || oid == 67 ? 4 : 68;
+}
 
 // The column a record's data row names it by.
 const char* NameColumn(const std::string& table)
@@ -89,14 +109,25 @@ std::string WriteRegistration(const Registration& r)
            + N(r.umask) + ", " + N(r.type) + ", NULL) MATCHING (ID)";
 }
 
+// A new registration 98295 as a client writes it (values as SQL texts).
+std::string NewRegistration(const std::string& table, int oid, int otype, const std::string& creator,
+                            const std::string& owneru, const std::string& ownerg)
+{
+    return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") "
+           "VALUES (98295, '1000098295', '" + table + "', 1, " + N(otype) + ", " + N(oid) + ", " + creator + ", " + owneru
+           + ", " + ownerg + ", 1, 0)";
+}
+
 // What the refused statement of a case must leave as it was: the
 // registrations with their versions, every row of the records, the links.
 std::string Snapshot()
 {
-    std::string parts = "(SELECT LIST(ID || ':' || OWNER || ':' || OWNERU || ':' || COALESCE(OWNERG, 0) || ':' || UMASK "
-                        "|| ':' || \"TYPE\" || ':' || COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS "
-                        "VARCHAR(30)), '-') || ':' || COALESCE(TRIM(DATA_CHANGE_LOGIN), '-'), ',') FROM (SELECT * FROM "
-                        "REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
+    std::string parts = "(SELECT LIST(ID || ':' || COALESCE(OWNER, 0) || ':' || COALESCE(OWNERU, 0) || ':' || "
+                        "COALESCE(OWNERG, 0) || ':' || COALESCE(UMASK, 0) || ':' || COALESCE(\"TYPE\", 0) || ':' || "
+                        "COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '-') || ':' || "
+                        "COALESCE(TRIM(DATA_CHANGE_LOGIN), '-') || ':' || COALESCE(TRIM(\"TABLE\"), '-') || ':' || "
+                        "COALESCE(OID, 0) || ':' || COALESCE(OTYPE, 0) || ':' || COALESCE(CREATOR, 0), ',') FROM (SELECT * "
+                        "FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
     for (const char* table : RecordRowTables)
         parts += std::string(" || '|") + table + ":' || (SELECT COALESCE(LIST(ID || ':' || COALESCE(REG_ID, 0) || ':' || "
                  "CAST(UPDATE_TIME AS VARCHAR(30)), ','), '') FROM (SELECT * FROM " + table
@@ -141,8 +172,7 @@ std::string ProgramAnswer(const Registration& r, zq::facade::RecordChange change
     reg.UMASK = r.umask;
     reg.TYPE = r.type;
     reg.OID = r.oid;
-    // Every record of the cases is of a table whose records have owners.
-    const auto right = zq::facade::CheckRecordChange(change, reg, true, TheUser());
+    const auto right = zq::facade::CheckRecordChange(change, reg, zq::facade::IsOwnedTable(TableType(r.oid)), TheUser());
     return right == zq::facade::RecordRight::Allowed ? std::string() : zq::facade::RefusalText(right).toStdString();
 }
 
@@ -178,6 +208,15 @@ protected:
         s.execute("UPDATE OR INSERT INTO AGROUP (ID, NAME) VALUES (" + N(OtherGroup) + ", 'ZQG2') MATCHING (ID)");
         s.execute("UPDATE OR INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (98160, " + N(Group) + ", " + N(User)
                   + ") MATCHING (ID)");
+        // The records outside user space: the users' and the group's rows name
+        // their registrations; the administrator has a user record too.
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (98103, " + N(ChiefUser.rID)
+                  + ", '" + m_admin.toStdString() + "', 0, 1, 1) MATCHING (ID)");
+        s.execute("UPDATE AUSER SET REG_ID = " + N(HisUser.rID) + " WHERE ID = " + N(User));
+        s.execute("UPDATE AGROUP SET REG_ID = " + N(HisGroup.rID) + " WHERE ID = " + N(Group));
+        // His default group for new accounts is one he is not in (any more).
+        s.execute("UPDATE OR INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (98170, " + N(User) + ", 104, "
+                  + N(OtherGroup) + ") MATCHING (ID)");
     }
 
     void TearDown() override
@@ -198,6 +237,11 @@ protected:
         for (const Registration& r : Records)
             sql += " " + WriteRegistration(r) + "; INSERT INTO " + r.table + " (ID, REG_ID, " + NameColumn(r.table)
                    + ") VALUES (" + N(r.rID + 1) + ", " + N(r.rID) + ", 'n" + N(r.rID) + "');";
+        for (const Registration& r : AdministrationRecords)
+            sql += " " + WriteRegistration(r) + ";";
+        sql += " INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (" + N(CodeList.rID + 1) + ", "
+               + N(CodeList.rID) + ", 98, 'Sizes', 1);"
+               " INSERT INTO STRING (ID, REG_ID, NAME) VALUES (" + N(CodeListText) + ", " + N(CodeList.rID) + ", 'Sizes');";
         sql += " INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (" + N(HisText) + ", " + N(Mine.rID) + ", 'his text');"
                " INSERT INTO STRING_LOCAL2 (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (" + N(HisVersion) + ", "
                + N(HisText) + ", " + N(Mine.rID) + ", 1022, 'his version');"
@@ -211,7 +255,11 @@ protected:
         sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98301, " + N(Theirs.rID) + ", "
                + N(TheirAccount.rID) + ", 10301);";
         sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98302, " + N(Theirs.rID) + ", "
-               + N(Mine.rID) + ", 10301); END";
+               + N(Mine.rID) + ", 10301);";
+        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink) + ", "
+               + N(ChiefUser.rID) + ", " + N(HisAccount.rID) + ", 11002);";
+        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink + 1) + ", "
+               + N(ChiefUser.rID) + ", " + N(TheirAccount.rID) + ", 11002); END";
         s.execute(sql);
     }
 
@@ -255,6 +303,11 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         return "The link " + std::to_string(index) + " is not allowed between records of these kinds.";
     };
     const std::string dated9999 = "'9999-12-31 23:59:59.999'";
+    const std::string adminOnly = "Records of this kind are written by the database administrator only.";
+    const std::string creatorRefusal = "A new record is created by the user who writes it.";
+    const auto adminLinks = [](std::int64_t rID) {
+        return "The links of record " + std::to_string(rID) + " are written by the database administrator only.";
+    };
     const Case cases[] = {
         {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
         {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner, &Theirs, Data},
@@ -387,6 +440,106 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98318, 98201, 98211, 99)", kinds(99)},
         {"a link to his note turned into a member link", "UPDATE OBJECT_RELATION2 SET REL_INDEX = 10405 WHERE ID = 98302",
          kinds(10405)},
+
+        // Records outside user space are the administrator's: their
+        // registrations, their texts, the links starting from them; the
+        // user's own user record and his group's included.
+        {"deleting the administrator's user record", "DELETE FROM REGISTRATION WHERE ID = 98233", otherOwner, &ChiefUser,
+         Data},
+        {"marking the administrator's user record deleted", "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = 98233",
+         otherOwner, &ChiefUser, Access},
+        {"giving the administrator's user record to another database",
+         "UPDATE REGISTRATION SET OWNER = 2 WHERE ID = 98233", otherOwner, &ChiefUser, Access},
+        {"taking the administrator's user record", "UPDATE REGISTRATION SET OWNERU = 98101, UMASK = 1 WHERE ID = 98233",
+         otherOwner, &ChiefUser, Access},
+        {"a long text under the administrator's user record",
+         "INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (98234, 98233, 'in')", otherOwner, &ChiefUser, Data},
+        {"a link from the administrator's user record to his own account",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98320, 98233, 98253, 11002)",
+         adminLinks(98233)},
+        {"turning the administrator's account link into one from his own user record",
+         "UPDATE OBJECT_RELATION2 SET REG_ID = 98235 WHERE ID = 98303", adminLinks(98235)},
+        {"turning the administrator's link to another's account into one to his",
+         "UPDATE OBJECT_RELATION2 SET LINK_REG_ID = 98253 WHERE ID = 98304", adminLinks(98233)},
+        {"removing the administrator's user record's link to another's account",
+         "DELETE FROM OBJECT_RELATION2 WHERE ID = 98304", otherOwner, &TheirAccount, Data},
+        // His account takes the link to it along when it goes.
+        {"removing the administrator's user record's link to his account", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98303",
+         "", &HisAccount, Data},
+        {"his own user record's language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 98235", otherOwner,
+         &HisUser, Data},
+        {"taking his own user record", "UPDATE REGISTRATION SET OWNERU = 98101, UMASK = 1 WHERE ID = 98235", otherOwner,
+         &HisUser, Access},
+        {"a text under his own user record", "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98236, 98235, 'in')",
+         otherOwner, &HisUser, Data},
+        {"deleting his group's registration", "DELETE FROM REGISTRATION WHERE ID = 98237", otherOwner, &HisGroup, Data},
+        {"giving his group's record to his group", "UPDATE REGISTRATION SET OWNERG = 98150 WHERE ID = 98237", otherOwner,
+         &HisGroup, Access},
+        {"a text under his group", "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98238, 98237, 'in')", otherOwner,
+         &HisGroup, Data},
+        {"renaming a code list's text", "UPDATE STRING SET NAME = 'Shoe sizes' WHERE ID = 98245", otherOwner, &CodeList,
+         Data},
+        {"removing a code list's text", "DELETE FROM STRING WHERE ID = 98245", otherOwner, &CodeList, Data},
+        {"a translation of a code list's text",
+         "INSERT INTO STRING_LOCAL (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (98246, 98245, 98243, 1022, 'in')",
+         otherOwner, &CodeList, Data},
+        {"a translation of a code list's text naming his note",
+         "INSERT INTO STRING_LOCAL (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (98247, 98245, 98201, 1022, 'in')",
+         otherOwner, &CodeList, Data},
+        {"unlocking a code list", "UPDATE REGISTRATION SET UMASK = 1 WHERE ID = 98243", otherOwner, &CodeList, Access},
+        {"a code list's language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 98243", otherOwner,
+         &CodeList, Data},
+        {"deleting a code list's registration", "DELETE FROM REGISTRATION WHERE ID = 98243", otherOwner, &CodeList, Data},
+        {"a link from another owner's note to a code list",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98321, 98211, 98243, 10301)",
+         otherOwner, &Theirs, Data},
+        // A record of his may name one outside user space.
+        {"a note of his about a code list",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98322, 98201, 98243, 10301)", "",
+         &Mine, Data},
+        {"a note of his about the administrator's user record",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98323, 98201, 98233, 10301)", "",
+         &Mine, Data},
+        {"a new user record", NewRegistration("AUSER", 110, 1, "98101", "98101", "0"), adminOnly},
+        {"a new group record", NewRegistration("AGROUP", 111, 1, "98101", "98101", "0"), adminOnly},
+        {"a new code list", NewRegistration("LINDEX", 67, 1, "98101", "NULL", "NULL"), adminOnly},
+
+        // A record's kind and creator stay as it was made: re-typing is
+        // refused, not checked again.
+        {"re-typing his note as a group account",
+         "UPDATE REGISTRATION SET \"TABLE\" = 'ACCOUNT', OID = 104, OTYPE = 4 WHERE ID = 98201", otherOwner},
+        {"re-typing his note as a user record", "UPDATE REGISTRATION SET \"TABLE\" = 'AUSER', OID = 110 WHERE ID = 98201",
+         otherOwner},
+        {"his note as another kind of note", "UPDATE REGISTRATION SET OTYPE = 2 WHERE ID = 98201", otherOwner},
+        {"his note's table name", "UPDATE REGISTRATION SET \"TABLE\" = 'ACCOUNT' WHERE ID = 98201", otherOwner},
+        {"re-typing his account as a group", "UPDATE REGISTRATION SET OTYPE = 4 WHERE ID = 98253", otherOwner},
+        {"another creator of his note", "UPDATE REGISTRATION SET CREATOR = 98102 WHERE ID = 98201", otherOwner},
+        {"no creator of his note", "UPDATE REGISTRATION SET CREATOR = NULL WHERE ID = 98201", otherOwner},
+        {"re-typing his note with its owner and language",
+         "UPDATE REGISTRATION SET OWNERG = 98150, DEFAULT_LANGUAGE = 1022, OTYPE = 3 WHERE ID = 98201", otherOwner},
+
+        // A new record is its writer's: created by him, owned by him or
+        // nobody, and by one of his groups or his default group.
+        {"a new note created and owned by another user", NewRegistration("NOTE", 103, 1, "98102", "98102", "0"),
+         creatorRefusal},
+        {"a new note of his created by another user", NewRegistration("NOTE", 103, 1, "98102", "98101", "0"),
+         creatorRefusal},
+        {"a new note without creator", NewRegistration("NOTE", 103, 1, "NULL", "98101", "0"),
+         creatorRefusal},
+        {"a new note of his owned by another user", NewRegistration("NOTE", 103, 1, "98101", "98102", "0"),
+         "A new record cannot be given to another user."},
+        {"a new note of his in a group he is not in", NewRegistration("NOTE", 103, 1, "98101", "98101", "98151"),
+         "A new record cannot be given to a group the user is not in."},
+        {"a new note naming another table", NewRegistration("AUSER", 103, 1, "98101", "98101", "0"),
+         "The new record's table AUSER is not the table 103 of its kind."},
+        {"a new record of a table the database does not list", NewRegistration("NOTE", 424242, 1, "98101", "98101", "0"),
+         "The new record's table NOTE is not the table 424242 of its kind."},
+        {"a new note of his", NewRegistration("NOTE", 103, 1, "98101", "98101", "0"), "", nullptr, Data, {}, false,
+         "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND CREATOR = 98101 AND OWNERU = 98101"},
+        {"a new note of his group's without an owner user", NewRegistration("NOTE", 103, 1, "98101", "NULL", "98150"),
+         "", nullptr, Data, {}, false, "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND OWNERG = 98150"},
+        {"a new account in his default group for accounts", NewRegistration("ACCOUNT", 104, 2, "98101", "98101", "98151"),
+         "", nullptr, Data, {}, false, "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND OWNERG = 98151"},
     };
 
     auto admin = s_scratch->attach();
@@ -418,12 +571,84 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         Reset(admin);
         EXPECT_EQ(Attempt(admin, c.sql), "");
 
-        // A login with a user's grants but no user of this database writes none.
-        if (c.sql.rfind("INSERT INTO REGISTRATION", 0) != 0) {
-            Reset(admin);
-            EXPECT_EQ(Attempt(stranger, c.sql), "The login " + m_stranger.toStdString() + " is no user of this database.");
-        }
+        // A login with a user's grants but no user of this database writes
+        // none, new records included.
+        Reset(admin);
+        EXPECT_EQ(Attempt(stranger, c.sql), "The login " + m_stranger.toStdString() + " is no user of this database.");
     }
+}
+
+// Logins, roles and grants are the administrator's: a user's login makes
+// no login (a role's name included), lends itself no role or right, and
+// changes no other login; nothing of it is written.
+TEST_F(ServerRules, AUsersLoginMakesNoLoginsRolesOrGrants)
+{
+    const std::string user = m_user.toStdString();
+    const std::string chief = m_admin.toStdString();
+    const std::string password = "'" + m_password.toStdString() + "x'";
+    const std::string statements[] = {
+        "CREATE USER RDB$ADMIN PASSWORD " + password,
+        "CREATE USER ZQ_NEW_" + user + " PASSWORD " + password,
+        "ALTER USER " + chief + " PASSWORD " + password,
+        "ALTER USER " + user + " GRANT ADMIN ROLE",
+        "DROP USER " + m_stranger.toStdString(),
+        "CREATE ROLE ZQ_ROLE_" + user,
+        "GRANT RDB$ADMIN TO " + user,
+        "GRANT RDB$ADMIN TO " + m_stranger.toStdString(),
+        "GRANT INSERT, UPDATE, DELETE ON AUSER TO " + user,
+        "GRANT UPDATE ON AOPTION TO RDB$ADMIN",
+        "GRANT SELECT ON ZQ_STAMPING TO PUBLIC",
+        "GRANT EXECUTE ON PROCEDURE ZQ_DATA_CHANGED TO " + user,
+        "REVOKE ALL ON ALL FROM " + chief,
+        "REVOKE SELECT ON REGISTRATION FROM " + m_stranger.toStdString(),
+        "ALTER ROLE RDB$ADMIN SET AUTO ADMIN MAPPING",
+    };
+    auto admin = s_scratch->attach();
+    // Every grant, role, login and mapping, one fact a line.
+    const auto facts = [&admin] {
+        std::vector<std::string> all = admin.queryColumn(
+            "SELECT TRIM(RDB$USER) || ':' || RDB$USER_TYPE || ':' || TRIM(RDB$PRIVILEGE) || ':' || "
+            "COALESCE(RDB$GRANT_OPTION, 0) || ':' || TRIM(RDB$RELATION_NAME) || ':' || COALESCE(TRIM(RDB$FIELD_NAME), '') "
+            "|| ':' || TRIM(COALESCE(RDB$GRANTOR, '')) FROM RDB$USER_PRIVILEGES ORDER BY 1");
+        for (const char* sql : {"SELECT 'role ' || TRIM(RDB$ROLE_NAME) || ':' || COALESCE(RDB$SYSTEM_FLAG, 0) FROM RDB$ROLES "
+                                "ORDER BY 1",
+                                "SELECT 'login ' || TRIM(SEC$USER_NAME) || ':' || IIF(COALESCE(SEC$ACTIVE, TRUE), 1, 0) "
+                                "|| ':' || IIF(COALESCE(SEC$ADMIN, FALSE), 1, 0) FROM SEC$USERS ORDER BY 1",
+                                "SELECT 'mapping ' || TRIM(SEC$MAP_NAME) FROM SEC$GLOBAL_AUTH_MAPPING ORDER BY 1",
+                                "SELECT 'mapping ' || TRIM(RDB$MAP_NAME) FROM RDB$AUTH_MAPPING ORDER BY 1"})
+            for (std::string& fact : admin.queryColumn(sql))
+                all.push_back(std::move(fact));
+        return all;
+    };
+    auto login = Login(m_user);
+    for (const std::string& sql : statements) {
+        SCOPED_TRACE(sql);
+        const std::vector<std::string> before = facts();
+        ASSERT_GT(before.size(), 100u);
+        EXPECT_NE(Attempt(login, sql), "") << "allowed";
+        EXPECT_EQ(facts(), before) << "nothing of a refused statement is written";
+    }
+}
+
+// A deleted user keeps his row, which names his records; a login of his
+// name, made again outside the program, is no user of the database and
+// writes nothing.
+TEST_F(ServerRules, ADeletedUsersLoginWritesNothing)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    auto login = Login(m_user);
+    const std::string save = "UPDATE NOTE SET SUBJECT = 'changed' WHERE ID = " + N(Mine.rID + 1);
+    EXPECT_EQ(Attempt(login, save), "") << "his own note, while he is a user";
+    Reset(admin);
+    admin.execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(HisUser.rID));
+    const std::string before = admin.queryValue(Snapshot());
+    for (const std::string& sql : {save, NewRegistration("NOTE", 103, 1, N(User), N(User), "0")}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(Attempt(login, sql), "The login " + m_user.toStdString() + " is no user of this database.");
+    }
+    EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
+    Reset(admin);
 }
 
 // What a client's cache refresh needs stays open to the user; the journal

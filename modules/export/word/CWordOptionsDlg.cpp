@@ -4,6 +4,7 @@
 #include "modules/export/word/ExampleTemplates.h"
 
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/FileDialogStart.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -138,9 +139,11 @@ void CWordOptionsDlg::ChooseFile(QLineEdit* edit, const QString& caption, const 
     QString start = Absolute(edit->text());
     if (!m_programDir.isEmpty() && HoldsExample(edit, extension) && !QFileInfo::exists(start))
         start = Absolute(ExamplesFolder());
-    const QString chosen = QFileDialog::getOpenFileName(this, caption, start, filter);
-    if (!chosen.isEmpty())
-        edit->setText(chosen);
+    const QString chosen = QFileDialog::getOpenFileName(this, caption, zq::win::FileDialogStart(start), filter);
+    if (chosen.isEmpty())
+        return;
+    zq::win::RememberFileDialogChoice(chosen);
+    edit->setText(chosen);
 }
 
 WordSettings CWordOptionsDlg::Settings() const

@@ -1,4 +1,4 @@
-// The word-processor export module's phases 1 and 2.
+// The word-processor export module's life-cycle steps 1 and 2.
 #include "modules/export/word/WriterModule.h"
 
 #include "modules/export/word/CWordDetailExport.h"
@@ -22,7 +22,7 @@ CAppLog& ModuleLog()
     return log;
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = WriterTitle();
@@ -34,13 +34,11 @@ int InitPhase1(s_DynServices* services, s_DynModule* module)
         services->AddProcess(p.get());
         ModuleLog().LogSource(QStringLiteral("zqWriter::Init"), LogLevel::Info, u"Process %i '%s' offered", p->id, p->name);
     }
-    return 0;
 }
 
-int InitPhase2()
+void Unloading()
 {
     State().processes.clear();
-    return 0;
 }
 
 } // namespace zq::word

@@ -26,10 +26,10 @@ struct WriterState {
 WriterState& State();
 CAppLog& ModuleLog();
 
-// Phase 1: the module's title, the log, and the processes registered in
+// Loaded: the module's title, the log, and the processes registered in
 // the order list (34501), detail (34502), envelope (34503).
-int InitPhase1(s_DynServices* services, s_DynModule* module);
-// Phase 2: the processes are released.
-int InitPhase2();
+void Loaded(s_DynServices* services, s_DynModule* module);
+// Unloading: the processes are released.
+void Unloading();
 
 } // namespace zq::word

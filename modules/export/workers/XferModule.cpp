@@ -57,12 +57,11 @@ void OnDynMessage(const s_DynMessage* message)
     }
 }
 
-int InitPhase1(s_DynServices* services, s_DynModule* module)
+void Loaded(s_DynServices* services, s_DynModule* module)
 {
     zq::dyn::StartModuleLoad(State(), ModuleLog(), services);
     module->name = QStringLiteral("ZQ Manager Export, version 1");
     module->onMessage = OnDynMessage;
-    return 0;
 }
 
 } // namespace zq::xfer

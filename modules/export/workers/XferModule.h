@@ -28,6 +28,6 @@ std::unique_ptr<CDynTranslator> MakeWorker(std::int32_t id);
 // everything else is ignored.
 void OnDynMessage(const s_DynMessage* message);
 
-int InitPhase1(s_DynServices* services, s_DynModule* module);
+void Loaded(s_DynServices* services, s_DynModule* module);
 
 } // namespace zq::xfer

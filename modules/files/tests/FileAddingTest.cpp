@@ -9,6 +9,7 @@
 
 #include "dialogs/CPendingDlgThr.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/FileDialogStart.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -234,35 +235,45 @@ TEST_F(FileAdding, PickedFilesRememberTheirFolderAndDroppedFilesAreLocalOnes)
 {
     const QString a = Write(QStringLiteral("picked-a.txt"), "picked a");
     const QString b = Write(QStringLiteral("picked-b.txt"), "picked b");
-    QString lastPicked;
+    // The dialog opens where the program's file dialogs start; the folder
+    // the files are picked in is kept for the next one.
+    const QString start = zq::win::FileDialogStart();
+    ASSERT_NE(start, work.path());
+    QString opened;
     QTimer::singleShot(0, [&] {
         zq::test::WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->objectName(), QStringLiteral("FilePicker"));
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+        opened = dialog->directory().absolutePath();
         dialog->setDirectory(work.path());
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->setText(QStringLiteral("\"picked-a.txt\" \"picked-b.txt\""));
         static_cast<QDialog*>(dialog)->accept();
     });
-    std::vector<FileEntry> picked = zq::files::AddPickedFiles(Context(), lastPicked, {}, nullptr);
+    std::vector<FileEntry> picked = zq::files::AddPickedFiles(Context(), {}, nullptr);
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[0].path, a);
     EXPECT_EQ(picked[1].path, b);
     EXPECT_NE(picked[0].rID, 0);
     EXPECT_NE(picked[1].rID, 0);
-    EXPECT_EQ(lastPicked, work.path());
+    EXPECT_EQ(opened, start);
+    EXPECT_EQ(zq::win::FileDialogStart(), work.path());
 
-    // Cancelled: nothing, and the folder stays.
-    QTimer::singleShot(0, [] {
+    // Cancelled: nothing, and the folder stays; the dialog opened there.
+    opened.clear();
+    QTimer::singleShot(0, [&] {
         zq::test::WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
-        if (auto* dialog = QApplication::activeModalWidget())
-            qobject_cast<QDialog*>(dialog)->reject();
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+        }
     });
-    EXPECT_TRUE(zq::files::AddPickedFiles(Context(), lastPicked, {}, nullptr).empty());
-    EXPECT_EQ(lastPicked, work.path());
+    EXPECT_TRUE(zq::files::AddPickedFiles(Context(), {}, nullptr).empty());
+    EXPECT_EQ(opened, work.path());
+    EXPECT_EQ(zq::win::FileDialogStart(), work.path());
 
     // Dropped: local files of a URI list; other URLs are left out.
     const QString dropped = Write(QStringLiteral("dropped.txt"), "dropped");

@@ -140,7 +140,7 @@ TEST(FilesModule, TheScratchFolderIsPrivateAndGoesWithTheModule)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QString tempPath = temp.filePath(QStringLiteral("profile temp"));  // made when missing
-    zq::files::InitUnload();
+    zq::files::Unloading();
     const QString scratch = zq::files::ScratchDir(tempPath);
     ASSERT_FALSE(scratch.isEmpty());
     EXPECT_EQ(QFileInfo(scratch).absolutePath(), QFileInfo(tempPath).absoluteFilePath());
@@ -153,12 +153,12 @@ TEST(FilesModule, TheScratchFolderIsPrivateAndGoesWithTheModule)
     QFile left(QDir(scratch).filePath(QStringLiteral("0.tmp")));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.close();
-    zq::files::InitUnload();
+    zq::files::Unloading();
     EXPECT_FALSE(QFileInfo::exists(scratch));
     EXPECT_TRUE(QFileInfo(tempPath).isDir()) << "the profile's folder stays";
     // Each load gets a new name; nothing is made without a temppath.
     const QString next = zq::files::ScratchDir(tempPath);
     EXPECT_NE(next, scratch);
-    zq::files::InitUnload();
+    zq::files::Unloading();
     EXPECT_TRUE(zq::files::ScratchDir(QString()).isEmpty());
 }

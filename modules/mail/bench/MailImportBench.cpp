@@ -141,7 +141,7 @@ int main()
     // The bench's copy of the module on the host's services.
     zq::mail::State().services = host.Services();
     zq::mail::State().facade = &host.Facade();
-    zq::mail::InitPhase3();
+    zq::mail::Connected();
     CExtDatabase& db = host.Database();
 
     // Matching.
@@ -245,6 +245,6 @@ int main()
     std::printf("%-46s %8.3f s   ratio to crunch + blob %.2f  peak %lld MB  (%d rounds)\n",
                 "  of which the document writer alone", write, write / base, writePeak, StoreRounds);
     std::printf("%-46s %8lld MB (one-time set-up, not in the peak above)\n", "  peak of the first import", firstPeak);
-    zq::mail::InitUnload();
+    zq::mail::Unloading();
     return stored && baseGood && found == static_cast<std::size_t>(Known) ? 0 : 1;
 }

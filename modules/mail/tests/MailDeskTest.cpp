@@ -10,12 +10,15 @@
 
 #include "host/tests/app/AppTestSupport.h"
 
+#include "host/CDynView.h"
 #include "host/HostContext.h"
 #include "host/app/CMainFrame.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
 #include "modules/mail/MailSession.h"
+#include "modules/tasks/TaskExports.h"
+#include "platform/dynload/ModuleExports.h"
 #include "platform/mailclient/tests/MailTestSupport.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
@@ -40,7 +43,8 @@ using namespace zq::mailtest;
 using zq::apptest::PumpUntil;
 using zq::mailclient::test::TestMaildir;
 
-constexpr int ImportSelection = 35501, NoteManager = 37501, Position = 10100, NoteGrid = 10001;
+constexpr int ImportSelection = 35501, ImportLastSent = 35502, NoteManager = 37501, TaskManager = 37027, Position = 10100,
+              NoteGrid = 10001;
 constexpr std::int64_t Anna = 78101, Bob = 78102, Carl = 78103;
 constexpr int WaitMs = 15000;
 
@@ -69,6 +73,58 @@ QByteArray OfferMessage(const QString& subject)
         .arg(subject, QString(subject).replace(u' ', u'-'))
         .toUtf8();
 }
+
+// What a view shows as its current record (its answer to WM_VIEW_QUERY): the
+// selected rIDs, empty when it shows none or does not answer.
+std::vector<std::int64_t> Shown(int viewID)
+{
+    s_DynViewState state {};
+    ZqIDList ids;
+    if (zq::host::Services()->QueryView(viewID, &state, &ids) == 0)
+        return {};
+    return {ids.begin(), ids.end()};
+}
+
+// The table a view lists (its answer to WM_VIEW_QUERY), 0 when it names none.
+std::int64_t TableOf(int viewID)
+{
+    s_DynViewState state {};
+    ZqIDList ids;
+    zq::host::Services()->QueryView(viewID, &state, &ids);
+    return state.table;
+}
+
+// Every call of the services slot ShowRecordInView while it lives: the rID
+// and the view, then the program's own slot.
+class ShowRecordCalls
+{
+public:
+    ShowRecordCalls()
+    {
+        s_DynServices* s = zq::host::Services();
+        s_program = s->ShowRecordInView;
+        s_calls = &m_calls;
+        s->ShowRecordInView = [](std::int64_t rID, int viewID) -> std::intptr_t {
+            s_calls->push_back({rID, viewID});
+            return s_program(rID, viewID);
+        };
+    }
+    ~ShowRecordCalls()
+    {
+        zq::host::Services()->ShowRecordInView = s_program;
+        s_calls = nullptr;
+    }
+    ShowRecordCalls(const ShowRecordCalls&) = delete;
+    ShowRecordCalls& operator=(const ShowRecordCalls&) = delete;
+
+    const std::vector<std::pair<std::int64_t, int>>& Calls() const { return m_calls; }
+    void Clear() { m_calls.clear(); }
+
+private:
+    std::vector<std::pair<std::int64_t, int>> m_calls;
+    inline static std::intptr_t (*s_program)(std::int64_t, int) = nullptr;
+    inline static std::vector<std::pair<std::int64_t, int>>* s_calls = nullptr;
+};
 
 // The user's answer to the picker: the rows showing the subject, then OK.
 void PickInPicker(const QString& subject)
@@ -99,6 +155,9 @@ protected:
         m_maildir.makeFolder(QString());
         m_maildir.add(QString(), OfferMessage(QStringLiteral("Desk offer")), TestMaildir::Place::Cur, QStringLiteral("S"), 1700000001);
         m_maildir.add(QString(), OfferMessage(QStringLiteral("Desk reply")), TestMaildir::Place::Cur, QStringLiteral("S"), 1700000002);
+        // The message sent last, in the sent folder.
+        m_maildir.add(QStringLiteral(".Sent"), OfferMessage(QStringLiteral("Desk sent")), TestMaildir::Place::Cur, QStringLiteral("S"),
+                      1700000003);
         // The profile's temporary folder, where the commands keep what they read.
         ASSERT_TRUE(QDir().mkpath(m_ws.Profile().tempDir));
         // The modules as the program ships them.
@@ -180,6 +239,28 @@ protected:
         return dialogs.size() == 1 ? dialogs.front() : nullptr;
     }
 
+    // A task of the user's, stored by the tasks module's export as the diary stores one.
+    std::int64_t AddTask(const QString& subject)
+    {
+        auto* add = zq::dynload::FindFunction<TaskAddFn>(TaskLibrary, TaskAddExport);
+        EXPECT_NE(add, nullptr);
+        if (!add)
+            return 0;
+        s_Task task;
+        task.SUBJECT = subject;
+        CObjectRelation2Array links;
+        EXPECT_EQ(add(&task, 2, &links), 1) << Diagnose();
+        return task.REG_ID;
+    }
+
+    // Opens the view and waits until it is the active one.
+    bool MakeActive(int viewID)
+    {
+        if (!Services()->OpenView(viewID))
+            return false;
+        return PumpUntil([this, viewID] { return Services()->GetActiveViewID() == viewID; }, WaitMs);
+    }
+
     // The RID of the note manager's current row.
     std::int64_t CurrentNote(QWidget* manager) const
     {
@@ -258,6 +339,100 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
     EXPECT_TRUE(PumpUntil([&] { return MailTempFolders(Services()).isEmpty(); }, WaitMs));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Desk reply'"), std::vector<std::string> {"0"});
     EXPECT_EQ(CurrentNote(manager), std::stoll(note));
+}
+
+// WM_VIEW_SHOWRECORD has one form for every view: the services slot shows
+// a record in each registered view that has a window, with the shipped
+// modules loaded: each view shows that record (its current record after the
+// call) or nothing (as before), never another one, and the program goes on.
+// The rIDs: a task, an account, no record, 0, and a number whose high half
+// is set.
+TEST_F(MailDesk, ShowRecordInViewOnEveryViewShowsTheRecordOrNothing)
+{
+    const std::int64_t task = AddTask(QStringLiteral("Call Anna back"));
+    ASSERT_GT(task, 0);
+    struct Record {
+        const char* what;
+        std::int64_t rID;
+        std::int64_t table;  // 0: no record
+    };
+    const Record records[] = {{"a task", task, 35},
+                              {"an account", Anna, 104},
+                              {"no record", 987654321, 0},
+                              {"zero", 0, 0},
+                              {"the high half set", (std::int64_t(1) << 32) + Anna, 0}};
+    std::vector<int> views;
+    const CDynView& registry = zq::host::Reg().views;
+    for (int i = 0; i < registry.GetSize(); ++i)
+        if (registry.GetAt(i).viewClass)
+            views.push_back(registry.GetAt(i).id);
+    ASSERT_GT(views.size(), 20u);
+    for (const int view : views) {
+        SCOPED_TRACE(view);
+        for (const Record& r : records) {
+            SCOPED_TRACE(r.what);
+            const std::vector<std::int64_t> before = Shown(view);
+            Services()->ShowRecordInView(r.rID, view);
+            zq::test::HandlePending();
+            const std::vector<std::int64_t> after = Shown(view);
+            const bool listsIt = r.table != 0 && TableOf(view) == r.table;
+            if (listsIt)
+                EXPECT_TRUE(after == before || after == std::vector<std::int64_t> {r.rID}) << "shows the record or nothing";
+            else
+                EXPECT_EQ(after, before) << "nothing to show";
+        }
+        if (QWidget* window = Services()->GetViewWindow(view))
+            window->close();
+        zq::test::HandlePending();
+    }
+    // The task manager shows the task it is given as its current row.
+    ASSERT_EQ(Services()->ShowRecordInView(task, TaskManager), 1);
+    EXPECT_TRUE(PumpUntil([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
+}
+
+// Mail imported by each import command that stores a note while the task
+// manager is the active view: the commands open the note manager first, and
+// the import dialog stays open beside the main window, where the user goes
+// back to the task manager before pressing "&Import". The stored note is
+// shown in the active view, the task manager, which lists no note and goes
+// on showing its task; the program goes on.
+TEST_F(MailDesk, ImportsWithTheTaskManagerActiveShowTheNoteOrNothing)
+{
+    const std::int64_t task = AddTask(QStringLiteral("Read the offer"));
+    ASSERT_GT(task, 0);
+    ASSERT_TRUE(MakeActive(TaskManager)) << Diagnose();
+    ASSERT_EQ(Services()->ShowRecordInView(task, TaskManager), 1);
+    ASSERT_TRUE(PumpUntil([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
+    ShowRecordCalls calls;
+    struct Import {
+        const char* what;
+        int function;
+        QString subject;
+        bool picked;  // the picker comes first
+    };
+    const Import imports[] = {{"Import selection", ImportSelection, QStringLiteral("Desk offer"), true},
+                              {"Import last sent message", ImportLastSent, QStringLiteral("Desk sent"), false}};
+    for (const Import& import : imports) {
+        SCOPED_TRACE(import.what);
+        ASSERT_TRUE(MakeActive(TaskManager)) << Diagnose();
+        QAction* item = MenuItem(import.function);
+        ASSERT_NE(item, nullptr);
+        if (import.picked)
+            PickInPicker(import.subject);
+        item->trigger();
+        ASSERT_TRUE(PumpUntil([] { return ImportDialogs().size() == 1; }, WaitMs)) << Diagnose();
+        ASSERT_TRUE(MakeActive(TaskManager)) << Diagnose();
+        calls.Clear();
+        Press(ImportDialogs().front(), IDOK);
+        ASSERT_TRUE(PumpUntil([] { return ImportDialogs().empty(); }, WaitMs)) << Diagnose();
+        const std::vector<std::string> notes = Query("SELECT REG_ID FROM NOTE WHERE SUBJECT = '" + import.subject.toStdString() + "'");
+        ASSERT_EQ(notes.size(), 1u) << Diagnose();
+        const std::int64_t note = std::stoll(notes.front());
+        zq::test::HandlePending();
+        EXPECT_EQ(calls.Calls(), (std::vector<std::pair<std::int64_t, int>> {{note, TaskManager}})) << "shown in the active view";
+        EXPECT_EQ(Shown(TaskManager), std::vector<std::int64_t> {task}) << "the task manager lists no note";
+        EXPECT_NE(Services()->GetViewWindow(TaskManager), nullptr);
+    }
 }
 
 } // namespace

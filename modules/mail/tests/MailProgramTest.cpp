@@ -17,9 +17,8 @@ TEST(MailProgram, TheProgramLoadsTheModuleAndItsCommands)
     QFile shipped(zq::test::ProgramDir() + QStringLiteral("autoexec.cmd"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString autoexec = QString::fromUtf8(shipped.readAll());
-    const qsizetype mail = autoexec.indexOf(QStringLiteral("dload libzqMailLink.so"));
-    ASSERT_GE(mail, 0);
-    EXPECT_GT(mail, autoexec.indexOf(QStringLiteral("dload libzqAdmin.so")));
+    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqMailLink.so")));
+    ASSERT_TRUE(autoexec.contains(QStringLiteral("dload libzqAdmin.so")));
 
     zq::test::ScratchDatabase db;
     Workspace ws(db);
@@ -52,6 +51,10 @@ TEST(MailProgram, TheProgramLoadsTheModuleAndItsCommands)
     };
     for (const Line& l : lines)
         EXPECT_EQ(r.log.contains(QString::fromUtf8(l.text)), l.present) << l.text;
+    // It needs the edition: loaded after it, whatever the order of the script's lines.
+    const qsizetype edition = r.log.indexOf(QStringLiteral("Module 'ZQ Manager, version 1' succesfully loaded"));
+    ASSERT_GE(edition, 0);
+    EXPECT_GT(r.log.indexOf(QStringLiteral("Module 'Mail folder' succesfully loaded")), edition);
 }
 
 } // namespace

@@ -63,9 +63,9 @@ protected:
         zq::mail::State().services = host.Services();
         zq::mail::State().facade = &host.Facade();
         zq::mail::ModuleLog().SetOutput(host.Services()->GetLog(), nullptr, CAppLog::DefaultCapacity);
-        zq::mail::InitPhase3();
+        zq::mail::Connected();
     }
-    void TearDown() override { zq::mail::InitUnload(); }
+    void TearDown() override { zq::mail::Unloading(); }
 
     std::int64_t NewAccount()
     {

@@ -79,13 +79,13 @@ protected:
         zq::mail::State().services = host.Services();
         zq::mail::State().facade = &host.Facade();
         zq::mail::ModuleLog().SetOutput(host.Services()->GetLog(), nullptr, CAppLog::DefaultCapacity);
-        zq::mail::InitPhase3();
+        zq::mail::Connected();
         AddAccount(host, Anna, "Anna Account", "CONTACT_MAIL", "anna@example.com");
         AddAccount(host, Bert, "Bert Account", "CONTACT_MAIL2", "bert@example.org");
         AddAccount(host, Carl, "Carl Account", "CONTACT_MAIL3", "carl@example.net");
     }
 
-    void TearDown() override { zq::mail::InitUnload(); }
+    void TearDown() override { zq::mail::Unloading(); }
 
     QString File(const QString& name, const QByteArray& bytes)
     {

@@ -22,7 +22,7 @@
 
 namespace {
 
-const int Linked = zq::test::BenchSize(2000, 100);
+const int Linked = zq::test::BenchSize(2000, 300);
 const int Others = zq::test::BenchSize(8000, 400);
 const int Runs = zq::test::BenchRuns(15);
 constexpr std::int64_t Account = 74001, OtherAccount = 74002;

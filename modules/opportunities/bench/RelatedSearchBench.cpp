@@ -1,10 +1,14 @@
 // The accounts' opportunities pane: the search and grid fill of an account
-// with 5,000 opportunities (as client) against the same statement read with
-// CRecordsetU alone (every column of every row, the same rowsets). Prints the
-// times and their ratio; the target is a ratio of at most 1.5. Exits non-zero
-// when the pane does not open or lists other rows.
+// with 5,000 opportunities (as client), until the whole list is shown (every
+// row listed, the grid scrolled to its last row and painted), against the
+// same statement read with CRecordsetU alone (every column of every row, the
+// same rowsets); pane and read in turns. Prints the medians and their ratio;
+// the target is a ratio of at most 1.5. Its smoke size is past the list's
+// first page, so that the rows read after it are measured there too. Exits
+// non-zero when the pane does not open or lists other rows.
 #include "tests/support/BenchSmoke.h"
 #include "tests/support/BenchTiming.h"
+#include "tests/support/ListTiming.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordWindows.h"
 
@@ -21,7 +25,7 @@
 
 namespace {
 
-const int Opportunities = zq::test::BenchSize(5000, 100);
+const int Opportunities = zq::test::BenchSize(5000, 300);
 const int Rounds = zq::test::BenchRuns(15);
 constexpr std::int64_t Account = 1900001, AccountRow = 1900002;
 
@@ -73,13 +77,18 @@ int main(int argc, char** argv)
                                  CExtDatabase::PrefixColumns(facade.m_tabRegistration.GetColumns(), QStringLiteral("r."),
                                                              QStringLiteral(",")))
                             .arg(AccountRow);
-    const double pane = zq::test::MedianMs([&] { target->onCommand(zq::frames::CmdRefresh); }, Rounds);
     int bareRows = 0;
-    const double bare =
-        zq::test::MedianMs([&] { bareRows = zq::test::ReadAlone(facade.m_database, sql, {}, Opportunities + 101); }, Rounds);
-    std::printf("Opportunities of an account, %d opportunities, median of %d runs\n", Opportunities, Rounds);
+    const zq::test::InTurns r = zq::test::CompareInTurns(
+        *grid, [&] { target->onCommand(zq::frames::CmdRefresh); }, Opportunities,
+        [&] { bareRows = zq::test::ReadAlone(facade.m_database, sql, {}, Opportunities + 101); }, Rounds);
+    std::printf("Opportunities of an account, %d opportunities, whole list, median of %d runs\n", Opportunities, Rounds);
     std::printf("%10s %10s %8s %6s %6s\n", "pane ms", "bare ms", "ratio", "rows", "bare");
-    std::printf("%10.1f %10.1f %8.2f %6d %6d\n", pane, bare, pane / bare, grid->Data().RowCount(), bareRows);
+    std::printf("%10.1f %10.1f %8.2f %6d %6d\n", r.list, r.reference, r.list / r.reference, r.rows, bareRows);
     // The pane must list what the statement reads, or nothing was measured.
-    return grid->Data().RowCount() == Opportunities && bareRows == Opportunities ? 0 : 1;
+    if (r.rows != Opportunities || bareRows != Opportunities) {
+        std::fprintf(stderr, "the pane listed %d rows and the read %d, not %d: nothing was measured\n", r.rows, bareRows,
+                     Opportunities);
+        return 1;
+    }
+    return 0;
 }

@@ -31,8 +31,10 @@ constexpr std::int64_t Handed = 77050, HandedAccount = 77051;
 // The account is the new opportunity's client by its row ID, not by a link:
 // only an account that is gone or marked deleted is refused.
 constexpr RefusalTexts Client {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !"};
-// Product classes have no owner: the database's grant on the table decides.
-constexpr RefusalTexts Unowned {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !"};
+// Product classes have no owner: they are the administrator's, an ordinary
+// user is refused them.
+constexpr RefusalTexts Unowned {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !",
+                                "Access denied"};
 
 void Seed(zq::fb::FbSession& s)
 {

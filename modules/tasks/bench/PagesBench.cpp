@@ -27,7 +27,7 @@
 
 namespace {
 
-const int LinkedTasks = zq::test::BenchSize(5000, 100);
+const int LinkedTasks = zq::test::BenchSize(5000, 300);
 const int Overrides = zq::test::BenchSize(1000, 20);
 const int Rounds = zq::test::BenchRuns(7);
 constexpr std::int64_t Account = 1900000, Rule = 2100000, RuleTask = 3100000;

@@ -22,8 +22,8 @@ public:
     using QWidget::QWidget;
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override
     {
-        if (msg == zq::win::WM_VIEW_SHOWRECORD && lParam == 0)
-            shown.push_back(*reinterpret_cast<const std::int64_t*>(wParam));
+        if (msg == zq::win::WM_VIEW_SHOWRECORD)
+            shown.push_back(zq::win::showRecordRID(wParam, lParam));
         if (msg == zq::win::WM_TASK_DATECHANGED)
             ++dateChanged;
         return 0;

@@ -12,6 +12,7 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRecordLinkCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 
 #include <QApplication>
@@ -488,6 +489,50 @@ TEST_F(TaskForm, ARecurrentTasksTimeOfDayStaysWithItsRule)
     EXPECT_EQ(Show(Stored(rule.ID).DATE), "14.12.2026 07:22:00");
     EXPECT_EQ(Show(Stored(rule.ID).REC_START), "07.12.2026 07:22:00");
     editor->window()->close();
+}
+
+// The task page and the recurrence page each write their own columns over
+// the row as stored: a page loaded before the other one saved keeps the
+// other's change (its subject and time of day, or its rule) when it saves
+// in turn. The task page is shown in a second window of the record, as a
+// colleague's program shows it beside this one.
+TEST_F(TaskForm, TheTaskPageAndTheRecurrencePageKeepEachOthersChanges)
+{
+    constexpr int TaskView = 37018;
+    for (const bool taskFirst : {true, false}) {
+        SCOPED_TRACE(taskFirst ? "the task page saved first" : "the recurrence page saved first");
+        // Mondays from 7 December 2026, at 09:00.
+        s_Task rule = StoreRule(TASK_REC_WEEKLY, 1, CTimestamp(2026, 12, 7, 9, 0), CTimestamp(2027, 6, 30), QStringLiteral("Weekly"));
+        rule.REC_WEEK_DAYS = 1;
+        ASSERT_EQ(Tasks()->Add(Db(), &rule, 1021, TASK_KIND_RECURRENT), 0);
+        UpdateCacheNow(Facade());
+        CRecordFormView* editor = Open(rule.REG_ID, QStringLiteral("recurrenceForm"));
+        ASSERT_NE(editor, nullptr);
+        CRecordSplitFrame other(rule.REG_ID);
+        other.SetViews({TaskView}, {});
+        ASSERT_TRUE(other.Create());
+        other.show();
+        CRecordFormView* form = nullptr;
+        ASSERT_TRUE(zq::test::WaitFor([&] { return (form = other.findChild<CRecordFormView*>(QStringLiteral("taskForm"))); }));
+        // Both pages hold the row as it was; each changes its own part.
+        Item<QLineEdit>(form, Subject)->setText(QStringLiteral("Weekly call"));
+        Item<CTimeEdit>(form, StartTime)->SetTime(7 * 60 + 30, 1);
+        form->SetModified(1, true, false);
+        Item<QLineEdit>(editor, RecWeeklyEvery)->setText(QStringLiteral("2"));
+        Item<CExtDateTimeCtrl>(editor, RecUntil)->SetTime(CTimestamp(2027, 3, 1));
+        ASSERT_TRUE(editor->IsModified());
+        for (CRecordFormView* page : taskFirst ? std::vector {form, editor} : std::vector {editor, form})
+            ASSERT_TRUE(page->onCommand(zq::frames::CmdSave)) << Host().Answers().LastText().toStdString();
+        const s_Task stored = Stored(rule.ID);
+        EXPECT_EQ(stored.SUBJECT, QStringLiteral("Weekly call")) << "the task page's subject";
+        EXPECT_EQ(Show(stored.REC_START), "07.12.2026 07:30:00") << "the task page's time of day, the rule's start day";
+        EXPECT_EQ(Show(stored.DATE), "07.12.2026 07:30:00");
+        EXPECT_EQ(stored.REC_EVERY, 2) << "the recurrence page's rule";
+        EXPECT_EQ(Show(stored.REC_END), "01.03.2027 00:00:00");
+        EXPECT_EQ(stored.REC_WEEK_DAYS, 1);
+        editor->window()->close();
+        zq::test::HandlePending();
+    }
 }
 
 // ---------------------------------------------------------------- pictures

@@ -205,6 +205,9 @@ TEST_P(ConcurrencyTest, LostConnectionReports08S01AndHandlesCanBeFreed)
     EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
     EXPECT_EQ(s.exec("SELECT 1 FROM RDB$DATABASE"), SQL_ERROR);
     EXPECT_EQ(s.diag().state, "08S01");
+    // Later calls, which fail without the server, still say that the server
+    // ended the attachment (what the program tells the user from).
+    EXPECT_NE(s.diag().text.find("connection shutdown"), std::string::npos) << s.diag().text;
     // The handles go away cleanly (the fixture disconnects and frees).
 }
 

@@ -1,12 +1,17 @@
 // The directory trees over 2,000 records on the module test host: a group
 // of 2,000 members expanded in the manager tree (one statement that reads
 // each child with HASCHILD) and the refresh of the 2,000 shown nodes, each
-// against a plain read of the same rows in the same run; the host's
-// directory tree refreshing the same 2,000 items, and RefreshAll over 500
-// expanded items in two levels (20 groups of 24 members) against the same
-// 500 rows read in one statement. The host's tree reads its records through
-// the facade's caches and table objects, as the program has it. Prints the
-// median times, the ratios and the statements each operation ran.
+// against a plain read of the same rows in the same run; the same for a
+// group of ten times as many members, with what ten times the nodes cost
+// against the smaller group (a refresh that lays the tree out once grows
+// with the nodes, not with their square); the host's directory tree
+// refreshing the same 2,000 items, and RefreshAll over 500 expanded items in
+// two levels (20 groups of 24 members) against the same 500 rows read in one
+// statement. The host's tree reads its records through the facade's caches
+// and table objects, as the program has it. An expansion or a refresh is
+// timed until the tree is laid out and painted (the events it leaves
+// handled). Prints the median times, the ratios and the statements each
+// operation ran; exits non-zero when a tree does not show what it read.
 #include "../tests/RelViewsFixture.h"
 
 #include "catalogue/RowReader.h"
@@ -38,7 +43,10 @@ using namespace zq::relviews;
 namespace {
 
 constexpr std::int64_t Group = 60001, Other = 60002, FirstMember = 61000;
-const int Children = zq::test::BenchSize(2000, 100);
+const int Children = zq::test::BenchSize(2000, 200);
+// The group of ten times as many members.
+constexpr std::int64_t BigGroup = 60003, FirstBigMember = 200000;
+const int BigChildren = 10 * Children;
 // A second tree of 500 items: 20 groups below one, 24 members below each.
 constexpr std::int64_t Folders = 70001, FirstFolder = 70100, FirstLeaf = 71000;
 constexpr int FolderCount = 20, LeavesPerFolder = 24;
@@ -91,10 +99,10 @@ int PlainRead(CDynDatabase& db, const QString& parents, zq::db::QueryParams para
     return rows;
 }
 
-// The group's 2,000 children.
-int PlainRead(CDynDatabase& db)
+// The group's children.
+int PlainRead(CDynDatabase& db, std::int64_t group = Group)
 {
-    return PlainRead(db, QStringLiteral("rel.REG_ID = ?"), {zq::db::QueryParam::Int64(Group)});
+    return PlainRead(db, QStringLiteral("rel.REG_ID = ?"), {zq::db::QueryParam::Int64(group)});
 }
 
 // The 500 rows of the second tree: the 20 groups and their members.
@@ -119,6 +127,68 @@ void Report(const char* what, double ms, double plain, int statements)
     std::printf("%-46s %9.1f ms  %5.2fx the plain read  %5d statements\n", what, ms, ms / plain, statements);
 }
 
+// The work and then the events it left (the layout, the painting).
+std::function<void()> AndEvents(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        work();
+        QCoreApplication::processEvents();
+    };
+}
+
+double Ms(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// A group of the manager tree and its figures: the plain read of its
+// children, the group expanded alone, its shown nodes refreshed.
+struct TreeGroup {
+    QTreeWidgetItem* item = nullptr;
+    std::int64_t id = 0;
+    int children = 0;
+    std::vector<double> plain, expand, refresh;
+    int nodes = 0;
+    bool shown = true;
+};
+
+// The groups measured in turns, each run one after the other (so that a
+// busy moment of the machine falls on all alike), each collapsed again
+// before the next.
+void MeasureInTurns(CDynDatabase& db, TestAccountTree* tree, const std::vector<TreeGroup*>& groups)
+{
+    for (int run = 0; run < Runs; ++run) {
+        for (TreeGroup* g : groups) {
+            g->plain.push_back(Ms([&] { PlainRead(db, g->id); }));
+            g->expand.push_back(Ms(AndEvents([&] { g->item->setExpanded(true); })));
+            g->refresh.push_back(Ms(AndEvents([&] { tree->Refresh(); })));
+            g->nodes = tree->NodeCount();
+            // The tree must show what it read, or nothing was measured.
+            g->shown = g->shown && g->item->childCount() == g->children;
+            g->item->setExpanded(false);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void ReportGroup(zq::test::ModuleTestHost& host, TestAccountTree* tree, TreeGroup& g)
+{
+    const double plain = Median(g.plain);
+    std::printf("\nThe group of %d members\n", g.children);
+    std::printf("%-46s %9.1f ms  (%d rows)\n", "plain read of the child rows", plain, g.children);
+    const int expandStatements = Statements(host, [&] { g.item->setExpanded(true); });
+    Report(QStringLiteral("expanding the node (read, %1 items, sort)").arg(g.children).toUtf8().constData(),
+           Median(g.expand), plain, expandStatements);
+    const int refreshStatements = Statements(host, [&] { tree->Refresh(); });
+    g.item->setExpanded(false);
+    QCoreApplication::processEvents();
+    Report(QStringLiteral("refreshing the %1 shown nodes").arg(g.nodes).toUtf8().constData(), Median(g.refresh), plain,
+           refreshStatements);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +202,9 @@ int main(int argc, char** argv)
         AddAccount(s, Other, "Other group", KindGroup);
         AddPersons(s, FirstMember, Children);
         AddLinks(s, 800000, Group, FirstMember, Children);
+        AddAccount(s, BigGroup, "Bigger group", KindGroup);
+        AddPersons(s, FirstBigMember, BigChildren);
+        AddLinks(s, 900000, BigGroup, FirstBigMember, BigChildren);
         AddAccount(s, Folders, "Folders", KindGroup);
         for (int f = 0; f < FolderCount; ++f) {
             AddAccount(s, FirstFolder + f, "Folder " + std::to_string(f), KindGroup);
@@ -147,12 +220,12 @@ int main(int argc, char** argv)
     }
     RegisterViews(host.Services());
     CDynDatabase& db = host.Facade();
-    CIniFile(host.GuiIni()).WriteString(QStringLiteral("ROOTELEMENTS"), RidOf(Group) + ";" + RidOf(Other),
+    CIniFile(host.GuiIni()).WriteString(QStringLiteral("ROOTELEMENTS"),
+                                        RidOf(Group) + ";" + RidOf(Other) + ";" + RidOf(BigGroup),
                                         QStringLiteral("VIEW-%1").arg(TreeViewID));
 
-    std::printf("Directory trees over %d linked records (median of %d runs)\n", Children, Runs);
+    std::printf("Directory trees over %d and %d linked records (median of %d runs)\n", Children, BigChildren, Runs);
     const double plain = Time([&] { PlainRead(db); });
-    std::printf("%-46s %9.1f ms  (%d rows)\n", "plain read of the child rows", plain, PlainRead(db));
 
     // The manager tree.
     QWidget* window = host.OpenView(TreeViewID);
@@ -162,7 +235,18 @@ int main(int argc, char** argv)
         return 1;
     }
     TestAccountTree* tree = frame->Tree();
-    QTreeWidgetItem* group = tree->TreeCtrl()->topLevelItem(0);
+    QTreeWidgetItem* group = nullptr;
+    QTreeWidgetItem* bigGroup = nullptr;
+    for (int i = 0; i < tree->TreeCtrl()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->TreeCtrl()->topLevelItem(i);
+        const std::int64_t key = tree->TreeCtrl()->GetItemKey(item);
+        group = key == Group ? item : group;
+        bigGroup = key == BigGroup ? item : bigGroup;
+    }
+    if (!group || !bigGroup) {
+        std::fprintf(stderr, "the tree does not show its groups\n");
+        return 1;
+    }
     zq::frames::DirNodeQuery query;
     query.relIndex = MemberIndex;
     query.table = QStringLiteral("ACCOUNT");
@@ -176,18 +260,15 @@ int main(int argc, char** argv)
         }, QStringLiteral("bench"));
     });
     Report("child query with HASCHILD per row (read only)", childRead, plain, 1);
-    const double expand = Time([&] { group->setExpanded(true); }, [&] { group->setExpanded(false); });
-    const int expandStatements = Statements(host, [&] {
-        group->setExpanded(false);
-        group->setExpanded(true);
-    });
-    Report("expanding the node (read, 2,000 items, sort)", expand, plain, expandStatements);
-    const double refresh = Time([&] { tree->Refresh(); });
-    const int refreshStatements = Statements(host, [&] { tree->Refresh(); });
-    Report("refreshing the 2,002 shown nodes", refresh, plain, refreshStatements);
-    std::printf("%-46s %d nodes, %d items\n", "", tree->NodeCount(), group->childCount() + 2);
-    // The trees must show what they read, or nothing was measured.
-    bool shown = group->childCount() == Children;
+    TreeGroup small {group, Group, Children};
+    TreeGroup big {bigGroup, BigGroup, BigChildren};
+    MeasureInTurns(db, tree, {&small, &big});
+    ReportGroup(host, tree, small);
+    ReportGroup(host, tree, big);
+    std::printf("\nTen times the nodes: plain read %.2fx, expanding %.2fx, refreshing %.2fx the time (medians, in turns)\n\n",
+                Median(big.plain) / Median(small.plain), Median(big.expand) / Median(small.expand),
+                Median(big.refresh) / Median(small.refresh));
+    bool shown = small.shown && big.shown;
     window->close();
 
     // The host's directory tree beside a member list, refreshing as many
@@ -203,15 +284,17 @@ int main(int argc, char** argv)
     host.Services()->InitDirView(AccountTable, &tables, static_cast<int>(MemberIndex), 0, 0, dir->RightPane());
     CTabDir3View* dirTree = dir->Tree();
     QTreeWidgetItem* root = dirTree->TreeCtrl()->topLevelItem(0);
-    const double dirExpand = Time([&] { root->setExpanded(true); }, [&] { root->setExpanded(false); });
+    const double dirExpand = Time(AndEvents([&] { root->setExpanded(true); }), AndEvents([&] { root->setExpanded(false); }));
     const int dirExpandStatements = Statements(host, [&] {
         root->setExpanded(false);
         root->setExpanded(true);
     });
     Report("host tree: expanding the node", dirExpand, plain, dirExpandStatements);
-    const double dirRefresh = Time([&] { dirTree->RefreshAll(); });
+    const double dirRefresh = Time(AndEvents([&] { dirTree->RefreshAll(); }));
     const int dirStatements = Statements(host, [&] { dirTree->RefreshAll(); });
-    Report("host tree: refreshing the 2,001 shown items", dirRefresh, plain, dirStatements);
+    Report(QStringLiteral("host tree: refreshing the %1 shown items").arg(root->childCount() + 1).toUtf8().constData(),
+           dirRefresh, plain, dirStatements);
+    shown = shown && root->childCount() == Children;
     dir->window()->close();
 
     // RefreshAll over 500 expanded items in two levels (20 groups of 24),
@@ -229,7 +312,7 @@ int main(int argc, char** argv)
         top->child(i)->setExpanded(true);
     const double plain500 = Time([&] { PlainRead500(db); });
     std::printf("%-46s %9.1f ms  (%d rows)\n", "plain read of the 500 rows", plain500, PlainRead500(db));
-    const double refresh500 = Time([&] { tree500->RefreshAll(); });
+    const double refresh500 = Time(AndEvents([&] { tree500->RefreshAll(); }));
     const int refresh500Statements = Statements(host, [&] { tree500->RefreshAll(); });
     int items = 0;
     for (QTreeWidgetItemIterator it(tree500->TreeCtrl()); *it; ++it)

@@ -144,6 +144,26 @@ TEST_F(ItemViewTest, APlainViewEnablesTheCommandsAndDoesNothing)
     EXPECT_EQ(view.QueryClose(), CloseAnswer::Allow);
 }
 
+// On the route of a frame the record commands of a list with no selected
+// row are disabled (the menus, keys and buttons with them); the commands
+// that need no record stay as the view answers them.
+TEST_F(ItemViewTest, TheRouteDisablesTheRecordCommandsWithoutASelection)
+{
+    SelectionView view;
+    view.found = QStringLiteral("x");
+    zq::win::CommandRouter route;
+    route.setActiveView(&view);
+    const UINT recordCommands[] = {CmdDelete, CmdOpen, CmdShares, CmdTranslations, CmdDetails, CmdChangeOwner, CmdSetLanguage};
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "a row selected" : "nothing selected");
+        view.selected = selected ? std::vector<std::int64_t> {Apple} : std::vector<std::int64_t> {};
+        for (UINT id : recordCommands)
+            EXPECT_EQ(route.state(id).enabled, selected) << id;
+        EXPECT_TRUE(route.state(CmdFindText).enabled);
+        EXPECT_TRUE(route.state(CmdFindRid).enabled);
+    }
+}
+
 TEST_F(ItemViewTest, ListMessagesReachTheViewsHandlers)
 {
     HandlerView view;

@@ -26,6 +26,7 @@
 #include <vector>
 
 using zq::frames::CListedRows;
+using zq::frames::ListedRowsLimit;
 using zq::grid::s_GridCellChange;
 using zq::grid::s_GridSelItem;
 
@@ -326,5 +327,63 @@ TEST_F(ListHelpersTest, KeyListsAreShownPageByPageUpToTheirLimit)
         EXPECT_EQ(listed.Find(1001)->mark, 1) << "a mark of the first page";
         if (c.rows < 0)
             EXPECT_EQ(listed.Find(1400)->mark, 1) << "a mark of a later page";
+    }
+}
+
+namespace {
+
+// A row of a list whose rows share one token: its count tells how many rows
+// of that list are alive.
+struct HeldRow {
+    std::int64_t rID = 0;
+    std::shared_ptr<const int> held;
+    int mark = 0;
+};
+
+} // namespace
+
+TEST_F(ListHelpersTest, AReplacedListGivesItsRowsBackBeforeTheNewOneFills)
+{
+    // A list of 400 records searched again: once the new list's first page
+    // shows, no row of the list before is held any more, whether or not the
+    // list says which rows carry a mark; the mark of a row read later still
+    // comes to its new row.
+    constexpr int Records = 400;
+    constexpr std::int64_t Marked = 1350, Unmarked = 1351;
+    for (const bool namesCarriers : {false, true}) {
+        SCOPED_TRACE(namesCarriers ? "the list names the rows that carry" : "every row may carry");
+        CListedRows<HeldRow> rows;
+        zq::frames::CListedRowsStream<HeldRow> stream(rows, *grid);
+        std::shared_ptr<const int> token;
+        auto hooks = std::make_shared<zq::frames::ListedRowsHooks<HeldRow>>();
+        hooks->keyOf = [](const HeldRow& row) { return row.rID; };
+        hooks->rIDOf = [](const HeldRow& row) { return row.rID; };
+        hooks->readKey = [&token](std::int64_t key, HeldRow& row) {
+            row = HeldRow {key, token, 0};
+            return true;
+        };
+        hooks->fill = [](CExtGrid& g, int gridRow, const HeldRow& row) { g.Data().GetRow(gridRow).rID = row.rID; };
+        hooks->carry = [](const HeldRow& before, HeldRow& row) { row.mark = before.mark; };
+        if (namesCarriers)
+            hooks->carries = [](const HeldRow& row) { return row.mark != 0; };
+        std::vector<std::int64_t> keys;
+        for (int k = 0; k < Records; ++k)
+            keys.push_back(1000 + k);
+
+        const auto first = std::make_shared<const int>(1);
+        token = first;
+        stream.Start(keys, ListedRowsLimit::None(), hooks);
+        stream.Finish();
+        ASSERT_EQ(first.use_count(), 2 + Records);  // here, in the token read and in every row
+        rows.Find(Marked)->mark = 1;
+
+        token = std::make_shared<const int>(2);
+        EXPECT_EQ(stream.Start(keys, ListedRowsLimit::None(), hooks), zq::frames::CListedRowsStream<HeldRow>::FirstPage);
+        ASSERT_TRUE(stream.Running());
+        EXPECT_EQ(first.use_count(), 1) << "the rows of the list before are given back";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stream.Running(); }, 20000));
+        EXPECT_EQ(token.use_count(), 1 + Records);
+        EXPECT_EQ(rows.Find(Marked)->mark, 1) << "the mark is taken over";
+        EXPECT_EQ(rows.Find(Unmarked)->mark, 0);
     }
 }

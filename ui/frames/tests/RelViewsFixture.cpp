@@ -60,7 +60,7 @@ void AddPersons(zq::fb::FbSession& s, std::int64_t first, int count)
               "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, OWNERU, OWNERG, "
               "UMASK, \"TYPE\") VALUES (" + f + " + :I, '9' || (" + f + " + :I), 'ACCOUNT', 1021, :DB, 2, 104, :U, 0, 1, 0); "
               "INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + f + " + :I + 500000, " + f + " + :I, "
-              "'Member ' || LPAD(:I, 4, '0')); I = I + 1; END END");
+              "'Member ' || IIF(:I < 10000, LPAD(:I, 4, '0'), :I)); I = I + 1; END END");
 }
 
 void AddLinks(zq::fb::FbSession& s, std::int64_t firstLink, std::int64_t parent, std::int64_t first, int count)

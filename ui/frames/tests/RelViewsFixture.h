@@ -49,7 +49,8 @@ std::string Rid(std::int64_t rID);
 QString RidOf(std::int64_t rID);
 void AddAccount(zq::fb::FbSession& s, std::int64_t rID, const std::string& name, int kind);
 void AddLink(zq::fb::FbSession& s, std::int64_t linkID, std::int64_t from, std::int64_t to, std::int64_t index = MemberIndex);
-// `count` persons from `first` on, named "Member 0001" ..., in one statement.
+// `count` persons from `first` on, named "Member 0001" ... "Member 9999",
+// "Member 10000" ..., in one statement.
 void AddPersons(zq::fb::FbSession& s, std::int64_t first, int count);
 // `count` links from `parent` to the records from `first` on, IDs from `firstLink`.
 void AddLinks(zq::fb::FbSession& s, std::int64_t firstLink, std::int64_t parent, std::int64_t first, int count);
