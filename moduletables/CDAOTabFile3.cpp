@@ -174,7 +174,7 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
         transaction.Commit();
     } catch (const CDBException& e) {
         CAppLog& out = log ? *log : zq::RootLog();
-        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), LogLevel::Error, u"CDAOTabFile3::Add: %s", e.m_strError);
+        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
         return -1;

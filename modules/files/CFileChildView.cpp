@@ -134,8 +134,7 @@ void CFileChildView::Search()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), LogLevel::Error, u"CFileChildView::Search: %s\r\n%s",
-                              e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         return;
     }
     m_rows = std::move(found);

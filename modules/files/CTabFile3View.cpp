@@ -232,8 +232,7 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
             belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation, &link)
                 && link.ID != 0;
         } catch (const CDBException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"CTabFile3View::UpdateRow: %s",
-                                  e.m_strError);
+            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"%s", e.m_strError);
             return;
         }
     }
@@ -390,8 +389,7 @@ void CTabFile3View::AddExisting()
         facade->m_tabObjectRelation2.Add(db, &link);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), LogLevel::Error, u"CTabFile3View::AddExisting: %s",
-                              e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }

@@ -334,8 +334,7 @@ void COpportunityStdView::Save()
         }
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), LogLevel::Error, u"COpportunityStdView::Save: %s",
-                              e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), LogLevel::Error, u"%s", e.m_strError);
         // The user hears of it; the form keeps the input and both flags.
         AppMessageBox(QStringLiteral("The opportunity could not be saved.\n%1").arg(e.m_strError), MB_ICONERROR);
         return;

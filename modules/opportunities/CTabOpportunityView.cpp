@@ -222,7 +222,7 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
     } catch (const CDBException& e) {
         opportunity = given;
         links = givenLinks;
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"CTabOpportunityView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"%s", e.m_strError);
         AppMessageBox(QStringLiteral("The opportunity could not be created.\n%1").arg(e.m_strError), MB_ICONERROR);
         return 0;
     }
