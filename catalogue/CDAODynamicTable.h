@@ -72,7 +72,7 @@ public:
     void GetUsage(CExtDatabase& db, s_DAOUsage& usage) override
     {
         usage.cacheType = this->GetCacheType();
-        usage.dbRows = usage.cacheType == CacheAsRegistered ? 0 : db.GetRowCount(this->GetTableName());
+        usage.dbRows = usage.cacheType == CacheAllAtStart ? 0 : db.GetRowCount(this->GetTableName());
         usage.cachedRows = GetCachedCount();
         usage.rowSize = static_cast<std::int32_t>(sizeof(D));
         usage.getElementCount = this->GetElementCount();
@@ -112,7 +112,7 @@ public:
         switch (this->GetCacheType()) {
         case CacheAll:
         case CacheAllOnce:
-        case CacheAsRegistered: {
+        case CacheAllAtStart: {
             ++this->m_getElementCount;
             const auto it = m_map.find(id);
             if (it == m_map.end())
@@ -144,7 +144,7 @@ public:
         switch (this->GetCacheType()) {
         case CacheAll:
         case CacheAllOnce:
-        case CacheAsRegistered: {
+        case CacheAllAtStart: {
             std::lock_guard lock(this->m_lock);
             out.reserve(m_map.size());
             for (const auto& [id, row] : m_map)
@@ -175,7 +175,7 @@ public:
             rs.Close();
             return true;
         } catch (const CDBException& e) {
-            zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DirectAccess: %s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CDAODynamicTable<D>::DirectAccess"), LogLevel::Error, u"%s", e.m_strError);
             return false;
         }
     }

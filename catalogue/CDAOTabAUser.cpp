@@ -130,7 +130,7 @@ public:
 // it is not there, so that an Add fails as its other errors do.
 CDAOTabRegistration& Registrations(CDAODynamicTableList* tableList)
 {
-    auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    auto* registrations = tableList ? tableList->Get<CDAOTabRegistration>(daoREGISTRATION) : nullptr;
     if (!registrations) {
         CDBException e(SQL_ERROR);
         e.m_strError = QStringLiteral("the registration table is not loaded");
@@ -177,7 +177,7 @@ CSegmentedText CDAOTabAUser::GetDisplayValue(CExtDatabase& db, std::int64_t id, 
     const s_AUser user = Get(db, id);
     if (mode == 0)
         return PlainDisplay(user.NAME);
-    auto* bases = m_tableList->Get<CDAOTabABase>(112);
+    auto* bases = m_tableList->Get<CDAOTabABase>(daoABASE);
     s_ABase base;
     if (bases)
         bases->GetByDB(base, db, user.ABASE);
@@ -199,9 +199,9 @@ std::int64_t CDAOTabAUser::FindByName(CExtDatabase& db, const QString& name, std
 
 int CDAOTabAUser::Add(CExtDatabase& db, s_AUser* row)
 {
-    // A new user is registered first (table 110, object type 1), in the same transaction.
-    return WriteRegisteredRow<CRecordsetAUser>(*this, Registrations(m_tableList), db, QStringLiteral("CDAOTabAUser::Add: "),
-                                               row->ID, row->REG_ID, 110, 1, 0, [row](CRecordsetAUser& rs) {
+    // A new user is registered first (AUSER, object type 1), in the same transaction.
+    return WriteRegisteredRow<CRecordsetAUser>(*this, Registrations(m_tableList), db, QStringLiteral("CDAOTabAUser::Add"),
+                                               row->ID, row->REG_ID, daoAUSER, 1, 0, [row](CRecordsetAUser& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
         rs.m_NOTE = row->NOTE;
@@ -244,7 +244,7 @@ const s_SearchColumn* CDAOTabAGroup::GetSearchColumns() const
 int CDAOTabAGroup::Add(CExtDatabase& db, s_AGroup* row)
 {
     return WriteRegisteredRow<CRecordsetAGroup>(*this, Registrations(m_tableList), db,
-                                                QStringLiteral("CDAOTabAGroup::Add: "), row->ID, row->REG_ID, 111, 1, 0,
+                                                QStringLiteral("CDAOTabAGroup::Add"), row->ID, row->REG_ID, daoAGROUP, 1, 0,
                                                 [row](CRecordsetAGroup& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
@@ -292,7 +292,7 @@ bool CDAOTabAUserGroup::FindByUser(CExtDatabase& db, std::int64_t user, CAUserGr
 
 int CDAOTabAUserGroup::Add(CExtDatabase& db, s_AUserGroup* row)
 {
-    return WriteRow<CRecordsetAUserGroup>(*this, db, QStringLiteral("CDAOTabAUserGroup::Add: "), row->ID,
+    return WriteRow<CRecordsetAUserGroup>(*this, db, QStringLiteral("CDAOTabAUserGroup::Add"), row->ID,
                                           [row](CRecordsetAUserGroup& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_AGROUP.SetInt64(row->AGROUP);
@@ -331,7 +331,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, std::int64_t o
         *out = row;
         return 1;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabAUserObject::Find"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }
@@ -353,7 +353,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectAr
             return true;
         }, {zq::db::QueryParam::Int64(user)});
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabAUserObject::Find: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabAUserObject::Find"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
     return out.GetSize();
@@ -361,7 +361,7 @@ int CDAOTabAUserObject::Find(CExtDatabase& db, std::int64_t user, CAUserObjectAr
 
 int CDAOTabAUserObject::Add(CExtDatabase& db, s_AUserObject* row)
 {
-    return WriteRow<CRecordsetAUserObject>(*this, db, QStringLiteral("CDAOTabAUserObject::Add: "), row->ID,
+    return WriteRow<CRecordsetAUserObject>(*this, db, QStringLiteral("CDAOTabAUserObject::Add"), row->ID,
                                            [row](CRecordsetAUserObject& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_AUSER.SetInt64(row->AUSER);
@@ -462,7 +462,7 @@ void CDAOTabABase::GetRoutedDBs(CExtDatabase& db, std::int32_t dbID, CExtIDArray
 
 int CDAOTabABase::Add(CExtDatabase& db, s_ABase* row)
 {
-    return WriteRow<CRecordsetABase>(*this, db, QStringLiteral("CDAOTabABase::Add: "), row->ID, [row](CRecordsetABase& rs) {
+    return WriteRow<CRecordsetABase>(*this, db, QStringLiteral("CDAOTabABase::Add"), row->ID, [row](CRecordsetABase& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;
         rs.m_DB_ID = row->DB_ID;
@@ -548,7 +548,7 @@ bool CDAOTabAOption::SetValue(CExtDatabase& db, const QString& name, const QStri
 int CDAOTabAOption::Add(CExtDatabase& db, s_AOption* row)
 {
     CountChange();
-    return WriteRow<CRecordsetAOption>(*this, db, QStringLiteral("CDAOTabAOption::Add: "), row->ID,
+    return WriteRow<CRecordsetAOption>(*this, db, QStringLiteral("CDAOTabAOption::Add"), row->ID,
                                        [row](CRecordsetAOption& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_NAME = row->NAME;

@@ -95,7 +95,7 @@ public:
     explicit CDAOTabAUser(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("AUSER"); }
-    std::int64_t GetTableID() const override { return 110; }
+    std::int64_t GetTableID() const override { return daoAUSER; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_AUser& row, CRecordsetU& rs, int& column) override;
@@ -116,7 +116,7 @@ public:
     explicit CDAOTabAGroup(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("AGROUP"); }
-    std::int64_t GetTableID() const override { return 111; }
+    std::int64_t GetTableID() const override { return daoAGROUP; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_AGroup& row, CRecordsetU& rs, int& column) override;
@@ -133,7 +133,7 @@ class CDAOTabAUserGroup : public CDAODynamicTable<s_AUserGroup>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("AUSER_GROUP"); }
-    std::int64_t GetTableID() const override { return 113; }
+    std::int64_t GetTableID() const override { return daoAUSER_GROUP; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_AUserGroup& row, CRecordsetU& rs, int& column) override;
 
@@ -153,7 +153,7 @@ class CDAOTabAUserObject : public CCountedDynamicTable<s_AUserObject>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("AUSER_OBJECT"); }
-    std::int64_t GetTableID() const override { return 119; }
+    std::int64_t GetTableID() const override { return daoAUSER_OBJECT; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_AUserObject& row, CRecordsetU& rs, int& column) override;
 
@@ -178,7 +178,7 @@ public:
 
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("ABASE"); }
-    std::int64_t GetTableID() const override { return 112; }
+    std::int64_t GetTableID() const override { return daoABASE; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_ABase& row, CRecordsetU& rs, int& column) override;
 
@@ -196,7 +196,7 @@ class CDAOTabATable : public CDAODynamicTable<s_ATable>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("ATABLE"); }
-    std::int64_t GetTableID() const override { return 115; }
+    std::int64_t GetTableID() const override { return daoATABLE; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_ATable& row, CRecordsetU& rs, int& column) override;
 
@@ -208,7 +208,7 @@ class CDAOTabAOption : public CCountedDynamicTable<s_AOption>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("AOPTION"); }
-    std::int64_t GetTableID() const override { return 114; }
+    std::int64_t GetTableID() const override { return daoAOPTION; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_AOption& row, CRecordsetU& rs, int& column) override;
 

@@ -29,7 +29,7 @@ public:
     explicit CDAOTabCurrency(CDAODynamicTableList* tableList = nullptr) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("CURRENCY"); }
-    std::int64_t GetTableID() const override { return 72; }
+    std::int64_t GetTableID() const override { return daoCURRENCY; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Currency& row, CRecordsetU& rs, int& column) override;
 

@@ -76,7 +76,7 @@ class CDAOTabExportPair : public CDAODynamicTable<s_ExportPair>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("EXPORT_PAIR"); }
-    std::int64_t GetTableID() const override { return 58; }
+    std::int64_t GetTableID() const override { return daoEXPORT_PAIR; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_ExportPair& row, CRecordsetU& rs, int& column) override;
 
@@ -89,7 +89,7 @@ class CDAOTabExportColumn : public CDAODynamicTable<s_ExportColumn>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("EXPORT_COLUMN"); }
-    std::int64_t GetTableID() const override { return 91; }
+    std::int64_t GetTableID() const override { return daoEXPORT_COLUMN; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_ExportColumn& row, CRecordsetU& rs, int& column) override;
 
@@ -105,7 +105,7 @@ public:
     explicit CDAOTabTransfer(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TRANSFER"); }
-    std::int64_t GetTableID() const override { return 62; }
+    std::int64_t GetTableID() const override { return daoTRANSFER; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_Transfer& row, CRecordsetU& rs, int& column) override;
 
@@ -121,7 +121,7 @@ class CDAOTabTransferImport : public CDAODynamicTable<s_TransferImport>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TRANSFER_IMPORT"); }
-    std::int64_t GetTableID() const override { return 65; }
+    std::int64_t GetTableID() const override { return daoTRANSFER_IMPORT; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_TransferImport& row, CRecordsetU& rs, int& column) override;
 };

@@ -32,7 +32,7 @@ CSegmentedText CTabSpecials::GetDisplayValue(CExtDatabase& db, std::int64_t id, 
     s_Specials row;
     if (!GetElement(db, id, row))
         return {};
-    return m_tableList->GetBase(39)->GetDisplayValue(db, row.NAME, language, mode);
+    return m_tableList->GetBase(daoSTRING)->GetDisplayValue(db, row.NAME, language, mode);
 }
 
 // ---- LINDEX ------------------------------------------------------------------
@@ -72,7 +72,7 @@ void CDAOTabLindex::FillSelectRows(CExtDatabase& db, std::int32_t number, QList<
 {
     const std::int64_t id = FindByNumber(db, number);
     CLindexElemArray elements;
-    if (auto* elems = m_tableList->Get<CDAOTabLindexElem>(73))
+    if (auto* elems = m_tableList->Get<CDAOTabLindexElem>(daoLINDEX_ELEM))
         elems->FindByLindex(db, id, elements);
     // Stable: elements with the same VALUE keep the order they were found in.
     std::stable_sort(elements.begin(), elements.end(),

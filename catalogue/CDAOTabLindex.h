@@ -84,7 +84,7 @@ public:
     explicit CTabSpecials(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("SPECIALS"); }
-    std::int64_t GetTableID() const override { return 38; }
+    std::int64_t GetTableID() const override { return daoSPECIALS; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Specials& row, CRecordsetU& rs, int& column) override;
 
@@ -103,7 +103,7 @@ public:
     explicit CDAOTabLindex(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("LINDEX"); }
-    std::int64_t GetTableID() const override { return 67; }
+    std::int64_t GetTableID() const override { return daoLINDEX; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Lindex& row, CRecordsetU& rs, int& column) override;
 
@@ -122,7 +122,7 @@ class CDAOTabLindexElem : public CDAODynamicTable<s_LindexElem>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("LINDEX_ELEM"); }
-    std::int64_t GetTableID() const override { return 73; }
+    std::int64_t GetTableID() const override { return daoLINDEX_ELEM; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_LindexElem& row, CRecordsetU& rs, int& column) override;
 
@@ -139,7 +139,7 @@ public:
     explicit CDAOTabCommon(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("COMMON"); }
-    std::int64_t GetTableID() const override { return 102; }
+    std::int64_t GetTableID() const override { return daoCOMMON; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Common& row, CRecordsetU& rs, int& column) override;
 

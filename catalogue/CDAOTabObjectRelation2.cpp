@@ -83,7 +83,7 @@ int CDAOTabObjectRelationAllow::Find(CExtDatabase& db, std::int64_t relIndex, CO
             return true;
         }, {}, 5);
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabObjectRelationAllow::Find: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabObjectRelationAllow::Find"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
     return out.GetSize();
@@ -102,7 +102,7 @@ bool CDAOTabObjectRelationAllow::Exists(CExtDatabase& db, std::int64_t oid, std:
              QueryParam::Int64(linkOtype)});
         return !id.trimmed().isEmpty();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabObjectRelationAllow::Exists: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabObjectRelationAllow::Exists"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }
@@ -129,7 +129,7 @@ void CDAOTabObjectRelation2::DB2Row(s_ObjectRelation2& row, CRecordsetU& rs, int
 
 int CDAOTabObjectRelation2::Add(CExtDatabase& db, s_ObjectRelation2* row)
 {
-    return WriteRow<CRecordsetObjectRelation2>(*this, db, QStringLiteral("CDAOTabObjectRelation2::Add: "), row->ID,
+    return WriteRow<CRecordsetObjectRelation2>(*this, db, QStringLiteral("CDAOTabObjectRelation2::Add"), row->ID,
                                                [row](CRecordsetObjectRelation2& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -141,7 +141,7 @@ int CDAOTabObjectRelation2::Add(CExtDatabase& db, s_ObjectRelation2* row)
     });
 }
 
-int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& condition, const char16_t* prefix,
+int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& condition, const char16_t* source,
                                      CObjectRelation2Array& out)
 {
     try {
@@ -150,7 +150,7 @@ int CDAOTabObjectRelation2::ReadList(CExtDatabase& db, const QString& condition,
             return true;
         }, {}, 25);
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"%s%s", QString::fromUtf16(prefix), e.m_strError);
+        zq::RootLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
     return out.GetSize();
@@ -160,14 +160,14 @@ int CDAOTabObjectRelation2::FindAdd(CExtDatabase& db, std::int64_t regID, std::i
                                     CObjectRelation2Array& out)
 {
     return ReadList(db, QStringLiteral("REG_ID = %1 AND REL_INDEX = %2").arg(regID).arg(relIndex),
-                    u"CDAOTabObjectRelation2::FindAdd: ", out);
+                    u"CDAOTabObjectRelation2::FindAdd", out);
 }
 
 int CDAOTabObjectRelation2::FindLink(CExtDatabase& db, std::int64_t linkRegID, std::int64_t relIndex,
                                      CObjectRelation2Array& out)
 {
     return ReadList(db, QStringLiteral("LINK_REG_ID = %1 AND REL_INDEX = %2").arg(linkRegID).arg(relIndex),
-                    u"CDAOTabObjectRelation2::FindLink: ", out);
+                    u"CDAOTabObjectRelation2::FindLink", out);
 }
 
 int CDAOTabObjectRelation2::FindAddIDs(CExtDatabase& db, std::int64_t regID, std::int64_t relIndex, CExtIDArray& out)
@@ -198,7 +198,7 @@ int CDAOTabObjectRelation2::Find(CExtDatabase& db, std::int64_t regID, std::int6
                                   .arg(regID).arg(linkRegID).arg(relIndex),
                               *out) ? 1 : 0;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabObjectRelation2::Find: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabObjectRelation2::Find"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }

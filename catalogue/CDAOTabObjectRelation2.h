@@ -52,7 +52,7 @@ class CDAOTabObjectRelation : public CDAODynamicTable<s_ObjectRelation>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OBJECT_RELATION"); }
-    std::int64_t GetTableID() const override { return 120; }
+    std::int64_t GetTableID() const override { return daoOBJECT_RELATION; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_ObjectRelation& row, CRecordsetU& rs, int& column) override;
 };
@@ -62,7 +62,7 @@ class CDAOTabObjectRelationAllow : public CDAODynamicTable<s_ObjectRelationAllow
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OBJECT_RELATION_ALLOW"); }
-    std::int64_t GetTableID() const override { return 121; }
+    std::int64_t GetTableID() const override { return daoOBJECT_RELATION_ALLOW; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_ObjectRelationAllow& row, CRecordsetU& rs, int& column) override;
 
@@ -78,7 +78,7 @@ class CDAOTabObjectRelation2 : public CDAODynamicTable<s_ObjectRelation2>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OBJECT_RELATION2"); }
-    std::int64_t GetTableID() const override { return 122; }
+    std::int64_t GetTableID() const override { return daoOBJECT_RELATION2; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_ObjectRelation2& row, CRecordsetU& rs, int& column) override;
 
@@ -90,6 +90,6 @@ public:
     int Find(CExtDatabase& db, std::int64_t regID, std::int64_t linkRegID, std::int64_t relIndex, s_ObjectRelation2* out);
 
 private:
-    // Appends the rows meeting `condition`; errors are logged after `prefix` and thrown on.
-    int ReadList(CExtDatabase& db, const QString& condition, const char16_t* prefix, CObjectRelation2Array& out);
+    // Appends the rows meeting `condition`; errors are logged under `source` and thrown on.
+    int ReadList(CExtDatabase& db, const QString& condition, const char16_t* source, CObjectRelation2Array& out);
 };

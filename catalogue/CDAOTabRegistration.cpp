@@ -122,7 +122,7 @@ void CDAOTabRegistration::ForgetRow(std::int64_t id)
 
 int CDAOTabRegistration::Add(CExtDatabase& db, s_Registration* row)
 {
-    return WriteRow<CRecordsetRegistration>(*this, db, QStringLiteral("CDAOTabRegistration::Add: "), row->ID,
+    return WriteRow<CRecordsetRegistration>(*this, db, QStringLiteral("CDAOTabRegistration::Add"), row->ID,
                                             [row](CRecordsetRegistration& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID = row->REG_ID;

@@ -70,7 +70,7 @@ public:
 
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("REGISTRATION"); }
-    std::int64_t GetTableID() const override { return 63; }
+    std::int64_t GetTableID() const override { return daoREGISTRATION; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Registration& row, CRecordsetU& rs, int& column) override;
     void SetCacheType(int type, int buckets) override;
@@ -122,7 +122,7 @@ class CDAOTabObject : public CDAODynamicTable<s_Object>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OBJECT"); }
-    std::int64_t GetTableID() const override { return 14; }
+    std::int64_t GetTableID() const override { return daoOBJECT; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Object& row, CRecordsetU& rs, int& column) override;
 };
@@ -132,7 +132,7 @@ class CDAOTabObjectType : public CDAODynamicTable<s_ObjectType>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OBJECT_TYPE"); }
-    std::int64_t GetTableID() const override { return 15; }
+    std::int64_t GetTableID() const override { return daoOBJECT_TYPE; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_ObjectType& row, CRecordsetU& rs, int& column) override;
 

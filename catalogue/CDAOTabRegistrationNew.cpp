@@ -6,7 +6,7 @@
 
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
-#include "core/db/CoreBridge.h"
+#include "core/db/PreparedValues.h"
 #include "core/db/TransactionScope.h"
 
 #include <atomic>
@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr std::int64_t TableATable = 115;
-constexpr std::int64_t TableAOption = 114;
-constexpr std::int64_t TableAUser = 110;
-constexpr std::int64_t TableAUserObject = 119;
 constexpr std::int64_t RidRange = 1000000000;  // the sequence's share of a RID: its last nine digits
 constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an owner user, group and rights
 
@@ -36,7 +32,7 @@ constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an 
 bool ReadDBID(CDAODynamicTableList& tables, CExtDatabase& db, std::int32_t& dbid)
 {
     QString text;
-    tables.Get<CDAOTabAOption>(TableAOption)->GetValue(text, db, QStringLiteral("DBID"), false);
+    tables.Get<CDAOTabAOption>(daoAOPTION)->GetValue(text, db, QStringLiteral("DBID"), false);
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value < 0)
@@ -44,80 +40,6 @@ bool ReadDBID(CDAODynamicTableList& tables, CExtDatabase& db, std::int32_t& dbid
     dbid = value;
     return true;
 }
-
-// The values of one insert, held where the driver reads them until it has
-// run. What a recordset's AddNew leaves out is bound as NULL here (the table
-// has no column defaults): a number 0, an empty text, an empty time.
-class InsertValues
-{
-public:
-    explicit InsertValues(std::size_t count) { m_values.reserve(count); }
-
-    void Number(std::int64_t v)
-    {
-        Value& x = Add(SQL_C_CHAR, SQL_NUMERIC, 18, 0);
-        if (v != 0)
-            x.Set(QByteArray::number(qlonglong(v)));
-    }
-    void Int(std::int32_t v, SQLSMALLINT sqlType = SQL_INTEGER, SQLULEN size = 10)
-    {
-        Value& x = Add(SQL_C_LONG, sqlType, size, 0);
-        x.Set(QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
-    }
-    // A plain text column of `width` characters; refused like a recordset's
-    // write when the text does not fit or holds what the code page cannot.
-    void Text(const char* column, const QString& v, int width)
-    {
-        if (zq::db::bridge::FirstNonAnsi(v) >= 0)
-            Refuse(QStringLiteral("The text for column %1 holds a character the column cannot store")
-                       .arg(QLatin1StringView(column)));
-        if (v.size() > width)
-            Refuse(QStringLiteral("The text for column %1 is too long: %2 characters, the column holds %3")
-                       .arg(QLatin1StringView(column))
-                       .arg(v.size())
-                       .arg(width));
-        Value& x = Add(SQL_C_CHAR, SQL_VARCHAR, SQLULEN(width), 0);
-        if (!v.isEmpty())
-            x.Set(zq::db::bridge::ToAnsi(v));
-    }
-    void Time(const CTimestamp& v)
-    {
-        Value& x = Add(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3);
-        if (!v.IsNull())
-            x.Set(QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
-    }
-
-    void Bind(SQLHSTMT h, CExtDatabase& db)
-    {
-        SQLUSMALLINT n = 0;
-        for (Value& x : m_values) {
-            const SQLRETURN rc = SQLBindParameter(h, ++n, SQL_PARAM_INPUT, x.cType, x.sqlType, x.size, x.scale,
-                                                  x.ind == SQL_NULL_DATA ? nullptr : x.bytes.data(),
-                                                  SQLLEN(x.bytes.size()), &x.ind);
-            if (!zq::db::Succeeded(rc))
-                db.ThrowDBException(rc, h);
-        }
-    }
-
-private:
-    struct Value {
-        SQLSMALLINT cType, sqlType;
-        SQLULEN size;
-        SQLSMALLINT scale;
-        QByteArray bytes;
-        SQLLEN ind = SQL_NULL_DATA;
-        void Set(QByteArray b)
-        {
-            bytes = std::move(b);
-            ind = SQLLEN(bytes.size());
-        }
-    };
-    Value& Add(SQLSMALLINT c, SQLSMALLINT s, SQLULEN size, SQLSMALLINT scale)
-    {
-        return m_values.emplace_back(Value {c, s, size, scale, {}, SQL_NULL_DATA});
-    }
-    std::vector<Value> m_values;
-};
 
 } // namespace
 
@@ -162,14 +84,16 @@ void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
         "INSERT INTO REGISTRATION (ID, REG_ID, LINK_REG_ID, DATA_CHANGE, \"TABLE\", DEFAULT_LANGUAGE, OWNER, "
         "OWNER_PENDING, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    InsertValues values(15);
+    // What a recordset's AddNew leaves out is bound as NULL here (the table
+    // has no column defaults): a number 0, an empty text, an empty time.
+    zq::db::PreparedValues values(15);
     values.Number(row.ID);
     values.Text("REG_ID", row.REG_ID, 40);
     values.Text("LINK_REG_ID", row.LINK_REG_ID, 40);
     values.Time(row.DATA_CHANGE);
     values.Text("TABLE", row.TABLE, 63);
     values.Number(row.DEFAULT_LANGUAGE);
-    values.Int(row.OWNER, SQL_NUMERIC, 18);
+    values.Numeric(row.OWNER);
     values.Time(row.OWNER_PENDING);
     values.Int(row.OTYPE);
     values.Number(row.OID);
@@ -179,7 +103,7 @@ void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
     values.Int(row.UMASK);
     values.Int(row.TYPE);
     try {
-        if (db.ExecutePrepared(sql, [&](SQLHSTMT h) { values.Bind(h, db); }) != 1)
+        if (db.ExecutePrepared(sql, values) != 1)
             Refuse(QStringLiteral("The registration was not written"));
     } catch (CDBException& e) {
         db.GetCustomError(&e);
@@ -206,7 +130,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         if (!m_tableList)
             Refuse(QStringLiteral("no table list"));
         CDAODynamicTableList& tables = *m_tableList;
-        const s_ATable table = tables.Get<CDAOTabATable>(TableATable)->Get(db, oid);
+        const s_ATable table = tables.Get<CDAOTabATable>(daoATABLE)->Get(db, oid);
         // A row without its table's name could never be found again.
         if (table.ID != oid || table.NAME.isEmpty())
             Refuse(QStringLiteral("Table %1 is not listed in ATABLE").arg(oid));
@@ -215,7 +139,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         // used again; a registration of its own reads everything.
         const std::shared_ptr<s_Context> shared = own ? std::make_shared<s_Context>() : Context(db);
         s_Context& context = *shared;
-        auto* options = tables.Get<CDAOTabAOption>(TableAOption);
+        auto* options = tables.Get<CDAOTabAOption>(daoAOPTION);
         if (!context.dbid || context.optionChanges != options->Changes()) {
             std::int32_t value = 0;
             context.dbid.reset();
@@ -231,12 +155,12 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             if (!login.isEmpty())
                 context.login = login;
         }
-        auto* users = tables.Get<CDAOTabAUser>(TableAUser);
+        auto* users = tables.Get<CDAOTabAUser>(daoAUSER);
         const std::int64_t userID = users->FindByName(db, context.login.value_or(QString()), dbid);
         const s_AUser user = userID ? users->Get(db, userID) : s_AUser();
         s_AUserObject defaults;
         if (user.ID) {
-            auto* objects = tables.Get<CDAOTabAUserObject>(TableAUserObject);
+            auto* objects = tables.Get<CDAOTabAUserObject>(daoAUSER_OBJECT);
             if (context.defaultsChanges != objects->Changes()) {
                 context.defaults.clear();
                 context.defaultsChanges = objects->Changes();
@@ -284,7 +208,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
             Refuse(QStringLiteral("The registration was not committed"));
         return row.ID;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabRegistration::GenerateRegID: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabRegistration::GenerateRegID"), LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
         e.ReportError();

@@ -70,9 +70,9 @@ using CRecordsetStringLocal = CRecordsetStringLocalT<kStringLocal>;
 using CRecordsetStringLocal2 = CRecordsetStringLocalT<kStringLocal2>;
 
 template <class RS>
-int WriteString(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, s_String* row)
+int WriteString(CDataAccessObjectBase& table, CExtDatabase& db, const QString& source, s_String* row)
 {
-    return WriteRow<RS>(table, db, prefix, row->ID, [row](RS& rs) {
+    return WriteRow<RS>(table, db, source, row->ID, [row](RS& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
         // An empty text is stored as an empty text, not NULL.
@@ -89,9 +89,9 @@ int WriteString(CDataAccessObjectBase& table, CExtDatabase& db, const QString& p
 }
 
 template <class RS>
-int WriteStringLocal(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, s_StringLocal* row)
+int WriteStringLocal(CDataAccessObjectBase& table, CExtDatabase& db, const QString& source, s_StringLocal* row)
 {
-    return WriteRow<RS>(table, db, prefix, row->ID, [row](RS& rs) {
+    return WriteRow<RS>(table, db, source, row->ID, [row](RS& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
         rs.m_NAME = row->NAME;
@@ -132,7 +132,7 @@ void CDAOTabLanguageDomain::GetIDs(CExtDatabase& db, CExtIDArray& out, bool acti
 {
     out.RemoveAll();
     const int type = GetCacheType();
-    if (type == CacheAll || type == CacheAllOnce || type == CacheAsRegistered)
+    if (type == CacheAll || type == CacheAllOnce || type == CacheAllAtStart)
         ForEachCached([&](std::int64_t id, const s_LanguageDomain&) {
             out.push_back(id);
             return true;
@@ -196,12 +196,12 @@ CSegmentedText CDAOTabString::GetDisplayValue(CExtDatabase& db, std::int64_t id,
 
 int CDAOTabString::Add(CExtDatabase& db, s_String* row)
 {
-    return WriteString<CRecordsetString>(*this, db, QStringLiteral("CDAOTabString::Add: "), row);
+    return WriteString<CRecordsetString>(*this, db, QStringLiteral("CDAOTabString::Add"), row);
 }
 
 int CDAOTabString2::Add(CExtDatabase& db, s_String* row)
 {
-    return WriteString<CRecordsetString2>(*this, db, QStringLiteral("CDAOTabString2::Add: "), row);
+    return WriteString<CRecordsetString2>(*this, db, QStringLiteral("CDAOTabString2::Add"), row);
 }
 
 // ---- STRING_LOCAL, STRING_LOCAL2 ---------------------------------------------
@@ -250,7 +250,7 @@ void CDAOTabStringLocal::Find(CExtDatabase& db, std::int64_t stringID, CStringLo
             return true;
         });
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAOTabStringLocal::Find: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabStringLocal::Find"), LogLevel::Error, u"%s", e.m_strError);
         // Inside the caller's transaction the caller decides what to undo.
         if (!db.NoTransPending())
             throw;
@@ -272,12 +272,12 @@ bool CDAOTabStringLocal::FindLanguage(CExtDatabase& db, std::int64_t stringID, s
 
 int CDAOTabStringLocal::Add(CExtDatabase& db, s_StringLocal* row)
 {
-    return WriteStringLocal<CRecordsetStringLocal>(*this, db, QStringLiteral("CDAOTabStringLocal::Add: "), row);
+    return WriteStringLocal<CRecordsetStringLocal>(*this, db, QStringLiteral("CDAOTabStringLocal::Add"), row);
 }
 
 int CDAOTabStringLocal2::Add(CExtDatabase& db, s_StringLocal* row)
 {
-    return WriteStringLocal<CRecordsetStringLocal2>(*this, db, QStringLiteral("CDAOTabStringLocal2::Add: "), row);
+    return WriteStringLocal<CRecordsetStringLocal2>(*this, db, QStringLiteral("CDAOTabStringLocal2::Add"), row);
 }
 
 // ---- RID_TRANSLATION, TRANSLATION_CONTEXT ------------------------------------
@@ -360,7 +360,7 @@ int CDAOTabTranslation::Find(CExtDatabase& db, std::int64_t language, const QStr
 {
     out.RemoveAll();
     if (GetCacheType() == CacheAll) {
-        auto* registrations = m_tableList->Get<CDAOTabRegistration>(63);
+        auto* registrations = m_tableList->Get<CDAOTabRegistration>(daoREGISTRATION);
         ForEachCached([&](std::int64_t, const s_Translation& row) {
             if (row.FINGERPRINT_MD5 == fingerprint && registrations &&
                 registrations->Get(db, row.REG_ID).DEFAULT_LANGUAGE == language)

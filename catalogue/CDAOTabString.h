@@ -113,7 +113,7 @@ public:
     explicit CDAOTabLanguageDomain(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("LANGUAGE_DOMAIN"); }
-    std::int64_t GetTableID() const override { return 30; }
+    std::int64_t GetTableID() const override { return daoLANGUAGE_DOMAIN; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_LanguageDomain& row, CRecordsetU& rs, int& column) override;
 
@@ -138,7 +138,7 @@ public:
         : m_tableList(tableList), m_stringLocal(stringLocal) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("STRING"); }
-    std::int64_t GetTableID() const override { return 39; }
+    std::int64_t GetTableID() const override { return daoSTRING; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_String& row, CRecordsetU& rs, int& column) override;
 
@@ -147,15 +147,15 @@ public:
     // row of the original (*stringID 0 inserts one and writes its ID back),
     // one version row per other language (rows of dropped languages go) and
     // the sorted language code list. 1 after saving, 0 after a database
-    // error in a transaction of its own (rolled back, logged as `prefix`,
-    // shown; *stringID unchanged); inside the caller's transaction the error
+    // error in a transaction of its own (rolled back, logged under `source`,
+    // shown after it; *stringID unchanged); inside the caller's transaction the error
     // is thrown on. The one writer of multi-language texts (StringSave.cpp).
     int SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std::int64_t rID, const CMultiString* text,
-                        const QString& prefix = QStringLiteral("CDAOTabString::SaveMultiString: "));
+                        const QString& source = QStringLiteral("CDAOTabString::SaveMultiString"));
 
 protected:
     // The table that holds the versions of this table's strings.
-    virtual std::int64_t VersionTableID() const { return 40; }
+    virtual std::int64_t VersionTableID() const { return daoSTRING_LOCAL; }
 
     CDAODynamicTableList* m_tableList;
     IStringLocalLookup* m_stringLocal;
@@ -166,12 +166,12 @@ class CDAOTabString2 : public CDAOTabString
 public:
     using CDAOTabString::CDAOTabString;
     QString GetTableName() const override { return QStringLiteral("STRING2"); }
-    std::int64_t GetTableID() const override { return 69; }
+    std::int64_t GetTableID() const override { return daoSTRING2; }
     int Add(CExtDatabase& db, s_String* row) override;
 
 protected:
     // Long texts keep their versions in STRING_LOCAL2.
-    std::int64_t VersionTableID() const override { return 70; }
+    std::int64_t VersionTableID() const override { return daoSTRING_LOCAL2; }
 };
 
 class CDAOTabStringLocal : public CDAODynamicTable<s_StringLocal>
@@ -179,7 +179,7 @@ class CDAOTabStringLocal : public CDAODynamicTable<s_StringLocal>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("STRING_LOCAL"); }
-    std::int64_t GetTableID() const override { return 40; }
+    std::int64_t GetTableID() const override { return daoSTRING_LOCAL; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_StringLocal& row, CRecordsetU& rs, int& column) override;
 
@@ -192,7 +192,7 @@ class CDAOTabStringLocal2 : public CDAOTabStringLocal
 {
 public:
     QString GetTableName() const override { return QStringLiteral("STRING_LOCAL2"); }
-    std::int64_t GetTableID() const override { return 70; }
+    std::int64_t GetTableID() const override { return daoSTRING_LOCAL2; }
     int Add(CExtDatabase& db, s_StringLocal* row) override;
 };
 
@@ -201,7 +201,7 @@ class CDAOTabRIDTranslation : public CDAODynamicTable<s_RIDTranslation>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("RID_TRANSLATION"); }
-    std::int64_t GetTableID() const override { return 51; }
+    std::int64_t GetTableID() const override { return daoRID_TRANSLATION; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_RIDTranslation& row, CRecordsetU& rs, int& column) override;
 
@@ -213,7 +213,7 @@ class CDAOTabTranslationContext : public CDAODynamicTable<s_TranslationContext>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TRANSLATION_CONTEXT"); }
-    std::int64_t GetTableID() const override { return 53; }
+    std::int64_t GetTableID() const override { return daoTRANSLATION_CONTEXT; }
     CSegmentedText GetDisplayValue(CExtDatabase&, std::int64_t, std::int64_t, int) override { return {}; }
     void DB2Row(s_TranslationContext& row, CRecordsetU& rs, int& column) override;
 };
@@ -224,7 +224,7 @@ public:
     explicit CDAOTabTranslation(CDAODynamicTableList* tableList) : m_tableList(tableList) {}
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TRANSLATION"); }
-    std::int64_t GetTableID() const override { return 88; }
+    std::int64_t GetTableID() const override { return daoTRANSLATION; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_Translation& row, CRecordsetU& rs, int& column) override;
 
@@ -242,7 +242,7 @@ class CDAOTabTranslationLocal : public CDAODynamicTable<s_TranslationLocal>
 public:
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TRANSLATION_LOCAL"); }
-    std::int64_t GetTableID() const override { return 89; }
+    std::int64_t GetTableID() const override { return daoTRANSLATION_LOCAL; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     void DB2Row(s_TranslationLocal& row, CRecordsetU& rs, int& column) override;
 

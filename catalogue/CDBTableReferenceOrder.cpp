@@ -45,9 +45,9 @@ int FindNode(const std::vector<s_TableRef>& nodes, std::int64_t id)
 
 int CDBTableReferenceOrder::Init(CExtDatabase& db, CDAODynamicTableList& tables)
 {
-    auto& atable = TableAs<CDAOTabATable>(tables, 115);
-    auto& pairs = TableAs<CDAOTabExportPair>(tables, 58);
-    const std::int64_t registrationID = tables.GetBase(63)->GetTableID();
+    auto& atable = TableAs<CDAOTabATable>(tables, daoATABLE);
+    auto& pairs = TableAs<CDAOTabExportPair>(tables, daoEXPORT_PAIR);
+    const std::int64_t registrationID = tables.GetBase(daoREGISTRATION)->GetTableID();
 
     auto display = [&](std::int64_t id) { return atable.GetDisplayValue(db, id, 0, 0).GetText(); };
 

@@ -23,7 +23,7 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, const QString& condition)
         }
         rs.Close();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDataAccessObjectBase::DBLoad"), LogLevel::Error, u"%s", e.m_strError);
     }
 }
 
@@ -39,7 +39,7 @@ void CDataAccessObjectBase::DBLoad(CExtDatabase& db, std::int64_t id)
         }
         rs.Close();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDAODynamicTable<D>::DBLoad: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDataAccessObjectBase::DBLoad"), LogLevel::Error, u"%s", e.m_strError);
     }
 }
 
@@ -52,7 +52,7 @@ bool CDataAccessObjectBase::Delete(CExtDatabase& db, std::int64_t id)
         db.ExecuteSQL(sql);
         transaction.Commit();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDataAccessObject<D>::Delete: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDataAccessObjectBase::Delete"), LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
         e.ReportError();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "catalogue/CacheType.h"
+#include "catalogue/TableIds.h"
 #include "core/CSegmentedText.h"
 #include "core/ExtArrays.h"
 

@@ -5,7 +5,6 @@
 #include "platform/dbadmin/CZqDbAdmin.h"
 #include "platform/fbcreate/LoginName.h"
 
-#include "core/AnsiCodePage.h"
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CZQException.h"
@@ -14,11 +13,22 @@
 #include "core/db/CRecordsetU.h"
 #include "core/db/TransactionScope.h"
 
+#include <string>
+#include <string_view>
+
 namespace {
 
+// Texts to and from the server's user administration are UTF-8, as the
+// server keeps its names (SEC$USERS) and words its errors, and as the
+// program's connection strings are.
 std::string Narrow(const QString& text)
 {
-    return WideToAnsi(text).toStdString();
+    return text.toUtf8().toStdString();
+}
+
+QString Wide(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 // `text` between two `quote` characters with each one inside doubled: an SQL
@@ -179,7 +189,7 @@ void CZQDynDBUserManager::WithDbAdmin(const QString& what, const std::function<v
         work(admin);
     } catch (const CZqDbAdminError& e) {
         // The server's text never holds a password (CZqDbAdmin keeps them out).
-        const QString text = QStringLiteral("%1: %2").arg(what, AnsiToWide(QByteArrayView(e.what())));
+        const QString text = QStringLiteral("%1: %2").arg(what, Wide(e.what()));
         zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), LogLevel::Error, u"%s", text);
         throw CZQException(text);
     }
@@ -218,7 +228,7 @@ int CZQDynDBUserManager::UserExists(const QString& login)
         WithDbAdmin(FormatString(u"Looking for the login %s failed", login),
                     [&users](CZqDbAdmin& admin) { admin.ListUsers(users); });
         for (const auto& u : users)
-            if (AnsiToWide(QByteArrayView(u.data(), qsizetype(u.size()))).compare(login, Qt::CaseInsensitive) == 0)
+            if (Wide(u).compare(login, Qt::CaseInsensitive) == 0)
                 return 1;
         return 0;
     }
@@ -248,7 +258,7 @@ void CZQDynDBUserManager::DropUser(const QString& login)
                 // The login is gone all the same: said, not taken back.
                 const QString text = FormatString(u"The login %s was removed, but its open connections could not be "
                                                   u"ended (%s): programs running on it go on until they are closed.",
-                                                  login, AnsiToWide(QByteArrayView(e.what())));
+                                                  login, Wide(e.what()));
                 zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager"), LogLevel::Error, u"%s", text);
                 AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
             }
@@ -273,7 +283,7 @@ void CZQDynDBUserManager::ChangeRights(const QString& login, const std::function
         transaction.Commit();
     } catch (const CDBException& e) {
         // A grant logs under the revocation's name too: one text for both.
-        zq::RootLog().Log(LogLevel::Error, u"CZQDynDBUserManager::DropPermissions: %s", e.GetMessage().left(2048));
+        zq::RootLog().LogSource(QStringLiteral("CZQDynDBUserManager::DropPermissions"), LogLevel::Error, u"%s", e.GetMessage().left(2048));
         throw;
     }
 }

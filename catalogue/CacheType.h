@@ -8,5 +8,8 @@ enum CacheType : int {
     CacheAllOnce = 2,    // every row; once loaded, changes are no longer read
     CacheOnDemand = 3,   // the rows read so far, kept in step
     CacheListenOnly = 4, // rows read for the listeners only, none kept
-    CacheAsRegistered = 5, // the rows its owner put in; never read or counted
+    // Every row, read once when the connection opens: the cache refresh then
+    // keeps the table as CacheAllOnce (rows deleted later are dropped). Until
+    // that read the map stays empty and the table is not counted.
+    CacheAllAtStart = 5,
 };

@@ -118,7 +118,7 @@ void NotNull(RS& rs, V* field)
 int CDAOTabLanguageDomain::Add(CExtDatabase& db, s_LanguageDomain* row)
 {
     return WriteListedRow<CRecordsetLanguageDomain>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabLanguageDomain::Add: "), row->ID, row->REG_ID, 1, 0, [] {},
+        *this, m_tableList, db, QStringLiteral("CDAOTabLanguageDomain::Add"), row->ID, row->REG_ID, 1, 0, [] {},
         [row](CRecordsetLanguageDomain& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -132,7 +132,7 @@ std::int64_t CDAOTabLanguageDomain::FindByDomain(CExtDatabase& db, const QString
 {
     s_LanguageDomain found;
     const int type = GetCacheType();
-    if (type == CacheAll || type == CacheAllOnce || type == CacheAsRegistered) {
+    if (type == CacheAll || type == CacheAllOnce || type == CacheAllAtStart) {
         ForEachCached([&](std::int64_t, const s_LanguageDomain& row) {
             if (row.DOMAIN.compare(domain, Qt::CaseSensitive) != 0)
                 return true;
@@ -153,10 +153,10 @@ std::int64_t CDAOTabLanguageDomain::FindByDomain(CExtDatabase& db, const QString
 
 int CTabSpecials::Add(CExtDatabase& db, s_Specials* row, std::int64_t language, const CMultiString* name)
 {
-    auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(39) : nullptr;
+    auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(daoSTRING) : nullptr;
     const std::int64_t givenName = row->NAME;
     const int result = WriteListedRow<CRecordsetSpecials>(
-        *this, m_tableList, db, QStringLiteral("CTabSpecials::Add: "), row->ID, row->REG_ID, 1, language,
+        *this, m_tableList, db, QStringLiteral("CTabSpecials::Add"), row->ID, row->REG_ID, 1, language,
         [&] {
             if (!name)
                 return;
@@ -183,7 +183,7 @@ int CTabSpecials::Add(CExtDatabase& db, s_Specials* row, std::int64_t language, 
 int CDAOTabCurrency::Add(CExtDatabase& db, s_Currency* row, std::int64_t language)
 {
     return WriteListedRow<CRecordsetCurrency>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabCurrency::Add: "), row->ID, row->REG_ID, 1, language, [] {},
+        *this, m_tableList, db, QStringLiteral("CDAOTabCurrency::Add"), row->ID, row->REG_ID, 1, language, [] {},
         [row](CRecordsetCurrency& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -197,7 +197,7 @@ int CDAOTabCurrency::Add(CExtDatabase& db, s_Currency* row, std::int64_t languag
 int CDAOTabLindex::Add(CExtDatabase& db, s_Lindex* row, std::int64_t language)
 {
     return WriteListedRow<CRecordsetLindex>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabLindex::Add: "), row->ID, row->REG_ID, 1, language, [] {},
+        *this, m_tableList, db, QStringLiteral("CDAOTabLindex::Add"), row->ID, row->REG_ID, 1, language, [] {},
         [row](CRecordsetLindex& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -210,7 +210,7 @@ int CDAOTabLindex::Add(CExtDatabase& db, s_Lindex* row, std::int64_t language)
 
 int CDAOTabLindexElem::Add(CExtDatabase& db, s_LindexElem* row)
 {
-    return WriteRow<CRecordsetLindexElem>(*this, db, QStringLiteral("CDAOTabLindexElem::Add: "), row->ID,
+    return WriteRow<CRecordsetLindexElem>(*this, db, QStringLiteral("CDAOTabLindexElem::Add"), row->ID,
                                           [row](CRecordsetLindexElem& rs) {
                                               rs.m_ID.SetInt64(row->ID);
                                               rs.m_REG_ID.SetInt64(row->REG_ID);  // 0: NULL, not registered

@@ -38,7 +38,7 @@ public:
 int CDAOTabCommon::Add(CExtDatabase& db, s_Common* row, int otype)
 {
     return WriteListedRow<CRecordsetCommon>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabCommon::Add: "), row->ID, row->REG_ID, otype, 0, [] {},
+        *this, m_tableList, db, QStringLiteral("CDAOTabCommon::Add"), row->ID, row->REG_ID, otype, 0, [] {},
         [row](CRecordsetCommon& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);

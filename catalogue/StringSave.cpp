@@ -99,12 +99,12 @@ QString LanguageCodeList(QStringList codes)
 // ---- STRING / STRING_LOCAL (and STRING2 / STRING_LOCAL2) -------------------------
 
 int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std::int64_t rID, const CMultiString* text,
-                                   const QString& prefix)
+                                   const QString& source)
 {
     const bool own = db.NoTransPending();
     try {
         auto* versions = m_tableList ? m_tableList->Get<CDAOTabStringLocal>(VersionTableID()) : nullptr;
-        auto* languages = m_tableList ? m_tableList->Get<CDAOTabLanguageDomain>(30) : nullptr;
+        auto* languages = m_tableList ? m_tableList->Get<CDAOTabLanguageDomain>(daoLANGUAGE_DOMAIN) : nullptr;
         if (!versions || !languages)
             Fail(QStringLiteral("no table object of the versions or the languages"));
         const std::int64_t original = text->GetLanguage();
@@ -163,10 +163,10 @@ int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std
         *stringID = row.ID;
         return 1;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
-        AppMessageBox(prefix + e.m_strError, MB_OK);
+        AppMessageBox(source + QStringLiteral(": ") + e.m_strError, MB_OK);
         return 0;
     }
 }
@@ -175,7 +175,7 @@ int CDAOTabString::SaveMultiString(CExtDatabase& db, std::int64_t* stringID, std
 
 int CDAOTabTranslation::Add(CExtDatabase& db, s_Translation* row)
 {
-    return WriteRow<CRecordsetTranslation>(*this, db, QStringLiteral("CDAOTabTranslation::Add: "), row->ID,
+    return WriteRow<CRecordsetTranslation>(*this, db, QStringLiteral("CDAOTabTranslation::Add"), row->ID,
                                            [row](CRecordsetTranslation& rs) {
                                                rs.m_ID.SetInt64(row->ID);
                                                rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -197,7 +197,7 @@ int CDAOTabTranslation::Add(CExtDatabase& db, s_Translation* row)
 
 int CDAOTabTranslationLocal::Add(CExtDatabase& db, s_TranslationLocal* row)
 {
-    return WriteRow<CRecordsetTranslationLocal>(*this, db, QStringLiteral("CDAOTabTranslationLocal::Add: "), row->ID,
+    return WriteRow<CRecordsetTranslationLocal>(*this, db, QStringLiteral("CDAOTabTranslationLocal::Add"), row->ID,
                                                 [row](CRecordsetTranslationLocal& rs) {
                                                     rs.m_ID.SetInt64(row->ID);
                                                     rs.m_REG_ID.SetInt64(row->REG_ID);

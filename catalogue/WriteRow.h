@@ -25,7 +25,7 @@ namespace zq::catalogue {
 // ID: 0 inserts (the new ID is written into it), otherwise that row is updated.
 // A written row is loaded again (DBLoad) so that the writer's own cache holds
 // it at once. Returns 0, or -1 after a database error in its own transaction (rolled
-// back, logged as `prefix` + error text, shown; a generated ID is taken back
+// back, logged under `source`, shown; a generated ID is taken back
 // so that the caller may try again). Inside the caller's transaction the
 // error is logged and thrown on.
 // `readAt` (the writers that write a whole row pass their row's UPDATE_TIME)
@@ -33,7 +33,7 @@ namespace zq::catalogue {
 // row has changed since (RequireRowUnchanged), and a written row's new
 // UPDATE_TIME is put back into it, so that the caller may write it again.
 template <class RS, class Fill>
-int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& prefix, std::int64_t& id, Fill&& fill,
+int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& source, std::int64_t& id, Fill&& fill,
              CTimestamp* readAt = nullptr)
 {
     const bool own = db.NoTransPending();
@@ -62,7 +62,7 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
             *readAt = RowUpdateTime(db, table.GetTableName(), id);
         transaction.Commit();
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         id = given;
         if (readAt)
             *readAt = givenReadAt;
@@ -89,7 +89,7 @@ int WriteRow(CDataAccessObjectBase& table, CExtDatabase& db, const QString& pref
 // CDBException it throws undoes everything like a failed write.
 template <class RS, class Before, class Fill>
 int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
-                            const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                            const QString& source, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
                             std::int64_t language, Before&& before, Fill&& fill, CTimestamp* readAt = nullptr)
 {
     const bool own = db.NoTransPending();
@@ -106,7 +106,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
             regID = registration.GenerateRegID(db, oid, otype, language);  // throws inside this transaction
         before();
         writing = true;
-        WriteRow<RS>(table, db, prefix, id, std::forward<Fill>(fill), readAt);
+        WriteRow<RS>(table, db, source, id, std::forward<Fill>(fill), readAt);
         writing = false;
         if (!transaction.Commit()) {
             CDBException e(SQL_ERROR);
@@ -119,7 +119,7 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
         if (!own)
             throw;
         if (!writing)
-            zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+            zq::RootLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return -1;
     }
@@ -132,29 +132,29 @@ int WriteRegisteredRowAfter(CDataAccessObjectBase& table, CDAOTabRegistration& r
 // thrown on inside the caller's.
 template <class RS, class Before, class Fill>
 int WriteListedRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
-                   const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
+                   const QString& source, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
                    Before&& before, Fill&& fill, CTimestamp* readAt = nullptr)
 {
-    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(63) : nullptr;
+    auto* registration = tableList ? tableList->Get<CDAOTabRegistration>(daoREGISTRATION) : nullptr;
     if (!registration) {
         CDBException e(SQL_ERROR);
         e.m_strError = QStringLiteral("No table list to register the record in");
-        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         if (!db.NoTransPending())
             throw e;
         e.ReportError();
         return -1;
     }
-    return WriteRegisteredRowAfter<RS>(table, *registration, db, prefix, id, regID, table.GetTableID(), otype,
+    return WriteRegisteredRowAfter<RS>(table, *registration, db, source, id, regID, table.GetTableID(), otype,
                                        language, std::forward<Before>(before), std::forward<Fill>(fill), readAt);
 }
 
 template <class RS, class Fill>
 int WriteRegisteredRow(CDataAccessObjectBase& table, CDAOTabRegistration& registration, CExtDatabase& db,
-                       const QString& prefix, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
+                       const QString& source, std::int64_t& id, std::int64_t& regID, std::int64_t oid, int otype,
                        std::int64_t language, Fill&& fill, CTimestamp* readAt = nullptr)
 {
-    return WriteRegisteredRowAfter<RS>(table, registration, db, prefix, id, regID, oid, otype, language, [] {},
+    return WriteRegisteredRowAfter<RS>(table, registration, db, source, id, regID, oid, otype, language, [] {},
                                        std::forward<Fill>(fill), readAt);
 }
 

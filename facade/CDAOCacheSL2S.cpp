@@ -7,11 +7,6 @@
 #include "core/CAppLog.h"
 #include "core/db/CExtDatabase.h"
 
-namespace {
-constexpr std::int64_t daoSTRING_LOCAL = 40;
-constexpr std::int64_t daoSTRING_LOCAL2 = 70;
-} // namespace
-
 CDAOCacheSL2S::CDAOCacheSL2S(CDAODynamicTableList* tableList) : tables(tableList) {}
 
 CDAOCacheSL2S::~CDAOCacheSL2S()
@@ -24,11 +19,11 @@ bool CDAOCacheSL2S::Register()
     const int t1 = tables->GetBase(daoSTRING_LOCAL)->GetCacheType();
     const int t2 = tables->GetBase(daoSTRING_LOCAL2)->GetCacheType();
     if (t1 != CacheAll && t1 != CacheOnDemand) {
-        zq::RootLog().Log(LogLevel::Info, u"CDAOCacheSL2S::Register: Unsupported cache type for daoSTRING_LOCAL");
+        zq::RootLog().LogSource(QStringLiteral("CDAOCacheSL2S::Register"), LogLevel::Info, u"Unsupported cache type for daoSTRING_LOCAL");
         return false;
     }
     if (t2 != CacheAll && t2 != CacheOnDemand) {
-        zq::RootLog().Log(LogLevel::Info, u"CDAOCacheSL2S::Register: Unsupported cache type for daoSTRING_LOCAL2");
+        zq::RootLog().LogSource(QStringLiteral("CDAOCacheSL2S::Register"), LogLevel::Info, u"Unsupported cache type for daoSTRING_LOCAL2");
         return false;
     }
     registered = true;

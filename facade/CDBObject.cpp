@@ -16,8 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr std::int64_t daoREGISTRATION = 63;
 constexpr int BatchSize = 100;
 
 void Show(const QString& text)
@@ -119,7 +117,7 @@ int s_DBTable2::DeleteRowsFromDB(CExtDatabase& db, bool quiet) const
     } catch (const CDBException& e) {
         if (quiet || !own)
             throw;
-        zq::RootLog().Log(LogLevel::Error, u"s_DBTable2::DeleteRowsFromDB: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("s_DBTable2::DeleteRowsFromDB"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return -1;
     }
@@ -586,7 +584,7 @@ int CDBObject::DeleteObject(std::int64_t rID, bool cacheFirst, bool quiet)
             throw;
         if (quiet)
             return -1;
-        zq::RootLog().Log(LogLevel::Error, u"CDBObject::DeleteObject: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBObject::DeleteObject"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return -1;
     }
@@ -635,12 +633,12 @@ int FindReferencing(CDynDatabase& facade, std::int64_t rID, CExtIDArray& out)
         return 0;
     const s_ATable own = facade.m_tabATable.Get(db, reg.OID);
     if (own.ID == 0) {
-        zq::RootLog().Log(LogLevel::Error, u"CDBObject::FindReferencing: table %s does not contain record about table %I64i (or cache failure)",
+        zq::RootLog().LogSource(QStringLiteral("FindReferencing"), LogLevel::Error, u"table %s does not contain record about table %I64i (or cache failure)",
                           facade.m_tabATable.GetTableName(), reg.OID);
         return 0;
     }
     if (!(own.TYPE & 4)) {
-        zq::RootLog().Log(LogLevel::Error, u"CDBObject::FindReferencing: Root table %s is not of type JTABLE_TYPE_REGITEM. Operation is "
+        zq::RootLog().LogSource(QStringLiteral("FindReferencing"), LogLevel::Error, u"Root table %s is not of type JTABLE_TYPE_REGITEM. Operation is "
                              u"not available on this table.",
                           own.NAME);
         return 0;
@@ -677,7 +675,7 @@ int FindReferencing(CDynDatabase& facade, std::int64_t rID, CExtIDArray& out)
             }
             rs.Close();
         } catch (const CDBException& e) {
-            zq::RootLog().Log(LogLevel::Error, u"CDBObject::FindReferencing: %s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("FindReferencing"), LogLevel::Error, u"%s", e.m_strError);
             return 0;
         }
     }

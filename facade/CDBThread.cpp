@@ -45,12 +45,12 @@ void CDBThread::Stop(int waitMs)
     for (int attempt = 0; !wait(static_cast<unsigned long>(waitMs)); ++attempt) {
         std::lock_guard lock(m_dbMutex);
         if (attempt == 0) {
-            zq::RootLog().Log(LogLevel::Error, u"CDBThread::Stop: the database thread did not stop in %i ms; cancelling its statement",
+            zq::RootLog().LogSource(QStringLiteral("CDBThread::Stop"), LogLevel::Error, u"the database thread did not stop in %i ms; cancelling its statement",
                               waitMs);
             if (m_db)
                 m_db->CancelExecuting();
         } else {
-            zq::RootLog().Log(LogLevel::Error, u"CDBThread::Stop: the database server does not answer; ending the connection");
+            zq::RootLog().LogSource(QStringLiteral("CDBThread::Stop"), LogLevel::Error, u"the database server does not answer; ending the connection");
             if (m_db)
                 m_db->AbortLink();
         }
@@ -68,7 +68,7 @@ void CDBThread::run()
             db.ExecuteSQL(QStringLiteral("SET TEMPORARY OPTION BLOCKING = 'OFF'"));
         }
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::InitInstance: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBThread::run"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         m_ready = -1;
         return;
@@ -104,10 +104,8 @@ bool CDBThread::Look(CExtDatabase& db)
     if (db.GetDbType() != CExtDatabase::Firebird)
         return false;
     try {
-        if (!m_looking) {
-            SetLooking(db, true);
-            m_looking = true;
-        }
+        if (!m_looking)
+            StartLooking(db);
         if (m_facade->m_updater.NothingNew(db, IdlePassMs))
             return true;
     } catch (const CDBException&) {
@@ -124,19 +122,15 @@ void CDBThread::EndLooking(CExtDatabase& db)
         return;
     m_looking = false;
     // Its transaction read only: ending it keeps or loses nothing.
-    SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_COMMIT);
-    SetLooking(db, false);
+    db.CommitTrans();
+    db.SetReadOnly(false);
 }
 
-void CDBThread::SetLooking(CExtDatabase& db, bool on)
+void CDBThread::StartLooking(CExtDatabase& db)
 {
-    const auto set = [&db](SQLINTEGER attribute, SQLULEN value) {
-        const SQLRETURN rc = SQLSetConnectAttr(db.m_hdbc, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
-            db.ThrowDBException(rc);
-    };
-    set(SQL_ATTR_ACCESS_MODE, on ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE);
-    set(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON);
+    db.SetReadOnly(true);
+    db.BeginTrans();
+    m_looking = true;
 }
 
 void CDBThread::Tick(CExtDatabase& db)
@@ -162,10 +156,10 @@ void CDBThread::Tick(CExtDatabase& db)
         ++m_errors;
         if (db.GetNativeError(&e) == -210) {
             if (db.logStatements)
-                zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", e.m_strError);
+                zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", e.m_strError);
             return;
         }
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", e.m_strError);
         // A connection the server ended stays ended: said once, not tried again.
         const bool ended = zq::db::IsConnectionEnded(e);
         if (ended)
@@ -174,6 +168,6 @@ void CDBThread::Tick(CExtDatabase& db)
             e.ReportError();
     } catch (const std::exception&) {
         ++m_errors;
-        zq::RootLog().Log(LogLevel::Error, u"CDBThread::OnTimer: %s", zq::DescribeCurrentException());
+        zq::RootLog().LogSource(QStringLiteral("CDBThread::Tick"), LogLevel::Error, u"%s", zq::DescribeCurrentException());
     }
 }

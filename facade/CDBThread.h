@@ -69,7 +69,7 @@ private:
     void Tick(CExtDatabase& db);
     // A look between passes; TRUE when it found nothing to do.
     bool Look(CExtDatabase& db);
-    void SetLooking(CExtDatabase& db, bool on);
+    void StartLooking(CExtDatabase& db);
     void EndLooking(CExtDatabase& db);
 
     CDynDatabase* m_facade;

@@ -29,24 +29,24 @@ public:
         : m_db(db), m_on(db.GetDbType() == CExtDatabase::Firebird && db.NoTransPending())
     {
         if (m_on)
-            Set(SQL_TXN_REPEATABLE_READ);
+            Set(CDatabase::Isolation::Snapshot);
     }
     ~SnapshotRead()
     {
         if (m_on)
-            Set(SQL_TXN_READ_COMMITTED);
+            Set(CDatabase::Isolation::ReadCommitted);
     }
     SnapshotRead(const SnapshotRead&) = delete;
     SnapshotRead& operator=(const SnapshotRead&) = delete;
 
 private:
     // Takes effect from the connection's next transaction on.
-    void Set(SQLULEN isolation)
+    void Set(CDatabase::Isolation isolation)
     {
-        const SQLRETURN rc =
-            SQLSetConnectAttr(m_db.m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(isolation), 0);
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
-            zq::RootLog().Log(LogLevel::Error, u"CDBUpdater: the isolation of the journal read could not be set (%i)", int(isolation));
+        if (!m_db.SetIsolation(isolation))
+            zq::RootLog().LogSource(QStringLiteral("CDBUpdater::ReadJournal"), LogLevel::Error,
+                                    u"the isolation of the journal read could not be set to %s",
+                                    isolation == CDatabase::Isolation::Snapshot ? u"snapshot" : u"read committed");
     }
     CExtDatabase& m_db;
     bool m_on;
@@ -211,7 +211,7 @@ CDataAccessObjectBase* CDBUpdater::Add(CExtDatabase&, CDataAccessObjectBase* tab
         return nullptr;
     const std::int64_t id = table->GetTableID();
     if (tables->Exists(id)) {
-        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::Add: Table '%s' is already in table list", table->GetTableName());
+        zq::RootLog().LogSource(QStringLiteral("CDBUpdater::Add"), LogLevel::Info, u"Table '%s' is already in table list", table->GetTableName());
         return tables->GetBase(id);
     }
     tables->Add(table, owned);
@@ -252,7 +252,7 @@ int CDBUpdater::ComputeHashSize(int cacheType, int rows)
         return (rows / 2) * 2 + 114;
     case CacheOnDemand:
         return rows / 10 + 111;
-    case CacheAsRegistered:
+    case CacheAllAtStart:
         return 0;
     default:
         return 3;
@@ -317,28 +317,28 @@ void CDBUpdater::InitTable(CExtDatabase& db, s_DBUpdaterTable& entry)
     // seconds at every start. Its cache starts at the size for an empty
     // table and grows with the rows it takes in, loaded whole or on demand.
     int hash = entry.hashSize;
-    if (hash == 0 && type != CacheAsRegistered)
+    if (hash == 0 && type != CacheAllAtStart)
         hash = ComputeHashSize(type, 0);
     entry.changeID = 0;
     entry.updateTime = CTimestamp();
     entry.loaded = false;
     entry.recent.clear();
     switch (type) {
-    case 0:
-    case 3:
+    case CacheNone:
+    case CacheOnDemand:
         table->SetCacheType(type, hash);
         break;
-    case 1:
-    case 2:
-    case 4:
+    case CacheAll:
+    case CacheAllOnce:
+    case CacheListenOnly:
         table->SetCacheType(type, hash);
         UpdateCache(db, entry, CTimestamp());
         break;
-    case 5:
+    case CacheAllAtStart:
         // Read once at the start and kept from then on (deletions applied):
         // a table of this type that stayed empty would leave the export
         // pairs, and with them every record graph, without links.
-        table->SetCacheType(2, hash ? hash : ComputeHashSize(2, 0));
+        table->SetCacheType(CacheAllOnce, hash ? hash : ComputeHashSize(CacheAllOnce, 0));
         UpdateCache(db, entry, CTimestamp());
         break;
     default:
@@ -356,7 +356,7 @@ bool CDBUpdater::Refresh(CExtDatabase& db, int timeoutMs)
             try {
                 Refresh(d, -1);
             } catch (const CDBException& e) {
-                zq::RootLog().Log(LogLevel::Error, u"CDBUpdater::Refresh: %s", e.m_strError);
+                zq::RootLog().LogSource(QStringLiteral("CDBUpdater::Refresh"), LogLevel::Error, u"%s", e.m_strError);
             }
         });
         return true;
@@ -526,11 +526,12 @@ void CDBUpdater::ApplyChanges(CExtDatabase& db, const std::vector<JournalRow>& r
 void CDBUpdater::Resync(CExtDatabase& db)
 {
     ++m_resyncs;
-    zq::RootLog().Log(LogLevel::Warning, u"CDBUpdater: journal rows this client had not read yet were folded; reading every table again");
+    zq::RootLog().LogSource(QStringLiteral("CDBUpdater::Resync"), LogLevel::Warning,
+                            u"journal rows this client had not read yet were folded; reading every table again");
     for (auto& e : entries) {
         CDataAccessObjectBase* table = tables->GetBase(e.tableID);
         const int type = table->GetCacheType();
-        if (!e.loaded || type == CacheNone || type == CacheAsRegistered)
+        if (!e.loaded || type == CacheNone || type == CacheAllAtStart)
             continue;
         CExtIDArray before;
         table->GetCachedIDs(before);
@@ -548,7 +549,7 @@ void CDBUpdater::Resync(CExtDatabase& db)
 bool CDBUpdater::Counted(const s_DBUpdaterTable& e) const
 {
     const int type = tables->GetBase(e.tableID)->GetCacheType();
-    return !(type == CacheNone || type == CacheAsRegistered || (type == CacheAllOnce && e.loaded));
+    return !(type == CacheNone || type == CacheAllAtStart || (type == CacheAllOnce && e.loaded));
 }
 
 void CDBUpdater::Forget(std::int64_t bound)
@@ -652,7 +653,7 @@ int CDBUpdater::MaintainJournal(CExtDatabase& db)
     } catch (const CDBException& e) {
         // Another client folding at the same moment, or no right to: the
         // journal only stays a little longer.
-        zq::RootLog().Log(LogLevel::Info, u"CDBUpdater::MaintainJournal: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBUpdater::MaintainJournal"), LogLevel::Info, u"%s", e.m_strError);
         return 0;
     }
 }

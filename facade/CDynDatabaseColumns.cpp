@@ -118,7 +118,7 @@ std::int64_t CDynDatabase::SaveMultiStringExt(const QString& table, std::int64_t
             throw CDBException(SQL_ERROR);
         return result;
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("SaveMultiStringExt"), LogLevel::Error, u"%s", e.m_strError);
         ShowColumnMessage(prefix + e.m_strError);
         return -1;
     }

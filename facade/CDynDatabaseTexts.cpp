@@ -116,7 +116,7 @@ std::int64_t CDynDatabase::SaveMultiString(std::int64_t stringID, std::int64_t r
         return -1;
     // The table object's save is the one writer; a rollback puts the caches
     // back to what is committed (CExtDatabase::Rollback).
-    if (t.strings->SaveMultiString(m_database, &stringID, rID, &text, QStringLiteral("SaveMultiString: ")) != 1)
+    if (t.strings->SaveMultiString(m_database, &stringID, rID, &text, QStringLiteral("SaveMultiString")) != 1)
         return -1;
     return stringID;
 }

@@ -61,7 +61,7 @@ void CRegistrationWatcher::Unregister()
 
 void CRegistrationWatcher::OnChange(std::int64_t tableID, std::int64_t rowID, int kind, const void*)
 {
-    if (tableID != 63 || !(kind & CDAOCache::Later))
+    if (tableID != daoREGISTRATION || !(kind & CDAOCache::Later))
         return;
     const std::lock_guard lock(m_lock);
     m_heard.push_back(rowID);

@@ -147,7 +147,7 @@ QString CDAOTabAccount::PrefixedColumns(const QString& prefix) const
 int CDAOTabAccount::Add(CExtDatabase& db, s_Account* row, std::int64_t language, int kind)
 {
     return WriteRegisteredRow<CRecordsetAccount>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabAccount::Add: "), row->ID, row->REG_ID, kind, language,
+        *this, m_tableList, db, QStringLiteral("CDAOTabAccount::Add"), row->ID, row->REG_ID, kind, language,
         [row](CRecordsetAccount& rs) {
             // References of 0 are the empty text (NULL), dates of year 0 NULL;
             // texts are written as they are, an empty one as the empty text.

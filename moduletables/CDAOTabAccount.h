@@ -45,7 +45,7 @@ public:
     using CModuleTable<s_Account>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("ACCOUNT"); }
-    std::int64_t GetTableID() const override { return 104; }
+    std::int64_t GetTableID() const override { return daoACCOUNT; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_Account& row, CRecordsetU& rs, int& column) override;

@@ -101,8 +101,8 @@ const s_SearchColumn* CDAOTabFile3::GetSearchColumns() const
 int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int objectType, const QString& path,
                       const QString& tempDir, CAppLog* log)
 {
-    auto* registrations = m_tableList->Get<CDAOTabRegistration>(63);
-    auto* options = m_tableList->Get<CDAOTabAOption>(114);
+    auto* registrations = m_tableList->Get<CDAOTabRegistration>(daoREGISTRATION);
+    auto* options = m_tableList->Get<CDAOTabAOption>(daoAOPTION);
 
     // Everything about the options and the file is settled before a write.
     const qint64 ratio = OptionNumber(*options, db, QStringLiteral("DEFAULT_COMPRESS_RATIO"));
@@ -132,7 +132,7 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
     try {
         zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (written.REG_ID == 0) {
-            written.REG_ID = registrations->GenerateRegID(db, 101, objectType, language);
+            written.REG_ID = registrations->GenerateRegID(db, daoJFILE3, objectType, language);
             if (written.REG_ID <= 0)
                 Refuse(QStringLiteral("The document could not be registered"));
         }
@@ -174,7 +174,7 @@ int CDAOTabFile3::Add(CExtDatabase& db, s_File3& row, std::int64_t language, int
         transaction.Commit();
     } catch (const CDBException& e) {
         CAppLog& out = log ? *log : zq::RootLog();
-        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), LogLevel::Error, u"CDAOTabFile3::Add: %s", e.m_strError);
+        out.LogSource(QStringLiteral("CDAOTabFile3::Add"), LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
         return -1;

@@ -33,7 +33,7 @@ public:
     using CModuleTable<s_File3>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("JFILE3"); }
-    std::int64_t GetTableID() const override { return 101; }
+    std::int64_t GetTableID() const override { return daoJFILE3; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_File3& row, CRecordsetU& rs, int& column) override;
@@ -54,8 +54,8 @@ public:
     //
     // The registration, the row and its content are one unit: when any of
     // them fails (the content too), nothing stays. Inside Add's own
-    // transaction (none was open) the failure is rolled back, logged as
-    // "CDAOTabFile3::Add: " and the text in `log` (the root log when null)
+    // transaction (none was open) the failure is rolled back, logged with
+    // the source "CDAOTabFile3::Add" in `log` (the root log when null)
     // and -1 returned; inside the caller's transaction it is logged and
     // thrown on for the caller to roll back. `row` receives its new ID,
     // REG_ID, SIZE and CRC only when Add succeeds.

@@ -67,9 +67,9 @@ CSegmentedText CDAOTabGeographicClassification::GetDisplayValue(CExtDatabase& db
                                                                 int)
 {
     s_GeographicClassification row;
-    if (!GetElement(db, id, row) || !m_tableList || !m_tableList->Exists(39))
+    if (!GetElement(db, id, row) || !m_tableList || !m_tableList->Exists(daoSTRING))
         return {};
-    auto* strings = m_tableList->Get<CDAOTabString>(39);
+    auto* strings = m_tableList->Get<CDAOTabString>(daoSTRING);
     if (!strings)
         return {};
     s_String name;
@@ -94,9 +94,9 @@ const int* CDAOTabGeographicClassification::GetLevelLengths() const
     return lengths;
 }
 
-void CDAOTabGeographicClassification::ReportError(const QString& text)
+void CDAOTabGeographicClassification::ReportError(const QString& source, const QString& text)
 {
-    zq::RootLog().Log(LogLevel::Error, u"CDAOTabHierarchic::Find: %s", text);
+    zq::RootLog().LogSource(source, LogLevel::Error, u"%s", text);
     AppMessageBox(QStringLiteral("CDAOTabHierarchic::Find: ") + text, MB_OK);
 }
 
@@ -118,7 +118,7 @@ std::int64_t CDAOTabGeographicClassification::Find(CExtDatabase& db, const QStri
                {zq::db::QueryParam::Text(code)});
         return ids.empty() ? 0 : ids.front();
     } catch (const CDBException& e) {
-        ReportError(e.m_strError);
+        ReportError(QStringLiteral("CDAOTabGeographicClassification::Find"), e.m_strError);
         return -1;
     }
 }
@@ -148,7 +148,7 @@ void CDAOTabGeographicClassification::GetIDsByLevel(CExtDatabase& db, int levelM
         }
         rs.Close();
     } catch (const CDBException& e) {
-        ReportError(e.m_strError);
+        ReportError(QStringLiteral("CDAOTabGeographicClassification::GetIDsByLevel"), e.m_strError);
     }
 }
 
@@ -168,29 +168,29 @@ void CDAOTabGeographicClassification::FindByPrefix(CExtDatabase& db, const QStri
                {zq::db::QueryParam::Text(prefix)});
         out.insert(out.end(), ids.begin(), ids.end());
     } catch (const CDBException& e) {
-        ReportError(e.m_strError);
+        ReportError(QStringLiteral("CDAOTabGeographicClassification::FindByPrefix"), e.m_strError);
     }
 }
 
 int CDAOTabGeographicClassification::Add(CExtDatabase& db, s_GeographicClassification& row, std::int64_t language,
                                          const CMultiString* name, const CMultiString* description)
 {
-    const QString prefix = QStringLiteral("CDAOTabGeographicClassification::Add: ");
+    const QString source = QStringLiteral("CDAOTabGeographicClassification::Add");
     const std::int64_t givenName = row.NAME, givenDescription = row.DESCRIPTION;
     // The strings are written under the record, after its registration and
     // before the row that refers to them.
     const auto saveStrings = [&] {
-        auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(39) : nullptr;
-        auto* longStrings = m_tableList ? m_tableList->Get<CDAOTabString>(69) : nullptr;
+        auto* strings = m_tableList ? m_tableList->Get<CDAOTabString>(daoSTRING) : nullptr;
+        auto* longStrings = m_tableList ? m_tableList->Get<CDAOTabString>(daoSTRING2) : nullptr;
         if ((name && !strings) || (description && !longStrings)) {
             CDBException e(SQL_ERROR);
             e.m_strError = QStringLiteral("No string table to save the texts in");
             throw e;
         }
         if (name)
-            strings->SaveMultiString(db, &row.NAME, row.REG_ID, name, prefix);
+            strings->SaveMultiString(db, &row.NAME, row.REG_ID, name, source);
         if (description)
-            longStrings->SaveMultiString(db, &row.DESCRIPTION, row.REG_ID, description, prefix);
+            longStrings->SaveMultiString(db, &row.DESCRIPTION, row.REG_ID, description, source);
     };
     const auto fill = [&row](CRecordsetGeographicClassification& rs) {
         rs.m_ID.SetInt64(row.ID);
@@ -204,7 +204,7 @@ int CDAOTabGeographicClassification::Add(CExtDatabase& db, s_GeographicClassific
     };
     int result = -1;
     try {
-        result = WriteListedRow<CRecordsetGeographicClassification>(*this, m_tableList, db, prefix, row.ID, row.REG_ID,
+        result = WriteListedRow<CRecordsetGeographicClassification>(*this, m_tableList, db, source, row.ID, row.REG_ID,
                                                                     1, language, saveStrings, fill, &row.UPDATE_TIME);
     } catch (const CDBException&) {
         row.NAME = givenName;

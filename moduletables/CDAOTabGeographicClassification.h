@@ -21,7 +21,7 @@ public:
 
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("GEOGRAPHIC_CLASSIFICATION"); }
-    std::int64_t GetTableID() const override { return 81; }
+    std::int64_t GetTableID() const override { return daoGEOGRAPHIC_CLASSIFICATION; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_GeographicClassification& row, CRecordsetU& rs, int& column) override;
@@ -81,5 +81,5 @@ private:
         control.setEnabled(true);
     }
     bool InMemory() const { return GetCacheType() == CacheAll; }
-    void ReportError(const QString& text);
+    void ReportError(const QString& source, const QString& text);
 };

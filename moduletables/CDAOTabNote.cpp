@@ -77,7 +77,7 @@ int CDAOTabNote::Add(CExtDatabase& db, s_Note* note, std::int64_t language, int 
     try {
         zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (note->ID == 0 && note->REG_ID == 0) {
-            auto* registration = m_tableList->Get<CDAOTabRegistration>(63);
+            auto* registration = m_tableList->Get<CDAOTabRegistration>(daoREGISTRATION);
             note->REG_ID = registration->GenerateRegID(db, GetTableID(), objectType, language);
             if (note->REG_ID <= 0) {
                 CDBException e;
@@ -86,7 +86,7 @@ int CDAOTabNote::Add(CExtDatabase& db, s_Note* note, std::int64_t language, int 
             }
         }
         // Inside the transaction: an error is logged there and thrown on to here.
-        WriteRow<CRecordsetNote>(*this, db, QStringLiteral("CDAOTabNote::Add: "), note->ID, [note](CRecordsetNote& rs) {
+        WriteRow<CRecordsetNote>(*this, db, QStringLiteral("CDAOTabNote::Add"), note->ID, [note](CRecordsetNote& rs) {
             rs.m_ID.SetInt64(note->ID);
             rs.m_DATE = note->DATE;
             rs.m_TEXT = note->TEXT;

@@ -31,7 +31,7 @@ public:
     using CModuleTable<s_Note>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("NOTE"); }
-    std::int64_t GetTableID() const override { return 103; }
+    std::int64_t GetTableID() const override { return daoNOTE; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_Note& row, CRecordsetU& rs, int& column) override;

@@ -72,7 +72,7 @@ const s_SearchColumn* CDAOTabOpportunity::GetSearchColumns() const { return Subj
 int CDAOTabOpportunity::Add(CExtDatabase& db, s_Opportunity* row, std::int64_t language, int objectType)
 {
     return WriteRegisteredRow<CRecordsetOpportunity>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabOpportunity::Add: "), row->ID, row->REG_ID, objectType, language,
+        *this, m_tableList, db, QStringLiteral("CDAOTabOpportunity::Add"), row->ID, row->REG_ID, objectType, language,
         [row](CRecordsetOpportunity& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);

@@ -31,7 +31,7 @@ public:
     using CModuleTable<s_Opportunity>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OPPORTUNITY"); }
-    std::int64_t GetTableID() const override { return 37; }
+    std::int64_t GetTableID() const override { return daoOPPORTUNITY; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_Opportunity& row, CRecordsetU& rs, int& column) override;

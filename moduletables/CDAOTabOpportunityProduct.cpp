@@ -48,7 +48,7 @@ const s_SearchColumn* CDAOTabOpportunityProduct::GetSearchColumns() const { retu
 
 int CDAOTabOpportunityProduct::Add(CExtDatabase& db, s_OpportunityProduct* row)
 {
-    return WriteRow<CRecordsetOpportunityProduct>(*this, db, QStringLiteral("CDAOTabOpportunityProduct::Add: "), row->ID,
+    return WriteRow<CRecordsetOpportunityProduct>(*this, db, QStringLiteral("CDAOTabOpportunityProduct::Add"), row->ID,
                                                   [row](CRecordsetOpportunityProduct& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);

@@ -27,7 +27,7 @@ public:
     using CModuleTable<s_OpportunityProduct>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("OPPORTUNITY_PRODUCT"); }
-    std::int64_t GetTableID() const override { return 41; }
+    std::int64_t GetTableID() const override { return daoOPPORTUNITY_PRODUCT; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_OpportunityProduct& row, CRecordsetU& rs, int& column) override;

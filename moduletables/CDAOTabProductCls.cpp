@@ -56,7 +56,7 @@ const s_SearchColumn* CDAOTabProductCls::GetSearchColumns() const { return nullp
 int CDAOTabProductCls::Add(CExtDatabase& db, s_ProductCls* row, std::int64_t language)
 {
     return WriteRegisteredRow<CRecordsetProductCls>(
-        *this, m_tableList, db, QStringLiteral("CDAOTabProductCls::Add: "), row->ID, row->REG_ID, 1, language,
+        *this, m_tableList, db, QStringLiteral("CDAOTabProductCls::Add"), row->ID, row->REG_ID, 1, language,
         [row](CRecordsetProductCls& rs) {
             rs.m_ID.SetInt64(row->ID);
             rs.m_REG_ID.SetInt64(row->REG_ID);

@@ -25,7 +25,7 @@ public:
     using CModuleTable<s_ProductCls>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("PRODUCT_CLS"); }
-    std::int64_t GetTableID() const override { return 45; }
+    std::int64_t GetTableID() const override { return daoPRODUCT_CLS; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_ProductCls& row, CRecordsetU& rs, int& column) override;

@@ -73,7 +73,7 @@ public:
     CTimestamp m_DATE, m_REC_END, m_REC_START;
 };
 
-const QString AddSource = QStringLiteral("CDAOTabTask::Add: ");
+const QString AddSource = QStringLiteral("CDAOTabTask::Add");
 
 [[noreturn]] void ThrowNotRegistered()
 {
@@ -129,7 +129,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
     try {
         zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (row->REG_ID == 0) {
-            const std::int64_t rID = m_tableList->Get<CDAOTabRegistration>(63)->GenerateRegID(db, GetTableID(), kind, language);
+            const std::int64_t rID = m_tableList->Get<CDAOTabRegistration>(daoREGISTRATION)->GenerateRegID(db, GetTableID(), kind, language);
             // A failed registration is no rID: the row is not written with it.
             if (rID <= 0)
                 ThrowNotRegistered();
@@ -143,7 +143,7 @@ int CDAOTabTask::Add(CExtDatabase& db, s_Task* row, std::int64_t language, int k
         row->ID = givenID;
         row->REG_ID = givenRegID;
         if (!logged)
-            zq::RootLog().Log(LogLevel::Error, u"%s%s", AddSource, e.m_strError);
+            zq::RootLog().LogSource(AddSource, LogLevel::Error, u"%s", e.m_strError);
         if (!own)
             throw;
         e.ReportError();

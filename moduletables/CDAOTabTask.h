@@ -76,7 +76,7 @@ public:
 
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TASK"); }
-    std::int64_t GetTableID() const override { return 35; }
+    std::int64_t GetTableID() const override { return daoTASK; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_Task& row, CRecordsetU& rs, int& column) override;

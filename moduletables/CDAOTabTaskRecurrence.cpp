@@ -31,7 +31,7 @@ public:
 // throws it on.
 int FindFailed(CExtDatabase& db, const char16_t* source, const CDBException& e)
 {
-    zq::RootLog().Log(LogLevel::Error, u"%s%s", QString::fromUtf16(source), e.m_strError);
+    zq::RootLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"%s", e.m_strError);
     if (!db.NoTransPending())
         throw e;
     e.ReportError();
@@ -58,7 +58,7 @@ const s_SearchColumn* CDAOTabTaskRecurrence::GetSearchColumns() const { return n
 
 int CDAOTabTaskRecurrence::Add(CExtDatabase& db, s_TaskRecurrence* row)
 {
-    return WriteRow<CRecordsetTaskRecurrence>(*this, db, QStringLiteral("CDAOTabTaskRecurrence::Add: "), row->ID,
+    return WriteRow<CRecordsetTaskRecurrence>(*this, db, QStringLiteral("CDAOTabTaskRecurrence::Add"), row->ID,
                                               [row](CRecordsetTaskRecurrence& rs) {
         rs.m_ID.SetInt64(row->ID);
         rs.m_REG_ID.SetInt64(row->REG_ID);
@@ -92,13 +92,13 @@ int CDAOTabTaskRecurrence::Find(CExtDatabase& db, std::int64_t taskID, const CTi
     const QString from = Timestamp2SQL(DayNumberToTimestamp(day, midnight));
     const QString to = Timestamp2SQL(DayNumberToTimestamp(day + 1, midnight));
     return FindFirst(db, QStringLiteral("TASK = ? AND \"DATE\" >= '%1' AND \"DATE\" < '%2'").arg(from, to),
-                     {QueryParam::Int64(taskID)}, u"CDAOTabTaskRecurrence::Find: ", out);
+                     {QueryParam::Int64(taskID)}, u"CDAOTabTaskRecurrence::Find", out);
 }
 
 int CDAOTabTaskRecurrence::Find(CExtDatabase& db, std::int64_t taskID, std::int64_t overrideID, s_TaskRecurrence* out)
 {
     return FindFirst(db, QStringLiteral("TASK = ? AND TASK_OVERRIDE = ?"),
-                     {QueryParam::Int64(taskID), QueryParam::Int64(overrideID)}, u"CDAOTabTaskRecurrence::Find: ",
+                     {QueryParam::Int64(taskID), QueryParam::Int64(overrideID)}, u"CDAOTabTaskRecurrence::Find",
                      out);
 }
 
@@ -111,7 +111,7 @@ int CDAOTabTaskRecurrence::Find(CExtDatabase& db, std::int64_t taskID, CTaskRecu
             return true;
         }, {QueryParam::Int64(taskID)});
     } catch (const CDBException& e) {
-        FindFailed(db, u"CDAOTabTaskRecurrence::Find: ", e);
+        FindFailed(db, u"CDAOTabTaskRecurrence::Find", e);
         return 0;
     }
     return static_cast<int>(out->size());
@@ -126,7 +126,7 @@ int CDAOTabTaskRecurrence::FindParent(CExtDatabase& db, std::int64_t overrideID,
             return true;
         }, {QueryParam::Int64(overrideID)});
     } catch (const CDBException& e) {
-        FindFailed(db, u"CDAOTabTaskRecurrence::FindParent: ", e);
+        FindFailed(db, u"CDAOTabTaskRecurrence::FindParent", e);
         return 0;
     }
     out.insert(out.end(), rows.begin(), rows.end());

@@ -30,7 +30,7 @@ public:
     using CModuleTable<s_TaskRecurrence>::CModuleTable;
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("TASK_RECURRENCE"); }
-    std::int64_t GetTableID() const override { return 117; }
+    std::int64_t GetTableID() const override { return daoTASK_RECURRENCE; }
     CSegmentedText GetDisplayValue(CExtDatabase& db, std::int64_t id, std::int64_t language, int mode) override;
     const s_SearchColumn* GetSearchColumns() const override;
     void DB2Row(s_TaskRecurrence& row, CRecordsetU& rs, int& column) override;

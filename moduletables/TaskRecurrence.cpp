@@ -140,7 +140,7 @@ int CDAOTabTask::GenerateSubtask(CExtDatabase& db, const s_Task& recurrent, s_Ta
         newTask->REC_EVERY = 0;
         Add(db, newTask, language, TASK_KIND_TASK);
 
-        auto* relations = m_tableList->Get<CDAOTabObjectRelation2>(122);
+        auto* relations = m_tableList->Get<CDAOTabObjectRelation2>(daoOBJECT_RELATION2);
         CObjectRelation2Array links;
         relations->FindAdd(db, stored.REG_ID, TASK_REL_RECORDS, links);
         for (s_ObjectRelation2& link : links) {
@@ -154,9 +154,9 @@ int CDAOTabTask::GenerateSubtask(CExtDatabase& db, const s_Task& recurrent, s_Ta
         occurrence.DATE = newTask->DATE;
         occurrence.TASK = stored.ID;
         occurrence.TASK_OVERRIDE = newTask->ID;
-        m_tableList->Get<CDAOTabTaskRecurrence>(117)->Add(db, &occurrence);
+        m_tableList->Get<CDAOTabTaskRecurrence>(daoTASK_RECURRENCE)->Add(db, &occurrence);
     } catch (const CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"GenerateSubtask: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDAOTabTask::GenerateSubtask"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
     return 1;
@@ -164,7 +164,7 @@ int CDAOTabTask::GenerateSubtask(CExtDatabase& db, const s_Task& recurrent, s_Ta
 
 int CDAOTabTask::AdvanceRecurrentTask(CExtDatabase& db, s_Task* task, const DateChanged& dateChanged)
 {
-    auto* recurrences = m_tableList->Get<CDAOTabTaskRecurrence>(117);
+    auto* recurrences = m_tableList->Get<CDAOTabTaskRecurrence>(daoTASK_RECURRENCE);
     CTimestamp day = task->DATE;
     for (;;) {
         if (task->GetNextOccurrence(&day, &task->REC_END) != 1) {

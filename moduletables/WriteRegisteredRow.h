@@ -24,10 +24,10 @@ namespace zq::moduletables {
 // thrown on inside the caller's.
 template <class RS, class Fill>
 int WriteRegisteredRow(CDataAccessObjectBase& table, CDAODynamicTableList* tableList, CExtDatabase& db,
-                       const QString& prefix, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
+                       const QString& source, std::int64_t& id, std::int64_t& regID, int otype, std::int64_t language,
                        Fill&& fill, CTimestamp* readAt = nullptr)
 {
-    return zq::catalogue::WriteListedRow<RS>(table, tableList, db, prefix, id, regID, otype, language, [] {},
+    return zq::catalogue::WriteListedRow<RS>(table, tableList, db, source, id, regID, otype, language, [] {},
                                              std::forward<Fill>(fill), readAt);
 }
 

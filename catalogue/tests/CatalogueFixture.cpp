@@ -1,6 +1,8 @@
 // The scratch database and table objects of the catalogue tests.
 #include "CatalogueFixture.h"
 
+#include "tests/support/LogLine.h"
+
 namespace zq::cattest {
 
 std::unique_ptr<zq::test::ScratchDatabase> CatalogueTest::s_scratch;
@@ -56,7 +58,7 @@ std::vector<s_LogEntry> CatalogueTest::NewLogEntries() const
 bool CatalogueTest::LogHas(const QString& text) const
 {
     for (const auto& e : NewLogEntries())
-        if (e.text.contains(text))
+        if (zq::test::LogLine(e).contains(text))
             return true;
     return false;
 }

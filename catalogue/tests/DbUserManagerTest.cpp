@@ -202,6 +202,29 @@ TEST_F(DbUsers, CreateGrantRevokeAndDropALogin)
         EXPECT_EQ(e.text.indexOf(password), -1) << e.text.toStdString();
 }
 
+// The server keeps the names of its logins in UTF-8: a name beyond ASCII,
+// made with another tool, is found as it is written.
+TEST_F(DbUsers, LoginsAreReadAsTheServerKeepsThem)
+{
+    const QString name = login + QString::fromUtf8("_\xC3\x84\xE2\x82\xAC");
+    const std::string quoted = "\"" + name.toUtf8().toStdString() + "\"";
+    zq::fb::FbSession session = s_scratch->attach();
+    session.execute("CREATE USER " + quoted + " PASSWORD 'pw'");
+    struct Drop {
+        zq::fb::FbSession& session;
+        std::string user;
+        ~Drop()
+        {
+            try {
+                session.execute("DROP USER " + user);
+            } catch (const zq::fb::FbError&) {
+            }
+        }
+    } drop {session, quoted};
+    EXPECT_EQ(manager.UserExists(name), 1);
+    EXPECT_EQ(manager.UserExists(login), 0);
+}
+
 TEST_F(DbUsers, NamesThatAreNoLoginsAreRefusedBeforeAnySql)
 {
     for (const char* bad : {"X; DROP TABLE AOPTION", "A\"B", "1A", ""}) {

@@ -1,13 +1,16 @@
 // What a new database holds for the modules, read through the table objects:
 // the allowed links of every relation index, the currencies' table object
-// and the long descriptions of shares and translation entries.
+// and the long descriptions of shares and translation entries; the named
+// table IDs against the tables the database lists.
 #include "CatalogueFixture.h"
 
 #include "catalogue/CDAOTabCurrency.h"
 
 #include "core/StoredText.h"
 
+#include <map>
 #include <set>
+#include <string>
 #include <tuple>
 
 using namespace zq::cattest;
@@ -182,4 +185,47 @@ TEST_F(CatalogueTest, AnEntryDescriptionHoldsItsFullLength)
         EXPECT_NE(std::string(e.what()).find("truncation"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COMMON WHERE ID = 77002"), 0);
+}
+
+TEST_F(CatalogueTest, TheNamedTableIdsAreTheTablesOfANewDatabase)
+{
+    const zq::test::ScratchDatabase fresh;
+    CExtDatabase conn(CExtDatabase::Firebird);
+    ASSERT_TRUE(conn.OpenEx(ConnectString(fresh)));
+    const std::map<std::string, std::int64_t> named = {
+        {"OBJECT", daoOBJECT}, {"OBJECT_TYPE", daoOBJECT_TYPE}, {"LANGUAGE_DOMAIN", daoLANGUAGE_DOMAIN},
+        {"TASK", daoTASK}, {"OPPORTUNITY", daoOPPORTUNITY}, {"SPECIALS", daoSPECIALS}, {"STRING", daoSTRING},
+        {"STRING_LOCAL", daoSTRING_LOCAL}, {"OPPORTUNITY_PRODUCT", daoOPPORTUNITY_PRODUCT},
+        {"PRODUCT_CLS", daoPRODUCT_CLS}, {"RID_TRANSLATION", daoRID_TRANSLATION},
+        {"TRANSLATION_CONTEXT", daoTRANSLATION_CONTEXT}, {"EXPORT_PAIR", daoEXPORT_PAIR}, {"TRANSFER", daoTRANSFER},
+        {"REGISTRATION", daoREGISTRATION}, {"TRANSFER_IMPORT", daoTRANSFER_IMPORT}, {"LINDEX", daoLINDEX},
+        {"STRING2", daoSTRING2}, {"STRING_LOCAL2", daoSTRING_LOCAL2}, {"CURRENCY", daoCURRENCY},
+        {"LINDEX_ELEM", daoLINDEX_ELEM}, {"GEOGRAPHIC_CLASSIFICATION", daoGEOGRAPHIC_CLASSIFICATION},
+        {"TRANSLATION", daoTRANSLATION}, {"TRANSLATION_LOCAL", daoTRANSLATION_LOCAL},
+        {"EXPORT_COLUMN", daoEXPORT_COLUMN}, {"JFILE3", daoJFILE3}, {"COMMON", daoCOMMON}, {"NOTE", daoNOTE},
+        {"ACCOUNT", daoACCOUNT}, {"AUSER", daoAUSER}, {"AGROUP", daoAGROUP}, {"ABASE", daoABASE},
+        {"AUSER_GROUP", daoAUSER_GROUP}, {"AOPTION", daoAOPTION}, {"ATABLE", daoATABLE},
+        {"TASK_RECURRENCE", daoTASK_RECURRENCE}, {"AUSER_OBJECT", daoAUSER_OBJECT},
+        {"OBJECT_RELATION", daoOBJECT_RELATION}, {"OBJECT_RELATION_ALLOW", daoOBJECT_RELATION_ALLOW},
+        {"OBJECT_RELATION2", daoOBJECT_RELATION2},
+    };
+    CExtStringArray rows;
+    ASSERT_TRUE(conn.SQL(rows, QStringLiteral("SELECT TRIM(NAME) || '=' || ID FROM ATABLE"), true));
+    std::map<std::string, std::int64_t> atable;
+    for (const QString& row : rows) {
+        const qsizetype at = row.lastIndexOf(u'=');
+        EXPECT_TRUE(atable.emplace(row.left(at).toStdString(), row.mid(at + 1).toLongLong()).second) << row.toStdString();
+    }
+    EXPECT_EQ(atable, named);
+
+    // Every system table object carries the ID of its table's row.
+    CDAODynamicTableList tables;
+    zq::catalogue::CSystemTables t(&tables, &stringLocal);
+    for (CDataAccessObjectBase* table : t.All()) {
+        const std::string name = table->GetTableName().toStdString();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(atable.count(name));
+        EXPECT_EQ(table->GetTableID(), atable.at(name));
+    }
+    conn.Close();
 }

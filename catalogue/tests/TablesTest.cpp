@@ -52,6 +52,7 @@ TEST_F(CatalogueTest, EveryTableReadsByIdUnderEachCacheType)
         }
     }
     EXPECT_FALSE(LogHas("CDAODynamicTable<D>::")) << "every row reader read its columns";
+    EXPECT_FALSE(LogHas("CDataAccessObjectBase::DBLoad")) << "every row reader read its columns";
 }
 
 TEST_F(CatalogueTest, RowReadersFillTheirFields)

@@ -160,7 +160,7 @@ TEST_F(CatalogueTest, DeleteThatFailsInItsOwnTransactionShowsTheErrorAndKeepsThe
     EXPECT_FALSE(t.Delete(*db, 50030));
     EXPECT_TRUE(t.IsCached(50030));
     EXPECT_EQ(answers.Count(), 1);
-    EXPECT_TRUE(LogHas("CDataAccessObject<D>::Delete: "));
+    EXPECT_TRUE(LogHas("CDataAccessObjectBase::Delete: "));
     // Inside the caller's transaction the error goes to the caller.
     db->BeginTrans();
     EXPECT_THROW(t.Delete(*db, 50030), CDBException);
@@ -193,7 +193,7 @@ TEST_F(CatalogueTest, LoadOfAMissingIdChangesAndLogsNothing)
     EXPECT_TRUE(NewLogEntries().empty());
     // A bad condition is logged with the load's prefix.
     t.DBLoad(*db, QStringLiteral("NO_SUCH_COLUMN = 1"));
-    EXPECT_TRUE(LogHas("CDAODynamicTable<D>::DBLoad: "));
+    EXPECT_TRUE(LogHas("CDataAccessObjectBase::DBLoad: "));
 }
 
 TEST_F(CatalogueTest, ReadErrorIsLoggedAndAnsweredAsNotFound)

@@ -112,7 +112,7 @@ int CDBBinary::SaveBinaryData(std::int64_t id, CLongBinary& blob)
         }
     } catch (const CDBException& e) {
         m_database->ClearParameters();
-        zq::RootLog().Log(LogLevel::Info, u"CDBBinary::SaveBinaryData: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CDBBinary::SaveBinaryData"), LogLevel::Info, u"%s", e.m_strError);
         return -1;
     }
     m_database->ClearParameters();

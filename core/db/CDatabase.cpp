@@ -98,6 +98,21 @@ void CDatabase::SetAutoCommit(bool on)
         ThrowDBException(rc);
 }
 
+bool CDatabase::SetIsolation(Isolation isolation)
+{
+    const SQLULEN level = isolation == Isolation::Snapshot ? SQL_TXN_REPEATABLE_READ : SQL_TXN_READ_COMMITTED;
+    return Succeeded(SQLSetConnectAttr(m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0));
+}
+
+void CDatabase::SetReadOnly(bool on)
+{
+    const SQLRETURN rc = SQLSetConnectAttr(
+        m_hdbc, SQL_ATTR_ACCESS_MODE,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE)), 0);
+    if (!Succeeded(rc))
+        ThrowDBException(rc);
+}
+
 bool CDatabase::BeginTrans()
 {
     if (!IsOpen())
@@ -149,7 +164,8 @@ void CDatabase::ExecuteSQL(const QString& sql)
         // Drain every result the statement produced.
         for (;;) {
             SQLSMALLINT cols = 0;
-            SQLNumResultCols(h, &cols);
+            if (const SQLRETURN crc = SQLNumResultCols(h, &cols); !Succeeded(crc))
+                ThrowDBException(crc, h);
             if (cols > 0) {
                 while (Succeeded(rc = SQLFetch(h))) {
                 }

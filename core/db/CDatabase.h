@@ -37,6 +37,16 @@ public:
     virtual bool CommitTrans();
     virtual bool Rollback();
     bool InTransaction() const { return m_inTransaction; }
+    // How the connection's transactions see the others, from its next
+    // transaction on: what they commit meanwhile (the default) or a snapshot
+    // of the database as it was when the transaction began. False when the
+    // driver refuses.
+    enum class Isolation { ReadCommitted, Snapshot };
+    bool SetIsolation(Isolation isolation);
+    // Whether the connection's next transactions only read (the server
+    // holds nothing back for a read-only read-committed one). Throws when
+    // the driver refuses.
+    void SetReadOnly(bool on);
 
     // Allocates a statement, calls OnSetOptions and BindParameters, executes
     // the text directly, drains every result and frees the statement.

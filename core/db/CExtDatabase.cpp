@@ -344,7 +344,7 @@ void CExtDatabase::FreePreparedStatements()
     m_prepared.clear();
 }
 
-SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind)
+SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, zq::db::PreparedValues& values)
 {
     LogStatement(sql);
     const SQLHSTMT h = PreparedStatement(sql);
@@ -357,7 +357,7 @@ SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<voi
             SQLFreeStmt(h, SQL_RESET_PARAMS);
         }
     } unbind {h};
-    bind(h);
+    values.Bind(h, *this);
     SQLRETURN rc;
     {
         zq::db::ExecutingScope executing(*this, h);
@@ -368,7 +368,8 @@ SQLLEN CExtDatabase::ExecutePrepared(const QString& sql, const std::function<voi
     if (!Succeeded(rc))
         ThrowDBException(rc, h);
     SQLLEN rows = -1;
-    SQLRowCount(h, &rows);
+    if (const SQLRETURN crc = SQLRowCount(h, &rows); !Succeeded(crc))
+        ThrowDBException(crc, h);
     return rows;
 }
 
@@ -398,7 +399,7 @@ bool CExtDatabase::ExecuteSQL(const QString& sql, bool inTransaction, bool sensi
             transaction->Rollback();
         if (quiet)
             throw;
-        zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::ExecuteSQL: %s\r\n%s", e.m_strError,
+        zq::RootLog().LogSource(QStringLiteral("CExtDatabase::ExecuteSQL"), LogLevel::Error, u"%s\r\n%s", e.m_strError,
                           zq::db::RedactStatement(sql, sensitive));
         if (!owns)
             throw;
@@ -414,7 +415,8 @@ void CExtDatabase::ScalarFailed(CDBException& e, const char* operation, const QS
 {
     if (IsQuietError(GetNativeError(&e)))
         throw;
-    zq::RootLog().Log(LogLevel::Error, u"%S: %s\r\n%s", operation, e.m_strError, zq::db::RedactStatement(sql, false));
+    zq::RootLog().LogSource(QString::fromLatin1(operation), LogLevel::Error, u"%s\r\n%s", e.m_strError,
+                            zq::db::RedactStatement(sql, false));
     if (throwOnError)
         throw;
     AppMessageBox(e.m_strError, MB_OK);
@@ -567,7 +569,7 @@ std::int64_t CExtDatabase::GenerateID(const QString& table)
         return VariantToInt64(v);
     } catch (CDBException& e) {
         if (!IsQuietError(GetNativeError(&e)))
-            zq::RootLog().Log(LogLevel::Error, u"CExtDatabase::GenerateID: %s", e.m_strError);
+            zq::RootLog().LogSource(QStringLiteral("CExtDatabase::GenerateID"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db/CDatabase.h"
+#include "core/db/PreparedValues.h"
 #include "core/db/QueryParam.h"
 #include "core/db/TransactionWork.h"
 
@@ -111,10 +112,9 @@ public:
 
     // Runs a statement of the program's own text that a caller runs many
     // times: prepared on the first call and kept on this connection until
-    // Close, so that later calls only bind and execute. `bind` binds the
-    // statement's parameters (its buffers alive until the call returns).
-    // Returns the rows the statement changed; errors are thrown.
-    SQLLEN ExecutePrepared(const QString& sql, const std::function<void(SQLHSTMT)>& bind);
+    // Close, so that later calls only bind `values` and execute. Returns the
+    // rows the statement changed; errors are thrown.
+    SQLLEN ExecutePrepared(const QString& sql, zq::db::PreparedValues& values);
     SQLHSTMT KeptStatement(const QString& sql) override { return PreparedStatement(sql); }
 
     QString GetConnProperty(const QString& name, const QString& connection = QString());

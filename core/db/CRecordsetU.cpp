@@ -127,11 +127,11 @@ bool CRecordsetU::Update()
         if (CExtDatabase* db = ExtDatabase())
             db->GetCustomError(&e);
         zq::db::StripTrailingLineEnds(e.m_strError);
-        zq::RootLog().Log(LogLevel::Error, u"CRecordsetU::Update: %s", e.m_strError);
+        zq::RootLog().LogSource(QStringLiteral("CRecordsetU::Update"), LogLevel::Error, u"%s", e.m_strError);
         throw;
     } catch (const CException& e) {
         // Not a database error: reported as a failed write, never as success.
-        zq::RootLog().Log(LogLevel::Error, u"CRecordsetU::Update: %s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CRecordsetU::Update"), LogLevel::Error, u"%s", e.GetMessage());
         return false;
     }
 }

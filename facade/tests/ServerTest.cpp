@@ -203,7 +203,7 @@ TEST_F(TwoClients, LostConnectionsAreLoggedAndTheHostStillShutsDown)
     EXPECT_TRUE(ProcessEventsUntil([&] { return b->Watchdog()->ErrorCount() > 0; }, 5 * Tick + 2000));
     bool logged = false;
     for (const auto& e : zq::RootLog().GetEntries())
-        if (e.level == LogLevel::Error && e.text.startsWith("CDBThread::OnTimer: "))
+        if (e.level == LogLevel::Error && e.source == QStringLiteral("CDBThread::Tick"))
             logged = true;
     EXPECT_TRUE(logged);
     a->Shutdown();

@@ -423,7 +423,7 @@ TEST(Watchdog, StoppingCancelsTheRunningStatementAndWaits)
     bool cancelled = false;
     const auto entries = zq::RootLog().GetEntries();
     for (std::size_t i = static_cast<std::size_t>(logStart); i < entries.size(); ++i)
-        if (entries[i].text.startsWith("CDBThread::Stop: "))
+        if (entries[i].source == QStringLiteral("CDBThread::Stop"))
             cancelled = true;
     EXPECT_TRUE(cancelled);
     host.Shutdown();

@@ -272,19 +272,19 @@ int CZqDesk::ConsoleLogSink(const s_LogEntry* entry)
     if (!zq::IsMainThread())
         return 0;  // kept until the next flush on the main thread
     CZqDesk* app = g_app;
-    QString line;
-    if (entry->level == LogLevel::Plain) {
-        line = entry->text;
-    } else {
-        line = entry->time.Format(0) + QStringLiteral(": ");
-        if (zq::host::Context().developer)
+    // The console shows sources in developer mode; the log file always does.
+    const auto lineOf = [entry](bool withSource) {
+        if (entry->level == LogLevel::Plain)
+            return entry->text;
+        QString line = entry->time.Format(0) + QStringLiteral(": ");
+        if (withSource)
             line += entry->source + QStringLiteral(": ");
-        line += entry->text + QStringLiteral("\r\n");
-    }
+        return line + entry->text + QStringLiteral("\r\n");
+    };
     if (app && app->m_consoleFlag && app->m_console)
-        app->m_console->AppendText(line);
+        app->m_console->AppendText(lineOf(zq::host::Context().developer));
     if (g_logFile) {
-        QString fileLine = line;
+        QString fileLine = lineOf(!entry->source.isEmpty());
         fileLine.remove(u'\r');
         g_logFile->write(fileLine.toUtf8());
         g_logFile->flush();
@@ -856,7 +856,10 @@ void CZqDesk::UpdateLanguageButtons()
             const std::int64_t id = rid.isEmpty() ? 0 : m_db->RID2ID(rid, true);
             if (id != 0)
                 text = m_db->m_tabLanguageDomain.GetDomain(m_db->m_database, id);
-        } catch (const CException&) {
+        } catch (const CException& e) {
+            // The button stays without its language; the others still show theirs.
+            zq::RootLog().LogSource(QStringLiteral("CZqDesk::UpdateLanguageButtons"), LogLevel::Error,
+                                    u"the language of option %s: %s", QString::fromUtf16(option), e.GetMessage());
         }
         texts << text;
     }

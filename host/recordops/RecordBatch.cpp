@@ -195,10 +195,7 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
             }
         } catch (CDBException& e) {
             const QString message = e.GetMessage();
-            if (variant.logWithSource)
-                zq::RootLog().LogSource(variant.logName, LogLevel::Error, u"%s", message);
-            else
-                zq::RootLog().Log(LogLevel::Error, u"%s: %s", variant.logName, message);
+            zq::RootLog().LogSource(variant.logName, LogLevel::Error, u"%s", message);
             const QString errorCaption = variant.errorCaptionIsTitle ? title : QString();
             if (variant.errorMode == ErrorMode::OkOnly) {
                 progress->Wait(message, ButtonOk, errorCaption);

@@ -47,8 +47,7 @@ enum class ErrorMode {
 };
 
 struct BatchVariant {
-    QString logName;          // "RID_Delete", ...
-    bool logWithSource = false;  // LogSource(logName) instead of "logName: message"
+    QString logName;          // the source its errors are logged under: "RID_Delete", ...
     bool stopBeforeChecks = false;
     ErrorMode errorMode = ErrorMode::AskContinue;
     bool errorCaptionIsTitle = true;

@@ -109,7 +109,7 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
         return true;
     } catch (CDBException& e) {
         const QString message = e.GetMessage();
-        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, message);
+        zq::RootLog().LogSource(LogName, LogLevel::Error, u"%s", message);
         progress.Wait(message, ButtonCancel, QString());
         return false;
     }
@@ -176,7 +176,7 @@ void RID_Chown(ZqIDList* rIDs, int checkOpen)
     try {
         choice.now = db->m_database.Now();
     } catch (CDBException& e) {
-        zq::RootLog().Log(LogLevel::Error, u"%s: %s", LogName, e.GetMessage());
+        zq::RootLog().LogSource(LogName, LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
         return;
     }

@@ -49,7 +49,6 @@ void RID_SetLang(ZqIDList* rIDs, int checkOpen)
 
     BatchVariant variant;
     variant.logName = QStringLiteral("RID_SetLang:");
-    variant.logWithSource = true;
     variant.stopBeforeChecks = true;
     variant.errorMode = ErrorMode::OkOnly;
     BatchSteps steps;

@@ -39,7 +39,7 @@ void RID_MoveRel(ZqIDList* rIDs, std::int64_t fromParent, std::int64_t toParent,
     if (!rIDs)
         return;
     if (!db) {
-        zq::RootLog().Log(LogLevel::Error, u"RID_MoveRel: No database connection");
+        zq::RootLog().LogSource(QStringLiteral("RID_MoveRel"), LogLevel::Error, u"No database connection");
         return;
     }
     const std::vector<std::int64_t> records = TakeRecords(*rIDs);

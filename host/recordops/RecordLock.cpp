@@ -77,7 +77,6 @@ void RID_Lock(ZqIDList* rIDs, int lock, int checkOpen)
     }
     BatchVariant variant;
     variant.logName = QStringLiteral("RID_Lock");
-    variant.logWithSource = true;
     variant.stopBeforeChecks = true;
     variant.errorMode = ErrorMode::OkOnly;
     BatchSteps steps;

@@ -220,7 +220,7 @@ void CRecordNotifier::Init()
             m_connection = m_database->m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
     } catch (const CException& e) {
         // Without it this program's own changes come back as other users'.
-        zq::RootLog().Log(LogLevel::Error, u"CRecordNotifier::Init: %s", e.GetMessage());
+        zq::RootLog().LogSource(QStringLiteral("CRecordNotifier::Init"), LogLevel::Error, u"%s", e.GetMessage());
     }
     // The cached REGISTRATION rows tell the size without a full scan of the table.
     const std::size_t buckets = std::max<std::size_t>(10001, static_cast<std::size_t>(m_database->m_tabRegistration.GetCachedCount()));

@@ -26,8 +26,6 @@ using namespace zq::frames;
 
 namespace {
 
-constexpr std::int64_t GroupTable = 111;
-
 bool MayChangeGroups(const char* operation)
 {
     return RequireAdministrator(Facade(), QStringLiteral("CTabAGroupView::") + QString::fromLatin1(operation));
@@ -137,7 +135,7 @@ zq::win::LRESULT CTabAGroupView::OnCellChanged(zq::grid::s_GridCellChange& chang
 
 void CTabAGroupView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID != GroupTable && change.registration.OID != GroupTable)
+    if (change.objectType.OID != daoAGROUP && change.registration.OID != daoAGROUP)
         return;
     const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row < 0)

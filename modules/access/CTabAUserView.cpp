@@ -263,7 +263,7 @@ int CTabAUserView::OnLocalAccessChanged(int row, bool allow)
 
 void CTabAUserView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID != 110 && change.registration.OID != 110)
+    if (change.objectType.OID != daoAUSER && change.registration.OID != daoAUSER)
         return;
     const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row < 0)

@@ -42,7 +42,6 @@ using zq::guard::CLocalLogins;
 namespace {
 
 constexpr UINT CmdSaveInterface = 33083;
-constexpr std::int64_t AccountsTable = 104;
 constexpr std::int64_t UserAccountRelation = 11002;
 const QString NoGroupText = QStringLiteral("------------");
 
@@ -128,7 +127,7 @@ CUserEditView::CUserEditView(QWidget* parent)
 
 void CUserEditView::OnInitialUpdate()
 {
-    m_accounts = Facade() && Facade()->m_tableList.Exists(AccountsTable);
+    m_accounts = Facade() && Facade()->m_tableList.Exists(daoACCOUNT);
     using namespace zq::grid;
     const std::vector<s_GridColumn> columns = {
         GridColumn(u"Object", GD_EDITTEXT, 1000, false, EditTextWhole),
@@ -423,7 +422,7 @@ void CUserEditView::Save()
     } catch (const CDBException& e) {
         // The form keeps what was entered and stays changed.
         m_user = entered;
-        ModuleLog().Log(LogLevel::Error, u"CUserEditView::Save: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CUserEditView::Save"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }

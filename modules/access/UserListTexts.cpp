@@ -31,7 +31,7 @@ QString HomeDatabaseText(CDynDatabase& facade, std::int32_t dbID, std::int64_t l
 
 QString AccountText(CDynDatabase& facade, const QString& accountRID, std::int64_t language)
 {
-    if (!facade.m_tableList.Exists(104) || accountRID.isEmpty())
+    if (!facade.m_tableList.Exists(daoACCOUNT) || accountRID.isEmpty())
         return {};
     return facade.RID2Text(accountRID, language, 0).GetText();
 }

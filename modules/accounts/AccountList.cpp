@@ -142,7 +142,7 @@ bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& 
     if (!accounts || rID <= 0)
         return false;
     s_Registration reg;
-    if (facade.rID2RElem(rID, reg, true) != 1 || reg.ID == 0 || reg.OID != AccountTable)
+    if (facade.rID2RElem(rID, reg, true) != 1 || reg.ID == 0 || reg.OID != daoACCOUNT)
         return false;
     const std::int64_t id = facade.RElem2ID(reg, true);
     s_Account account;
@@ -175,7 +175,7 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
         facade.m_tabObjectRelation2.Add(db, &link);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"%s: %s", source, e.m_strError);
+        ModuleLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return false;
     }
@@ -215,7 +215,7 @@ bool AddAccountWithLinks(CDynDatabase& facade, s_Account& account, int otype, st
     } catch (const CDBException& e) {
         account = givenAccount;
         links = givenLinks;
-        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("AddAccountWithLinks"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return false;
     }
@@ -237,7 +237,7 @@ bool NewAccountAllowedUnder(CDynDatabase& facade, const s_Registration& reg, int
 {
     try {
         return facade.m_tabObjectRelationAllow.Exists(facade.m_database, reg.OID, reg.OTYPE, GroupMemberRelation,
-                                                      AccountTable, otype);
+                                                      daoACCOUNT, otype);
     } catch (const CDBException&) {
         return false;  // logged by the table object
     }

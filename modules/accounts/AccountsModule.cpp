@@ -48,8 +48,8 @@ void Connected()
         return;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
-    state.geography = list.Get<CDAOTabGeographicClassification>(GeographyTable);
-    state.accounts = list.Get<CDAOTabAccount>(AccountTable);
+    state.geography = list.Get<CDAOTabGeographicClassification>(daoGEOGRAPHIC_CLASSIFICATION);
+    state.accounts = list.Get<CDAOTabAccount>(daoACCOUNT);
 }
 
 void Unloading()

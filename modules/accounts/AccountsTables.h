@@ -2,6 +2,7 @@
 // registered when a request names them, and the numbers they share.
 #pragma once
 
+#include "catalogue/TableIds.h"
 #include "protocol/DynProtocol.h"
 
 #include <cstdint>
@@ -33,9 +34,6 @@ inline constexpr int CompanyAccount = 3;
 inline constexpr int GroupAccount = 4;
 // The kind a "new account" command creates; 0 for another command.
 int KindOfNewAccountCommand(int command);
-
-inline constexpr std::int64_t GeographyTable = 81;
-inline constexpr std::int64_t AccountTable = 104;
 // A group (REG_ID side) and its member account (LINK_REG_ID side).
 inline constexpr std::int64_t GroupMemberRelation = 10405;
 // The index lists of marital states and of legal forms.

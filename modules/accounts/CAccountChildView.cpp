@@ -61,7 +61,7 @@ bool CAccountChildView::NewAccountEnabled(int otype)
     CDynDatabase* facade = State().facade;
     // The kinds the window's record takes: whether it may still be changed is
     // asked when the account is made (and said when it may not).
-    return facade && m_parent.ID != 0 && m_parent.OID == AccountTable && NewAccountAllowedUnder(*facade, m_parent, otype);
+    return facade && m_parent.ID != 0 && m_parent.OID == daoACCOUNT && NewAccountAllowedUnder(*facade, m_parent, otype);
 }
 
 bool CAccountChildView::onCommand(UINT id)
@@ -87,7 +87,7 @@ int CAccountChildView::DropEffect(const QMimeData* data, Qt::KeyboardModifiers m
         return zq::grid::DROPEFFECT_NONE;
     if (records.rids.size() == 1 && facade->RID2rID(records.rids.front(), true) == m_parent.ID)
         return zq::grid::DROPEFFECT_NONE;
-    if (records.info.table != AccountTable)
+    if (records.info.table != daoACCOUNT)
         return zq::grid::DROPEFFECT_NONE;
     if ((modifiers & Qt::ShiftModifier) && records.info.relation == GroupMemberRelation)
         return zq::grid::DROPEFFECT_MOVE;

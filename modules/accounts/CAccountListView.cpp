@@ -134,7 +134,7 @@ void CAccountListView::ReloadRecord(std::int64_t rID, bool add, bool select)
 void CAccountListView::OnRecordChanged(const s_RecordChange& change)
 {
     const std::int64_t rID = change.registration.ID;
-    if (change.objectType.OID != AccountTable && change.registration.OID != AccountTable && !m_listed.Find(rID))
+    if (change.objectType.OID != daoACCOUNT && change.registration.OID != daoACCOUNT && !m_listed.Find(rID))
         return;
     if (rID != 0 && rID == GetParentRecord())
         ListAgain();
@@ -253,7 +253,7 @@ void CAccountListView::NewAccount(int otype)
 void CAccountListView::RemoveMembership(const s_Registration* parent, const s_Registration* record, void*)
 {
     CDynDatabase* facade = AccListFacade();
-    if (!facade || !parent || !record || record->OID != AccountTable)
+    if (!facade || !parent || !record || record->OID != daoACCOUNT)
         return;
     // The membership joins both: the member and the group change.
     RequireRecordChangeNow(*facade, *record);
@@ -307,7 +307,7 @@ void CAccountListView::AddExisting()
         facade->m_tabObjectRelation2.Add(db, &link);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CTabAccountView::AddExisting: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CAccountListView::AddExisting"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }
@@ -355,11 +355,11 @@ LRESULT CAccountListView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), AccountTable, GroupMemberRelation, 0, 1)
+        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), daoACCOUNT, GroupMemberRelation, 0, 1)
             ? 1
             : 0;
     case zq::win::WM_VIEW_QUERY:
-        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), GroupMemberRelation, AccountTable}, *this);
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), GroupMemberRelation, daoACCOUNT}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

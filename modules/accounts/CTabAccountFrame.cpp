@@ -24,6 +24,6 @@ bool CTabAccountFrame::OnCreateClient()
     auto* tree = qobject_cast<CDirAccountView*>(TreePane());
     if (!tree)
         return false;
-    tree->SetTree(AccountTable, GroupMemberRelation, 0, ListPane());
+    tree->SetTree(daoACCOUNT, GroupMemberRelation, 0, ListPane());
     return true;
 }

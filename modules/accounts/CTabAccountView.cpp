@@ -209,7 +209,7 @@ int CTabAccountView::Find(int mode, const QString& text)
     CDynDatabase* facade = State().facade;
     if (mode != 1 || !facade)
         return 0;
-    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, AccountTable);
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, daoACCOUNT);
     if (rID <= 0)
         return 0;
     ReloadRecord(rID, true, true);

@@ -186,7 +186,7 @@ void CTabGeographicClsLView::ReloadRecord(std::int64_t rID, bool add, bool selec
     s_GeoListItem fresh;
     CExtDatabase& db = facade->m_database;
     const bool exists = facade->rID2RElem(rID, fresh.registration, true) == 1 && fresh.registration.ID != 0
-        && fresh.registration.OID == GeographyTable
+        && fresh.registration.OID == daoGEOGRAPHIC_CLASSIFICATION
         && geo->GetElement(db, facade->RElem2ID(fresh.registration, true), fresh.row) && fresh.row.ID != 0;
     if (!exists) {
         m_listed.Remove(*m_grid, rID);
@@ -301,6 +301,6 @@ zq::win::LRESULT CTabGeographicClsLView::OnCellChanged(zq::grid::s_GridCellChang
 
 void CTabGeographicClsLView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID == GeographyTable || change.registration.OID == GeographyTable)
+    if (change.objectType.OID == daoGEOGRAPHIC_CLASSIFICATION || change.registration.OID == daoGEOGRAPHIC_CLASSIFICATION)
         ReloadRecord(change.registration.ID, false, false);
 }

@@ -50,8 +50,6 @@ enum CodeListColumn : int {
 
 // "&Hide" of the code list's menu.
 constexpr UINT CmdCodeListHide = 38699;
-constexpr std::int64_t CodeListStringTable = 39;
-constexpr std::int64_t CodeListString2Table = 69;
 
 } // namespace
 
@@ -235,7 +233,7 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
         }
         const bool name = change.column == CodeColName;
         if (EditMultiStringColumn(geo->GetTableName(), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"), id,
-                                  name ? CodeListStringTable : CodeListString2Table, !name, true)
+                                  name ? daoSTRING : daoSTRING2, !name, true)
             >= 0)
             s->NotifyRecordChanged(rID, nullptr);  // the row is refilled through the notice
         return 0;
@@ -262,7 +260,7 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
 
 void CTabGeographicClsView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID != GeographyTable && change.registration.OID != GeographyTable)
+    if (change.objectType.OID != daoGEOGRAPHIC_CLASSIFICATION && change.registration.OID != daoGEOGRAPHIC_CLASSIFICATION)
         return;
     const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row >= 0) {

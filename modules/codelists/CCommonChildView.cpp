@@ -18,7 +18,6 @@ namespace zq::codelists {
 namespace {
 
 constexpr int CommonPaneViewID = 39008;
-constexpr std::int64_t CommonEntryTable = 102;
 // The relation index that links an entry (REG_ID) to its record (LINK_REG_ID).
 constexpr std::int64_t CommonEntryLink = 4;
 
@@ -72,7 +71,7 @@ bool CCommonChildView::MayAdd(int type) const
     s_ObjectType record;
     facade->rID2ObjectType(record, m_record, true);
     try {
-        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, CommonEntryTable, type, CommonEntryLink,
+        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoCOMMON, type, CommonEntryLink,
                                                        record.OID, record.OTYPE);
     } catch (const CDBException&) {
         return false;  // logged by the table
@@ -92,7 +91,7 @@ void CCommonChildView::LoadEntries(std::vector<std::int64_t>& ids)
         return;  // logged by the table; the list stays as it is
     }
     for (const s_ObjectRelation2& link : links) {
-        if (facade->rID2OID(link.REG_ID, true) != CommonEntryTable)
+        if (facade->rID2OID(link.REG_ID, true) != daoCOMMON)
             continue;
         const std::int64_t id = facade->rID2ID(link.REG_ID, true);
         if (id > 0)
@@ -103,7 +102,7 @@ void CCommonChildView::LoadEntries(std::vector<std::int64_t>& ids)
 void CCommonChildView::WriteRow(int gridRow, int mark, const s_Common& entry, const s_Registration& reg,
                                 const s_ObjectType& type)
 {
-    const bool known = type.OID == CommonEntryTable
+    const bool known = type.OID == daoCOMMON
                        && (type.OTYPE == COMMON_TYPE_SHARE || type.OTYPE == COMMON_TYPE_TRANSLATION);
     const int linked = reg.LINK_REG_ID.isEmpty() ? 0 : 1;
     const int active = known && (entry.SET0 & COMMON_ACTIVE) ? 1 : 0;

@@ -35,8 +35,6 @@ namespace zq::codelists {
 
 namespace {
 
-constexpr std::int64_t CommonTableID = 102;
-
 s_DynServices* CommonServices()
 {
     return State().services;
@@ -289,7 +287,7 @@ zq::win::LRESULT CCommonEntriesView::OnCellChanged(zq::grid::s_GridCellChange& c
 
 void CCommonEntriesView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.registration.OID != CommonTableID)
+    if (change.registration.OID != daoCOMMON)
         return;
     const int row = m_grid->Data().FindRowByRegID(change.registration.ID);
     if (row >= 0)

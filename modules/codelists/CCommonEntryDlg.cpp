@@ -390,8 +390,6 @@ bool CCommonEntryDlg::Save(s_Common& copy)
     CDynDatabase* facade = State().facade;
     if (!facade)
         return false;
-    const QString prefix = IsShare() ? QStringLiteral("CCommonShareDlg::OnOK: ")
-                                     : QStringLiteral("CCommonTranslationDlg::OnOK: ");
     CExtDatabase& db = facade->m_database;
     const bool isNew = copy.REG_ID == 0;
     // An entry's own data; a new one is filed under its roots, whose links change.
@@ -426,7 +424,7 @@ bool CCommonEntryDlg::Save(s_Common& copy)
             throw e;
         }
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"%s%s", prefix, e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CCommonEntryDlg::Save"), LogLevel::Error, u"%s", e.m_strError);
         AppMessageBox(e.m_strError + QStringLiteral("\r\nThe entry is not saved."), MB_ICONERROR);
         return false;
     }
@@ -455,7 +453,7 @@ QWidget* OpenCommonRecord(int rIDLow, int rIDHigh)
     const std::int64_t rID = (static_cast<std::int64_t>(rIDHigh) << 32) | static_cast<std::uint32_t>(rIDLow);
     s_ObjectType type;
     facade->rID2ObjectType(type, rID, true);
-    if (type.OID != 102 || (type.OTYPE != COMMON_TYPE_SHARE && type.OTYPE != COMMON_TYPE_TRANSLATION))
+    if (type.OID != daoCOMMON || (type.OTYPE != COMMON_TYPE_SHARE && type.OTYPE != COMMON_TYPE_TRANSLATION))
         return nullptr;
     const std::int64_t id = facade->rID2ID(rID, true);
     if (id <= 0)

@@ -166,7 +166,7 @@ void CLindexElemView::Save()
         }
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CLindexElemView::OnOK: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CLindexElemView::Save"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;  // the flags stay set
     }

@@ -24,9 +24,6 @@ namespace zq::codelists {
 
 namespace {
 
-// The table picked owners come from: user records (AUSER, object type 1).
-constexpr std::int64_t UserTable = 110;
-
 CArrayEx<std::int64_t, std::int64_t> CheckedKeys(const CTreeEdit& tree)
 {
     CArrayEx<std::int64_t, std::int64_t> keys;
@@ -146,7 +143,8 @@ void CRecordFilterDlg::SelectOwner()
     if (!services || !services->SelectRecord || !facade)
         return;
     CArrayEx<s_TypeFilter> types;
-    types.push_back(s_TypeFilter {UserTable, 1, 0});
+    // Owners are picked from the user records (AUSER, object type 1).
+    types.push_back(s_TypeFilter {daoAUSER, 1, 0});
     std::int64_t rID = facade->RID2rID(m_filter.owner, true);
     if (rID < 0)
         rID = 0;

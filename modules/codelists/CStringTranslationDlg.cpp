@@ -42,8 +42,6 @@ namespace zq::codelists {
 
 namespace {
 
-constexpr std::int64_t TranslationDlgTable = 88;
-
 const QColor OriginalRowColor(255, 50, 50);
 const QColor MissingRowColor(200, 200, 200);
 const QColor EditedRowColor(50, 255, 50);
@@ -595,7 +593,7 @@ bool CStringTranslationDlg::Save()
             throw e;
         }
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CStringTranslationDlg::OnOK: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CStringTranslationDlg::Save"), LogLevel::Error, u"%s", e.m_strError);
         AppMessageBox(QStringLiteral("OnOK: %1").arg(e.m_strError), MB_ICONERROR);
         return false;
     }
@@ -656,7 +654,7 @@ QWidget* OpenTranslationRecord(int rIDLow, int rIDHigh)
     if (!facade)
         return nullptr;
     const std::int64_t rID = (static_cast<std::int64_t>(rIDHigh) << 32) | static_cast<std::uint32_t>(rIDLow);
-    if (facade->rID2OID(rID, true) != TranslationDlgTable)
+    if (facade->rID2OID(rID, true) != daoTRANSLATION)
         return nullptr;
     const std::int64_t id = facade->rID2ID(rID, true);
     if (id <= 0)

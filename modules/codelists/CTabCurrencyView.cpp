@@ -12,7 +12,7 @@ using namespace zq::codelists;
 using namespace zq::grid;
 
 CTabCurrencyView::CTabCurrencyView(QWidget* parent)
-    : CCodeListView(parent, 39004, CurrencyTableID, "currencyList")
+    : CCodeListView(parent, 39004, daoCURRENCY, "currencyList")
 {
 }
 
@@ -97,7 +97,7 @@ zq::win::LRESULT CTabCurrencyView::EditCell(s_GridCellChange& change, std::int64
         return 1;
     }
     case ColDescription:
-        if (EditMultiStringColumn(QStringLiteral("CURRENCY"), QStringLiteral("DESCRIPTION"), id, 69, true, true) >= 0) {
+        if (EditMultiStringColumn(QStringLiteral("CURRENCY"), QStringLiteral("DESCRIPTION"), id, daoSTRING2, true, true) >= 0) {
             // The column was written around the table object: its row is read anew.
             table->DBLoad(Db(), id);
             CExtGridRedrawLock lock(*m_grid);

@@ -10,7 +10,7 @@ using namespace zq::codelists;
 using namespace zq::grid;
 
 CTabLanguageDomainView::CTabLanguageDomainView(QWidget* parent)
-    : CCodeListView(parent, 39000, 30, "languageList")
+    : CCodeListView(parent, 39000, daoLANGUAGE_DOMAIN, "languageList")
 {
 }
 

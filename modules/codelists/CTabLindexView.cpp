@@ -11,7 +11,7 @@ using namespace zq::codelists;
 using namespace zq::grid;
 
 CTabLindexView::CTabLindexView(QWidget* parent)
-    : CCodeListView(parent, 39014, 67, "indexLists")
+    : CCodeListView(parent, 39014, daoLINDEX, "indexLists")
 {
 }
 

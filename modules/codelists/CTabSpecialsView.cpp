@@ -22,13 +22,8 @@
 using namespace zq::codelists;
 using namespace zq::grid;
 
-namespace {
-constexpr std::int64_t SpecialsTableID = 38;
-constexpr std::int64_t String2TableID = 69;
-} // namespace
-
 CTabSpecialsView::CTabSpecialsView(QWidget* parent)
-    : CCodeListView(parent, 39011, SpecialsTableID, "specialStrings")
+    : CCodeListView(parent, 39011, daoSPECIALS, "specialStrings")
 {
     m_search = AddSearchRow(new QHBoxLayout, IdSearch, IdHide, [this](const QString& text) { Search(text); });
 }
@@ -105,7 +100,7 @@ zq::win::LRESULT CTabSpecialsView::EditCell(s_GridCellChange& change, std::int64
         return 0;
     const bool name = change.column == ColName;
     if (EditMultiStringColumn(QStringLiteral("SPECIALS"), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"),
-                              id, name ? zq::frames::StringTableID : String2TableID, !name, true) >= 0) {
+                              id, name ? daoSTRING : daoSTRING2, !name, true) >= 0) {
         // The column was written around the table object: its row is read anew.
         Facade().m_tabSpecials.DBLoad(Db(), id);
         CExtGridRedrawLock lock(*m_grid);

@@ -29,8 +29,6 @@ using namespace zq::grid;
 
 namespace {
 
-constexpr std::int64_t TranslationTableID = 88;
-
 // The states in the order of the state table.
 std::vector<int> AllTranslationStates()
 {
@@ -51,7 +49,7 @@ QString TranslationCodes(const CExtStringArray& codes)
 } // namespace
 
 CTabTranslationView::CTabTranslationView(QWidget* parent)
-    : CCodeListView(parent, 39005, TranslationTableID, "translationList")
+    : CCodeListView(parent, 39005, daoTRANSLATION, "translationList")
 {
     auto* filters = new QGridLayout;
     auto* languageButton = new QPushButton(QStringLiteral("&Original language"), this);
@@ -248,7 +246,7 @@ int CTabTranslationView::Find(int mode, const QString& text)
     if (mode != 1 || !State().facade)
         return 0;
     const std::int64_t rID = Facade().RID2rID(text.trimmed(), true);
-    if (rID <= 0 || Facade().rID2OID(rID, true) != TranslationTableID)
+    if (rID <= 0 || Facade().rID2OID(rID, true) != daoTRANSLATION)
         return 0;
     const std::int64_t id = Facade().rID2ID(rID, true);
     if (id <= 0)

@@ -30,10 +30,10 @@ void RegisterCurrencyTable(CDynDatabase& facade)
 {
     // Nothing else makes the CURRENCY object: the list owns one of ours,
     // holding every row (cache type 1); one already there stays.
-    if (facade.m_tableList.Exists(CurrencyTableID))
+    if (facade.m_tableList.Exists(daoCURRENCY))
         return;
     auto table = std::make_unique<CDAOTabCurrency>(&facade.m_tableList);
-    table->SetCacheType(1, 17);
+    table->SetCacheType(CacheAll, 17);
     facade.m_tableList.Add(std::move(table));
 }
 
@@ -60,12 +60,12 @@ void Connected()
     }
     // A reconnect emptied the table list: the object comes back.
     RegisterCurrencyTable(*facade);
-    if (facade->m_tableList.Exists(CurrencyTableID)) {
-        State().currency = facade->m_tableList.GetBase(CurrencyTableID);
+    if (facade->m_tableList.Exists(daoCURRENCY)) {
+        State().currency = facade->m_tableList.GetBase(daoCURRENCY);
     } else {
         State().currency = nullptr;
         ModuleLog().LogSource(QStringLiteral("zqCodebook::Init"), LogLevel::Info,
-                              u"No table object of CURRENCY (%I64i): the currency list stays empty", CurrencyTableID);
+                              u"No table object of CURRENCY (%I64i): the currency list stays empty", daoCURRENCY);
     }
 }
 

@@ -2,6 +2,7 @@
 // functions that open them), its title and the menus of its views.
 #pragma once
 
+#include "catalogue/TableIds.h"
 #include "protocol/DynProtocol.h"
 
 #include <cstdint>
@@ -9,9 +10,6 @@
 namespace zq::codelists {
 
 inline constexpr char16_t ModuleTitle[] = u"ZQ Standard, version 1";
-
-// The CURRENCY table, whose object the currency list reads through.
-inline constexpr std::int64_t CurrencyTableID = 72;
 
 // Views (ended by a row with an empty name) and functions (ended by ID 0),
 // in the order the host is answered. A row without a view class or open

@@ -117,7 +117,7 @@ int CDiaryBase::Init(const CTimestamp& first, const CTimestamp& last, const s_Di
             ForEachRecord(sql.opportunities, *State().opportunities, registrations,
                           [&](const s_Registration& reg, const s_Opportunity& deal) { AddOpportunity(reg, deal); });
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CDiaryBase::Init: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CDiaryBase::Init"), LogLevel::Error, u"%s", e.m_strError);
         return 0;
     }
     return 1;
@@ -293,21 +293,21 @@ int CDiaryBase::OnRecordChanged(const s_Registration& changed)
     CDynDatabase* facade = State().facade;
     if (!facade)
         return 0;
-    const bool considered = (changed.OID == DiaryNoteTable && m_showNotes) || (changed.OID == DiaryTaskTable && m_showTasks)
-        || (changed.OID == DiaryOpportunityTable && m_showOpportunities);
+    const bool considered = (changed.OID == daoNOTE && m_showNotes) || (changed.OID == daoTASK && m_showTasks)
+        || (changed.OID == daoOPPORTUNITY && m_showOpportunities);
     if (!considered)
         return 0;
     CExtDatabase& db = facade->m_database;
     const bool present = (changed.TYPE & 1) == 0;
     const std::int64_t id = present ? facade->rID2ID(changed.ID, true) : 0;
     switch (changed.OID) {
-    case DiaryNoteTable: {
+    case daoNOTE: {
         s_Note note;
         if (id > 0)
             State().notes->GetElement(db, id, note);
         return AddNote(changed, note);
     }
-    case DiaryTaskTable: {
+    case daoTASK: {
         s_Task task;
         s_ObjectRelation2 link;
         if (id > 0 && State().tasks->GetElement(db, id, task))

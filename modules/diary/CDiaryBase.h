@@ -34,7 +34,7 @@ struct s_DiaryOccurrence {
 
 // One record shown in the diary.
 struct s_DiaryItem {
-    s_Registration registration;  // ID: the key; OID: 103, 35 or 37
+    s_Registration registration;  // ID: the key; OID: NOTE, TASK or OPPORTUNITY
     s_ObjectType objectType;
     s_Task task;
     s_Note note;
@@ -62,10 +62,6 @@ struct s_DiaryItemLook {
     int marker = -1;
     bool done = false;
 };
-
-inline constexpr std::int64_t DiaryNoteTable = 103;
-inline constexpr std::int64_t DiaryTaskTable = 35;
-inline constexpr std::int64_t DiaryOpportunityTable = 37;
 
 class CDiaryBase
 {

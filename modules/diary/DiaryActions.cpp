@@ -49,7 +49,7 @@ QWidget* CDiaryBase::Open(std::int64_t rID, const CTimestamp& when, QWidget* vie
     s_DynServices* s = State().services;
     if (!item || !s)
         return nullptr;
-    if (item->registration.OID != DiaryTaskTable)
+    if (item->registration.OID != daoTASK)
         return s->OpenRecord(rID);
     if (!State().taskOpen)
         return nullptr;
@@ -74,7 +74,7 @@ void CDiaryBase::CompleteRow(const s_DiaryItem& item, const QString& table, std:
                               .arg(table, Set0Expression(db, bit, clear), QString::number(id)));
             transaction.Commit();
         } catch (const CDBException& e) {
-            ModuleLog().Log(LogLevel::Error, u"CDiaryBase::Complete: %s", e.m_strError);
+            ModuleLog().LogSource(QStringLiteral("CDiaryBase::CompleteRow"), LogLevel::Error, u"%s", e.m_strError);
             e.ReportError();
             return;
         }
@@ -89,16 +89,16 @@ void CDiaryBase::Complete(std::int64_t rID, const CTimestamp& when, QWidget* vie
     if (!item || !State().services || !State().facade)
         return;
     switch (item->registration.OID) {
-    case DiaryNoteTable:
+    case daoNOTE:
         // A completed reminder is no longer a failed one.
         if (State().notes)
             CompleteRow(*item, State().notes->GetTableName(), item->note.ID, NoteCompleted, NoteFailed);
         break;
-    case DiaryOpportunityTable:
+    case daoOPPORTUNITY:
         if (State().opportunities)
             CompleteRow(*item, State().opportunities->GetTableName(), item->opportunity.ID, OpportunityCompleted, 0);
         break;
-    case DiaryTaskTable:
+    case daoTASK:
         if (State().taskComplete) {
             CTaskItemArray items;
             items.push_back(TaskItemOn(*item, when));

@@ -58,7 +58,7 @@ bool Enabled(unsigned commandID, std::int64_t rID, const CDiaryBase* data)
             return false;
         // A task is completed by the tasks module.
         const s_DiaryItem* item = data ? data->FindItem(rID) : nullptr;
-        return tasks || !item || item->registration.OID != DiaryTaskTable;
+        return tasks || !item || item->registration.OID != daoTASK;
     }
     default:
         return false;

@@ -84,10 +84,10 @@ void Connected()
     if (!facade)
         return;
     CDAODynamicTableList& tables = facade->m_tableList;
-    State().notes = OptionalTable<CDAOTabNote>(tables, DiaryNoteTable);
-    State().tasks = OptionalTable<CDAOTabTask>(tables, DiaryTaskTable);
-    State().opportunities = OptionalTable<CDAOTabOpportunity>(tables, DiaryOpportunityTable);
-    State().recurrences = OptionalTable<CDAOTabTaskRecurrence>(tables, 117);
+    State().notes = OptionalTable<CDAOTabNote>(tables, daoNOTE);
+    State().tasks = OptionalTable<CDAOTabTask>(tables, daoTASK);
+    State().opportunities = OptionalTable<CDAOTabOpportunity>(tables, daoOPPORTUNITY);
+    State().recurrences = OptionalTable<CDAOTabTaskRecurrence>(tables, daoTASK_RECURRENCE);
     // The tasks module is found in the process, never linked.
     using zq::dynload::FindFunction;
     State().taskAdd = FindFunction<TaskAddFn>(TaskLibrary, TaskAddExport);

@@ -15,11 +15,11 @@ constexpr int OtherPersonMarker = 77;
 QString CDiaryBase::ItemText(const s_DiaryItem& item)
 {
     switch (item.registration.OID) {
-    case DiaryTaskTable:
+    case daoTASK:
         return item.task.SUBJECT;
-    case DiaryOpportunityTable:
+    case daoOPPORTUNITY:
         return item.opportunity.SUBJECT;
-    case DiaryNoteTable: {
+    case daoNOTE: {
         QString text = item.note.SUBJECT;
         if (text.size() > SubjectShown)
             text = text.left(SubjectShown) + QStringLiteral("\r\n...");
@@ -37,7 +37,7 @@ int CDiaryBase::ItemColor(const s_DiaryItem& item)
     static constexpr const char16_t* PriorityOptions[] = {u"taskpriocolorlow", u"taskpriocolornormal",
                                                           u"taskpriocolorhigh"};
     s_DynServices* s = zq::diary::State().services;
-    if (!s || item.registration.OID != DiaryTaskTable)
+    if (!s || item.registration.OID != daoTASK)
         return 0;
     const int priority = item.task.PRIORITY;
     return priority >= 0 && priority <= 2 ? s->GetOptionInt(PriorityOptions[priority]) : 0;
@@ -45,17 +45,17 @@ int CDiaryBase::ItemColor(const s_DiaryItem& item)
 
 int CDiaryBase::ItemImage(const s_DiaryItem& item)
 {
-    return item.registration.OID == DiaryNoteTable ? NoteImage : item.objectType.ICON;
+    return item.registration.OID == daoNOTE ? NoteImage : item.objectType.ICON;
 }
 
 int CDiaryBase::ItemMarker(const s_DiaryItem& item) const
 {
     switch (item.registration.OID) {
-    case DiaryTaskTable:
+    case daoTASK:
         if (item.task.SUPERVISOR == m_personID)
             return SupervisorMarker;
         return item.task.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
-    case DiaryOpportunityTable:
+    case daoOPPORTUNITY:
         return item.opportunity.RESPONSIBLE == m_personID ? -1 : OtherPersonMarker;
     default:
         return -1;
@@ -77,7 +77,7 @@ QString CDiaryBase::GetItemText(std::int64_t rID) const
 QString CDiaryBase::GetItemTip(std::int64_t rID) const
 {
     const s_DiaryItem* item = FindItem(rID);
-    if (item && item->registration.OID == DiaryTaskTable)
+    if (item && item->registration.OID == daoTASK)
         return QStringLiteral("%1 | %2").arg(FormatTimestamp(item->task.DATE, TS_HM), ItemText(*item));
     return item ? ItemText(*item) : QString();
 }

@@ -24,11 +24,11 @@ int CDiaryBase::ClipToDay(s_DiarySegment* out, const CTimestamp& day, const CTim
 int CDiaryBase::StateBit(const s_DiaryItem& item) const
 {
     switch (item.registration.OID) {
-    case DiaryNoteTable:
+    case daoNOTE:
         return (item.note.SET0 & 0xC) ? DIARY_NOTES_DONE : DIARY_NOTES_OPEN;
-    case DiaryOpportunityTable:
+    case daoOPPORTUNITY:
         return (item.opportunity.SET0 & 1) ? DIARY_DEALS_DONE : DIARY_DEALS_OPEN;
-    case DiaryTaskTable:
+    case daoTASK:
         return item.task.TYPE == TASK_STATUS_COMPLETED || item.task.TYPE == TASK_STATUS_FAILED ? DIARY_TASKS_DONE
                                                                                                : DIARY_TASKS_OPEN;
     default:
@@ -49,16 +49,16 @@ int CDiaryBase::ItemSegment(const s_DiaryItem* item, const CTimestamp& day, s_Di
     const std::int64_t rID = item->registration.ID;
     const bool shown = (m_filter.flags & StateBit(*item)) != 0;
     switch (item->registration.OID) {
-    case DiaryNoteTable:
-    case DiaryOpportunityTable: {
+    case daoNOTE:
+    case daoOPPORTUNITY: {
         const CTimestamp& remind =
-            item->registration.OID == DiaryNoteTable ? item->note.REMIND_DATE : item->opportunity.REMIND_DATE;
+            item->registration.OID == daoNOTE ? item->note.REMIND_DATE : item->opportunity.REMIND_DATE;
         if (!ClipToDay(out, day, remind, 0) || !shown)
             return 0;
         out->rID = rID;
         return 1;
     }
-    case DiaryTaskTable:
+    case daoTASK:
         if (item->registration.OTYPE != TASK_KIND_RECURRENT) {
             if (!ClipToDay(out, day, item->task.DATE, item->task.DURATION) || !shown)
                 return 0;

@@ -93,8 +93,8 @@ void Connected()
         const std::u16string text = statement.toStdU16String();
         s->AddPermissionStatement(text.c_str());
     });
-    if (facade->m_tableList.Exists(81))
-        State().geographic = facade->m_tableList.Get<CDAOTabGeographicClassification>(81);
+    if (facade->m_tableList.Exists(daoGEOGRAPHIC_CLASSIFICATION))
+        State().geographic = facade->m_tableList.Get<CDAOTabGeographicClassification>(daoGEOGRAPHIC_CLASSIFICATION);
 }
 
 void Unloading()

@@ -21,58 +21,67 @@ namespace {
 
 // The seven tables both sets register first.
 const s_StartCacheEntry CommonTables[] = {
-    {14, CacheAllOnce, 100, 0}, {15, CacheAllOnce, 100, 0}, {120, CacheNone, 10, 0}, {121, CacheNone, 10, 0},
-    {122, CacheNone, 10, 0}, {67, CacheAll, 100, 0}, {73, CacheAll, 100, 0},
+    {daoOBJECT, CacheAllOnce, 100, 0}, {daoOBJECT_TYPE, CacheAllOnce, 100, 0},
+    {daoOBJECT_RELATION, CacheNone, 10, 0}, {daoOBJECT_RELATION_ALLOW, CacheNone, 10, 0},
+    {daoOBJECT_RELATION2, CacheNone, 10, 0}, {daoLINDEX, CacheAll, 100, 0}, {daoLINDEX_ELEM, CacheAll, 100, 0},
 };
 
 const s_StartCacheEntry CachingSet[] = {
-    {112, CacheAll, 100, 500}, {63, CacheOnDemand, 1, 500}, {115, CacheAll, 100, 500}, {38, CacheOnDemand, 100, 500},
-    {30, CacheAll, 100, 500}, {114, CacheOnDemand, 500, 500}, {58, CacheAsRegistered, 300, 500}, {39, CacheOnDemand, 1000, 500},
-    {69, CacheOnDemand, 1000, 500}, {40, CacheOnDemand, 1000, 500}, {70, CacheOnDemand, 1000, 500}, {62, CacheNone, 1, 500},
-    {102, CacheOnDemand, 1, 500}, {35, CacheOnDemand, 0, 500}, {117, CacheNone, 1, 10}, {103, CacheOnDemand, 0, 500},
-    {101, CacheOnDemand, 0, 500}, {81, CacheAll, 200, 500}, {104, CacheOnDemand, 1000, 500}, {37, CacheNone, 10, 500},
-    {45, CacheNone, 10, 500}, {41, CacheNone, 1, 10}, {110, CacheAll, 100, 1}, {111, CacheAll, 100, 1},
-    {113, CacheAll, 100, 1}, {119, CacheOnDemand, 100, 1},
+    {daoABASE, CacheAll, 100, 500}, {daoREGISTRATION, CacheOnDemand, 1, 500}, {daoATABLE, CacheAll, 100, 500},
+    {daoSPECIALS, CacheOnDemand, 100, 500}, {daoLANGUAGE_DOMAIN, CacheAll, 100, 500},
+    {daoAOPTION, CacheOnDemand, 500, 500}, {daoEXPORT_PAIR, CacheAllAtStart, 300, 500},
+    {daoSTRING, CacheOnDemand, 1000, 500}, {daoSTRING2, CacheOnDemand, 1000, 500},
+    {daoSTRING_LOCAL, CacheOnDemand, 1000, 500}, {daoSTRING_LOCAL2, CacheOnDemand, 1000, 500},
+    {daoTRANSFER, CacheNone, 1, 500}, {daoCOMMON, CacheOnDemand, 1, 500}, {daoTASK, CacheOnDemand, 0, 500},
+    {daoTASK_RECURRENCE, CacheNone, 1, 10}, {daoNOTE, CacheOnDemand, 0, 500}, {daoJFILE3, CacheOnDemand, 0, 500},
+    {daoGEOGRAPHIC_CLASSIFICATION, CacheAll, 200, 500}, {daoACCOUNT, CacheOnDemand, 1000, 500},
+    {daoOPPORTUNITY, CacheNone, 10, 500}, {daoPRODUCT_CLS, CacheNone, 10, 500},
+    {daoOPPORTUNITY_PRODUCT, CacheNone, 1, 10}, {daoAUSER, CacheAll, 100, 1}, {daoAGROUP, CacheAll, 100, 1},
+    {daoAUSER_GROUP, CacheAll, 100, 1}, {daoAUSER_OBJECT, CacheOnDemand, 100, 1},
 };
 
 const s_StartCacheEntry UncachedSet[] = {
-    {112, CacheNone, 100, 500}, {63, CacheNone, 1, 500}, {115, CacheNone, 100, 500}, {38, CacheNone, 100, 500},
-    {30, CacheNone, 100, 500}, {114, CacheNone, 500, 500}, {58, CacheAsRegistered, 300, 500}, {39, CacheNone, 1000, 500},
-    {69, CacheNone, 1000, 500}, {40, CacheNone, 1000, 500}, {70, CacheNone, 1000, 500}, {62, CacheNone, 1, 500},
-    {102, CacheNone, 1, 500}, {35, CacheNone, 0, 500}, {117, CacheNone, 1, 10}, {103, CacheNone, 0, 500},
-    {101, CacheNone, 0, 500}, {81, CacheNone, 200, 500}, {37, CacheNone, 10, 500}, {45, CacheNone, 10, 500},
-    {104, CacheOnDemand, 1000, 500}, {41, CacheNone, 1, 10}, {110, CacheNone, 100, 1}, {111, CacheNone, 100, 1},
-    {113, CacheNone, 100, 1}, {119, CacheNone, 100, 1},
+    {daoABASE, CacheNone, 100, 500}, {daoREGISTRATION, CacheNone, 1, 500}, {daoATABLE, CacheNone, 100, 500},
+    {daoSPECIALS, CacheNone, 100, 500}, {daoLANGUAGE_DOMAIN, CacheNone, 100, 500},
+    {daoAOPTION, CacheNone, 500, 500}, {daoEXPORT_PAIR, CacheAllAtStart, 300, 500},
+    {daoSTRING, CacheNone, 1000, 500}, {daoSTRING2, CacheNone, 1000, 500}, {daoSTRING_LOCAL, CacheNone, 1000, 500},
+    {daoSTRING_LOCAL2, CacheNone, 1000, 500}, {daoTRANSFER, CacheNone, 1, 500}, {daoCOMMON, CacheNone, 1, 500},
+    {daoTASK, CacheNone, 0, 500}, {daoTASK_RECURRENCE, CacheNone, 1, 10}, {daoNOTE, CacheNone, 0, 500},
+    {daoJFILE3, CacheNone, 0, 500}, {daoGEOGRAPHIC_CLASSIFICATION, CacheNone, 200, 500},
+    {daoOPPORTUNITY, CacheNone, 10, 500}, {daoPRODUCT_CLS, CacheNone, 10, 500},
+    {daoACCOUNT, CacheOnDemand, 1000, 500}, {daoOPPORTUNITY_PRODUCT, CacheNone, 1, 10},
+    {daoAUSER, CacheNone, 100, 1}, {daoAGROUP, CacheNone, 100, 1}, {daoAUSER_GROUP, CacheNone, 100, 1},
+    {daoAUSER_OBJECT, CacheNone, 100, 1},
 };
 
 // The facade's own object for a system table ID, or null.
 CDataAccessObjectBase* FacadeMember(CDynDatabase& f, std::int64_t id)
 {
     switch (id) {
-    case 14: return &f.m_tabObject;
-    case 15: return &f.m_tabObjectType;
-    case 120: return &f.m_tabObjectRelation;
-    case 121: return &f.m_tabObjectRelationAllow;
-    case 122: return &f.m_tabObjectRelation2;
-    case 67: return &f.m_tabLindex;
-    case 73: return &f.m_tabLindexElem;
-    case 112: return &f.m_tabABase;
-    case 63: return &f.m_tabRegistration;
-    case 115: return &f.m_tabATable;
-    case 38: return &f.m_tabSpecials;
-    case 30: return &f.m_tabLanguageDomain;
-    case 114: return &f.m_tabAOption;
-    case 58: return &f.m_tabExportPair;
-    case 39: return &f.m_tabString;
-    case 69: return &f.m_tabString2;
-    case 40: return &f.m_tabStringLocal;
-    case 70: return &f.m_tabStringLocal2;
-    case 62: return &f.m_tabTransfer;
-    case 102: return &f.m_tabCommon;
-    case 110: return &f.m_tabAUser;
-    case 111: return &f.m_tabAGroup;
-    case 113: return &f.m_tabAUserGroup;
-    case 119: return &f.m_tabAUserObject;
+    case daoOBJECT: return &f.m_tabObject;
+    case daoOBJECT_TYPE: return &f.m_tabObjectType;
+    case daoOBJECT_RELATION: return &f.m_tabObjectRelation;
+    case daoOBJECT_RELATION_ALLOW: return &f.m_tabObjectRelationAllow;
+    case daoOBJECT_RELATION2: return &f.m_tabObjectRelation2;
+    case daoLINDEX: return &f.m_tabLindex;
+    case daoLINDEX_ELEM: return &f.m_tabLindexElem;
+    case daoABASE: return &f.m_tabABase;
+    case daoREGISTRATION: return &f.m_tabRegistration;
+    case daoATABLE: return &f.m_tabATable;
+    case daoSPECIALS: return &f.m_tabSpecials;
+    case daoLANGUAGE_DOMAIN: return &f.m_tabLanguageDomain;
+    case daoAOPTION: return &f.m_tabAOption;
+    case daoEXPORT_PAIR: return &f.m_tabExportPair;
+    case daoSTRING: return &f.m_tabString;
+    case daoSTRING2: return &f.m_tabString2;
+    case daoSTRING_LOCAL: return &f.m_tabStringLocal;
+    case daoSTRING_LOCAL2: return &f.m_tabStringLocal2;
+    case daoTRANSFER: return &f.m_tabTransfer;
+    case daoCOMMON: return &f.m_tabCommon;
+    case daoAUSER: return &f.m_tabAUser;
+    case daoAGROUP: return &f.m_tabAGroup;
+    case daoAUSER_GROUP: return &f.m_tabAUserGroup;
+    case daoAUSER_OBJECT: return &f.m_tabAUserObject;
     default: return nullptr;
     }
 }
@@ -81,15 +90,15 @@ CDataAccessObjectBase* FacadeMember(CDynDatabase& f, std::int64_t id)
 std::unique_ptr<CDataAccessObjectBase> NewModuleTable(std::int64_t id, CDAODynamicTableList* list)
 {
     switch (id) {
-    case 35: return std::make_unique<CDAOTabTask>(list);
-    case 117: return std::make_unique<CDAOTabTaskRecurrence>();
-    case 103: return std::make_unique<CDAOTabNote>(list);
-    case 101: return std::make_unique<CDAOTabFile3>(list);
-    case 104: return std::make_unique<CDAOTabAccount>(list);
-    case 37: return std::make_unique<CDAOTabOpportunity>(list);
-    case 45: return std::make_unique<CDAOTabProductCls>(list);
-    case 41: return std::make_unique<CDAOTabOpportunityProduct>();
-    case 81: return std::make_unique<CDAOTabGeographicClassification>(list);
+    case daoTASK: return std::make_unique<CDAOTabTask>(list);
+    case daoTASK_RECURRENCE: return std::make_unique<CDAOTabTaskRecurrence>();
+    case daoNOTE: return std::make_unique<CDAOTabNote>(list);
+    case daoJFILE3: return std::make_unique<CDAOTabFile3>(list);
+    case daoACCOUNT: return std::make_unique<CDAOTabAccount>(list);
+    case daoOPPORTUNITY: return std::make_unique<CDAOTabOpportunity>(list);
+    case daoPRODUCT_CLS: return std::make_unique<CDAOTabProductCls>(list);
+    case daoOPPORTUNITY_PRODUCT: return std::make_unique<CDAOTabOpportunityProduct>();
+    case daoGEOGRAPHIC_CLASSIFICATION: return std::make_unique<CDAOTabGeographicClassification>(list);
     default: return nullptr;
     }
 }

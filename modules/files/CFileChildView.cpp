@@ -51,7 +51,7 @@ CFileChildView::~CFileChildView() = default;
 
 bool CFileChildView::IsFolder() const
 {
-    return m_parent.OID == FileTableID;
+    return m_parent.OID == daoJFILE3;
 }
 
 std::int64_t CFileChildView::RelIndex() const
@@ -118,8 +118,7 @@ void CFileChildView::Search()
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), LogLevel::Error, u"CFileChildView::Search: %s\r\n%s",
-                              e.m_strError, sql);
+        ModuleLog().LogSource(QStringLiteral("CFileChildView::Search"), LogLevel::Error, u"%s\r\n%s", e.m_strError, sql);
         return;
     }
     m_rows = std::move(found);
@@ -186,9 +185,9 @@ bool CFileChildView::MayCreate(int objectType)
     try {
         // The pair is tested in the direction of the link the command makes.
         return IsFolder()
-            ? facade->m_tabObjectRelationAllow.Exists(facade->m_database, FileTableID, m_parent.OTYPE,
-                                                      FolderContentRelation, FileTableID, objectType)
-            : facade->m_tabObjectRelationAllow.Exists(facade->m_database, FileTableID, objectType,
+            ? facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoJFILE3, m_parent.OTYPE,
+                                                      FolderContentRelation, daoJFILE3, objectType)
+            : facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoJFILE3, objectType,
                                                       AttachedFileRelation, m_parent.OID, m_parent.OTYPE);
     } catch (const CDBException&) {
         return false;  // logged by the table
@@ -370,7 +369,7 @@ bool CFileChildView::AcceptsDrop(const zq::grid::s_RecordDrop& drop) const
 {
     // Only documents and folders, with the source's information, and never
     // the record of this window onto itself.
-    if (!drop.hasInfo || drop.info.table != FileTableID || m_parent.ID == 0)
+    if (!drop.hasInfo || drop.info.table != daoJFILE3 || m_parent.ID == 0)
         return false;
     return !(drop.info.count == 1 && zq::grid::FixedFieldText(drop.info.singleRID) == m_parentRID);
 }
@@ -432,14 +431,14 @@ void CFileChildView::OnRecordChanged(const s_RecordChange& change)
     const std::int64_t rID = change.registration.ID;
     if (rID == m_parent.ID)
         OnRefresh();
-    else if (change.registration.OID == FileTableID || m_rows.count(rID))
+    else if (change.registration.OID == daoJFILE3 || m_rows.count(rID))
         UpdateRow(rID, false);
 }
 
 LRESULT CFileChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == zq::win::WM_GRID_BEGINDRAG)
-        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, FileTableID, RelIndex(), IsFolder() ? 0 : 1, 1)
+        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, daoJFILE3, RelIndex(), IsFolder() ? 0 : 1, 1)
             ? 1
             : 0;
     return CRelPageView::windowProc(msg, wParam, lParam);

@@ -24,6 +24,6 @@ bool CTabFile3Frame::OnCreateClient()
     auto* tree = qobject_cast<CDirFile3View*>(TreePane());
     if (!tree)
         return false;
-    tree->SetTree(FileTableID, FolderContentRelation, 0, ListPane());
+    tree->SetTree(daoJFILE3, FolderContentRelation, 0, ListPane());
     return true;
 }

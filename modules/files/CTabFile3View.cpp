@@ -232,8 +232,7 @@ void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
             belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation, &link)
                 && link.ID != 0;
         } catch (const CDBException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"CTabFile3View::UpdateRow: %s",
-                                  e.m_strError);
+            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"%s", e.m_strError);
             return;
         }
     }
@@ -301,7 +300,7 @@ bool CTabFile3View::AddEnabled(bool folder)
     try {
         const int newType = folder ? FolderObjectType : FileObjectType;
         return facade->m_tabObjectRelationAllow.Exists(facade->m_database, reg.OID, reg.OTYPE, FolderContentRelation,
-                                                       FileTableID, newType);
+                                                       daoJFILE3, newType);
     } catch (const CDBException&) {
         return false;  // logged by the table object
     }
@@ -390,8 +389,7 @@ void CTabFile3View::AddExisting()
         facade->m_tabObjectRelation2.Add(db, &link);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), LogLevel::Error, u"CTabFile3View::AddExisting: %s",
-                              e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabFile3View::AddExisting"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return;
     }
@@ -547,7 +545,7 @@ zq::win::LRESULT CTabFile3View::OnCellChanged(zq::grid::s_GridCellChange& change
 void CTabFile3View::OnRecordChanged(const s_RecordChange& change)
 {
     const std::int64_t rID = change.registration.ID;
-    if (change.objectType.OID != FileTableID && change.registration.OID != FileTableID && !m_listed.Find(rID))
+    if (change.objectType.OID != daoJFILE3 && change.registration.OID != daoJFILE3 && !m_listed.Find(rID))
         return;
     UpdateRow(rID, false, false);
 }
@@ -596,11 +594,11 @@ LRESULT CTabFile3View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), FileTableID, FolderContentRelation, 0, 1)
+        return DragViewSelection(*this, *m_grid, wParam, GetParentRecord(), daoJFILE3, FolderContentRelation, 0, 1)
             ? 1
             : 0;
     case zq::win::WM_VIEW_QUERY:
-        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, FileTableID}, *this);
+        return AnswerViewQuery(wParam, lParam, {GetParentRecord(), FolderContentRelation, daoJFILE3}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;
     default:

@@ -88,8 +88,7 @@ QString StoreOne(const FilesContext& context, FileEntry& entry, const QString& s
         AddLinks(context, templates, row.REG_ID);
         transaction.Commit();
     } catch (const CDBException& e) {
-        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), LogLevel::Error, u"CTabFile3View::AddFiles: %s",
-                               e.m_strError);
+        context.log->LogSource(QStringLiteral("CTabFile3View::AddFiles"), LogLevel::Error, u"%s", e.m_strError);
         return e.m_strError;
     } catch (const CException& e) {
         return e.GetMessage();
@@ -152,7 +151,7 @@ int Add(const FilesContext& context, s_File3& row, int objectType, const CObject
         row = given;
         const auto* dbError = dynamic_cast<const CDBException*>(&e);
         const QString text = dbError ? dbError->m_strError : e.GetMessage();
-        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), LogLevel::Error, u"CTabFile3View::Add: %s", text);
+        context.log->LogSource(QStringLiteral("CTabFile3View::Add"), LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
         return 0;
     }

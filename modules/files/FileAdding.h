@@ -37,7 +37,7 @@ CObjectRelation2Array LinkTemplates(std::int64_t parentRID, std::int64_t relInde
 
 // Creates one JFILE3 record without content (a folder: object type 2) and
 // its links in one transaction. 1, or 0 after an error, which is rolled
-// back, logged as "CTabFile3View::Add: " and the text, and shown; `row`
+// back, logged with the source "CTabFile3View::Add", and shown; `row`
 // then keeps its IDs.
 int Add(const FilesContext& context, s_File3& row, int objectType, const CObjectRelation2Array& templates,
         QWidget* window);

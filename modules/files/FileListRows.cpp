@@ -128,7 +128,7 @@ bool LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s
     if (rID <= 0)
         return false;
     s_Registration reg;
-    if (facade.rID2RElem(rID, reg, false) != 1 || reg.ID == 0 || reg.OID != FileTableID)
+    if (facade.rID2RElem(rID, reg, false) != 1 || reg.ID == 0 || reg.OID != daoJFILE3)
         return false;
     const std::int64_t id = facade.RElem2ID(reg, false);
     s_File3 file;

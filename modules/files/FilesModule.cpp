@@ -76,8 +76,8 @@ void Connected()
         ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"No database facade");
         return;
     }
-    if (facade->m_tableList.Exists(FileTableID))
-        State().files = facade->m_tableList.Get<CDAOTabFile3>(FileTableID);
+    if (facade->m_tableList.Exists(daoJFILE3))
+        State().files = facade->m_tableList.Get<CDAOTabFile3>(daoJFILE3);
     else
         ModuleLog().LogSource(QStringLiteral("zqDocs::Init"), LogLevel::Error, u"The table JFILE3 (101) is not registered");
 }

@@ -3,6 +3,7 @@
 // host asks for its ID.
 #pragma once
 
+#include "catalogue/TableIds.h"
 #include "protocol/DynProtocol.h"
 
 namespace zq::files {
@@ -18,8 +19,7 @@ enum : int {
     ViewFileCommandID = 38005,
 };
 
-// JFILE3 and its record kinds and links.
-inline constexpr std::int64_t FileTableID = 101;
+// The record kinds of JFILE3 and their links.
 enum : int { FileObjectType = 1, FolderObjectType = 2 };
 inline constexpr std::int64_t FolderContentRelation = 10105;
 inline constexpr std::int64_t AttachedFileRelation = 10101;

@@ -534,7 +534,7 @@ void CEMailImportDlg::OnEdit()
     CDynDatabase* facade = State().facade;
     if (id == 0 || !facade || !State().services || !State().services->OpenRecord)
         return;
-    const std::int64_t rID = facade->ID2rIDByTable(AccountTable, id, true);
+    const std::int64_t rID = facade->ID2rIDByTable(daoACCOUNT, id, true);
     if (rID > 0)
         State().services->OpenRecord(rID);
 }
@@ -547,7 +547,7 @@ void CEMailImportDlg::OnAssign()
     const int row = m_accounts->currentRow();
     std::int64_t rID = row >= 0 && row < int(m_hits.size()) && m_hits[std::size_t(row)].id == id ? m_hits[std::size_t(row)].rID : 0;
     if (rID == 0 && State().facade)
-        rID = State().facade->ID2rIDByTable(AccountTable, id, true);
+        rID = State().facade->ID2rIDByTable(daoACCOUNT, id, true);
     const QString chosen = u'[' + AccountDisplay(id, Language()) + u']';
     for (const int r : SelectedRows()) {
         const std::int64_t key = m_list->GetItemKey(r);

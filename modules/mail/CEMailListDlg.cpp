@@ -234,10 +234,10 @@ int CEMailListDlg::InsertMessageToDB(s_EMailInfo& info)
     try {
         return StoreFirstGenMessage(info, options);
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(source, LogLevel::Error, u"CEMailListDlg::InsertMessageToDB: %s", e.m_strError);
+        ModuleLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
     } catch (const CException& e) {
-        ModuleLog().LogSource(source, LogLevel::Error, u"CEMailListDlg::InsertMessageToDB: %s", e.GetMessage());
+        ModuleLog().LogSource(source, LogLevel::Error, u"%s", e.GetMessage());
         AppMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
     }
     return FirstGenCanceled;

@@ -98,9 +98,9 @@ void Connected()
     if (!facade)
         return;
     // A missing table is logged by the table list, which throws on to the host.
-    State().accounts = facade->m_tableList.Get<CDAOTabAccount>(AccountTable);
-    State().notes = facade->m_tableList.Get<CDAOTabNote>(NoteTable);
-    State().files = facade->m_tableList.Get<CDAOTabFile3>(FileTable);
+    State().accounts = facade->m_tableList.Get<CDAOTabAccount>(daoACCOUNT);
+    State().notes = facade->m_tableList.Get<CDAOTabNote>(daoNOTE);
+    State().files = facade->m_tableList.Get<CDAOTabFile3>(daoJFILE3);
 }
 
 void Disconnecting()

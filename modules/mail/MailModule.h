@@ -3,6 +3,7 @@
 // phases. Init itself is the library's export (ZqMailLink.cpp).
 #pragma once
 
+#include "catalogue/TableIds.h"
 #include "protocol/DynProtocol.h"
 
 #include "core/CAppLog.h"
@@ -29,8 +30,6 @@ enum : int {
     NoteManagerView = 37501,
     RelatedNotesView = 37516,
 };
-
-enum : std::int64_t { FileTable = 101, NoteTable = 103, AccountTable = 104 };
 
 struct MailState {
     s_DynServices* services = nullptr;

@@ -218,7 +218,7 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
         transaction.Commit();
     } catch (const std::exception&) {
         const QString text = FailureText(zq::DescribeCurrentException(QStringLiteral("Unknown error")), current);
-        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), LogLevel::Error, u"MailStore::StoreMailMessage: %s", text);
+        ModuleLog().LogSource(QStringLiteral("MailStore::StoreMailMessage"), LogLevel::Error, u"%s", text);
         AppMessageBox(text, MB_ICONERROR);
         return std::nullopt;
     }

@@ -220,7 +220,7 @@ void CNoteChild2View::RefreshNote(std::int64_t rID, bool select)
     const auto existing = m_entries.find(rID);
     s_NoteChildItem item;
     facade->rID2RElem(rID, item.registration, true);
-    const std::int64_t noteID = item.registration.ID != 0 && item.registration.OID == NoteTable
+    const std::int64_t noteID = item.registration.ID != 0 && item.registration.OID == daoNOTE
         ? facade->RElem2ID(item.registration, true) : 0;
     bool related = false;
     if (noteID > 0 && notes->GetElement(db, noteID, item.note)) {
@@ -253,7 +253,7 @@ void CNoteChild2View::RefreshNote(std::int64_t rID, bool select)
 
 std::int64_t CNoteChild2View::NewNoteIndex(int kind) const
 {
-    const bool account = m_parent.OID == AccountTable;
+    const bool account = m_parent.OID == daoACCOUNT;
     switch (kind) {
     case KindMail:
     case KindPhone:
@@ -272,7 +272,7 @@ bool CNoteChild2View::MayAddNote(int kind)
     if (!facade || m_parent.ID == 0)
         return false;
     try {
-        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, NoteTable, kind, NewNoteIndex(kind),
+        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoNOTE, kind, NewNoteIndex(kind),
                                                        m_parent.OID, m_parent.OTYPE);
     } catch (const CDBException&) {
         return false;  // logged by the table
@@ -416,7 +416,7 @@ LRESULT CNoteChild2View::OnDrop(const zq::grid::s_RecordDrop& drop)
     if (!facade || !s || !s->RID_MoveRel || m_parent.ID == 0)
         return 0;
     // Only notes are linked here, and a record is never linked to itself.
-    if (!drop.hasInfo || drop.info.table != NoteTable)
+    if (!drop.hasInfo || drop.info.table != daoNOTE)
         return 0;
     if (drop.info.count == 1 && zq::grid::FixedFieldText(drop.info.singleRID) == m_parentRID)
         return 0;
@@ -441,14 +441,14 @@ LRESULT CNoteChild2View::OnDrop(const zq::grid::s_RecordDrop& drop)
 
 void CNoteChild2View::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable || m_entries.count(change.registration.ID))
+    if (change.objectType.OID == daoNOTE || change.registration.OID == daoNOTE || m_entries.count(change.registration.ID))
         RefreshNote(change.registration.ID, false);
 }
 
 LRESULT CNoteChild2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == zq::win::WM_GRID_BEGINDRAG)
-        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, NoteTable, 0, 0, 1) ? 1 : 0;
+        return DragViewSelection(*this, *m_grid, wParam, m_parent.ID, daoNOTE, 0, 0, 1) ? 1 : 0;
     return CRelPageView::windowProc(msg, wParam, lParam);
 }
 

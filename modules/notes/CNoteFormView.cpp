@@ -218,7 +218,7 @@ void CNoteFormView::Reload()
     m_reason->setText(m_note.REMIND_TEXT);
 
     const auto accountRID = [&](std::int64_t accountID) {
-        return accountID ? facade->ID2rIDByTable(AccountTable, accountID, true) : 0;
+        return accountID ? facade->ID2rIDByTable(daoACCOUNT, accountID, true) : 0;
     };
     if (m_mail) {
         if (IsMeeting()) {
@@ -320,7 +320,7 @@ void CNoteFormView::Save()
         transaction.Commit();
     } catch (const CDBException& e) {
         // The user hears of it: the window stays open with the input.
-        ReportNoteSaveError(e);
+        ReportNoteSaveError(QStringLiteral("CNoteFormView::Save"), e);
         return;
     }
     m_note = note;

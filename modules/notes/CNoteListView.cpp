@@ -64,7 +64,7 @@ zq::win::LRESULT CNoteListView::windowProc(UINT msg, zq::win::WPARAM wParam, zq:
 {
     switch (msg) {
     case zq::win::WM_VIEW_QUERY:
-        return AnswerViewQuery(wParam, lParam, {0, 0, NoteTable}, *this);
+        return AnswerViewQuery(wParam, lParam, {0, 0, daoNOTE}, *this);
     case zq::win::WM_GRID_ROWCHANGE:
         return 0;  // any row may become current
     default:

@@ -161,7 +161,7 @@ void CNoteMainView::Save()
         facade->m_tabRegistration.Add(db, &written);
         transaction.Commit();
     } catch (const CDBException& e) {
-        ReportNoteSaveError(e);
+        ReportNoteSaveError(QStringLiteral("CNoteMainView::Save"), e);
         return;
     }
     m_note = note;

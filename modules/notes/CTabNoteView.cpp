@@ -107,7 +107,7 @@ void CTabNoteView::OnInitialUpdate()
             m_field->AddItem(QString::fromUtf16(c->label), c->id);
         std::vector<s_ObjectType> kinds;
         facade->m_tabObjectType.WalkRows(facade->m_database, [&](std::int64_t, const s_ObjectType& t) {
-            if (t.OID == NoteTable)
+            if (t.OID == daoNOTE)
                 kinds.push_back(t);
             return true;
         });
@@ -199,7 +199,7 @@ void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
         return;
     s_Registration reg;
     facade->rID2RElem(rID, reg, true);
-    const std::int64_t noteID = reg.ID != 0 && reg.OID == NoteTable ? facade->RElem2ID(reg, true) : 0;
+    const std::int64_t noteID = reg.ID != 0 && reg.OID == daoNOTE ? facade->RElem2ID(reg, true) : 0;
     s_NoteRow fresh;
     if (noteID <= 0 || !ReadNoteRow(noteID, fresh)) {
         RemoveListed(rID);
@@ -226,7 +226,7 @@ void CTabNoteView::OnRecordChanged(const s_RecordChange& change)
 {
     // A listed note whose registration is gone is named by no table any more.
     const std::int64_t rID = change.registration.ID;
-    if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable || Listed(rID))
+    if (change.objectType.OID == daoNOTE || change.registration.OID == daoNOTE || Listed(rID))
         UpdateRow(rID, false, false);
 }
 
@@ -239,7 +239,7 @@ int CTabNoteView::Find(int mode, const QString& text)
     CDynDatabase* facade = Facade();
     if (mode != 1 || !facade)
         return 0;
-    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, NoteTable);
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, daoNOTE);
     if (rID <= 0)
         return 0;
     UpdateRow(rID, true, true);
@@ -327,7 +327,7 @@ LRESULT CTabNoteView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragViewSelection(*this, *m_grid, wParam, 0, NoteTable, 0, 0, 0) ? 1 : 0;
+        return DragViewSelection(*this, *m_grid, wParam, 0, daoNOTE, 0, 0, 0) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         UpdateRow(rID, true, true);

@@ -283,7 +283,7 @@ zq::win::LRESULT CTabRemindView::OnCellChanged(zq::grid::s_GridCellChange& chang
 
 void CTabRemindView::OnRecordChanged(const s_RecordChange& change)
 {
-    if (change.objectType.OID == NoteTable || change.registration.OID == NoteTable || change.registration.OID == 0)
+    if (change.objectType.OID == daoNOTE || change.registration.OID == daoNOTE || change.registration.OID == 0)
         UpdateRow(change.registration.ID);
 }
 

@@ -58,9 +58,9 @@ s_Note LoadNoteOf(const s_Registration& reg)
     return note;
 }
 
-void ReportNoteSaveError(const CDBException& e)
+void ReportNoteSaveError(const QString& source, const CDBException& e)
 {
-    ModuleLog().Log(LogLevel::Error, u"CNoteNoteDlg::OnOK: %s", e.m_strError);
+    ModuleLog().LogSource(source, LogLevel::Error, u"%s", e.m_strError);
     e.ReportError();
 }
 

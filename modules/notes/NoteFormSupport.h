@@ -50,9 +50,9 @@ CDBException NoteWriteError(const QString& text);
 // The NOTE row of a note's registration; an empty note when it has none.
 s_Note LoadNoteOf(const s_Registration& reg);
 
-// After a failed write of a form (its transaction rolled back): logs
-// "CNoteNoteDlg::OnOK: " with the error and shows it. The form keeps its input.
-void ReportNoteSaveError(const CDBException& e);
+// After a failed write of a form (its transaction rolled back): logs the
+// error under `source` and shows it. The form keeps its input.
+void ReportNoteSaveError(const QString& source, const CDBException& e);
 
 // After a note was written: the caches at once, then the change notice.
 void AnnounceSavedNote(std::int64_t rID);

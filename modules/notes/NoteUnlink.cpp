@@ -20,7 +20,7 @@ void NoteUnlinkCallback(const s_Registration* record, const s_Registration* note
 {
     CDynDatabase* facade = State().facade;
     CDAOTabNote* notes = State().notes;
-    if (!facade || !notes || !record || !note || note->OID != NoteTable)
+    if (!facade || !notes || !record || !note || note->OID != daoNOTE)
         return;
     // The link joins both: the note and the record it is removed from change.
     RequireRecordChangeNow(*facade, *note);
@@ -31,7 +31,7 @@ void NoteUnlinkCallback(const s_Registration* record, const s_Registration* note
         if (facade->m_tabObjectRelation2.Find(db, note->ID, record->ID, index, &link) && link.ID != 0)
             facade->m_tabObjectRelation2.Delete(db, link.ID);
     }
-    if (record->OID != AccountTable)
+    if (record->OID != daoACCOUNT)
         return;
     const std::int64_t account = facade->RElem2ID(*record, true);
     s_Note row;

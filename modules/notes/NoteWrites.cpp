@@ -79,7 +79,7 @@ int CTabNoteView::NoteAdd(s_Note* note, int kind, CObjectRelation2Array* links, 
         *note = givenNote;
         if (links)
             *links = givenLinks;
-        ModuleLog().Log(LogLevel::Error, u"CTabNoteView::NoteAdd: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabNoteView::NoteAdd"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return 0;
     }
@@ -106,7 +106,7 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
                 refused.append(QStringLiteral("(a note that no longer exists)"));
                 continue;
             }
-            if (reg.OID != NoteTable)
+            if (reg.OID != daoNOTE)
                 continue;
             // Asked before the row is looked up: a note marked deleted has no row ID to find.
             if (!facade->MayChange(zq::facade::RecordChange::Data, reg)) {
@@ -128,7 +128,7 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
             UpdateCacheNow(*facade);
             s->NotifyRecordChanged(rID, nullptr);
         } catch (const CDBException& e) {
-            ModuleLog().Log(LogLevel::Error, u"CTabNoteView::CloseReminder: %s", e.m_strError);
+            ModuleLog().LogSource(QStringLiteral("CTabNoteView::CloseReminder"), LogLevel::Error, u"%s", e.m_strError);
             e.ReportError();
         }
     }

@@ -43,8 +43,8 @@ void Connected()
     if (!facade)
         return;
     // A missing table is logged by the table list, which throws on to the host.
-    State().notes = facade->m_tableList.Get<CDAOTabNote>(NoteTable);
-    State().accounts = facade->m_tableList.Get<CDAOTabAccount>(AccountTable);
+    State().notes = facade->m_tableList.Get<CDAOTabNote>(daoNOTE);
+    State().accounts = facade->m_tableList.Get<CDAOTabAccount>(daoACCOUNT);
 }
 
 void Unloading()

@@ -2,15 +2,12 @@
 // registers when the host or the edition module asks for an ID.
 #pragma once
 
+#include "catalogue/TableIds.h"
 #include "protocol/DynProtocol.h"
 
 #include <cstdint>
 
 namespace zq::notes {
-
-inline constexpr std::int64_t NoteTable = 103;
-inline constexpr std::int64_t AccountTable = 104;
-inline constexpr std::int64_t UserTable = 110;
 
 // Views.
 inline constexpr int NoteManagerView = 37501;

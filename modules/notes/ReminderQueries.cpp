@@ -37,7 +37,7 @@ int ReadNotes(const char16_t* operation, const QString& sql, zq::db::QueryParams
     CDAOTabNote* notes = State().notes;
     CDynDatabase* facade = State().facade;
     if (!notes || !facade) {
-        ModuleLog().Log(LogLevel::Error, u"%s: not connected", QString::fromUtf16(operation));
+        ModuleLog().LogSource(QString::fromUtf16(operation), LogLevel::Error, u"not connected");
         return 0;
     }
     try {
@@ -53,7 +53,7 @@ int ReadNotes(const char16_t* operation, const QString& sql, zq::db::QueryParams
             rs.MoveNext();
         }
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Info, u"%s: %s", QString::fromUtf16(operation), e.m_strError);
+        ModuleLog().LogSource(QString::fromUtf16(operation), LogLevel::Info, u"%s", e.m_strError);
         e.ReportError();
         return 0;
     }

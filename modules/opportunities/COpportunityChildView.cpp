@@ -111,7 +111,7 @@ bool COpportunityChildView::MayAddOpportunity()
         return false;
     try {
         // May the account's type be the client of an opportunity?
-        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, OpportunityTable, 1, ClientRelation,
+        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoOPPORTUNITY, 1, ClientRelation,
                                                        m_owner.OID, m_owner.OTYPE);
     } catch (const CDBException&) {
         return false;  // logged by the table
@@ -231,7 +231,7 @@ zq::win::LRESULT COpportunityChildView::windowProc(UINT msg, zq::win::WPARAM wPa
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
+        return DragListSelection(*this, *m_grid, wParam, daoOPPORTUNITY) ? 1 : 0;
     default:
         return CRelFormView::windowProc(msg, wParam, lParam);
     }

@@ -182,7 +182,7 @@ void COpportunityStdView::Reload()
     m_subject->setText(m_opportunity.SUBJECT);
     // An account that is gone has no rID: its control stays empty.
     const auto accountRID = [facade](std::int64_t accountID) {
-        return facade && accountID > 0 ? facade->ID2rIDByTable(AccountTable, accountID, true) : 0;
+        return facade && accountID > 0 ? facade->ID2rIDByTable(daoACCOUNT, accountID, true) : 0;
     };
     const s_Registration& reg = Registration();
     m_responsible->Init(&reg, accountRID(m_opportunity.RESPONSIBLE), ResponsibleRelation, 0, 0, 1);
@@ -290,8 +290,7 @@ void COpportunityStdView::Save()
         }
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), LogLevel::Error, u"COpportunityStdView::Save: %s",
-                              e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("COpportunityStdView::Save"), LogLevel::Error, u"%s", e.m_strError);
         // The user hears of it; the form keeps the input and both flags.
         AppMessageBox(QStringLiteral("The opportunity could not be saved.\n%1").arg(e.m_strError), MB_ICONERROR);
         return;

@@ -194,7 +194,7 @@ int CTabOpportunityView::Find(int mode, const QString& text)
     if (rID <= 0)
         return 0;
     s_Registration row;
-    if (Facade().rID2RElem(rID, row, true) != 1 || row.OID != OpportunityTable)
+    if (Facade().rID2RElem(rID, row, true) != 1 || row.OID != daoOPPORTUNITY)
         return 0;
     RefreshRecord(rID, true, true);
     return m_list->IsListed(rID) ? 1 : 0;
@@ -222,7 +222,7 @@ int CTabOpportunityView::Add(s_Opportunity& opportunity, int objectType, CObject
     } catch (const CDBException& e) {
         opportunity = given;
         links = givenLinks;
-        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"CTabOpportunityView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("CTabOpportunityView::Add"), LogLevel::Error, u"%s", e.m_strError);
         AppMessageBox(QStringLiteral("The opportunity could not be created.\n%1").arg(e.m_strError), MB_ICONERROR);
         return 0;
     }
@@ -306,14 +306,14 @@ zq::win::LRESULT CTabOpportunityView::windowProc(UINT msg, zq::win::WPARAM wPara
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragListSelection(*this, *m_grid, wParam, OpportunityTable) ? 1 : 0;
+        return DragListSelection(*this, *m_grid, wParam, daoOPPORTUNITY) ? 1 : 0;
     case zq::win::WM_VIEW_SHOWRECORD: {
         const std::int64_t rID = zq::win::showRecordRID(wParam, lParam);
         RefreshRecord(rID, true, true);
         return 1;
     }
     case zq::win::WM_VIEW_QUERY:
-        return AnswerViewQuery(wParam, lParam, {0, 0, OpportunityTable}, *this, GetSelectedCount());
+        return AnswerViewQuery(wParam, lParam, {0, 0, daoOPPORTUNITY}, *this, GetSelectedCount());
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);
     }

@@ -261,7 +261,7 @@ zq::win::LRESULT CTabProductClsView::windowProc(UINT msg, zq::win::WPARAM wParam
 {
     switch (msg) {
     case zq::win::WM_GRID_BEGINDRAG:
-        return DragListSelection(*this, *m_grid, wParam, ProductClassTable) ? 1 : 0;
+        return DragListSelection(*this, *m_grid, wParam, daoPRODUCT_CLS) ? 1 : 0;
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);
     }

@@ -56,10 +56,10 @@ void Connected()
         return;
     }
     CDAODynamicTableList& list = state.facade->m_tableList;
-    state.opportunities = list.Get<CDAOTabOpportunity>(OpportunityTable);
-    state.productClasses = list.Get<CDAOTabProductCls>(ProductClassTable);
-    state.opportunityProducts = list.Get<CDAOTabOpportunityProduct>(OpportunityProductTable);
-    state.accounts = list.Get<CDAOTabAccount>(AccountTable);
+    state.opportunities = list.Get<CDAOTabOpportunity>(daoOPPORTUNITY);
+    state.productClasses = list.Get<CDAOTabProductCls>(daoPRODUCT_CLS);
+    state.opportunityProducts = list.Get<CDAOTabOpportunityProduct>(daoOPPORTUNITY_PRODUCT);
+    state.accounts = list.Get<CDAOTabAccount>(daoACCOUNT);
 }
 
 void Unloading()

@@ -2,6 +2,7 @@
 // registered when a request names them, and the numbers they share.
 #pragma once
 
+#include "catalogue/TableIds.h"
 #include "protocol/DynProtocol.h"
 
 #include <cstdint>
@@ -16,11 +17,6 @@ inline constexpr int ProductClassesViewID = 42504;
 // Functions routed to the active view.
 inline constexpr int NewOpportunityFunction = 42503;
 inline constexpr int CompleteFunction = 42505;
-
-inline constexpr std::int64_t OpportunityTable = 37;
-inline constexpr std::int64_t OpportunityProductTable = 41;
-inline constexpr std::int64_t ProductClassTable = 45;
-inline constexpr std::int64_t AccountTable = 104;
 // Links of an opportunity: its responsible person and its client account.
 inline constexpr std::int64_t ResponsibleRelation = 3791;
 inline constexpr std::int64_t ClientRelation = 3792;

@@ -23,7 +23,7 @@ int OpportunityList::CheckOf(std::int64_t rID) const
 
 bool OpportunityList::Concerns(const s_RecordChange& change) const
 {
-    return change.objectType.OID == OpportunityTable || change.registration.OID == OpportunityTable
+    return change.objectType.OID == daoOPPORTUNITY || change.registration.OID == daoOPPORTUNITY
         || IsListed(change.registration.ID);
 }
 
@@ -65,7 +65,7 @@ bool OpportunityList::Read(std::int64_t rID, s_OpportunityItem& item) const
     CDynDatabase& facade = *state.facade;
     const s_Registration registration = facade.m_tabRegistration.Get(facade.m_database, rID);
     // Only a record of this table is an opportunity of the list.
-    const std::int64_t id = registration.ID != 0 && registration.OID == OpportunityTable
+    const std::int64_t id = registration.ID != 0 && registration.OID == daoOPPORTUNITY
         ? facade.RElem2ID(registration, true)
         : 0;
     if (id <= 0)

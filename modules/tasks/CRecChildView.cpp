@@ -48,8 +48,6 @@ using zq::win::UINT;
 using zq::win::WPARAM;
 
 namespace {
-
-constexpr std::int64_t RecTaskTable = 35;
 constexpr int RecPlace = DYNPLACE_POPUP;
 constexpr int RecNewSubmenu = 33086;
 constexpr int RecLastYear = 2100;
@@ -309,7 +307,7 @@ void CRecChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     auto source = std::make_shared<s_OccurrenceOverride>();
     source->registration = facade->m_tabRegistration.Get(db, rID);
     bool isOverride = false;
-    if (source->registration.ID != 0 && source->registration.OID == RecTaskTable) {
+    if (source->registration.ID != 0 && source->registration.OID == daoTASK) {
         const std::int64_t taskID = facade->RElem2ID(source->registration, true);
         if (taskID > 0 && tasks->GetElement(db, taskID, source->task)) {
             facade->m_tabObjectType.Find(db, source->registration.OID, source->registration.OTYPE, &source->objectType);
@@ -473,7 +471,7 @@ void CRecChildView::TieExisting()
     const CDBTimestamp occurrence = row->occurrence;
     CArrayEx<s_TypeFilter> types;
     s_TypeFilter filter;
-    filter.table = RecTaskTable;
+    filter.table = daoTASK;
     filter.otype = TASK_KIND_TASK;
     types.Add(filter);
     std::int64_t chosenRID = 0;
@@ -499,7 +497,7 @@ void CRecChildView::TieExisting()
         State().recurrences->Add(db, &tie);
         transaction.Commit();
     } catch (const CException& e) {
-        ModuleLog().Log(LogLevel::Error, u"CRecChildView::OnCmdMsg: %s", e.GetMessage());
+        ModuleLog().LogSource(QStringLiteral("CRecChildView::TieExisting"), LogLevel::Error, u"%s", e.GetMessage());
         e.ReportError();
         return;
     }
@@ -641,7 +639,7 @@ LRESULT CRecChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const std::int64_t rID = change.registration.ID;
         const bool listed = std::any_of(m_rows.begin(), m_rows.end(),
                                         [rID](const s_OccurrenceRow& row) { return row.Registration().ID == rID; });
-        if (change.objectType.OID != RecTaskTable && change.registration.OID != RecTaskTable && !listed)
+        if (change.objectType.OID != daoTASK && change.registration.OID != daoTASK && !listed)
             return 0;
         if (rID == m_parent.ID) {
             if ((change.registration.TYPE & 1) == 0)
@@ -665,7 +663,7 @@ LRESULT CRecChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         ZqIDList selected;
         GetSelectedRIDs(selected);
         std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
-        zq::grid::DragRecords(m_parent.ID, rIDs, RecTaskTable, 0, 0, 1);
+        zq::grid::DragRecords(m_parent.ID, rIDs, daoTASK, 0, 0, 1);
         return 1;
     }
     default:

@@ -47,7 +47,6 @@ using zq::win::WPARAM;
 namespace {
 
 constexpr int ManagerView = 37027;
-constexpr std::int64_t TaskTable = 35;
 constexpr int ViewPlace = DYNPLACE_POPUP;
 enum : UINT { CmdComplete = 37026, CmdNewTask = 37022, CmdNewRecurrent = 37023 };
 
@@ -200,7 +199,7 @@ void CTabTask2View::UpdateTaskRow(std::int64_t rID, bool add, bool select)
     s_TaskRow fresh;
     const s_Registration registration = facade->m_tabRegistration.Get(db, rID);
     // Only a record of the TASK table is a task of the list.
-    const std::int64_t taskID = registration.ID != 0 && registration.OID == TaskTable
+    const std::int64_t taskID = registration.ID != 0 && registration.OID == daoTASK
         ? facade->RElem2ID(registration, true)
         : 0;
     s_Task task;
@@ -260,7 +259,7 @@ int CTabTask2View::Find(int mode, const QString& text)
     CDynDatabase* facade = Facade();
     if (mode != 1 || !facade)
         return 0;
-    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, TaskTable);
+    const std::int64_t rID = zq::frames::RecordOfTable(*facade, text, daoTASK);
     if (rID <= 0)
         return 0;
     UpdateTaskRow(rID, true, true);
@@ -406,7 +405,7 @@ void CTabTask2View::OnRecordChanged(const s_RecordChange& change)
 {
     const std::int64_t rID = change.registration.ID;
     // A task that is gone has no table any more: a listed one is looked at too.
-    if (change.objectType.OID == TaskTable || change.registration.OID == TaskTable || m_listed.Find(rID))
+    if (change.objectType.OID == daoTASK || change.registration.OID == daoTASK || m_listed.Find(rID))
         UpdateTaskRow(rID, false, false);
 }
 
@@ -421,13 +420,13 @@ LRESULT CTabTask2View::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         std::vector<std::int64_t> rIDs;
         GetSelectedRIDs(rIDs);
-        zq::grid::DragRecords(0, rIDs, TaskTable, 0, 0, 1);
+        zq::grid::DragRecords(0, rIDs, daoTASK, 0, 0, 1);
         return 1;
     }
     case zq::win::WM_VIEW_QUERY: {
         std::vector<std::int64_t> selected;
         GetSelectedRIDs(selected);
-        return AnswerViewQuery(wParam, lParam, {0, 0, TaskTable}, selected, GetSelectedCount());
+        return AnswerViewQuery(wParam, lParam, {0, 0, daoTASK}, selected, GetSelectedCount());
     }
     default:
         return CItemFormView::windowProc(msg, wParam, lParam);

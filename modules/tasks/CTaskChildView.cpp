@@ -41,9 +41,6 @@ using zq::win::UINT;
 using zq::win::WPARAM;
 
 namespace {
-
-constexpr std::int64_t ChildTaskTable = 35;
-constexpr std::int64_t ChildAccountTable = 104;
 constexpr int ChildPlace = DYNPLACE_POPUP;
 constexpr int NewSubmenu = 33086;
 constexpr int MaxDroppedSlots = 1000;
@@ -117,7 +114,7 @@ std::int64_t CTaskChildView::ParentRowID()
 
 std::int64_t CTaskChildView::ParentAccount()
 {
-    if (m_parent.OID != ChildAccountTable)
+    if (m_parent.OID != daoACCOUNT)
         return -1;
     const std::int64_t id = ChildFacade()->rID2ID(m_parent.ID, true);
     return id != 0 ? id : -1;
@@ -217,7 +214,7 @@ void CTaskChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     const s_Registration registration = facade->m_tabRegistration.Get(db, rID);
     fresh.registration = zq::frames::s_ListedRegistration::Of(registration);
     bool found = false;
-    if (registration.ID != 0 && registration.OID == ChildTaskTable) {
+    if (registration.ID != 0 && registration.OID == daoTASK) {
         const std::int64_t taskID = facade->RElem2ID(registration, true);
         s_Task task;
         found = taskID > 0 && tasks->GetElement(db, taskID, task);
@@ -288,7 +285,7 @@ bool CTaskChildView::AllowsKind(int kind)
     if (!facade || m_parent.ID == 0)
         return false;
     try {
-        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, ChildTaskTable, kind, TaskLinkRelation,
+        return facade->m_tabObjectRelationAllow.Exists(facade->m_database, daoTASK, kind, TaskLinkRelation,
                                                         m_parent.OID, m_parent.OTYPE);
     } catch (const CDBException&) {
         return false;  // logged by the table object
@@ -439,7 +436,7 @@ bool CTaskChildView::OnContextMenu(const QPoint& globalPos)
 
 bool CTaskChildView::AcceptsDrop(const zq::grid::s_RecordDrop& records)
 {
-    if (!records.hasInfo || records.info.table != ChildTaskTable)
+    if (!records.hasInfo || records.info.table != daoTASK)
         return false;
     // The record itself, dragged alone, is not its own task.
     const QString single = zq::grid::FixedFieldText(records.info.singleRID);
@@ -500,7 +497,7 @@ void CTaskChildView::OnRecordChanged(const s_RecordChange& change)
 {
     const std::int64_t rID = change.registration.ID;
     // A task that is gone has no table any more: a listed one is looked at too.
-    if (change.objectType.OID == ChildTaskTable || change.registration.OID == ChildTaskTable || m_listed.Find(rID))
+    if (change.objectType.OID == daoTASK || change.registration.OID == daoTASK || m_listed.Find(rID))
         ReloadTask(rID, false, false);
 }
 
@@ -516,7 +513,7 @@ LRESULT CTaskChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         ZqIDList selected;
         GetSelectedRIDs(selected);
         std::vector<std::int64_t> rIDs(selected.begin(), selected.end());
-        zq::grid::DragRecords(m_parent.ID, rIDs, ChildTaskTable, 0, 0, 1);
+        zq::grid::DragRecords(m_parent.ID, rIDs, daoTASK, 0, 0, 1);
         return 1;
     }
     case zq::win::WM_RECORDS_DROPPED:

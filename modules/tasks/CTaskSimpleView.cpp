@@ -120,7 +120,7 @@ void CTaskSimpleView::Reload()
         const std::int64_t id = state.facade->RElem2ID(Registration(), true);
         if (id > 0)
             m_task = state.tasks->Get(state.facade->m_database, id);
-        if (auto* users = state.facade->m_tableList.Get<CDAOTabAUser>(110); users && Registration().CREATOR)
+        if (auto* users = state.facade->m_tableList.Get<CDAOTabAUser>(daoAUSER); users && Registration().CREATOR)
             creator = users->GetDisplayValue(state.facade->m_database, Registration().CREATOR, ActualLanguage(), 0)
                           .GetString();
     }

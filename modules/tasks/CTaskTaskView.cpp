@@ -39,8 +39,6 @@ using namespace zq::tasks;
 using zq::win::UINT;
 
 namespace {
-
-constexpr std::int64_t AccountTable = 104;
 constexpr std::int64_t RelResponsible = 3591, RelSupervisor = 3592, RelRecurrentParent = 3505;
 constexpr int OwnerIcon = 79;
 constexpr unsigned EnChange = 0x300;
@@ -238,9 +236,9 @@ void CTaskTaskView::Reload()
 
     const s_Registration& reg = Registration();
     const std::int64_t responsible =
-        facade && m_task.RESPONSIBLE ? facade->ID2rIDByTable(AccountTable, m_task.RESPONSIBLE, true) : 0;
+        facade && m_task.RESPONSIBLE ? facade->ID2rIDByTable(daoACCOUNT, m_task.RESPONSIBLE, true) : 0;
     const std::int64_t supervisor =
-        facade && m_task.SUPERVISOR ? facade->ID2rIDByTable(AccountTable, m_task.SUPERVISOR, true) : 0;
+        facade && m_task.SUPERVISOR ? facade->ID2rIDByTable(daoACCOUNT, m_task.SUPERVISOR, true) : 0;
     m_responsible->Init(&reg, responsible, RelResponsible, 0, 0, 1);
     m_supervisor->Init(&reg, supervisor, RelSupervisor, 0, 1, 1);
     m_others->Load(reg, {TASK_REL_RECORDS}, 0);

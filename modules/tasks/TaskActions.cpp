@@ -123,7 +123,7 @@ void OpenItem(s_TaskItem& item, QWidget* caller, int noAsk, CPendingDlgThr* prog
     }
     const s_TaskRecurrence found = FindOverride(item);
     if (found.ID != 0) {
-        s->OpenRecord(State().facade->ID2rIDByTable(35, found.TASK_OVERRIDE, true));
+        s->OpenRecord(State().facade->ID2rIDByTable(daoTASK, found.TASK_OVERRIDE, true));
         return;
     }
     s->OpenRecord(CreateOverride(item, item.task.TYPE, caller));
@@ -141,7 +141,7 @@ void CompleteItem(s_TaskItem& item, QWidget* caller)
     }
     const s_TaskRecurrence found = FindOverride(item);
     if (found.ID != 0) {
-        const std::int64_t overrideRID = State().facade->ID2rIDByTable(35, found.TASK_OVERRIDE, true);
+        const std::int64_t overrideRID = State().facade->ID2rIDByTable(daoTASK, found.TASK_OVERRIDE, true);
         CheckMayChange(overrideRID);
         CompleteRow(found.TASK_OVERRIDE);
         s->NotifyRecordChanged(overrideRID, caller);
@@ -159,7 +159,7 @@ using ItemStep = std::function<void(s_TaskItem& item, CPendingDlgThr* progress)>
 QString Failed(const char16_t* source, const QString& error)
 {
     const QString text = error.left(1024);
-    ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), text);
+    ModuleLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"%s", text);
     return text;
 }
 
@@ -225,7 +225,7 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
         zq::db::TransactionScope transaction(db);
         state.tasks->Add(db, task, ActualLanguage(), kind);
         if (links) {
-            auto* relations = state.facade->m_tableList.Get<CDAOTabObjectRelation2>(122);
+            auto* relations = state.facade->m_tableList.Get<CDAOTabObjectRelation2>(daoOBJECT_RELATION2);
             for (s_ObjectRelation2& link : *links) {
                 if (link.REG_ID == 0)
                     link.REG_ID = task->REG_ID;
@@ -240,7 +240,7 @@ int AddTask(s_Task* task, int kind, CObjectRelation2Array* links)
         task->REG_ID = givenRegID;
         if (links)
             *links = givenLinks;
-        ModuleLog().Log(LogLevel::Error, u"CTabTaskView::Add: %s", e.m_strError);
+        ModuleLog().LogSource(QStringLiteral("AddTask"), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return 0;
     }

@@ -60,7 +60,7 @@ bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, co
         }
         transaction.Commit();
     } catch (const CDBException& e) {
-        ModuleLog().Log(LogLevel::Error, u"%s: %s", QString::fromUtf16(source), e.m_strError);
+        ModuleLog().LogSource(QString::fromUtf16(source), LogLevel::Error, u"%s", e.m_strError);
         e.ReportError();
         return false;
     }

@@ -58,9 +58,9 @@ void Connected()
     }
     // A missing table is logged by the table list, which throws to the host.
     CDAODynamicTableList& tables = facade->m_tableList;
-    State().tasks = tables.Get<CDAOTabTask>(35);
-    State().recurrences = tables.Get<CDAOTabTaskRecurrence>(117);
-    State().accounts = tables.Get<CDAOTabAccount>(104);
+    State().tasks = tables.Get<CDAOTabTask>(daoTASK);
+    State().recurrences = tables.Get<CDAOTabTaskRecurrence>(daoTASK_RECURRENCE);
+    State().accounts = tables.Get<CDAOTabAccount>(daoACCOUNT);
 }
 
 void Unloading() { State() = TaskState {}; }

@@ -18,18 +18,11 @@ namespace zq::tasks {
 static_assert(std::is_same_v<decltype(&RemoveTaskFromRecord), DynRemovalFunction>);
 static_assert(std::is_same_v<decltype(&RemoveOverrideFromRecurrence), DynRemovalFunction>);
 
-namespace {
-
-constexpr std::int64_t UnlinkTaskTable = 35;
-constexpr std::int64_t UnlinkAccountTable = 104;
-
-} // namespace
-
 void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* record, void*)
 {
     CDynDatabase* facade = State().facade;
     CDAOTabTask* tasks = State().tasks;
-    if (!facade || !tasks || !parent || !record || record->OID != UnlinkTaskTable)
+    if (!facade || !tasks || !parent || !record || record->OID != daoTASK)
         return;
     RequireRecordChangeNow(*facade, *record);
     RequireRecordChangeNow(*facade, *parent);
@@ -37,7 +30,7 @@ void RemoveTaskFromRecord(const s_Registration* parent, const s_Registration* re
     s_ObjectRelation2 link;
     if (facade->m_tabObjectRelation2.Find(db, record->ID, parent->ID, TaskLinkRelation, &link) && link.ID != 0)
         facade->m_tabObjectRelation2.Delete(db, link.ID);
-    if (parent->OID != UnlinkAccountTable)
+    if (parent->OID != daoACCOUNT)
         return;
     const std::int64_t account = facade->RElem2ID(*parent, true);
     s_Task task;
@@ -57,7 +50,7 @@ void RemoveOverrideFromRecurrence(const s_Registration* parent, const s_Registra
 {
     CDynDatabase* facade = State().facade;
     CDAOTabTaskRecurrence* recurrences = State().recurrences;
-    if (!facade || !recurrences || !parent || !record || parent->OID != UnlinkTaskTable || parent->OTYPE != TASK_KIND_RECURRENT)
+    if (!facade || !recurrences || !parent || !record || parent->OID != daoTASK || parent->OTYPE != TASK_KIND_RECURRENT)
         return;
     // The recurrent task's list of overrides changes, and the override's tie.
     RequireRecordChangeNow(*facade, *parent);

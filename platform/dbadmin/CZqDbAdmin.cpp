@@ -5,6 +5,7 @@
 #include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbStatusText.h"
+#include "platform/fbcreate/FbTransaction.h"
 #include "platform/fbcreate/LoginName.h"
 
 #include <ibase.h>
@@ -19,36 +20,6 @@ namespace {
 {
     throw CZqDbAdminError(std::string("CZqDbAdmin::") + operation + ": " + zq::fb::statusText(status));
 }
-
-class Transaction
-{
-public:
-    explicit Transaction(isc_db_handle* db, const char* operation) : m_operation(operation)
-    {
-        ISC_STATUS_ARRAY st;
-        if (isc_start_transaction(st, &m_tr, 1, db, 0, nullptr))
-            Fail(st, operation);
-    }
-    ~Transaction()
-    {
-        if (m_tr) {
-            ISC_STATUS_ARRAY st;
-            isc_rollback_transaction(st, &m_tr);
-        }
-    }
-    isc_tr_handle* handle() { return &m_tr; }
-    void Commit()
-    {
-        ISC_STATUS_ARRAY st;
-        if (isc_commit_transaction(st, &m_tr))
-            Fail(st, m_operation);
-        m_tr = 0;
-    }
-
-private:
-    isc_tr_handle m_tr = 0;
-    const char* m_operation;
-};
 
 } // namespace
 
@@ -138,12 +109,13 @@ void CZqDbAdmin::Execute(const std::string& sql, const char* operation)
     RequireConnected(operation);
     try {
         isc_db_handle db = m_db;
-        Transaction tr(&db, operation);
         ISC_STATUS_ARRAY st;
-        // The statement may hold a password: only the server's message is kept.
-        if (isc_dsql_execute_immediate(st, &db, tr.handle(), 0, sql.c_str(), 3, nullptr))
+        zq::fb::FbTransaction tr(st, &db);
+        if (st[1])
             Fail(st, operation);
-        tr.Commit();
+        // The statement may hold a password: only the server's message is kept.
+        if (isc_dsql_execute_immediate(st, &db, tr.handle(), 0, sql.c_str(), 3, nullptr) || !tr.commit(st))
+            Fail(st, operation);
     } catch (const CZqDbAdminError& e) {
         // The server refuses at the statement or at its commit and names its
         // own table; the administrator needs to know what the login lacks.
@@ -192,8 +164,10 @@ void CZqDbAdmin::ListUsers(std::vector<std::string>& out)
     out.clear();
     RequireConnected("ListUsers");
     isc_db_handle db = m_db;
-    Transaction tr(&db, "ListUsers");
     ISC_STATUS_ARRAY st;
+    zq::fb::FbTransaction tr(st, &db);
+    if (st[1])
+        Fail(st, "ListUsers");
     isc_stmt_handle stmt = 0;
     if (isc_dsql_allocate_statement(st, &db, &stmt))
         Fail(st, "ListUsers");

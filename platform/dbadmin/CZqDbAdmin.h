@@ -1,6 +1,6 @@
 // CZqDbAdmin: the users (logins) of a Firebird 3 server, through the server's
 // SQL user management (CREATE USER, DROP USER, SEC$USERS). Texts are narrow
-// (ANSI code page). Login names are checked as plain identifiers and quoted;
+// (UTF-8, as the server keeps and words them). Login names are checked as plain identifiers and quoted;
 // passwords are never logged and never part of an error text.
 #pragma once
 

@@ -3,6 +3,7 @@
 
 #include "platform/crunch/CZqCrunch.h"
 #include "platform/fbcreate/StoredTextPair.h"
+#include "platform/fbcreate/TableIdSql.h"
 
 #include <cstdio>
 
@@ -51,7 +52,8 @@ std::string countryStatement(const IsoCountry& country, const std::string& dbid,
            "  s = GEN_ID(\"GLOBAL\", 1);\n"
            "  INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, UMASK, \"TYPE\")\n"
            "    VALUES (:r, CAST(CAST(" + dbid + " AS NUMERIC(18,0)) * 1000000000 + MOD(:r, 1000000000) AS VARCHAR(40)),\n"
-           "            'GEOGRAPHIC_CLASSIFICATION', " + language + ", " + dbid + ", 1, 81, 0, 0);\n"
+           "            'GEOGRAPHIC_CLASSIFICATION', " + language + ", " + dbid + ", 1,\n"
+           "            " + tableIdSql("GEOGRAPHIC_CLASSIFICATION") + ", 0, 0);\n"
            "  INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", FINGERPRINT_MD5, NAME, LANGUAGE_LOCAL)\n"
            "    VALUES (:s, :r, " + language + ", '" + fingerprint(country.name) + "', " + storedTextLiteral(country.name) + ", '');\n"
            "  INSERT INTO GEOGRAPHIC_CLASSIFICATION (REG_ID, NAME, CODE, DESCRIPTION, INTERNATIONAL_TEL_PREFIX)\n"

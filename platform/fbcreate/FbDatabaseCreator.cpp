@@ -2,6 +2,7 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/CountrySeed.h"
+#include "platform/fbcreate/TableIdSql.h"
 #include "platform/fbcreate/LoginName.h"
 #include "platform/fbcreate/SchemaSteps.h"
 #include "platform/fbcreate/ReadScript.h"
@@ -63,8 +64,8 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
     const std::string regId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
     const std::string userId = session.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
     session.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
-                    "VALUES (" + regId + ", " + ridExpression(n, regId) + ", 'AUSER', " + n + ", 1, 110, " + userId
-                    + ", " + userId + ", 1, 0)");
+                    "VALUES (" + regId + ", " + ridExpression(n, regId) + ", 'AUSER', " + n + ", 1, "
+                    + tableIdSql("AUSER") + ", " + userId + ", " + userId + ", 1, 0)");
     session.execute("INSERT INTO AUSER (ID, REG_ID, NAME, NOTE, \"TYPE\", ABASE, UMASK) VALUES (" + userId + ", "
                     + regId + ", " + SqlLiteral(admin) + ", 'first administrator', 0, " + n + ", 1)");
 
@@ -75,8 +76,8 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
     const std::string language = session.queryValue("SELECT MIN(ID) FROM LANGUAGE_DOMAIN");
     session.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, "
                     "OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (" + accountRegId + ", " + ridExpression(n, accountRegId)
-                    + ", 'ACCOUNT', " + (language.empty() ? std::string("NULL") : language) + ", " + n + ", 2, 104, "
-                    + userId + ", " + userId + ", 0, 1, 0)");
+                    + ", 'ACCOUNT', " + (language.empty() ? std::string("NULL") : language) + ", " + n + ", 2, "
+                    + tableIdSql("ACCOUNT") + ", " + userId + ", " + userId + ", 0, 1, 0)");
     session.execute("INSERT INTO ACCOUNT (ID, REG_ID, NAME, LASTNAME) VALUES (" + accountId + ", " + accountRegId + ", "
                     + SqlLiteral(admin) + ", " + SqlLiteral(admin) + ")");
     session.execute("UPDATE AUSER SET ACCOUNT_RID = (SELECT REG_ID FROM REGISTRATION WHERE ID = " + accountRegId

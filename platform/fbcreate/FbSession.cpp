@@ -4,6 +4,7 @@
 #include "platform/fbcreate/FbParamBlock.h"
 #include "platform/fbcreate/FbScript.h"
 #include "platform/fbcreate/FbStatusText.h"
+#include "platform/fbcreate/FbTransaction.h"
 
 #include <ibase.h>
 
@@ -42,34 +43,9 @@ std::vector<char> makeDpb(const Target& t, bool forCreate)
     return dpb;
 }
 
-class Transaction {
-public:
-    explicit Transaction(isc_db_handle* db)
-    {
-        ISC_STATUS_ARRAY st;
-        static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                             isc_tpb_rec_version, isc_tpb_wait};
-        isc_start_transaction(st, &m_tr, 1, db, static_cast<unsigned short>(sizeof tpb), tpb);
-        check(st, "start transaction");
-    }
-    ~Transaction()
-    {
-        if (m_tr) {
-            ISC_STATUS_ARRAY st;
-            isc_rollback_transaction(st, &m_tr);
-        }
-    }
-    void commit()
-    {
-        ISC_STATUS_ARRAY st;
-        isc_commit_transaction(st, &m_tr);
-        check(st, "commit");
-    }
-    isc_tr_handle* handle() { return &m_tr; }
-
-private:
-    isc_tr_handle m_tr = 0;
-};
+// Statements run read committed, writing, waiting for locks.
+const char ReadCommittedTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_wait};
 
 std::string upperTrim(std::string_view s)
 {
@@ -207,9 +183,10 @@ void FbSession::execute(std::string_view sql)
 
 void FbSession::executeInOneTransaction(const std::vector<std::string>& statements)
 {
-    Transaction tr(&m_db);
+    ISC_STATUS_ARRAY st;
+    FbTransaction tr(st, &m_db, ReadCommittedTpb);
+    check(st, "start transaction");
     for (const std::string& stmt : statements) {
-        ISC_STATUS_ARRAY st;
         isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, stmt.c_str(), 3, nullptr);
         try {
             check(st, "execute");
@@ -217,7 +194,8 @@ void FbSession::executeInOneTransaction(const std::vector<std::string>& statemen
             throwInStatement(e, stmt);
         }
     }
-    tr.commit();
+    if (!tr.commit(st))
+        fail(st, "commit");
 }
 
 void FbSession::runScript(std::string_view script)
@@ -241,8 +219,9 @@ void FbSession::runScriptInOneTransaction(std::string_view script, const std::ve
 
 std::vector<std::string> FbSession::queryColumn(std::string_view sql)
 {
-    Transaction tr(&m_db);
     ISC_STATUS_ARRAY st;
+    FbTransaction tr(st, &m_db, ReadCommittedTpb);
+    check(st, "start transaction");
     isc_stmt_handle stmt = 0;
     isc_dsql_allocate_statement(st, &m_db, &stmt);
     check(st, "allocate statement");
@@ -278,7 +257,8 @@ std::vector<std::string> FbSession::queryColumn(std::string_view sql)
         check(st, "fetch");
         rows.push_back(columnText(v));
     }
-    tr.commit();
+    if (!tr.commit(st))
+        fail(st, "commit");
     return rows;
 }
 

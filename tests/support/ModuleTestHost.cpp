@@ -3,6 +3,7 @@
 #include "tests/support/ModuleTestHost.h"
 
 #include "tests/support/BuildPaths.h"
+#include "tests/support/LogLine.h"
 #include "tests/support/ModalGuard.h"
 
 #include "host/HostContext.h"
@@ -51,7 +52,7 @@ CapturedLog& Captured()
 int CaptureSink(const s_LogEntry* entry)
 {
     std::lock_guard lock(Captured().mutex);
-    Captured().texts.push_back(entry->text);
+    Captured().texts.push_back(zq::test::LogLine(*entry));
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/frames/CDirFrame.h"
 
 #include "catalogue/RowReader.h"
+#include "catalogue/TableIds.h"
 #include "core/CIniFile.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
@@ -363,7 +364,7 @@ zq::win::LRESULT CTabDir3View::windowProc(UINT msg, zq::win::WPARAM wParam, zq::
     if (msg != zq::win::WM_RECORD_CHANGED || !wParam)
         return CFrameView::windowProc(msg, wParam, lParam);
     const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-    if (change->objectType.OID != table && change->objectType.OID != TableCommon)
+    if (change->objectType.OID != table && change->objectType.OID != daoCOMMON)
         return 0;
     const std::int64_t rID = change->registration.ID;
     QList<QTreeWidgetItem*> items;

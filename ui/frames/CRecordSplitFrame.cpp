@@ -736,7 +736,7 @@ zq::win::LRESULT CRecordSplitFrame::windowProc(UINT msg, zq::win::WPARAM wParam,
 {
     if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        if (change->objectType.OID == TableLanguageDomain)
+        if (change->objectType.OID == daoLANGUAGE_DOMAIN)
             UpdateStatusPanes();
         if (change->registration.ID == m_rID) {
             registration = change->registration;

@@ -33,7 +33,7 @@ std::int64_t EditMultiStringColumn(const QString& table, const QString& column, 
     }
     if (rID == -1)
         return -1;  // no such row
-    const int maxLength = stringTable == zq::frames::StringTableID ? 1025 : 10025;
+    const int maxLength = stringTable == daoSTRING ? 1025 : 10025;
     // A new text is written in the record's language; a record registered
     // without one (0) gets it in the actual language.
     std::int64_t language = facade->GetDefaultLanguage(rID, true);

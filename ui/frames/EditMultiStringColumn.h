@@ -6,16 +6,9 @@
 
 #include <cstdint>
 
-namespace zq::frames {
-
-// Table ID of STRING: a column of that string table holds texts of up to
-// 1025 characters, any other one (STRING2) of up to 10025.
-inline constexpr std::int64_t StringTableID = 39;
-
-} // namespace zq::frames
-
 // Lets the user edit the text of `column` in row `rowID` of `table` (an
-// ATABLE table; the column holds the ID of a row of `stringTable`) and saves
+// ATABLE table; the column holds the ID of a row of `stringTable`: daoSTRING
+// holds texts of up to 1025 characters, STRING2 of up to 10025) and saves
 // it (CDynDatabase::SaveMultiStringExt). An empty text is refused with
 // "String cannot be empty." unless `allowEmpty`; a refused save opens the
 // dialog again with the text as edited. With `refreshCaches` the caches are

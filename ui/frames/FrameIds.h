@@ -76,8 +76,4 @@ constexpr bool ActsOnSelectedRecords(zq::win::UINT id)
     }
 }
 
-// Tables the frames watch for changes.
-inline constexpr std::int64_t TableLanguageDomain = 30;
-inline constexpr std::int64_t TableCommon = 102;
-
 } // namespace zq::frames

@@ -117,7 +117,7 @@ TEST_F(BinaryTransferTest, PictureErrorsAnswerMinusOneUnderTheirOwnNames)
     EXPECT_EQ(broken.SaveBinaryData(700, blob), -1);
     bool logged = false;
     for (const auto& e : NewLogEntries())
-        logged |= e.level == LogLevel::Info && e.text.startsWith("CDBBinary::SaveBinaryData: ");
+        logged |= e.level == LogLevel::Info && e.source == QStringLiteral("CDBBinary::SaveBinaryData");
     EXPECT_TRUE(logged);
     EXPECT_TRUE(db->Parameters().empty()) << "the parameter list is cleared after a failure too";
 }

@@ -1,12 +1,13 @@
 // CExtDatabase against a real Firebird database through the project's ODBC
 // driver: IDs, server time, login, statement failures in and outside their
-// own transaction, quiet errors, the scalar query family and long binary
-// parameters.
+// own transaction, quiet errors, the scalar query family, long binary
+// parameters, the transactions' isolation and prepared writes.
 #include "DbTestFixture.h"
 
 #include "core/db/LikeAsTyped.h"
 #include "core/db/LikePattern.h"
 
+#include "tests/support/LogLine.h"
 #include "tests/support/RunningStatement.h"
 #include "tests/support/WaitFor.h"
 
@@ -26,7 +27,7 @@ using ExtDatabase = DbTest;
 bool hasEntry(const std::vector<s_LogEntry>& entries, LogLevel level, const QString& start)
 {
     for (const auto& e : entries)
-        if (e.level == level && e.text.startsWith(start))
+        if (e.level == level && zq::test::LogLine(e).startsWith(start))
             return true;
     return false;
 }
@@ -201,6 +202,60 @@ TEST_F(ExtDatabase, WriterInsideACallersTransactionJoinsIt)
     EXPECT_TRUE(db->InTransaction());
     db->Rollback();
     EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_PARENT WHERE ID = 2001", true), 0);
+}
+
+TEST_F(ExtDatabase, ASnapshotSeesTheDatabaseAsItWasWhenItsTransactionBegan)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM T_PARENT WHERE ID BETWEEN 2101 AND 2102");
+    CExtDatabase other(CExtDatabase::Firebird);
+    ASSERT_TRUE(other.OpenEx(ConnectString(*s_scratch)));
+
+    ASSERT_TRUE(db->SetIsolation(CDatabase::Isolation::Snapshot));
+    db->BeginTrans();
+    EXPECT_EQ(db->SQL(count, true), 0);
+    ASSERT_TRUE(other.ExecuteSQL("INSERT INTO T_PARENT (ID) VALUES (2101)", true));
+    EXPECT_EQ(db->SQL(count, true), 0) << "a commit after the snapshot began stays unseen";
+    db->CommitTrans();
+
+    ASSERT_TRUE(db->SetIsolation(CDatabase::Isolation::ReadCommitted));
+    db->BeginTrans();
+    EXPECT_EQ(db->SQL(count, true), 1);
+    ASSERT_TRUE(other.ExecuteSQL("INSERT INTO T_PARENT (ID) VALUES (2102)", true));
+    EXPECT_EQ(db->SQL(count, true), 2) << "read committed sees a commit made meanwhile";
+    db->CommitTrans();
+    EXPECT_TRUE(db->ExecuteSQL("DELETE FROM T_PARENT WHERE ID BETWEEN 2101 AND 2102", true));
+    EXPECT_EQ(answers.Count(), 0);
+}
+
+TEST_F(ExtDatabase, APreparedWriteBindsItsValuesOnEveryRun)
+{
+    const QString insert = QStringLiteral("INSERT INTO T_KINDS (ID, REF_ID, NAME, NUM, WHEN_AT) VALUES (?, ?, ?, ?, ?)");
+    const auto run = [&](std::int64_t id, std::int64_t ref, const QString& name, std::int32_t num, const CTimestamp& at) {
+        zq::db::PreparedValues values(5);
+        values.Number(id);
+        values.Number(ref);
+        values.Text("NAME", name, 10);
+        values.Int(num);
+        values.Time(at);
+        return db->ExecutePrepared(insert, values);
+    };
+    EXPECT_EQ(run(7601, 7, QStringLiteral("first"), 0, CTimestamp(2026, 3, 5, 7, 8, 9)), 1);
+    EXPECT_EQ(run(7602, 0, QString(), -3, CTimestamp()), 1);
+    EXPECT_EQ(db->SQL2String("SELECT REF_ID || '|' || NAME || '|' || NUM || '|' || CAST(WHEN_AT AS VARCHAR(24)) "
+                             "FROM T_KINDS WHERE ID = 7601", true),
+              QStringLiteral("7|first|0|2026-03-05 07:08:09.0000"));
+    // An ID of 0, an empty text and the empty time are NULL; a number 0 is not.
+    EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_KINDS WHERE ID = 7602 AND REF_ID IS NULL AND NAME IS NULL "
+                      "AND WHEN_AT IS NULL AND NUM = -3", true), 1);
+
+    // A text its column cannot hold is refused before anything is written.
+    for (const QString& name : {QStringLiteral("eleven long"), QString(QChar(0x0159))}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_THROW(run(7603, 0, name, 1, CTimestamp()), CDBException);
+        EXPECT_EQ(db->SQL("SELECT COUNT(*) FROM T_KINDS WHERE ID = 7603", true), 0);
+    }
+    EXPECT_TRUE(db->ExecuteSQL("DELETE FROM T_KINDS WHERE ID BETWEEN 7601 AND 7603", true));
+    EXPECT_EQ(answers.Count(), 0);
 }
 
 TEST_F(ExtDatabase, ScalarQueries)

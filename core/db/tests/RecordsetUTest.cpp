@@ -420,7 +420,7 @@ TEST_F(RecordsetU, FailedInsertIsLoggedAndRethrown)
     EXPECT_THROW(rs.Update(), CDBException);
     const auto entries = NewLogEntries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_TRUE(entries.back().text.startsWith("CRecordsetU::Update: "));
+    EXPECT_EQ(entries.back().source, QStringLiteral("CRecordsetU::Update"));
 }
 
 TEST_F(RecordsetU, RequeryReadsAgainFromTheFirstRow)

@@ -806,7 +806,9 @@ TEST_F(AppDeskTest, AViewsOwnMenuShowsWhileItsWindowIsActive)
                 links = v;
     ASSERT_NE(links, nullptr);
     record->SetActiveView(links, true);
-    EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(QStringLiteral("Menu resource %1 does not exist").arg(fx::MissingMenu)))
+    // The log file names the source of each entry, developer mode or not.
+    EXPECT_TRUE(m_ws.ReadLog().mid(before).contains(
+        QStringLiteral("CDynModules::FindMenuResource: Menu resource %1 does not exist").arg(fx::MissingMenu)))
         << Diagnose();
     EXPECT_FALSE(Titles(record->menuBar()).contains(QStringLiteral("Desk &record extras")));
     links->setProperty("commands", QVariantList());

@@ -48,7 +48,8 @@ TEST(AccountsProgram, TheModuleRegistersAndConnectsInTheProgram)
         {"View with ID 41503 does not exist", false},
         {"Database table with ID", false},               // phase 3 found both tables
         {"View 41514 (Account manager) has no window in this program", false},  // the manager opens
-        {"CTabAccountView::", false},
+        {"AddAccountWithLinks: ", false},
+        {"CAccountListView::AddExisting: ", false},
         // ropen: the company's record window opens with its form and "More" page.
         {"View 41503 (Company account) has no window in this program: record", false},
         {"Cannot open. Record does not exist", false},

@@ -5,6 +5,7 @@
 // statements with the same two sequence calls each, in one run, on an
 // embedded scratch database with the program's cache types. Prints the times,
 // the ratio (target: at most 1.5) and the rows each run wrote.
+#include "catalogue/TableIds.h"
 #include "catalogue/CDAODynamicTableList.h"
 #include "catalogue/CSystemTables.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 const int kRecords = zq::test::BenchSize(10000, 100);
-constexpr std::int64_t kAccount = 104;
 
 double Seconds(const std::function<void()>& run)
 {
@@ -80,7 +80,7 @@ int main()
     const double registered = Seconds([&] {
         zq::db::TransactionScope transaction(db);
         for (int i = 0; i < kRecords; ++i)
-            if (tabs.m_tabRegistration.GenerateRegID(db, kAccount, 1, 1021) <= 0)
+            if (tabs.m_tabRegistration.GenerateRegID(db, daoACCOUNT, 1, 1021) <= 0)
                 ++failed;
         transaction.Commit();
     });

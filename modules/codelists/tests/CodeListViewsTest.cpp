@@ -520,7 +520,7 @@ TEST_F(IndexLists, AFailedSaveKeepsTheFormChanged)
     Save();
     EXPECT_TRUE(host->Answers().LastText().contains(QStringLiteral("TEST_NO_BAD"))) << host->Answers().LastText().toStdString();
     EXPECT_TRUE(form->IsModified()) << "the window's close asks";
-    EXPECT_TRUE(host->Logged(QStringLiteral("CLindexElemView::OnOK: ")));
+    EXPECT_TRUE(host->Logged(QStringLiteral("CLindexElemView::Save: ")));
     EXPECT_TRUE(Db().NoTransPending());
     Type(10007, QStringLiteral("GOOD"));
     EXPECT_TRUE(Save());

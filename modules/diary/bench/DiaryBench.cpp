@@ -77,7 +77,7 @@ void FillDay(CDiaryBase& diary, const s_DiaryFilter& loaded, int count)
     for (int i = 0; i < count; ++i) {
         s_Registration reg;
         reg.ID = 5000000 + i;
-        reg.OID = DiaryNoteTable;
+        reg.OID = daoNOTE;
         reg.OTYPE = 1;
         s_Note note;
         note.ID = reg.ID;

@@ -69,7 +69,7 @@ TEST_F(DiaryData, InitLoadsWhatConcernsThePersonInThePeriod)
     ASSERT_EQ(diary.Init(At(10), At(12), Filter(DIARY_NOTES_OPEN)), 1);
     for (const Case& c : cases)
         if (diary.FindItem(c.rID)) {
-            EXPECT_EQ(diary.FindItem(c.rID)->registration.OID, DiaryNoteTable) << c.what;
+            EXPECT_EQ(diary.FindItem(c.rID)->registration.OID, daoNOTE) << c.what;
         }
     EXPECT_EQ(diary.Items().size(), 1u);
 }

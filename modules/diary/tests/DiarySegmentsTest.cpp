@@ -129,7 +129,7 @@ TEST_F(DiaryItems, ItemsShowTextTipColourImageAndMarker)
     longNote.REMIND_RESPONSIBLE = Person;
     s_Registration longReg;
     longReg.ID = 4242;
-    longReg.OID = DiaryNoteTable;
+    longReg.OID = daoNOTE;
     ASSERT_EQ(diary.AddNote(longReg, longNote), 1);
 
     s_ObjectType taskType, dealType;

@@ -2,6 +2,7 @@
 // places, 118 menu rows) behind the feature modules' stand-in, then the
 // disconnect; and the classification look-ups from memory against the
 // database over 2000 codes.
+#include "catalogue/TableIds.h"
 #include "moduletables/CDAOTabGeographicClassification.h"
 #include "modules/edition/InitStartCache.h"
 
@@ -63,7 +64,7 @@ struct Geo {
         zq::edition::InitStartCache(facade, 0);
         facade.Connect(QString::fromStdString(zq::test::odbcConnectString(scratch)));
         facade.m_updater.Init(facade.m_database);
-        table = facade.m_tableList.Get<CDAOTabGeographicClassification>(81);
+        table = facade.m_tableList.Get<CDAOTabGeographicClassification>(daoGEOGRAPHIC_CLASSIFICATION);
     }
     ~Geo() { facade.m_tableList.Reset(true); }
     zq::test::ScratchDatabase scratch;

@@ -8,6 +8,7 @@
 // the run has taken its time budget (five minutes, one in the smoke mode)
 // and three pairs are measured. Prints the times and the ratio (of the
 // totals, and the spread of the blocks'); asserts nothing.
+#include "catalogue/TableIds.h"
 #include "modules/edition/tests/ServerLogins.h"
 
 #include "moduletables/CDAOTabNote.h"
@@ -49,7 +50,7 @@ void Seed(zq::fb::FbSession& s, std::int64_t user, std::int64_t first)
 // Milliseconds for Rounds updates of every note through the writer.
 double Update(CDynDatabase& facade, std::int64_t first, int round)
 {
-    auto* notes = facade.m_tableList.Get<CDAOTabNote>(103);
+    auto* notes = facade.m_tableList.Get<CDAOTabNote>(daoNOTE);
     QElapsedTimer timer;
     timer.start();
     for (int r = 0; r < Rounds; ++r)

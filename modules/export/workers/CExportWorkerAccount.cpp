@@ -12,9 +12,6 @@ using namespace zq::xfer;
 namespace {
 
 using Row = s_Account;
-
-inline constexpr std::int64_t GeographicTable = 81;
-inline constexpr std::int64_t LongStringTable = 69;  // STRING2
 inline constexpr std::int32_t LegalFormList = 5;
 
 // Street, number and apartment: "Main 5/2", "Main 2", "2".
@@ -50,7 +47,7 @@ QString Address(const WorkerEnv& env, const Parameters& p, const Row& r)
         if (!line.isEmpty())
             lines.push_back(std::move(line));
     if (country && r.RESIDENCE_COUNTRY != 0) {
-        QString name = env.memo->DisplayText(*env.facade, GeographicTable, r.RESIDENCE_COUNTRY, env.language);
+        QString name = env.memo->DisplayText(*env.facade, daoGEOGRAPHIC_CLASSIFICATION, r.RESIDENCE_COUNTRY, env.language);
         if (!name.isEmpty())
             lines.push_back(std::move(name));
     }
@@ -91,7 +88,7 @@ QString BirthDate(const WorkerEnv&, const Parameters&, const Row& r)
 
 QString Citizenship(const WorkerEnv& env, const Parameters&, const Row& r)
 {
-    return env.memo->DisplayText(*env.facade, GeographicTable, r.CITIZENSHIP, env.language);
+    return env.memo->DisplayText(*env.facade, daoGEOGRAPHIC_CLASSIFICATION, r.CITIZENSHIP, env.language);
 }
 
 QString Sex(const WorkerEnv&, const Parameters&, const Row& r)
@@ -115,7 +112,7 @@ QString LegalForm(const WorkerEnv& env, const Parameters&, const Row& r)
 
 QString Notice(const WorkerEnv& env, const Parameters&, const Row& r)
 {
-    return env.memo->DisplayText(*env.facade, LongStringTable, r.OTHER, env.language);
+    return env.memo->DisplayText(*env.facade, daoSTRING2, r.OTHER, env.language);
 }
 
 } // namespace
@@ -150,5 +147,5 @@ const CExportWorkerAccount::Method CExportWorkerAccount::Methods[] = {
 };
 
 CExportWorkerAccount::CExportWorkerAccount(const WorkerServices& services)
-    : CExportWorker(services, u"ACCOUNT", 104, Methods, QStringLiteral("CExportWorkerAccount"))
+    : CExportWorker(services, u"ACCOUNT", daoACCOUNT, Methods, QStringLiteral("CExportWorkerAccount"))
 {}

@@ -25,5 +25,5 @@ const CExportWorkerFile::Method CExportWorkerFile::Methods[] = {
 };
 
 CExportWorkerFile::CExportWorkerFile(const WorkerServices& services)
-    : CExportWorker(services, u"FILE", 101, Methods, QStringLiteral("CExportWorkerFile"))
+    : CExportWorker(services, u"FILE", daoJFILE3, Methods, QStringLiteral("CExportWorkerFile"))
 {}

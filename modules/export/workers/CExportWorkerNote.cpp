@@ -40,7 +40,7 @@ const CExportWorkerNote::Method CExportWorkerNote::Methods[] = {
 };
 
 CExportWorkerNote::CExportWorkerNote(const WorkerServices& services)
-    : CExportWorker(services, u"NOTE", 103, Methods, QStringLiteral("CExportWorkerNote"))
+    : CExportWorker(services, u"NOTE", daoNOTE, Methods, QStringLiteral("CExportWorkerNote"))
     , m_columnCount(static_cast<int>(CDAOTabNote().GetColumns().count(QLatin1Char(','))) + 1)
 {}
 

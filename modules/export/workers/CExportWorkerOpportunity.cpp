@@ -8,8 +8,6 @@ using namespace zq::xfer;
 namespace {
 
 using Row = s_Opportunity;
-
-inline constexpr std::int64_t AccountTable = 104;
 inline constexpr std::int32_t StatusList = 1;
 
 QString Status(const WorkerEnv& env, const Parameters&, const Row& r)
@@ -20,12 +18,12 @@ QString Status(const WorkerEnv& env, const Parameters&, const Row& r)
 // CLIENT and RESPONSIBLE hold ACCOUNT row IDs.
 QString Client(const WorkerEnv& env, const Parameters&, const Row& r)
 {
-    return env.memo->DisplayText(*env.facade, AccountTable, r.CLIENT, env.language);
+    return env.memo->DisplayText(*env.facade, daoACCOUNT, r.CLIENT, env.language);
 }
 
 QString Responsible(const WorkerEnv& env, const Parameters&, const Row& r)
 {
-    return env.memo->DisplayText(*env.facade, AccountTable, r.RESPONSIBLE, env.language);
+    return env.memo->DisplayText(*env.facade, daoACCOUNT, r.RESPONSIBLE, env.language);
 }
 
 } // namespace
@@ -42,5 +40,5 @@ const CExportWorkerOpportunity::Method CExportWorkerOpportunity::Methods[] = {
 };
 
 CExportWorkerOpportunity::CExportWorkerOpportunity(const WorkerServices& services)
-    : CExportWorker(services, u"OPPORTUNITY", 37, Methods, QStringLiteral("CExportWorkerOpportunity"))
+    : CExportWorker(services, u"OPPORTUNITY", daoOPPORTUNITY, Methods, QStringLiteral("CExportWorkerOpportunity"))
 {}

@@ -43,5 +43,5 @@ const CExportWorkerTask::Method CExportWorkerTask::Methods[] = {
 };
 
 CExportWorkerTask::CExportWorkerTask(const WorkerServices& services)
-    : CExportWorker(services, u"TASK", 35, Methods, QStringLiteral("CExportWorkerTask"))
+    : CExportWorker(services, u"TASK", daoTASK, Methods, QStringLiteral("CExportWorkerTask"))
 {}

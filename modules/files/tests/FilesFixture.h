@@ -9,6 +9,7 @@
 
 #include "moduletables/CDAOTabFile3.h"
 
+#include "tests/support/LogLine.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "host/HostContext.h"
@@ -99,7 +100,7 @@ protected:
     bool Logged(const QString& part) const
     {
         for (const s_LogEntry& e : log.GetEntries())
-            if (e.text.contains(part))
+            if (zq::test::LogLine(e).contains(part))
                 return true;
         return false;
     }

@@ -11,6 +11,7 @@
 //   few rounds) and peak memory growth.
 // The sides run in turn, so that the load of a shared machine falls on all.
 // Prints the figures and their ratios; asserts nothing.
+#include "catalogue/TableIds.h"
 #include "modules/mail/MailMatches.h"
 #include "modules/mail/MailModule.h"
 #include "modules/mail/MailStore.h"
@@ -200,7 +201,7 @@ int main()
     for (auto& f : files)
         f.flags &= ~zq::mail::MatchSkip;
     host.Execute("INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (9000001, 9000002, 'base.bin')");
-    auto* documents = host.Facade().m_tableList.Get<CDAOTabFile3>(101);
+    auto* documents = host.Facade().m_tableList.Get<CDAOTabFile3>(daoJFILE3);
     // A few rounds, the three sides in turn: the import, the document writer
     // alone (where the import's time goes) and the work done by hand.
     std::vector<double> stores, writes, bases;

@@ -210,7 +210,7 @@ TEST_F(NoteEditor, AForcedDatabaseErrorLeavesNoteLinksAndOwnerUnchanged)
     EXPECT_EQ(Stored(note).SUBJECT, QStringLiteral("plain")) << "the note row was rolled back";
     EXPECT_EQ(Links(note.REG_ID, Carl, Plain), 0);
     EXPECT_GE(host.Answers().Count(), 1) << "the error is shown";
-    EXPECT_TRUE(host.Logged(QStringLiteral("CNoteNoteDlg::OnOK: ")));
+    EXPECT_TRUE(host.Logged(QStringLiteral("CNoteFormView::Save: ")));
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(subject->text(), QStringLiteral("lost?"));
 

@@ -176,7 +176,7 @@ TEST_F(Exports, AFailedAddGivesTheCallersRowsBack)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM REGISTRATION")), registrations);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REL_INDEX = 3501")), 0);
-    EXPECT_TRUE(Host().Logged(QStringLiteral("CTabTaskView::Add: ")));
+    EXPECT_TRUE(Host().Logged(QStringLiteral("AddTask: ")));
     EXPECT_GE(Host().Answers().Count(), 1) << "shown";
 }
 
