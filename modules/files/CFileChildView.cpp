@@ -203,7 +203,6 @@ void CFileChildView::StoreFiles()
 {
     if (!MayCreate(FileObjectType))
         return;
-    FilesState& s = State();
     const std::vector<FileEntry> stored = AddPickedFiles(ModuleContext(), Templates(), this);
     for (const FileEntry& entry : stored)
         if (entry.rID > 0)

@@ -326,8 +326,9 @@ const Case Cases[] = {
          ASSERT_NE(manager, nullptr);
          // Every account, the user's own among them: the search over the whole tree.
          if (auto* ignore = qobject_cast<QCheckBox*>(FindButton(manager, QStringLiteral("ignore tree selection")));
-             ignore && !ignore->isChecked())
+             ignore && !ignore->isChecked()) {
              ASSERT_TRUE(ClickCheckBox(manager, QStringLiteral("ignore tree selection")));
+         }
          ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
          CExtGrid* grid = FindGrid(manager);
          const QString admin = run.installation.Query("SELECT \"VALUE\" FROM AOPTION WHERE \"NAME\" = 'DBADMIN'").value(0);

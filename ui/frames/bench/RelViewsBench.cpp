@@ -155,6 +155,15 @@ struct TreeGroup {
     bool shown = true;
 };
 
+TreeGroup MakeGroup(QTreeWidgetItem* item, std::int64_t id, int children)
+{
+    TreeGroup group;
+    group.item = item;
+    group.id = id;
+    group.children = children;
+    return group;
+}
+
 // The groups measured in turns, each run one after the other (so that a
 // busy moment of the machine falls on all alike), each collapsed again
 // before the next.
@@ -260,8 +269,8 @@ int main(int argc, char** argv)
         }, QStringLiteral("bench"));
     });
     Report("child query with HASCHILD per row (read only)", childRead, plain, 1);
-    TreeGroup small {group, Group, Children};
-    TreeGroup big {bigGroup, BigGroup, BigChildren};
+    TreeGroup small = MakeGroup(group, Group, Children);
+    TreeGroup big = MakeGroup(bigGroup, BigGroup, BigChildren);
     MeasureInTurns(db, tree, {&small, &big});
     ReportGroup(host, tree, small);
     ReportGroup(host, tree, big);

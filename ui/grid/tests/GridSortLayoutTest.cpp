@@ -461,7 +461,8 @@ TEST(GridLayout, AColumnOfTheProgramsTextsWidensToShowThemWhole)
         EXPECT_EQ(header->sectionSize(1), note) << "a column without the mark";
         // A text wider than a third of the screen: the column stops there.
         grid.SetCell(2, 0, longest);
-        if (c.widens && grid.screen())
+        if (c.widens && grid.screen()) {
             EXPECT_LE(header->sectionSize(0), grid.screen()->availableGeometry().width() / 3 + 1);
+        }
     }
 }
