@@ -91,6 +91,10 @@ __attribute__((always_inline)) inline void DecodeUnitsAtOnce(const V& w, V& unit
 template <class V>
 __attribute__((always_inline)) inline void StreamStore(void* at, const V& v)
 {
+#if defined(__clang__)
+    // Clang has no such builtins but a generic streaming store.
+    __builtin_nontemporal_store(v, static_cast<V*>(at));
+#else
     if constexpr (sizeof(V) == 32) {
         using Quads = long long __attribute__((vector_size(32)));
         __builtin_ia32_movntdq256(static_cast<Quads*>(at), Quads(v));
@@ -98,6 +102,7 @@ __attribute__((always_inline)) inline void StreamStore(void* at, const V& v)
         using Quads = long long __attribute__((vector_size(16)));
         __builtin_ia32_movntdq(static_cast<Quads*>(at), Quads(v));
     }
+#endif
 }
 
 // The aligned middle of a long run, [from, to) code units, written with

@@ -24,7 +24,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths relative to the checkout, so another clone of the tree reuses the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Only what the targets need: the libraries they link and fuzz/ itself.
-subdirs="platform/crunch;core;platform/xmldom;platform/docx;platform/mailclient"
+subdirs="platform/crunch;platform/qtlayer;core;platform/xmldom;platform/docx;platform/mailclient"
 if [ ! -f "$build/build.ninja" ]; then
   # -O1: the usual level for fuzzing, and the quickest build with the sanitizers.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -73,9 +73,11 @@ void deliverUiThreadMsg(UINT msg, WPARAM wParam, LPARAM lParam)
         copy = handlerList().handlers;
     }
     // A copy, so that a handler may add or remove handlers while it runs.
-    for (const auto& [handle, handler] : copy)
+    for (const auto& entry : copy) {
+        const UiThreadMsgHandler& handler = entry.second;
         if (guarded("thread message", true, [&] { return handler(msg, wParam, lParam); }))
             return;
+    }
 }
 
 } // namespace
