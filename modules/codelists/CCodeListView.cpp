@@ -162,8 +162,10 @@ std::shared_ptr<zq::frames::ListedRowsHooks<s_KeyedRow>> CCodeListView::ListHook
         ReadRecord(row.key);
         WriteRow(gridRow, row.key, row.rID, row.mark);
     };
-    if (keepMarks)
+    if (keepMarks) {
         hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
+        hooks->carries = [](const s_KeyedRow& row) { return row.mark != 0; };
+    }
     return hooks;
 }
 

@@ -113,8 +113,10 @@ void CCommonEntriesView::ListEntries(std::vector<std::int64_t> ids, bool keepMar
         return true;
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_KeyedRow& row) { WriteEntryRow(gridRow, row.key, row.mark); };
-    if (keepMarks)
+    if (keepMarks) {
         hooks->carry = [](const s_KeyedRow& listed, s_KeyedRow& row) { row.mark = listed.mark; };
+        hooks->carries = [](const s_KeyedRow& row) { return row.mark != 0; };
+    }
     m_stream->Start(std::move(ids), zq::frames::ListedRowsLimit::None(), std::move(hooks));
     if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
         m_grid->SetCurRow(0);

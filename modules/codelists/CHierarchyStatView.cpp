@@ -440,8 +440,10 @@ void CHierarchyStatView::ListRecords(std::vector<std::int64_t> rIDs, bool keepMa
     // A record that is gone or deleted is not listed.
     hooks->readKey = [this](std::int64_t rID, s_UnsortedRow& row) { return ReadRow(rID, row); };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_UnsortedRow& row) { WriteRow(gridRow, row); };
-    if (keepMarks)
+    if (keepMarks) {
         hooks->carry = [](const s_UnsortedRow& listed, s_UnsortedRow& row) { row.mark = listed.mark; };
+        hooks->carries = [](const s_UnsortedRow& row) { return row.mark != 0; };
+    }
     m_stream->Start(std::move(rIDs), zq::frames::ListedRowsLimit::None(), std::move(hooks));
 }
 

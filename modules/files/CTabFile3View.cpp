@@ -150,6 +150,7 @@ int CTabFile3View::ListRows(zq::frames::ListedRowsQuery query, bool withLink, bo
     };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_FileListItem& item) { FillRow(gridRow, item); };
     hooks->carry = [](const s_FileListItem& listed, s_FileListItem& item) { item.checked = listed.checked; };
+    hooks->carries = [](const s_FileListItem& item) { return item.checked != 0; };
     const int shown = m_stream->Start(facade->m_database, std::move(query), m_rowLimit, std::move(hooks), keepIfNone);
     if (shown > 0)
         m_grid->setFocus();

@@ -163,6 +163,7 @@ void CTabNoteView::SearchFilterName()
         }
         auto hooks = NoteRowsHooks([this](CExtGrid&, int gridRow, const s_NoteRow& row) { FillRow(gridRow, row); });
         hooks->carry = [](const s_NoteRow& listed, s_NoteRow& row) { row.marked = listed.marked; };
+        hooks->carries = [](const s_NoteRow& row) { return row.marked != 0; };
         shown = m_stream->Start(db, {sql, std::move(params), QStringLiteral("CTabNoteView::SearchFilterName")},
                                 m_rowLimit, std::move(hooks), true);
         if (shown < 0)

@@ -48,6 +48,7 @@ int OpportunityList::List(CExtDatabase& db, zq::frames::ListedRowsQuery query, c
         item.check = listed.check;
         UpdateItemState(item);
     };
+    hooks->carries = [](const s_OpportunityItem& item) { return item.check != 0; };
     return m_stream->Start(db, std::move(query), limit, std::move(hooks), keepIfNone);
 }
 

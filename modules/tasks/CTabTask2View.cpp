@@ -176,6 +176,7 @@ void CTabTask2View::SearchFilterName()
             row.marked = listed.marked;
             SetTaskRowColours(row);
         };
+        hooks->carries = [](const s_TaskRow& row) { return row.marked != 0; };
         shown = m_stream->Start(db, {sql, std::move(params), QStringLiteral("CTabTask2View::SearchFilterName")},
                                 m_gridMax, std::move(hooks), true);
         if (shown < 0)

@@ -68,6 +68,14 @@ public:
         return true;
     }
 
+    // Calls f(rID, row) for every listed record, in no particular order.
+    template <class F>
+    void ForEachListed(F f) const
+    {
+        for (const auto& [rID, row] : m_index)
+            f(rID, m_rows[row]);
+    }
+
     // The rIDs of the listed records, in the order of their rows.
     std::vector<std::int64_t> ListedRIDs() const
     {

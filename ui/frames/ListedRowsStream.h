@@ -370,14 +370,13 @@ private:
         CListedRows<Row> carried;
         if (!m_hooks->carry)
             return carried;
-        for (const std::int64_t rID : listed.ListedRIDs()) {
-            const Row* before = listed.Find(rID);
-            if (!before || (m_hooks->carries && !m_hooks->carries(*before)))
-                continue;
+        listed.ForEachListed([&](std::int64_t rID, const Row& before) {
+            if (m_hooks->carries && !m_hooks->carries(before))
+                return;
             Row slim {};
-            m_hooks->carry(*before, slim);
+            m_hooks->carry(before, slim);
             carried.Append(rID, std::move(slim));
-        }
+        });
         return carried;
     }
 
