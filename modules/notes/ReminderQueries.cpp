@@ -13,15 +13,22 @@ namespace zq::notes {
 
 namespace {
 
-// "SELECT <columns> FROM NOTE t, REGISTRATION r WHERE ..." up to the
-// reminder bit; Firebird has no & operator.
+// "SELECT <columns> FROM REGISTRATION r LEFT JOIN NOTE t ..." up to the
+// reminder bit; Firebird has no & operator. The owners' note registrations
+// are read first (by their owner and table indexes) and each note by its
+// registration, so the first rows come at once however many notes others
+// own. The outer join keeps that order: an inner join is ordered by the
+// index statistics, which the engine computes only when an index is made
+// (on an empty table), and then reads every note first. The reminder bit
+// drops registrations without a note row.
 QString ReminderStatement(CDAOTabNote& notes, const CExtDatabase& db, const QString& ownerIDs, const QString& columns)
 {
     const QString reminder = db.GetDbType() == CExtDatabase::Firebird
         ? QStringLiteral("BIN_AND(t.SET0, %1) > 0").arg(NoteReminder)
         : QStringLiteral("t.SET0 & %1 > 0").arg(NoteReminder);
-    return QStringLiteral("SELECT %1 FROM %2 t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%3) AND %4")
-        .arg(columns, notes.GetTableName(), ownerIDs, reminder);
+    return QStringLiteral("SELECT %1 FROM REGISTRATION r LEFT JOIN %2 t ON t.REG_ID = r.ID "
+                          "WHERE r.OWNERU IN (%3) AND r.OID = %4 AND %5")
+        .arg(columns, notes.GetTableName(), ownerIDs, QString::number(notes.GetTableID()), reminder);
 }
 
 // The note's own columns, each with "t.".

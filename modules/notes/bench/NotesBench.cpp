@@ -107,10 +107,13 @@ int main()
         overdue(&owners, from, to, &found);
         rows = static_cast<int>(found.size());
     }, Runs);
-    const QString sql = QStringLiteral("SELECT %1 FROM NOTE t, REGISTRATION r WHERE t.REG_ID = r.ID AND r.OWNERU IN (%2) "
-                                       "AND BIN_AND(t.SET0, 2) > 0 AND t.REMIND_DATE >= '%3' AND t.REMIND_DATE <= '%4'")
+    // The statement the module reads (registrations first, each note by its registration).
+    const QString sql = QStringLiteral("SELECT %1 FROM REGISTRATION r LEFT JOIN NOTE t ON t.REG_ID = r.ID "
+                                       "WHERE r.OWNERU IN (%2) AND r.OID = %3 "
+                                       "AND BIN_AND(t.SET0, 2) > 0 AND t.REMIND_DATE >= '%4' AND t.REMIND_DATE <= '%5'")
                             .arg(CExtDatabase::PrefixColumns(notes->GetColumns(), QStringLiteral("t."), QStringLiteral(",")))
                             .arg(FirstOwner + 10)
+                            .arg(notes->GetTableID())
                             .arg(Timestamp2SQL(from), Timestamp2SQL(to));
     const double alone = zq::test::MeanMs([&] { ReadAlone(db, sql, {}, 0); }, Runs);
     Report("GetOverdue, one owner, a quarter", module, alone, rows);
