@@ -67,6 +67,22 @@ void CTreeEdit::EndChanges()
     header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
+void CTreeEdit::SortChildren(QTreeWidgetItem* item)
+{
+    QTreeWidgetItem* parent = item ? item : invisibleRootItem();
+    // The sort's own comparison (the items' operator<), so that "in order"
+    // means what the sort would leave as it is (it keeps equal items' order).
+    for (int i = 1; i < parent->childCount(); ++i) {
+        if (*parent->child(i) < *parent->child(i - 1)) {
+            if (item)
+                item->sortChildren(0, Qt::AscendingOrder);
+            else
+                sortItems(0, Qt::AscendingOrder);
+            return;
+        }
+    }
+}
+
 QTreeWidgetItem* CTreeEdit::FindItem(std::int64_t key) const
 {
     QTreeWidgetItem* best = nullptr;

@@ -20,6 +20,11 @@ public:
     bool SetItemKey(QTreeWidgetItem* item, std::int64_t key);
     std::int64_t GetItemKey(const QTreeWidgetItem* item) const;  // 0 for null or none
     bool DeleteAllItems();
+    // Sorts the children of `item` (the top-level items for null) by the
+    // first column, ascending, unless they are in that order already: a
+    // sort tells the view its layout changed, and the view then lays out
+    // and measures every item again, even when nothing moved.
+    void SortChildren(QTreeWidgetItem* item);
 
     // Held while many items change at once (a refresh, an expansion): the
     // tree lays its items and its column out once when the outermost one

@@ -182,7 +182,7 @@ void CTabDir3View::InsertRoots()
         tree->SetItemKey(item, rID);
     }
     RefreshAll();
-    tree->sortItems(0, Qt::AscendingOrder);
+    tree->SortChildren(nullptr);
     tree->setUpdatesEnabled(true);
 }
 
@@ -270,7 +270,7 @@ void CTabDir3View::Apply(QTreeWidgetItem* item, const Facts& facts, const FactsM
         tree->SetItemKey(childItem, child);
         Apply(childItem, childFacts, nullptr, false);
     }
-    item->sortChildren(0, Qt::AscendingOrder);
+    tree->SortChildren(item);
 }
 
 bool CTabDir3View::BuildNode(QTreeWidgetItem* item, bool expand)

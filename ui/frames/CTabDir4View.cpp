@@ -258,7 +258,7 @@ void CTabDir4View::OnExpanded(QTreeWidgetItem* item)
             m_nodes[child] = std::move(state.incoming[child]);
         InsertItem(item, child);
     }
-    item->sortChildren(0, Qt::AscendingOrder);
+    tree->SortChildren(item);
 }
 
 void CTabDir4View::OnCollapsed(QTreeWidgetItem* item)
@@ -295,7 +295,7 @@ void CTabDir4View::Reconcile(QTreeWidgetItem* item, const std::vector<std::int64
             inserted = true;
     }
     if (inserted)
-        item->sortChildren(0, Qt::AscendingOrder);
+        tree->SortChildren(item);
 }
 
 void CTabDir4View::RefreshRecord(std::int64_t rID)
@@ -384,7 +384,7 @@ void CTabDir4View::RefreshDirection1(std::int64_t rID)
         for (QTreeWidgetItem* parentItem : parentItems) {
             if (parentItem->isExpanded()) {
                 InsertItem(parentItem, rID);
-                parentItem->sortChildren(0, Qt::AscendingOrder);
+                tree->SortChildren(parentItem);
             }
         }
     }
@@ -500,7 +500,7 @@ void CTabDir4View::FollowTopLevel()
         inserted = InsertItem(nullptr, rID) || inserted;
     }
     if (inserted)
-        tree->sortItems(0, Qt::AscendingOrder);
+        tree->SortChildren(nullptr);
 }
 
 void CTabDir4View::Rebuild()
@@ -516,7 +516,7 @@ void CTabDir4View::Rebuild()
     }
     // The roots' data and expand buttons come with the refresh.
     Refresh();
-    tree->sortItems(0, Qt::AscendingOrder);
+    tree->SortChildren(nullptr);
     tree->setUpdatesEnabled(true);
 }
 

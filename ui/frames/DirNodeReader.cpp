@@ -64,6 +64,20 @@ QString SelectList(int dbType, const DirNodeQuery& query, const QString& key, co
     return items.join(QStringLiteral(", "));
 }
 
+// The number of keys a statement is made for: a few sizes only (the keys
+// of a group padded with its last key, which finds nothing more), so that
+// the statements of the trees' refreshes are prepared once per connection
+// and kept, not prepared again on every refresh.
+std::size_t StatementKeys(std::size_t keys)
+{
+    if (keys <= 1)
+        return keys;
+    std::size_t n = 4;
+    while (n < keys)
+        n *= 4;
+    return std::min<std::size_t>(n, DirKeysPerStatement);
+}
+
 bool KnownDialect(int dbType)
 {
     return dbType == CExtDatabase::SqlAnywhere || dbType == CExtDatabase::Firebird;
@@ -81,16 +95,18 @@ bool ReadInGroups(CExtDatabase& db, const std::vector<std::int64_t>& keys, const
     }
     for (std::size_t done = 0; done < keys.size(); done += DirKeysPerStatement) {
         const std::size_t n = std::min<std::size_t>(DirKeysPerStatement, keys.size() - done);
-        const QString sql = statement(static_cast<int>(n));
+        const std::size_t bound = StatementKeys(n);
+        const QString sql = statement(static_cast<int>(bound));
         zq::db::QueryParams params {QueryParam::Int64(relIndex)};
         params.insert(params.end(), leading.begin(), leading.end());
-        for (std::size_t i = 0; i < n; ++i)
-            params.push_back(QueryParam::Int64(keys[done + i]));
+        for (std::size_t i = 0; i < bound; ++i)
+            params.push_back(QueryParam::Int64(keys[done + std::min(i, n - 1)]));
         try {
             CRecordsetU rs(&db);
             rs.SetQueryParams(std::move(params));
             rs.SetRowsetSize(RowsetSize);
-            rs.Open(CRecordset::forwardOnly, sql, CRecordset::readOnly | CRecordset::useMultiRowFetch);
+            rs.Open(CRecordset::forwardOnly, sql,
+                    CRecordset::readOnly | CRecordset::useMultiRowFetch | CRecordset::keepPrepared);
             while (!rs.IsEOF()) {
                 int column = 0;
                 const std::int64_t key = zq::catalogue::ReadNumber(rs, column);
