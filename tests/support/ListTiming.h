@@ -21,6 +21,7 @@ struct ListTiming {
     int firstPageRows = 0;
     double wholeMs = 0;
     int rows = 0;  // rows listed in the end (fewer than asked: the list stopped growing)
+    double paintsMs = 0;  // of wholeMs, the two paints of the window (first page, last rows)
 };
 
 // Runs `search` and follows the list of `grid` until it holds `rows` rows,
@@ -33,8 +34,10 @@ inline ListTiming TimeList(CExtGrid& grid, const std::function<void()>& search, 
     QElapsedTimer clock;
     clock.start();
     search();
+    const double searched = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     grid.viewport()->repaint();
     t.firstPageMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    t.paintsMs = t.firstPageMs - searched;
     t.firstPageRows = grid.Data().RowCount();
     QElapsedTimer sinceGrowth;
     sinceGrowth.start();
@@ -49,8 +52,10 @@ inline ListTiming TimeList(CExtGrid& grid, const std::function<void()>& search, 
     // The last slice's work (a sort, the row limit's message) is done too.
     QCoreApplication::processEvents();
     grid.scrollToBottom();
+    const double scrolled = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     grid.viewport()->repaint();
     t.wholeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    t.paintsMs += t.wholeMs - scrolled;
     t.rows = grid.Data().RowCount();
     return t;
 }
@@ -96,15 +101,17 @@ struct InTurns {
     double list = 0;
     double reference = 0;
     int rows = 0;
+    double paints = 0;  // the median of the lists' two window paints
 };
 inline InTurns CompareInTurns(CExtGrid& grid, const std::function<void()>& search, int rows,
                               const std::function<void()>& reference, int runs)
 {
-    std::vector<double> list, ref;
+    std::vector<double> list, ref, paints;
     InTurns result;
     for (int run = 0; run < runs; ++run) {
         const ListTiming t = TimeList(grid, search, rows);
         list.push_back(t.wholeMs);
+        paints.push_back(t.paintsMs);
         result.rows = t.rows;
         QElapsedTimer clock;
         clock.start();
@@ -113,6 +120,7 @@ inline InTurns CompareInTurns(CExtGrid& grid, const std::function<void()>& searc
     }
     result.list = SpreadOf(list).median;
     result.reference = SpreadOf(ref).median;
+    result.paints = SpreadOf(paints).median;
     return result;
 }
 

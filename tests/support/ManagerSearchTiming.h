@@ -88,7 +88,8 @@ struct SearchCase {
                             const std::vector<SearchCase>& cases, const std::function<void(CRecordsetU&)>& read,
                             int rounds)
 {
-    std::printf("%-34s %10s %12s %8s %6s\n", "search", "list ms", "reference ms", "ratio", "rows");
+    std::printf("%-34s %10s %12s %8s %6s %10s %14s\n", "search", "list ms", "reference ms", "ratio", "rows",
+                "paints ms", "ratio unpainted");
     bool listed = true;
     for (const SearchCase& s : cases) {
         c.edit->setText(s.typed);
@@ -98,7 +99,10 @@ struct SearchCase {
         const InTurns r = CompareInTurns(
             *c.grid, [&] { emit c.find->clicked(); }, s.rows,
             [&] { ReadRows(db, sql, params, s.readLimit, read); }, BenchRuns(rounds));
-        std::printf("%-34s %10.1f %12.1f %8.2f %6d\n", s.name, r.list, r.reference, r.list / r.reference, r.rows);
+        // The two paints of the window are Qt's raster engine's work at any
+        // number of rows: the list's own share is shown without them too.
+        std::printf("%-34s %10.1f %12.1f %8.2f %6d %10.1f %14.2f\n", s.name, r.list, r.reference,
+                    r.list / r.reference, r.rows, r.paints, (r.list - r.paints) / r.reference);
         if (r.rows != s.rows) {
             std::printf("  (listed %d rows, not %d)\n", r.rows, s.rows);
             listed = false;
@@ -171,7 +175,7 @@ struct ManagerList {
         grid->viewport()->repaint();
         // Past the limit the list shows one row more, with its message.
         const int rows = m.limited ? std::min(m.records, gridmax + (m.listsOneMore ? 1 : 0)) : m.records;
-        std::vector<double> first, whole, reference;
+        std::vector<double> first, whole, reference, paints;
         long long peakMb = -1, firstKb = -1, secondKb = -1;
         const long long beforeKb = PeakMemory::currentKb();
         for (int run = 0; run < runs; ++run) {
@@ -187,6 +191,7 @@ struct ManagerList {
                 secondKb = heldKb - beforeKb + peak.growthKb();
             first.push_back(t.firstPageMs);
             whole.push_back(t.wholeMs);
+            paints.push_back(t.paintsMs);
             if (t.rows != rows) {
                 std::printf("  (run %d listed %d rows, not %d)\n", run, t.rows, rows);
                 listed = false;
@@ -199,6 +204,9 @@ struct ManagerList {
         std::printf("                 scrolled to the end %7.1f ms, plain read %7.1f ms of the same %d rows (medians): "
                     "ratio %.2f\n",
                     w.median, r.median, rows, w.median / r.median);
+        const double p = SpreadOf(paints).median;
+        std::printf("                 of which the window's two paints %.1f ms: ratio without them %.2f\n", p,
+                    (w.median - p) / r.median);
         if (gridmax == 100000) {
             const double textMb = static_cast<double>(m.textBytes()) / 1048576.0;
             std::printf("                 peak memory of the first run %lld MB; the rows' text %.1f MB: ratio %.2f\n",

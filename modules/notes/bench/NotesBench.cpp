@@ -164,6 +164,8 @@ int main()
     std::printf("%-44s %8.2f ms  reference %8.2f ms  ratio %.2f  (%d rows; whole list, in turns, medians)\n",
                 "Note manager search, subject, to gridmax + 1", search.list, search.reference,
                 search.list / search.reference, search.rows);
+    std::printf("%-44s %8.2f ms  ratio without them %.2f\n", "  of which the window's two paints", search.paints,
+                (search.list - search.paints) / search.reference);
     bool measured = search.rows == gridmax + 1;
 
     // The empty search over the 100,000 notes at gridmax 100,000 and 500.
