@@ -419,7 +419,8 @@ private:
     }
 
     // The slice's rows join the list; the grid takes them in with the rows
-    // of the slices before at most every ShowEveryMs, and at the end.
+    // of the slices before at most every ShowEveryMs, at the limit and at
+    // the end.
     void Append(std::vector<Row> rows)
     {
         if (!rows.empty()) {
@@ -435,7 +436,9 @@ private:
             else
                 m_unshown.emplace_back(first, count);
         }
-        if (!m_cursor || m_sinceShown.elapsed() >= ShowEveryMs)
+        // Past the limit nothing more is listed (the rest is read for its
+        // count only): the list is complete and shown at once.
+        if (!m_cursor || m_read >= m_limit.rows || m_sinceShown.elapsed() >= ShowEveryMs)
             ShowRead();
     }
 
