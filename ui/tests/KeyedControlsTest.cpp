@@ -202,6 +202,47 @@ TEST_F(KeyedControls, TreeFitsItsColumnOnceForManyChanges)
     EXPECT_GE(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(longer));
 }
 
+// Sorting children puts them in order, and children already in order are
+// left alone: the view hears of no layout change (which would make it lay
+// out and measure every item again on every refresh).
+TEST_F(KeyedControls, TreeSortsOnlyChildrenOutOfOrder)
+{
+    struct Case {
+        const char* what;
+        QStringList names;
+        QStringList sorted;
+        int layoutChanges;
+    };
+    const Case cases[] = {
+        {"out of order", {"b", "c", "a"}, {"a", "b", "c"}, 1},
+        {"in order", {"a", "b", "c"}, {"a", "b", "c"}, 0},
+        {"equal names in order", {"a", "a", "b"}, {"a", "a", "b"}, 0},
+        {"one child", {"a"}, {"a"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool topLevel : {true, false}) {
+            CTreeEdit tree;
+            QTreeWidgetItem* parent = topLevel ? nullptr : new QTreeWidgetItem(&tree, {QStringLiteral("parent")});
+            for (const QString& name : c.names) {
+                if (parent)
+                    new QTreeWidgetItem(parent, {name});
+                else
+                    new QTreeWidgetItem(&tree, {name});
+            }
+            int layoutChanges = 0;
+            QObject::connect(tree.model(), &QAbstractItemModel::layoutChanged, [&] { ++layoutChanges; });
+            tree.SortChildren(parent);
+            QTreeWidgetItem* holder = parent ? parent : tree.invisibleRootItem();
+            QStringList names;
+            for (int i = 0; i < holder->childCount(); ++i)
+                names << holder->child(i)->text(0);
+            EXPECT_EQ(names, c.sorted);
+            EXPECT_EQ(layoutChanges, c.layoutChanges);
+        }
+    }
+}
+
 TEST_F(KeyedControls, ListCtrlSelectsEveryRowOfAKey)
 {
     CExtListCtrl view;
