@@ -4,7 +4,8 @@
 --   * trigger ZQJ_<id>_BIU (before insert or update): ID from "GLOBAL" when
 --     none is given, CREATE_TIME on insert and UPDATE_TIME on every write from
 --     the server clock (the clock the program reads as "now"); client values
---     are overridden and CREATE_TIME never changes afterwards;
+--     are overridden, a new row's UPDATE_TIME is its CREATE_TIME (one reading
+--     of the clock) and CREATE_TIME never changes afterwards;
 --   * trigger ZQJ_<id>_AIUD (after insert, update or delete): counts the
 --     change in this transaction's JCOUNT row, keeping there the oldest
 --     UPDATE_TIME the transaction wrote, or writes the JDELETE row;
@@ -46,19 +47,21 @@ BEGIN
       || ' UPDATE_TIME = COALESCE(UPDATE_TIME, CAST(''NOW'' AS TIMESTAMP))'
       || ' WHERE CREATE_TIME IS NULL OR UPDATE_TIME IS NULL';
 
+    -- Made again on every run, so that an older database gets the body of
+    -- today's template too.
     TRG = 'ZQJ_' || N || '_BIU';
-    IF (NOT EXISTS (SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :TRG)) THEN
-    BEGIN
-      EXECUTE STATEMENT 'CREATE TRIGGER ' || TRG || ' FOR ' || Q
-        || ' ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN'
-        || ' IF (INSERTING) THEN BEGIN'
-        || '   IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR "GLOBAL";'
-        || '   NEW.CREATE_TIME = CAST(''NOW'' AS TIMESTAMP);'
-        || ' END ELSE NEW.CREATE_TIME = OLD.CREATE_TIME;'
-        || ' NEW.UPDATE_TIME = CAST(''NOW'' AS TIMESTAMP);'
-        || ' END';
-      EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "GLOBAL" TO TRIGGER ' || TRG;
-    END
+    EXECUTE STATEMENT 'CREATE OR ALTER TRIGGER ' || TRG || ' FOR ' || Q
+      || ' ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN'
+      || ' IF (INSERTING) THEN BEGIN'
+      || '   IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR "GLOBAL";'
+      || '   NEW.CREATE_TIME = CAST(''NOW'' AS TIMESTAMP);'
+      || '   NEW.UPDATE_TIME = NEW.CREATE_TIME;'
+      || ' END ELSE BEGIN'
+      || '   NEW.CREATE_TIME = OLD.CREATE_TIME;'
+      || '   NEW.UPDATE_TIME = CAST(''NOW'' AS TIMESTAMP);'
+      || ' END'
+      || ' END';
+    EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "GLOBAL" TO TRIGGER ' || TRG;
 
     TRG = 'ZQJ_' || N || '_AIUD';
     IF (NOT EXISTS (SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :TRG)) THEN
