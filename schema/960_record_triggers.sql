@@ -33,19 +33,27 @@
 --     OWNER_PENDING or TYPE needs the access right: not marked deleted, this
 --     database's, owner or owner group (locked or not); a change of its
 --     other columns, and its deletion, need the data right. Its kind (TABLE,
---     OID, OTYPE) and CREATOR are not changed at all;
+--     OID, OTYPE), number (ID) and CREATOR are not changed at all; a new
+--     OWNERU is a user that exists and is not marked deleted, a new OWNERG
+--     a group that exists;
+--   * the number of a registration a user deleted is not used again
+--     (ZQ_RETIRED_RECORD): a link or row left naming it never comes to name
+--     a record of another kind;
 --   * a new registration is of a user-space table and names it as ATABLE
---     does, its CREATOR is the login's user, OWNERU that user or none, and
---     OWNERG none, a group of his or his default group for the table
---     (AUSER_OBJECT);
+--     does, of a kind OBJECT_TYPE lists for that table, its CREATOR is the
+--     login's user, OWNERU that user or none, and OWNERG none, an existing
+--     group of his or his default group for the table (AUSER_OBJECT);
 --   * a link (OBJECT_RELATION2) is written only between records that exist
 --     and are not marked deleted, of kinds OBJECT_RELATION_ALLOW lists for
 --     its REL_INDEX, by a user with the data right on either of its records,
 --     and changed or removed likewise; a new or changed link starting from
 --     a record outside user space is that record's, so the administrator's;
 --   * a login that is no user of this database (AUSER, by name and DBID,
---     his user record not marked deleted)
---     writes none of these.
+--     his user record not marked deleted) writes none of these.
+-- Users and group memberships are read as committed when the write is made,
+-- also by a writer inside a snapshot that began before the administrator
+-- changed them (ZQ_LOGIN, ZQ_OWNERS); so are the grants of a login, by the
+-- server itself.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
 --
 -- The stamp of a record is the server's own write of its registration; the
@@ -110,27 +118,19 @@ BEGIN
 END^
 
 -- The login's user of this database: -1 for the administrator (AOPTION
--- DBADMIN, or the owner of the schema) and SYSDBA, 0 for a login that is no
--- user here; and this database's number.
-CREATE OR ALTER PROCEDURE ZQ_LOGIN
+-- DBADMIN), 0 for a login that is no user here; and this database's number.
+-- Read as this transaction sees the tables: ZQ_LOGIN asks it in a
+-- transaction of its own.
+CREATE OR ALTER PROCEDURE ZQ_LOGIN_NOW
 RETURNS (USR NUMERIC(18,0), DBID INTEGER)
 AS
 DECLARE VARIABLE V VARCHAR(255);
 BEGIN
   USR = 0;
   DBID = 0;
-  -- The owner of the schema is its administrator too (zqCreateDb makes the
-  -- administrator's login the owner; the scripts run as it before DBADMIN
-  -- names it).
-  IF (CURRENT_USER = 'SYSDBA' OR CURRENT_USER = (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS
-                                                 WHERE RDB$RELATION_NAME = 'REGISTRATION')) THEN
+  SELECT FIRST 1 UPPER(TRIM("VALUE")) FROM AOPTION WHERE NAME = 'DBADMIN' INTO :V;
+  IF (V = CURRENT_USER) THEN
     USR = -1;
-  ELSE
-  BEGIN
-    SELECT FIRST 1 UPPER(TRIM("VALUE")) FROM AOPTION WHERE NAME = 'DBADMIN' INTO :V;
-    IF (V = CURRENT_USER) THEN
-      USR = -1;
-  END
   SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
   DBID = CAST(V AS INTEGER);
   -- A deleted user keeps his row (it names his records) but is no user:
@@ -138,10 +138,80 @@ BEGIN
   IF (USR = 0) THEN
     SELECT FIRST 1 U.ID FROM AUSER U
       WHERE COALESCE(U.ABASE, 0) || ':' || UPPER(U.NAME) = :DBID || ':' || CURRENT_USER
-        AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID AND BIN_AND(COALESCE(R."TYPE", 0), 1) <> 0)
+        AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID AND BIN_AND(COALESCE(R."TYPE", 0), 3) <> 0)
       INTO :USR;
   WHEN ANY DO
     DBID = 0;
+END^
+
+-- The login's user: -1 for the administrator (ZQ_LOGIN_NOW, and the owner
+-- of the schema and SYSDBA), 0 for a login that is no user here; and this
+-- database's number. Who the login is goes by what is committed when the
+-- write is made, not by what the writer's snapshot saw: a transaction begun
+-- before the administrator deleted the user or changed the administrator
+-- writes as he is now. A read-committed transaction sees that already; any
+-- other asks in a transaction of its own. (A login the program removes
+-- loses its grants, which the server checks as they are now.)
+CREATE OR ALTER PROCEDURE ZQ_LOGIN
+RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+AS
+DECLARE VARIABLE V VARCHAR(255);
+BEGIN
+  -- The owner of the schema is its administrator too (zqCreateDb makes the
+  -- administrator's login the owner; the scripts run as it before DBADMIN
+  -- names it).
+  IF (CURRENT_USER = 'SYSDBA' OR CURRENT_USER = (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS
+                                                 WHERE RDB$RELATION_NAME = 'REGISTRATION')) THEN
+  BEGIN
+    USR = -1;
+    DBID = 0;
+    SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
+    DBID = CAST(V AS INTEGER);
+    WHEN ANY DO
+      DBID = 0;
+  END
+  ELSE IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
+    EXECUTE PROCEDURE ZQ_LOGIN_NOW RETURNING_VALUES :USR, :DBID;
+  ELSE
+    IN AUTONOMOUS TRANSACTION DO
+      EXECUTE PROCEDURE ZQ_LOGIN_NOW RETURNING_VALUES :USR, :DBID;
+END^
+
+-- What the rule reads of users and groups for the user USR: whether he is
+-- in the group GRP, whether GRP is his default group for new records of the
+-- table R_OID, whether GRP exists, and whether OWNER_USER is a user that
+-- exists and is not marked deleted. Read as this transaction sees the
+-- tables (see ZQ_OWNERS).
+CREATE OR ALTER PROCEDURE ZQ_OWNERS_NOW (USR NUMERIC(18,0), GRP NUMERIC(18,0), R_OID NUMERIC(18,0),
+  OWNER_USER NUMERIC(18,0))
+RETURNS (MEMBER SMALLINT, DEFAULT_GROUP SMALLINT, GROUP_EXISTS SMALLINT, USER_EXISTS SMALLINT)
+AS
+BEGIN
+  MEMBER = IIF(EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :GRP), 1, 0);
+  DEFAULT_GROUP = IIF(EXISTS (SELECT 1 FROM AUSER_OBJECT WHERE AUSER = :USR AND OID = :R_OID
+                              AND DEFAULT_GROUP = :GRP), 1, 0);
+  GROUP_EXISTS = IIF(EXISTS (SELECT 1 FROM AGROUP WHERE ID = :GRP), 1, 0);
+  USER_EXISTS = IIF(EXISTS (SELECT 1 FROM AUSER U WHERE U.ID = :OWNER_USER
+                            AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID
+                                            AND BIN_AND(COALESCE(R."TYPE", 0), 3) <> 0)), 1, 0);
+END^
+
+-- ZQ_OWNERS_NOW as committed now: a read-committed transaction sees that
+-- already; a snapshot begun before the administrator took the user out of
+-- a group or deleted a user would still see him in it, so it asks in a
+-- transaction of its own.
+CREATE OR ALTER PROCEDURE ZQ_OWNERS (USR NUMERIC(18,0), GRP NUMERIC(18,0), R_OID NUMERIC(18,0),
+  OWNER_USER NUMERIC(18,0))
+RETURNS (MEMBER SMALLINT, DEFAULT_GROUP SMALLINT, GROUP_EXISTS SMALLINT, USER_EXISTS SMALLINT)
+AS
+BEGIN
+  IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
+    EXECUTE PROCEDURE ZQ_OWNERS_NOW(USR, GRP, R_OID, OWNER_USER)
+      RETURNING_VALUES :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS;
+  ELSE
+    IN AUTONOMOUS TRANSACTION DO
+      EXECUTE PROCEDURE ZQ_OWNERS_NOW(USR, GRP, R_OID, OWNER_USER)
+        RETURNING_VALUES :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS;
 END^
 
 -- The program's rule (facade/RecordRights, CheckRecordChange) for the user
@@ -157,6 +227,7 @@ AS
 DECLARE VARIABLE T INTEGER;
 DECLARE VARIABLE OWNED SMALLINT = 1;
 DECLARE VARIABLE MINE SMALLINT = 0;
+DECLARE VARIABLE UNUSED SMALLINT;
 BEGIN
   IF (BIN_AND(COALESCE(R_TYPE, 0), 3) <> 0) THEN
     RETURN 1;
@@ -171,8 +242,7 @@ BEGIN
   IF (USR <> 0 AND COALESCE(R_OWNERU, 0) = USR) THEN
     MINE = 1;
   ELSE IF (COALESCE(R_OWNERG, 0) <> 0) THEN
-    IF (EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :R_OWNERG)) THEN
-      MINE = 1;
+    EXECUTE PROCEDURE ZQ_OWNERS(USR, R_OWNERG, NULL, NULL) RETURNING_VALUES :MINE, :UNUSED, :UNUSED, :UNUSED;
   IF (ACCESS_CHANGE = 1) THEN
     RETURN IIF(MINE = 1, 0, 4);
   IF (BIN_AND(COALESCE(R_UMASK, 0), 1) = 0) THEN
@@ -207,16 +277,22 @@ BEGIN
 END^
 
 -- A new registration by the login: nothing for the administrator; for a
--- user, a record of a user-space table named as ATABLE names it, created by
--- himself, owned by himself or nobody, and by no group but one of his own
--- or his default group for the table (what the program gives a new record).
-CREATE OR ALTER PROCEDURE ZQ_NEW_RECORD (TABLE_NAME VARCHAR(63), R_OID NUMERIC(18,0), R_CREATOR NUMERIC(18,0),
-  R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0))
+-- user, a record of a user-space table named as ATABLE names it, of a kind
+-- OBJECT_TYPE lists for that table, under a number no user deleted before
+-- (ZQ_RETIRED_RECORD), created by himself, owned by himself or nobody, and
+-- by no group but an existing one of his own or his default group for the
+-- table (what the program gives a new record).
+CREATE OR ALTER PROCEDURE ZQ_NEW_RECORD (R_ID NUMERIC(18,0), TABLE_NAME VARCHAR(63), R_OID NUMERIC(18,0),
+  R_OTYPE INTEGER, R_CREATOR NUMERIC(18,0), R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0))
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
 DECLARE VARIABLE T INTEGER;
 DECLARE VARIABLE NAME_ VARCHAR(63);
+DECLARE VARIABLE MEMBER SMALLINT;
+DECLARE VARIABLE DEFAULT_GROUP SMALLINT;
+DECLARE VARIABLE GROUP_EXISTS SMALLINT;
+DECLARE VARIABLE UNUSED SMALLINT;
 BEGIN
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
   IF (USR = -1) THEN
@@ -227,14 +303,23 @@ BEGIN
       || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
   IF (BIN_AND(T, 64) = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
+  -- Tables that hold no records (REGISTRATION, OBJECT_RELATION2, the rows
+  -- of records) list no kinds.
+  IF (NOT EXISTS (SELECT 1 FROM OBJECT_TYPE WHERE OID = :R_OID AND OTYPE = :R_OTYPE)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The table ' || NAME_ || ' holds no records of the kind ' || COALESCE(R_OTYPE, 0) || '.';
+  IF (EXISTS (SELECT 1 FROM ZQ_RETIRED_RECORD WHERE ID = :R_ID)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || R_ID || ' belonged to a deleted record and is not used again.';
   IF (R_CREATOR IS DISTINCT FROM USR) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
   IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to another user.';
   IF (COALESCE(R_OWNERG, 0) <> 0) THEN
-    IF (NOT EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :R_OWNERG)
-        AND NOT EXISTS (SELECT 1 FROM AUSER_OBJECT WHERE AUSER = :USR AND OID = :R_OID AND DEFAULT_GROUP = :R_OWNERG)) THEN
+  BEGIN
+    EXECUTE PROCEDURE ZQ_OWNERS(USR, R_OWNERG, R_OID, NULL)
+      RETURNING_VALUES :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :UNUSED;
+    IF (GROUP_EXISTS = 0 OR (MEMBER = 0 AND DEFAULT_GROUP = 0)) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to a group the user is not in.';
+  END
 END^
 
 -- The version after PREVIOUS: the server's time, but at least a millisecond
@@ -390,6 +475,25 @@ BEGIN
   RID = OWNING_RID;
 END^
 
+-- A registration given to another owner by the user USR: OWNERU, when
+-- given (not empty), is a user that exists and is not marked deleted;
+-- OWNERG, when given, a group that exists.
+CREATE OR ALTER PROCEDURE ZQ_NEW_OWNERS (USR NUMERIC(18,0), OWNERU NUMERIC(18,0), OWNERG NUMERIC(18,0))
+AS
+DECLARE VARIABLE GROUP_EXISTS SMALLINT;
+DECLARE VARIABLE USER_EXISTS SMALLINT;
+DECLARE VARIABLE UNUSED SMALLINT;
+BEGIN
+  IF (COALESCE(OWNERU, 0) = 0 AND COALESCE(OWNERG, 0) = 0) THEN
+    EXIT;
+  EXECUTE PROCEDURE ZQ_OWNERS(USR, OWNERG, NULL, OWNERU)
+    RETURNING_VALUES :UNUSED, :UNUSED, :GROUP_EXISTS, :USER_EXISTS;
+  IF (COALESCE(OWNERU, 0) <> 0 AND USER_EXISTS = 0) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The user ' || OWNERU || ' does not exist or is deleted: a record cannot be given to him.';
+  IF (COALESCE(OWNERG, 0) <> 0 AND GROUP_EXISTS = 0) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The group ' || OWNERG || ' does not exist: a record cannot be given to it.';
+END^
+
 -- After the journal's trigger (position 0), which sets CREATE_TIME.
 CREATE OR ALTER TRIGGER ZQR_63_BIUD FOR REGISTRATION
 ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10
@@ -411,7 +515,7 @@ BEGIN
     -- The server's time, whatever the client gave.
     NEW.DATA_CHANGE = COALESCE(NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
     NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
-    EXECUTE PROCEDURE ZQ_NEW_RECORD(NEW."TABLE", NEW.OID, NEW.CREATOR, NEW.OWNERU, NEW.OWNERG);
+    EXECUTE PROCEDURE ZQ_NEW_RECORD(NEW.ID, NEW."TABLE", NEW.OID, NEW.OTYPE, NEW.CREATOR, NEW.OWNERU, NEW.OWNERG);
     EXIT;
   END
   -- The version a save started from.
@@ -456,11 +560,13 @@ BEGIN
           OR NEW.OWNER_PENDING IS DISTINCT FROM OLD.OWNER_PENDING
           OR COALESCE(NEW."TYPE", 0) <> COALESCE(OLD."TYPE", 0)) THEN
         ACCESS_COLUMNS = 1;
-      -- The record's kind and creator are kept as the record was made.
+      -- The record's kind, number and creator are kept as the record was
+      -- made (a number given up would be free for a record of another kind).
       IF (COALESCE(NEW."TABLE", '') <> COALESCE(OLD."TABLE", '') OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE
-          OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0) OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)) THEN
+          OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0) OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)
+          OR NEW.ID IS DISTINCT FROM OLD.ID) THEN
         KIND_COLUMNS = 1;
-      IF (KIND_COLUMNS = 1 OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID
+      IF (KIND_COLUMNS = 1 OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID
           OR COALESCE(NEW.LINK_REG_ID, '') <> COALESCE(OLD.LINK_REG_ID, '')
           OR COALESCE(NEW.DEFAULT_LANGUAGE, 0) <> COALESCE(OLD.DEFAULT_LANGUAGE, 0)) THEN
         DATA_COLUMNS = 1;
@@ -497,6 +603,14 @@ BEGIN
       REASON = 4;
     IF (REASON <> 0) THEN
       EXECUTE PROCEDURE ZQ_REFUSE(REASON);
+    -- A record goes to a user or group that exists, not to a deleted user.
+    IF (UPDATING AND ACCESS_COLUMNS = 1) THEN
+      EXECUTE PROCEDURE ZQ_NEW_OWNERS(USR, IIF(COALESCE(NEW.OWNERU, 0) <> COALESCE(OLD.OWNERU, 0), NEW.OWNERU, NULL),
+                                      IIF(COALESCE(NEW.OWNERG, 0) <> COALESCE(OLD.OWNERG, 0), NEW.OWNERG, NULL));
+    -- The number of a record a user deleted is not used again: a link or a
+    -- row still naming it never comes to name a record of another kind.
+    IF (DELETING) THEN
+      UPDATE OR INSERT INTO ZQ_RETIRED_RECORD (ID) VALUES (OLD.ID) MATCHING (ID);
   END
   -- The save's own write moves the version it expects along.
   IF (EXPECTED IS NOT NULL AND UPDATING) THEN
@@ -602,10 +716,25 @@ SET TERM ; ^
 -- own grants are not needed for the checks). ZQ_STAMPING is granted to
 -- nothing else.
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN;
-GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN;
-GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LOGIN;
+GRANT EXECUTE ON PROCEDURE ZQ_LOGIN_NOW TO PROCEDURE ZQ_LOGIN;
+GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN_NOW;
+GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN_NOW;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LOGIN_NOW;
+GRANT SELECT ON AUSER_GROUP TO PROCEDURE ZQ_OWNERS_NOW;
+GRANT SELECT ON AUSER_OBJECT TO PROCEDURE ZQ_OWNERS_NOW;
+GRANT SELECT ON AGROUP TO PROCEDURE ZQ_OWNERS_NOW;
+GRANT SELECT ON AUSER TO PROCEDURE ZQ_OWNERS_NOW;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_OWNERS_NOW;
+GRANT EXECUTE ON PROCEDURE ZQ_OWNERS_NOW TO PROCEDURE ZQ_OWNERS;
 GRANT SELECT ON ATABLE TO FUNCTION ZQ_RECORD_RIGHT;
-GRANT SELECT ON AUSER_GROUP TO FUNCTION ZQ_RECORD_RIGHT;
+GRANT EXECUTE ON PROCEDURE ZQ_OWNERS TO FUNCTION ZQ_RECORD_RIGHT;
+GRANT EXECUTE ON PROCEDURE ZQ_OWNERS TO PROCEDURE ZQ_NEW_RECORD;
+GRANT EXECUTE ON PROCEDURE ZQ_OWNERS TO PROCEDURE ZQ_NEW_OWNERS;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_OWNERS;
+GRANT EXECUTE ON PROCEDURE ZQ_NEW_OWNERS TO TRIGGER ZQR_63_BIUD;
+GRANT SELECT, INSERT, UPDATE ON ZQ_RETIRED_RECORD TO TRIGGER ZQR_63_BIUD;
+GRANT SELECT ON ZQ_RETIRED_RECORD TO PROCEDURE ZQ_NEW_RECORD;
+GRANT SELECT ON OBJECT_TYPE TO PROCEDURE ZQ_NEW_RECORD;
 GRANT EXECUTE ON PROCEDURE ZQ_LOGIN TO PROCEDURE ZQ_WRITER;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
@@ -622,8 +751,6 @@ GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_OWNING_RECORD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_NEW_RECORD;
 GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_RECORD;
-GRANT SELECT ON AUSER_GROUP TO PROCEDURE ZQ_NEW_RECORD;
-GRANT SELECT ON AUSER_OBJECT TO PROCEDURE ZQ_NEW_RECORD;
 GRANT EXECUTE ON PROCEDURE ZQ_NEW_RECORD TO TRIGGER ZQR_63_BIUD;
 GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO TRIGGER ZQR_63_BIUD;
@@ -642,3 +769,11 @@ GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;
 -- granted it what that check reads.
 REVOKE EXECUTE ON PROCEDURE ZQ_REFUSE FROM PROCEDURE ZQ_LINK_WRITE;
 REVOKE EXECUTE ON FUNCTION ZQ_RECORD_RIGHT FROM PROCEDURE ZQ_LINK_WRITE;
+-- The users and groups are read by ZQ_LOGIN_NOW and ZQ_OWNERS_NOW since
+-- the rule asks them as committed now; older databases granted them to the
+-- routines that read them before.
+REVOKE SELECT ON AUSER FROM PROCEDURE ZQ_LOGIN;
+REVOKE SELECT ON REGISTRATION FROM PROCEDURE ZQ_LOGIN;
+REVOKE SELECT ON AUSER_GROUP FROM FUNCTION ZQ_RECORD_RIGHT;
+REVOKE SELECT ON AUSER_GROUP FROM PROCEDURE ZQ_NEW_RECORD;
+REVOKE SELECT ON AUSER_OBJECT FROM PROCEDURE ZQ_NEW_RECORD;

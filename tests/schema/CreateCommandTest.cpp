@@ -106,9 +106,10 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 
 // A database made before the record triggers existed (at schema step 0, as
 // the zqCreateDb before the stamp's table made it) gets them, their
-// routines, the stamp's table from its step, the registration's columns they
-// write, and its records their "Last changed", from --upgrade; only its
-// administrator (or SYSDBA) may run it, and a missing database is refused.
+// routines, the stamp's table and the table of retired record numbers from
+// their steps, the registration's columns they write, and its records their
+// "Last changed", from --upgrade; only its administrator (or SYSDBA) may run
+// it, and a missing database is refused.
 TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
@@ -125,6 +126,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         s.execute("DROP PROCEDURE ZQ_LINK_WRITE");
         s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
         s.execute("DROP TABLE ZQ_STAMPING");
+        s.execute("DROP PROCEDURE ZQ_NEW_RECORD");
+        s.execute("DROP TABLE ZQ_RETIRED_RECORD");
         s.execute("DELETE FROM SCHEMA_STEP");
         s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
         s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
@@ -152,7 +155,7 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
             << upgraded.output;
         auto s = FbSession::attach(chief);
         EXPECT_EQ(s.queryColumn("SELECT TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"),
-                  std::vector<std::string>{"001_stamping.sql"});
+                  (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql"}));
         EXPECT_EQ(s.queryValue("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_STAMPING'"),
                   "5"); // a global temporary table of the transaction
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NULL"), "0");

@@ -12,6 +12,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/RecordRuleRefusal.h"
 #include "core/db/CExtDatabase.h"
+#include "core/db/TransactionScope.h"
 #include "facade/RecordRights.h"
 #include "facade/RecordVersion.h"
 
@@ -36,6 +37,7 @@ constexpr std::int64_t User = 98101;       // the user's login
 constexpr std::int64_t Other = 98102;      // another user
 constexpr std::int64_t Group = 98150;      // the user's group
 constexpr std::int64_t OtherGroup = 98151; // a group he is not in
+constexpr std::int64_t NoGroup = 999999;    // a group that does not exist
 
 struct Registration {
     std::int64_t rID;
@@ -46,6 +48,7 @@ struct Registration {
     std::int64_t ownerg;
     int umask;
     int type;
+    int otype = 1;
 };
 
 constexpr Registration Mine{98201, "NOTE", 103, 1, User, 0, 1, 0};
@@ -61,9 +64,11 @@ constexpr Registration TheirDocument{98275, "JFILE3", 101, 1, Other, 0, 1, 0};
 constexpr Registration TheirTask{98285, "TASK", 35, 1, Other, 0, 1, 0};
 constexpr Registration TheirOpportunity{98287, "OPPORTUNITY", 37, 1, Other, 0, 1, 0};
 constexpr Registration HisAccount{98253, "ACCOUNT", 104, 1, User, 0, 1, 0};
+constexpr Registration TheirFolder{98265, "JFILE3", 101, 1, Other, 0, 1, 0, 2};
+constexpr Registration HisDocument{98267, "JFILE3", 101, 1, User, 0, 1, 0};
 constexpr Registration Records[] = {Mine,         Theirs,        MineLocked,    Grouped,   Deleted,
                                     Foreign,      TheirsLocked,  Spare,         TheirAccount, TheirDocument,
-                                    TheirTask,    TheirOpportunity, HisAccount};
+                                    TheirTask,    TheirOpportunity, HisAccount, TheirFolder, HisDocument};
 // Records outside user space, registered as the database registers them (no
 // owner, UMASK 0): the administrator's user record, the user's own user
 // record, his group, and a code list with its name as a text.
@@ -71,7 +76,13 @@ constexpr Registration ChiefUser{98233, "AUSER", 110, 1, 0, 0, 0, 0};
 constexpr Registration HisUser{98235, "AUSER", 110, 1, 0, 0, 0, 0};
 constexpr Registration HisGroup{98237, "AGROUP", 111, 1, 0, 0, 0, 0};
 constexpr Registration CodeList{98243, "LINDEX", 67, 1, 0, 0, 0, 0};
-constexpr Registration AdministrationRecords[] = {ChiefUser, HisUser, HisGroup, CodeList};
+// The other user's user record, and two users deleted: marked so by the
+// first bit of TYPE and by the second, as the program marks them.
+constexpr std::int64_t Gone = 98104, GoneToo = 98105;
+constexpr Registration OtherUser{98263, "AUSER", 110, 1, 0, 0, 0, 0};
+constexpr Registration GoneUser{98255, "AUSER", 110, 1, 0, 0, 0, 1};
+constexpr Registration GoneTooUser{98257, "AUSER", 110, 1, 0, 0, 0, 2};
+constexpr Registration AdministrationRecords[] = {ChiefUser, HisUser, HisGroup, CodeList, OtherUser, GoneUser, GoneTooUser};
 constexpr std::int64_t CodeListText = 98245;
 // The administrator's user record's links (11002) to the user's account,
 // and, one more, to another user's.
@@ -105,7 +116,7 @@ std::string WriteRegistration(const Registration& r)
 {
     return "UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, "
            "UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES (" + N(r.rID) + ", '" + N(1000000000 + r.rID) + "', '" + r.table
-           + "', " + N(r.owner) + ", 1, " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
+           + "', " + N(r.owner) + ", " + N(r.otype) + ", " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
            + N(r.umask) + ", " + N(r.type) + ", NULL) MATCHING (ID)";
 }
 
@@ -200,6 +211,12 @@ protected:
         // The administrator of the database is a login the program made.
         m_previousAdmin = s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'");
         s.execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
+        People(s);
+    }
+
+    // The users, groups and memberships every case starts from.
+    void People(FbSession& s) const
+    {
         s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(User) + ", '"
                   + m_user.toStdString() + "', 0, 1, 1) MATCHING (ID)");
         s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(Other)
@@ -213,10 +230,19 @@ protected:
         s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (98103, " + N(ChiefUser.rID)
                   + ", '" + m_admin.toStdString() + "', 0, 1, 1) MATCHING (ID)");
         s.execute("UPDATE AUSER SET REG_ID = " + N(HisUser.rID) + " WHERE ID = " + N(User));
+        s.execute("UPDATE AUSER SET REG_ID = " + N(OtherUser.rID) + " WHERE ID = " + N(Other));
         s.execute("UPDATE AGROUP SET REG_ID = " + N(HisGroup.rID) + " WHERE ID = " + N(Group));
-        // His default group for new accounts is one he is not in (any more).
+        // Two users deleted (their registrations are marked so by Reset).
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(Gone) + ", "
+                  + N(GoneUser.rID) + ", 'ZQGONE1', 0, 1, 1) MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(GoneToo) + ", "
+                  + N(GoneTooUser.rID) + ", 'ZQGONE2', 0, 1, 1) MATCHING (ID)");
+        // His default group for new accounts is one he is not in (any more);
+        // the one for new notes is a group that no longer exists.
         s.execute("UPDATE OR INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (98170, " + N(User) + ", 104, "
                   + N(OtherGroup) + ") MATCHING (ID)");
+        s.execute("UPDATE OR INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (98171, " + N(User) + ", 103, "
+                  + N(NoGroup) + ") MATCHING (ID)");
     }
 
     void TearDown() override
@@ -230,7 +256,9 @@ protected:
     // two links; what the cases added is gone. One statement.
     static void Reset(FbSession& s)
     {
-        std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399;";
+        // The numbers the cases' users retired are free again for the next case.
+        std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399;"
+                          " DELETE FROM ZQ_RETIRED_RECORD WHERE ID BETWEEN 98200 AND 98299;";
         for (const char* table : RecordRowTables)
             sql += std::string(" DELETE FROM ") + table + " WHERE ID BETWEEN 98200 AND 98299;";
         sql += " DELETE FROM REGISTRATION WHERE ID BETWEEN 98290 AND 98299;";
@@ -517,6 +545,27 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         {"no creator of his note", "UPDATE REGISTRATION SET CREATOR = NULL WHERE ID = 98201", otherOwner},
         {"re-typing his note with its owner and language",
          "UPDATE REGISTRATION SET OWNERG = 98150, DEFAULT_LANGUAGE = 1022, OTYPE = 3 WHERE ID = 98201", otherOwner},
+        {"his note's table number alone", "UPDATE REGISTRATION SET OID = 104 WHERE ID = 98201", otherOwner},
+        {"his document's table number alone", "UPDATE REGISTRATION SET OID = 103 WHERE ID = 98267", otherOwner},
+        // A number given up would be free for a record of another kind.
+        {"renumbering his note", "UPDATE REGISTRATION SET ID = 98293 WHERE ID = 98201", otherOwner},
+
+        // A record goes to a user or a group that exists, never to a deleted user.
+        {"giving his note to another user", "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = 98201", "", &Mine, Access},
+        {"giving his note to a group he is not in", "UPDATE REGISTRATION SET OWNERG = 98151 WHERE ID = 98201", "", &Mine,
+         Access},
+        {"giving his note to a deleted user", "UPDATE REGISTRATION SET OWNERU = 98104 WHERE ID = 98201",
+         "The user 98104 does not exist or is deleted: a record cannot be given to him."},
+        {"giving his note to a user marked deleted by the second bit",
+         "UPDATE REGISTRATION SET OWNERU = 98105 WHERE ID = 98201",
+         "The user 98105 does not exist or is deleted: a record cannot be given to him."},
+        {"giving his note to a user that does not exist", "UPDATE REGISTRATION SET OWNERU = 98999 WHERE ID = 98201",
+         "The user 98999 does not exist or is deleted: a record cannot be given to him."},
+        {"giving his note to a group that does not exist", "UPDATE REGISTRATION SET OWNERG = 999999 WHERE ID = 98201",
+         "The group 999999 does not exist: a record cannot be given to it."},
+        {"giving his group's note to a group that does not exist",
+         "UPDATE REGISTRATION SET OWNERG = 999999 WHERE ID = 98231",
+         "The group 999999 does not exist: a record cannot be given to it."},
 
         // A new record is its writer's: created by him, owned by him or
         // nobody, and by one of his groups or his default group.
@@ -540,6 +589,19 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "", nullptr, Data, {}, false, "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND OWNERG = 98150"},
         {"a new account in his default group for accounts", NewRegistration("ACCOUNT", 104, 2, "98101", "98101", "98151"),
          "", nullptr, Data, {}, false, "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND OWNERG = 98151"},
+        {"a new note in his default group for notes, which does not exist",
+         NewRegistration("NOTE", 103, 1, "98101", "98101", "999999"),
+         "A new record cannot be given to a group the user is not in."},
+
+        // A new record is of a kind its table lists.
+        {"a new registration of the registrations", NewRegistration("REGISTRATION", 63, 1, "98101", "98101", "0"),
+         "The table REGISTRATION holds no records of the kind 1."},
+        {"a new registration of the links", NewRegistration("OBJECT_RELATION2", 122, 1, "98101", "98101", "0"),
+         "The table OBJECT_RELATION2 holds no records of the kind 1."},
+        {"a new note of a kind notes do not have", NewRegistration("NOTE", 103, 99, "98101", "98101", "0"),
+         "The table NOTE holds no records of the kind 99."},
+        {"a new folder", NewRegistration("JFILE3", 101, 2, "98101", "98101", "0"), "", nullptr, Data, {}, false,
+         "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND OID = 101 AND OTYPE = 2"},
     };
 
     auto admin = s_scratch->attach();
@@ -642,7 +704,8 @@ TEST_F(ServerRules, AUsersLoginMakesNoLoginsRolesOrGrants)
 
 // A deleted user keeps his row, which names his records; a login of his
 // name, made again outside the program, is no user of the database and
-// writes nothing.
+// writes nothing. The program marks a deleted record by either of the two
+// lowest bits of TYPE, and so does the server.
 TEST_F(ServerRules, ADeletedUsersLoginWritesNothing)
 {
     auto admin = s_scratch->attach();
@@ -650,14 +713,174 @@ TEST_F(ServerRules, ADeletedUsersLoginWritesNothing)
     auto login = Login(m_user);
     const std::string save = "UPDATE NOTE SET SUBJECT = 'changed' WHERE ID = " + N(Mine.rID + 1);
     EXPECT_EQ(Attempt(login, save), "") << "his own note, while he is a user";
-    Reset(admin);
-    admin.execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(HisUser.rID));
-    const std::string before = admin.queryValue(Snapshot());
-    for (const std::string& sql : {save, NewRegistration("NOTE", 103, 1, N(User), N(User), "0")}) {
-        SCOPED_TRACE(sql);
-        EXPECT_EQ(Attempt(login, sql), "The login " + m_user.toStdString() + " is no user of this database.");
+    for (const int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        Reset(admin);
+        admin.execute("UPDATE REGISTRATION SET \"TYPE\" = " + N(type) + " WHERE ID = " + N(HisUser.rID));
+        const std::string before = admin.queryValue(Snapshot());
+        for (const std::string& sql : {save, NewRegistration("NOTE", 103, 1, N(User), N(User), "0")}) {
+            SCOPED_TRACE(sql);
+            EXPECT_EQ(Attempt(login, sql), "The login " + m_user.toStdString() + " is no user of this database.");
+        }
+        EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
     }
-    EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
+    Reset(admin);
+}
+
+// A user who deletes his record and makes it again under its number as
+// another kind would turn the links to it into links the server refuses to
+// make (his document in another user's folder becoming a note in it): the
+// number of a record a user deleted is not used again, and a record keeps
+// its number. Whatever the order of his statements, committed one by one or
+// in one block, no link of the database ends at a kind its index does not
+// allow, and the refused statement writes nothing.
+TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
+{
+    const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98330, "
+                             + N(TheirFolder.rID) + ", " + N(HisDocument.rID) + ", 10105)";
+    const std::string unlink = "DELETE FROM OBJECT_RELATION2 WHERE ID = 98330";
+    const std::string removeRow = "DELETE FROM JFILE3 WHERE REG_ID = " + N(HisDocument.rID);
+    const std::string removeRecord = "DELETE FROM REGISTRATION WHERE ID = " + N(HisDocument.rID);
+    const std::string asNote = "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
+                               "\"TYPE\") VALUES (" + N(HisDocument.rID) + ", '" + N(1000000000 + HisDocument.rID)
+                               + "', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
+    const std::string retired = "The record number " + N(HisDocument.rID)
+                                + " belonged to a deleted record and is not used again.";
+    const std::string otherOwner = "You may not change this record.";
+    struct Case {
+        const char* what;
+        std::vector<std::string> allowed;  // each committed on its own
+        std::string refused;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"all in one block", {},
+         "EXECUTE BLOCK AS BEGIN " + link + "; " + removeRow + "; " + removeRecord + "; " + asNote + "; END", retired},
+        {"each statement committed", {link, removeRow, removeRecord}, asNote, retired},
+        {"its row left", {link, removeRecord}, asNote, retired},
+        {"the link removed first", {link, unlink, removeRow, removeRecord}, asNote, retired},
+        {"the link removed first, all in one block", {},
+         "EXECUTE BLOCK AS BEGIN " + link + "; " + unlink + "; " + removeRow + "; " + removeRecord + "; " + asNote
+             + "; END",
+         retired},
+        {"renumbered instead of deleted", {link}, "UPDATE REGISTRATION SET ID = 98293 WHERE ID = " + N(HisDocument.rID),
+         otherOwner},
+    };
+    // Links of the cases' records whose kinds the index does not allow.
+    const std::string wrongLinks =
+        "SELECT COUNT(*) FROM OBJECT_RELATION2 l JOIN REGISTRATION a ON a.ID = l.REG_ID "
+        "JOIN REGISTRATION b ON b.ID = l.LINK_REG_ID WHERE l.ID BETWEEN 98300 AND 98399 AND NOT EXISTS "
+        "(SELECT 1 FROM OBJECT_RELATION_ALLOW w WHERE w.REL_INDEX = l.REL_INDEX AND w.OID = a.OID AND w.OTYPE = a.OTYPE "
+        "AND w.LINK_OID = b.OID AND w.LINK_OTYPE = b.OTYPE)";
+    auto admin = s_scratch->attach();
+    auto user = Login(m_user);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(admin);
+        for (const std::string& sql : c.allowed) {
+            SCOPED_TRACE(sql);
+            ASSERT_EQ(Attempt(user, sql), "");
+        }
+        const std::string before = admin.queryValue(Snapshot());
+        EXPECT_EQ(Attempt(user, c.refused), c.refusal);
+        EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
+        EXPECT_EQ(admin.queryValue(wrongLinks), "0");
+        EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(HisDocument.rID)
+                                   + " AND OID <> 101"),
+                  "0");
+    }
+    // A number the administrator freed is his to use again.
+    Reset(admin);
+    auto chief = Login(m_admin);
+    EXPECT_EQ(Attempt(user, removeRecord), "");
+    EXPECT_EQ(Attempt(chief, asNote), "");
+    Reset(admin);
+}
+
+// A writer inside a snapshot that began before the administrator's change
+// is judged by the users, group memberships and grants committed when he
+// writes, as a writer in read committed is: what the snapshot still shows
+// does not let him write.
+TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
+{
+    const std::string noUser = "The login " + m_user.toStdString() + " is no user of this database.";
+    const std::string otherOwner = "You may not change this record.";
+    const std::string leftGroup = "DELETE FROM AUSER_GROUP WHERE ID = 98160";
+    const std::string deleted = "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(HisUser.rID);
+    // The program's removal of his login, all but the end of his connections
+    // (which the program cannot always end): the login and its grants go.
+    const std::string removedLogin = "removed login";
+    struct Case {
+        const char* what;
+        std::string change;  // the administrator's, committed while the user's transaction runs
+        std::string write;   // the user's
+        std::string refusal; // the whole refusal, or the server's own words in it
+    };
+    const Case cases[] = {
+        {"taken out of the group", leftGroup, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Grouped.rID + 1),
+         otherOwner},
+        {"taken out of the group, the group's lock", leftGroup,
+         "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + N(Grouped.rID), otherOwner},
+        {"taken out of the group, a new record of the group", leftGroup,
+         NewRegistration("NOTE", 103, 1, "98101", "NULL", "98150"),
+         "A new record cannot be given to a group the user is not in."},
+        {"the group deleted, a new record of it", "DELETE FROM AGROUP WHERE ID = 98150",
+         NewRegistration("NOTE", 103, 1, "98101", "NULL", "98150"),
+         "A new record cannot be given to a group the user is not in."},
+        {"his user deleted", deleted, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Mine.rID + 1), noUser},
+        {"his user deleted, a new record", deleted, NewRegistration("NOTE", 103, 1, "98101", "98101", "0"), noUser},
+        {"the other user deleted, his note given to him",
+         "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(OtherUser.rID),
+         "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = " + N(Mine.rID),
+         "The user 98102 does not exist or is deleted: a record cannot be given to him."},
+        {"his login removed", removedLogin, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Mine.rID + 1),
+         "no permission for "},
+        {"his login removed, a new record", removedLogin, NewRegistration("NOTE", 103, 1, "98101", "98101", "0"),
+         "no permission for "},
+    };
+    auto admin = s_scratch->attach();
+    for (const auto isolation : {CDatabase::Isolation::ReadCommitted, CDatabase::Isolation::Snapshot}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (isolation == CDatabase::Isolation::Snapshot ? ", snapshot" : ""));
+            Reset(admin);
+            CExtDatabase user(CExtDatabase::Firebird);
+            ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, m_user, m_password)));
+            ASSERT_TRUE(user.SetIsolation(isolation));
+            QString refused;
+            {
+                zq::db::TransactionScope transaction(user);
+                // The user reads: his transaction, and a snapshot's view, begin.
+                EXPECT_EQ(user.SQL(QStringLiteral("SELECT COUNT(*) FROM AUSER_GROUP WHERE ID = 98160"), false), 1);
+                if (c.change == removedLogin) {
+                    admin.execute("DROP USER " + m_user.toStdString());
+                    m_logins->Manager().DropPermissions(m_user);
+                } else {
+                    admin.execute(c.change);
+                }
+                const std::string before = admin.queryValue(Snapshot());
+                try {
+                    zq::MessageAnswerer quiet;  // the layer reports what it logs
+                    user.ExecuteSQL(QString::fromStdString(c.write));
+                    transaction.Commit();
+                } catch (const CDBException& e) {
+                    refused = e.GetMessage();
+                }
+                EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
+            }
+            if (c.change == removedLogin) {
+                EXPECT_TRUE(refused.contains(QString::fromStdString(c.refusal))) << refused.toStdString();
+            } else {
+                EXPECT_EQ(refused.toStdString(), c.refusal);
+            }
+            user.Close();
+            // Who the user was, again.
+            if (c.change == removedLogin) {
+                admin.execute("CREATE USER " + m_user.toStdString() + " PASSWORD '" + m_password.toStdString() + "'");
+                m_logins->Manager().GrantPermissions(m_user);
+            }
+            People(admin);
+        }
+    }
     Reset(admin);
 }
 
@@ -676,14 +899,16 @@ TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
     }
 }
 
-// The stamp's mark and routine belong to the database: no login the program
-// makes reads or writes the mark or calls them, the administrator's neither.
+// The stamp's mark and routine, and the numbers of deleted records, belong
+// to the database: no login the program makes reads or writes them or calls
+// the routine, the administrator's neither.
 TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
 {
     for (const QString& login : {m_user, m_admin}) {
         auto s = Login(login);
         for (const char* sql : {"INSERT INTO ZQ_STAMPING (RID, CHECKED) VALUES (98211, 0)",
                                 "SELECT COUNT(*) FROM ZQ_STAMPING", "EXECUTE PROCEDURE ZQ_DATA_CHANGED(98211, 0)",
+                                "DELETE FROM ZQ_RETIRED_RECORD", "SELECT COUNT(*) FROM ZQ_RETIRED_RECORD",
                                 "SELECT ZQ_NEXT_VERSION(NULL) FROM RDB$DATABASE"}) {
             SCOPED_TRACE(login.toStdString() + ": " + sql);
             const std::string answer = Attempt(s, sql);
