@@ -411,7 +411,17 @@ void CTabAUserView::UpdatePermissions()
     GetSelectedRIDs(rIDs);
     CExtWaitCursor wait;
     QStringList noLogin;
+    QStringList deleted;
     for (const std::int64_t rID : rIDs) {
+        // A deleted user only names the records he owned: a login of his
+        // name, made again outside the program, gets no rights from here.
+        // (His record no longer leads to his row, so he is named by it.)
+        if (s_Registration reg; facade->rID2RElem(rID, reg, false) == 1 && reg.IsDeleted()) {
+            deleted << facade->m_database.SQL2String(
+                QStringLiteral("SELECT NAME FROM %1 WHERE REG_ID = ?").arg(facade->m_tabAUser.GetTableName()), true,
+                {zq::db::QueryParam::Int64(rID)});
+            continue;
+        }
         const std::int64_t id = facade->rID2ID(rID, true);
         s_AUser user;
         if (id <= 0 || !facade->m_tabAUser.GetElement(facade->m_database, id, user))
@@ -424,6 +434,10 @@ void CTabAUserView::UpdatePermissions()
         const std::u16string name = user.NAME.toStdU16String();
         s->GrantPermissions(name.c_str());
     }
+    if (!deleted.isEmpty())
+        AppMessageBox(QStringLiteral("These users are deleted and get no permissions: %1")
+                          .arg(deleted.join(QStringLiteral(", "))),
+                      MB_OK | MB_ICONEXCLAMATION);
     if (!noLogin.isEmpty())
         AppMessageBox(QStringLiteral("These users cannot have a local database user, their names are no login names: %1")
                           .arg(noLogin.join(QStringLiteral(", "))),

@@ -275,6 +275,35 @@ TEST_F(LocalUsers, MarkedUsersGetTheirPermissionsAgain)
         EXPECT_TRUE(Allowed(name, QStringLiteral("SELECT ID FROM \"ATABLE\""))) << name.toStdString();
 }
 
+// A deleted user only names the records he owned: a login of his name (made
+// again outside the program) gets no permissions from the list, and the
+// administrator is told; the other marked users get theirs. The program
+// marks a deleted record by either of the two lowest bits of TYPE.
+TEST_F(LocalUsers, ADeletedUserGetsNoPermissions)
+{
+    Allow(Zed);
+    Allow(Yve);
+    const QString deleted = login + QStringLiteral("_B");
+    list.Toggle(Zed, ColCheck);
+    list.Toggle(Yve, ColCheck);
+    for (const int mark : {2, 1}) {
+        SCOPED_TRACE(mark);
+        for (const QString& name : {login, deleted})
+            host.Execute("REVOKE ALL ON ALL FROM USER " + name.toStdString());
+        // Deleted by another administrator a moment ago: this list has not
+        // heard of it yet.
+        host.Execute("UPDATE REGISTRATION SET \"TYPE\" = " + std::to_string(mark) + " WHERE ID = "
+                     + std::to_string(SeededRID(Yve)));
+        host.Answers().Clear();
+        ASSERT_TRUE(list.Command(10047));
+        ASSERT_EQ(host.Answers().Count(), 1) << AllAnswers();
+        EXPECT_EQ(host.Answers().LastText(),
+                  QStringLiteral("These users are deleted and get no permissions: %1").arg(deleted));
+        EXPECT_TRUE(Allowed(login, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
+        EXPECT_FALSE(Allowed(deleted, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
+    }
+}
+
 // A user record may not go while its login stays.
 TEST_F(LocalUsers, AUserWithALoginIsNotDeleted)
 {
