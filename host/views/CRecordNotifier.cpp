@@ -74,13 +74,16 @@ bool CRecordNotifier::Connected() const
     return m_database && m_database->m_database.IsOpen();
 }
 
-void CRecordNotifier::Describe(std::int64_t rID, s_RecordChange& change, bool local)
+bool CRecordNotifier::Describe(std::int64_t rID, s_RecordChange& change, bool local)
 {
     change.local = local ? 1 : 0;
     // A record that cannot be read is described with empty rows.
+    bool gone = false;
     try {
-        if (m_database->rID2RElem(rID, change.registration, true) != 1 || change.registration.ID == 0)
+        if (m_database->rID2RElem(rID, change.registration, true) != 1 || change.registration.ID == 0) {
             change.registration.ID = rID;
+            gone = true;
+        }
         if (local) {
             m_database->rID2ObjectType(change.objectType, rID, true);
         } else if (change.registration.OID != 0) {
@@ -91,7 +94,9 @@ void CRecordNotifier::Describe(std::int64_t rID, s_RecordChange& change, bool lo
         change.registration = s_Registration {};
         change.registration.ID = rID;
         change.objectType = s_ObjectType {};
+        return false;
     }
+    return gone;
 }
 
 void CRecordNotifier::Deliver(s_RecordChange& change, QWidget* sender)
@@ -155,13 +160,14 @@ int CRecordNotifier::NotifyQueued()
     m_pending.erase(rID);
 
     s_RecordChange change;
-    Describe(rID, change, false);
+    const bool gone = Describe(rID, change, false);
     const auto last = m_lastUpdate.find(rID);
     // This program announced the change already, or wrote it without a
     // notice (a text, a link or an item of the record): the journal only
-    // echoes it.
-    if ((last != m_lastUpdate.end() && change.registration.UPDATE_TIME <= last->second)
-        || (m_connection != 0 && change.registration.WRITER_CONNECTION == m_connection))
+    // echoes it. A record gone since was deleted after that: no echo.
+    if (!gone
+        && ((last != m_lastUpdate.end() && change.registration.UPDATE_TIME <= last->second)
+            || (m_connection != 0 && change.registration.WRITER_CONNECTION == m_connection)))
         return static_cast<int>(m_pending.size());
     // The cache refresh may hand over a row it read once more (an older
     // transaction committing late makes it read a table again from before

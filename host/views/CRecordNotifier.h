@@ -3,7 +3,8 @@
 // but its sender; changes the cache refresh finds (handed over by the
 // facade's RecordChangeNotifier) are queued once per rID and announced one per
 // idle step, unless the record has not changed since this program announced it
-// or its registration was written last through this program's own connection.
+// or its registration was written last through this program's own connection
+// (a record gone since is announced in any case).
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -62,7 +63,9 @@ protected:
 
 private:
     bool Connected() const;
-    void Describe(std::int64_t rID, s_RecordChange& change, bool local);
+    // The record's rows as they are now; true when it is gone (read, and
+    // not there), described by its rID alone.
+    bool Describe(std::int64_t rID, s_RecordChange& change, bool local);
     void Deliver(s_RecordChange& change, QWidget* sender);
     void IdleStep();
     // Input is waiting (or was seen just now): the user goes before notices.

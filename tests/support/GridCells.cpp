@@ -27,4 +27,9 @@ bool TypeInCell(CExtGrid& grid, int row, int column, const QString& text)
     return taken;
 }
 
+void ClickCheck(CExtGrid& grid, int row, int column)
+{
+    grid.BeginEdit(row + 1, grid.Column(column).position + 1, false, grid.CtrlId(), zq::grid::EditByClick);
+}
+
 } // namespace zq::test

@@ -12,4 +12,8 @@ namespace zq::test {
 // took it (the editor closed). An editor a refusal left open is cancelled.
 bool TypeInCell(CExtGrid& grid, int row, int column, const QString& text);
 
+// Clicks the check cell of the row (row of the data, column of the grid's
+// layout) as the user ticks it: the grid's own editing toggles the mark.
+void ClickCheck(CExtGrid& grid, int row, int column);
+
 } // namespace zq::test

@@ -143,6 +143,28 @@ TEST_F(NotifierTest, OwnChangesAreNotEchoedFromTheJournal)
     EXPECT_EQ(Total(), afterOwn + views.size());
 }
 
+// A record another user deletes after this program announced it is
+// announced when the refresh hears of it: gone, it can be no echo of the
+// notice before. Its notice names no table.
+TEST_F(NotifierTest, ARecordAnotherUserDeletesAfterAnOwnNoticeIsAnnounced)
+{
+    zq::host::Services()->NotifyRecordChanged(Folder2, nullptr);
+    const int afterOwn = Total();
+    ASSERT_EQ(afterOwn, views.size());
+    Execute("DELETE FROM T_ITEM WHERE REG_ID = " + std::to_string(Folder2));
+    Execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(Folder2));
+    UpdateCacheNow(Facade());
+    const Mark gone;
+    Post(Folder2, 1);
+    ASSERT_TRUE(Handled(gone, 1));
+    EXPECT_EQ(Total(), afterOwn + views.size());
+    for (QWidget* v : views) {
+        SCOPED_TRACE(v->metaObject()->className());
+        EXPECT_EQ(v->property("lastRID").toLongLong(), Folder2);
+        EXPECT_EQ(v->property("lastOID").toLongLong(), 0);
+    }
+}
+
 TEST_F(NotifierTest, QueuedNoticesWaitWhileDisabledOrWhileTheUserTypes)
 {
     const int off = 0;

@@ -6,9 +6,12 @@
 #include "FilesFixture.h"
 
 #include "tests/support/DirManagerWindow.h"
+#include "tests/support/GridCells.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/RecordWindows.h"
 
 #include "modules/files/DocumentOpen.h"
+#include "modules/files/FileListRows.h"
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "core/CIniFile.h"
@@ -382,6 +385,40 @@ TEST_F(FileManager, RowLimitHideAndRefresh)
     EXPECT_TRUE(list->onCommand(zq::frames::CmdRefresh));
     EXPECT_EQ(Listed().count("plan-v2.txt") != 0, planListed);
     EXPECT_EQ(Listed().size(), shown - 1);
+}
+
+// A tick stays on its document when a second search lists it again, as in
+// the other manager lists: a row of the first page and a row read after it.
+TEST_F(FileManager, TicksSurviveASecondSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // More documents than the list's first page (100 rows).
+    constexpr int Many = 150;
+    for (int i = 0; i < Many; ++i)
+        Record(QStringLiteral("Bulk %1.txt").arg(i, 3, 10, QLatin1Char('0')), 1);
+    const auto ticked = [this](int row) {
+        return grid->Data().GetRow(row).backColor == zq::files::FileRowChecked;
+    };
+    Search(QStringLiteral("Bulk"), true);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !grid->property("readingRows").toBool(); }));
+    ASSERT_EQ(grid->Data().RowCount(), Many);
+    const std::int64_t first = grid->Data().GetRow(0).rID;
+    const std::int64_t last = grid->Data().GetRow(Many - 1).rID;
+    const std::int64_t plain = grid->Data().GetRow(1).rID;
+    for (const std::int64_t rID : {first, last})
+        zq::test::ClickCheck(*grid, grid->Data().FindRowByRegID(rID), zq::files::FileColCheck);
+    ASSERT_TRUE(ticked(grid->Data().FindRowByRegID(first)));
+    ASSERT_TRUE(ticked(grid->Data().FindRowByRegID(last)));
+
+    Search(QStringLiteral("Bulk"), true);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !grid->property("readingRows").toBool(); }));
+    ASSERT_EQ(grid->Data().RowCount(), Many);
+    for (const std::int64_t rID : {first, last}) {
+        const int row = grid->Data().FindRowByRegID(rID);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(ticked(row)) << "document " << rID;
+    }
+    EXPECT_FALSE(ticked(grid->Data().FindRowByRegID(plain))) << "a row not ticked stays so";
 }
 
 TEST_F(FileManager, CommandsAndTheirEnabling)

@@ -253,6 +253,20 @@ protected:
         return task.REG_ID;
     }
 
+    // Two tasks whose rIDs share their low half: one stored now, the other
+    // once the database has handed out 2^32 more IDs (the sequence moved on
+    // by as many, as a database of long use has it), through the same
+    // export, so that it takes the same IDs 2^32 higher. Their rIDs.
+    std::pair<std::int64_t, std::int64_t> TasksOfTheSameLowHalf()
+    {
+        const auto sequence = [this] { return std::stoll(Query("SELECT GEN_ID(\"GLOBAL\", 0) FROM RDB$DATABASE").front()); };
+        const std::int64_t before = sequence();
+        const std::int64_t low = AddTask(QStringLiteral("Low half"));
+        const std::int64_t step = (std::int64_t(1) << 32) - (sequence() - before);
+        Query("SELECT GEN_ID(\"GLOBAL\", " + std::to_string(step) + ") FROM RDB$DATABASE");
+        return {low, AddTask(QStringLiteral("High half"))};
+    }
+
     // Opens the view and waits until it is the active one.
     bool MakeActive(int viewID)
     {
@@ -345,18 +359,26 @@ TEST_F(MailDesk, ImportFromTheMainMenuStoresTheNoteAndTheNoteManagerShowsIt)
 // a record in each registered view that has a window, with the shipped
 // modules loaded: each view shows that record (its current record after the
 // call) or nothing (as before), never another one, and the program goes on.
-// The rIDs: a task, an account, no record, 0, and a number whose high half
-// is set.
+// The rIDs: a task, a task whose rID has its high half set, an account, no
+// record, 0, and a number whose high half is set that names no record. The
+// task of the high half comes right after the other task, so that a view
+// dropping the high half shows a third task instead (the one whose rID is
+// that low half), not what it showed before.
 TEST_F(MailDesk, ShowRecordInViewOnEveryViewShowsTheRecordOrNothing)
 {
     const std::int64_t task = AddTask(QStringLiteral("Call Anna back"));
     ASSERT_GT(task, 0);
+    const std::pair<std::int64_t, std::int64_t> halves = TasksOfTheSameLowHalf();
+    const std::int64_t low = halves.first, high = halves.second;
+    ASSERT_GT(low, 0);
+    ASSERT_EQ(high, low + (std::int64_t(1) << 32));
     struct Record {
         const char* what;
         std::int64_t rID;
         std::int64_t table;  // 0: no record
     };
     const Record records[] = {{"a task", task, 35},
+                              {"a task whose rID has its high half set", high, 35},
                               {"an account", Anna, 104},
                               {"no record", 987654321, 0},
                               {"zero", 0, 0},
@@ -385,9 +407,13 @@ TEST_F(MailDesk, ShowRecordInViewOnEveryViewShowsTheRecordOrNothing)
             window->close();
         zq::test::HandlePending();
     }
-    // The task manager shows the task it is given as its current row.
+    // The task manager shows the task it is given as its current row, also
+    // one whose rID has its high half set (not the task of its low half).
     ASSERT_EQ(Services()->ShowRecordInView(task, TaskManager), 1);
     EXPECT_TRUE(WaitFor([task] { return Shown(TaskManager) == std::vector<std::int64_t> {task}; }, WaitMs));
+    ASSERT_EQ(Services()->ShowRecordInView(high, TaskManager), 1);
+    EXPECT_TRUE(WaitFor([high] { return Shown(TaskManager) == std::vector<std::int64_t> {high}; }, WaitMs))
+        << "shown: " << (Shown(TaskManager).empty() ? 0 : Shown(TaskManager).front()) << ", low half " << low;
 }
 
 // Mail imported by each import command that stores a note while the task

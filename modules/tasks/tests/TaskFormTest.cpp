@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace zq::tasks::test;
 
 namespace {
@@ -531,6 +533,69 @@ TEST_F(TaskForm, TheTaskPageAndTheRecurrencePageKeepEachOthersChanges)
         EXPECT_EQ(Show(stored.REC_END), "01.03.2027 00:00:00");
         EXPECT_EQ(stored.REC_WEEK_DAYS, 1);
         editor->window()->close();
+        zq::test::HandlePending();
+    }
+}
+
+// Each page writes its own columns over the row as stored. Another user
+// changes a column the page does not show after the page was loaded and
+// edited; the user saves over that change ("No: save your changes over
+// it"): the page's edit and the other user's column are both stored. The
+// simple task's page lays its edits over the row it loaded, so only the
+// choice of its columns keeps the other change; the task page and the
+// recurrence page read the stored row again before they save.
+TEST_F(TaskForm, EachPageSavedOverAnotherUsersChangeKeepsTheColumnsItDoesNotShow)
+{
+    struct Page {
+        const char* what;
+        QString form;
+        std::function<s_Task()> store;
+        std::function<void(CRecordFormView*)> edit;  // a column of the page's own
+        std::string otherChange;                     // SET of a column the page does not show
+        std::function<void(const s_Task&)> check;
+    };
+    const Page pages[] = {
+        {"the simple task's page", QStringLiteral("simpleTaskForm"),
+         [&] { return Store(TASK_KIND_SIMPLE, CTimestamp(2026, 3, 10, 9, 0)); },
+         [&](CRecordFormView* form) { Item<QPlainTextEdit>(form, SimpleSubject)->setPlainText(QStringLiteral("Call back today")); },
+         "RESPONSIBLE = " + std::to_string(AccountID(Paula)),
+         [&](const s_Task& stored) {
+             EXPECT_EQ(stored.SUBJECT, QStringLiteral("Call back today"));
+             EXPECT_EQ(stored.RESPONSIBLE, AccountID(Paula));
+         }},
+        {"the task page", QStringLiteral("taskForm"), [&] { return Store(TASK_KIND_TASK, CTimestamp(2026, 3, 10, 9, 0)); },
+         [&](CRecordFormView* form) { Item<QLineEdit>(form, Subject)->setText(QStringLiteral("Call back today")); },
+         "REMIND = 45",
+         [](const s_Task& stored) {
+             EXPECT_EQ(stored.SUBJECT, QStringLiteral("Call back today"));
+             EXPECT_EQ(stored.REMIND, 45);
+         }},
+        {"the recurrence page", QStringLiteral("recurrenceForm"),
+         [&] { return StoreRule(TASK_REC_DAILY, 3, CTimestamp(2026, 3, 11, 9, 30), CTimestamp(2026, 5, 1)); },
+         [&](CRecordFormView* form) { Item<QLineEdit>(form, RecDailyEvery)->setText(QStringLiteral("2")); },
+         "SUBJECT = 'Renamed by a colleague'",
+         [](const s_Task& stored) {
+             EXPECT_EQ(stored.REC_EVERY, 2);
+             EXPECT_EQ(stored.SUBJECT, QStringLiteral("Renamed by a colleague"));
+         }},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.what);
+        const s_Task task = page.store();
+        CRecordFormView* form = Open(task.REG_ID, page.form);
+        ASSERT_NE(form, nullptr);
+        page.edit(form);
+        form->SetModified(1, true, false);
+        Host().Execute("UPDATE TASK SET " + page.otherChange + " WHERE ID = " + std::to_string(task.ID));
+        Host().Answers().Clear();
+        Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
+        const bool saved = form->onCommand(zq::frames::CmdSave);
+        Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
+        ASSERT_TRUE(saved) << Host().Answers().LastText().toStdString();
+        EXPECT_NE(Host().Answers().LastText().indexOf(QStringLiteral("This record was changed by")), -1)
+            << "saved over the other user's change";
+        page.check(Stored(task.ID));
+        form->window()->close();
         zq::test::HandlePending();
     }
 }

@@ -19,6 +19,8 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
+#include "tests/support/RecordRefusals.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -269,12 +272,17 @@ TEST_F(Pages, HiddenFinishedTasksAndATaskCompletedWhileListedStays)
     EXPECT_EQ(grid->Data().RowCount(), 0);
 }
 
-// A task deleted in another window (or by another client, whose deletion
-// reaches this program as the same notice) leaves the open task lists, the
-// manager's and an account's Tasks page; the other task stays listed.
+// A task deleted elsewhere leaves the open task lists, the manager's and an
+// account's Tasks page; the other task stays listed. Deleted in another
+// window of this program, the notice still names the task's table (this
+// program knew the record); deleted by another client, the deletion reaches
+// this program through the refresh of its caches, when the record is gone:
+// its notice names no table, also after this program announced a change of
+// the task before.
 TEST_F(Pages, ATaskDeletedElsewhereLeavesTheOpenLists)
 {
-    const s_Task gone = Store(QStringLiteral("Gone elsewhere"), AccountID(Paula));
+    const s_Task goneHere = Store(QStringLiteral("Gone in another window"), AccountID(Paula));
+    const s_Task goneElsewhere = Store(QStringLiteral("Gone by another client"), AccountID(Paula));
     const s_Task stays = Store(QStringLiteral("Stays"), AccountID(Paula));
     ASSERT_NE(OpenTasks(Paula), nullptr);
     CExtGrid* page = grid;
@@ -289,19 +297,43 @@ TEST_F(Pages, ATaskDeletedElsewhereLeavesTheOpenLists)
     auto* managerGrid = qobject_cast<CExtGrid*>(zq::win::dlgItem(manager, 10000));
     ASSERT_TRUE(text && find && managerGrid);
     find->click();
-    for (CExtGrid* list : {page, managerGrid}) {
-        ASSERT_GE(list->Data().FindRowByRegID(gone.REG_ID), 0);
-        ASSERT_GE(list->Data().FindRowByRegID(stays.REG_ID), 0);
-    }
+    for (CExtGrid* list : {page, managerGrid})
+        for (const s_Task& task : {goneHere, goneElsewhere, stays})
+            ASSERT_GE(list->Data().FindRowByRegID(task.REG_ID), 0);
 
-    ASSERT_EQ(CDBObject(&Facade()).DeleteObject(gone.REG_ID, false, false), 0);
-    UpdateCacheNow(Facade());
-    ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(gone.ID)), 0);
-    Host().NotifyRecordChanged(gone.REG_ID);
-    for (CExtGrid* list : {page, managerGrid}) {
-        SCOPED_TRACE(list == page ? "the Tasks page" : "the manager");
-        EXPECT_LT(list->Data().FindRowByRegID(gone.REG_ID), 0);
-        EXPECT_GE(list->Data().FindRowByRegID(stays.REG_ID), 0);
+    struct Deletion {
+        const char* what;
+        const s_Task& task;
+        std::function<void()> remove;
+        bool atOnce;  // told at once, not when the event loop is idle
+    };
+    const Deletion deletions[] = {
+        {"in another window of this program", goneHere,
+         [&] {
+             ASSERT_EQ(CDBObject(&Facade()).DeleteObject(goneHere.REG_ID, false, false), 0);
+             UpdateCacheNow(Facade());
+             ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(goneHere.ID)), 0);
+             Host().NotifyRecordChanged(goneHere.REG_ID);
+         },
+         true},
+        {"by another client", goneElsewhere,
+         [&] {
+             Host().NotifyRecordChanged(goneElsewhere.REG_ID);  // as a save in this program announces it
+             zq::test::MakeRecordCase(Host(), goneElsewhere.REG_ID, zq::test::RecordCase::Missing);
+         },
+         false},
+    };
+    for (const Deletion& d : deletions) {
+        SCOPED_TRACE(d.what);
+        ASSERT_NO_FATAL_FAILURE(d.remove());
+        const auto gone = [&] {
+            return page->Data().FindRowByRegID(d.task.REG_ID) < 0 && managerGrid->Data().FindRowByRegID(d.task.REG_ID) < 0;
+        };
+        EXPECT_TRUE(d.atOnce ? gone() : zq::test::WaitFor(gone))
+            << "the Tasks page " << page->Data().FindRowByRegID(d.task.REG_ID) << ", the manager "
+            << managerGrid->Data().FindRowByRegID(d.task.REG_ID);
+        for (CExtGrid* list : {page, managerGrid})
+            EXPECT_GE(list->Data().FindRowByRegID(stays.REG_ID), 0) << (list == page ? "the Tasks page" : "the manager");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,25 +177,77 @@ namespace zq::odbctest {
 
 // One scratch database per kind for the whole test program; tests use
 // tables of their own names in it.
-inline zq::test::ScratchDatabase& sharedDb(zq::test::ScratchDatabase::Kind kind)
-{
+struct SharedDb {
+    std::unique_ptr<zq::test::ScratchDatabase> db;
     // An attachment held open for the program's life keeps the engine
     // loaded between tests (an engine with no attachment shuts down).
-    struct Shared {
-        std::unique_ptr<zq::test::ScratchDatabase> db;
-        std::unique_ptr<zq::fb::FbSession> keepAlive;
-        ~Shared() { keepAlive.reset(); }
-    };
-    static Shared embedded, server;
-    Shared& slot = kind == zq::test::ScratchDatabase::Kind::Server ? server : embedded;
+    std::unique_ptr<zq::fb::FbSession> keepAlive;
+    ~SharedDb() { keepAlive.reset(); }
+};
+
+inline SharedDb& sharedSlot(zq::test::ScratchDatabase::Kind kind)
+{
+    static SharedDb embedded, server;
+    SharedDb& slot = kind == zq::test::ScratchDatabase::Kind::Server ? server : embedded;
     if (!slot.db) {
         slot.db = std::make_unique<zq::test::ScratchDatabase>(kind);
         slot.keepAlive = std::make_unique<zq::fb::FbSession>(slot.db->attach());
     }
-    return *slot.db;
+    return slot;
 }
 
-// A test run against the embedded engine and against the server.
+inline zq::test::ScratchDatabase& sharedDb(zq::test::ScratchDatabase::Kind kind) { return *sharedSlot(kind).db; }
+
+// The DROP statement of every object of the database's own (not the
+// engine's): tables, views, procedures, triggers, sequences, exceptions.
+inline std::set<std::string> ownObjects(zq::fb::FbSession& session)
+{
+    const auto v = session.queryColumn(
+        "SELECT 'DROP ' || IIF(RDB$VIEW_BLR IS NULL, 'TABLE', 'VIEW') || ' \"' || REPLACE(TRIM(RDB$RELATION_NAME), "
+        "'\"', '\"\"') || '\"' FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'DROP PROCEDURE \"' || REPLACE(TRIM(RDB$PROCEDURE_NAME), '\"', '\"\"') || '\"' "
+        "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL "
+        "UNION ALL SELECT 'DROP TRIGGER \"' || REPLACE(TRIM(RDB$TRIGGER_NAME), '\"', '\"\"') || '\"' "
+        "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'DROP SEQUENCE \"' || REPLACE(TRIM(RDB$GENERATOR_NAME), '\"', '\"\"') || '\"' "
+        "FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'DROP EXCEPTION \"' || REPLACE(TRIM(RDB$EXCEPTION_NAME), '\"', '\"\"') || '\"' "
+        "FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    return {v.begin(), v.end()};
+}
+
+// Drops what was made since `before` was taken. A drop that another object
+// still needs (a key's table, a procedure's table) waits for the next
+// round; what cannot be dropped at all fails the running test.
+inline void dropObjectsSince(zq::fb::FbSession& session, const std::set<std::string>& before)
+{
+    for (;;) {
+        std::vector<std::string> made;
+        for (const std::string& drop : ownObjects(session))
+            if (!before.count(drop))
+                made.push_back(drop);
+        if (made.empty())
+            return;
+        std::string refused;
+        bool dropped = false;
+        for (const std::string& drop : made) {
+            try {
+                session.execute(drop);
+                dropped = true;
+            } catch (const zq::fb::FbError& e) {
+                refused = drop + ": " + e.what();
+            }
+        }
+        if (!dropped) {
+            ADD_FAILURE() << "left in the shared scratch database: " << refused;
+            return;
+        }
+    }
+}
+
+// A test run against the embedded engine and against the server. Each
+// leaves the shared database as it found it: what it made is dropped when
+// it ends, also when it failed.
 class OdbcKindTest : public ::testing::TestWithParam<zq::test::ScratchDatabase::Kind> {
 protected:
     void SetUp() override
@@ -202,16 +255,30 @@ protected:
         if (GetParam() == zq::test::ScratchDatabase::Kind::Server) {
             ZQ_REQUIRE_SERVER();
         }
-        db = &sharedDb(GetParam());
+        SharedDb& shared = sharedSlot(GetParam());
+        db = shared.db.get();
+        session = shared.keepAlive.get();
+        before = ownObjects(*session);
         conn = std::make_unique<Conn>(env);
         const SQLRETURN rc = conn->connect(connectString(*db));
         ASSERT_TRUE(SQL_SUCCEEDED(rc)) << conn->diag().state << " " << conn->diag().text;
+    }
+    void TearDown() override
+    {
+        // The test's own connection goes first: a table it used is dropped after.
+        conn.reset();
+        if (session)
+            dropObjectsSince(*session, before);
     }
     std::string cs(const std::string& extra = {}) const { return connectString(*db, extra); }
 
     Env env;
     zq::test::ScratchDatabase* db = nullptr;
     std::unique_ptr<Conn> conn;
+
+private:
+    zq::fb::FbSession* session = nullptr;
+    std::set<std::string> before;
 };
 
 inline std::string kindName(const ::testing::TestParamInfo<zq::test::ScratchDatabase::Kind>& info)

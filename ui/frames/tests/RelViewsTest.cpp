@@ -18,6 +18,7 @@
 #include "ui/frames/CExtSplitterWnd.h"
 #include "ui/frames/CRecordSelectDlg2.h"
 #include "ui/frames/CRelListCtrl.h"
+#include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/DragRecords.h"
@@ -748,6 +749,50 @@ TEST_F(RelTree, DefaultRootRootsAndWidthAreKept)
     EXPECT_EQ(frame->Tree()->NodeCount(), 0);
     CIniFile(host->GuiIni()).GetString(QStringLiteral("ROOTELEMENTS"), roots, section);
     EXPECT_EQ(roots, QString());
+}
+
+// The record commands act on the tree's current item: a tree without one
+// (after "Reset" in its menu) has them disabled on its window's route, as a
+// list without a selected row has; an item chosen enables them again. Both
+// trees: the modules' linked-record tree (the account tree) and the host's
+// directory tree.
+TEST_F(RelTree, WithoutACurrentItemTheRecordCommandsAreDisabled)
+{
+    WriteSettings(RidOf(GroupA) + ";" + RidOf(GroupB), RidOf(GroupA));
+    TestAccountFrame* accounts = Open();
+    ASSERT_NE(accounts, nullptr);
+    CDirFrame* directory = OpenHostDirectory(*host, DirViewID, GroupA);
+    ASSERT_NE(directory, nullptr);
+    struct Tree {
+        const char* what;
+        CDir4Frame* frame;
+        CDirTreeView* tree;
+    };
+    const Tree trees[] = {{"the account tree", accounts, accounts->Tree()},
+                          {"the host's directory tree", directory, directory->Tree()}};
+    // Delete is each tree's own (the host's tree has none): it is disabled
+    // without an item, like the others.
+    const UINT onTheItem[] = {CmdOpen, CmdShares, CmdTranslations, CmdDetails, CmdChangeOwner, CmdSetLanguage};
+    const UINT onNoItem[] = {CmdDelete, CmdOpen, CmdShares, CmdTranslations, CmdDetails, CmdChangeOwner, CmdSetLanguage};
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.what);
+        CSplitFrame* window = nullptr;
+        for (QWidget* w = t.frame; w && !window; w = w->parentWidget())
+            window = qobject_cast<CSplitFrame*>(w);
+        ASSERT_NE(window, nullptr);
+        t.frame->SetActiveView(t.tree, false);  // as the tree's focus makes it
+        ASSERT_EQ(window->GetActiveView(), t.tree);
+        QTreeWidget* control = t.tree->TreeCtrl();
+        control->setCurrentItem(control->topLevelItem(0));
+        ASSERT_EQ(t.tree->GetSelKey(), GroupA);
+        for (const UINT id : onTheItem)
+            EXPECT_TRUE(window->CommandState(id).enabled) << id;
+        ASSERT_TRUE(t.tree->onCommand(CmdDirReset));
+        ASSERT_EQ(control->currentItem(), nullptr);
+        for (const UINT id : onNoItem)
+            EXPECT_FALSE(window->CommandState(id).enabled) << id;
+        EXPECT_TRUE(window->CommandState(CmdRefresh).enabled) << "a command that needs no record";
+    }
 }
 
 // The drag data of one record: the "ZQRID" block and "RIDINFO" as a tree writes them.
