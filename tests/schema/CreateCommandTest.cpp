@@ -252,7 +252,7 @@ TEST(CreateCommand, RefusesReservedWordsAsTheAdministrator)
     }
     // The server's own prefixes are its roles' and tables': RDB$ADMIN is its
     // administration role, and a login of that name would take its grants.
-    for (const char* name : {"RDB$ADMIN", "rdb$admin", "MON$X", "SEC$USERS"}) {
+    for (const char* name : {"RDB$ADMIN", "rdb$admin", "MON$X", "SEC$USERS", "tmp$work"}) {
         SCOPED_TRACE(name);
         const Result r = run(std::string("--admin '") + name + "' " + file);
         EXPECT_EQ(r.status, 1) << r.output;
