@@ -209,14 +209,14 @@ TEST_F(DbUsers, LoginsAreReadAsTheServerKeepsThem)
     const QString name = login + QString::fromUtf8("_\xC3\x84\xE2\x82\xAC");
     const std::string quoted = "\"" + name.toUtf8().toStdString() + "\"";
     zq::fb::FbSession session = s_scratch->attach();
-    session.execute("CREATE USER " + quoted + " PASSWORD 'pw'");
+    session.executeLoginStatement("CREATE USER " + quoted + " PASSWORD 'pw'", "creating the login");
     struct Drop {
         zq::fb::FbSession& session;
         std::string user;
         ~Drop()
         {
             try {
-                session.execute("DROP USER " + user);
+                session.executeLoginStatement("DROP USER " + user, "removing the login");
             } catch (const zq::fb::FbError&) {
             }
         }
@@ -290,7 +290,7 @@ TEST(DbUserManagerAdministrator, TheCreatedAdministratorManagesLogins)
                 zq::fb::FbSession s = zq::fb::FbSession::attach(server);
                 for (const std::string& login : logins) {
                     try {
-                        s.execute("DROP USER \"" + login + "\"");
+                        s.executeLoginStatement("DROP USER \"" + login + "\"", "removing the login");
                     } catch (const zq::fb::FbError&) {
                     }
                 }

@@ -7,6 +7,7 @@
 #include "platform/fbcreate/FbStatusText.h"
 #include "platform/fbcreate/FbTransaction.h"
 #include "platform/fbcreate/LoginName.h"
+#include "platform/fbcreate/LoginStatement.h"
 
 #include <ibase.h>
 
@@ -107,26 +108,21 @@ void CZqDbAdmin::RequireConnected(const char* operation) const
 void CZqDbAdmin::Execute(const std::string& sql, const char* operation)
 {
     RequireConnected(operation);
-    try {
-        isc_db_handle db = m_db;
-        ISC_STATUS_ARRAY st;
-        zq::fb::FbTransaction tr(st, &db);
-        if (st[1])
-            Fail(st, operation);
-        // The statement may hold a password: only the server's message is kept.
-        if (isc_dsql_execute_immediate(st, &db, tr.handle(), 0, sql.c_str(), 3, nullptr) || !tr.commit(st))
-            Fail(st, operation);
-    } catch (const CZqDbAdminError& e) {
-        // The server refuses at the statement or at its commit and names its
-        // own table; the administrator needs to know what the login lacks.
-        const std::string text = e.what();
-        if (text.find("PLG$SRP_VIEW") == std::string::npos)
-            throw;
-        throw CZqDbAdminError(text + "; the login " + m_user + " may not manage the server's logins: it needs the role "
-                              "RDB$ADMIN in this database (zqCreateDb --upgrade gives it to the database "
-                              "administrator) and the server's administration role (SYSDBA: ALTER USER " + m_user
-                              + " GRANT ADMIN ROLE)");
-    }
+    isc_db_handle db = m_db;
+    ISC_STATUS_ARRAY st;
+    // The statement may hold a password: only the server's message is kept.
+    const zq::fb::LoginStatementOutcome outcome = zq::fb::executeLoginStatement(st, &db, sql);
+    if (outcome.done)
+        return;
+    const std::string text = zq::fb::loginStatementError(std::string("CZqDbAdmin::") + operation, outcome, st);
+    // The server refuses at the statement or at its commit and names its
+    // own table; the administrator needs to know what the login lacks.
+    if (text.find("PLG$SRP_VIEW") == std::string::npos)
+        throw CZqDbAdminError(text);
+    throw CZqDbAdminError(text + "; the login " + m_user + " may not manage the server's logins: it needs the role "
+                          "RDB$ADMIN in this database (zqCreateDb --upgrade gives it to the database "
+                          "administrator) and the server's administration role (SYSDBA: ALTER USER " + m_user
+                          + " GRANT ADMIN ROLE)");
 }
 
 void CZqDbAdmin::CreateUser(const std::string& name, const std::string& password, const std::string& firstName,

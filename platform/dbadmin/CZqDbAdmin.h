@@ -1,7 +1,9 @@
 // CZqDbAdmin: the users (logins) of a Firebird 3 server, through the server's
 // SQL user management (CREATE USER, DROP USER, SEC$USERS). Texts are narrow
 // (UTF-8, as the server keeps and words them). Login names are checked as plain identifiers and quoted;
-// passwords are never logged and never part of an error text.
+// passwords are never logged and never part of an error text. A change that
+// meets another program's change of the logins is tried again
+// (platform/fbcreate/LoginStatement.h).
 #pragma once
 
 #include <stdexcept>

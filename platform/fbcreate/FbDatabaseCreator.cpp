@@ -179,27 +179,32 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
                     rethrowCreateError(e, target);
                 }
             }();
+            const std::string creating = "creating the server login " + admin;
             std::string problem;
             try {
-                const auto found = bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = "
-                                                        + SqlLiteral(admin));
-                if (found != "0") {
+                if (bootstrap.queryValue("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = " + SqlLiteral(admin))
+                    != "0")
                     problem = "the server login " + admin + " exists already; give its password and "
                               "--existing-login to make it the administrator";
-                } else {
-                    // The password travels only in this statement; errors carry
-                    // the server's message, never the statement.
-                    bootstrap.execute("CREATE USER \"" + admin + "\" PASSWORD " + SqlLiteral(owner.password)
-                                      + " GRANT ADMIN ROLE");
+            } catch (const FbError& e) {
+                problem = creating + " failed: " + e.what();
+            }
+            if (problem.empty()) {
+                try {
+                    // The password travels only in this statement, which no
+                    // error holds.
+                    bootstrap.executeLoginStatement("CREATE USER \"" + admin + "\" PASSWORD "
+                                                        + SqlLiteral(owner.password) + " GRANT ADMIN ROLE",
+                                                    creating);
                     loginCreated = true;
                     // The administrator makes its own database (and later ones).
-                    bootstrap.execute("GRANT CREATE DATABASE TO USER \"" + admin + "\"");
+                    bootstrap.executeLoginStatement("GRANT CREATE DATABASE TO USER \"" + admin + "\"", creating);
+                } catch (const FbError& e) {
+                    problem = e.what();
                 }
-            } catch (const FbError& e) {
-                problem = std::string("creating the server login ") + admin + " failed: " + e.what();
             }
             if (!problem.empty() && loginCreated) {
-                try { bootstrap.execute("DROP USER \"" + admin + "\""); } catch (...) {}
+                try { bootstrap.executeLoginStatement("DROP USER \"" + admin + "\"", "removing it again"); } catch (...) {}
                 loginCreated = false;
             }
             bootstrap.dropDatabase();
@@ -213,7 +218,7 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             return;
         try {
             FbSession s = FbSession::create(target);
-            try { s.execute("DROP USER \"" + admin + "\""); } catch (...) {}
+            try { s.executeLoginStatement("DROP USER \"" + admin + "\"", "removing it again"); } catch (...) {}
             s.dropDatabase();
         } catch (...) {
         }

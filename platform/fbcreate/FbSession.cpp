@@ -5,6 +5,7 @@
 #include "platform/fbcreate/FbScript.h"
 #include "platform/fbcreate/FbStatusText.h"
 #include "platform/fbcreate/FbTransaction.h"
+#include "platform/fbcreate/LoginStatement.h"
 
 #include <ibase.h>
 
@@ -179,6 +180,14 @@ void FbSession::dropDatabase()
 void FbSession::execute(std::string_view sql)
 {
     executeInOneTransaction({std::string(sql)});
+}
+
+void FbSession::executeLoginStatement(const std::string& sql, std::string_view what)
+{
+    ISC_STATUS_ARRAY st;
+    const LoginStatementOutcome outcome = zq::fb::executeLoginStatement(st, &m_db, sql);
+    if (!outcome.done)
+        throw FbError(loginStatementError(what, outcome, st), isc_sqlcode(st));
 }
 
 void FbSession::executeInOneTransaction(const std::vector<std::string>& statements)

@@ -42,6 +42,11 @@ public:
 
     // Runs one statement in its own transaction and commits it.
     void execute(std::string_view sql);
+    // Runs a statement that makes, changes or removes a server login, tried
+    // again while another program changes the logins (LoginStatement.h). Its
+    // error says "<what> failed[ after N tries]: <the server's answer>" and
+    // never holds the statement, which may hold a password.
+    void executeLoginStatement(const std::string& sql, std::string_view what);
     // Runs the statements in one transaction: all of them, or none after the
     // first that fails (its error is thrown).
     void executeInOneTransaction(const std::vector<std::string>& statements);

@@ -113,7 +113,7 @@ bool TypeInCell(CExtGrid& grid, int row, const QString& column, const QString& t
 }
 
 // The colleague's login, ticked in his user's record window and the password
-// typed twice; TRUE once the server lists it.
+// typed twice; TRUE once the server lists it (in upper case, as it keeps it).
 bool AllowLogin(Desk& desk, Office& office, QWidget* form, const QString& login, const QString& password)
 {
     desk.WhenDialog(QStringLiteral("Enter password for local DB user"), [password](QDialog& d) {
@@ -124,15 +124,17 @@ bool AllowLogin(Desk& desk, Office& office, QWidget* form, const QString& login,
     if (!ClickButton(form, QStringLiteral("Local database access allowed")))
         return false;
     return WaitFor([&] {
-        return office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login.toStdString() + "'")
+        return office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + login.toUpper().toStdString()
+                            + "'")
             == QStringList {QStringLiteral("1")};
     }, 60000);
 }
 
-// The connections the server lists for a login.
+// The connections the server lists for a login (its name in any case: the
+// server keeps it in upper case).
 QStringList Attachments(Office& office, const QString& login)
 {
-    return office.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '" + login.toStdString() + "'");
+    return office.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '" + login.toUpper().toStdString() + "'");
 }
 
 // The office's database and the administrator at his desk, on his profile
@@ -288,7 +290,9 @@ TEST(OfficeOnServer, TheColleaguesComputer)
 // A departing colleague: the administrator removes his login while the
 // colleague's program is open. The server ends his connections at once; his
 // next save is refused with the reason, and what he saved before is kept.
-// On the way the administrator is kept from removing his own login.
+// His user is named in mixed case, as the administrator typed it; the server
+// keeps his login in upper case. On the way the administrator is kept from
+// removing his own login.
 TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
 {
     ZQ_REQUIRE_SERVER();
@@ -297,7 +301,7 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
     ASSERT_TRUE(at.Start());
     Office& office = at.office;
     Desk& desk = at.desk;
-    const QString colleague = QStringLiteral("ZQ_BERT_") + tag;
+    const QString colleague = QStringLiteral("Bert_") + tag;
     office.DropLoginAtEnd(colleague);
 
     QWidget* form = NewUser(desk, colleague);
@@ -374,7 +378,8 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
     ASSERT_TRUE(ClickButton(form, QStringLiteral("Local database access allowed"))) << desk.Diagnose();
     EXPECT_TRUE(ShownSince(desk, shown).contains(QStringLiteral("Are you sure you want to remove local DB user")))
         << ShownSince(desk, shown).toStdString();
-    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + colleague.toStdString() + "'"),
+    EXPECT_EQ(office.Query("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = '" + colleague.toUpper().toStdString()
+                           + "'"),
               QStringList {QStringLiteral("0")});
     // At once: no connection of his is left, the program's watchdog's neither.
     EXPECT_EQ(Attachments(office, colleague), QStringList {QStringLiteral("0")});

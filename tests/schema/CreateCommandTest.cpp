@@ -255,7 +255,7 @@ TEST(CreateCommand, RefusesReservedWordsAsTheAdministrator)
     }
     // The server's own prefixes are its roles' and tables': RDB$ADMIN is its
     // administration role, and a login of that name would take its grants.
-    for (const char* name : {"RDB$ADMIN", "rdb$admin", "MON$X", "SEC$USERS"}) {
+    for (const char* name : {"RDB$ADMIN", "rdb$admin", "MON$X", "SEC$USERS", "tmp$work"}) {
         SCOPED_TRACE(name);
         const Result r = run(std::string("--admin '") + name + "' " + file);
         EXPECT_EQ(r.status, 1) << r.output;
@@ -345,7 +345,7 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
     // Clean up: the database and the login.
     try {
         auto s = FbSession::attach(sysdba);
-        s.execute("DROP USER \"" + admin + "\"");
+        s.executeLoginStatement("DROP USER \"" + admin + "\"", "removing the login");
         s.dropDatabase();
     } catch (const FbError& e) {
         ADD_FAILURE() << "cleanup: " << e.what();
@@ -365,8 +365,8 @@ TEST(CreateCommand, WarnsWhenTheAdministratorMayNotManageLogins)
     const Target sysdba{"localhost:" + (dir.path() / "bootstrap.fdb").string(), "SYSDBA", zq::test::serverAdminPassword()};
     {
         FbSession s = FbSession::create(sysdba);
-        s.execute("CREATE USER \"" + admin + "\" PASSWORD '" + password + "'");
-        s.execute("GRANT CREATE DATABASE TO USER \"" + admin + "\"");
+        s.executeLoginStatement("CREATE USER \"" + admin + "\" PASSWORD '" + password + "'", "creating the login");
+        s.executeLoginStatement("GRANT CREATE DATABASE TO USER \"" + admin + "\"", "letting the login create databases");
         s.dropDatabase();
     }
     const auto adminPw = writeSecret(secrets.path(), "admin", password);
@@ -380,7 +380,7 @@ TEST(CreateCommand, WarnsWhenTheAdministratorMayNotManageLogins)
 
     try {
         FbSession s = FbSession::attach(Target{database, "SYSDBA", zq::test::serverAdminPassword()});
-        s.execute("DROP USER \"" + admin + "\"");
+        s.executeLoginStatement("DROP USER \"" + admin + "\"", "removing the login");
         s.dropDatabase();
     } catch (const FbError& e) {
         ADD_FAILURE() << "cleanup: " << e.what();

@@ -1,8 +1,10 @@
 // A record's "Last changed" (REGISTRATION.DATA_CHANGE) as the database keeps
 // it: every write of a row carrying the record's rID, and every change of
 // the registration itself, moves it forward in the writing transaction, a
-// new record shows its creation time, what a client writes into the column
+// new record shows its creation time (one reading of the clock, as a new
+// row's UPDATE_TIME does), what a client writes into the column
 // is ignored, and a value far ahead gives way to the server's time.
+#include "tests/schema/SteppingClock.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,29 @@ TEST_F(DataChange, ANewRecordShowsItsCreationTime)
     EXPECT_EQ(s->queryValue("SELECT IIF(DATA_CHANGE = CREATE_TIME, 'same', 'differs') FROM REGISTRATION WHERE ID = 7201"),
               "same");
     EXPECT_NE(LastChanged(*s, Note), "") << "a record written through its data row";
+}
+
+// A new row's last-changed time is its creation time: one reading of the
+// clock, which the row's UPDATE_TIME and a new registration's DATA_CHANGE
+// take over. The stepping clock puts every reading into a millisecond of its
+// own, so a second reading shows every time, not only when a millisecond
+// happens to pass between the two.
+TEST_F(DataChange, ANewRowsLastChangedTimeIsItsCreationTime)
+{
+    const zq::test::SteppingClock clock;
+    ASSERT_EQ(s->queryValue("SELECT IIF(CAST('NOW' AS TIMESTAMP) = CAST('NOW' AS TIMESTAMP), 'same', 'differs') "
+                            "FROM RDB$DATABASE"),
+              "differs")
+        << "the engine reads another clock: this case cannot tell one reading from two";
+    s->execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") "
+               "VALUES (7401, '1000007401', 'NOTE', 1, 1, 103, 1, 0)");
+    const auto asCreated = [this](const std::string& column, const std::string& row) {
+        return s->queryValue("SELECT IIF(" + column + " = CREATE_TIME, 'same', 'differs') FROM " + row);
+    };
+    EXPECT_EQ(asCreated("UPDATE_TIME", "REGISTRATION WHERE ID = 7401"), "same");
+    EXPECT_EQ(asCreated("DATA_CHANGE", "REGISTRATION WHERE ID = 7401"), "same");
+    s->execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (7402, 7401, 'new')");
+    EXPECT_EQ(asCreated("UPDATE_TIME", "NOTE WHERE ID = 7402"), "same");
 }
 
 // Each write moves DATA_CHANGE of its record forward, and only of its record.

@@ -79,13 +79,13 @@ TEST(JournalServer, AnOrdinaryUserWritesThroughTheJournalWithTheGrantedRights)
     auto admin = db.attach();
     const std::string user = "ZQU_" + std::to_string(::getpid());
     const std::string password = "pw" + std::to_string(::getpid());
-    admin.execute("CREATE USER \"" + user + "\" PASSWORD '" + password + "'");
+    admin.executeLoginStatement("CREATE USER \"" + user + "\" PASSWORD '" + password + "'", "creating the login " + user);
     struct DropUser {
         ScratchDatabase& db;
         std::string user;
         ~DropUser()
         {
-            try { db.attach().execute("DROP USER \"" + user + "\""); } catch (...) {}
+            try { db.attach().executeLoginStatement("DROP USER \"" + user + "\"", "removing the login " + user); } catch (...) {}
         }
     } dropUser{db, user};
 

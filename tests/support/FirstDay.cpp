@@ -440,7 +440,7 @@ Office::~Office()
             {m_database.toStdString(), "SYSDBA", zq::test::serverAdminPassword()});
         for (const QString& login : m_logins) {
             try {
-                server.execute("DROP USER \"" + login.toUpper().toStdString() + "\"");
+                server.executeLoginStatement("DROP USER \"" + login.toUpper().toStdString() + "\"", "removing the login");
             } catch (const zq::fb::FbError&) {
             }
         }

@@ -427,6 +427,10 @@ TEST_F(DeletionTest, TheUsersTheProgramNeedsAreRefusedByName)
         // the selection): he stays, so the other two may both go.
         {"a kept administrator first, two more selected", "MINE", {"Mine", "SYSDBA", "Sysdba"}, false, true,
          "The logged user's own user and the administrator's user cannot be deleted: 'Mine'.", {"SYSDBA", "Sysdba"}},
+        // The administrator's user stays, though he comes after the other
+        // two (by ID and in the selection): they may both go.
+        {"two administrators selected before the kept one", "BOSS", {"Sysdba", "SYSDBA", "Boss"}, false, true,
+         "The logged user's own user and the administrator's user cannot be deleted: 'Boss'.", {"Sysdba", "SYSDBA"}},
         {"deleted completely from a group", "BOSS", {"Mine"}, true, true,
          "The logged user's own user and the administrator's user cannot be deleted: 'Mine'.", {}},
         {"only removed from a group", "BOSS", {"Mine", "Boss"}, true, false, "", {"Mine", "Boss"}},

@@ -241,7 +241,7 @@ TEST(AppProgramTest, ServerLoginsAreCreatedFoundAndDroppedWithAProfileFromThePro
         ~DropLogin()
         {
             try {
-                db.attach().execute("DROP USER " + login.toStdString());
+                db.attach().executeLoginStatement("DROP USER " + login.toStdString(), "removing the login");
             } catch (...) {
                 // Dropped by the program already.
             }

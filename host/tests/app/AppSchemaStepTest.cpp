@@ -36,6 +36,11 @@ TEST(AppSchemaStep, ADatabaseAtAnotherStepIsRefusedSayingWhatToDo)
                         "administrator to bring it up to date with \"zqCreateDb --upgrade\"")
              .arg(program - 1)
              .arg(program)},
+        // Made before the steps were numbered: it has no table of steps.
+        {"without the table of steps", "DROP TABLE SCHEMA_STEP",
+         QStringLiteral("This database is at schema step 0, but this program needs step %1. Ask the database "
+                        "administrator to bring it up to date with \"zqCreateDb --upgrade\"")
+             .arg(program)},
         {"made by a newer program",
          "INSERT INTO SCHEMA_STEP (STEP, SCRIPT, APPLIED) VALUES (" + std::to_string(program + 1)
              + ", 'NNN_newer.sql', CURRENT_TIMESTAMP)",

@@ -89,7 +89,8 @@ int main()
                   "INSERT INTO AUSER_GROUP (ID, REG_ID, AGROUP, AUSER) VALUES (8000000 + :I, 6000000 + :I, 1, 7000000 + :I); "
                   "I = I + 1; END END");
         for (int i = 0; i < WithLogin; ++i)
-            s.execute("CREATE USER " + prefix + std::to_string(i * (Users / WithLogin)) + " PASSWORD 'Bench_pw1'");
+            s.executeLoginStatement("CREATE USER " + prefix + std::to_string(i * (Users / WithLogin)) + " PASSWORD 'Bench_pw1'",
+                                    "creating a login");
     };
     zq::test::ModuleTestHost host(options);
     struct DropLogins {

@@ -361,6 +361,7 @@ TEST_F(UserList, ANameThatIsNoLoginGetsAClearMessage)
         {"mon$watch", "begins with MON$"},
         {"SEC$USERS", "begins with SEC$"},
         {"PLG$SRP", "begins with PLG$"},
+        {"tmp$work", "begins with TMP$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
