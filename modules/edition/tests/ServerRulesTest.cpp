@@ -852,7 +852,7 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
                 // The user reads: his transaction, and a snapshot's view, begin.
                 EXPECT_EQ(user.SQL(QStringLiteral("SELECT COUNT(*) FROM AUSER_GROUP WHERE ID = 98160"), false), 1);
                 if (c.change == removedLogin) {
-                    admin.execute("DROP USER " + m_user.toStdString());
+                    admin.executeLoginStatement("DROP USER " + m_user.toStdString(), "removing the user's login");
                     m_logins->Manager().DropPermissions(m_user);
                 } else {
                     admin.execute(c.change);
@@ -875,7 +875,9 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
             user.Close();
             // Who the user was, again.
             if (c.change == removedLogin) {
-                admin.execute("CREATE USER " + m_user.toStdString() + " PASSWORD '" + m_password.toStdString() + "'");
+                admin.executeLoginStatement("CREATE USER " + m_user.toStdString() + " PASSWORD '" + m_password.toStdString()
+                                                + "'",
+                                            "making the user's login again");
                 m_logins->Manager().GrantPermissions(m_user);
             }
             People(admin);
