@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -919,6 +921,30 @@ bool MakeExportJob(Desk& desk, const QString& name, const QString& process, cons
                 TypeInto(edit, templatePath);
         ClickButton(&options, QStringLiteral("&Finish"));
     });
+}
+
+bool OnDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void ClickOnDisplay(QWidget* widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                                                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool ClickWindow(QMainWindow* window)
+{
+    QStatusBar* bar = window->statusBar();
+    if (OnDisplay()) {
+        ClickOnDisplay(bar, bar->rect().center());
+    } else {
+        window->activateWindow();
+        QTest::mouseClick(bar, Qt::LeftButton);
+    }
+    return WaitFor([&] { return QApplication::activeWindow() == window; }, DeskWaitMs);
 }
 
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)

@@ -258,6 +258,17 @@ bool TypeInto(QWidget* field, const QString& text);
 // Opens the list of a drop-down field and picks the item with that text
 // (accelerators ignored), as a user does; FALSE when there is no such item.
 bool ChooseInCombo(QWidget* combo, const QString& text);
+// Whether the program runs on a display of its own (tests/support/on-display.sh:
+// Qt's xcb platform, a window manager) rather than offscreen.
+bool OnDisplay();
+// A click of the X server at a point of a widget, as the user's mouse
+// clicks, so that the window manager sees it too (on a display only).
+void ClickOnDisplay(QWidget* widget, QPoint at);
+// The user clicks a frame window (its status bar, which no record window
+// covers) to make it the active one: on a display through the X server,
+// offscreen the window is activated and clicked. False when it did not
+// become the active window.
+bool ClickWindow(QMainWindow* window);
 // Presses a key on the widget (the focused one of the window when null).
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Right-clicks `widget` at `at` (its centre when null) and chooses the item at
