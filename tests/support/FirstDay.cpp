@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QDir>
 #include <QDialog>
@@ -931,8 +932,12 @@ bool OnDisplay()
 void ClickOnDisplay(QWidget* widget, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QStringList steps;
+    // A move waited for (--sync) to where the pointer is already waits
+    // until xdotool gives up.
+    if (QCursor::pos() != global)
+        steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x()) << QString::number(global.y());
+    QProcess::execute(QStringLiteral("xdotool"), steps << QStringLiteral("click") << QStringLiteral("1"));
 }
 
 bool ClickWindow(QMainWindow* window)
