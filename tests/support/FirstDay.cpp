@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -45,8 +46,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -801,7 +805,15 @@ bool ClickButton(QWidget* window, const QString& text)
     QAbstractButton* button = FindButton(window, text);
     if (!button || !button->isEnabled())
         return false;
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A check box or radio button takes a click on its box and its text
+    // only, which a wide one's middle misses.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+    const QRect clickable = check || qobject_cast<QRadioButton*>(button)
+        ? button->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, button)
+        : button->rect();
+    QTest::mouseClick(button, Qt::LeftButton, {}, clickable.center());
     return true;
 }
 

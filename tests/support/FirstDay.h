@@ -247,7 +247,8 @@ inline constexpr int DeskWaitMs = 15000;
 QString Plain(const QString& text);
 // The visible button of `window` whose text is `text` (accelerators ignored).
 QAbstractButton* FindButton(QWidget* window, const QString& text);
-// Clicks that button with the mouse; FALSE when there is none or it is disabled.
+// Clicks that button with the mouse where a user clicks it (a check box or a
+// radio button on its box or text); FALSE when there is none or it is disabled.
 bool ClickButton(QWidget* window, const QString& text);
 // The field a label names: the label's buddy, else the widget right of it
 // in its layout row. Null when no visible label has that text.
