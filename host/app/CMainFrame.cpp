@@ -12,6 +12,7 @@
 #include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ExceptionGuard.h"
 #include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/MenuKeys.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CColorStatusBar.h"
 #include "ui/WindowHelpers.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -138,6 +138,12 @@ CMainFrame::CMainFrame(QWidget* parent)
             UpdateCommandStates();
     });
     qApp->installEventFilter(this);
+    // A menu key works only while its item is enabled: the items ask their
+    // routes as the key comes, before it is matched, not after.
+    zq::win::KeepMenuKeys(this, [this] {
+        if (isVisible())
+            UpdateCommandStates();
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -439,21 +445,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (MayChangeCommandStates(type) || (watched == this && type == QEvent::Show))
         zq::win::noteCommandStates();
-    // A key of a menu item works only while its item is enabled: the item
-    // asks its route now, before the key is matched, not after.
-    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && isVisible()
-        && IsShortcut(*static_cast<QKeyEvent*>(event)))
-        UpdateCommandStates();
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool CMainFrame::IsShortcut(const QKeyEvent& key) const
-{
-    const QKeySequence pressed(key.keyCombination());
-    for (const auto& [id, action] : m_actions)
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
-            return true;
-    return false;
 }
 
 void CMainFrame::UpdateCommandStates()

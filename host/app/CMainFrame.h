@@ -23,7 +23,6 @@ class CViewMenu;
 }
 class QMdiArea;
 class QMenu;
-class QKeyEvent;
 class QToolBar;
 
 class CMainFrame : public QMainWindow
@@ -105,8 +104,6 @@ private:
     void TileWindows(bool sideBySide);
     void SaveBarState();
     void RestoreBarState();
-    // The key is the shortcut of one of the frame's items.
-    bool IsShortcut(const QKeyEvent& key) const;
 
     QMdiArea* m_mdi;
     CColorStatusBar* m_status = nullptr;

@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -39,7 +38,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -210,8 +208,6 @@ QString WindowsMenuItem(Desk& desk, const QWidget* window)
 
 // ---- the window manager's view, on a real X display (tests/support/on-display.sh)
 
-bool OnDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
 // The window IDs an xprop query names ("... window id # 0x400006, 0x40000d").
 QList<WId> XpropWindows(const QStringList& arguments)
 {
@@ -237,29 +233,6 @@ WId OwnerOnDisplay(const QWidget* window)
     return owner.isEmpty() ? 0 : owner.front();
 }
 
-// A click of the X server at a point of a widget, as the user's mouse clicks.
-void ClickOnDisplay(QWidget* widget, QPoint at)
-{
-    const QPoint global = widget->mapToGlobal(at);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// The user clicks the main window (its status bar, which no record window
-// covers): on a display through the X server, so that the window manager
-// sees the click; offscreen the window is activated and clicked. False when
-// the main window did not become the active one.
-bool ClickMainWindow(CMainFrame* main)
-{
-    QStatusBar* bar = main->statusBar();
-    if (OnDisplay()) {
-        ClickOnDisplay(bar, bar->rect().center());
-    } else {
-        main->activateWindow();
-        QTest::mouseClick(bar, Qt::LeftButton);
-    }
-    return WaitFor([&] { return QApplication::activeWindow() == main; }, DeskWaitMs);
-}
 
 // Chooses the item of the main window's Windows menu as a user does: on a
 // display with the mouse on the menu bar and in the popup, so that the
@@ -706,7 +679,7 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
     QList<QPointer<CRecordSplitFrame>> forms;
     for (const char* kind : {"&Company account", "&Person account"}) {
         // The user goes back to the main window for the next one.
-        ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
+        ASSERT_TRUE(ClickWindow(main)) << desk.Diagnose();
         CRecordSplitFrame* form = NewAccount(desk, QString::fromLatin1(kind));
         ASSERT_NE(form, nullptr) << desk.Diagnose();
         forms << form;
@@ -714,7 +687,7 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, DeskWaitMs)) << desk.Diagnose();
     }
     // The user clicks the main window.
-    ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
+    ASSERT_TRUE(ClickWindow(main)) << desk.Diagnose();
     for (const QPointer<CRecordSplitFrame>& form : forms) {
         ASSERT_FALSE(form.isNull());
         SCOPED_TRACE(form->windowTitle().toStdString());
@@ -736,7 +709,7 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
         SCOPED_TRACE(form->windowTitle().toStdString());
         const QString item = WindowsMenuItem(desk, form);
         ASSERT_FALSE(item.isEmpty()) << desk.MenuTexts({QStringLiteral("&Windows")}).join(u'|').toStdString();
-        ASSERT_TRUE(ClickMainWindow(main)) << desk.Diagnose();
+        ASSERT_TRUE(ClickWindow(main)) << desk.Diagnose();
         ASSERT_TRUE(ChooseWindowsMenuItem(desk, item)) << desk.Diagnose();
         EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }, DeskWaitMs)) << desk.Diagnose();
     }

@@ -23,14 +23,17 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QDir>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +46,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRandomGenerator>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -798,7 +805,15 @@ bool ClickButton(QWidget* window, const QString& text)
     QAbstractButton* button = FindButton(window, text);
     if (!button || !button->isEnabled())
         return false;
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A check box or radio button takes a click on its box and its text
+    // only, which a wide one's middle misses.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+    const QRect clickable = check || qobject_cast<QRadioButton*>(button)
+        ? button->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, button)
+        : button->rect();
+    QTest::mouseClick(button, Qt::LeftButton, {}, clickable.center());
     return true;
 }
 
@@ -919,6 +934,34 @@ bool MakeExportJob(Desk& desk, const QString& name, const QString& process, cons
                 TypeInto(edit, templatePath);
         ClickButton(&options, QStringLiteral("&Finish"));
     });
+}
+
+bool OnDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void ClickOnDisplay(QWidget* widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    QStringList steps;
+    // A move waited for (--sync) to where the pointer is already waits
+    // until xdotool gives up.
+    if (QCursor::pos() != global)
+        steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x()) << QString::number(global.y());
+    QProcess::execute(QStringLiteral("xdotool"), steps << QStringLiteral("click") << QStringLiteral("1"));
+}
+
+bool ClickWindow(QMainWindow* window)
+{
+    QStatusBar* bar = window->statusBar();
+    if (OnDisplay()) {
+        ClickOnDisplay(bar, bar->rect().center());
+    } else {
+        window->activateWindow();
+        QTest::mouseClick(bar, Qt::LeftButton);
+    }
+    return WaitFor([&] { return QApplication::activeWindow() == window; }, DeskWaitMs);
 }
 
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)

@@ -247,7 +247,8 @@ inline constexpr int DeskWaitMs = 15000;
 QString Plain(const QString& text);
 // The visible button of `window` whose text is `text` (accelerators ignored).
 QAbstractButton* FindButton(QWidget* window, const QString& text);
-// Clicks that button with the mouse; FALSE when there is none or it is disabled.
+// Clicks that button with the mouse where a user clicks it (a check box or a
+// radio button on its box or text); FALSE when there is none or it is disabled.
 bool ClickButton(QWidget* window, const QString& text);
 // The field a label names: the label's buddy, else the widget right of it
 // in its layout row. Null when no visible label has that text.
@@ -258,6 +259,17 @@ bool TypeInto(QWidget* field, const QString& text);
 // Opens the list of a drop-down field and picks the item with that text
 // (accelerators ignored), as a user does; FALSE when there is no such item.
 bool ChooseInCombo(QWidget* combo, const QString& text);
+// Whether the program runs on a display of its own (tests/support/on-display.sh:
+// Qt's xcb platform, a window manager) rather than offscreen.
+bool OnDisplay();
+// A click of the X server at a point of a widget, as the user's mouse
+// clicks, so that the window manager sees it too (on a display only).
+void ClickOnDisplay(QWidget* widget, QPoint at);
+// The user clicks a frame window (its status bar, which no record window
+// covers) to make it the active one: on a display through the X server,
+// offscreen the window is activated and clicked. False when it did not
+// become the active window.
+bool ClickWindow(QMainWindow* window);
 // Presses a key on the widget (the focused one of the window when null).
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Right-clicks `widget` at `at` (its centre when null) and chooses the item at

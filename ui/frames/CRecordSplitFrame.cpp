@@ -8,6 +8,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/MenuKeys.h"
 #include "ui/CColorStatusBar.h"
 #include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
@@ -87,6 +88,8 @@ CRecordSplitFrame::CRecordSplitFrame(std::int64_t rID, QWidget* parent)
     m_router.setFrame(this);
     m_splitter = new CRecordSplitter(this);
     qApp->installEventFilter(this);
+    // The keys its menus show are the window's, also in a field.
+    zq::win::KeepMenuKeys(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() != this)
             return;

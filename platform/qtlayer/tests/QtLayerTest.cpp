@@ -1,10 +1,11 @@
 // Tests of the window layer: messages, thread messages, command routing,
-// control IDs, image lists, clipboard formats and fonts.
+// menu keys, control IDs, image lists, clipboard formats and fonts.
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
+#include "platform/qtlayer/MenuKeys.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
@@ -13,7 +14,11 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -156,6 +161,83 @@ TEST_F(QtLayer, CommandsRouteViewThenFrameThenApplication)
     action.trigger();
     EXPECT_EQ(frame.ran, 2);
     CommandRouter::setApplicationTarget(nullptr);
+}
+
+namespace {
+
+// How a window's menu shows Ctrl+A: after a tab in an item's text, as the
+// shortcut of the item itself, or not at all.
+enum class Shows { Text, ItemShortcut, Nothing };
+
+struct MenuKeyCase {
+    const char* name;
+    Shows shows;
+    bool bound;         // an action of the window has Ctrl+A as its shortcut (the item itself with ItemShortcut)
+    bool enabled;       // that action's state when the key comes
+    bool enabledByKey;  // the window enables it as the key comes
+    int runs;           // times the action ran
+    bool fieldSelects;  // the field took the key: its select-all
+};
+
+// Ctrl+A is an editing key of a line edit on every desktop: it selects the text.
+const MenuKeyCase MenuKeyCases[] = {
+    {"an enabled item's key runs its command", Shows::Text, true, true, false, 1, false},
+    {"a disabled item's key does nothing, in the field neither", Shows::Text, true, false, false, 0, false},
+    {"an item that carries its key runs its command", Shows::ItemShortcut, true, true, false, 1, false},
+    {"a disabled item that carries its key does nothing", Shows::ItemShortcut, true, false, false, 0, false},
+    {"the window sets its items' states as the key comes", Shows::ItemShortcut, true, false, true, 1, false},
+    {"a key the menu shows but the window leaves unbound stays the field's", Shows::Text, false, true, false, 0, true},
+    {"a key no menu shows stays the field's", Shows::Nothing, true, true, false, 0, true},
+};
+
+} // namespace
+
+TEST_F(QtLayer, MenuKeysGoToTheirCommandsFromAField)
+{
+    const QKeySequence ctrlA(Qt::CTRL | Qt::Key_A);
+    for (const MenuKeyCase& c : MenuKeyCases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow window;
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+        QAction* action = nullptr;
+        if (c.shows == Shows::ItemShortcut) {
+            action = menu->addAction(QStringLiteral("Select &all"));
+        } else {
+            if (c.shows == Shows::Text)
+                menu->addAction(QStringLiteral("Select &all\tCtrl+A"));
+            if (c.bound) {
+                action = new QAction(&window);
+                window.addAction(action);
+            }
+        }
+        int runs = 0;
+        if (action) {
+            action->setShortcut(ctrlA);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setEnabled(c.enabled);
+            QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+        }
+        int asked = 0;
+        KeepMenuKeys(&window, [&] {
+            ++asked;
+            if (c.enabledByKey)
+                action->setEnabled(true);
+        });
+        auto* field = new QLineEdit(QStringLiteral("typed"), &window);
+        window.setCentralWidget(field);
+        window.show();
+        window.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == field; }));
+        field->setCursorPosition(0);
+        EXPECT_EQ(IsMenuKey(window, ctrlA), c.shows != Shows::Nothing && c.bound);
+
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(field->hasSelectedText(), c.fieldSelects);
+        EXPECT_EQ(field->text(), QStringLiteral("typed"));
+        EXPECT_EQ(asked, IsMenuKey(window, ctrlA) ? 1 : 0) << "the window is asked once per key of its menus";
+    }
 }
 
 TEST_F(QtLayer, DialogItemsAreFoundByControlId)
