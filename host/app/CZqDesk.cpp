@@ -37,6 +37,7 @@
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ExceptionGuard.h"
+#include "platform/qtlayer/PasteGuard.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/CColorStatusBar.h"
 #include "ui/CSelectRow2Dlg.h"
@@ -422,6 +423,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     m_signals = new CSignalWatcher(this);
     connect(m_signals, &CSignalWatcher::terminateRequested, this, &CZqDesk::OnTerminateSignal);
     zq::app::InstallReadablePalette();
+    zq::win::GuardPaste(*qApp);
     m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
     qApp->installEventFilter(m_keyFilter.get());
     m_threadMessages = zq::win::addUiThreadMsgHandler([this](zq::win::UINT msg, zq::win::WPARAM, zq::win::LPARAM) {

@@ -9,6 +9,7 @@
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/MenuKeys.h"
+#include "platform/qtlayer/PasteGuard.h"
 #include "ui/CColorStatusBar.h"
 #include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
@@ -338,9 +339,11 @@ void EditCommand(UINT id)
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return;
-    const char* slot = id == CmdEditCut ? "cut" : id == CmdEditCopy ? "copy" : "paste";
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
-        QMetaObject::invokeMethod(focus, slot);
+        if (id == CmdEditPaste)
+            zq::win::Paste(focus);
+        else
+            QMetaObject::invokeMethod(focus, id == CmdEditCut ? "cut" : "copy");
         return;
     }
     const int key = id == CmdEditCut ? Qt::Key_X : id == CmdEditCopy ? Qt::Key_C : Qt::Key_V;

@@ -7,6 +7,7 @@
 #include "core/CAppLog.h"
 #include "core/CTimestamp.h"
 #include "platform/qtlayer/Fonts.h"
+#include "platform/qtlayer/PasteGuard.h"
 #include "ui/CDateEdit.h"
 #include "ui/CExtCombo.h"
 #include "ui/EditorCreators.h"
@@ -511,10 +512,8 @@ void CExtGrid::keyPressEvent(QKeyEvent* event)
     }
     if (ctrl && event->key() == Qt::Key_V) {
         BeginEdit(Row(), Col(), false, id, EditByPaste);
-        if (auto* line = qobject_cast<QLineEdit*>(m_editor.data()))
-            line->paste();
-        else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_editor.data()))
-            plain->paste();
+        if (qobject_cast<QLineEdit*>(m_editor.data()) || qobject_cast<QPlainTextEdit*>(m_editor.data()))
+            zq::win::Paste(m_editor.data());
         return;
     }
     if (ctrl) {

@@ -6,19 +6,24 @@
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/MenuKeys.h"
+#include "platform/qtlayer/PasteGuard.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -237,6 +243,54 @@ TEST_F(QtLayer, MenuKeysGoToTheirCommandsFromAField)
         EXPECT_EQ(field->hasSelectedText(), c.fieldSelects);
         EXPECT_EQ(field->text(), QStringLiteral("typed"));
         EXPECT_EQ(asked, IsMenuKey(window, ctrlA) ? 1 : 0) << "the window is asked once per key of its menus";
+    }
+}
+
+// A clipboard that offers no format (an X11 clipboard once the program that
+// copied has ended) pastes nothing into a text, by the text's own keys or by
+// a command, where Qt's multi-line texts would end the program; a clipboard
+// with a text pastes it as before.
+TEST_F(QtLayer, AClipboardOfferingNothingPastesNothing)
+{
+    GuardPaste(*qApp);
+    QPlainTextEdit plain;
+    QTextEdit rich;
+    QLineEdit line;
+    struct Control {
+        const char* name;
+        QWidget* widget;
+        std::function<QString()> text;
+        std::function<void()> toEnd;
+    };
+    const Control controls[] = {
+        {"multi-line text", &plain, [&] { return plain.toPlainText(); }, [&] { plain.moveCursor(QTextCursor::End); }},
+        {"rich text", &rich, [&] { return rich.toPlainText(); }, [&] { rich.moveCursor(QTextCursor::End); }},
+        {"line", &line, [&] { return line.text(); }, [&] { line.end(false); }},
+    };
+    plain.setPlainText(QStringLiteral("typed"));
+    rich.setPlainText(QStringLiteral("typed"));
+    line.setText(QStringLiteral("typed"));
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        c.widget->show();
+        c.widget->activateWindow();
+        c.widget->setFocus();
+        ASSERT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == c.widget; }));
+        c.toEnd();
+
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        EXPECT_FALSE(ClipboardHasData());
+        QTest::keyClick(c.widget, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(c.widget, Qt::Key_Insert, Qt::ShiftModifier);
+        Paste(c.widget);
+        EXPECT_EQ(c.text(), QStringLiteral("typed"));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("+"));
+        EXPECT_TRUE(ClipboardHasData());
+        Paste(c.widget);
+        QTest::keyClick(c.widget, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(c.text(), QStringLiteral("typed++"));
+        c.widget->hide();
     }
 }
 
