@@ -43,6 +43,10 @@ protected:
         if (s_installation->Made()) {
             s_desk = new Desk(*s_installation);
             s_started = s_desk->Start(120000, arguments);
+            // A failure of the set-up skips the cases, which would tell why:
+            // it is told here.
+            if (!s_started && ::testing::Test::HasFailure())
+                ADD_FAILURE() << "the program did not start: " << s_desk->Diagnose();
         }
     }
 
