@@ -53,7 +53,9 @@
 -- Users and group memberships are read as committed when the write is made,
 -- also by a writer inside a snapshot that began before the administrator
 -- changed them (ZQ_LOGIN, ZQ_OWNERS); so are the grants of a login, by the
--- server itself.
+-- server itself; a registration a link draws on and that changed since such
+-- a snapshot began refuses the write (ZQ_HOLD_RECORD), as does one the
+-- write stamps.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
 --
 -- The stamp of a record is the server's own write of its registration; the
@@ -380,6 +382,22 @@ BEGIN
   END
 END^
 
+-- A writer outside read committed reads a registration as his snapshot saw
+-- it. Where a link takes its right or an end from one (not the record it
+-- stamps, whose write meets any change made since), the registration is
+-- held: one changed after his transaction began refuses the write, as
+-- the stamp of a record's own rows does.
+CREATE OR ALTER PROCEDURE ZQ_HOLD_RECORD (RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE X NUMERIC(18,0);
+BEGIN
+  IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
+    EXIT;
+  SELECT ID FROM REGISTRATION WHERE ID = :RID WITH LOCK INTO :X;
+  WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' was changed after this transaction began.';
+END^
+
 -- A change or removal of a link: the data right on either of its records.
 CREATE OR ALTER PROCEDURE ZQ_LINK_CHANGE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
 AS
@@ -400,7 +418,10 @@ BEGIN
     SELECT ZQ_RECORD_RIGHT(0, :USR, :DBID, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID)
       FROM REGISTRATION WHERE ID = :R INTO :REASON;
     IF (REASON = 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE ZQ_HOLD_RECORD(R);
       EXIT;
+    END
     IF (FIRST_REASON IS NULL) THEN
       FIRST_REASON = REASON;
     K = K + 1;
@@ -440,6 +461,7 @@ BEGIN
       EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || COALESCE(R, 0) || ' does not exist.';
     IF (BIN_AND(T, 3) <> 0) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
+    EXECUTE PROCEDURE ZQ_HOLD_RECORD(R);
     IF (K = 0) THEN
     BEGIN
       OID0 = OID1;
@@ -745,6 +767,10 @@ GRANT SELECT ON ATABLE TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO PROCEDURE ZQ_LINK_WRITE;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_HOLD_RECORD;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_HOLD_RECORD;
+GRANT EXECUTE ON PROCEDURE ZQ_HOLD_RECORD TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON PROCEDURE ZQ_HOLD_RECORD TO PROCEDURE ZQ_LINK_WRITE;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_CHANGE;
 GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_CHANGE;

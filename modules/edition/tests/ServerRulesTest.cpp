@@ -815,6 +815,8 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
         std::string change;  // the administrator's, committed while the user's transaction runs
         std::string write;   // the user's
         std::string refusal; // the whole refusal, or the server's own words in it
+        // Inside the snapshot, when it is refused there in other words.
+        std::string snapshotRefusal = {};
     };
     const Case cases[] = {
         {"taken out of the group", leftGroup, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Grouped.rID + 1),
@@ -833,6 +835,19 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
          "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(OtherUser.rID),
          "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = " + N(Mine.rID),
          "The user 98102 does not exist or is deleted: a record cannot be given to him."},
+        // A link draws its right, and its ends, from registrations: one
+        // changed since the snapshot began is not taken as the snapshot saw it.
+        {"his note given to another user, a link to it from another's note",
+         "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = " + N(Mine.rID),
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98331, " + N(Theirs.rID) + ", "
+             + N(Mine.rID) + ", 10301)",
+         otherOwner, "The record " + N(Mine.rID) + " was changed after this transaction began."},
+        {"another's account marked deleted, a link to it from his note",
+         "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(TheirAccount.rID),
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98332, " + N(Mine.rID) + ", "
+             + N(TheirAccount.rID) + ", 10301)",
+         "The linked record " + N(TheirAccount.rID) + " is marked deleted.",
+         "The record " + N(TheirAccount.rID) + " was changed after this transaction began."},
         {"his login removed", removedLogin, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Mine.rID + 1),
          "no permission for "},
         {"his login removed, a new record", removedLogin, NewRegistration("NOTE", 103, 1, "98101", "98101", "0"),
@@ -870,7 +885,8 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
             if (c.change == removedLogin) {
                 EXPECT_TRUE(refused.contains(QString::fromStdString(c.refusal))) << refused.toStdString();
             } else {
-                EXPECT_EQ(refused.toStdString(), c.refusal);
+                const bool snapshot = isolation == CDatabase::Isolation::Snapshot;
+                EXPECT_EQ(refused.toStdString(), snapshot && !c.snapshotRefusal.empty() ? c.snapshotRefusal : c.refusal);
             }
             user.Close();
             // Who the user was, again.
