@@ -60,6 +60,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace zq::firstday {
@@ -665,6 +666,30 @@ QMenuBar* BarOf(QWidget* window)
     return main ? main->menuBar() : nullptr;
 }
 
+// On a display the user's click on a menu bar first makes its window the
+// active one (the window manager does it), and the menus then fill for that
+// window's view; the walk's own clicks reach the widgets only. The window is
+// clicked where its menu bar holds no title, left of any corner buttons (a
+// maximized view's), or else on its status bar.
+bool ActivateOnDisplay(QMainWindow* window)
+{
+    if (!OnDisplay() || !window || QApplication::activeWindow() == window)
+        return true;
+    QMenuBar* bar = window->menuBar();
+    int free = 0;
+    for (QAction* a : bar->actions())
+        if (a->isVisible())
+            free = std::max(free, bar->actionGeometry(a).right() + 1);
+    int end = bar->width();
+    for (Qt::Corner corner : {Qt::TopRightCorner, Qt::TopLeftCorner})
+        if (QWidget* w = bar->cornerWidget(corner); w && w->isVisible() && w->x() > free)
+            end = std::min(end, w->x());
+    if (end - free < 16)
+        return ClickWindow(window);
+    ClickOnDisplay(bar, QPoint((free + end) / 2, bar->height() / 2));
+    return WaitForActive(window);
+}
+
 } // namespace
 
 QAction* Desk::MenuBarItem(QWidget* window, const QString& title)
@@ -690,12 +715,16 @@ bool Desk::WalkMenuBar(QWidget* window, const QStringList& path, bool readOnly, 
     if (!title)
         return false;
     CloseAllPopups();
+    QMenuBar* bar = BarOf(window ? window : MainWindow());
+    if (!ActivateOnDisplay(qobject_cast<QMainWindow*>(bar->window()))) {
+        Note(QStringLiteral("the window of the menu '%1' did not become the active one").arg(path.first()));
+        return false;
+    }
     auto walk = std::make_shared<PopupWalk>();
     walk->path = path.mid(1);
     walk->readOnly = readOnly;
     walk->thenPath = then;
     walk->whileOpen = whileOpen;
-    QMenuBar* bar = BarOf(window ? window : MainWindow());
     QString problem;
     const bool ok = RunWalk(walk, [bar, title] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center()); },
                             problem);
@@ -804,6 +833,12 @@ bool ClickButton(QWidget* window, const QString& text)
 {
     QAbstractButton* button = FindButton(window, text);
     if (!button || !button->isEnabled())
+        return false;
+    // A window just shown may not be laid out yet (seen on a display under
+    // load: a button of no height, which a click misses): the user clicks
+    // the button once it is drawn.
+    QPointer<QAbstractButton> guard(button);
+    if (!WaitFor([&] { return !guard || !guard->rect().isEmpty(); }, DeskWaitMs) || !guard)
         return false;
     // A check box or radio button takes a click on its box and its text
     // only, which a wide one's middle misses.
@@ -961,7 +996,26 @@ bool ClickWindow(QMainWindow* window)
         window->activateWindow();
         QTest::mouseClick(bar, Qt::LeftButton);
     }
-    return WaitFor([&] { return QApplication::activeWindow() == window; }, DeskWaitMs);
+    return WaitForActive(window);
+}
+
+bool WaitForActive(QWidget* window)
+{
+    const auto active = [window] { return QApplication::activeWindow() == window; };
+    if (!OnDisplay())
+        return WaitFor(active, DeskWaitMs);
+    // Qt's X11 layer can miss the focus of a window the window manager did
+    // activate (seen on a loaded machine): it then keeps the window before
+    // as the active one, and clicking again changes nothing, as the window
+    // manager has the window active already. Where the window manager names
+    // this window the active one, Qt is told what the user sees.
+    if (WaitFor(active, 2000))
+        return true;
+    QProcess manager;
+    manager.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    if (manager.waitForFinished(DeskWaitMs) && manager.readAllStandardOutput().trimmed().toULongLong() == window->winId())
+        QApplication::setActiveWindow(window);
+    return WaitFor(active, DeskWaitMs);
 }
 
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)

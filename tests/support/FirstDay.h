@@ -270,6 +270,8 @@ void ClickOnDisplay(QWidget* widget, QPoint at);
 // offscreen the window is activated and clicked. False when it did not
 // become the active window.
 bool ClickWindow(QMainWindow* window);
+// Waits until the window is the active one; false when it did not become it.
+bool WaitForActive(QWidget* window);
 // Presses a key on the widget (the focused one of the window when null).
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Right-clicks `widget` at `at` (its centre when null) and chooses the item at
