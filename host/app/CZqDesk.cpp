@@ -895,7 +895,7 @@ void CZqDesk::ChangeActualLanguage()
         rows.first().ticked = 1;
     } else {
         CSelectRow2Dlg dialog(m_frame.get());
-        dialog.SetCaption(QStringLiteral("Language of the program's texts"));
+        dialog.SetCaption(QStringLiteral("Language of records and code lists"));
         if (dialog.Select(rows, 1, 1, nullptr, 1) != 1)
             return;
     }

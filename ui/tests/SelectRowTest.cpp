@@ -88,10 +88,10 @@ TEST_F(SelectRow, ACaptionSaysWhatIsChosen)
         dlg->reject();
     });
     CSelectRow2Dlg dlg;
-    dlg.SetCaption(QStringLiteral("Language of the program's texts"));
+    dlg.SetCaption(QStringLiteral("Language of records and code lists"));
     EXPECT_EQ(dlg.Select(rows, 1, 1), 2);
-    EXPECT_EQ(titles, (QStringList {QStringLiteral("Language of the program's texts - Selected 1/1"),
-                                    QStringLiteral("Language of the program's texts - Selected 0/1")}));
+    EXPECT_EQ(titles, (QStringList {QStringLiteral("Language of records and code lists - Selected 1/1"),
+                                    QStringLiteral("Language of records and code lists - Selected 0/1")}));
 }
 
 TEST_F(SelectRow, NoLimitSelectsAllAndKeepsTheCallersFields)
