@@ -109,6 +109,24 @@ function(zq_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZQ_BINARY_DIR=${CMAKE_BINARY_DIR};ODBCSYSINI=${CMAKE_BINARY_DIR}/odbc")
 endfunction()
 
+# zq_add_display_test(<name> PROGRAM <test program> [ARGS ...] [LABELS ...] [TIMEOUT s])
+# A test program of zq_add_test run again on a display of its own
+# (tests/support/on-display.sh: Xvfb, openbox, Qt's xcb platform), with its
+# arguments (a --gtest_filter); skipped where the display's tools are missing.
+function(zq_add_display_test name)
+  cmake_parse_arguments(A "" "PROGRAM;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  if(NOT TARGET ${A_PROGRAM})
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on-display.sh $<TARGET_FILE:${A_PROGRAM}> ${A_ARGS} --gtest_color=no)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}" SKIP_RETURN_CODE 77
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZQ_BINARY_DIR=${CMAKE_BINARY_DIR};ODBCSYSINI=${CMAKE_BINARY_DIR}/odbc")
+endfunction()
+
 # zq_add_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program in build/bench.
 function(zq_add_bench name)
   if(NOT ZQ_BUILD_BENCH)

@@ -2,9 +2,10 @@
 // text controls of Qt 6.4 (QTextEdit, QPlainTextEdit) end the program when
 // they paste a clipboard that offers no format at all, which is what the
 // clipboard of an X11 desktop offers once the program that copied has ended
-// (or before anything was copied). With the guard such a paste does
-// nothing, as a paste of nothing does, whether it comes from the control's
-// own keys (Ctrl+V, Shift+Insert) or from a command (Edit > Paste, a
+// (or before anything was copied), and so does its selection, which a
+// middle-click pastes. With the guard such a paste does nothing, as a paste
+// of nothing does, whether it comes from the control's own keys (Ctrl+V,
+// Shift+Insert), from a middle-click or from a command (Edit > Paste, a
 // grid's Ctrl+V into its cell editor).
 #pragma once
 
@@ -20,8 +21,10 @@ bool ClipboardHasData();
 // paste slot); nothing for a text control while the clipboard offers nothing.
 void Paste(QWidget* control);
 
-// Keeps the application's text controls from pasting, by their own keys, a
-// clipboard that offers nothing. Once per application.
+// Keeps the application's multi-line texts from pasting, by their own keys,
+// a clipboard that offers nothing; a middle-click into one pastes the text
+// of the selection, and nothing when the selection offers none. Once per
+// application.
 void GuardPaste(QApplication& app);
 
 } // namespace zq::win

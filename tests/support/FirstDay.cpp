@@ -976,15 +976,17 @@ bool OnDisplay()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void ClickOnDisplay(QWidget* widget, QPoint at)
+void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button)
 {
+    // The X server numbers the buttons: left 1, middle 2, right 3.
+    const int number = button == Qt::MiddleButton ? 2 : button == Qt::RightButton ? 3 : 1;
     const QPoint global = widget->mapToGlobal(at);
     QStringList steps;
     // A move waited for (--sync) to where the pointer is already waits
     // until xdotool gives up.
     if (QCursor::pos() != global)
         steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x()) << QString::number(global.y());
-    QProcess::execute(QStringLiteral("xdotool"), steps << QStringLiteral("click") << QStringLiteral("1"));
+    QProcess::execute(QStringLiteral("xdotool"), steps << QStringLiteral("click") << QString::number(number));
 }
 
 bool ClickWindow(QMainWindow* window)

@@ -263,8 +263,9 @@ bool ChooseInCombo(QWidget* combo, const QString& text);
 // Qt's xcb platform, a window manager) rather than offscreen.
 bool OnDisplay();
 // A click of the X server at a point of a widget, as the user's mouse
-// clicks, so that the window manager sees it too (on a display only).
-void ClickOnDisplay(QWidget* widget, QPoint at);
+// clicks, so that the window manager sees it too (on a display only). It
+// reaches the program later, as the user's click does.
+void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 // The user clicks a frame window (its status bar, which no record window
 // covers) to make it the active one: on a display through the X server,
 // offscreen the window is activated and clicked. False when it did not
