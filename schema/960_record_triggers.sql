@@ -36,9 +36,12 @@
 --     OID, OTYPE), number (ID) and CREATOR are not changed at all; a new
 --     OWNERU is a user that exists and is not marked deleted, a new OWNERG
 --     a group that exists;
---   * the number of a registration a user deleted is not used again
---     (ZQ_RETIRED_RECORD): a link or row left naming it never comes to name
---     a record of another kind;
+--   * a number once given to a registration is not used again by a user
+--     (ZQ_RECORD_NUMBER holds every one, whatever the timing of a delete
+--     and a new insert): a link or row left naming a deleted record never
+--     comes to name a record of another kind; and a user's new registration
+--     takes only a number the sequence "GLOBAL" has given out, never one of
+--     those it will give the others;
 --   * a new registration is of a user-space table and names it as ATABLE
 --     does, of a kind OBJECT_TYPE lists for that table, its CREATOR is the
 --     login's user, OWNERU that user or none, and OWNERG none, an existing
@@ -50,12 +53,11 @@
 --     a record outside user space is that record's, so the administrator's;
 --   * a login that is no user of this database (AUSER, by name and DBID,
 --     his user record not marked deleted) writes none of these.
--- Users and group memberships are read as committed when the write is made,
--- also by a writer inside a snapshot that began before the administrator
--- changed them (ZQ_LOGIN, ZQ_OWNERS); so are the grants of a login, by the
--- server itself; a registration a link draws on and that changed since such
--- a snapshot began refuses the write (ZQ_HOLD_RECORD), as does one the
--- write stamps.
+-- Users, group memberships and the registrations a link draws on are read
+-- as committed when the write is made, in read committed, snapshot and
+-- table stability alike (ZQ_WHO, ZQ_REGISTRATION_NOW), and hold nothing of
+-- another user's; so are the grants of a login, by the server itself. The
+-- registration a write stamps meets any change made since a snapshot began.
 -- A refusal raises ZQ_RECORD_RIGHTS with the text the program shows for it.
 --
 -- The stamp of a record is the server's own write of its registration; the
@@ -119,109 +121,192 @@ BEGIN
   END
 END^
 
--- The login's user of this database: -1 for the administrator (AOPTION
--- DBADMIN), 0 for a login that is no user here; and this database's number.
--- Read as this transaction sees the tables: ZQ_LOGIN asks it in a
--- transaction of its own.
-CREATE OR ALTER PROCEDURE ZQ_LOGIN_NOW
-RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+-- Everything the rule reads of users and groups, as this transaction sees
+-- the tables: the login's user (USR: -1 for the administrator, AOPTION
+-- DBADMIN; 0 for a login that is no user here; USER_REG his user record's
+-- registration) and this database's number; for a group GRP, whether the
+-- user is in it (MEMBER), whether it is his default group for new records of
+-- the table R_OID (DEFAULT_GROUP) and whether it exists (GROUP_EXISTS); for a
+-- user OWNER_USER, whether he exists (USER_EXISTS; OWNER_REG his
+-- registration). A user marked deleted keeps his row (it names his records)
+-- but is no user and exists no more; WITH_REGISTRATION 0 leaves that to the
+-- caller, who reads the two registrations himself (ZQ_WHO). ZQ_WHO asks this
+-- as committed now.
+CREATE OR ALTER PROCEDURE ZQ_WHO_NOW (GRP NUMERIC(18,0), R_OID NUMERIC(18,0), OWNER_USER NUMERIC(18,0),
+  WITH_REGISTRATION SMALLINT)
+RETURNS (USR NUMERIC(18,0), DBID INTEGER, USER_REG NUMERIC(18,0), MEMBER SMALLINT, DEFAULT_GROUP SMALLINT,
+  GROUP_EXISTS SMALLINT, USER_EXISTS SMALLINT, OWNER_REG NUMERIC(18,0))
 AS
 DECLARE VARIABLE V VARCHAR(255);
 BEGIN
   USR = 0;
-  DBID = 0;
+  MEMBER = 0;
+  DEFAULT_GROUP = 0;
+  GROUP_EXISTS = 0;
+  USER_EXISTS = 0;
   SELECT FIRST 1 UPPER(TRIM("VALUE")) FROM AOPTION WHERE NAME = 'DBADMIN' INTO :V;
   IF (V = CURRENT_USER) THEN
     USR = -1;
+  V = NULL;
   SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
-  DBID = CAST(V AS INTEGER);
-  -- A deleted user keeps his row (it names his records) but is no user:
-  -- a login of his name, made again outside the program, writes nothing.
+  -- A number that is none leaves 0: no record is this database's then.
+  BEGIN
+    DBID = CAST(V AS INTEGER);
+    WHEN ANY DO
+      DBID = 0;
+  END
+  -- A deleted user's login, made again outside the program, writes nothing.
   IF (USR = 0) THEN
-    SELECT FIRST 1 U.ID FROM AUSER U
+    SELECT FIRST 1 U.ID, U.REG_ID FROM AUSER U
       WHERE COALESCE(U.ABASE, 0) || ':' || UPPER(U.NAME) = :DBID || ':' || CURRENT_USER
-        AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID AND BIN_AND(COALESCE(R."TYPE", 0), 3) <> 0)
-      INTO :USR;
-  WHEN ANY DO
-    DBID = 0;
+      INTO :USR, :USER_REG;
+  IF (USR > 0 AND WITH_REGISTRATION = 1) THEN
+    IF (EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = :USER_REG AND BIN_AND(COALESCE(R."TYPE", 0), 3) <> 0)) THEN
+      USR = 0;
+  IF (COALESCE(GRP, 0) <> 0) THEN
+  BEGIN
+    MEMBER = IIF(EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :GRP), 1, 0);
+    DEFAULT_GROUP = IIF(EXISTS (SELECT 1 FROM AUSER_OBJECT WHERE AUSER = :USR AND OID = :R_OID
+                                AND DEFAULT_GROUP = :GRP), 1, 0);
+    GROUP_EXISTS = IIF(EXISTS (SELECT 1 FROM AGROUP WHERE ID = :GRP), 1, 0);
+  END
+  IF (COALESCE(OWNER_USER, 0) <> 0) THEN
+  BEGIN
+    SELECT FIRST 1 1, REG_ID FROM AUSER WHERE ID = :OWNER_USER INTO :USER_EXISTS, :OWNER_REG;
+    IF (USER_EXISTS = 1 AND WITH_REGISTRATION = 1) THEN
+      IF (EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = :OWNER_REG AND BIN_AND(COALESCE(R."TYPE", 0), 3) <> 0)) THEN
+        USER_EXISTS = 0;
+  END
 END^
 
--- The login's user: -1 for the administrator (ZQ_LOGIN_NOW, and the owner
--- of the schema and SYSDBA), 0 for a login that is no user here; and this
--- database's number. Who the login is goes by what is committed when the
--- write is made, not by what the writer's snapshot saw: a transaction begun
--- before the administrator deleted the user or changed the administrator
--- writes as he is now. A read-committed transaction sees that already; any
--- other asks in a transaction of its own. (A login the program removes
--- loses its grants, which the server checks as they are now.)
-CREATE OR ALTER PROCEDURE ZQ_LOGIN
-RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+-- A registration as committed now (FOUND 0: there is none). A read-committed
+-- transaction sees it so. A snapshot reads it in a transaction of its own,
+-- which holds nothing: a registration the rule only reads (the far end of a
+-- link, a user's record) stays free for its owner and the administrator.
+-- So does table stability, until the transaction has reserved REGISTRATION
+-- for itself (with its first write of a record): no other transaction can
+-- read the table then, and none can write it. The transaction reads the row
+-- itself, and a row changed after it began (before it reserved the table)
+-- is refused, found by holding the row unless this transaction holds it
+-- already.
+CREATE OR ALTER PROCEDURE ZQ_REGISTRATION_NOW (RID NUMERIC(18,0))
+RETURNS (FOUND SMALLINT, R_OWNER NUMERIC(18,0), R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0), R_UMASK INTEGER,
+  R_TYPE INTEGER, R_OID NUMERIC(18,0), R_OTYPE INTEGER)
 AS
-DECLARE VARIABLE V VARCHAR(255);
+DECLARE VARIABLE ISOLATION VARCHAR(30);
+DECLARE VARIABLE HERE SMALLINT = 1;
+DECLARE VARIABLE VERSION_ BIGINT;
+DECLARE VARIABLE X NUMERIC(18,0);
 BEGIN
-  -- The owner of the schema is its administrator too (zqCreateDb makes the
-  -- administrator's login the owner; the scripts run as it before DBADMIN
-  -- names it).
+  FOUND = 0;
+  ISOLATION = RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL');
+  IF (ISOLATION <> 'READ COMMITTED') THEN
+  BEGIN
+    IN AUTONOMOUS TRANSACTION DO
+      SELECT 1, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID, OTYPE FROM REGISTRATION WHERE ID = :RID
+        INTO :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE;
+    HERE = 0;
+    WHEN GDSCODE lock_conflict, GDSCODE lock_timeout DO
+      IF (ISOLATION = 'SNAPSHOT') THEN
+        EXCEPTION;
+  END
+  IF (HERE = 1) THEN
+  BEGIN
+    SELECT 1, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID, OTYPE, RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID
+      INTO :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE, :VERSION_;
+    IF (ISOLATION <> 'READ COMMITTED' AND FOUND = 1 AND VERSION_ IS DISTINCT FROM CURRENT_TRANSACTION) THEN
+    BEGIN
+      SELECT ID FROM REGISTRATION WHERE ID = :RID WITH LOCK INTO :X;
+      WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' was changed after this transaction began.';
+    END
+  END
+END^
+
+-- ZQ_WHO_NOW as committed when the write is made, not as the writer's
+-- snapshot saw it: a transaction begun before the administrator deleted the
+-- user, took him out of a group or changed the administrator writes as he
+-- is now. A read-committed transaction sees that already; a snapshot asks
+-- in a transaction of its own, and so does table stability until it has
+-- reserved REGISTRATION for itself: then it asks the users and groups in one
+-- and reads the two users' registrations itself (ZQ_REGISTRATION_NOW).
+-- SYSDBA and the owner of the schema are administrators too (zqCreateDb
+-- makes the administrator's login the owner; the scripts run as it before
+-- DBADMIN names it). A failure to read is the failure, never "no user". (A
+-- login the program removes loses its grants, which the server checks as
+-- they are now.)
+CREATE OR ALTER PROCEDURE ZQ_WHO (GRP NUMERIC(18,0), R_OID NUMERIC(18,0), OWNER_USER NUMERIC(18,0))
+RETURNS (USR NUMERIC(18,0), DBID INTEGER, MEMBER SMALLINT, DEFAULT_GROUP SMALLINT, GROUP_EXISTS SMALLINT,
+  USER_EXISTS SMALLINT)
+AS
+DECLARE VARIABLE ISOLATION VARCHAR(30);
+DECLARE VARIABLE USER_REG NUMERIC(18,0);
+DECLARE VARIABLE OWNER_REG NUMERIC(18,0);
+-- The registration of a user, read in this transaction (table stability).
+DECLARE VARIABLE FOUND SMALLINT;
+DECLARE VARIABLE U_OWNER NUMERIC(18,0);
+DECLARE VARIABLE U_OWNERU NUMERIC(18,0);
+DECLARE VARIABLE U_OWNERG NUMERIC(18,0);
+DECLARE VARIABLE U_UMASK INTEGER;
+DECLARE VARIABLE U_TYPE INTEGER;
+DECLARE VARIABLE U_OID NUMERIC(18,0);
+DECLARE VARIABLE U_OTYPE INTEGER;
+BEGIN
   IF (CURRENT_USER = 'SYSDBA' OR CURRENT_USER = (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS
                                                  WHERE RDB$RELATION_NAME = 'REGISTRATION')) THEN
   BEGIN
     USR = -1;
     DBID = 0;
-    SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
-    DBID = CAST(V AS INTEGER);
-    WHEN ANY DO
-      DBID = 0;
+    EXIT;
   END
-  ELSE IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
-    EXECUTE PROCEDURE ZQ_LOGIN_NOW RETURNING_VALUES :USR, :DBID;
-  ELSE
+  ISOLATION = RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL');
+  IF (ISOLATION = 'READ COMMITTED') THEN
+    EXECUTE PROCEDURE ZQ_WHO_NOW(GRP, R_OID, OWNER_USER, 1)
+      RETURNING_VALUES :USR, :DBID, :USER_REG, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS, :OWNER_REG;
+  ELSE IF (ISOLATION = 'SNAPSHOT') THEN
     IN AUTONOMOUS TRANSACTION DO
-      EXECUTE PROCEDURE ZQ_LOGIN_NOW RETURNING_VALUES :USR, :DBID;
-END^
-
--- What the rule reads of users and groups for the user USR: whether he is
--- in the group GRP, whether GRP is his default group for new records of the
--- table R_OID, whether GRP exists, and whether OWNER_USER is a user that
--- exists and is not marked deleted. Read as this transaction sees the
--- tables (see ZQ_OWNERS).
-CREATE OR ALTER PROCEDURE ZQ_OWNERS_NOW (USR NUMERIC(18,0), GRP NUMERIC(18,0), R_OID NUMERIC(18,0),
-  OWNER_USER NUMERIC(18,0))
-RETURNS (MEMBER SMALLINT, DEFAULT_GROUP SMALLINT, GROUP_EXISTS SMALLINT, USER_EXISTS SMALLINT)
-AS
-BEGIN
-  MEMBER = IIF(EXISTS (SELECT 1 FROM AUSER_GROUP WHERE AUSER = :USR AND AGROUP = :GRP), 1, 0);
-  DEFAULT_GROUP = IIF(EXISTS (SELECT 1 FROM AUSER_OBJECT WHERE AUSER = :USR AND OID = :R_OID
-                              AND DEFAULT_GROUP = :GRP), 1, 0);
-  GROUP_EXISTS = IIF(EXISTS (SELECT 1 FROM AGROUP WHERE ID = :GRP), 1, 0);
-  USER_EXISTS = IIF(EXISTS (SELECT 1 FROM AUSER U WHERE U.ID = :OWNER_USER
-                            AND NOT EXISTS (SELECT 1 FROM REGISTRATION R WHERE R.ID = U.REG_ID
-                                            AND BIN_AND(COALESCE(R."TYPE", 0), 3) <> 0)), 1, 0);
-END^
-
--- ZQ_OWNERS_NOW as committed now: a read-committed transaction sees that
--- already; a snapshot begun before the administrator took the user out of
--- a group or deleted a user would still see him in it, so it asks in a
--- transaction of its own.
-CREATE OR ALTER PROCEDURE ZQ_OWNERS (USR NUMERIC(18,0), GRP NUMERIC(18,0), R_OID NUMERIC(18,0),
-  OWNER_USER NUMERIC(18,0))
-RETURNS (MEMBER SMALLINT, DEFAULT_GROUP SMALLINT, GROUP_EXISTS SMALLINT, USER_EXISTS SMALLINT)
-AS
-BEGIN
-  IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
-    EXECUTE PROCEDURE ZQ_OWNERS_NOW(USR, GRP, R_OID, OWNER_USER)
-      RETURNING_VALUES :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS;
+      EXECUTE PROCEDURE ZQ_WHO_NOW(GRP, R_OID, OWNER_USER, 1)
+        RETURNING_VALUES :USR, :DBID, :USER_REG, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS, :OWNER_REG;
   ELSE
+  BEGIN
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE PROCEDURE ZQ_WHO_NOW(GRP, R_OID, OWNER_USER, 1)
+          RETURNING_VALUES :USR, :DBID, :USER_REG, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS, :OWNER_REG;
+      EXIT;
+      WHEN GDSCODE lock_conflict, GDSCODE lock_timeout DO
+        USER_REG = NULL;
+    END
+    -- REGISTRATION is this transaction's alone.
     IN AUTONOMOUS TRANSACTION DO
-      EXECUTE PROCEDURE ZQ_OWNERS_NOW(USR, GRP, R_OID, OWNER_USER)
-        RETURNING_VALUES :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS;
+      EXECUTE PROCEDURE ZQ_WHO_NOW(GRP, R_OID, OWNER_USER, 0)
+        RETURNING_VALUES :USR, :DBID, :USER_REG, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS, :OWNER_REG;
+    IF (USR > 0 AND USER_REG IS NOT NULL) THEN
+    BEGIN
+      EXECUTE PROCEDURE ZQ_REGISTRATION_NOW(USER_REG)
+        RETURNING_VALUES :FOUND, :U_OWNER, :U_OWNERU, :U_OWNERG, :U_UMASK, :U_TYPE, :U_OID, :U_OTYPE;
+      IF (BIN_AND(COALESCE(U_TYPE, 0), 3) <> 0) THEN
+        USR = 0;
+    END
+    IF (USER_EXISTS = 1 AND OWNER_REG IS NOT NULL) THEN
+    BEGIN
+      U_TYPE = NULL;
+      EXECUTE PROCEDURE ZQ_REGISTRATION_NOW(OWNER_REG)
+        RETURNING_VALUES :FOUND, :U_OWNER, :U_OWNERU, :U_OWNERG, :U_UMASK, :U_TYPE, :U_OID, :U_OTYPE;
+      IF (BIN_AND(COALESCE(U_TYPE, 0), 3) <> 0) THEN
+        USER_EXISTS = 0;
+    END
+  END
 END^
 
 -- The program's rule (facade/RecordRights, CheckRecordChange) for the user
 -- USR (not the administrator) on a registration's values: 0 allowed, 1
 -- marked deleted, 2 another database's, 3 locked, 4 neither owner nor in
 -- the owner group, 5 a record outside user space (the administrator's).
--- ACCESS_CHANGE 1 asks for the lock and owner, 0 for the data.
-CREATE OR ALTER FUNCTION ZQ_RECORD_RIGHT (ACCESS_CHANGE SMALLINT, USR NUMERIC(18,0), DBID INTEGER,
+-- ACCESS_CHANGE 1 asks for the lock and owner, 0 for the data. MEMBER: the
+-- user is in the group R_OWNERG as committed now (ZQ_WHO), read by the
+-- caller together with who he is.
+CREATE OR ALTER FUNCTION ZQ_MAY_CHANGE (ACCESS_CHANGE SMALLINT, USR NUMERIC(18,0), DBID INTEGER, MEMBER SMALLINT,
   R_OWNER INTEGER, R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0), R_UMASK INTEGER, R_TYPE INTEGER,
   R_OID NUMERIC(18,0))
 RETURNS SMALLINT
@@ -229,7 +314,6 @@ AS
 DECLARE VARIABLE T INTEGER;
 DECLARE VARIABLE OWNED SMALLINT = 1;
 DECLARE VARIABLE MINE SMALLINT = 0;
-DECLARE VARIABLE UNUSED SMALLINT;
 BEGIN
   IF (BIN_AND(COALESCE(R_TYPE, 0), 3) <> 0) THEN
     RETURN 1;
@@ -243,8 +327,8 @@ BEGIN
     RETURN 5;
   IF (USR <> 0 AND COALESCE(R_OWNERU, 0) = USR) THEN
     MINE = 1;
-  ELSE IF (COALESCE(R_OWNERG, 0) <> 0) THEN
-    EXECUTE PROCEDURE ZQ_OWNERS(USR, R_OWNERG, NULL, NULL) RETURNING_VALUES :MINE, :UNUSED, :UNUSED, :UNUSED;
+  ELSE IF (COALESCE(R_OWNERG, 0) <> 0 AND MEMBER = 1) THEN
+    MINE = 1;
   IF (ACCESS_CHANGE = 1) THEN
     RETURN IIF(MINE = 1, 0, 4);
   IF (BIN_AND(COALESCE(R_UMASK, 0), 1) = 0) THEN
@@ -252,7 +336,7 @@ BEGIN
   RETURN IIF(MINE = 1, 0, 4);
 END^
 
--- Raises the refusal for a reason of ZQ_RECORD_RIGHT; the texts are the
+-- Raises the refusal for a reason of ZQ_MAY_CHANGE; the texts are the
 -- program's own (RefusalText).
 CREATE OR ALTER PROCEDURE ZQ_REFUSE (REASON SMALLINT)
 AS
@@ -267,23 +351,35 @@ BEGIN
     EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
 END^
 
--- The login's user for a checked write: nothing for the administrator, a
--- refusal for a login that is no user of this database.
-CREATE OR ALTER PROCEDURE ZQ_WRITER
-RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+-- ZQ_WHO for a checked write: -1 for the administrator, a refusal for a
+-- login that is no user of this database.
+CREATE OR ALTER PROCEDURE ZQ_WRITER_WHO (GRP NUMERIC(18,0), R_OID NUMERIC(18,0), OWNER_USER NUMERIC(18,0))
+RETURNS (USR NUMERIC(18,0), DBID INTEGER, MEMBER SMALLINT, DEFAULT_GROUP SMALLINT, GROUP_EXISTS SMALLINT,
+  USER_EXISTS SMALLINT)
 AS
 BEGIN
-  EXECUTE PROCEDURE ZQ_LOGIN RETURNING_VALUES :USR, :DBID;
+  EXECUTE PROCEDURE ZQ_WHO(GRP, R_OID, OWNER_USER)
+    RETURNING_VALUES :USR, :DBID, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :USER_EXISTS;
   IF (USR = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The login ' || TRIM(CURRENT_USER) || ' is no user of this database.';
 END^
 
+-- The login's user for a checked write that asks nothing of groups.
+CREATE OR ALTER PROCEDURE ZQ_WRITER
+RETURNS (USR NUMERIC(18,0), DBID INTEGER)
+AS
+DECLARE VARIABLE UNUSED SMALLINT;
+BEGIN
+  EXECUTE PROCEDURE ZQ_WRITER_WHO(NULL, NULL, NULL) RETURNING_VALUES :USR, :DBID, :UNUSED, :UNUSED, :UNUSED, :UNUSED;
+END^
+
 -- A new registration by the login: nothing for the administrator; for a
 -- user, a record of a user-space table named as ATABLE names it, of a kind
--- OBJECT_TYPE lists for that table, under a number no user deleted before
--- (ZQ_RETIRED_RECORD), created by himself, owned by himself or nobody, and
--- by no group but an existing one of his own or his default group for the
--- table (what the program gives a new record).
+-- OBJECT_TYPE lists for that table, under a number the database has given
+-- out already ("GLOBAL") and no registration had before (ZQ_RECORD_NUMBER,
+-- which the registration's trigger fills), created by himself, owned by
+-- himself or nobody, and by no group but an existing one of his own or his
+-- default group for the table (what the program gives a new record).
 CREATE OR ALTER PROCEDURE ZQ_NEW_RECORD (R_ID NUMERIC(18,0), TABLE_NAME VARCHAR(63), R_OID NUMERIC(18,0),
   R_OTYPE INTEGER, R_CREATOR NUMERIC(18,0), R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0))
 AS
@@ -296,31 +392,48 @@ DECLARE VARIABLE DEFAULT_GROUP SMALLINT;
 DECLARE VARIABLE GROUP_EXISTS SMALLINT;
 DECLARE VARIABLE UNUSED SMALLINT;
 BEGIN
-  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  EXECUTE PROCEDURE ZQ_WRITER_WHO(R_OWNERG, R_OID, NULL)
+    RETURNING_VALUES :USR, :DBID, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :UNUSED;
   IF (USR = -1) THEN
-    EXIT;
-  SELECT COALESCE("TYPE", 0), UPPER(TRIM(NAME)) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
-  IF (T IS NULL OR NAME_ IS DISTINCT FROM UPPER(TRIM(TABLE_NAME))) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TRIM(TABLE_NAME), '?')
-      || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
-  IF (BIN_AND(T, 64) = 0) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
-  -- Tables that hold no records (REGISTRATION, OBJECT_RELATION2, the rows
-  -- of records) list no kinds.
-  IF (NOT EXISTS (SELECT 1 FROM OBJECT_TYPE WHERE OID = :R_OID AND OTYPE = :R_OTYPE)) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The table ' || NAME_ || ' holds no records of the kind ' || COALESCE(R_OTYPE, 0) || '.';
-  IF (EXISTS (SELECT 1 FROM ZQ_RETIRED_RECORD WHERE ID = :R_ID)) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || R_ID || ' belonged to a deleted record and is not used again.';
-  IF (R_CREATOR IS DISTINCT FROM USR) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
-  IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to another user.';
-  IF (COALESCE(R_OWNERG, 0) <> 0) THEN
   BEGIN
-    EXECUTE PROCEDURE ZQ_OWNERS(USR, R_OWNERG, R_OID, NULL)
-      RETURNING_VALUES :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :UNUSED;
-    IF (GROUP_EXISTS = 0 OR (MEMBER = 0 AND DEFAULT_GROUP = 0)) THEN
+    -- The administrator's numbers are his own affair; they are taken all the same.
+    INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (:R_ID);
+    WHEN GDSCODE unique_key_violation DO
+      EXIT;
+  END
+  ELSE
+  BEGIN
+    SELECT COALESCE("TYPE", 0), UPPER(TRIM(NAME)) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
+    IF (T IS NULL OR NAME_ IS DISTINCT FROM UPPER(TRIM(TABLE_NAME))) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TRIM(TABLE_NAME), '?')
+        || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
+    IF (BIN_AND(T, 64) = 0) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
+    -- Tables that hold no records (REGISTRATION, OBJECT_RELATION2, the rows
+    -- of records) list no kinds.
+    IF (NOT EXISTS (SELECT 1 FROM OBJECT_TYPE WHERE OID = :R_OID AND OTYPE = :R_OTYPE)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The table ' || NAME_ || ' holds no records of the kind ' || COALESCE(R_OTYPE, 0) || '.';
+    -- A number the database has not given out yet is someone else's to come:
+    -- taking it would refuse his new record.
+    IF (R_ID > GEN_ID("GLOBAL", 0)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || R_ID || ' has not been given out by the database: '
+        || 'a new record takes its number from NEXTVAL(''GLOBAL'').';
+    IF (R_CREATOR IS DISTINCT FROM USR) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
+    IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to another user.';
+    IF (COALESCE(R_OWNERG, 0) <> 0 AND (GROUP_EXISTS = 0 OR (MEMBER = 0 AND DEFAULT_GROUP = 0))) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to a group the user is not in.';
+    -- A number once given to a record is not used again, whether the
+    -- registration that had it is still there, deleted, or being deleted by
+    -- a transaction not yet committed: the key meets any of them (and waits
+    -- for one not yet decided). A link or a row still naming it never comes
+    -- to name a record of another kind.
+    BEGIN
+      INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (:R_ID);
+      WHEN GDSCODE unique_key_violation DO
+        EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || R_ID || ' was used before and is not used again.';
+    END
   END
 END^
 
@@ -346,20 +459,26 @@ END^
 --
 -- Two transactions writing rows of one record meet at its registration: the
 -- later one waits for the earlier one to end. A read-committed writer whose
--- wait ends with the other's commit gets an update conflict; it stamps the
--- row just committed instead (both writes stand). A snapshot transaction
--- cannot see that row and gets the conflict.
+-- wait ends with the other's commit gets a conflict; it stamps the row just
+-- committed instead (both writes stand). A wait that ends with the lock
+-- timeout while the other is still at work is no such conflict: the
+-- registration then still holds the version it held before the wait, and
+-- the write fails at once instead of waiting again. A snapshot transaction
+-- cannot see the committed row and gets the conflict.
 CREATE OR ALTER PROCEDURE ZQ_DATA_CHANGED (RID NUMERIC(18,0), CHECKED SMALLINT)
 AS
 DECLARE VARIABLE N INTEGER = 0;
 DECLARE VARIABLE TRIES SMALLINT = 0;
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
+DECLARE VARIABLE BEFORE_WAIT BIGINT;
+DECLARE VARIABLE AFTER_WAIT BIGINT;
 BEGIN
   IF (RID IS NOT NULL AND RID <> 0) THEN
     WHILE (TRIES < 5) DO
     BEGIN
       TRIES = TRIES + 1;
+      SELECT RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID INTO :BEFORE_WAIT;
       -- A failed try is undone to the start of this block, the mark included.
       UPDATE ZQ_STAMPING SET RID = :RID, CHECKED = :CHECKED;
       IF (ROW_COUNT = 0) THEN
@@ -372,6 +491,10 @@ BEGIN
       BEGIN
         IF (TRIES >= 5 OR RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED') THEN
           EXCEPTION;
+        AFTER_WAIT = NULL;
+        SELECT RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID INTO :AFTER_WAIT;
+        IF (AFTER_WAIT IS NOT DISTINCT FROM BEFORE_WAIT) THEN
+          EXCEPTION;
       END
     END
   IF (N = 0 AND CHECKED = 1) THEN
@@ -382,31 +505,37 @@ BEGIN
   END
 END^
 
--- A writer outside read committed reads a registration as his snapshot saw
--- it. Where a link takes its right or an end from one (not the record it
--- stamps, whose write meets any change made since), the registration is
--- held: one changed after his transaction began refuses the write, as
--- the stamp of a record's own rows does.
-CREATE OR ALTER PROCEDURE ZQ_HOLD_RECORD (RID NUMERIC(18,0))
-AS
-DECLARE VARIABLE X NUMERIC(18,0);
-BEGIN
-  IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
-    EXIT;
-  SELECT ID FROM REGISTRATION WHERE ID = :RID WITH LOCK INTO :X;
-  WHEN GDSCODE update_conflict, GDSCODE deadlock DO
-    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' was changed after this transaction began.';
-END^
-
--- A change or removal of a link: the data right on either of its records.
-CREATE OR ALTER PROCEDURE ZQ_LINK_CHANGE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
+-- A link's check. NEW_LINK 1, a new link or the new state of a changed one:
+-- its records exist and are not marked deleted, OBJECT_RELATION_ALLOW lists
+-- their kinds for REL_INDEX, and it does not start from a record outside
+-- user space (whose links are the administrator's, as its other data).
+-- Always: the writer has the data right on either of its records, so that
+-- a user's record takes the links to it along when it goes. The records are
+-- read as committed now and held by none of this: a link to another user's
+-- record leaves that record free for him (ZQ_REGISTRATION_NOW).
+CREATE OR ALTER PROCEDURE ZQ_LINK_CHECK (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0),
+  NEW_LINK SMALLINT)
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
-DECLARE VARIABLE FIRST_REASON SMALLINT;
-DECLARE VARIABLE REASON SMALLINT;
+DECLARE VARIABLE MEMBER SMALLINT;
+DECLARE VARIABLE UNUSED SMALLINT;
+DECLARE VARIABLE UNUSED_ID NUMERIC(18,0);
 DECLARE VARIABLE K SMALLINT = 0;
 DECLARE VARIABLE R NUMERIC(18,0);
+DECLARE VARIABLE FOUND SMALLINT;
+DECLARE VARIABLE R_OWNER NUMERIC(18,0);
+DECLARE VARIABLE R_OWNERU NUMERIC(18,0);
+DECLARE VARIABLE R_OWNERG NUMERIC(18,0);
+DECLARE VARIABLE R_UMASK INTEGER;
+DECLARE VARIABLE R_TYPE INTEGER;
+DECLARE VARIABLE R_OID NUMERIC(18,0);
+DECLARE VARIABLE R_OTYPE INTEGER;
+DECLARE VARIABLE OID0 NUMERIC(18,0);
+DECLARE VARIABLE OTYPE0 INTEGER;
+DECLARE VARIABLE REASON SMALLINT;
+DECLARE VARIABLE FIRST_REASON SMALLINT;
+DECLARE VARIABLE ALLOWED SMALLINT = 0;
 BEGIN
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
   IF (USR = -1) THEN
@@ -414,67 +543,49 @@ BEGIN
   WHILE (K < 2) DO
   BEGIN
     R = IIF(K = 0, RID, LINK_RID);
-    REASON = NULL;
-    SELECT ZQ_RECORD_RIGHT(0, :USR, :DBID, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID)
-      FROM REGISTRATION WHERE ID = :R INTO :REASON;
-    IF (REASON = 0) THEN
+    -- A removal needs the right on one record only: the other is not read.
+    IF (NEW_LINK = 1 OR ALLOWED = 0) THEN
     BEGIN
-      EXECUTE PROCEDURE ZQ_HOLD_RECORD(R);
-      EXIT;
+      FOUND = 0;
+      EXECUTE PROCEDURE ZQ_REGISTRATION_NOW(R)
+        RETURNING_VALUES :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE;
+      IF (NEW_LINK = 1 AND FOUND = 0) THEN
+        EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || COALESCE(R, 0) || ' does not exist.';
+      IF (NEW_LINK = 1 AND BIN_AND(COALESCE(R_TYPE, 0), 3) <> 0) THEN
+        EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
+      IF (K = 0) THEN
+      BEGIN
+        OID0 = R_OID;
+        OTYPE0 = R_OTYPE;
+      END
+      IF (FOUND = 1 AND ALLOWED = 0) THEN
+      BEGIN
+        MEMBER = 0;
+        IF (COALESCE(R_OWNERG, 0) <> 0 AND COALESCE(R_OWNERU, 0) <> USR) THEN
+          EXECUTE PROCEDURE ZQ_WHO(R_OWNERG, NULL, NULL)
+            RETURNING_VALUES :UNUSED_ID, :UNUSED_ID, :MEMBER, :UNUSED, :UNUSED, :UNUSED;
+        REASON = ZQ_MAY_CHANGE(0, USR, DBID, MEMBER, R_OWNER, R_OWNERU, R_OWNERG, R_UMASK, R_TYPE, R_OID);
+        IF (REASON = 0) THEN
+          ALLOWED = 1;
+        ELSE IF (FIRST_REASON IS NULL) THEN
+          FIRST_REASON = REASON;
+      END
     END
-    IF (FIRST_REASON IS NULL) THEN
-      FIRST_REASON = REASON;
     K = K + 1;
   END
+  IF (NEW_LINK = 1) THEN
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = :REL_INDEX AND OID = :OID0
+                    AND OTYPE = :OTYPE0 AND LINK_OID = :R_OID AND LINK_OTYPE = :R_OTYPE)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The link ' || COALESCE(REL_INDEX, 0) || ' is not allowed between records of these kinds.';
+    IF (EXISTS (SELECT 1 FROM ATABLE WHERE ID = :OID0 AND BIN_AND(COALESCE("TYPE", 0), 64) = 0)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The links of record ' || RID || ' are written by the database administrator only.';
+  END
+  IF (ALLOWED = 1) THEN
+    EXIT;
   IF (FIRST_REASON IS NULL) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || COALESCE(RID, 0) || ' has no registration.';
   EXECUTE PROCEDURE ZQ_REFUSE(FIRST_REASON);
-END^
-
--- A new or changed link: its records exist and are not marked deleted,
--- OBJECT_RELATION_ALLOW lists their kinds for REL_INDEX, it does not start
--- from a record outside user space (whose links are the administrator's, as
--- its other data), and the writer has the data right on either of them
--- (ZQ_LINK_CHANGE). Removing it needs that right alone, so that a user's
--- record takes the links to it along when it goes.
-CREATE OR ALTER PROCEDURE ZQ_LINK_WRITE (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0))
-AS
-DECLARE VARIABLE USR NUMERIC(18,0);
-DECLARE VARIABLE DBID INTEGER;
-DECLARE VARIABLE K SMALLINT = 0;
-DECLARE VARIABLE R NUMERIC(18,0);
-DECLARE VARIABLE T INTEGER;
-DECLARE VARIABLE OID0 NUMERIC(18,0);
-DECLARE VARIABLE OTYPE0 INTEGER;
-DECLARE VARIABLE OID1 NUMERIC(18,0);
-DECLARE VARIABLE OTYPE1 INTEGER;
-BEGIN
-  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
-  IF (USR = -1) THEN
-    EXIT;
-  WHILE (K < 2) DO
-  BEGIN
-    R = IIF(K = 0, RID, LINK_RID);
-    T = NULL;
-    SELECT COALESCE("TYPE", 0), OID, OTYPE FROM REGISTRATION WHERE ID = :R INTO :T, :OID1, :OTYPE1;
-    IF (T IS NULL) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || COALESCE(R, 0) || ' does not exist.';
-    IF (BIN_AND(T, 3) <> 0) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
-    EXECUTE PROCEDURE ZQ_HOLD_RECORD(R);
-    IF (K = 0) THEN
-    BEGIN
-      OID0 = OID1;
-      OTYPE0 = OTYPE1;
-    END
-    K = K + 1;
-  END
-  IF (NOT EXISTS (SELECT 1 FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = :REL_INDEX AND OID = :OID0
-                  AND OTYPE = :OTYPE0 AND LINK_OID = :OID1 AND LINK_OTYPE = :OTYPE1)) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The link ' || COALESCE(REL_INDEX, 0) || ' is not allowed between records of these kinds.';
-  IF (EXISTS (SELECT 1 FROM ATABLE WHERE ID = :OID0 AND BIN_AND(COALESCE("TYPE", 0), 64) = 0)) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The links of record ' || RID || ' are written by the database administrator only.';
-  EXECUTE PROCEDURE ZQ_LINK_CHANGE(RID, LINK_RID);
 END^
 
 -- The record of a row that belongs to the row ID of TABLE_NAME (FOUND 1:
@@ -497,19 +608,19 @@ BEGIN
   RID = OWNING_RID;
 END^
 
--- A registration given to another owner by the user USR: OWNERU, when
--- given (not empty), is a user that exists and is not marked deleted;
--- OWNERG, when given, a group that exists.
+-- A registration given to another owner by a user: OWNERU, when given (not
+-- empty), is a user that exists and is not marked deleted; OWNERG, when
+-- given, a group that exists (as committed now).
 CREATE OR ALTER PROCEDURE ZQ_NEW_OWNERS (USR NUMERIC(18,0), OWNERU NUMERIC(18,0), OWNERG NUMERIC(18,0))
 AS
 DECLARE VARIABLE GROUP_EXISTS SMALLINT;
 DECLARE VARIABLE USER_EXISTS SMALLINT;
-DECLARE VARIABLE UNUSED SMALLINT;
+DECLARE VARIABLE UNUSED NUMERIC(18,0);
 BEGIN
   IF (COALESCE(OWNERU, 0) = 0 AND COALESCE(OWNERG, 0) = 0) THEN
     EXIT;
-  EXECUTE PROCEDURE ZQ_OWNERS(USR, OWNERG, NULL, OWNERU)
-    RETURNING_VALUES :UNUSED, :UNUSED, :GROUP_EXISTS, :USER_EXISTS;
+  EXECUTE PROCEDURE ZQ_WHO(OWNERG, NULL, OWNERU)
+    RETURNING_VALUES :UNUSED, :UNUSED, :UNUSED, :UNUSED, :GROUP_EXISTS, :USER_EXISTS;
   IF (COALESCE(OWNERU, 0) <> 0 AND USER_EXISTS = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The user ' || OWNERU || ' does not exist or is deleted: a record cannot be given to him.';
   IF (COALESCE(OWNERG, 0) <> 0 AND GROUP_EXISTS = 0) THEN
@@ -523,6 +634,8 @@ AS
 DECLARE VARIABLE STAMP SMALLINT;
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
+DECLARE VARIABLE MEMBER SMALLINT = 0;
+DECLARE VARIABLE UNUSED SMALLINT;
 DECLARE VARIABLE ACCESS_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE DATA_COLUMNS SMALLINT = 0;
 DECLARE VARIABLE KIND_COLUMNS SMALLINT = 0;
@@ -612,15 +725,17 @@ BEGIN
   ELSE
     DATA_COLUMNS = 1;
 
-  -- An unchecked stamp asks for nothing.
+  -- An unchecked stamp asks for nothing. Who writes, and whether he is in
+  -- the record's group, is one look.
   IF (ACCESS_COLUMNS = 1 OR DATA_COLUMNS = 1) THEN
-    EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+    EXECUTE PROCEDURE ZQ_WRITER_WHO(NULLIF(OLD.OWNERG, 0), NULL, NULL)
+      RETURNING_VALUES :USR, :DBID, :MEMBER, :UNUSED, :UNUSED, :UNUSED;
   IF (USR IS NOT NULL AND USR <> -1) THEN
   BEGIN
     IF (ACCESS_COLUMNS = 1) THEN
-      REASON = ZQ_RECORD_RIGHT(1, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+      REASON = ZQ_MAY_CHANGE(1, USR, DBID, MEMBER, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
     IF (REASON = 0 AND DATA_COLUMNS = 1) THEN
-      REASON = ZQ_RECORD_RIGHT(0, USR, DBID, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
+      REASON = ZQ_MAY_CHANGE(0, USR, DBID, MEMBER, OLD.OWNER, OLD.OWNERU, OLD.OWNERG, OLD.UMASK, OLD."TYPE", OLD.OID);
     IF (REASON = 0 AND KIND_COLUMNS = 1) THEN
       REASON = 4;
     IF (REASON <> 0) THEN
@@ -629,10 +744,6 @@ BEGIN
     IF (UPDATING AND ACCESS_COLUMNS = 1) THEN
       EXECUTE PROCEDURE ZQ_NEW_OWNERS(USR, IIF(COALESCE(NEW.OWNERU, 0) <> COALESCE(OLD.OWNERU, 0), NEW.OWNERU, NULL),
                                       IIF(COALESCE(NEW.OWNERG, 0) <> COALESCE(OLD.OWNERG, 0), NEW.OWNERG, NULL));
-    -- The number of a record a user deleted is not used again: a link or a
-    -- row still naming it never comes to name a record of another kind.
-    IF (DELETING) THEN
-      UPDATE OR INSERT INTO ZQ_RETIRED_RECORD (ID) VALUES (OLD.ID) MATCHING (ID);
   END
   -- The save's own write moves the version it expects along.
   IF (EXPECTED IS NOT NULL AND UPDATING) THEN
@@ -681,8 +792,8 @@ BEGIN
                                            WHERE RDB$RELATION_NAME = :OWNING AND RDB$FIELD_NAME = 'REG_ID')) THEN
       OWNING = NULL;
     IF (TNAME = 'OBJECT_RELATION2') THEN
-      BODY = ' IF (NOT DELETING) THEN EXECUTE PROCEDURE ZQ_LINK_WRITE(NEW.REG_ID, NEW.LINK_REG_ID, NEW.REL_INDEX);'
-        || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHANGE(OLD.REG_ID, OLD.LINK_REG_ID);'
+      BODY = ' IF (NOT DELETING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(NEW.REG_ID, NEW.LINK_REG_ID, NEW.REL_INDEX, 1);'
+        || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(OLD.REG_ID, OLD.LINK_REG_ID, NULL, 0);'
         || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
         || ' ELSE BEGIN'
         || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, 0);'
@@ -722,84 +833,86 @@ BEGIN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_OWNING_RECORD TO TRIGGER ' || TRG;
     END
     IF (TNAME = 'OBJECT_RELATION2') THEN
-    BEGIN
-      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_WRITE TO TRIGGER ' || TRG;
-      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO TRIGGER ' || TRG;
-    END
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHECK TO TRIGGER ' || TRG;
   END
-  -- What the links' triggers of older databases called.
-  IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'ZQ_LINK_ENDS')) THEN
-    EXECUTE STATEMENT 'DROP PROCEDURE ZQ_LINK_ENDS';
+END^
+
+-- What older databases had and nothing calls any more (dependents first):
+-- the routines the rule read users, groups and rights with before it read
+-- them all at one look, the hold of a link's records, and the numbers of
+-- deleted records, which ZQ_RECORD_NUMBER holds now with every other number
+-- given to a record (its step copied them).
+EXECUTE BLOCK
+AS
+  DECLARE VARIABLE NAME_ VARCHAR(63);
+BEGIN
+  FOR SELECT NAME_ FROM (SELECT 1 AS N, 'ZQ_LINK_WRITE' AS NAME_ FROM RDB$DATABASE
+                         UNION ALL SELECT 2, 'ZQ_LINK_CHANGE' FROM RDB$DATABASE
+                         UNION ALL SELECT 3, 'ZQ_LINK_ENDS' FROM RDB$DATABASE
+                         UNION ALL SELECT 4, 'ZQ_HOLD_RECORD' FROM RDB$DATABASE
+                         UNION ALL SELECT 5, 'ZQ_OWNERS' FROM RDB$DATABASE
+                         UNION ALL SELECT 6, 'ZQ_OWNERS_NOW' FROM RDB$DATABASE
+                         UNION ALL SELECT 7, 'ZQ_LOGIN' FROM RDB$DATABASE
+                         UNION ALL SELECT 8, 'ZQ_LOGIN_NOW' FROM RDB$DATABASE) ORDER BY N INTO :NAME_ DO
+    IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NAME_)) THEN
+      EXECUTE STATEMENT 'DROP PROCEDURE ' || NAME_;
+  IF (EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'ZQ_RECORD_RIGHT')) THEN
+    EXECUTE STATEMENT 'DROP FUNCTION ZQ_RECORD_RIGHT';
+  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_RETIRED_RECORD')) THEN
+    EXECUTE STATEMENT 'DROP TABLE ZQ_RETIRED_RECORD';
 END^
 
 SET TERM ; ^
 
 -- What the routines and triggers read and write, granted to them (a user's
--- own grants are not needed for the checks). ZQ_STAMPING is granted to
--- nothing else.
-GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN;
-GRANT EXECUTE ON PROCEDURE ZQ_LOGIN_NOW TO PROCEDURE ZQ_LOGIN;
-GRANT SELECT ON AOPTION TO PROCEDURE ZQ_LOGIN_NOW;
-GRANT SELECT ON AUSER TO PROCEDURE ZQ_LOGIN_NOW;
-GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LOGIN_NOW;
-GRANT SELECT ON AUSER_GROUP TO PROCEDURE ZQ_OWNERS_NOW;
-GRANT SELECT ON AUSER_OBJECT TO PROCEDURE ZQ_OWNERS_NOW;
-GRANT SELECT ON AGROUP TO PROCEDURE ZQ_OWNERS_NOW;
-GRANT SELECT ON AUSER TO PROCEDURE ZQ_OWNERS_NOW;
-GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_OWNERS_NOW;
-GRANT EXECUTE ON PROCEDURE ZQ_OWNERS_NOW TO PROCEDURE ZQ_OWNERS;
-GRANT SELECT ON ATABLE TO FUNCTION ZQ_RECORD_RIGHT;
-GRANT EXECUTE ON PROCEDURE ZQ_OWNERS TO FUNCTION ZQ_RECORD_RIGHT;
-GRANT EXECUTE ON PROCEDURE ZQ_OWNERS TO PROCEDURE ZQ_NEW_RECORD;
-GRANT EXECUTE ON PROCEDURE ZQ_OWNERS TO PROCEDURE ZQ_NEW_OWNERS;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_OWNERS;
-GRANT EXECUTE ON PROCEDURE ZQ_NEW_OWNERS TO TRIGGER ZQR_63_BIUD;
-GRANT SELECT, INSERT, UPDATE ON ZQ_RETIRED_RECORD TO TRIGGER ZQR_63_BIUD;
-GRANT SELECT ON ZQ_RETIRED_RECORD TO PROCEDURE ZQ_NEW_RECORD;
+-- own grants are not needed for the checks). ZQ_STAMPING and
+-- ZQ_RECORD_NUMBER are granted to nothing else.
+GRANT SELECT ON AOPTION TO PROCEDURE ZQ_WHO_NOW;
+GRANT SELECT ON AUSER TO PROCEDURE ZQ_WHO_NOW;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WHO_NOW;
+GRANT SELECT ON AUSER_GROUP TO PROCEDURE ZQ_WHO_NOW;
+GRANT SELECT ON AUSER_OBJECT TO PROCEDURE ZQ_WHO_NOW;
+GRANT SELECT ON AGROUP TO PROCEDURE ZQ_WHO_NOW;
+GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_REGISTRATION_NOW;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_REGISTRATION_NOW;
+GRANT EXECUTE ON PROCEDURE ZQ_WHO_NOW TO PROCEDURE ZQ_WHO;
+GRANT EXECUTE ON PROCEDURE ZQ_REGISTRATION_NOW TO PROCEDURE ZQ_WHO;
+GRANT EXECUTE ON PROCEDURE ZQ_WHO TO PROCEDURE ZQ_WRITER_WHO;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_WRITER_WHO;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_WRITER;
+GRANT SELECT ON ATABLE TO FUNCTION ZQ_MAY_CHANGE;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_REFUSE;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_NEW_RECORD;
+GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_RECORD;
 GRANT SELECT ON OBJECT_TYPE TO PROCEDURE ZQ_NEW_RECORD;
-GRANT EXECUTE ON PROCEDURE ZQ_LOGIN TO PROCEDURE ZQ_WRITER;
+GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE ZQ_NEW_RECORD;
+GRANT INSERT ON ZQ_RECORD_NUMBER TO PROCEDURE ZQ_NEW_RECORD;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_RECORD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
-GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_WRITE;
-GRANT SELECT ON OBJECT_RELATION_ALLOW TO PROCEDURE ZQ_LINK_WRITE;
-GRANT SELECT ON ATABLE TO PROCEDURE ZQ_LINK_WRITE;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_WRITE;
-GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHANGE TO PROCEDURE ZQ_LINK_WRITE;
-GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_LINK_CHANGE;
-GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_HOLD_RECORD;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_HOLD_RECORD;
-GRANT EXECUTE ON PROCEDURE ZQ_HOLD_RECORD TO PROCEDURE ZQ_LINK_CHANGE;
-GRANT EXECUTE ON PROCEDURE ZQ_HOLD_RECORD TO PROCEDURE ZQ_LINK_WRITE;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_CHANGE;
-GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_CHANGE;
-GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO PROCEDURE ZQ_LINK_CHANGE;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_OWNING_RECORD;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_NEW_RECORD;
-GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_RECORD;
-GRANT EXECUTE ON PROCEDURE ZQ_NEW_RECORD TO TRIGGER ZQR_63_BIUD;
-GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO TRIGGER ZQR_63_BIUD;
-GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
-GRANT EXECUTE ON FUNCTION ZQ_RECORD_RIGHT TO TRIGGER ZQR_63_BIUD;
-GRANT EXECUTE ON FUNCTION ZQ_NEXT_VERSION TO TRIGGER ZQR_63_BIUD;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_REFUSE;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_WRITER;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_DATA_CHANGED;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_WRITE;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_CHANGE;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_LINK_CHECK;
+GRANT EXECUTE ON PROCEDURE ZQ_WHO TO PROCEDURE ZQ_LINK_CHECK;
+GRANT EXECUTE ON PROCEDURE ZQ_REGISTRATION_NOW TO PROCEDURE ZQ_LINK_CHECK;
+GRANT EXECUTE ON FUNCTION ZQ_MAY_CHANGE TO PROCEDURE ZQ_LINK_CHECK;
+GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO PROCEDURE ZQ_LINK_CHECK;
+GRANT SELECT ON OBJECT_RELATION_ALLOW TO PROCEDURE ZQ_LINK_CHECK;
+GRANT SELECT ON ATABLE TO PROCEDURE ZQ_LINK_CHECK;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_LINK_CHECK;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_OWNING_RECORD;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_OWNING_RECORD;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_RECORD;
+GRANT EXECUTE ON PROCEDURE ZQ_WHO TO PROCEDURE ZQ_NEW_OWNERS;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_OWNERS;
+GRANT EXECUTE ON PROCEDURE ZQ_NEW_RECORD TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_NEW_OWNERS TO TRIGGER ZQR_63_BIUD;
+GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON FUNCTION ZQ_MAY_CHANGE TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON FUNCTION ZQ_NEXT_VERSION TO TRIGGER ZQR_63_BIUD;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;
--- ZQ_LINK_WRITE leaves the data right to ZQ_LINK_CHANGE; older databases
--- granted it what that check reads.
-REVOKE EXECUTE ON PROCEDURE ZQ_REFUSE FROM PROCEDURE ZQ_LINK_WRITE;
-REVOKE EXECUTE ON FUNCTION ZQ_RECORD_RIGHT FROM PROCEDURE ZQ_LINK_WRITE;
--- The users and groups are read by ZQ_LOGIN_NOW and ZQ_OWNERS_NOW since
--- the rule asks them as committed now; older databases granted them to the
--- routines that read them before.
-REVOKE SELECT ON AUSER FROM PROCEDURE ZQ_LOGIN;
-REVOKE SELECT ON REGISTRATION FROM PROCEDURE ZQ_LOGIN;
-REVOKE SELECT ON AUSER_GROUP FROM FUNCTION ZQ_RECORD_RIGHT;
-REVOKE SELECT ON AUSER_GROUP FROM PROCEDURE ZQ_NEW_RECORD;
-REVOKE SELECT ON AUSER_OBJECT FROM PROCEDURE ZQ_NEW_RECORD;
+-- What these routines of older databases read or called themselves.
+REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM TRIGGER ZQR_63_BIUD;
+REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM PROCEDURE ZQ_NEW_RECORD;
+REVOKE USAGE ON EXCEPTION ZQ_RECORD_RIGHTS FROM PROCEDURE ZQ_WRITER;

@@ -1,6 +1,7 @@
 // Building the error texts of CDBException from ODBC diagnostic records.
 #include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
+#include "core/db/HeldUpWrite.h"
 #include "core/db/RecordRuleRefusal.h"
 
 namespace {
@@ -77,6 +78,9 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     // The user reads the rule's own words, as the program's refusal gives them.
     if (const QString refusal = zq::db::RecordRuleRefusal(m_strError); !refusal.isEmpty())
         m_strError = refusal;
+    // Held up by another connection's lock, not changed by it.
+    if (const QString held = zq::db::HeldUpWrite(m_strSqlState); !held.isEmpty())
+        m_strError = held;
     // An ended connection is said in the user's words; the server's follow.
     if (const QString ended = zq::db::ConnectionEndedText(m_strSqlState, m_strError); !ended.isEmpty())
         m_strError = ended + u'\n' + m_strError;

@@ -100,7 +100,9 @@ void CDatabase::SetAutoCommit(bool on)
 
 bool CDatabase::SetIsolation(Isolation isolation)
 {
-    const SQLULEN level = isolation == Isolation::Snapshot ? SQL_TXN_REPEATABLE_READ : SQL_TXN_READ_COMMITTED;
+    const SQLULEN level = isolation == Isolation::Snapshot         ? SQL_TXN_REPEATABLE_READ
+                          : isolation == Isolation::TableStability ? SQL_TXN_SERIALIZABLE
+                                                                   : SQL_TXN_READ_COMMITTED;
     return Succeeded(SQLSetConnectAttr(m_hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0));
 }
 

@@ -39,9 +39,11 @@ public:
     bool InTransaction() const { return m_inTransaction; }
     // How the connection's transactions see the others, from its next
     // transaction on: what they commit meanwhile (the default) or a snapshot
-    // of the database as it was when the transaction began. False when the
-    // driver refuses.
-    enum class Isolation { ReadCommitted, Snapshot };
+    // of the database as it was when the transaction began, or that
+    // snapshot with the tables it reads or writes reserved for it until it
+    // ends (table stability, what the driver gives SQL_TXN_SERIALIZABLE).
+    // False when the driver refuses.
+    enum class Isolation { ReadCommitted, Snapshot, TableStability };
     bool SetIsolation(Isolation isolation);
     // Whether the connection's next transactions only read (the server
     // holds nothing back for a read-only read-committed one). Throws when

@@ -28,7 +28,7 @@ struct Kept {
     CIDPairArray users;                  // RID of a user, its bits
 };
 
-// What ZQ_LOGIN takes for the administrator, as a condition on U.NAME.
+// What ZQ_WHO takes for the administrator, as a condition on U.NAME.
 const QString AdministratorName = QStringLiteral(
     "UPPER(U.NAME) IN (UPPER(?), 'SYSDBA', (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS "
     "WHERE RDB$RELATION_NAME = 'REGISTRATION'))");

@@ -106,8 +106,8 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 
 // A database made before the record triggers existed (at schema step 0, as
 // the zqCreateDb before the stamp's table made it) gets them, their
-// routines, the stamp's table and the table of retired record numbers from
-// their steps, the registration's columns they write, and its records their
+// routines, the stamp's table and the table of the numbers given to records
+// from their steps, the registration's columns they write, and its records their
 // "Last changed", from --upgrade; only its administrator (or SYSDBA) may run
 // it, and a missing database is refused.
 TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
@@ -123,11 +123,11 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
              s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'ZQR_'"))
             s.execute("DROP TRIGGER " + trigger);
         s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
-        s.execute("DROP PROCEDURE ZQ_LINK_WRITE");
+        s.execute("DROP PROCEDURE ZQ_LINK_CHECK");
         s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
         s.execute("DROP TABLE ZQ_STAMPING");
         s.execute("DROP PROCEDURE ZQ_NEW_RECORD");
-        s.execute("DROP TABLE ZQ_RETIRED_RECORD");
+        s.execute("DROP TABLE ZQ_RECORD_NUMBER");
         s.execute("DELETE FROM SCHEMA_STEP");
         s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
         s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
@@ -155,7 +155,12 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
             << upgraded.output;
         auto s = FbSession::attach(chief);
         EXPECT_EQ(s.queryColumn("SELECT TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"),
-                  (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql"}));
+                  (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql", "003_record_numbers.sql",
+                                            "004_record_numbers_filled.sql"}));
+        // Every number its records have is taken.
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
+                               "(SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID)"),
+                  "0");
         EXPECT_EQ(s.queryValue("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_STAMPING'"),
                   "5"); // a global temporary table of the transaction
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NULL"), "0");
@@ -176,6 +181,38 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                " FROM REGISTRATION r WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
                   "CHIEF here");
     }
+}
+
+// A database of the steps before every number given to a record was kept
+// (at step 2, which kept the numbers of the registrations users deleted):
+// the upgrade takes the numbers of its records and of those deleted records,
+// and the table of the deleted ones goes.
+TEST(CreateCommand, UpgradeKeepsTheNumbersOfDeletedRecords)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "step2.fdb";
+    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+    const Target chief{file.string(), "CHIEF", ""};
+    {
+        auto s = FbSession::attach(chief);
+        s.execute("DROP TRIGGER ZQR_63_BIUD");
+        s.execute("DROP PROCEDURE ZQ_NEW_RECORD");
+        s.execute("DROP TABLE ZQ_RECORD_NUMBER");
+        s.execute("CREATE TABLE ZQ_RETIRED_RECORD (ID NUMERIC(18,0) NOT NULL PRIMARY KEY)");
+        s.execute("INSERT INTO ZQ_RETIRED_RECORD (ID) VALUES (987654)");
+        s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 2");
+    }
+    const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+    ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("(schema step 2 to "), std::string::npos) << upgraded.output;
+    auto s = FbSession::attach(chief);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_NUMBER WHERE ID = 987654"), "1");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
+                           "(SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID)"),
+              "0");
+    EXPECT_GT(std::stoi(s.queryValue("SELECT COUNT(*) FROM REGISTRATION")), 0);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_RETIRED_RECORD'"), "0");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ZQR_63_BIUD'"), "1");
 }
 
 TEST(CreateCommand, RefusesBadInputClearly)

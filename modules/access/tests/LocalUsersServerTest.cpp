@@ -291,9 +291,16 @@ TEST_F(LocalUsers, ADeletedUserGetsNoPermissions)
         for (const QString& name : {login, deleted})
             host.Execute("REVOKE ALL ON ALL FROM USER " + name.toStdString());
         // Deleted by another administrator a moment ago: this list has not
-        // heard of it yet.
+        // heard of it yet, its copy of the user's record says he is not.
+        host.Execute("UPDATE REGISTRATION SET \"TYPE\" = 0 WHERE ID = " + std::to_string(SeededRID(Yve)));
+        host.Facade().m_updater.RefreshBlocking(host.Database());
+        s_Registration held;
+        ASSERT_EQ(host.Facade().rID2RElem(SeededRID(Yve), held, true), 1);
+        ASSERT_FALSE(held.IsDeleted());
         host.Execute("UPDATE REGISTRATION SET \"TYPE\" = " + std::to_string(mark) + " WHERE ID = "
                      + std::to_string(SeededRID(Yve)));
+        ASSERT_EQ(host.Facade().rID2RElem(SeededRID(Yve), held, true), 1);
+        ASSERT_FALSE(held.IsDeleted()) << "the list's copy is the one read before";
         host.Answers().Clear();
         ASSERT_TRUE(list.Command(10047));
         ASSERT_EQ(host.Answers().Count(), 1) << AllAnswers();

@@ -90,10 +90,9 @@ int Run()
     zq::editiontest::ServerLogins logins(db);
     const QString password = QStringLiteral("bench-pw");
     const QString user = logins.MakeLogin(QStringLiteral("ZQBU"), password);
-    const QString admin = logins.MakeLogin(QStringLiteral("ZQBA"), password);
+    const QString admin = logins.MakeAdministrator(QStringLiteral("ZQBA"), password);
     {
         auto s = db.attach();
-        s.execute("UPDATE AOPTION SET \"VALUE\" = '" + admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
         s.execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (97001, '" + user.toStdString()
                   + "', 0, 1, 1)");
         s.execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (97002, '" + admin.toStdString()

@@ -10,11 +10,13 @@
 // changes the registration alone (permissions, owner, group, language,
 // lock): the save asks as for changed data (reload, overwrite, back to
 // editing), is refused and logged when nobody can be asked, and never
-// undoes the other change unseen.
+// undoes the other change unseen. A save held up by another connection's
+// open transaction says so, after one lock timeout, and keeps the edit.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/HeldUpWrite.h"
 #include "facade/CDBObject.h"
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabNote.h"
@@ -28,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -516,6 +521,55 @@ TEST_F(FormSaveConflict, TheFormsOwnLockIsNoOtherUsersChange)
         form->SetModified(0, true, true);
         window->close();
     }
+}
+
+
+// Another user's open transaction holds the note (a SELECT ... WITH LOCK,
+// what his link to it once did too): the save waits for the lock once,
+// then says that the record is in use by another connection's unfinished
+// work, and nothing else; what was typed stays in the form, unsaved. Once
+// his transaction ends, the same save goes through.
+TEST_F(FormSaveConflict, ASaveHeldUpByAnotherConnectionSaysSoAndKeepsTheEdit)
+{
+    constexpr int IdSubject = 11036;  // the note form's subject
+    const std::int64_t rID = NewNote();
+    window = host->OpenRecord(rID);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
+        return form && form->isVisible();
+    }));
+    auto* subject = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, IdSubject));
+    ASSERT_NE(subject, nullptr);
+    subject->setFocus();
+    subject->selectAll();
+    QTest::keyClicks(subject, QStringLiteral("Typed while held"));
+    ASSERT_TRUE(form->IsModified());
+
+    CExtDatabase& his = ben->m_database;
+    ASSERT_TRUE(his.BeginTrans());
+    EXPECT_EQ(his.SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE ID = %1 WITH LOCK").arg(rID), false), rID);
+    host->Answers().Clear();
+    QElapsedTimer timer;
+    timer.start();
+    form->onCommand(zq::frames::CmdSave);
+    const qint64 waited = timer.elapsed();
+    ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+    EXPECT_EQ(host->Answers().LastText(), zq::db::HeldUpWriteText());
+    // The program's own lock time-out of 10 seconds, once.
+    EXPECT_LT(waited, 20000);
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(subject->text(), QStringLiteral("Typed while held"));
+    EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)), "plain");
+
+    ASSERT_TRUE(his.Rollback());
+    host->Answers().Clear();
+    form->onCommand(zq::frames::CmdSave);
+    EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)),
+              "Typed while held");
+    window->close();
 }
 
 } // namespace

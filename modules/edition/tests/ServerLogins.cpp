@@ -88,4 +88,11 @@ QString ServerLogins::MakeLogin(const QString& prefix, const QString& password)
     return login;
 }
 
+QString ServerLogins::MakeAdministrator(const QString& prefix, const QString& password)
+{
+    const QString login = MakeLogin(prefix, password);
+    m_scratch.attach().execute("UPDATE AOPTION SET \"VALUE\" = '" + login.toStdString() + "' WHERE NAME = 'DBADMIN'");
+    return login;
+}
+
 } // namespace zq::editiontest

@@ -46,6 +46,8 @@ public:
     // A login named `prefix` and six random digits with the rights of a local
     // user; returns its name.
     QString MakeLogin(const QString& prefix, const QString& password);
+    // Such a login made the database's administrator (AOPTION DBADMIN).
+    QString MakeAdministrator(const QString& prefix, const QString& password);
     // A facade of a login with the edition's start cache, connected as the
     // program connects (null when the connection fails).
     std::unique_ptr<CDynDatabase> Connect(const QString& login, const QString& password) const;

@@ -6,7 +6,7 @@
 // the server, and so does each case of plain SQL about one record. A login
 // without grants reaches no object of the database and learns no text
 // through the search routines.
-#include "ServerLogins.h"
+#include "ServerRulesFixture.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
@@ -20,6 +20,7 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,275 +32,7 @@ using zq::fb::Target;
 
 namespace {
 
-// The people and records every case starts from (IDs are rIDs; a note's
-// row is its rID + 1).
-constexpr std::int64_t User = 98101;       // the user's login
-constexpr std::int64_t Other = 98102;      // another user
-constexpr std::int64_t Group = 98150;      // the user's group
-constexpr std::int64_t OtherGroup = 98151; // a group he is not in
-constexpr std::int64_t NoGroup = 999999;    // a group that does not exist
-
-struct Registration {
-    std::int64_t rID;
-    const char* table;
-    int oid;
-    int owner;  // database
-    std::int64_t owneru;
-    std::int64_t ownerg;
-    int umask;
-    int type;
-    int otype = 1;
-};
-
-constexpr Registration Mine{98201, "NOTE", 103, 1, User, 0, 1, 0};
-constexpr Registration Theirs{98211, "NOTE", 103, 1, Other, 0, 1, 0};
-constexpr Registration MineLocked{98221, "NOTE", 103, 1, User, 0, 0, 0};
-constexpr Registration Grouped{98231, "NOTE", 103, 1, Other, Group, 1, 0};
-constexpr Registration Deleted{98241, "NOTE", 103, 1, User, 0, 1, 1};
-constexpr Registration Foreign{98251, "NOTE", 103, 2, User, 0, 1, 0};
-constexpr Registration TheirsLocked{98261, "NOTE", 103, 1, Other, 0, 0, 0};
-constexpr Registration Spare{98271, "NOTE", 103, 1, User, 0, 1, 0};
-constexpr Registration TheirAccount{98281, "ACCOUNT", 104, 1, Other, 0, 1, 0};
-constexpr Registration TheirDocument{98275, "JFILE3", 101, 1, Other, 0, 1, 0};
-constexpr Registration TheirTask{98285, "TASK", 35, 1, Other, 0, 1, 0};
-constexpr Registration TheirOpportunity{98287, "OPPORTUNITY", 37, 1, Other, 0, 1, 0};
-constexpr Registration HisAccount{98253, "ACCOUNT", 104, 1, User, 0, 1, 0};
-constexpr Registration TheirFolder{98265, "JFILE3", 101, 1, Other, 0, 1, 0, 2};
-constexpr Registration HisDocument{98267, "JFILE3", 101, 1, User, 0, 1, 0};
-constexpr Registration Records[] = {Mine,         Theirs,        MineLocked,    Grouped,   Deleted,
-                                    Foreign,      TheirsLocked,  Spare,         TheirAccount, TheirDocument,
-                                    TheirTask,    TheirOpportunity, HisAccount, TheirFolder, HisDocument};
-// Records outside user space, registered as the database registers them (no
-// owner, UMASK 0): the administrator's user record, the user's own user
-// record, his group, and a code list with its name as a text.
-constexpr Registration ChiefUser{98233, "AUSER", 110, 1, 0, 0, 0, 0};
-constexpr Registration HisUser{98235, "AUSER", 110, 1, 0, 0, 0, 0};
-constexpr Registration HisGroup{98237, "AGROUP", 111, 1, 0, 0, 0, 0};
-constexpr Registration CodeList{98243, "LINDEX", 67, 1, 0, 0, 0, 0};
-// The other user's user record, and two users deleted: marked so by the
-// first bit of TYPE and by the second, as the program marks them.
-constexpr std::int64_t Gone = 98104, GoneToo = 98105;
-constexpr Registration OtherUser{98263, "AUSER", 110, 1, 0, 0, 0, 0};
-constexpr Registration GoneUser{98255, "AUSER", 110, 1, 0, 0, 0, 1};
-constexpr Registration GoneTooUser{98257, "AUSER", 110, 1, 0, 0, 0, 2};
-constexpr Registration AdministrationRecords[] = {ChiefUser, HisUser, HisGroup, CodeList, OtherUser, GoneUser, GoneTooUser};
-constexpr std::int64_t CodeListText = 98245;
-// The administrator's user record's links (11002) to the user's account,
-// and, one more, to another user's.
-constexpr std::int64_t ChiefUserLink = 98303;
-// The texts: his long text with a version, and another user's texts.
-constexpr std::int64_t HisText = 98203, HisVersion = 98204;
-constexpr std::int64_t TheirLongText = 98213, TheirText = 98214, TheirTranslation = 98215;
-
-// The tables whose rows hang on a record (their rows of a case are numbered
-// 98200 to 98299, as the records).
-const char* const RecordRowTables[] = {"NOTE",   "ACCOUNT",       "JFILE3",      "TASK",
-                                       "OPPORTUNITY", "OPPORTUNITY_PRODUCT", "TASK_RECURRENCE", "STRING",
-                                       "STRING2", "STRING_LOCAL", "STRING_LOCAL2", "TRANSLATION",
-                                       "TRANSLATION_LOCAL", "TRANSFER", "COMMON", "LINDEX"};
-
-// ATABLE.TYPE of the tables of the cases: bit 6 marks user space.
-int TableType(int oid)
-{
-    return oid == 110 || oid == 111 || oid == 67 ? 4 : 68;
-}
-
-// The column a record's data row names it by.
-const char* NameColumn(const std::string& table)
-{
-    return table == "ACCOUNT" || table == "JFILE3" ? "NAME" : "SUBJECT";
-}
-
-std::string N(std::int64_t v) { return std::to_string(v); }
-
-std::string WriteRegistration(const Registration& r)
-{
-    return "UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, "
-           "UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES (" + N(r.rID) + ", '" + N(1000000000 + r.rID) + "', '" + r.table
-           + "', " + N(r.owner) + ", " + N(r.otype) + ", " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
-           + N(r.umask) + ", " + N(r.type) + ", NULL) MATCHING (ID)";
-}
-
-// A new registration 98295 as a client writes it (values as SQL texts).
-std::string NewRegistration(const std::string& table, int oid, int otype, const std::string& creator,
-                            const std::string& owneru, const std::string& ownerg)
-{
-    return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") "
-           "VALUES (98295, '1000098295', '" + table + "', 1, " + N(otype) + ", " + N(oid) + ", " + creator + ", " + owneru
-           + ", " + ownerg + ", 1, 0)";
-}
-
-// What the refused statement of a case must leave as it was: the
-// registrations with their versions, every row of the records, the links.
-std::string Snapshot()
-{
-    std::string parts = "(SELECT LIST(ID || ':' || COALESCE(OWNER, 0) || ':' || COALESCE(OWNERU, 0) || ':' || "
-                        "COALESCE(OWNERG, 0) || ':' || COALESCE(UMASK, 0) || ':' || COALESCE(\"TYPE\", 0) || ':' || "
-                        "COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '-') || ':' || "
-                        "COALESCE(TRIM(DATA_CHANGE_LOGIN), '-') || ':' || COALESCE(TRIM(\"TABLE\"), '-') || ':' || "
-                        "COALESCE(OID, 0) || ':' || COALESCE(OTYPE, 0) || ':' || COALESCE(CREATOR, 0), ',') FROM (SELECT * "
-                        "FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
-    for (const char* table : RecordRowTables)
-        parts += std::string(" || '|") + table + ":' || (SELECT COALESCE(LIST(ID || ':' || COALESCE(REG_ID, 0) || ':' || "
-                 "CAST(UPDATE_TIME AS VARCHAR(30)), ','), '') FROM (SELECT * FROM " + table
-                 + " WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
-    parts += " || '|' || (SELECT LIST(ID || ':' || SUBJECT, ',') FROM (SELECT * FROM NOTE WHERE ID BETWEEN 98200 AND "
-             "98299 ORDER BY ID)) || '|' || (SELECT COALESCE(LIST(ID || ':' || REG_ID || ':' || LINK_REG_ID || ':' || "
-             "REL_INDEX, ','), '') FROM (SELECT * FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399 ORDER BY ID))";
-    return "SELECT CAST(" + parts + " AS VARCHAR(16000)) FROM RDB$DATABASE";
-}
-
-// The server's refusal as the program words it (empty: the statement passed).
-std::string Attempt(FbSession& s, const std::string& sql)
-{
-    try {
-        s.execute(sql);
-        return {};
-    } catch (const FbError& e) {
-        const QString refusal = zq::db::RecordRuleRefusal(QString::fromUtf8(e.what()));
-        return refusal.isEmpty() ? std::string("error: ") + e.what() : refusal.toStdString();
-    }
-}
-
-// The user as the program's rule sees him.
-zq::facade::RightsSubject TheUser()
-{
-    zq::facade::RightsSubject who;
-    who.thisDatabase = 1;
-    who.user = User;
-    who.inGroup = [](std::int64_t group) { return group == Group; };
-    return who;
-}
-
-// The program's own answer (facade/RecordRights) for a change of a record
-// with registration `r`, in its words; empty when allowed.
-std::string ProgramAnswer(const Registration& r, zq::facade::RecordChange change)
-{
-    s_Registration reg;
-    reg.ID = r.rID;
-    reg.OWNER = r.owner;
-    reg.OWNERU = r.owneru;
-    reg.OWNERG = r.ownerg;
-    reg.UMASK = r.umask;
-    reg.TYPE = r.type;
-    reg.OID = r.oid;
-    const auto right = zq::facade::CheckRecordChange(change, reg, zq::facade::IsOwnedTable(TableType(r.oid)), TheUser());
-    return right == zq::facade::RecordRight::Allowed ? std::string() : zq::facade::RefusalText(right).toStdString();
-}
-
-// "NULL, NULL, ..." for a routine's arguments.
-std::string NullArguments(int count)
-{
-    std::string args;
-    for (int i = 0; i < count; ++i)
-        args += i ? ", NULL" : "NULL";
-    return args;
-}
-
-class ServerRules : public zq::editiontest::ServerSuite
-{
-protected:
-    void SetUp() override
-    {
-        ZQ_REQUIRE_SERVER();
-        m_logins = std::make_unique<zq::editiontest::ServerLogins>(*s_scratch);
-        m_password = QStringLiteral("pw%1").arg(QRandomGenerator::global()->bounded(1000, 9999));
-        m_user = m_logins->MakeLogin(QStringLiteral("ZQU"), m_password);
-        m_admin = m_logins->MakeLogin(QStringLiteral("ZQA"), m_password);
-        m_stranger = m_logins->MakeLogin(QStringLiteral("ZQS"), m_password);  // granted, but no user here
-        auto s = s_scratch->attach();
-        // The administrator of the database is a login the program made.
-        m_previousAdmin = s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'");
-        s.execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
-        People(s);
-    }
-
-    // The users, groups and memberships every case starts from.
-    void People(FbSession& s) const
-    {
-        s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(User) + ", '"
-                  + m_user.toStdString() + "', 0, 1, 1) MATCHING (ID)");
-        s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(Other)
-                  + ", 'ZQOTHER', 0, 1, 1) MATCHING (ID)");
-        s.execute("UPDATE OR INSERT INTO AGROUP (ID, NAME) VALUES (" + N(Group) + ", 'ZQG') MATCHING (ID)");
-        s.execute("UPDATE OR INSERT INTO AGROUP (ID, NAME) VALUES (" + N(OtherGroup) + ", 'ZQG2') MATCHING (ID)");
-        s.execute("UPDATE OR INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (98160, " + N(Group) + ", " + N(User)
-                  + ") MATCHING (ID)");
-        // The records outside user space: the users' and the group's rows name
-        // their registrations; the administrator has a user record too.
-        s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (98103, " + N(ChiefUser.rID)
-                  + ", '" + m_admin.toStdString() + "', 0, 1, 1) MATCHING (ID)");
-        s.execute("UPDATE AUSER SET REG_ID = " + N(HisUser.rID) + " WHERE ID = " + N(User));
-        s.execute("UPDATE AUSER SET REG_ID = " + N(OtherUser.rID) + " WHERE ID = " + N(Other));
-        s.execute("UPDATE AGROUP SET REG_ID = " + N(HisGroup.rID) + " WHERE ID = " + N(Group));
-        // Two users deleted (their registrations are marked so by Reset).
-        s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(Gone) + ", "
-                  + N(GoneUser.rID) + ", 'ZQGONE1', 0, 1, 1) MATCHING (ID)");
-        s.execute("UPDATE OR INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(GoneToo) + ", "
-                  + N(GoneTooUser.rID) + ", 'ZQGONE2', 0, 1, 1) MATCHING (ID)");
-        // His default group for new accounts is one he is not in (any more);
-        // the one for new notes is a group that no longer exists.
-        s.execute("UPDATE OR INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (98170, " + N(User) + ", 104, "
-                  + N(OtherGroup) + ") MATCHING (ID)");
-        s.execute("UPDATE OR INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (98171, " + N(User) + ", 103, "
-                  + N(NoGroup) + ") MATCHING (ID)");
-    }
-
-    void TearDown() override
-    {
-        if (!m_previousAdmin.empty())
-            s_scratch->attach().execute("UPDATE AOPTION SET \"VALUE\" = '" + m_previousAdmin + "' WHERE NAME = 'DBADMIN'");
-        m_logins.reset();
-    }
-
-    // Every record as the cases expect it, with its row, the texts, and the
-    // two links; what the cases added is gone. One statement.
-    static void Reset(FbSession& s)
-    {
-        // The numbers the cases' users retired are free again for the next case.
-        std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399;"
-                          " DELETE FROM ZQ_RETIRED_RECORD WHERE ID BETWEEN 98200 AND 98299;";
-        for (const char* table : RecordRowTables)
-            sql += std::string(" DELETE FROM ") + table + " WHERE ID BETWEEN 98200 AND 98299;";
-        sql += " DELETE FROM REGISTRATION WHERE ID BETWEEN 98290 AND 98299;";
-        for (const Registration& r : Records)
-            sql += " " + WriteRegistration(r) + "; INSERT INTO " + r.table + " (ID, REG_ID, " + NameColumn(r.table)
-                   + ") VALUES (" + N(r.rID + 1) + ", " + N(r.rID) + ", 'n" + N(r.rID) + "');";
-        for (const Registration& r : AdministrationRecords)
-            sql += " " + WriteRegistration(r) + ";";
-        sql += " INSERT INTO LINDEX (ID, REG_ID, LINDEX, NAME, CODING) VALUES (" + N(CodeList.rID + 1) + ", "
-               + N(CodeList.rID) + ", 98, 'Sizes', 1);"
-               " INSERT INTO STRING (ID, REG_ID, NAME) VALUES (" + N(CodeListText) + ", " + N(CodeList.rID) + ", 'Sizes');";
-        sql += " INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (" + N(HisText) + ", " + N(Mine.rID) + ", 'his text');"
-               " INSERT INTO STRING_LOCAL2 (ID, STRING, REG_ID, \"LANGUAGE\", NAME) VALUES (" + N(HisVersion) + ", "
-               + N(HisText) + ", " + N(Mine.rID) + ", 1022, 'his version');"
-               " INSERT INTO STRING2 (ID, REG_ID, NAME) VALUES (" + N(TheirLongText) + ", " + N(Theirs.rID)
-               + ", 'their text');"
-               " INSERT INTO STRING (ID, REG_ID, NAME) VALUES (" + N(TheirText) + ", " + N(Theirs.rID) + ", 'their name');"
-               " INSERT INTO TRANSLATION (ID, REG_ID, NAME) VALUES (" + N(TheirTranslation) + ", " + N(Theirs.rID)
-               + ", 'their entry');";
-        // A note row whose registration is gone.
-        sql += " INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (98292, 98291, 'orphan');";
-        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98301, " + N(Theirs.rID) + ", "
-               + N(TheirAccount.rID) + ", 10301);";
-        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98302, " + N(Theirs.rID) + ", "
-               + N(Mine.rID) + ", 10301);";
-        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink) + ", "
-               + N(ChiefUser.rID) + ", " + N(HisAccount.rID) + ", 11002);";
-        sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink + 1) + ", "
-               + N(ChiefUser.rID) + ", " + N(TheirAccount.rID) + ", 11002); END";
-        s.execute(sql);
-    }
-
-    FbSession Login(const QString& login) const
-    {
-        return FbSession::attach(Target{s_scratch->connectName(), login.toStdString(), m_password.toStdString()});
-    }
-
-    std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
-    QString m_password, m_user, m_admin, m_stranger;
-    std::string m_previousAdmin;
-};
+using namespace zq::rulestest;
 
 TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
 {
@@ -409,6 +142,9 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          &Theirs, Data},
         {"a link from another owner's note to his",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98316, 98211, 98201, 10301)", ""},
+        {"a link from a note of his group to another owner's account",
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98324, 98231, 98281, 10301)", "",
+         &Grouped, Data},
 
         // A row of another row belongs to that row's record, whatever REG_ID it names.
         {"a version of another owner's long text naming his note",
@@ -608,28 +344,39 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
     auto user = Login(m_user);
     auto chief = Login(m_admin);
     auto stranger = Login(m_stranger);
+    // The user's statement, also through the ODBC driver inside a snapshot
+    // and in table stability (its SQL_TXN_SERIALIZABLE): judged alike.
+    auto snapshot = Connect(CDatabase::Isolation::Snapshot);
+    auto stable = Connect(CDatabase::Isolation::TableStability);
+    ASSERT_TRUE(snapshot && stable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The program's rule gives the same answer for the record.
         if (c.record) {
             EXPECT_EQ(ProgramAnswer(*c.record, c.change), c.refusal);
         }
-        Reset(admin);
-        const std::string before = admin.queryValue(Snapshot());
-        const std::string refused = Attempt(user, c.sql);
-        if (c.orRefusal.empty()) {
-            EXPECT_EQ(refused, c.refusal);
-        } else {
-            EXPECT_TRUE(refused == c.refusal || refused == c.orRefusal) << refused;
-        }
-        if (!c.refusal.empty() || c.changesNothing) {
-            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
-        } else {
-            EXPECT_NE(admin.queryValue(Snapshot()), before);
-        }
-        if (c.after) {
-            EXPECT_EQ(admin.queryValue(c.after), "1") << c.after;
-        }
+        const auto attempt = [&](const char* isolation, const std::function<std::string()>& write) {
+            SCOPED_TRACE(isolation);
+            Reset(admin);
+            const std::string before = admin.queryValue(Snapshot());
+            const std::string refused = write();
+            if (c.orRefusal.empty()) {
+                EXPECT_EQ(refused, c.refusal);
+            } else {
+                EXPECT_TRUE(refused == c.refusal || refused == c.orRefusal) << refused;
+            }
+            if (!c.refusal.empty() || c.changesNothing) {
+                EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
+            } else {
+                EXPECT_NE(admin.queryValue(Snapshot()), before);
+            }
+            if (c.after) {
+                EXPECT_EQ(admin.queryValue(c.after), "1") << c.after;
+            }
+        };
+        attempt("read committed", [&] { return Attempt(user, c.sql); });
+        attempt("snapshot", [&] { return Attempt(*snapshot, c.sql); });
+        attempt("table stability", [&] { return Attempt(*stable, c.sql); });
 
         // The administrator's writes all pass, and so do SYSDBA's.
         Reset(admin);
@@ -729,9 +476,9 @@ TEST_F(ServerRules, ADeletedUsersLoginWritesNothing)
 
 // A user who deletes his record and makes it again under its number as
 // another kind would turn the links to it into links the server refuses to
-// make (his document in another user's folder becoming a note in it): the
-// number of a record a user deleted is not used again, and a record keeps
-// its number. Whatever the order of his statements, committed one by one or
+// make (his document in another user's folder becoming a note in it): a
+// number once given to a record is not used again, and a record keeps its
+// number. Whatever the order of his statements, committed one by one or
 // in one block, no link of the database ends at a kind its index does not
 // allow, and the refused statement writes nothing.
 TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
@@ -744,8 +491,7 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
     const std::string asNote = "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
                                "\"TYPE\") VALUES (" + N(HisDocument.rID) + ", '" + N(1000000000 + HisDocument.rID)
                                + "', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
-    const std::string retired = "The record number " + N(HisDocument.rID)
-                                + " belonged to a deleted record and is not used again.";
+    const std::string used = "The record number " + N(HisDocument.rID) + " was used before and is not used again.";
     const std::string otherOwner = "You may not change this record.";
     struct Case {
         const char* what;
@@ -755,14 +501,14 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
     };
     const Case cases[] = {
         {"all in one block", {},
-         "EXECUTE BLOCK AS BEGIN " + link + "; " + removeRow + "; " + removeRecord + "; " + asNote + "; END", retired},
-        {"each statement committed", {link, removeRow, removeRecord}, asNote, retired},
-        {"its row left", {link, removeRecord}, asNote, retired},
-        {"the link removed first", {link, unlink, removeRow, removeRecord}, asNote, retired},
+         "EXECUTE BLOCK AS BEGIN " + link + "; " + removeRow + "; " + removeRecord + "; " + asNote + "; END", used},
+        {"each statement committed", {link, removeRow, removeRecord}, asNote, used},
+        {"its row left", {link, removeRecord}, asNote, used},
+        {"the link removed first", {link, unlink, removeRow, removeRecord}, asNote, used},
         {"the link removed first, all in one block", {},
          "EXECUTE BLOCK AS BEGIN " + link + "; " + unlink + "; " + removeRow + "; " + removeRecord + "; " + asNote
              + "; END",
-         retired},
+         used},
         {"renumbered instead of deleted", {link}, "UPDATE REGISTRATION SET ID = 98293 WHERE ID = " + N(HisDocument.rID),
          otherOwner},
     };
@@ -797,16 +543,25 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
     Reset(admin);
 }
 
-// A writer inside a snapshot that began before the administrator's change
-// is judged by the users, group memberships and grants committed when he
-// writes, as a writer in read committed is: what the snapshot still shows
-// does not let him write.
+// A writer inside a snapshot, or in table stability, that began before the
+// administrator's change is judged by the users, group memberships, grants
+// and records committed when he writes, as a writer in read committed is:
+// what the snapshot still shows does not let him write, and a link's far end
+// is taken as it is now. A link he removes or moves after the record that
+// gave him his right went to another user, or was marked deleted, is
+// refused so too. Table stability keeps REGISTRATION to itself from the
+// statement that writes it on, so nothing else can read it then: a
+// registration it reads that changed since the transaction began is
+// refused as changed when the write itself is one of REGISTRATION or stamps
+// it, where read committed names what changed.
 TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
 {
     const std::string noUser = "The login " + m_user.toStdString() + " is no user of this database.";
     const std::string otherOwner = "You may not change this record.";
     const std::string leftGroup = "DELETE FROM AUSER_GROUP WHERE ID = 98160";
     const std::string deleted = "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(HisUser.rID);
+    const std::string noteGivenAway = "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = " + N(Mine.rID);
+    const std::string noteMarkedDeleted = "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(Mine.rID);
     // The program's removal of his login, all but the end of his connections
     // (which the program cannot always end): the login and its grants go.
     const std::string removedLogin = "removed login";
@@ -815,8 +570,9 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
         std::string change;  // the administrator's, committed while the user's transaction runs
         std::string write;   // the user's
         std::string refusal; // the whole refusal, or the server's own words in it
-        // Inside the snapshot, when it is refused there in other words.
-        std::string snapshotRefusal = {};
+        // The registration the change writes, which table stability may
+        // refuse as changed since it began (0: none).
+        std::int64_t changed = 0;
     };
     const Case cases[] = {
         {"taken out of the group", leftGroup, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Grouped.rID + 1),
@@ -829,43 +585,53 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
         {"the group deleted, a new record of it", "DELETE FROM AGROUP WHERE ID = 98150",
          NewRegistration("NOTE", 103, 1, "98101", "NULL", "98150"),
          "A new record cannot be given to a group the user is not in."},
-        {"his user deleted", deleted, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Mine.rID + 1), noUser},
-        {"his user deleted, a new record", deleted, NewRegistration("NOTE", 103, 1, "98101", "98101", "0"), noUser},
+        {"his user deleted", deleted, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Mine.rID + 1), noUser,
+         HisUser.rID},
+        {"his user deleted, a new record", deleted, NewRegistration("NOTE", 103, 1, "98101", "98101", "0"), noUser,
+         HisUser.rID},
         {"the other user deleted, his note given to him",
          "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(OtherUser.rID),
          "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = " + N(Mine.rID),
-         "The user 98102 does not exist or is deleted: a record cannot be given to him."},
+         "The user 98102 does not exist or is deleted: a record cannot be given to him.", OtherUser.rID},
         // A link draws its right, and its ends, from registrations: one
-        // changed since the snapshot began is not taken as the snapshot saw it.
-        {"his note given to another user, a link to it from another's note",
-         "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = " + N(Mine.rID),
+        // changed since the snapshot began is taken as it is now.
+        {"his note given to another user, a link to it from another's note", noteGivenAway,
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98331, " + N(Theirs.rID) + ", "
              + N(Mine.rID) + ", 10301)",
-         otherOwner, "The record " + N(Mine.rID) + " was changed after this transaction began."},
+         otherOwner},
         {"another's account marked deleted, a link to it from his note",
          "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(TheirAccount.rID),
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98332, " + N(Mine.rID) + ", "
              + N(TheirAccount.rID) + ", 10301)",
-         "The linked record " + N(TheirAccount.rID) + " is marked deleted.",
-         "The record " + N(TheirAccount.rID) + " was changed after this transaction began."},
+         "The linked record " + N(TheirAccount.rID) + " is marked deleted."},
+        {"his note given to another user, the link to it from another's note removed", noteGivenAway,
+         "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", otherOwner},
+        {"his note marked deleted, the link to it from another's note removed", noteMarkedDeleted,
+         "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", otherOwner},
+        {"his note given to another user, the link to it moved to his account", noteGivenAway,
+         "UPDATE OBJECT_RELATION2 SET LINK_REG_ID = " + N(HisAccount.rID) + " WHERE ID = 98302", otherOwner},
+        {"his note given to another user, the link to it turned to start from his other note", noteGivenAway,
+         "UPDATE OBJECT_RELATION2 SET REG_ID = " + N(Spare.rID) + ", LINK_REG_ID = " + N(Theirs.rID) + " WHERE ID = 98302",
+         otherOwner},
         {"his login removed", removedLogin, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Mine.rID + 1),
          "no permission for "},
         {"his login removed, a new record", removedLogin, NewRegistration("NOTE", 103, 1, "98101", "98101", "0"),
          "no permission for "},
     };
     auto admin = s_scratch->attach();
-    for (const auto isolation : {CDatabase::Isolation::ReadCommitted, CDatabase::Isolation::Snapshot}) {
+    for (const auto isolation : Isolations) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (isolation == CDatabase::Isolation::Snapshot ? ", snapshot" : ""));
+            SCOPED_TRACE(std::string(c.what) + ", " + IsolationName(isolation));
             Reset(admin);
-            CExtDatabase user(CExtDatabase::Firebird);
-            ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, m_user, m_password)));
-            ASSERT_TRUE(user.SetIsolation(isolation));
+            auto user = Connect(isolation);
+            ASSERT_TRUE(user);
             QString refused;
             {
-                zq::db::TransactionScope transaction(user);
-                // The user reads: his transaction, and a snapshot's view, begin.
-                EXPECT_EQ(user.SQL(QStringLiteral("SELECT COUNT(*) FROM AUSER_GROUP WHERE ID = 98160"), false), 1);
+                zq::db::TransactionScope transaction(*user);
+                // The user reads: his transaction, and a snapshot's view,
+                // begin (on a table nobody writes: table stability keeps
+                // what it read from other writers).
+                EXPECT_EQ(user->SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"), false), 1);
                 if (c.change == removedLogin) {
                     admin.executeLoginStatement("DROP USER " + m_user.toStdString(), "removing the user's login");
                     m_logins->Manager().DropPermissions(m_user);
@@ -875,7 +641,7 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
                 const std::string before = admin.queryValue(Snapshot());
                 try {
                     zq::MessageAnswerer quiet;  // the layer reports what it logs
-                    user.ExecuteSQL(QString::fromStdString(c.write));
+                    user->ExecuteSQL(QString::fromStdString(c.write));
                     transaction.Commit();
                 } catch (const CDBException& e) {
                     refused = e.GetMessage();
@@ -884,11 +650,13 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
             }
             if (c.change == removedLogin) {
                 EXPECT_TRUE(refused.contains(QString::fromStdString(c.refusal))) << refused.toStdString();
+            } else if (isolation == CDatabase::Isolation::TableStability && c.changed != 0
+                       && refused.toStdString() != c.refusal) {
+                EXPECT_EQ(refused.toStdString(), "The record " + N(c.changed) + " was changed after this transaction began.");
             } else {
-                const bool snapshot = isolation == CDatabase::Isolation::Snapshot;
-                EXPECT_EQ(refused.toStdString(), snapshot && !c.snapshotRefusal.empty() ? c.snapshotRefusal : c.refusal);
+                EXPECT_EQ(refused.toStdString(), c.refusal);
             }
-            user.Close();
+            user->Close();
             // Who the user was, again.
             if (c.change == removedLogin) {
                 admin.executeLoginStatement("CREATE USER " + m_user.toStdString() + " PASSWORD '" + m_password.toStdString()
@@ -917,7 +685,7 @@ TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
     }
 }
 
-// The stamp's mark and routine, and the numbers of deleted records, belong
+// The stamp's mark and routine, and the numbers given to records, belong
 // to the database: no login the program makes reads or writes them or calls
 // the routine, the administrator's neither.
 TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
@@ -926,7 +694,8 @@ TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
         auto s = Login(login);
         for (const char* sql : {"INSERT INTO ZQ_STAMPING (RID, CHECKED) VALUES (98211, 0)",
                                 "SELECT COUNT(*) FROM ZQ_STAMPING", "EXECUTE PROCEDURE ZQ_DATA_CHANGED(98211, 0)",
-                                "DELETE FROM ZQ_RETIRED_RECORD", "SELECT COUNT(*) FROM ZQ_RETIRED_RECORD",
+                                "DELETE FROM ZQ_RECORD_NUMBER", "SELECT COUNT(*) FROM ZQ_RECORD_NUMBER",
+                                "INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (1)",
                                 "SELECT ZQ_NEXT_VERSION(NULL) FROM RDB$DATABASE"}) {
             SCOPED_TRACE(login.toStdString() + ": " + sql);
             const std::string answer = Attempt(s, sql);
