@@ -412,6 +412,31 @@ const Case Cases[] = {
          }
      }},
 
+    {"a product class's name typed straight after New fills its Name cell, and a refresh (Ctrl+R) keeps it",
+     [](FirstHourRun& run) {
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Business"), QStringLiteral("&Product cls.")}))
+             << run.desk.Diagnose();
+         QWidget* classes = run.desk.ActiveView();
+         CExtGrid* grid = classes ? FindGrid(classes) : nullptr;
+         ASSERT_NE(grid, nullptr) << run.desk.Diagnose();
+         const int rows = GridRows(*grid);
+         grid->setFocus();
+         ASSERT_TRUE(WaitFor([&] { return grid->hasFocus(); }, DeskWaitMs));
+         // Record > New's key, the name, View > Refresh's key: nothing clicked between.
+         PressKey(grid, Qt::Key_N, Qt::ControlModifier);
+         ASSERT_TRUE(WaitForRows(*grid, rows + 1)) << run.desk.Diagnose();
+         for (const QChar c : QStringLiteral("Gadget"))
+             QTest::keyClicks(QApplication::focusWidget(), QString(c));
+         PressKey(nullptr, Qt::Key_R, Qt::ControlModifier);
+         EXPECT_TRUE(WaitFor([&] {
+             return CountOf(run.installation, "SELECT COUNT(*) FROM PRODUCT_CLS WHERE NAME = 'Gadget'") == 1;
+         }, DeskWaitMs)) << run.desk.Diagnose();
+         const int row = RowOf(*grid, QStringLiteral("Name"), QStringLiteral("Gadget"));
+         ASSERT_GE(row, 0) << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
+         EXPECT_EQ(GridRows(*grid), rows + 1);
+         EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Check")), QString()) << "the new row is not ticked";
+     }},
+
     // ---- The first week: users, a recurrent task, documents -------------
     {"the user list refuses to delete the logged user's own user, by name, and deletes another user completely",
      [](FirstHourRun& run) {
