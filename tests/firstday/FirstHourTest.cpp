@@ -28,10 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +438,47 @@ const Case Cases[] = {
          ASSERT_GE(row, 0) << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
          EXPECT_EQ(GridRows(*grid), rows + 1);
          EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Check")), QString()) << "the new row is not ticked";
+     }},
+
+    {"a note's reload with changes typed asks beside the window, the typed subject and text in sight; Cancel keeps them",
+     [](FirstHourRun& run) {
+         QWidget* note = NewRecord(run.desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         QWidget* subject = FieldByLabel(note, QStringLiteral("Subject"));
+         QWidget* text = FieldByLabel(note, QStringLiteral("Text"));
+         ASSERT_TRUE(subject && text) << run.desk.Diagnose();
+         ASSERT_TRUE(TypeInto(subject, QStringLiteral("Call back")));
+         ASSERT_TRUE(TypeInto(text, QStringLiteral("About the offer")));
+         // The question is shown as to a user (no answer given), looked at, and cancelled.
+         QString shown;
+         int ticks = 0;
+         QTimer look;
+         look.setInterval(20);
+         QObject::connect(&look, &QTimer::timeout, [&] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             // Looked at once the window manager has placed it.
+             if (!shown.isEmpty() || !box || !box->isVisible() || ++ticks < 10)
+                 return;
+             const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+             const QRect question = box->frameGeometry();
+             shown = box->windowTitle() + QStringLiteral(": ") + box->text();
+             EXPECT_FALSE(question.intersects(onScreen(subject))) << "the question covers the subject";
+             EXPECT_FALSE(question.intersects(onScreen(text))) << "the question covers the text";
+             Shot(box, QStringLiteral("note-reload-question"));
+             box->done(QMessageBox::Cancel);
+         });
+         look.start();
+         {
+             zq::MessageAnswerer asked(0);
+             PressKey(text, Qt::Key_R, Qt::ControlModifier);
+             EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, DeskWaitMs)) << run.desk.Diagnose();
+         }
+         EXPECT_EQ(shown, QStringLiteral("Record reloading: Changes will be lost. Do you want to continue ?"));
+         EXPECT_EQ(qobject_cast<QLineEdit*>(subject)->text(), QStringLiteral("Call back"));
+         EXPECT_EQ(qobject_cast<QPlainTextEdit*>(text)->toPlainText(), QStringLiteral("About the offer"));
+         // Closed without saving, as the user leaves it.
+         zq::MessageAnswerer dropped(IDNO);
+         EXPECT_TRUE(CloseWindow(note));
      }},
 
     // ---- The first week: users, a recurrent task, documents -------------

@@ -2,6 +2,7 @@
 #include "ui/frames/FinishCellEdits.h"
 
 #include "core/AppMessageBox.h"
+#include "core/AppMessageBoxBeside.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QWidget>
@@ -30,8 +31,10 @@ bool FinishCellEdits(QWidget* root)
         grid->EndEdit();
         if (!grid->Editor())
             continue;
-        // Refused: the list said why; the typed value goes only on the user's word.
-        if (AppMessageBox(QStringLiteral("Changes will be lost. Do you want to continue ?"), MB_OKCANCEL | MB_ICONQUESTION)
+        // Refused: the list said why; the typed value goes only on the user's
+        // word, asked beside the cell that shows it.
+        if (AppMessageBoxBeside(QStringLiteral("Changes will be lost. Do you want to continue ?"), QString(),
+                                MB_OKCANCEL | MB_ICONQUESTION, grid->Editor())
             != IDOK) {
             if (QWidget* editor = grid->Editor())
                 editor->setFocus(Qt::OtherFocusReason);
