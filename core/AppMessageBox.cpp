@@ -1,13 +1,16 @@
 // AppMessageBox and its modes.
 #include "core/AppMessageBox.h"
+#include "core/AppMessageBoxBeside.h"
 #include "core/Unattended.h"
 
+#include "core/BoxPlacement.h"
 #include "core/CAppLog.h"
 #include "core/MainThread.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScreen>
 
 #include <atomic>
 #include <mutex>
@@ -60,7 +63,19 @@ MessageState& State()
 // waiting boxes the rest go to the log only.
 constexpr int kMaxPendingPosts = 5;
 
-int ShowBox(const QString& text, unsigned style, const QString& caption)
+// Moves the box beside the widget, where the screen has room for it.
+void PlaceBox(QMessageBox& box, const QWidget& keep)
+{
+    box.adjustSize();
+    const QWidget* window = keep.window();
+    // The window manager frames the box as it frames the widget's window.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const QRect kept(keep.mapToGlobal(QPoint(0, 0)), keep.size());
+    if (const std::optional<QPoint> at = PlaceBeside(box.size() + frame, kept, window->screen()->availableGeometry()))
+        box.move(*at);
+}
+
+int ShowBox(const QString& text, unsigned style, const QString& caption, const QWidget* keepInSight)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         RootLog().LogSource(QStringLiteral("AppMessageBox"), LogLevel::Warning, u"%s", text);
@@ -92,6 +107,8 @@ int ShowBox(const QString& text, unsigned style, const QString& caption)
     box.setStandardButtons(set);
     const std::size_t defIndex = (style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defIndex].button);
+    if (keepInSight)
+        PlaceBox(box, *keepInSight);
     const int chosen = box.exec();
     for (const auto& b : buttons)
         if (b.button == chosen)
@@ -99,11 +116,11 @@ int ShowBox(const QString& text, unsigned style, const QString& caption)
     return DefaultAnswer(style);
 }
 
-int ShowOnMainThread(const QString& text, unsigned style, const QString& caption)
+int ShowOnMainThread(const QString& text, unsigned style, const QString& caption, const QWidget* keepInSight = nullptr)
 {
     if (const int answer = State().Answer(text, style, false, true, caption))
         return answer;
-    return ShowBox(text, style, caption);
+    return ShowBox(text, style, caption, keepInSight);
 }
 
 void PostToMainThread(const QString& text, unsigned style, const QString& caption)
@@ -257,7 +274,9 @@ int AppendText(QString* sink, const QString& text, bool newLine)
 
 namespace {
 
-int ShowMessage(const QString& text, const QString& caption, unsigned style, unsigned flag)
+// `keepInSight` places a box shown on the user-interface thread; a worker's goes where it may.
+int ShowMessage(const QString& text, const QString& caption, unsigned style, unsigned flag,
+                const QWidget* keepInSight = nullptr)
 {
     zq::MessageState& state = zq::State();
     int mode;
@@ -272,7 +291,7 @@ int ShowMessage(const QString& text, const QString& caption, unsigned style, uns
     switch (mode) {
     case zq::MessageShow: {
         if (zq::IsMainThread())
-            return zq::ShowOnMainThread(text, style, caption);
+            return zq::ShowOnMainThread(text, style, caption, keepInSight);
         if (const int answer = state.Answer(text, style, true, true, caption))
             return answer;
         zq::PostToMainThread(text, style, caption);
@@ -305,4 +324,9 @@ int AppMessageBox(const QString& text, unsigned style, unsigned flag)
 int AppMessageBoxCaption(const QString& text, const QString& caption, unsigned style)
 {
     return ShowMessage(text, caption, style, 0);
+}
+
+int AppMessageBoxBeside(const QString& text, const QString& caption, unsigned style, const QWidget* keepInSight)
+{
+    return ShowMessage(text, caption, style, 0, keepInSight);
 }

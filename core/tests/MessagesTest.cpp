@@ -1,6 +1,7 @@
 // Tests of AppMessageBox (modes, answer mode, worker threads), the framework
 // exception and the debug trace.
 #include "core/AppMessageBox.h"
+#include "core/BoxPlacement.h"
 #include "core/CAppLog.h"
 #include "core/CDebugTrace.h"
 #include "core/CZQException.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -119,6 +121,35 @@ TEST_F(Messages, WorkerMessagesArePostedAndNeverBlock)
     ASSERT_EQ(answers.Count(), 5);
     EXPECT_EQ(answers.Messages()[0].text, QStringLiteral("refresh failed 0"));
     EXPECT_FALSE(answers.Messages()[0].fromWorkerThread) << "shown on the user-interface thread";
+}
+
+// A question's box goes beside what it is about: below, above, right, left,
+// wherever the screen has room first; else over the edge with more room.
+TEST(BoxPlacement, TheBoxLeavesTheFormInSightWhereTheScreenHasRoom)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize box(300, 100);
+    const struct {
+        const char* name;
+        QRect form;
+        std::optional<QPoint> at;
+    } cases[] = {
+        {"below", QRect(500, 100, 600, 500), QPoint(649, 608)},
+        {"above, at the screen's foot", QRect(500, 400, 600, 560), QPoint(649, 292)},
+        {"right, the screen's height taken", QRect(0, 0, 900, 1000), QPoint(908, 449)},
+        {"left", QRect(700, 0, 900, 1000), QPoint(392, 449)},
+        {"moved inside the screen", QRect(1500, 100, 100, 100), QPoint(1300, 208)},
+        {"no room: over the foot of the form", QRect(0, 50, 1600, 900), QPoint(649, 900)},
+        {"no room: over its top", QRect(0, 100, 1600, 900), QPoint(649, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QPoint> at = zq::PlaceBeside(box, c.form, screen);
+        ASSERT_EQ(at.has_value(), c.at.has_value());
+        EXPECT_EQ(*at, *c.at);
+        EXPECT_TRUE(screen.contains(QRect(*at, box)));
+    }
+    EXPECT_FALSE(zq::PlaceBeside(QSize(1700, 100), QRect(0, 0, 10, 10), screen).has_value()) << "larger than the screen";
 }
 
 TEST(CZQException, CarriesItsMessage)

@@ -15,6 +15,7 @@
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/EditFirstTextCell.h"
 #include "ui/grid/GridCommands.h"
 #include "ui/grid/GridSelection.h"
 
@@ -160,6 +161,7 @@ void CTabAGroupView::NewGroup()
     facade->m_updater.RefreshBlocking(facade->m_database);
     m_rows[group.ID] = 0;
     AppendGridRow(*m_grid, group.ID, [this](int row) { return FillRow(row); });
+    zq::grid::EditFirstTextCell(*m_grid, m_grid->Data().FindRow(group.ID));
 }
 
 void CTabAGroupView::HideSelection()

@@ -7,6 +7,7 @@
 #include "core/db/LikePattern.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ CDataAccessObjectBase& CTabAOptionView::Table(CDynDatabase& facade) { return fac
 void CTabAOptionView::FindByName()
 {
     CDynDatabase* facade = zq::guard::Facade();
-    if (!facade)
+    if (!facade || !zq::frames::FinishCellEdits(this))
         return;
     m_keys.clear();
     CIDPairArray found;

@@ -15,6 +15,7 @@
 #include "protocol/DynMessageTables.h"
 #include "ui/CExtCombo.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/MayChangeRecordNow.h"
@@ -23,6 +24,7 @@
 #include "ui/frames/RecordTexts.h"
 #include "ui/frames/RowMark.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/EditFirstTextCell.h"
 #include "ui/grid/GridColumn.h"
 #include "protocol/OptionDefaults.h"
 
@@ -98,7 +100,7 @@ void CTabGeographicClsLView::OnBtnSearch()
 {
     CDynDatabase* facade = State().facade;
     CDAOTabGeographicClassification* geo = State().geography;
-    if (!facade || !geo)
+    if (!facade || !geo || !zq::frames::FinishCellEdits(this))
         return;
     CExtWaitCursor wait;
     const s_SearchColumn* column = nullptr;
@@ -227,6 +229,7 @@ void CTabGeographicClsLView::NewClassification()
         return;  // reported by the writer
     UpdateCacheNow(*facade);
     ReloadRecord(row.REG_ID, true, true);
+    zq::grid::EditFirstTextCell(*m_grid, m_grid->Data().FindRowByRegID(row.REG_ID));
 }
 
 bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QString& text)

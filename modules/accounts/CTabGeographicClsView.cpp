@@ -15,6 +15,7 @@
 #include "protocol/DynMessageTables.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/EditMultiStringColumn.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
@@ -96,7 +97,7 @@ void CTabGeographicClsView::SearchByCode()
 {
     CDynDatabase* facade = State().facade;
     CDAOTabGeographicClassification* geo = State().geography;
-    if (!facade || !geo)
+    if (!facade || !geo || !zq::frames::FinishCellEdits(this))
         return;
     CExtIDArray found;
     // The prefix is bound by the table object's find; its errors are its own to report.

@@ -5,6 +5,7 @@
 
 #include "facade/CDynDatabase.h"
 #include "ui/grid/CExtGrid.h"
+#include "ui/grid/EditFirstTextCell.h"
 
 using namespace zq::codelists;
 using namespace zq::grid;
@@ -64,6 +65,7 @@ void CTabLanguageDomainView::New()
     if (!Save(row))
         return;
     InsertRow(row.ID);
+    zq::grid::EditFirstTextCell(*m_grid, m_grid->Data().FindRow(row.ID));
 }
 
 zq::win::LRESULT CTabLanguageDomainView::EditCell(s_GridCellChange& change, std::int64_t id)

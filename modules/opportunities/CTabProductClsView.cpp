@@ -18,6 +18,7 @@
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
+#include "ui/grid/EditFirstTextCell.h"
 #include "ui/grid/GridSelection.h"
 
 #include <QVBoxLayout>
@@ -151,9 +152,8 @@ void CTabProductClsView::NewClass()
     m_marks[cls.ID] = 0;
     const int row = m_grid->AddRow();
     m_grid->Data().GetRow(row).key = cls.ID;
-    SetGridRow(row);
-    m_grid->SelectRowByKey(cls.ID);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    if (SetGridRow(row))
+        zq::grid::EditFirstTextCell(*m_grid, row);
 }
 
 zq::win::LRESULT CTabProductClsView::OnCellChanged(zq::grid::s_GridCellChange& change)

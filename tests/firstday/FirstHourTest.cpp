@@ -28,10 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +413,72 @@ const Case Cases[] = {
              EXPECT_FALSE(dentist(*grid).filter(QStringLiteral("24.12.2026")).isEmpty())
                  << dentist(*grid).join(QStringLiteral(" | ")).toStdString();
          }
+     }},
+
+    {"a product class's name typed straight after New fills its Name cell, and a refresh (Ctrl+R) keeps it",
+     [](FirstHourRun& run) {
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Business"), QStringLiteral("&Product cls.")}))
+             << run.desk.Diagnose();
+         QWidget* classes = run.desk.ActiveView();
+         CExtGrid* grid = classes ? FindGrid(classes) : nullptr;
+         ASSERT_NE(grid, nullptr) << run.desk.Diagnose();
+         const int rows = GridRows(*grid);
+         grid->setFocus();
+         ASSERT_TRUE(WaitFor([&] { return grid->hasFocus(); }, DeskWaitMs));
+         // Record > New's key, the name, View > Refresh's key: nothing clicked between.
+         PressKey(grid, Qt::Key_N, Qt::ControlModifier);
+         ASSERT_TRUE(WaitForRows(*grid, rows + 1)) << run.desk.Diagnose();
+         for (const QChar c : QStringLiteral("Gadget"))
+             QTest::keyClicks(QApplication::focusWidget(), QString(c));
+         PressKey(nullptr, Qt::Key_R, Qt::ControlModifier);
+         EXPECT_TRUE(WaitFor([&] {
+             return CountOf(run.installation, "SELECT COUNT(*) FROM PRODUCT_CLS WHERE NAME = 'Gadget'") == 1;
+         }, DeskWaitMs)) << run.desk.Diagnose();
+         const int row = RowOf(*grid, QStringLiteral("Name"), QStringLiteral("Gadget"));
+         ASSERT_GE(row, 0) << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
+         EXPECT_EQ(GridRows(*grid), rows + 1);
+         EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Check")), QString()) << "the new row is not ticked";
+     }},
+
+    {"a note's reload with changes typed asks beside the window, the typed subject and text in sight; Cancel keeps them",
+     [](FirstHourRun& run) {
+         QWidget* note = NewRecord(run.desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
+         ASSERT_NE(note, nullptr) << run.desk.Diagnose();
+         QWidget* subject = FieldByLabel(note, QStringLiteral("Subject"));
+         QWidget* text = FieldByLabel(note, QStringLiteral("Text"));
+         ASSERT_TRUE(subject && text) << run.desk.Diagnose();
+         ASSERT_TRUE(TypeInto(subject, QStringLiteral("Call back")));
+         ASSERT_TRUE(TypeInto(text, QStringLiteral("About the offer")));
+         // The question is shown as to a user (no answer given), looked at, and cancelled.
+         QString shown;
+         int ticks = 0;
+         QTimer look;
+         look.setInterval(20);
+         QObject::connect(&look, &QTimer::timeout, [&] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             // Looked at once the window manager has placed it.
+             if (!shown.isEmpty() || !box || !box->isVisible() || ++ticks < 10)
+                 return;
+             const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+             const QRect question = box->frameGeometry();
+             shown = box->windowTitle() + QStringLiteral(": ") + box->text();
+             EXPECT_FALSE(question.intersects(onScreen(subject))) << "the question covers the subject";
+             EXPECT_FALSE(question.intersects(onScreen(text))) << "the question covers the text";
+             Shot(box, QStringLiteral("note-reload-question"));
+             box->done(QMessageBox::Cancel);
+         });
+         look.start();
+         {
+             zq::MessageAnswerer asked(0);
+             PressKey(text, Qt::Key_R, Qt::ControlModifier);
+             EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, DeskWaitMs)) << run.desk.Diagnose();
+         }
+         EXPECT_EQ(shown, QStringLiteral("Record reloading: Changes will be lost. Do you want to continue ?"));
+         EXPECT_EQ(qobject_cast<QLineEdit*>(subject)->text(), QStringLiteral("Call back"));
+         EXPECT_EQ(qobject_cast<QPlainTextEdit*>(text)->toPlainText(), QStringLiteral("About the offer"));
+         // Closed without saving, as the user leaves it.
+         zq::MessageAnswerer dropped(IDNO);
+         EXPECT_TRUE(CloseWindow(note));
      }},
 
     // ---- The first week: users, a recurrent task, documents -------------

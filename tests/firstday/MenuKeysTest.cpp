@@ -4,7 +4,8 @@
 // text typed into a field, then each key the window's menus show. A key
 // runs its item's command, or nothing while the item is disabled, wherever
 // the focus is; the field never takes it as an editing key, and the text
-// typed stays. The clipboard's keys, which the menus show and leave to the
+// typed stays (a cell of a main window's list, which the window's commands
+// finish first as Enter does, shows it in the list). The clipboard's keys, which the menus show and leave to the
 // field, act on the field as the Edit menu's commands do. One table of keys
 // per window and one of fields; the walk presses every key from every field
 // of its window.
@@ -146,6 +147,10 @@ struct Field {
     const char* pasted;  // on the clipboard for Paste
     // Opens what holds the field as a user does and gives the field the focus.
     std::function<Target(KeysRun&)> open;
+    // A cell of a main window's list, which the window's commands finish
+    // first as Enter does: whether the list took the typed text; the old
+    // text is put back for the next key. Null for other fields.
+    std::function<bool(KeysRun&, const QString& typed)> taken = nullptr;
 };
 
 // What the fields of the walk are made of, made once by the walk as a user makes them.
@@ -362,6 +367,21 @@ CExtGrid* Groups(KeysRun& run)
     return grid;
 }
 
+// The group's name put back as a user types it, where a key finished its
+// cell with the text typed; false when the list shows no such name.
+bool GroupNameTaken(KeysRun& run, const QString& typed)
+{
+    CExtGrid* grid = Groups(run);
+    const int row = grid ? RowShowing(*grid, QStringLiteral("Name"), typed) : -1;
+    if (row < 0)
+        return false;
+    const Target name = CellEditor(grid, row, QStringLiteral("Name"));
+    if (!TypeInto(name.field, run.group))
+        return false;
+    PressKey(name.field, Qt::Key_Return);
+    return WaitFor([&] { return !grid->Editor() && RowShowing(*grid, QStringLiteral("Name"), run.group) >= 0; }, DeskWaitMs);
+}
+
 // The main window's views hold no multi-line field: none is walked there.
 const Field Fields[] = {
     {"the Full name of a company", Window::Record, Kind::OneLine, "Keys Ltd", "Keys Limited",
@@ -397,7 +417,8 @@ const Field Fields[] = {
      [](KeysRun& run) {
          CExtGrid* grid = Groups(run);
          return grid ? CellEditor(grid, RowShowing(*grid, QStringLiteral("Name"), run.group), QStringLiteral("Name")) : Target {};
-     }},
+     },
+     GroupNameTaken},
     {"a date of the reminders", Window::Main, Kind::Date, "14.01.2027", "15.02.2028",
      [](KeysRun& run) {
          // The interval's days take dates once the user chose the interval.
@@ -638,6 +659,13 @@ void PressFromField(KeysRun& run, const Field& field, const MenuKey& key)
     }
     if (field.kind == Kind::GridCell && target.grid && target.grid->Editor())
         target.grid->CancelEdit();
+    // A command of the window took the list's cell as typed before it ran.
+    if (field.taken) {
+        const bool taken = field.taken(run, typed);
+        if (key.does == Does::Command && enabled) {
+            EXPECT_TRUE(taken) << "the list does not show the typed text";
+        }
+    }
 }
 
 // One program for the suite, and what its tests made in it for their fields.

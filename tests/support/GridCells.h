@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class CExtGrid;
+class QWidget;
 
 namespace zq::test {
 
@@ -15,5 +17,20 @@ bool TypeInCell(CExtGrid& grid, int row, int column, const QString& text);
 // Clicks the check cell of the row (row of the data, column of the grid's
 // layout) as the user ticks it: the grid's own editing toggles the mark.
 void ClickCheck(CExtGrid& grid, int row, int column);
+
+// Makes the window the active one, as the user's click on it does; false
+// when it did not become so in time.
+bool MakeActive(QWidget* window);
+
+// Clicks the cell (row of the data, column of the grid's layout) with the
+// mouse in the grid's window made the active one, as the user does: a text
+// cell's editor opens with the keyboard focus. False when no editor opened.
+bool ClickCell(CExtGrid& grid, int row, int column);
+
+// Types the text key by key into the widget that has the keyboard focus (a
+// list's cell editor opens at the first character typed into the list).
+void TypeKeys(const QString& text);
+// Presses the key in the widget that has the keyboard focus.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 } // namespace zq::test

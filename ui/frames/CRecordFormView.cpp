@@ -3,6 +3,7 @@
 #include "ui/frames/CRecordFormView.h"
 
 #include "core/AppMessageBox.h"
+#include "core/AppMessageBoxBeside.h"
 #include "core/CAppLog.h"
 #include "core/CException.h"
 #include "core/Unattended.h"
@@ -280,9 +281,10 @@ bool CRecordFormView::onCommand(UINT id)
     try {
         switch (id) {
         case CmdRefresh:
+            // Asked beside the form: the user sees what he would lose.
             if (IsModified()
-                && AppMessageBoxCaption(QStringLiteral("Changes will be lost. Do you want to continue ?"),
-                                        QStringLiteral("Record reloading"), MB_OKCANCEL)
+                && AppMessageBoxBeside(QStringLiteral("Changes will be lost. Do you want to continue ?"),
+                                       QStringLiteral("Record reloading"), MB_OKCANCEL, this)
                        != IDOK)
                 return false;
             Reload();

@@ -5,6 +5,7 @@
 #include "core/CIniFile.h"
 #include "platform/qtlayer/Fonts.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 
@@ -141,6 +142,12 @@ CmdState CSplitFrame::CommandState(UINT id)
 
 bool CSplitFrame::RouteCommand(UINT id)
 {
+    // A command reads the lists again, adds or removes rows, or moves the
+    // user elsewhere: the cell being edited is finished first, as Enter
+    // does. Only saving the layout, which every window is sent at once,
+    // leaves it open. The user who goes on editing has taken the command.
+    if (id != CmdSaveLayout && !FinishCellEdits(this))
+        return true;
     switch (id) {
     case CmdSaveLayout:
         SaveLayout();
@@ -185,6 +192,10 @@ zq::win::LRESULT CSplitFrame::windowProc(UINT msg, zq::win::WPARAM wParam, zq::w
 
 void CSplitFrame::closeEvent(QCloseEvent* event)
 {
+    if (!FinishCellEdits(this)) {
+        event->ignore();
+        return;
+    }
     // Every view is asked in turn; the first that refuses keeps the frame open.
     for (CFrameView* view : ViewsIn(this)) {
         if (view->QueryClose() == CloseAnswer::Refuse) {

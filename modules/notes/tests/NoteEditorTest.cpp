@@ -4,6 +4,8 @@
 // sender and addressees or participants.
 #include "NotesTestSupport.h"
 
+#include "tests/support/GridCells.h"
+
 #include "catalogue/CDAOTabAUser.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -18,13 +20,19 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -153,6 +161,78 @@ TEST_F(NoteEditor, SaveChecksTheTimeAndTheReminderDayAndKeepsTheInputWhenRefused
             EXPECT_TRUE(r.year == 2024 && r.month == 3 && r.day == 1 && r.hour == 0);
         }
     }
+}
+
+// Reload (Ctrl+R) with changes typed asks first, beside the form: while the
+// question is open the fields show what was typed, uncovered; Cancel keeps
+// it, OK shows the note as stored.
+TEST_F(NoteEditor, ReloadAsksBesideTheFormAsTyped)
+{
+    const s_Note note = AddNote(host, {1, "stored subject", "stored text"});
+    CRecordFormView* form = Open(note, "noteForm");
+    ASSERT_NE(form, nullptr);
+    auto* subject = Item<QLineEdit>(form, Subject);
+    auto* text = Item<QPlainTextEdit>(form, Text);
+    ASSERT_TRUE(subject && text);
+    QWidget* window = form->window();
+    // The user's window at the top of his screen, as large as the program
+    // opens it there.
+    window->setGeometry(0, 0, 600, 450);
+    ASSERT_TRUE(zq::test::MakeActive(window));
+    for (QWidget* field : {static_cast<QWidget*>(subject), static_cast<QWidget*>(text)}) {
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == field; }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, field == subject ? QStringLiteral("typed subject") : QStringLiteral("typed text"));
+    }
+    ASSERT_TRUE(form->IsModified());
+
+    // The question is shown (no answer given) and looked at as the user sees it.
+    struct Seen {
+        QString caption;
+        QString fields;
+        bool covers = true;
+    };
+    const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const auto ask = [&](int answer) {
+        std::optional<Seen> seen;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (seen || !box || !box->isVisible())
+                return;
+            const QRect question = box->frameGeometry();
+            seen = Seen {box->windowTitle(), subject->text() + QStringLiteral(" | ") + text->toPlainText(),
+                         question.intersects(onScreen(subject)) || question.intersects(onScreen(text))};
+            box->done(answer == IDOK ? QMessageBox::Ok : QMessageBox::Cancel);
+        });
+        look.start();
+        zq::MessageAnswerer shown(0);
+        // Back in the window after the question before, as the user is.
+        if (!zq::test::MakeActive(window))
+            return seen;
+        text->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(text, Qt::Key_R, Qt::ControlModifier);
+        zq::test::HandlePending();
+        return seen;
+    };
+
+    const std::optional<Seen> cancelled = ask(IDCANCEL);
+    ASSERT_TRUE(cancelled.has_value()) << "no question";
+    EXPECT_EQ(cancelled->caption, QStringLiteral("Record reloading"));
+    EXPECT_EQ(cancelled->fields, QStringLiteral("typed subject | typed text"));
+    EXPECT_FALSE(cancelled->covers) << "the question covers the typed fields";
+    EXPECT_EQ(subject->text(), QStringLiteral("typed subject"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("typed text"));
+    EXPECT_TRUE(form->IsModified());
+
+    const std::optional<Seen> confirmed = ask(IDOK);
+    ASSERT_TRUE(confirmed.has_value()) << "no question";
+    EXPECT_FALSE(confirmed->covers) << "the question covers the typed fields";
+    EXPECT_EQ(subject->text(), QStringLiteral("stored subject"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("stored text"));
+    EXPECT_FALSE(form->IsModified());
 }
 
 // A note without a reminder: "Remind me on" and Save give a reminder on the

@@ -1,7 +1,8 @@
 // The product classes list in a window of the host: its rows, a new class,
 // names, descriptions and codes edited in their cells and saved (or refused
-// with the reason, the old text kept), marks and refresh, hiding, and a class
-// deleted through the record commands.
+// with the reason, the old text kept), marks and refresh, hiding, a class
+// deleted through the record commands, and a cell being typed in when the
+// window's commands come or it closes.
 #include "DealsTestSupport.h"
 
 #include "tests/support/GridCells.h"
@@ -10,7 +11,13 @@
 #include "host/views/DialogRunner.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 
 namespace {
@@ -37,8 +44,26 @@ protected:
         const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
         // No grid without the window and its view.
         ASSERT_NE(list.grid, nullptr) << "window " << list.window << ", view " << list.view;
+        window = list.window;
         view = list.view;
         grid = list.grid;
+    }
+
+    // The class's name cell clicked and `typed` added to its text key by
+    // key, as the user does; the editor is left open.
+    bool TypeIntoName(std::int64_t id, const QString& typed)
+    {
+        if (!zq::test::ClickCell(*grid, RowOf(id), ColName))
+            return false;
+        zq::test::PressKey(Qt::Key_End);
+        zq::test::TypeKeys(typed);
+        return Editing() == Stored(id, ColName) + typed;
+    }
+    // The text of the open cell editor; "(none)" without one.
+    QString Editing() const
+    {
+        auto* line = qobject_cast<QLineEdit*>(grid->Editor());
+        return line ? line->text() : QStringLiteral("(none)");
     }
 
     int RowOf(std::int64_t id) const { return grid->Data().FindRow(id); }
@@ -65,6 +90,7 @@ protected:
     }
 
     ModuleTestHost host;
+    QPointer<QWidget> window;
     QWidget* view = nullptr;
     CExtGrid* grid = nullptr;
 };
@@ -201,6 +227,113 @@ TEST_F(ProductClasses, AClassDeletedThroughTheRecordCommandsLeaves)
     Command(view, 33052);
     EXPECT_EQ(Value(host, "COUNT(*)", "PRODUCT_CLS WHERE ID = " + std::to_string(drop.ID)), "=0");
     EXPECT_EQ(RowKeys(*grid), std::vector<std::int64_t> {keep.ID});
+}
+
+// After New what the user types fills the new class's name: the keyboard is
+// in its Name cell, not in the row's check mark.
+TEST_F(ProductClasses, TypingAfterNewNamesTheNewClass)
+{
+    AddProductClass(host, QStringLiteral("Hardware"));
+    Open();
+    ASSERT_TRUE(zq::test::MakeActive(window));
+    Command(window, 33050);
+    ASSERT_EQ(grid->Data().RowCount(), 2);
+    const std::int64_t created = std::stoll(Value(host, "MAX(ID)", "PRODUCT_CLS").substr(1));
+    zq::test::TypeKeys(QStringLiteral("Gadget"));
+    zq::test::PressKey(Qt::Key_Return);
+    EXPECT_EQ(Column("NAME", created), "=Gadget");
+    EXPECT_EQ(CellText(*grid, RowOf(created), ColName), QStringLiteral("Gadget"));
+    EXPECT_EQ(grid->Data().GetCell(RowOf(created), grid->Column(ColCheck).position).value.Int(), 0) << "not ticked";
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+}
+
+// A command of the window, or its closing, takes a name being typed first,
+// as Enter does: nothing typed is lost.
+TEST_F(ProductClasses, TheWindowsCommandsAndItsClosingKeepANameBeingTyped)
+{
+    const struct {
+        const char* name;
+        std::function<void(QWidget* window)> act;
+    } cases[] = {
+        {"View > Refresh", [](QWidget* w) { Command(w, 33051); }},
+        {"Record > New", [](QWidget* w) { Command(w, 33050); }},
+        {"Hide selection", [](QWidget* w) { Command(w, 33074); }},
+        {"Record > Delete", [](QWidget* w) { Command(w, 33052); }},
+        {"closing the window", [](QWidget* w) { w->close(); }},
+    };
+    // Delete asks first: the user keeps the class.
+    zq::host::views::SetDialogRunner([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
+    host.Answers().SetAnswer(IDCANCEL);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const s_ProductCls cls = AddProductClass(host, QString::fromUtf8(c.name));
+        // The list opens anew (an open one would only come forward).
+        if (window)
+            window->close();
+        zq::test::HandlePending();
+        Open();
+        ASSERT_TRUE(TypeIntoName(cls.ID, QStringLiteral(" typed"))) << Editing().toStdString();
+        c.act(window);
+        zq::test::HandlePending();
+        EXPECT_EQ(Column("NAME", cls.ID), "=" + std::string(c.name) + " typed");
+        // Hidden, the class has left the list; closed, the list is gone.
+        if (window && RowOf(cls.ID) >= 0) {
+            EXPECT_FALSE(grid->Editor() && grid->EditRow() == RowOf(cls.ID) + 1) << "still editing";
+            EXPECT_EQ(CellText(*grid, RowOf(cls.ID), ColName), QString::fromUtf8(c.name) + QStringLiteral(" typed"));
+        }
+        // Taken, the name needs no question (Delete asks its own).
+        for (const zq::RecordedMessage& m : host.Answers().Messages())
+            EXPECT_FALSE(m.text.startsWith(QStringLiteral("Changes will be lost"))) << m.text.toStdString();
+        host.Answers().Clear();
+    }
+}
+
+// A name the list refuses (another database's class) is dropped only on the
+// user's word: Cancel keeps the list and the editor as they are, OK drops the
+// text and runs the command.
+TEST_F(ProductClasses, ARefusedNameBeingTypedIsDroppedOnlyWhenTheUserSaysSo)
+{
+    const s_ProductCls foreign = AddProductClass(host, QStringLiteral("Foreign"));
+    const s_ProductCls other = AddProductClass(host, QStringLiteral("Other"));
+    host.Execute("UPDATE REGISTRATION SET OWNER = 2 WHERE ID = " + std::to_string(foreign.REG_ID));
+    UpdateCacheNow(host.Facade());
+    Open();
+    // A hidden row comes back with a refresh: it tells whether the list was read again.
+    grid->SetCurRow(RowOf(other.ID));
+    Command(window, 33074);
+    ASSERT_EQ(RowOf(other.ID), -1);
+    const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
+
+    host.Answers().SetAnswer(IDCANCEL);
+    for (const char* step : {"View > Refresh", "closing the window"}) {
+        SCOPED_TRACE(step);
+        if (!grid->Editor())
+            ASSERT_TRUE(TypeIntoName(foreign.ID, QStringLiteral(" mine")));
+        host.Answers().Clear();
+        if (step[0] == 'V')
+            Command(window, 33051);
+        else
+            EXPECT_FALSE(window->close());
+        zq::test::HandlePending();
+        ASSERT_EQ(host.Answers().Count(), 2);
+        EXPECT_TRUE(host.Answers().Messages()[0].text.contains(QStringLiteral("Access denied")))
+            << host.Answers().Messages()[0].text.toStdString();
+        EXPECT_EQ(host.Answers().LastText(), lost);
+        EXPECT_EQ(Editing(), QStringLiteral("Foreign mine"));
+        EXPECT_EQ(QApplication::focusWidget(), grid->Editor());
+        EXPECT_EQ(RowOf(other.ID), -1) << "the list was read again";
+        ASSERT_TRUE(window && window->isVisible());
+    }
+
+    host.Answers().SetAnswer(IDOK);
+    host.Answers().Clear();
+    Command(window, 33051);
+    zq::test::HandlePending();
+    EXPECT_EQ(host.Answers().LastText(), lost);
+    EXPECT_EQ(grid->Editor(), nullptr);
+    EXPECT_GE(RowOf(other.ID), 0) << "the list was read again";
+    EXPECT_EQ(CellText(*grid, RowOf(foreign.ID), ColName), QStringLiteral("Foreign"));
+    EXPECT_EQ(Column("NAME", foreign.ID), "=Foreign");
 }
 
 TEST_F(ProductClasses, Screenshot)
