@@ -4,8 +4,9 @@
 // committed directly, otherwise in a transaction of its own). One plain
 // login of a user, through the ODBC driver as any client: new notes
 // (registration and row) and updates of his notes, once as a server-side
-// loop (one EXECUTE BLOCK) and once as one client statement a row, each in
-// one transaction of the isolation measured. The isolations take turns in
+// loop (one EXECUTE BLOCK) and once as one client statement a row, and
+// updates of his group's notes (owned by the group, not by him), each in one
+// transaction of the isolation measured. The isolations take turns in
 // every block, so that a busy machine weighs on all alike. Prints the times
 // and the ratios to read committed; asserts nothing.
 #include "modules/edition/tests/ServerLogins.h"
@@ -24,6 +25,7 @@
 #include <QStringList>
 
 #include <array>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,12 +35,14 @@ namespace {
 const int Rows = zq::test::BenchSize(1000, 20);
 const int Blocks = zq::test::BenchSize(3, 1);
 constexpr std::int64_t User = 97101;
+constexpr std::int64_t Group = 97150;  // his group
 
 constexpr std::array Isolations{CDatabase::Isolation::ReadCommitted, CDatabase::Isolation::Snapshot,
                                 CDatabase::Isolation::TableStability};
 constexpr const char* IsolationNames[] = {"read committed", "snapshot", "table stability"};
 constexpr const char* WorkNames[] = {"new notes, server loop", "note updates, server loop", "new notes, client statements",
-                                     "note updates, client statements"};
+                                     "note updates, client statements", "his group's note updates, server loop"};
+constexpr int Works = std::size(WorkNames);
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
@@ -59,12 +63,21 @@ std::string NewNotesLoop()
            + ", 0, 1, 0) RETURNING ID INTO :R; INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (:R, 'bench'); I = I + 1; END END";
 }
 
-// The user's notes that updates go to: the first Rows of the seeded ones.
-std::string UpdateLoop(int round)
+// Updates of the first Rows notes whose registration meets `owner`.
+std::string UpdateLoop(const std::string& owner, int round)
 {
     return "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN FOR SELECT FIRST " + N(Rows) + " n.ID FROM NOTE n JOIN "
-           "REGISTRATION r ON r.ID = n.REG_ID WHERE r.OWNERU = " + N(User) + " ORDER BY n.ID INTO :I DO "
+           "REGISTRATION r ON r.ID = n.REG_ID WHERE r." + owner + " ORDER BY n.ID INTO :I DO "
            "UPDATE NOTE SET SUBJECT = 'loop " + N(round) + "' WHERE ID = :I; END";
+}
+
+// Rows notes of his group, written by the database's administrator.
+std::string GroupNotes()
+{
+    return "EXECUTE BLOCK AS DECLARE R NUMERIC(18,0); DECLARE I INTEGER = 0; BEGIN WHILE (I < " + N(Rows)
+           + ") DO BEGIN INSERT INTO REGISTRATION (REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, "
+             "\"TYPE\") VALUES ('G' || :I, 'NOTE', 1, 1, 103, 0, 0, " + N(Group)
+           + ", 1, 0) RETURNING ID INTO :R; INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (:R, 'group'); I = I + 1; END END";
 }
 
 // Milliseconds for `work` in one transaction of `db`; negative when it failed.
@@ -99,6 +112,9 @@ int Run()
         auto s = db.attach();
         s.execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + N(User) + ", '" + user.toStdString()
                   + "', 0, 1, 1)");
+        s.execute("INSERT INTO AGROUP (ID, NAME) VALUES (" + N(Group) + ", 'ZQIG')");
+        s.execute("INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (97160, " + N(Group) + ", " + N(User) + ")");
+        s.execute(GroupNotes());
     }
     std::array<std::unique_ptr<CExtDatabase>, Isolations.size()> connections;
     for (std::size_t i = 0; i < Isolations.size(); ++i) {
@@ -125,13 +141,13 @@ int Run()
         return 1;
     }
     std::printf("a user's %d writes a kind and block, in one transaction each, by isolation\n", Rows);
-    double total[Isolations.size()][4] = {};
+    double total[Isolations.size()][Works] = {};
     for (int block = 0; block < Blocks; ++block) {
         for (std::size_t i = 0; i < Isolations.size(); ++i) {
             CExtDatabase& c = *connections[i];
-            const double times[4] = {
+            const double times[Works] = {
                 Timed(c, [&] { c.ExecuteSQL(QString::fromStdString(NewNotesLoop())); }),
-                Timed(c, [&] { c.ExecuteSQL(QString::fromStdString(UpdateLoop(block))); }),
+                Timed(c, [&] { c.ExecuteSQL(QString::fromStdString(UpdateLoop("OWNERU = " + N(User), block))); }),
                 Timed(c, [&] {
                     for (int r = 0; r < Rows; ++r)
                         c.ExecuteSQL(QString::fromStdString(NewNote(N(r))));
@@ -140,18 +156,21 @@ int Run()
                     for (const QString& id : ids)
                         c.ExecuteSQL(QStringLiteral("UPDATE NOTE SET SUBJECT = 'client %1' WHERE ID = %2").arg(block).arg(id));
                 }),
+                Timed(c, [&] { c.ExecuteSQL(QString::fromStdString(UpdateLoop("OWNERG = " + N(Group), block))); }),
             };
-            for (int w = 0; w < 4; ++w) {
+            for (int w = 0; w < Works; ++w) {
                 if (times[w] < 0)
                     return 1;
                 total[i][w] += times[w];
             }
-            std::printf("block %d, %s: %.0f, %.0f, %.0f, %.0f ms\n", block + 1, IsolationNames[i], times[0], times[1],
-                        times[2], times[3]);
+            std::printf("block %d, %s:", block + 1, IsolationNames[i]);
+            for (const double t : times)
+                std::printf(" %.0f", t);
+            std::printf(" ms\n");
             std::fflush(stdout);
         }
     }
-    for (int w = 0; w < 4; ++w) {
+    for (int w = 0; w < Works; ++w) {
         std::printf("%s: read committed %.0f ms", WorkNames[w], total[0][w]);
         for (std::size_t i = 1; i < Isolations.size(); ++i)
             std::printf(", %s %.0f ms (%.2f times, %.3f ms more a row)", IsolationNames[i], total[i][w],

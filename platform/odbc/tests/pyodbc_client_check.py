@@ -76,9 +76,11 @@ def expected_type(decl):
 
 
 def parse_schema(folder):
-    """Tables of the scripts and their steps: columns, primary key and indexes as declared."""
+    """Tables of the scripts and their steps: columns, primary key and indexes as declared;
+    a table a script drops (an older step's, taken over by a later one) is none."""
     tables = {}
     indexes = []
+    dropped = set()
     steps = os.path.join(folder, "steps")
     scripts = [os.path.join(folder, n) for n in sorted(os.listdir(folder))]
     if os.path.isdir(steps):
@@ -106,12 +108,15 @@ def parse_schema(folder):
                     table["pk"] = [col]
                 table["columns"].append((col,) + expected_type(decl) + (not_null,))
             tables[ident(m.group(2))] = table
+        dropped.update(ident(m.group(1)) for m in re.finditer(r"DROP\s+TABLE\s+(\"[^\"]+\"|\w+)", text))
         for m in re.finditer(r"CREATE\s+(UNIQUE\s+)?(ASC\w*\s+|DESC\w*\s+)?INDEX\s+(\w+)\s+ON\s+(\"[^\"]+\"|\w+)\s*\(([^)]*)\)",
                              text):
             indexes.append((ident(m.group(4)), ident(m.group(3)), bool(m.group(1)),
                             [ident(c.strip()) for c in m.group(5).split(",")]))
     for table, index, unique, cols in indexes:
         tables[table].setdefault("indexes", {})[index] = (unique, cols)
+    for table in dropped:
+        tables.pop(table, None)
     return tables
 
 
