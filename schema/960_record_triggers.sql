@@ -180,47 +180,44 @@ BEGIN
 END^
 
 -- A registration as committed now (FOUND 0: there is none). A read-committed
--- transaction sees it so. A snapshot reads it in a transaction of its own,
--- which holds nothing: a registration the rule only reads (the far end of a
--- link, a user's record) stays free for its owner and the administrator.
--- So does table stability, until the transaction has reserved REGISTRATION
--- for itself (with its first write of a record): no other transaction can
--- read the table then, and none can write it. The transaction reads the row
--- itself, and a row changed after it began (before it reserved the table)
--- is refused, found by holding the row unless this transaction holds it
--- already.
+-- transaction sees it so, and so does any transaction a registration it has
+-- written itself (made, changed or deleted: nobody else writes it before it
+-- ends); one it does not see is none for it. Otherwise a snapshot reads the
+-- registration in a transaction of its own, which holds nothing: one the
+-- rule only reads (the far end of a link, a user's record) stays free for
+-- its owner and the administrator. So does table stability, until the
+-- transaction has reserved REGISTRATION for itself (with its first write of
+-- a record): no other transaction can read the table then, and none can
+-- write it. The transaction's own view stands then, and a row changed after
+-- it began (before it reserved the table) is refused, found by holding it.
 CREATE OR ALTER PROCEDURE ZQ_REGISTRATION_NOW (RID NUMERIC(18,0))
 RETURNS (FOUND SMALLINT, R_OWNER NUMERIC(18,0), R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0), R_UMASK INTEGER,
   R_TYPE INTEGER, R_OID NUMERIC(18,0), R_OTYPE INTEGER)
 AS
 DECLARE VARIABLE ISOLATION VARCHAR(30);
-DECLARE VARIABLE HERE SMALLINT = 1;
 DECLARE VARIABLE VERSION_ BIGINT;
+DECLARE VARIABLE NOW_FOUND SMALLINT = 0;
 DECLARE VARIABLE X NUMERIC(18,0);
 BEGIN
   FOUND = 0;
   ISOLATION = RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL');
-  IF (ISOLATION <> 'READ COMMITTED') THEN
+  SELECT 1, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID, OTYPE, RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID
+    INTO :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE, :VERSION_;
+  IF (ISOLATION = 'READ COMMITTED' OR FOUND = 0 OR VERSION_ = CURRENT_TRANSACTION) THEN
+    EXIT;
   BEGIN
     IN AUTONOMOUS TRANSACTION DO
       SELECT 1, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID, OTYPE FROM REGISTRATION WHERE ID = :RID
-        INTO :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE;
-    HERE = 0;
+        INTO :NOW_FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE;
+    FOUND = NOW_FOUND;
+    EXIT;
     WHEN GDSCODE lock_conflict, GDSCODE lock_timeout DO
       IF (ISOLATION = 'SNAPSHOT') THEN
         EXCEPTION;
   END
-  IF (HERE = 1) THEN
-  BEGIN
-    SELECT 1, OWNER, OWNERU, OWNERG, UMASK, "TYPE", OID, OTYPE, RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID
-      INTO :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE, :VERSION_;
-    IF (ISOLATION <> 'READ COMMITTED' AND FOUND = 1 AND VERSION_ IS DISTINCT FROM CURRENT_TRANSACTION) THEN
-    BEGIN
-      SELECT ID FROM REGISTRATION WHERE ID = :RID WITH LOCK INTO :X;
-      WHEN GDSCODE update_conflict, GDSCODE deadlock DO
-        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' was changed after this transaction began.';
-    END
-  END
+  SELECT ID FROM REGISTRATION WHERE ID = :RID WITH LOCK INTO :X;
+  WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' was changed after this transaction began.';
 END^
 
 -- ZQ_WHO_NOW as committed when the write is made, not as the writer's

@@ -142,6 +142,16 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          &Theirs, Data},
         {"a link from another owner's note to his",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98316, 98211, 98201, 10301)", ""},
+        // A record his transaction makes, or removes, is as he sees it.
+        {"a new note of his, linked at once to another owner's account",
+         "EXECUTE BLOCK AS BEGIN " + NewRegistration("NOTE", 103, 1, "98101", "98101", "0")
+             + "; INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98326, 98295, 98281, 10301); "
+               "END",
+         "", nullptr, Data, {}, false, "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98326"},
+        {"a link from his note to his other note, which the same block deletes",
+         "EXECUTE BLOCK AS BEGIN DELETE FROM REGISTRATION WHERE ID = 98271; INSERT INTO OBJECT_RELATION2 (ID, REG_ID, "
+         "LINK_REG_ID, REL_INDEX) VALUES (98327, 98201, 98271, 10301); END",
+         "The linked record 98271 does not exist."},
         {"a link from a note of his group to another owner's account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98324, 98231, 98281, 10301)", "",
          &Grouped, Data},
