@@ -9,10 +9,10 @@
 // transaction of the isolation measured. The isolations take turns in
 // every block, so that a busy machine weighs on all alike. Prints the times
 // and the ratios to read committed; asserts nothing.
+#include "modules/edition/bench/ServerBenchMain.h"
 #include "modules/edition/tests/ServerLogins.h"
 
 #include "core/AppMessageBox.h"
-#include "core/CException.h"
 #include "core/db/CDBException.h"
 #include "core/db/CExtDatabase.h"
 #include "core/db/TransactionScope.h"
@@ -20,7 +20,6 @@
 #include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -99,10 +98,6 @@ double Timed(CExtDatabase& db, const Work& work)
 
 int Run()
 {
-    if (!zq::test::serverAvailable()) {
-        std::printf("no Firebird server: nothing measured\n");
-        return 1;
-    }
     zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
     zq::editiontest::ServerLogins logins(db);
     const QString password = QStringLiteral("bench-pw");
@@ -185,11 +180,5 @@ int Run()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    try {
-        return Run();
-    } catch (const CException& e) {
-        std::printf("error: %s\n", e.GetMessage().toUtf8().constData());
-        return 1;
-    }
+    return zq::editiontest::ServerBenchMain(argc, argv, Run);
 }

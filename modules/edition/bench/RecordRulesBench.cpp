@@ -9,6 +9,7 @@
 // and three pairs are measured. Prints the times and the ratio (of the
 // totals, and the spread of the blocks'); asserts nothing.
 #include "catalogue/TableIds.h"
+#include "modules/edition/bench/ServerBenchMain.h"
 #include "modules/edition/tests/ServerLogins.h"
 
 #include "moduletables/CDAOTabNote.h"
@@ -16,9 +17,7 @@
 #include "tests/support/BenchSmoke.h"
 #include "tests/support/ScratchDatabase.h"
 
-#include "core/CException.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -65,27 +64,8 @@ double Update(CDynDatabase& facade, std::int64_t first, int round)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-} // namespace
-
-int Run();
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    try {
-        return Run();
-    } catch (const CException& e) {
-        std::printf("error: %s\n", e.GetMessage().toUtf8().constData());
-        return 1;
-    }
-}
-
 int Run()
 {
-    if (!zq::test::serverAvailable()) {
-        std::printf("no Firebird server: nothing measured\n");
-        return 1;
-    }
     zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
     zq::editiontest::ServerLogins logins(db);
     const QString password = QStringLiteral("bench-pw");
@@ -138,4 +118,11 @@ int Run()
     asUser.reset();
     asAdmin.reset();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return zq::editiontest::ServerBenchMain(argc, argv, Run);
 }
