@@ -82,8 +82,10 @@ public:
     // its rID. Owner data come from the login's AUSER row (NAME = login, ABASE
     // = DBID) and its AUSER_OBJECT defaults when ATABLE.TYPE bit 6 marks the
     // table as owned; otherwise the database owns it (UMASK 0, no language).
-    // The RID and the row's ID are two values of the sequence GLOBAL. Nothing
-    // is stored without a RID: when the sequence gives none, DBID is missing
+    // The row's ID is the next value of the sequence GLOBAL and its RID text
+    // is derived from it (MakeRID); a number whose text or number an earlier
+    // record had is passed over for the next. Nothing is stored without a
+    // RID: when the sequence gives none, DBID is missing
     // or the write fails, the error is logged ("CDAOTabRegistration::
     // GenerateRegID: "); in a transaction of its own it is rolled back and
     // shown and -1 is returned, inside the caller's it is thrown on.
@@ -98,10 +100,13 @@ public:
     int GetRIDMapCount() const;
     int GetIDMapCount() const;
 
+    // The RID text of the record number `number` in the database `dbid`:
+    // dbid * 10^9 + the number's last nine digits, in decimal (the database
+    // takes no other for a user's new record).
+    static QString MakeRID(std::int32_t dbid, std::int64_t number);
+
 private:
     struct s_Context;
-    // The RID text of the next value of GLOBAL under database number `dbid`.
-    QString MakeRID(CExtDatabase& db, std::int32_t dbid);
     // What the registrations of the caller's open transaction share (see
     // s_Context); a fresh one when the transaction or connection is another.
     std::shared_ptr<s_Context> Context(CExtDatabase& db);

@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::int64_t RidRange = 1000000000;  // the sequence's share of a RID: its last nine digits
 constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an owner user, group and rights
+// Numbers tried for one new record before its failure is reported: only
+// numbers whose text an earlier record had are passed over.
+constexpr int MaxNumberTries = 1000;
 
 [[noreturn]] void Refuse(const QString& why)
 {
@@ -70,12 +73,9 @@ std::shared_ptr<CDAOTabRegistration::s_Context> CDAOTabRegistration::Context(CEx
     return m_context;
 }
 
-QString CDAOTabRegistration::MakeRID(CExtDatabase& db, std::int32_t dbid)
+QString CDAOTabRegistration::MakeRID(std::int32_t dbid, std::int64_t number)
 {
-    const std::int64_t g = db.GenerateID(GetTableName());
-    if (g <= 0)
-        return {};
-    return QString::number(static_cast<std::int64_t>(dbid) * RidRange + g % RidRange);
+    return QString::number(static_cast<std::int64_t>(dbid) * RidRange + number % RidRange);
 }
 
 void CDAOTabRegistration::InsertNew(CExtDatabase& db, const s_Registration& row)
@@ -197,13 +197,22 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         zq::db::TransactionScope transaction(db, zq::db::TransactionScope::Mode::JoinOpen);
         if (!transaction.Begun())
             Refuse(QStringLiteral("no transaction could be begun"));
-        row.REG_ID = MakeRID(db, dbid);
-        if (row.REG_ID.isEmpty())
-            Refuse(QStringLiteral("The sequence GLOBAL gave no value for the RID"));
-        row.ID = db.GenerateID(GetTableName());
-        if (row.ID <= 0)
-            Refuse(QStringLiteral("The registration was not written"));
-        InsertNew(db, row);
+        // The RID text is derived from the record's own number. A number or
+        // text an earlier record had (a text repeats every 10^9 numbers) is
+        // refused by the database: the next number is taken instead.
+        for (int attempt = 0;; ++attempt) {
+            row.ID = db.GenerateID(GetTableName());
+            if (row.ID <= 0)
+                Refuse(QStringLiteral("The sequence GLOBAL gave no value for the record"));
+            row.REG_ID = MakeRID(dbid, row.ID);
+            try {
+                InsertNew(db, row);
+                break;
+            } catch (const CDBException& e) {
+                if (attempt + 1 >= MaxNumberTries || !e.m_bRecordKeyTaken)
+                    throw;
+            }
+        }
         if (!transaction.Commit())
             Refuse(QStringLiteral("The registration was not committed"));
         return row.ID;

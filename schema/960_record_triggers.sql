@@ -40,8 +40,15 @@
 --     (ZQ_RECORD_NUMBER holds every one, whatever the timing of a delete
 --     and a new insert): a link or row left naming a deleted record never
 --     comes to name a record of another kind; and a user's new registration
---     takes only a number the sequence "GLOBAL" has given out, never one of
---     those it will give the others;
+--     takes only a number the sequence "GLOBAL" has given out (1 or more),
+--     never one of those it will give the others;
+--   * a user's new registration has the RID text (REG_ID) the program
+--     derives from its number and this database's (DBID * 10^9 + the
+--     number's last nine digits), a text no registration had before
+--     (ZQ_RECORD_RID holds every one, the administrator's too); the text of
+--     a registration is never changed by a user;
+--   * a user's registration goes only when no row and no link names it any
+--     more (the program removes them first, in the same transaction);
 --   * a new registration is of a user-space table and names it as ATABLE
 --     does, of a kind OBJECT_TYPE lists for that table, its CREATOR is the
 --     login's user, OWNERU that user or none, and OWNERG none, an existing
@@ -84,6 +91,7 @@
 
 CREATE OR ALTER EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
 CREATE OR ALTER EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by another user.';
+CREATE OR ALTER EXCEPTION ZQ_RECORD_TAKEN 'The number or RID text was given to another record before.';
 
 SET TERM ^ ;
 
@@ -370,15 +378,43 @@ BEGIN
   EXECUTE PROCEDURE ZQ_WRITER_WHO(NULL, NULL, NULL) RETURNING_VALUES :USR, :DBID, :UNUSED, :UNUSED, :UNUSED, :UNUSED;
 END^
 
--- A new registration by the login: nothing for the administrator; for a
--- user, a record of a user-space table named as ATABLE names it, of a kind
+-- Takes the RID text TEXT for the record RID for good (ZQ_RECORD_RID): a
+-- text once given to a record names no other, also after that record has
+-- gone, so a row naming a record by its text (a user's account, a
+-- translator) never comes to name another. The key meets a text another
+-- transaction has taken and not yet committed too (and waits for it). The
+-- administrator may give a record back the text it had, or one a row still
+-- names whose record is not known.
+CREATE OR ALTER PROCEDURE ZQ_TAKE_RID (RID_TEXT VARCHAR(40), RID NUMERIC(18,0), BY_ADMINISTRATOR SMALLINT)
+AS
+DECLARE VARIABLE HOLDER NUMERIC(18,0);
+DECLARE VARIABLE FOUND SMALLINT = 0;
+BEGIN
+  INSERT INTO ZQ_RECORD_RID (REG_ID, ID) VALUES (:RID_TEXT, :RID);
+  WHEN GDSCODE unique_key_violation DO
+  BEGIN
+    IF (BY_ADMINISTRATOR = 1) THEN
+      FOR SELECT 1, ID FROM ZQ_RECORD_RID WHERE REG_ID = :RID_TEXT INTO :FOUND, :HOLDER DO
+        IF (HOLDER IS NULL OR HOLDER = RID) THEN
+          EXIT;
+    EXCEPTION ZQ_RECORD_TAKEN 'The RID text ' || COALESCE(RID_TEXT, '') || ' was given to another record before and is '
+      || 'not used again.';
+  END
+END^
+
+-- A new registration by the login: for the administrator, only its number
+-- and RID text are taken (ZQ_RECORD_NUMBER, ZQ_RECORD_RID); for a user, a
+-- record of a user-space table named as ATABLE names it, of a kind
 -- OBJECT_TYPE lists for that table, under a number the database has given
--- out already ("GLOBAL") and no registration had before (ZQ_RECORD_NUMBER,
--- which the registration's trigger fills), created by himself, owned by
--- himself or nobody, and by no group but an existing one of his own or his
--- default group for the table (what the program gives a new record).
-CREATE OR ALTER PROCEDURE ZQ_NEW_RECORD (R_ID NUMERIC(18,0), TABLE_NAME VARCHAR(63), R_OID NUMERIC(18,0),
-  R_OTYPE INTEGER, R_CREATOR NUMERIC(18,0), R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0))
+-- out already ("GLOBAL") and no registration had before, with the RID text
+-- the database derives from that number and its own (DBID * 10^9 + the
+-- number's last nine digits) that no registration had before, created by
+-- himself, owned by himself or nobody, and by no group but an existing one
+-- of his own or his default group for the table (what the program gives a
+-- new record). A number or text taken raises ZQ_RECORD_TAKEN, on which the
+-- program's writer takes the next number.
+CREATE OR ALTER PROCEDURE ZQ_NEW_REGISTRATION (R_ID NUMERIC(18,0), R_REG_ID VARCHAR(40), TABLE_NAME VARCHAR(63),
+  R_OID NUMERIC(18,0), R_OTYPE INTEGER, R_CREATOR NUMERIC(18,0), R_OWNERU NUMERIC(18,0), R_OWNERG NUMERIC(18,0))
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
@@ -388,50 +424,63 @@ DECLARE VARIABLE MEMBER SMALLINT;
 DECLARE VARIABLE DEFAULT_GROUP SMALLINT;
 DECLARE VARIABLE GROUP_EXISTS SMALLINT;
 DECLARE VARIABLE UNUSED SMALLINT;
+DECLARE VARIABLE DERIVED VARCHAR(40);
 BEGIN
   EXECUTE PROCEDURE ZQ_WRITER_WHO(R_OWNERG, R_OID, NULL)
     RETURNING_VALUES :USR, :DBID, :MEMBER, :DEFAULT_GROUP, :GROUP_EXISTS, :UNUSED;
   IF (USR = -1) THEN
   BEGIN
     -- The administrator's numbers are his own affair; they are taken all the same.
-    INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (:R_ID);
-    WHEN GDSCODE unique_key_violation DO
-      EXIT;
-  END
-  ELSE
-  BEGIN
-    SELECT COALESCE("TYPE", 0), UPPER(TRIM(NAME)) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
-    IF (T IS NULL OR NAME_ IS DISTINCT FROM UPPER(TRIM(TABLE_NAME))) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TRIM(TABLE_NAME), '?')
-        || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
-    IF (BIN_AND(T, 64) = 0) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
-    -- Tables that hold no records (REGISTRATION, OBJECT_RELATION2, the rows
-    -- of records) list no kinds.
-    IF (NOT EXISTS (SELECT 1 FROM OBJECT_TYPE WHERE OID = :R_OID AND OTYPE = :R_OTYPE)) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'The table ' || NAME_ || ' holds no records of the kind ' || COALESCE(R_OTYPE, 0) || '.';
-    -- A number the database has not given out yet is someone else's to come:
-    -- taking it would refuse his new record.
-    IF (R_ID > GEN_ID("GLOBAL", 0)) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || R_ID || ' has not been given out by the database: '
-        || 'a new record takes its number from NEXTVAL(''GLOBAL'').';
-    IF (R_CREATOR IS DISTINCT FROM USR) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
-    IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to another user.';
-    IF (COALESCE(R_OWNERG, 0) <> 0 AND (GROUP_EXISTS = 0 OR (MEMBER = 0 AND DEFAULT_GROUP = 0))) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to a group the user is not in.';
-    -- A number once given to a record is not used again, whether the
-    -- registration that had it is still there, deleted, or being deleted by
-    -- a transaction not yet committed: the key meets any of them (and waits
-    -- for one not yet decided). A link or a row still naming it never comes
-    -- to name a record of another kind.
     BEGIN
       INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (:R_ID);
       WHEN GDSCODE unique_key_violation DO
-        EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || R_ID || ' was used before and is not used again.';
+      BEGIN
+      END
     END
+    EXECUTE PROCEDURE ZQ_TAKE_RID(R_REG_ID, R_ID, 1);
+    EXIT;
   END
+  SELECT COALESCE("TYPE", 0), UPPER(TRIM(NAME)) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
+  IF (T IS NULL OR NAME_ IS DISTINCT FROM UPPER(TRIM(TABLE_NAME))) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TRIM(TABLE_NAME), '?')
+      || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
+  IF (BIN_AND(T, 64) = 0) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
+  -- Tables that hold no records (REGISTRATION, OBJECT_RELATION2, the rows
+  -- of records) list no kinds.
+  IF (NOT EXISTS (SELECT 1 FROM OBJECT_TYPE WHERE OID = :R_OID AND OTYPE = :R_OTYPE)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The table ' || NAME_ || ' holds no records of the kind ' || COALESCE(R_OTYPE, 0) || '.';
+  -- A number the database has not given out yet is someone else's to come:
+  -- taking it would refuse his new record. The sequence gives no number
+  -- below 1 (the program reads such a number as no record).
+  IF (R_ID IS NULL OR R_ID < 1 OR R_ID > GEN_ID("GLOBAL", 0)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || COALESCE(R_ID, 0) || ' has not been given out by the database: '
+      || 'a new record takes its number from NEXTVAL(''GLOBAL'').';
+  IF (R_CREATOR IS DISTINCT FROM USR) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
+  IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to another user.';
+  IF (COALESCE(R_OWNERG, 0) <> 0 AND (GROUP_EXISTS = 0 OR (MEMBER = 0 AND DEFAULT_GROUP = 0))) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'A new record cannot be given to a group the user is not in.';
+  -- The RID text is the one the program derives from the number: nobody
+  -- takes the texts of the numbers others will be given.
+  DERIVED = CAST(CAST(DBID AS NUMERIC(18,0)) * 1000000000 + MOD(R_ID, 1000000000) AS VARCHAR(40));
+  IF (R_REG_ID IS DISTINCT FROM DERIVED) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The RID text ' || COALESCE(R_REG_ID, '(none)') || ' is not the one of the record number '
+      || R_ID || ': a new record''s RID text is ' || DERIVED || '.';
+  -- A number once given to a record is not used again, whether the
+  -- registration that had it is still there, deleted, or being deleted by
+  -- a transaction not yet committed: the key meets any of them (and waits
+  -- for one not yet decided). A link or a row still naming it never comes
+  -- to name a record of another kind.
+  BEGIN
+    INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (:R_ID);
+    WHEN GDSCODE unique_key_violation DO
+      EXCEPTION ZQ_RECORD_TAKEN 'The record number ' || R_ID || ' was used before and is not used again.';
+  END
+  -- Nor is a RID text (its number may be one past the last nine digits'
+  -- range, or an older record's text was made from another number).
+  EXECUTE PROCEDURE ZQ_TAKE_RID(R_REG_ID, R_ID, 0);
 END^
 
 -- The version after PREVIOUS: the server's time, but at least a millisecond
@@ -628,6 +677,68 @@ BEGIN
     EXCEPTION ZQ_RECORD_RIGHTS 'The group ' || OWNERG || ' does not exist: a record cannot be given to it.';
 END^
 
+-- The table of a row that names the record RID (its data row, a text, an
+-- item, a link from it or to it), as this transaction sees them; none:
+-- NAMED_BY empty. Made again below with every table of records.
+CREATE OR ALTER PROCEDURE ZQ_RECORD_NAMED (RID NUMERIC(18,0))
+RETURNS (NAMED_BY VARCHAR(63))
+AS
+BEGIN
+  NAMED_BY = NULL;
+END^
+
+-- A link to another record that this transaction removes (or moves away
+-- from it), noted outside read committed when the link was committed before
+-- (not one of its own): ZQ_RECORD_GOES tells those from links others have
+-- committed since it began, which it cannot see. ZQ_UNLINKED is a temporary
+-- table of the transaction, undone with the write.
+CREATE OR ALTER PROCEDURE ZQ_UNLINKING (LINK_ID NUMERIC(18,0), LINK_RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE VERSION_ BIGINT;
+BEGIN
+  IF (LINK_RID IS NULL OR RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
+    EXIT;
+  SELECT RDB$RECORD_VERSION FROM OBJECT_RELATION2 WHERE ID = :LINK_ID INTO :VERSION_;
+  IF (VERSION_ IS DISTINCT FROM CURRENT_TRANSACTION) THEN
+    INSERT INTO ZQ_UNLINKED (LINK_RID) VALUES (:LINK_RID);
+END^
+
+-- A user's registration goes only with nothing left naming it: its rows
+-- and the links from it and to it are removed first (as the program does,
+-- in the same transaction), so no row or link of anyone's comes to name
+-- nothing. Rows of the record and links from it stamp the registration, so
+-- one committed after a snapshot began meets the delete as a conflict; a
+-- link to it from another record does not, so outside read committed the
+-- links to it are also counted as committed now, less those this
+-- transaction removed. Table stability that has written the links' table
+-- keeps it to itself, so that count cannot be read: the record is refused
+-- then (its links are removed in one transaction, the record in the next).
+CREATE OR ALTER PROCEDURE ZQ_RECORD_GOES (RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE NAMED_BY VARCHAR(63);
+DECLARE VARIABLE NOW_LINKS INTEGER = 0;
+DECLARE VARIABLE REMOVED INTEGER = 0;
+BEGIN
+  EXECUTE PROCEDURE ZQ_RECORD_NAMED(RID) RETURNING_VALUES :NAMED_BY;
+  IF (NAMED_BY IS NULL AND RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') <> 'READ COMMITTED') THEN
+  BEGIN
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = :RID INTO :NOW_LINKS;
+      WHEN GDSCODE lock_conflict, GDSCODE lock_timeout, GDSCODE deadlock DO
+        EXCEPTION ZQ_RECORD_RIGHTS 'The links others made to the record ' || RID || ' cannot be read inside this '
+          || 'transaction, which holds the table of links: remove the links in one transaction and the record in '
+          || 'the next.';
+    END
+    SELECT COUNT(*) FROM ZQ_UNLINKED WHERE LINK_RID = :RID INTO :REMOVED;
+    IF (NOW_LINKS > REMOVED) THEN
+      NAMED_BY = 'OBJECT_RELATION2';
+  END
+  IF (NAMED_BY IS NOT NULL) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' is still named by a row of ' || NAMED_BY
+      || ': its rows and the links to it are removed before the record.';
+END^
+
 -- After the journal's trigger (position 0), which sets CREATE_TIME.
 CREATE OR ALTER TRIGGER ZQR_63_BIUD FOR REGISTRATION
 ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10
@@ -651,7 +762,8 @@ BEGIN
     -- The server's time, whatever the client gave.
     NEW.DATA_CHANGE = COALESCE(NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
     NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
-    EXECUTE PROCEDURE ZQ_NEW_RECORD(NEW.ID, NEW."TABLE", NEW.OID, NEW.OTYPE, NEW.CREATOR, NEW.OWNERU, NEW.OWNERG);
+    EXECUTE PROCEDURE ZQ_NEW_REGISTRATION(NEW.ID, NEW.REG_ID, NEW."TABLE", NEW.OID, NEW.OTYPE, NEW.CREATOR, NEW.OWNERU,
+      NEW.OWNERG);
     EXIT;
   END
   -- The version a save started from.
@@ -696,13 +808,14 @@ BEGIN
           OR NEW.OWNER_PENDING IS DISTINCT FROM OLD.OWNER_PENDING
           OR COALESCE(NEW."TYPE", 0) <> COALESCE(OLD."TYPE", 0)) THEN
         ACCESS_COLUMNS = 1;
-      -- The record's kind, number and creator are kept as the record was
-      -- made (a number given up would be free for a record of another kind).
+      -- The record's kind, number, RID text and creator are kept as the
+      -- record was made (a number or text given up would be free for a
+      -- record of another kind, one taken spoils another's new record).
       IF (COALESCE(NEW."TABLE", '') <> COALESCE(OLD."TABLE", '') OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE
           OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0) OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)
-          OR NEW.ID IS DISTINCT FROM OLD.ID) THEN
+          OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID) THEN
         KIND_COLUMNS = 1;
-      IF (KIND_COLUMNS = 1 OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID
+      IF (KIND_COLUMNS = 1
           OR COALESCE(NEW.LINK_REG_ID, '') <> COALESCE(OLD.LINK_REG_ID, '')
           OR COALESCE(NEW.DEFAULT_LANGUAGE, 0) <> COALESCE(OLD.DEFAULT_LANGUAGE, 0)) THEN
         DATA_COLUMNS = 1;
@@ -745,7 +858,14 @@ BEGIN
     IF (UPDATING AND ACCESS_COLUMNS = 1) THEN
       EXECUTE PROCEDURE ZQ_NEW_OWNERS(USR, IIF(COALESCE(NEW.OWNERU, 0) <> COALESCE(OLD.OWNERU, 0), NEW.OWNERU, NULL),
                                       IIF(COALESCE(NEW.OWNERG, 0) <> COALESCE(OLD.OWNERG, 0), NEW.OWNERG, NULL));
+    IF (DELETING) THEN
+      EXECUTE PROCEDURE ZQ_RECORD_GOES(OLD.ID);
   END
+  -- The administrator's new RID text of a record is taken for it as a new
+  -- record's is (a user changes none).
+  IF (USR = -1 AND KIND_COLUMNS = 1) THEN
+    IF (NEW.REG_ID IS DISTINCT FROM OLD.REG_ID) THEN
+      EXECUTE PROCEDURE ZQ_TAKE_RID(NEW.REG_ID, OLD.ID, 1);
   -- The save's own write moves the version it expects along.
   IF (EXPECTED IS NOT NULL AND UPDATING) THEN
     RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID, CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
@@ -795,6 +915,9 @@ BEGIN
     IF (TNAME = 'OBJECT_RELATION2') THEN
       BODY = ' IF (NOT DELETING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(NEW.REG_ID, NEW.LINK_REG_ID, NEW.REL_INDEX, 1);'
         || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(OLD.REG_ID, OLD.LINK_REG_ID, NULL, 0);'
+        || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_UNLINKING(OLD.ID, OLD.LINK_REG_ID);'
+        || ' ELSE IF (UPDATING) THEN IF (NEW.LINK_REG_ID IS DISTINCT FROM OLD.LINK_REG_ID) THEN'
+        || '   EXECUTE PROCEDURE ZQ_UNLINKING(OLD.ID, OLD.LINK_REG_ID);'
         || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
         || ' ELSE BEGIN'
         || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, 0);'
@@ -834,13 +957,46 @@ BEGIN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_OWNING_RECORD TO TRIGGER ' || TRG;
     END
     IF (TNAME = 'OBJECT_RELATION2') THEN
+    BEGIN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_LINK_CHECK TO TRIGGER ' || TRG;
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_UNLINKING TO TRIGGER ' || TRG;
+    END
   END
+END^
+
+-- ZQ_RECORD_NAMED with every table whose rows name a record by REG_ID, and
+-- the links to it.
+EXECUTE BLOCK
+AS
+  DECLARE VARIABLE TNAME VARCHAR(63);
+  DECLARE VARIABLE Q VARCHAR(130);
+  DECLARE VARIABLE BODY VARCHAR(32000) = '';
+BEGIN
+  FOR SELECT TRIM(a.NAME) FROM ATABLE a
+      JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = TRIM(a.NAME) AND rf.RDB$FIELD_NAME = 'REG_ID'
+      JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+      WHERE f.RDB$FIELD_TYPE IN (7, 8, 16) AND COALESCE(f.RDB$FIELD_SCALE, 0) = 0 AND TRIM(a.NAME) <> 'REGISTRATION'
+      ORDER BY a.ID INTO :TNAME DO
+  BEGIN
+    Q = '"' || REPLACE(TNAME, '"', '""') || '"';
+    BODY = BODY || ' IF (EXISTS (SELECT 1 FROM ' || Q || ' WHERE REG_ID = :RID)) THEN BEGIN NAMED_BY = '''
+      || REPLACE(TNAME, '''', '''''') || '''; EXIT; END';
+  END
+  EXECUTE STATEMENT 'CREATE OR ALTER PROCEDURE ZQ_RECORD_NAMED (RID NUMERIC(18,0)) RETURNS (NAMED_BY VARCHAR(63)) AS'
+    || ' BEGIN NAMED_BY = NULL;' || BODY
+    || ' IF (EXISTS (SELECT 1 FROM OBJECT_RELATION2 WHERE LINK_REG_ID = :RID)) THEN NAMED_BY = ''OBJECT_RELATION2''; END';
+  FOR SELECT TRIM(a.NAME) FROM ATABLE a
+      JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = TRIM(a.NAME) AND rf.RDB$FIELD_NAME = 'REG_ID'
+      JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+      WHERE f.RDB$FIELD_TYPE IN (7, 8, 16) AND COALESCE(f.RDB$FIELD_SCALE, 0) = 0 AND TRIM(a.NAME) <> 'REGISTRATION'
+      INTO :TNAME DO
+    EXECUTE STATEMENT 'GRANT SELECT ON "' || REPLACE(TNAME, '"', '""') || '" TO PROCEDURE ZQ_RECORD_NAMED';
 END^
 
 -- What older databases had and nothing calls any more (dependents first):
 -- the routines the rule read users, groups and rights with before it read
--- them all at one look, the hold of a link's records, and the numbers of
+-- them all at one look, the hold of a link's records, the check of a new
+-- record before it took the RID text too, and the numbers of
 -- deleted records, which ZQ_RECORD_NUMBER holds now with every other number
 -- given to a record (its step copied them).
 EXECUTE BLOCK
@@ -854,7 +1010,8 @@ BEGIN
                          UNION ALL SELECT 5, 'ZQ_OWNERS' FROM RDB$DATABASE
                          UNION ALL SELECT 6, 'ZQ_OWNERS_NOW' FROM RDB$DATABASE
                          UNION ALL SELECT 7, 'ZQ_LOGIN' FROM RDB$DATABASE
-                         UNION ALL SELECT 8, 'ZQ_LOGIN_NOW' FROM RDB$DATABASE) ORDER BY N INTO :NAME_ DO
+                         UNION ALL SELECT 8, 'ZQ_LOGIN_NOW' FROM RDB$DATABASE
+                         UNION ALL SELECT 9, 'ZQ_NEW_RECORD' FROM RDB$DATABASE) ORDER BY N INTO :NAME_ DO
     IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NAME_)) THEN
       EXECUTE STATEMENT 'DROP PROCEDURE ' || NAME_;
   IF (EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'ZQ_RECORD_RIGHT')) THEN
@@ -866,8 +1023,8 @@ END^
 SET TERM ; ^
 
 -- What the routines and triggers read and write, granted to them (a user's
--- own grants are not needed for the checks). ZQ_STAMPING and
--- ZQ_RECORD_NUMBER are granted to nothing else.
+-- own grants are not needed for the checks). ZQ_STAMPING, ZQ_RECORD_NUMBER,
+-- ZQ_RECORD_RID and ZQ_UNLINKED are granted to nothing else.
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_WHO_NOW;
 GRANT SELECT ON AUSER TO PROCEDURE ZQ_WHO_NOW;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WHO_NOW;
@@ -883,12 +1040,22 @@ GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_WRITER_WHO;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_WRITER;
 GRANT SELECT ON ATABLE TO FUNCTION ZQ_MAY_CHANGE;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_REFUSE;
-GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_NEW_RECORD;
-GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_RECORD;
-GRANT SELECT ON OBJECT_TYPE TO PROCEDURE ZQ_NEW_RECORD;
-GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE ZQ_NEW_RECORD;
-GRANT INSERT ON ZQ_RECORD_NUMBER TO PROCEDURE ZQ_NEW_RECORD;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_RECORD;
+GRANT SELECT, INSERT ON ZQ_RECORD_RID TO PROCEDURE ZQ_TAKE_RID;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_TAKEN TO PROCEDURE ZQ_TAKE_RID;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT SELECT ON OBJECT_TYPE TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT INSERT ON ZQ_RECORD_NUMBER TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT EXECUTE ON PROCEDURE ZQ_TAKE_RID TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_TAKEN TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT SELECT ON OBJECT_RELATION2 TO PROCEDURE ZQ_UNLINKING;
+GRANT INSERT ON ZQ_UNLINKED TO PROCEDURE ZQ_UNLINKING;
+GRANT EXECUTE ON PROCEDURE ZQ_RECORD_NAMED TO PROCEDURE ZQ_RECORD_GOES;
+GRANT SELECT ON OBJECT_RELATION2 TO PROCEDURE ZQ_RECORD_GOES;
+GRANT SELECT ON ZQ_UNLINKED TO PROCEDURE ZQ_RECORD_GOES;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_RECORD_GOES;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
@@ -905,7 +1072,9 @@ GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_OWNING_RECORD;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_OWNING_RECORD;
 GRANT EXECUTE ON PROCEDURE ZQ_WHO TO PROCEDURE ZQ_NEW_OWNERS;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_OWNERS;
-GRANT EXECUTE ON PROCEDURE ZQ_NEW_RECORD TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_NEW_REGISTRATION TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_TAKE_RID TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_RECORD_GOES TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_NEW_OWNERS TO TRIGGER ZQR_63_BIUD;
 GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO TRIGGER ZQR_63_BIUD;
@@ -915,5 +1084,4 @@ GRANT EXECUTE ON FUNCTION ZQ_NEXT_VERSION TO TRIGGER ZQR_63_BIUD;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;
 -- What these routines of older databases read or called themselves.
 REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM TRIGGER ZQR_63_BIUD;
-REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM PROCEDURE ZQ_NEW_RECORD;
 REVOKE USAGE ON EXCEPTION ZQ_RECORD_RIGHTS FROM PROCEDURE ZQ_WRITER;

@@ -111,7 +111,7 @@ TEST_F(Registration, TheRidJoinsTheDatabaseNumberAndTheSequence)
         SetDBID(QString::number(c.dbid));
         NextGlobal(c.g);
         const std::int64_t rID = tabs->m_tabRegistration.GenerateRegID(*db, Currency, 1, 0);
-        ASSERT_EQ(rID, c.g + 1) << "REG_ID and ID are two values of the sequence";
+        ASSERT_EQ(rID, c.g) << "the RID text is derived from the record's own number";
         const s_Registration row = Stored(rID);
         EXPECT_EQ(row.REG_ID, QString::fromLatin1(c.rid));
         EXPECT_EQ(row.OWNER, c.dbid);
@@ -293,13 +293,13 @@ TEST_F(Registration, InsideOneTransactionWhatChangesThroughTheTableObjectsIsRead
                        .arg(Account));
     tabs->m_tabAUserObject.DBLoad(*db, 88300);
     const std::int64_t second = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
-    EXPECT_EQ(ridOf(second), QStringLiteral("2000000014"));
+    EXPECT_EQ(ridOf(second), QStringLiteral("2000000013"));
     EXPECT_EQ(Stored(second).OWNERG, 555);
 
     // The option written through its table object.
     ASSERT_TRUE(tabs->m_tabAOption.SetValue(*db, QStringLiteral("DBID"), QStringLiteral("7")));
     const std::int64_t third = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
-    EXPECT_EQ(ridOf(third), QStringLiteral("7000000016"));
+    EXPECT_EQ(ridOf(third), QStringLiteral("7000000014"));
     db->Rollback();
 
     // A change made past the table objects counts from the next transaction.
@@ -313,7 +313,7 @@ TEST_F(Registration, InsideOneTransactionWhatChangesThroughTheTableObjectsIsRead
     const std::int64_t fifth = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
     ASSERT_TRUE(db->CommitTrans());
     EXPECT_EQ(ridOf(fourth), QStringLiteral("2000000040"));
-    EXPECT_EQ(ridOf(fifth), QStringLiteral("2000000042"));
+    EXPECT_EQ(ridOf(fifth), QStringLiteral("2000000041"));
     for (const std::int64_t rID : {fourth, fifth}) {
         EXPECT_EQ(Stored(rID).OWNERG, 556);
         EXPECT_EQ(Stored(rID).CREATOR, user);

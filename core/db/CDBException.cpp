@@ -75,6 +75,7 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     }
     if (m_strError.isEmpty())
         m_strError = ownCodeText(m_nRetCode);
+    m_bRecordKeyTaken = zq::db::RecordKeyTaken(m_strError);
     // The user reads the rule's own words, as the program's refusal gives them.
     if (const QString refusal = zq::db::RecordRuleRefusal(m_strError); !refusal.isEmpty())
         m_strError = refusal;

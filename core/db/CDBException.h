@@ -36,6 +36,9 @@ public:
     QString m_strSqlState;
     long m_nNative = 0;
     bool m_bHasNative = false;
+    // The database refused a new record's number or RID text as one an
+    // earlier record had (the writer takes the next number then).
+    bool m_bRecordKeyTaken = false;
 };
 
 namespace zq::db {

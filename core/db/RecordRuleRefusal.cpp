@@ -5,18 +5,36 @@
 
 namespace zq::db {
 
+namespace {
+
+// Where the exception `name` stands as a status item of its own in the
+// server's error (not inside another message); -1 when it does not.
+qsizetype ItemAt(const QString& error, QLatin1String name)
+{
+    for (qsizetype at = error.indexOf(name); at >= 0; at = error.indexOf(name, at + 1)) {
+        const QStringView before = QStringView(error).left(at);
+        if (before.endsWith(u"; ") || before.endsWith(u"\n-") || before.endsWith(u"\n") || before == u"-")
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool RecordKeyTaken(const QString& error)
+{
+    return ItemAt(error, QLatin1String("ZQ_RECORD_TAKEN")) >= 0;
+}
+
 QString RecordRuleRefusal(const QString& error)
 {
     // The server's status items, one a line ("-ZQ_RECORD_RIGHTS" then
     // "-message") or joined with "; " by the ODBC driver: the item after
     // the exception's name is its message (ours hold no ";").
-    for (const QLatin1String name : {QLatin1String("ZQ_RECORD_RIGHTS"), QLatin1String("ZQ_RECORD_CHANGED")}) {
-        const qsizetype at = error.indexOf(name);
+    for (const QLatin1String name : {QLatin1String("ZQ_RECORD_RIGHTS"), QLatin1String("ZQ_RECORD_CHANGED"),
+                                     QLatin1String("ZQ_RECORD_TAKEN")}) {
+        const qsizetype at = ItemAt(error, name);
         if (at < 0)
-            continue;
-        // The name as an item of its own (not inside another message).
-        const QStringView before = QStringView(error).left(at);
-        if (!(before.endsWith(u"; ") || before.endsWith(u"\n-") || before.endsWith(u"\n") || before == u"-"))
             continue;
         qsizetype begin = at + name.size();
         while (begin < error.size() && QStringView(u";\r\n- \t").contains(error[begin]))

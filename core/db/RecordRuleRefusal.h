@@ -7,9 +7,14 @@
 namespace zq::db {
 
 // The text of a refusal by the database's record rules (the exceptions
-// ZQ_RECORD_RIGHTS and ZQ_RECORD_CHANGED): the message the rule raised,
+// ZQ_RECORD_RIGHTS, ZQ_RECORD_CHANGED and ZQ_RECORD_TAKEN): the message the rule raised,
 // which is the text the program shows for the same refusal; empty for any
 // other error.
 QString RecordRuleRefusal(const QString& error);
+
+// Whether the error is the database's refusal of a new record's number or
+// RID text that an earlier record had (ZQ_RECORD_TAKEN): the writer takes
+// the next number then.
+bool RecordKeyTaken(const QString& error);
 
 } // namespace zq::db

@@ -68,6 +68,27 @@ std::string randomPassword()
     return pw;
 }
 
+// Drops the triggers that keep the records (ZQR_), as an older database lacks them.
+void DropRecordTriggers(FbSession& s)
+{
+    for (const std::string& trigger :
+         s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'ZQR_'"))
+        s.execute("DROP TRIGGER " + trigger);
+}
+
+// Drops what keeps the records' numbers (unless `numbersToo` is false) and
+// RID texts, its triggers gone first, as a database of the steps before them
+// lacks it.
+void DropRecordKeys(FbSession& s, bool numbersToo = true)
+{
+    for (const char* procedure : {"ZQ_RECORD_GOES", "ZQ_RECORD_NAMED", "ZQ_UNLINKING", "ZQ_NEW_REGISTRATION", "ZQ_TAKE_RID"})
+        s.execute(std::string("DROP PROCEDURE ") + procedure);
+    if (numbersToo)
+        s.execute("DROP TABLE ZQ_RECORD_NUMBER");
+    for (const char* table : {"ZQ_RECORD_RID", "ZQ_UNLINKED"})
+        s.execute(std::string("DROP TABLE ") + table);
+}
+
 } // namespace
 
 TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
@@ -119,15 +140,12 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
     {
         // What an older database lacks.
         auto s = FbSession::attach(chief);
-        for (const std::string& trigger :
-             s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'ZQR_'"))
-            s.execute("DROP TRIGGER " + trigger);
+        DropRecordTriggers(s);
         s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
         s.execute("DROP PROCEDURE ZQ_LINK_CHECK");
         s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
         s.execute("DROP TABLE ZQ_STAMPING");
-        s.execute("DROP PROCEDURE ZQ_NEW_RECORD");
-        s.execute("DROP TABLE ZQ_RECORD_NUMBER");
+        DropRecordKeys(s);
         s.execute("DELETE FROM SCHEMA_STEP");
         s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
         s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
@@ -156,10 +174,14 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         auto s = FbSession::attach(chief);
         EXPECT_EQ(s.queryColumn("SELECT TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"),
                   (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql", "003_record_numbers.sql",
-                                            "004_record_numbers_filled.sql"}));
-        // Every number its records have is taken.
+                                            "004_record_numbers_filled.sql", "005_record_texts.sql",
+                                            "006_record_keys_filled.sql"}));
+        // Every number and RID text its records have is taken.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
                                "(SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID)"),
+                  "0");
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
+                               "(SELECT 1 FROM ZQ_RECORD_RID n WHERE n.REG_ID = r.REG_ID AND n.ID = r.ID)"),
                   "0");
         EXPECT_EQ(s.queryValue("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_STAMPING'"),
                   "5"); // a global temporary table of the transaction
@@ -195,9 +217,8 @@ TEST(CreateCommand, UpgradeKeepsTheNumbersOfDeletedRecords)
     const Target chief{file.string(), "CHIEF", ""};
     {
         auto s = FbSession::attach(chief);
-        s.execute("DROP TRIGGER ZQR_63_BIUD");
-        s.execute("DROP PROCEDURE ZQ_NEW_RECORD");
-        s.execute("DROP TABLE ZQ_RECORD_NUMBER");
+        DropRecordTriggers(s);
+        DropRecordKeys(s);
         s.execute("CREATE TABLE ZQ_RETIRED_RECORD (ID NUMERIC(18,0) NOT NULL PRIMARY KEY)");
         s.execute("INSERT INTO ZQ_RETIRED_RECORD (ID) VALUES (987654)");
         s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 2");
@@ -212,6 +233,41 @@ TEST(CreateCommand, UpgradeKeepsTheNumbersOfDeletedRecords)
               "0");
     EXPECT_GT(std::stoi(s.queryValue("SELECT COUNT(*) FROM REGISTRATION")), 0);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_RETIRED_RECORD'"), "0");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ZQR_63_BIUD'"), "1");
+}
+
+// A database of the steps before the RID texts were kept (at step 4), whose
+// administrator deleted records before his numbers were kept, leaving a
+// link, a row and a user's account text naming them: the upgrade takes
+// those numbers and that text, and every text its registrations have.
+TEST(CreateCommand, UpgradeTakesTheNumbersAndTextsThatRowsStillName)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "step4.fdb";
+    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+    const Target chief{file.string(), "CHIEF", ""};
+    {
+        auto s = FbSession::attach(chief);
+        DropRecordTriggers(s);
+        DropRecordKeys(s, false);
+        s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 4");
+        const std::string account = s.queryValue("SELECT MIN(ID) FROM REGISTRATION WHERE \"TABLE\" = 'ACCOUNT'");
+        s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (876501, " + account
+                  + ", 876543, 10301)");
+        s.execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (876502, 876547, 'left')");
+        s.execute("UPDATE AUSER SET ACCOUNT_RID = '1000876549'");
+        s.execute("DELETE FROM ZQ_RECORD_NUMBER WHERE ID IN (876543, 876547)");
+    }
+    const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+    ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("(schema step 4 to "), std::string::npos) << upgraded.output;
+    auto s = FbSession::attach(chief);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_NUMBER WHERE ID IN (876543, 876547)"), "2");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_RID WHERE REG_ID = '1000876549' AND ID IS NULL"), "1");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
+                           "(SELECT 1 FROM ZQ_RECORD_RID n WHERE n.REG_ID = r.REG_ID AND n.ID = r.ID)"),
+              "0");
+    EXPECT_GT(std::stoi(s.queryValue("SELECT COUNT(*) FROM REGISTRATION")), 0);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ZQR_63_BIUD'"), "1");
 }
 

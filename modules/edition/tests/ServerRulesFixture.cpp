@@ -29,10 +29,15 @@ const char* NameColumn(const std::string& table)
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
+std::string Rid(std::int64_t number)
+{
+    return std::to_string(1000000000 + number % 1000000000);
+}
+
 std::string WriteRegistration(const Registration& r)
 {
     return "UPDATE OR INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, "
-           "UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES (" + N(r.rID) + ", '" + N(1000000000 + r.rID) + "', '" + r.table
+           "UMASK, \"TYPE\", DEFAULT_LANGUAGE) VALUES (" + N(r.rID) + ", '" + Rid(r.rID) + "', '" + r.table
            + "', " + N(r.owner) + ", " + N(r.otype) + ", " + N(r.oid) + ", " + N(r.owneru) + ", " + N(r.owneru) + ", " + N(r.ownerg) + ", "
            + N(r.umask) + ", " + N(r.type) + ", NULL) MATCHING (ID)";
 }
@@ -200,10 +205,13 @@ void ServerRules::Reset(FbSession& s)
     // The numbers the cases used are free again for the next case, and
     // taken by the records it starts from.
     std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399;"
-                      " DELETE FROM ZQ_RECORD_NUMBER WHERE ID BETWEEN 98200 AND 98299;";
+                      " DELETE FROM ZQ_RECORD_NUMBER WHERE ID BETWEEN 98200 AND 98299;"
+                      " DELETE FROM ZQ_RECORD_RID WHERE ID BETWEEN 98200 AND 98299"
+                      " OR REG_ID BETWEEN '1000098200' AND '1000098299';";
     for (const char* table : RecordRowTables)
         sql += std::string(" DELETE FROM ") + table + " WHERE ID BETWEEN 98200 AND 98299;";
-    sql += " DELETE FROM REGISTRATION WHERE ID BETWEEN 98290 AND 98299;";
+    sql += " DELETE FROM REGISTRATION WHERE ID BETWEEN 98290 AND 98299 OR ID <= 0;"
+           " DELETE FROM ZQ_RECORD_NUMBER WHERE ID <= 0; DELETE FROM ZQ_RECORD_RID WHERE ID <= 0;";
     for (const Registration& r : Records)
         sql += " " + WriteRegistration(r) + "; INSERT INTO " + r.table + " (ID, REG_ID, " + NameColumn(r.table)
                + ") VALUES (" + N(r.rID + 1) + ", " + N(r.rID) + ", 'n" + N(r.rID) + "');";
@@ -231,7 +239,9 @@ void ServerRules::Reset(FbSession& s)
     sql += " INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(ChiefUserLink + 1) + ", "
            + N(ChiefUser.rID) + ", " + N(TheirAccount.rID) + ", 11002);";
     sql += " INSERT INTO ZQ_RECORD_NUMBER (ID) SELECT ID FROM REGISTRATION r WHERE ID BETWEEN 98200 AND 98299"
-           " AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID); END";
+           " AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID);"
+           " INSERT INTO ZQ_RECORD_RID (REG_ID, ID) SELECT REG_ID, ID FROM REGISTRATION r WHERE ID BETWEEN 98200 AND 98299"
+           " AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_RID n WHERE n.REG_ID = r.REG_ID); END";
     s.execute(sql);
 }
 
@@ -250,6 +260,18 @@ std::unique_ptr<CExtDatabase> ServerRules::Connect(CDatabase::Isolation isolatio
     if (!db->OpenEx(connect) || !db->SetIsolation(isolation))
         return nullptr;
     return db;
+}
+
+std::function<std::string(const std::string&)> ServerRules::UserAttempts(CDatabase::Isolation isolation) const
+{
+    if (isolation == CDatabase::Isolation::ReadCommitted) {
+        auto session = std::make_shared<FbSession>(Login(m_user));
+        return [session](const std::string& sql) { return Attempt(*session, sql); };
+    }
+    std::shared_ptr<CExtDatabase> db = Connect(isolation);
+    if (!db)
+        return {};
+    return [db](const std::string& sql) { return Attempt(*db, sql); };
 }
 
 } // namespace zq::rulestest

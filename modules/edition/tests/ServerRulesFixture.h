@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -94,6 +95,8 @@ int TableType(int oid);
 // The column a record's data row names it by.
 const char* NameColumn(const std::string& table);
 std::string N(std::int64_t v);
+// The RID text the database (number 1) derives from the record number.
+std::string Rid(std::int64_t number);
 // The registration `r` as SYSDBA writes it.
 std::string WriteRegistration(const Registration& r);
 // A new registration 98295 as a client writes it (values as SQL texts).
@@ -136,6 +139,10 @@ protected:
     // for a locked row (0: the driver's default).
     std::unique_ptr<CExtDatabase> Connect(CDatabase::Isolation isolation, const QString& login = {},
                                           int lockTimeout = 0) const;
+    // The user's attempts of plain SQL in `isolation` (Attempt): read
+    // committed through libfbclient, the others through the ODBC driver;
+    // empty when the connection fails.
+    std::function<std::string(const std::string&)> UserAttempts(CDatabase::Isolation isolation) const;
 
     std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
     // The user, the other user (98102), the administrator, and a login with

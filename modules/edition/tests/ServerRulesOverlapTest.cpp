@@ -50,8 +50,8 @@ std::string Within(CExtDatabase& db, const std::string& sql)
     }
 }
 
-// His document, in the other user's folder, deleted by one of his
-// connections and made again as a note under its number by another (or by
+// His document, in the other user's folder, deleted (with the link to it)
+// by one of his connections and made again as a note under its number by another (or by
 // one block): whether the delete is committed before the insert or after,
 // whether the inserting transaction began before the delete or not, and in
 // every isolation, the insert is refused and writes nothing, and no link of
@@ -60,10 +60,11 @@ TEST_F(ServerRules, ARecordNumberIsUsedOnceWhateverTheTiming)
 {
     const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98330, "
                              + N(TheirFolder.rID) + ", " + N(HisDocument.rID) + ", 10105)";
+    const std::string unlink = "DELETE FROM OBJECT_RELATION2 WHERE ID = 98330";
     const std::string removeRow = "DELETE FROM JFILE3 WHERE REG_ID = " + N(HisDocument.rID);
     const std::string removeRecord = "DELETE FROM REGISTRATION WHERE ID = " + N(HisDocument.rID);
     const std::string asNote = "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
-                               "\"TYPE\") VALUES (" + N(HisDocument.rID) + ", '" + N(1000000000 + HisDocument.rID)
+                               "\"TYPE\") VALUES (" + N(HisDocument.rID) + ", '" + Rid(HisDocument.rID)
                                + "', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
     const std::string used = "The record number " + N(HisDocument.rID) + " was used before and is not used again.";
     enum class Delete { CommittedBefore, CommittedAfter, InTheBlock };
@@ -94,7 +95,12 @@ TEST_F(ServerRules, ARecordNumberIsUsedOnceWhateverTheTiming)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + IsolationName(c.inserter));
         Reset(admin);
-        ASSERT_EQ(Attempt(user, link), "");
+        // His document goes as the program deletes it: the link to it and
+        // its row first (inside the inserting block there is no link: table
+        // stability that removed one could not count the links others made).
+        if (c.deletion != Delete::InTheBlock) {
+            ASSERT_EQ(Attempt(user, link), "");
+        }
         auto deleter = Connect(CDatabase::Isolation::ReadCommitted);
         auto inserter = Connect(c.inserter, m_user, 3);
         ASSERT_TRUE(deleter && inserter);
@@ -106,6 +112,7 @@ TEST_F(ServerRules, ARecordNumberIsUsedOnceWhateverTheTiming)
             std::optional<zq::db::TransactionScope> deleting;
             if (c.deletion != Delete::InTheBlock) {
                 deleting.emplace(*deleter);
+                ASSERT_EQ(Within(*deleter, unlink), "");
                 ASSERT_EQ(Within(*deleter, removeRow), "");
                 ASSERT_EQ(Within(*deleter, removeRecord), "");
                 if (c.deletion == Delete::CommittedBefore) {
@@ -153,7 +160,8 @@ TEST_F(ServerRules, AUserTakesNoNumberTheDatabaseHasNotGivenOut)
     auto user = Login(m_user);
     const auto registration = [](const std::string& id) {
         return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
-               "VALUES (" + id + ", 'F' || " + id + ", 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
+               "VALUES (" + id + ", CAST(1000000000 + MOD(" + id + ", 1000000000) AS VARCHAR(40)), 'NOTE', 1, 1, 103, "
+               "98101, 98101, 1, 0)";
     };
     // Where the sequence stands: the number given to him now.
     const std::string given = user.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");

@@ -20,6 +20,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,9 +51,9 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         const Registration* record = nullptr;
         RecordChange change = RecordChange::Data;
         // A statement over several records is refused at the first one the
-        // database meets, in an order it does not promise: the refusal of
-        // another record it may meet first.
-        std::string orRefusal = {};
+        // database meets, in an order it does not promise: the refusals of
+        // other records it may meet first.
+        std::vector<std::string> orRefusal = {};
         // An allowed statement that changes nothing the snapshot shows.
         bool changesNothing = false;
         // A query that answers 1 after the user's statement.
@@ -68,6 +69,23 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
     const std::string creatorRefusal = "A new record is created by the user who writes it.";
     const auto adminLinks = [](std::int64_t rID) {
         return "The links of record " + std::to_string(rID) + " are written by the database administrator only.";
+    };
+    const auto stillNamed = [](std::int64_t rID, const std::string& table) {
+        return "The record " + std::to_string(rID) + " is still named by a row of " + table
+               + ": its rows and the links to it are removed before the record.";
+    };
+    const auto notGivenOut = [](const std::string& number) {
+        return "The record number " + number + " has not been given out by the database: a new record takes its number "
+               "from NEXTVAL('GLOBAL').";
+    };
+    // A new note of his at `number` under the RID text `rid`.
+    const auto newNoteAt = [](const std::string& number, const std::string& rid) {
+        return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
+               "VALUES (" + number + ", '" + rid + "', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
+    };
+    const auto notDerived = [](const std::string& rid) {
+        return "The RID text " + rid + " is not the one of the record number 98295: a new record's RID text is "
+               "1000098295.";
     };
     const Case cases[] = {
         {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
@@ -89,8 +107,21 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         {"another owner's record language", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 98211",
          otherOwner, &Theirs, Data},
         {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner, nullptr, Data,
-         locked},
-        {"deleting his own registration", "DELETE FROM REGISTRATION WHERE ID = 98271", "", &Spare, Data},
+         {locked, stillNamed(98201, "STRING2"), stillNamed(98231, "NOTE"), stillNamed(98253, "ACCOUNT"),
+          stillNamed(98267, "JFILE3"), stillNamed(98271, "NOTE")}},
+        // A registration goes with nothing left naming it (the program
+        // removes its rows and the links to it first).
+        {"deleting his own registration alone", "DELETE FROM REGISTRATION WHERE ID = 98271", stillNamed(98271, "NOTE")},
+        {"deleting his own registration after its row",
+         "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = 98271; DELETE FROM REGISTRATION WHERE ID = 98271; END", "",
+         &Spare, Data, {}, false, "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM NOTE WHERE REG_ID = 98271)"},
+        {"deleting his account after its row, while the administrator's link names it",
+         "EXECUTE BLOCK AS BEGIN DELETE FROM ACCOUNT WHERE REG_ID = 98253; DELETE FROM REGISTRATION WHERE ID = 98253; END",
+         stillNamed(98253, "OBJECT_RELATION2")},
+        {"deleting his note with its rows while another's link names it",
+         "EXECUTE BLOCK AS BEGIN DELETE FROM STRING_LOCAL2 WHERE REG_ID = 98201; DELETE FROM STRING2 WHERE REG_ID = 98201; "
+         "DELETE FROM NOTE WHERE REG_ID = 98201; DELETE FROM REGISTRATION WHERE ID = 98201; END",
+         stillNamed(98201, "OBJECT_RELATION2")},
         {"a link to a record that does not exist",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98310, 98201, 98999, 10301)",
          "The linked record 98999 does not exist."},
@@ -149,8 +180,8 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
                "END",
          "", nullptr, Data, {}, false, "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98326"},
         {"a link from his note to his other note, which the same block deletes",
-         "EXECUTE BLOCK AS BEGIN DELETE FROM REGISTRATION WHERE ID = 98271; INSERT INTO OBJECT_RELATION2 (ID, REG_ID, "
-         "LINK_REG_ID, REL_INDEX) VALUES (98327, 98201, 98271, 10301); END",
+         "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = 98271; DELETE FROM REGISTRATION WHERE ID = 98271; "
+         "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98327, 98201, 98271, 10301); END",
          "The linked record 98271 does not exist."},
         {"a link from a note of his group to another owner's account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98324, 98231, 98281, 10301)", "",
@@ -348,6 +379,22 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "The table NOTE holds no records of the kind 99."},
         {"a new folder", NewRegistration("JFILE3", 101, 2, "98101", "98101", "0"), "", nullptr, Data, {}, false,
          "SELECT COUNT(*) FROM REGISTRATION WHERE ID = 98295 AND OID = 101 AND OTYPE = 2"},
+
+        // A new record's RID text is the one the database derives from its
+        // number, and it stays: nobody takes the texts others will get.
+        {"a new note under the RID text of the next number", newNoteAt("98295", "1000098296"), notDerived("1000098296")},
+        {"a new note under another database's RID text", newNoteAt("98295", "2000098295"), notDerived("2000098295")},
+        {"a new note under a RID text with a leading zero", newNoteAt("98295", "01000098295"), notDerived("01000098295")},
+        {"a new note under a RID text of its own making", newNoteAt("98295", "NEXT"), notDerived("NEXT")},
+        {"changing his note's RID text to the next number's",
+         "UPDATE REGISTRATION SET REG_ID = '" + Rid(99999 + 1) + "' WHERE ID = 98201", otherOwner},
+        {"changing his note's RID text to a text of its own making", "UPDATE REGISTRATION SET REG_ID = 'X' WHERE ID = 98201",
+         otherOwner},
+        // The sequence gives no number below 1.
+        {"a new note at number 0", newNoteAt("0", "1000000000"), notGivenOut("0")},
+        {"a new note at number -5", newNoteAt("-5", "999999995"), notGivenOut("-5")},
+        {"a new note at number -9223372036854775000", newNoteAt("-9223372036854775000", "1"),
+         notGivenOut("-9223372036854775000")},
     };
 
     auto admin = s_scratch->attach();
@@ -373,7 +420,9 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
             if (c.orRefusal.empty()) {
                 EXPECT_EQ(refused, c.refusal);
             } else {
-                EXPECT_TRUE(refused == c.refusal || refused == c.orRefusal) << refused;
+                EXPECT_TRUE(refused == c.refusal
+                            || std::find(c.orRefusal.begin(), c.orRefusal.end(), refused) != c.orRefusal.end())
+                    << refused;
             }
             if (!c.refusal.empty() || c.changesNothing) {
                 EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of a refused statement is written";
@@ -503,6 +552,11 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
                                + "', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
     const std::string used = "The record number " + N(HisDocument.rID) + " was used before and is not used again.";
     const std::string otherOwner = "You may not change this record.";
+    // A registration goes with nothing left naming it.
+    const auto stillNamed = [](const std::string& table) {
+        return "The record " + N(HisDocument.rID) + " is still named by a row of " + table
+               + ": its rows and the links to it are removed before the record.";
+    };
     struct Case {
         const char* what;
         std::vector<std::string> allowed;  // each committed on its own
@@ -511,9 +565,10 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
     };
     const Case cases[] = {
         {"all in one block", {},
-         "EXECUTE BLOCK AS BEGIN " + link + "; " + removeRow + "; " + removeRecord + "; " + asNote + "; END", used},
-        {"each statement committed", {link, removeRow, removeRecord}, asNote, used},
-        {"its row left", {link, removeRecord}, asNote, used},
+         "EXECUTE BLOCK AS BEGIN " + link + "; " + removeRow + "; " + removeRecord + "; " + asNote + "; END",
+         stillNamed("OBJECT_RELATION2")},
+        {"each statement committed", {link, removeRow}, removeRecord, stillNamed("OBJECT_RELATION2")},
+        {"its row left", {link, unlink}, removeRecord, stillNamed("JFILE3")},
         {"the link removed first", {link, unlink, removeRow, removeRecord}, asNote, used},
         {"the link removed first, all in one block", {},
          "EXECUTE BLOCK AS BEGIN " + link + "; " + unlink + "; " + removeRow + "; " + removeRecord + "; " + asNote
@@ -545,10 +600,17 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
                                    + " AND OID <> 101"),
                   "0");
     }
-    // A number the administrator freed is his to use again.
+    // The administrator's deletion leaves what he leaves: the number is
+    // used all the same.
     Reset(admin);
     auto chief = Login(m_admin);
-    EXPECT_EQ(Attempt(user, removeRecord), "");
+    ASSERT_EQ(Attempt(user, link), "");
+    ASSERT_EQ(Attempt(chief, removeRecord), "");
+    EXPECT_EQ(Attempt(user, asNote), used);
+    EXPECT_EQ(admin.queryValue(wrongLinks), "0");
+    // A number the administrator freed is his to use again.
+    Reset(admin);
+    EXPECT_EQ(Attempt(user, "EXECUTE BLOCK AS BEGIN " + removeRow + "; " + removeRecord + "; END"), "");
     EXPECT_EQ(Attempt(chief, asNote), "");
     Reset(admin);
 }
@@ -705,7 +767,11 @@ TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
         for (const char* sql : {"INSERT INTO ZQ_STAMPING (RID, CHECKED) VALUES (98211, 0)",
                                 "SELECT COUNT(*) FROM ZQ_STAMPING", "EXECUTE PROCEDURE ZQ_DATA_CHANGED(98211, 0)",
                                 "DELETE FROM ZQ_RECORD_NUMBER", "SELECT COUNT(*) FROM ZQ_RECORD_NUMBER",
-                                "INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (1)",
+                                "INSERT INTO ZQ_RECORD_NUMBER (ID) VALUES (1)", "SELECT COUNT(*) FROM ZQ_RECORD_RID",
+                                "INSERT INTO ZQ_RECORD_RID (REG_ID, ID) VALUES ('1000099999', 99999)",
+                                "DELETE FROM ZQ_RECORD_RID", "SELECT COUNT(*) FROM ZQ_UNLINKED",
+                                "INSERT INTO ZQ_UNLINKED (LINK_RID) VALUES (98201)",
+                                "EXECUTE PROCEDURE ZQ_TAKE_RID('1000099999', 99999, 1)",
                                 "SELECT ZQ_NEXT_VERSION(NULL) FROM RDB$DATABASE"}) {
             SCOPED_TRACE(login.toStdString() + ": " + sql);
             const std::string answer = Attempt(s, sql);

@@ -1,0 +1,293 @@
+// The keys of a record held by the server: a new record's RID text is the
+// one derived from its number and nobody takes another's (the texts the next
+// numbers will get, or a deleted record's), a number or text the
+// administrator used is used up too, the program's writer passes over a
+// number whose text is taken, and a registration goes only with nothing
+// left naming it, whatever the isolation of the deleting transaction.
+#include "ServerRulesFixture.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/TransactionScope.h"
+#include "moduletables/CDAOTabNote.h"
+
+#include "catalogue/TableIds.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using zq::fb::FbSession;
+
+namespace {
+
+using namespace zq::rulestest;
+
+// A new registration of the user's at `number` under the RID text `rid`, of
+// the table `table` (as SQL text).
+std::string NewRecordAt(const std::string& number, const std::string& rid, const std::string& table = "NOTE",
+                        int oid = 103)
+{
+    return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
+           "VALUES (" + number + ", '" + rid + "', '" + table + "', 1, 1, " + N(oid) + ", 98101, 98101, 1, 0)";
+}
+
+std::int64_t NextNumber(FbSession& s)
+{
+    return std::stoll(s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+}
+
+// What the keys and registrations of the whole database hold.
+const std::string Keys = "SELECT (SELECT COUNT(*) FROM ZQ_RECORD_RID) || '|' || (SELECT COUNT(*) FROM ZQ_RECORD_NUMBER) "
+                         "|| '|' || (SELECT COUNT(*) FROM REGISTRATION) || '|' || (SELECT COUNT(*) FROM OBJECT_RELATION2) "
+                         "FROM RDB$DATABASE";
+
+std::string StillNamed(std::int64_t rID, const std::string& table)
+{
+    return "The record " + N(rID) + " is still named by a row of " + table
+           + ": its rows and the links to it are removed before the record.";
+}
+
+// A user's plain SQL on his own numbers, under the RID texts of the numbers
+// the sequence gives next (one by one and in a block), and his note's text
+// changed to one of them, is refused in every isolation and writes nothing;
+// then the other user's new notes, the program's way, are all saved, each
+// under the text of its own number. His own number's text is his.
+TEST_F(ServerRules, NobodyTakesTheRidTextsOthersWillGet)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    auto user = Login(m_user);
+    std::vector<std::int64_t> his;
+    for (int i = 0; i < 3; ++i)
+        his.push_back(NextNumber(user));
+    const std::int64_t next = his.back() + 1;
+    std::string block = "EXECUTE BLOCK AS BEGIN ";
+    for (std::size_t i = 0; i < his.size(); ++i)
+        block += NewRecordAt(N(his[i]), Rid(next + static_cast<std::int64_t>(i))) + "; ";
+    block += "END";
+    const std::string notHis = "The RID text " + Rid(next) + " is not the one of the record number " + N(his[0])
+                               + ": a new record's RID text is " + Rid(his[0]) + ".";
+    const std::string before = admin.queryValue(Keys) + admin.queryValue(Snapshot());
+    for (const CDatabase::Isolation isolation : Isolations) {
+        SCOPED_TRACE(IsolationName(isolation));
+        const auto attempt = UserAttempts(isolation);
+        ASSERT_TRUE(attempt);
+        EXPECT_EQ(attempt(block), notHis);
+        EXPECT_EQ(attempt(NewRecordAt(N(his[0]), Rid(next))), notHis);
+        EXPECT_EQ(attempt("UPDATE REGISTRATION SET REG_ID = '" + Rid(next) + "' WHERE ID = " + N(Mine.rID)),
+                  "You may not change this record.");
+        EXPECT_EQ(admin.queryValue(Keys) + admin.queryValue(Snapshot()), before) << "nothing of them is written";
+    }
+
+    zq::MessageAnswerer quiet;  // a refused note would be reported
+    auto other = m_logins->Connect(m_other, m_password);
+    ASSERT_TRUE(other);
+    auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
+    for (int i = 0; i < 20; ++i) {
+        s_Note note;
+        note.SUBJECT = QStringLiteral("texts %1").arg(i);
+        ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0) << i;
+        EXPECT_GE(note.REG_ID, next);
+    }
+    EXPECT_EQ(quiet.Count(), 0) << quiet.LastText().toStdString();
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM NOTE n JOIN REGISTRATION r ON r.ID = n.REG_ID "
+                               "WHERE n.SUBJECT STARTING 'texts ' AND r.CREATOR = 98102 "
+                               "AND r.REG_ID = CAST(1000000000 + MOD(r.ID, 1000000000) AS VARCHAR(40))"),
+              "20");
+    // His own number under its own text is his.
+    EXPECT_EQ(Attempt(user, NewRecordAt(N(his[0]), Rid(his[0]))), "");
+    other.reset();
+    admin.execute("DELETE FROM NOTE WHERE SUBJECT STARTING 'texts '");
+    admin.execute("DELETE FROM REGISTRATION WHERE ID = " + N(his[0]));
+}
+
+// A note made as the program once made records, its RID text derived from
+// the number the sequence gave just before its own: deleted by its owner,
+// its text is not given to his new document at that other number, in any
+// isolation, though the number itself was never a record's.
+TEST_F(ServerRules, ADeletedRecordsRidTextNamesNoOtherRecord)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    const std::int64_t textNumber = NextNumber(admin);
+    const std::int64_t number = NextNumber(admin);
+    const std::int64_t row = NextNumber(admin);
+    admin.execute(NewRecordAt(N(number), Rid(textNumber)));
+    admin.execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (" + N(row) + ", " + N(number) + ", 'older')");
+    auto user = Login(m_user);
+    ASSERT_EQ(Attempt(user, "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = " + N(number)
+                                + "; DELETE FROM REGISTRATION WHERE ID = " + N(number) + "; END"),
+              "");
+    const std::string asDocument = NewRecordAt(N(textNumber), Rid(textNumber), "JFILE3", 101);
+    const std::string taken = "The RID text " + Rid(textNumber) + " was given to another record before and is not used "
+                              "again.";
+    const std::string before = admin.queryValue(Keys);
+    for (const CDatabase::Isolation isolation : Isolations) {
+        SCOPED_TRACE(IsolationName(isolation));
+        const auto attempt = UserAttempts(isolation);
+        ASSERT_TRUE(attempt);
+        EXPECT_EQ(attempt(asDocument), taken);
+        EXPECT_EQ(admin.queryValue(Keys), before) << "nothing of it is written";
+    }
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE REG_ID = '" + Rid(textNumber) + "'"), "0");
+}
+
+// A number the administrator gave a record and deleted it with is used up
+// for a user as any other (his own writes are not checked, his numbers are
+// taken all the same).
+TEST_F(ServerRules, AnAdministratorsDeletedNumberIsRefusedToAUser)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    auto chief = Login(m_admin);
+    const std::int64_t number = NextNumber(chief);
+    ASSERT_EQ(Attempt(chief, NewRecordAt(N(number), Rid(number))), "");
+    ASSERT_EQ(Attempt(chief, "DELETE FROM REGISTRATION WHERE ID = " + N(number)), "");
+    auto user = Login(m_user);
+    EXPECT_EQ(Attempt(user, NewRecordAt(N(number), Rid(number))),
+              "The record number " + N(number) + " was used before and is not used again.");
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(number)), "0");
+}
+
+// The program's writer meets RID texts taken at the numbers it is given
+// next (records whose texts repeat those numbers' last nine digits): it
+// takes the next number whose text is free, inside a caller's transaction
+// and in one of its own, and nobody reads the server's refusal.
+TEST_F(ServerRules, ANewRecordWhoseTextIsTakenTakesTheNextNumber)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    zq::MessageAnswerer quiet;
+    auto other = m_logins->Connect(m_other, m_password);
+    ASSERT_TRUE(other);
+    auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
+    for (const bool callersTransaction : {true, false}) {
+        SCOPED_TRACE(callersTransaction ? "in the caller's transaction" : "in a transaction of its own");
+        // Five numbers of the administrator's under the texts of the five
+        // numbers after them.
+        std::vector<std::int64_t> taken;
+        for (int i = 0; i < 5; ++i)
+            taken.push_back(NextNumber(admin));
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            admin.execute(NewRecordAt(N(taken[i]), Rid(taken.back() + 1 + static_cast<std::int64_t>(i))));
+        s_Note note;
+        note.SUBJECT = QStringLiteral("taken");
+        if (callersTransaction) {
+            zq::db::TransactionScope transaction(other->m_database);
+            ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0);
+            ASSERT_TRUE(transaction.Commit());
+        } else {
+            ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0);
+        }
+        EXPECT_GT(note.REG_ID, taken.back() + 5);
+        EXPECT_EQ(admin.queryValue("SELECT REG_ID FROM REGISTRATION WHERE ID = " + N(note.REG_ID)), Rid(note.REG_ID));
+        EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM NOTE WHERE REG_ID = " + N(note.REG_ID)), "1");
+        admin.execute("DELETE FROM NOTE WHERE REG_ID = " + N(note.REG_ID));
+        admin.execute("DELETE FROM REGISTRATION WHERE ID = " + N(note.REG_ID));
+        for (const std::int64_t n : taken)
+            admin.execute("DELETE FROM REGISTRATION WHERE ID = " + N(n));
+    }
+    EXPECT_EQ(quiet.Count(), 0) << quiet.LastText().toStdString();
+}
+
+// A registration whose deleting transaction began before the other user
+// linked her note to it, and which removes every row and link it sees, is
+// refused in a snapshot and in table stability; in read committed it sees
+// her link and takes it along. Nothing of a refused deletion is written.
+TEST_F(ServerRules, ARegistrationGoesOnlyWithNothingNamingItWhenItsTransactionBeganBefore)
+{
+    const std::string herLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98340, "
+                                + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
+    const std::string deletion = "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = " + N(Spare.rID)
+                                 + "; DELETE FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
+                                 + "; DELETE FROM REGISTRATION WHERE ID = " + N(Spare.rID) + "; END";
+    auto admin = s_scratch->attach();
+    auto other = Login(m_other);
+    for (const CDatabase::Isolation isolation : Isolations) {
+        SCOPED_TRACE(IsolationName(isolation));
+        Reset(admin);
+        auto deleter = Connect(isolation, m_user, 3);
+        ASSERT_TRUE(deleter);
+        std::string refused;
+        std::string before;
+        {
+            zq::db::TransactionScope deleting(*deleter);
+            EXPECT_EQ(deleter->SQL(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE"), false), 1);
+            ASSERT_EQ(Attempt(other, herLink), "");
+            before = admin.queryValue(Snapshot());
+            try {
+                zq::MessageAnswerer quiet;
+                deleter->ExecuteSQL(QString::fromStdString(deletion));
+                deleting.Commit();
+            } catch (const CDBException& e) {
+                refused = e.GetMessage().toStdString();
+            }
+        }
+        if (isolation == CDatabase::Isolation::ReadCommitted) {
+            EXPECT_EQ(refused, "");
+            EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)), "0");
+        } else {
+            EXPECT_EQ(refused, StillNamed(Spare.rID, "OBJECT_RELATION2"));
+            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused deletion is written";
+        }
+        EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 l WHERE NOT EXISTS (SELECT 1 FROM REGISTRATION "
+                                   "r WHERE r.ID = l.LINK_REG_ID) AND l.ID BETWEEN 98300 AND 98399"),
+                  "0")
+            << "no link names nothing";
+    }
+    // Inside a snapshot that began after her link, his block sees it and
+    // takes it along.
+    Reset(admin);
+    ASSERT_EQ(Attempt(other, herLink), "");
+    auto deleter = Connect(CDatabase::Isolation::Snapshot);
+    ASSERT_TRUE(deleter);
+    EXPECT_EQ(Attempt(*deleter, deletion), "");
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(Spare.rID)), "0");
+    Reset(admin);
+}
+
+// His account goes with its row and the administrator's link to it, as the
+// program deletes it, in one transaction of any isolation; but table
+// stability that removed a link holds the table of links for itself, so it
+// cannot count the links others made since it began: it is refused there,
+// and the account goes once the link went in a transaction before.
+TEST_F(ServerRules, ARecordGoesWithItsRowsAndTheLinksToIt)
+{
+    const std::string unlink = "DELETE FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(HisAccount.rID);
+    const std::string deletion = "EXECUTE BLOCK AS BEGIN DELETE FROM ACCOUNT WHERE REG_ID = " + N(HisAccount.rID) + "; "
+                                 + unlink + "; DELETE FROM REGISTRATION WHERE ID = " + N(HisAccount.rID) + "; END";
+    const std::string nothingNamesIt = "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM OBJECT_RELATION2 "
+                                       "WHERE LINK_REG_ID = " + N(HisAccount.rID) + " OR REG_ID = " + N(HisAccount.rID)
+                                       + ") AND NOT EXISTS (SELECT 1 FROM ACCOUNT WHERE REG_ID = " + N(HisAccount.rID)
+                                       + ")";
+    auto admin = s_scratch->attach();
+    for (const CDatabase::Isolation isolation : Isolations) {
+        SCOPED_TRACE(IsolationName(isolation));
+        Reset(admin);
+        const auto attempt = UserAttempts(isolation);
+        ASSERT_TRUE(attempt);
+        if (isolation != CDatabase::Isolation::TableStability) {
+            EXPECT_EQ(attempt(deletion), "");
+        } else {
+            const std::string before = admin.queryValue(Snapshot());
+            EXPECT_EQ(attempt(deletion), "The links others made to the record " + N(HisAccount.rID) + " cannot be read "
+                                         "inside this transaction, which holds the table of links: remove the links in "
+                                         "one transaction and the record in the next.");
+            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused deletion is written";
+            EXPECT_EQ(attempt(unlink), "");
+            EXPECT_EQ(attempt("EXECUTE BLOCK AS BEGIN DELETE FROM ACCOUNT WHERE REG_ID = " + N(HisAccount.rID)
+                              + "; DELETE FROM REGISTRATION WHERE ID = " + N(HisAccount.rID) + "; END"),
+                      "");
+        }
+        EXPECT_EQ(admin.queryValue(nothingNamesIt), "1");
+        EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(HisAccount.rID)), "0");
+    }
+    Reset(admin);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+-- The RID texts the registrations have, with their numbers, and the texts
+-- rows still name that no registration has any more (a user's account, a
+-- translation, a translator, a share, a registration's linked record).
+INSERT INTO ZQ_RECORD_RID (REG_ID, ID) SELECT REG_ID, ID FROM REGISTRATION;
+INSERT INTO ZQ_RECORD_RID (REG_ID)
+  SELECT T FROM (SELECT ACCOUNT_RID AS T FROM AUSER
+                 UNION SELECT TRANSLATION_RID FROM RID_TRANSLATION
+                 UNION SELECT TRANSLATOR_IN FROM TRANSLATION_LOCAL
+                 UNION SELECT TRANSLATOR_OUT FROM TRANSLATION_LOCAL
+                 UNION SELECT SHARE_RID FROM TRANSFER
+                 UNION SELECT LINK_REG_ID FROM REGISTRATION) X
+  WHERE X.T IS NOT NULL AND X.T <> '' AND NOT EXISTS (SELECT 1 FROM REGISTRATION r WHERE r.REG_ID = X.T);
+
+-- The numbers that rows and links still name whose registration the
+-- administrator deleted before ZQ_RECORD_NUMBER kept his numbers too: no
+-- user makes a record with one of them, which those rows would then name.
+SET TERM ^ ;
+EXECUTE BLOCK
+AS
+  DECLARE VARIABLE Q VARCHAR(130);
+BEGIN
+  FOR SELECT '"' || REPLACE(TRIM(a.NAME), '"', '""') || '"' FROM ATABLE a
+      JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = TRIM(a.NAME) AND rf.RDB$FIELD_NAME = 'REG_ID'
+      JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+      WHERE f.RDB$FIELD_TYPE IN (7, 8, 16) AND COALESCE(f.RDB$FIELD_SCALE, 0) = 0 AND TRIM(a.NAME) <> 'REGISTRATION'
+      ORDER BY a.ID INTO :Q DO
+    EXECUTE STATEMENT 'INSERT INTO ZQ_RECORD_NUMBER (ID) SELECT DISTINCT t.REG_ID FROM ' || Q || ' t WHERE t.REG_ID > 0'
+      || ' AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = t.REG_ID)';
+  INSERT INTO ZQ_RECORD_NUMBER (ID)
+    SELECT DISTINCT l.LINK_REG_ID FROM OBJECT_RELATION2 l WHERE l.LINK_REG_ID > 0
+      AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = l.LINK_REG_ID);
+END^
+SET TERM ; ^
