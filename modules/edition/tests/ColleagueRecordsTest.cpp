@@ -6,9 +6,12 @@
 //   in the same window: the save takes the owner and lock just chosen (the
 //   administrator takes over Anna's locked note; Anna unlocks her own, or
 //   hands it to Bert locked after the save), and what the new state still
-//   refuses is refused with its reason, nothing written.
+//   refuses is refused with its reason, nothing written;
+// - Anna's New > Note on the Notes page of Bert's company: the note is hers
+//   and linked to his company, as the database's link rule allows.
 #include "ServerLogins.h"
 
+#include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "tests/support/GridCells.h"
@@ -32,8 +35,11 @@ namespace {
 
 constexpr std::int64_t Chief = 97101, Anna = 97102, Bert = 97103, Sales = 97150;
 constexpr std::int64_t NoteRecord = 97201;  // its NOTE row is NoteRecord + 1
+constexpr std::int64_t Company = 97211;     // Bert Co; its ACCOUNT row is Company + 1
 constexpr int Subject = 11036;              // the note form's subject
 constexpr int OwnerList = 1759, LockAfterSave = 1745;  // of "Set permissions"
+constexpr int NotesPage = 37516, NewNote = 37510;
+constexpr std::int64_t NoteLink = 10301;
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
@@ -187,6 +193,32 @@ TEST_F(ColleagueRecords, ASaveAfterChangeOwnerInTheSameWindowTakesTheNewOwnerAnd
         }
         m_host.reset();
     }
+}
+
+TEST_F(ColleagueRecords, ANewNoteOnAColleaguesCompanyPageIsSavedAndLinkedToHisCompany)
+{
+    Register(Company, "ACCOUNT", 104, 3, Bert, 0, 1,
+             "INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + N(Company + 1) + ", " + N(Company) + ", 'Bert Co')");
+    ASSERT_NO_FATAL_FAILURE(LogIn(Anna));
+    QWidget* page = zq::test::OpenRecordView(*m_host, Company, QStringLiteral("relatedNotes"), NotesPage);
+    auto* notes = dynamic_cast<zq::win::CmdTarget*>(page);
+    ASSERT_NE(notes, nullptr);
+    zq::win::CmdState state;
+    ASSERT_TRUE(notes->onCommandState(NewNote, state));
+    ASSERT_TRUE(state.enabled) << "New > Note is offered on his company's page";
+
+    m_host->Answers().Clear();
+    EXPECT_TRUE(notes->onCommand(NewNote));
+    zq::test::HandlePending();
+    EXPECT_EQ(m_host->Answers().Count(), 0) << m_host->Answers().LastText().toStdString();
+    // Her new note, linked to his company.
+    const std::string linked = "FROM OBJECT_RELATION2 l JOIN REGISTRATION r ON r.ID = l.REG_ID WHERE l.LINK_REG_ID = "
+                               + N(Company) + " AND l.REL_INDEX = " + N(NoteLink) + " AND r.OID = 103";
+    EXPECT_EQ(Stored("SELECT COUNT(*) " + linked), "1");
+    EXPECT_EQ(Stored("SELECT MIN(r.OWNERU) || ':' || MIN(r.CREATOR) " + linked), N(Anna) + ":" + N(Anna));
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM NOTE WHERE REG_ID = (SELECT MIN(l.REG_ID) " + linked + ")"), "1");
+    // His company is as it was.
+    EXPECT_EQ(Stored("SELECT OWNERU || ':' || UMASK FROM REGISTRATION WHERE ID = " + N(Company)), N(Bert) + ":1");
 }
 
 } // namespace
