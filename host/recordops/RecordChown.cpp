@@ -11,11 +11,11 @@
 
 #include "facade/CDynDatabase.h"
 #include "facade/RecordVersion.h"
+#include "facade/WriteRegistrationRow.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
-#include "core/db/TransactionScope.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -99,13 +99,7 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
     CExtDatabase& con = db.m_database;
     try {
         const zq::facade::RecordVersionGuard version(con, row.ID, row.DATA_CHANGE);
-        zq::db::TransactionScope transaction(con);
-        if (db.m_tabRegistration.Add(con, &row) != 0) {
-            CDBException e(SQL_ERROR);
-            e.m_strError = QStringLiteral("the registration row was not written");
-            throw e;
-        }
-        transaction.Commit();
+        zq::facade::WriteRegistrationRow(db, row);
         return true;
     } catch (CDBException& e) {
         const QString message = e.GetMessage();

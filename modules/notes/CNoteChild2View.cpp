@@ -285,8 +285,9 @@ void CNoteChild2View::NewNote(int kind)
     s_DynServices* s = State().services;
     if (!facade || !s || m_parent.ID == 0 || !MayAddNote(kind))
         return;
-    // Filing the new note under the record changes the record's links.
-    if (!MayChangeRecordNow(*facade, m_parent.ID))
+    // The links are the new note's, the user's own: a colleague's record
+    // takes it as the database does, whoever may change the record itself.
+    if (!MayFileNewRecordUnder(*facade, m_parent.ID))
         return;
     const std::int64_t index = NewNoteIndex(kind);
     CObjectRelation2Array links;

@@ -295,8 +295,9 @@ bool CTaskChildView::AllowsKind(int kind)
 void CTaskChildView::NewTask(int kind)
 {
     CDynDatabase* facade = ChildFacade();
-    // Filing the new task under the record changes the record's links.
-    if (!facade || m_parent.ID == 0 || !MayChangeRecordNow(*facade, m_parent.ID))
+    // The link is the new task's, the user's own: a colleague's record takes
+    // it as the database does, whoever may change the record itself.
+    if (!facade || m_parent.ID == 0 || !MayFileNewRecordUnder(*facade, m_parent.ID))
         return;
     CObjectRelation2Array links;
     s_ObjectRelation2 link;

@@ -84,8 +84,8 @@ struct WriteAttempt {
 };
 
 // The host's texts: the record form's save, its owner box, the shared rights
-// check of a module, the batch run that removes or drops records, and the
-// removal from the record a link belongs to.
+// check of a module, the batch run that removes or drops records, the
+// removal from the record a link belongs to, and a new record filed under one.
 inline constexpr RefusalTexts FormSaveRefusals {"The record is locked. The changes are not saved.",
                                                 "You may not change this record. The changes are not saved.",
                                                 "The record is marked deleted. The changes are not saved.",
@@ -98,6 +98,10 @@ inline constexpr RefusalTexts BatchRefusals {"ERROR: Access denied", "ERROR: Acc
                                              "ERROR: Record is marked deleted", "ERROR: Record no longer exists"};
 inline constexpr RefusalTexts RemovalRefusals {"Access denied: the record", "Access denied: the record",
                                                "Record is marked deleted", "no longer exists"};
+// A new record of the user's filed under the record: the link is the new
+// record's, so the record only has to be there.
+inline constexpr RefusalTexts NewLinkedRefusals {nullptr, nullptr, "Record is marked deleted",
+                                                 "This record no longer exists !"};
 
 // The form's save after the user typed into the control (a line or a text);
 // not prepared when the form is missing or typing did not change it.

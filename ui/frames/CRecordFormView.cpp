@@ -7,9 +7,11 @@
 #include "core/CAppLog.h"
 #include "core/CException.h"
 #include "core/Unattended.h"
+#include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordRefusalReason.h"
+#include "facade/WriteRegistrationRow.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
@@ -77,15 +79,57 @@ QString RefusedSaveText(CDynDatabase* db, zq::facade::RecordRight right, const s
     return text + QStringLiteral(" Refresh the record (Ctrl+R) or close its window without saving to discard your changes.");
 }
 
+// The stored row with the owner, group, database and lock the form's
+// permissions change gives it: the record as its save leaves it.
+s_Registration WithPermissions(const s_Registration& stored, const s_Registration& held)
+{
+    s_Registration after = stored;
+    after.OWNERU = held.OWNERU;
+    after.OWNERG = held.OWNERG;
+    after.OWNER = held.OWNER;
+    after.UMASK = (stored.UMASK & ~1) | (held.UMASK & 1);
+    return after;
+}
+
+// How a save of the form's changes meets the rights rule. The lock, owner
+// and group are changed on the stored row's access right. The data is
+// written where the stored row allows it (the forms write their rows before
+// the registration, so "Lock after save" locks after them); where only the
+// record as the permissions change leaves it allows it (the administrator
+// who makes a colleague's locked record his own and unlocks it, in the
+// window where he typed), the permissions are written first.
+struct SaveRight {
+    zq::facade::RecordRight right = zq::facade::RecordRight::Allowed;
+    s_Registration judged;           // the row a refusal names
+    bool permissionsFirst = false;
+};
+
+SaveRight JudgeSave(const s_Registration& stored, const s_Registration& held, bool data, bool registration)
+{
+    using zq::facade::RecordChange;
+    using zq::facade::RecordRight;
+    const RecordRight access = registration ? RightTo(RecordChange::Access, stored) : RecordRight::Allowed;
+    if (data) {
+        const RecordRight onStored = RightTo(RecordChange::Data, stored);
+        if (onStored != RecordRight::Allowed && registration && access == RecordRight::Allowed) {
+            const s_Registration after = WithPermissions(stored, held);
+            const RecordRight onAfter = RightTo(RecordChange::Data, after);
+            return {onAfter, after, onAfter == RecordRight::Allowed};
+        }
+        if (onStored != RecordRight::Allowed)
+            return {onStored, stored, false};
+    }
+    return {access, stored, false};
+}
+
 // TRUE when the stored record would refuse the form's unsaved changes (of
 // its data, of its lock and owner).
-bool SaveIsRefused(CDynDatabase* db, std::int64_t rID, bool data, bool registration)
+bool SaveIsRefused(CDynDatabase* db, const s_Registration& held, bool data, bool registration)
 {
     s_Registration stored;
-    if (!db || db->rID2RElem(rID, stored, false) != 1 || stored.ID != rID)
+    if (!db || db->rID2RElem(held.ID, stored, false) != 1 || stored.ID != held.ID)
         return false;
-    return (data && RightTo(zq::facade::RecordChange::Data, stored) != zq::facade::RecordRight::Allowed)
-        || (registration && RightTo(zq::facade::RecordChange::Access, stored) != zq::facade::RecordRight::Allowed);
+    return JudgeSave(stored, held, data, registration).right != zq::facade::RecordRight::Allowed;
 }
 
 // The record exists and is not marked deleted.
@@ -145,8 +189,9 @@ void CRecordFormView::OnInitialUpdate()
     Reload();
 }
 
-bool CRecordFormView::MaySave()
+bool CRecordFormView::MaySave(bool& permissionsFirst)
 {
+    permissionsFirst = false;
     // The stored row decides, not the one held (its owner may have been
     // changed in the form, or the record elsewhere).
     s_Registration stored;
@@ -160,15 +205,41 @@ bool CRecordFormView::MaySave()
                       ended.isEmpty() ? MB_OK : MB_OK | MB_ICONERROR);
         return false;
     }
-    zq::facade::RecordRight right = zq::facade::RecordRight::Allowed;
-    if (m_dataChanged)
-        right = RightTo(zq::facade::RecordChange::Data, stored);
-    if (right == zq::facade::RecordRight::Allowed && m_registrationChanged)
-        right = RightTo(zq::facade::RecordChange::Access, stored);
-    if (right == zq::facade::RecordRight::Allowed)
+    const SaveRight judged = JudgeSave(stored, m_registration, m_dataChanged != 0, m_registrationChanged != 0);
+    if (judged.right == zq::facade::RecordRight::Allowed) {
+        permissionsFirst = judged.permissionsFirst;
         return true;
-    AppMessageBox(RefusedSaveText(Facade(), right, stored), MB_ICONERROR);
+    }
+    AppMessageBox(RefusedSaveText(Facade(), judged.right, judged.judged), MB_ICONERROR);
     return false;
+}
+
+bool CRecordFormView::SavePermissionsFirst(CDynDatabase& db, const zq::facade::RecordVersionGuard* version)
+{
+    s_Registration row = m_registration;
+    try {
+        zq::facade::WriteRegistrationRow(db, row);
+    } catch (const CDBException& e) {
+        const QString message = e.GetMessage();
+        zq::RootLog().LogSource(QStringLiteral("CRecordFormView::SavePermissionsFirst"), LogLevel::Error, u"%s", message);
+        AppMessageBox(message + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
+        return false;
+    }
+    // The window's state follows: the permissions are stored, the version
+    // they left is the form's own, and what remains to save is the data.
+    if (version) {
+        try {
+            if (const CTimestamp now = version->Expected(); !now.IsNull())
+                m_loaded.changed = now;
+        } catch (const CException& e) {
+            // The next save asks then: nothing is written over unseen.
+            zq::RootLog().LogSource(QStringLiteral("CRecordFormView::SavePermissionsFirst"), LogLevel::Error, u"%s",
+                                    e.GetMessage());
+        }
+    }
+    SetModified(0, false, true);
+    UpdateCacheNow(db);
+    return true;
 }
 
 bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
@@ -197,7 +268,8 @@ bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
 
 bool CRecordFormView::SaveSucceeded()
 {
-    if (!MaySave())
+    bool permissionsFirst = false;
+    if (!MaySave(permissionsFirst))
         return false;
     CDynDatabase* db = Facade();
     if (db && m_loaded.found) {
@@ -214,6 +286,8 @@ bool CRecordFormView::SaveSucceeded()
     std::optional<zq::facade::RecordVersionGuard> version;
     if (db && m_loaded.found)
         version.emplace(db->m_database, GetRegID(), m_loaded.changed);
+    if (permissionsFirst && db && !SavePermissionsFirst(*db, version ? &*version : nullptr))
+        return false;
     Save();
     if (IsModified())
         return false;
@@ -226,7 +300,7 @@ bool CRecordFormView::RefuseWhileModified()
 {
     // Changes that may not be saved are no reason to keep the record: they
     // cannot be saved first. The command runs (and its own rule decides).
-    if (!IsModified() || SaveIsRefused(Facade(), GetRegID(), m_dataChanged != 0, m_registrationChanged != 0))
+    if (!IsModified() || SaveIsRefused(Facade(), m_registration, m_dataChanged != 0, m_registrationChanged != 0))
         return false;
     AppMessageBox(QStringLiteral("Save record first"), MB_OK);
     return true;

@@ -71,9 +71,16 @@ protected:
 
 private:
     // The facade's rights rule on the stored record: its data when the
-    // fields changed, its lock and owner when the permissions changed. A
-    // refusal is told to the user and the edits stay.
-    bool MaySave();
+    // fields changed, its lock and owner when the permissions changed. Data
+    // the stored record refuses is allowed where the record as the form's
+    // permissions change leaves it allows it (`permissionsFirst`: that change
+    // is written before the data). A refusal is told to the user and the
+    // edits stay.
+    bool MaySave(bool& permissionsFirst);
+    // Writes the held registration row (the permissions change) in a
+    // transaction of its own, under the save's version; the form then holds
+    // only its data change. A failure is shown and the form keeps everything.
+    bool SavePermissionsFirst(CDynDatabase& db, const zq::facade::RecordVersionGuard* version);
     // The rights, the version, then Save under the version; the flags tell:
     // true when nothing is left unsaved.
     bool SaveSucceeded();

@@ -6,21 +6,38 @@
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
 
-bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
+namespace {
+
+// Says that the record is gone or marked deleted; false when it is neither.
+bool ShowGone(RecordChangeNow right)
 {
-    switch (CheckRecordChangeNow(db, rID)) {
-    case RecordChangeNow::Allowed:
-        return true;
+    switch (right) {
     case RecordChangeNow::Missing:
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
-        return false;
+        return true;
     case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
-        return false;
+        return true;
     default:
-        AppMessageBox(QStringLiteral("Access denied"), MB_ICONERROR);
         return false;
     }
+}
+
+} // namespace
+
+bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
+{
+    const RecordChangeNow right = CheckRecordChangeNow(db, rID);
+    if (right == RecordChangeNow::Allowed)
+        return true;
+    if (!ShowGone(right))
+        AppMessageBox(QStringLiteral("Access denied"), MB_ICONERROR);
+    return false;
+}
+
+bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
+{
+    return !ShowGone(CheckRecordChangeNow(db, rID));
 }
 
 bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)

@@ -14,6 +14,14 @@ struct s_Registration;
 // "This record no longer exists !", "Record is marked deleted" or "Access denied".
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID);
 
+// Whether a new record of the user's may be filed under the record (linked
+// to it): the link is the new record's, which is the user's own, so it asks
+// no right on the record, as the database's link rule has it (the data right
+// on either record); the record must still exist and not be marked deleted.
+// A refusal is shown: "This record no longer exists !" or "Record is marked
+// deleted".
+bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID);
+
 // Whether the user may change the record's owner (its owner user, a member of
 // its owner group, or the administrator; a lock does not stop it), judged on
 // the registration as the database holds it now. A refusal is shown: "This

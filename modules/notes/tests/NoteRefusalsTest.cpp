@@ -4,7 +4,8 @@
 // the reminder commands),
 // each tried on a record that is writable, in the user's group, locked,
 // another user's, another group's, marked deleted or gone
-// (tests/support/RefusalTable.h).
+// (tests/support/RefusalTable.h). A new note is the user's own, and so are
+// its links: the pane files it under a locked or another user's record too.
 #include "NotesTestSupport.h"
 
 #include "tests/support/RefusalTable.h"
@@ -131,7 +132,7 @@ TEST_F(NoteRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const s_Note note = NewNote(1, PersonAccountID(HandedAccount));
              return zq::test::OwnerBoxAttempt(OpenForm(note.REG_ID, "noteForm"), note.REG_ID, OwnerToggle);
          }},
-        {"new note for the record (its pane)", zq::test::AccessRefusals,
+        {"new note for the record (its pane)", zq::test::NewLinkedRefusals,
          [&] {
              const std::int64_t account = NewAccount();
              return WriteAttempt {OpenPane(account) ? account : 0, [&] { Command(pane, NewNoteCommand); }};

@@ -5,7 +5,9 @@
 // completing and making an occurrence's task) and the manager's Complete,
 // each tried on a record that
 // is writable, in the user's group, locked, another user's, another group's,
-// marked deleted or gone (tests/support/RefusalTable.h).
+// marked deleted or gone (tests/support/RefusalTable.h). A new task is the
+// user's own, and so is its link: the page files it under a locked or another
+// user's record too.
 #include "TaskTestSupport.h"
 
 #include "tests/support/RefusalTable.h"
@@ -272,7 +274,7 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const s_Task task = NewTask(TASK_KIND_TASK, HandedAccount + 500000);
              return zq::test::OwnerBoxAttempt(OpenForm(task.REG_ID, "taskForm"), task.REG_ID, ResponsibleOwner);
          }},
-        {"new task for the record (its page)", AccessRefusals,
+        {"new task for the record (its page)", zq::test::NewLinkedRefusals,
          [&] {
              const std::int64_t account = NewAccount();
              return OnPage(OpenPage(account, TasksPage, "taskChildView") ? account : 0, CmdNewTask);
