@@ -505,7 +505,12 @@ void CMainFrame::TileWindows(bool sideBySide)
     }
 }
 
-bool CMainFrame::InitGUI(const QString& user, const QString& database)
+void CMainFrame::ShowLoggedOn(const QString& user, const QString& database)
+{
+    setWindowTitle(QStringLiteral("%1 (User '%2' on DB '%3')").arg(QApplication::applicationName(), user, database));
+}
+
+bool CMainFrame::InitGUI()
 {
     SetMainMenu(MenuConnected);
     setDockNestingEnabled(true);
@@ -561,7 +566,6 @@ bool CMainFrame::InitGUI(const QString& user, const QString& database)
     }
     m_languages->hide();
 
-    setWindowTitle(QStringLiteral("%1 (User '%2' on DB '%3')").arg(QApplication::applicationName(), user, database));
     RestoreBarState();
     UpdateCommandStates();
     return true;

@@ -42,8 +42,12 @@ public:
     void SetCloseHandler(std::function<bool()> handler) { m_close = std::move(handler); }
 
     void SetMainMenu(int menuID);
-    // The connected interface; the title names the login and the database.
-    bool InitGUI(const QString& user, const QString& database);
+    // The title of a logged-on program: the login and the database. Set
+    // before the start script opens a view: a view shown maximised keeps the
+    // title it found and gives it back when another window comes to the front.
+    void ShowLoggedOn(const QString& user, const QString& database);
+    // The connected interface: menus, status bar, toolbars.
+    bool InitGUI();
     void ResetGUI();
     bool CloseAllWindows();
     // Destroys the record windows and the MDI children but the tool window

@@ -671,6 +671,10 @@ bool CZqDesk::Connect()
     m_db->InitCache();
     Info(u"Initialising database watchdog");
     ConnectViews();
+    // The title names the database the program works on (the data source, or
+    // the file or server path): the ABASE row of this database is named
+    // "Local database" in every database.
+    m_frame->ShowLoggedOn(m_db->m_database.GetUser(), p.sid.isEmpty() ? p.file : p.sid);
 
     Info(u"Loading script: dbconnect.cmd");
     RunStartScript(c.dbconnectPath);
@@ -679,11 +683,7 @@ bool CZqDesk::Connect()
         m_thread->SuspendRefresh(false);
 
     Info(u"Updating application GUI");
-    // The title names the database the program works on (the data source, or
-    // the file or server path): the ABASE row of this database is named
-    // "Local database" in every database.
-    const QString dbName = p.sid.isEmpty() ? p.file : p.sid;
-    if (!m_frame->InitGUI(m_db->m_database.GetUser(), dbName))
+    if (!m_frame->InitGUI())
         throw CZQException(QStringLiteral("GUI initialization failed"));
     m_toolFrame = CToolFrameBkg::Create();
 

@@ -28,11 +28,13 @@ struct RichInsertion : QTextEdit {
     using QTextEdit::insertFromMimeData;
 };
 
-// The editable multi-line text whose viewport `object` is; null for anything else.
+// The editable multi-line text whose viewport `object` is; null for anything
+// else. A disabled one (or one inside a disabled window or group) takes no
+// click, as Qt gives it none.
 QAbstractScrollArea* EditableTextOf(QObject* object)
 {
     auto* area = qobject_cast<QAbstractScrollArea*>(object ? object->parent() : nullptr);
-    if (!area || area->viewport() != object)
+    if (!area || area->viewport() != object || !area->isEnabled())
         return nullptr;
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(area))
         return plain->textInteractionFlags() & Qt::TextEditable ? area : nullptr;

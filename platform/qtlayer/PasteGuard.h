@@ -22,9 +22,9 @@ bool ClipboardHasData();
 void Paste(QWidget* control);
 
 // Keeps the application's multi-line texts from pasting, by their own keys,
-// a clipboard that offers nothing; a middle-click into one pastes the text
-// of the selection, and nothing when the selection offers none. Once per
-// application.
+// a clipboard that offers nothing; a middle-click into an enabled, editable
+// one pastes the text of the selection, and nothing when the selection
+// offers none. Once per application.
 void GuardPaste(QApplication& app);
 
 } // namespace zq::win

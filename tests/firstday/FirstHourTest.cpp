@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -451,14 +452,16 @@ const Case Cases[] = {
          ASSERT_TRUE(TypeInto(text, QStringLiteral("About the offer")));
          // The question is shown as to a user (no answer given), looked at, and cancelled.
          QString shown;
-         int ticks = 0;
          QTimer look;
          look.setInterval(20);
          QObject::connect(&look, &QTimer::timeout, [&] {
              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-             // Looked at once the window manager has placed it.
-             if (!shown.isEmpty() || !box || !box->isVisible() || ++ticks < 10)
+             if (!shown.isEmpty() || !box || !box->isVisible())
                  return;
+             // Looked at once it is placed: on the screen, where it stays.
+             look.stop();
+             EXPECT_TRUE(WaitFor([&] { return box->windowHandle() && box->windowHandle()->isExposed(); }, DeskWaitMs));
+             EXPECT_TRUE(zq::test::WaitForLayout(box));
              const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
              const QRect question = box->frameGeometry();
              shown = box->windowTitle() + QStringLiteral(": ") + box->text();

@@ -265,6 +265,31 @@ const Case Cases[] = {
          EXPECT_TRUE(active->isVisible());
          EXPECT_TRUE(active->isMaximized());
      }},
+    {"the main window's title names the logged-on user and the database with that view in front, also after "
+     "switching windows",
+     [](WindowsRun& run) {
+         QString title;
+         const auto loggedOn = [&] {
+             title = run.desk.MainWindow()->windowTitle();
+             return title.startsWith(QStringLiteral("zqDesk (User '")) && title.contains(QStringLiteral("' on DB '"));
+         };
+         EXPECT_TRUE(loggedOn()) << title.toStdString();
+         // The user switches to each window in the Windows menu, the tool window among them, and back.
+         QMdiSubWindow* before = Mdi(run.desk)->activeSubWindow();
+         ASSERT_NE(before, nullptr);
+         QList<QMdiSubWindow*> order = Mdi(run.desk)->subWindowList();
+         ASSERT_GE(order.size(), 2);
+         order.removeOne(before);
+         order << before;
+         for (QMdiSubWindow* sub : order) {
+             SCOPED_TRACE(sub->windowTitle().toStdString());
+             const QString item = QStringLiteral("%1 %2").arg(Mdi(run.desk)->subWindowList().indexOf(sub) + 1).arg(sub->windowTitle());
+             ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Windows"), item})) << run.desk.Diagnose();
+             ASSERT_TRUE(WaitFor([&] { return Mdi(run.desk)->activeSubWindow() == sub; }, DeskWaitMs));
+             Settle(run.desk.MainWindow());
+             EXPECT_TRUE(loggedOn()) << title.toStdString();
+         }
+     }},
     {"a new profile's tool window holds the modules' main commands; Select commands moves with Up and Down",
      [](WindowsRun& run) {
          CToolFrameBkg* tool = run.desk.MainWindow()->findChild<CToolFrameBkg*>();

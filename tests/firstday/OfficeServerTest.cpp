@@ -8,6 +8,8 @@
 #include "tests/support/FirstDay.h"
 #include "tests/support/ScratchDatabase.h"
 
+#include "host/app/CMainFrame.h"
+#include "host/app/CZqDesk.h"
 #include "platform/dbadmin/CZqDbAdmin.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/FrameIds.h"
@@ -290,6 +292,8 @@ TEST(OfficeOnServer, TheColleaguesComputer)
 // A departing colleague: the administrator removes his login while the
 // colleague's program is open. The server ends his connections at once; his
 // next save is refused with the reason, and what he saved before is kept.
+// When he leaves the program and answers Yes to saving, he is told the
+// reason once more and the program ends.
 // His user is named in mixed case, as the administrator typed it; the server
 // keeps his login in upper case. On the way the administrator is kept from
 // removing his own login.
@@ -420,6 +424,11 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
     }, DeskWaitMs)) << desk.Diagnose();
     // Then he changes it, and has not saved when his login goes.
     ASSERT_TRUE(TypeInto(FieldByLabel(record, QStringLiteral("Full name")), QStringLiteral("Refused ") + told.value(CompanyKey)));
+    // And a company he begins from the main window and has not saved either.
+    ASSERT_TRUE(ClickWindow(desk.MainWindow())) << desk.Diagnose();
+    QWidget* begun = NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
+    ASSERT_NE(begun, nullptr) << desk.Diagnose();
+    ASSERT_TRUE(TypeInto(FieldByLabel(begun, QStringLiteral("Full name")), QStringLiteral("Refused at exit ") + told.value(CompanyKey)));
     const std::size_t before = desk.Messages().Messages().size();
     SetMark(marks, QStringLiteral("ready"));
     ASSERT_TRUE(WaitForMark(marks, QStringLiteral("removed"), ColleagueMs)) << "the login was not removed";
@@ -442,6 +451,24 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
     for (const auto& m : discard.Messages())
         asked = asked || m.text == QStringLiteral("Do you want to save changes ?");
     EXPECT_TRUE(asked);
+
+    // He leaves the program, answering Yes to saving the company he began:
+    // told why it cannot be saved, and the program ends.
+    zq::MessageAnswerer leave(IDOK);
+    leave.SetAnswerFor(QStringLiteral("Data changed"), IDYES);
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&DB"), QStringLiteral("&Exit")})) << desk.Diagnose();
+    QStringList shown;
+    const auto ended = [&] {
+        shown.clear();
+        for (const auto& m : leave.Messages())
+            shown << m.text;
+        return !desk.Program().IsConnected() && !desk.MainWindow()->isVisible();
+    };
+    EXPECT_TRUE(WaitFor(ended, DeskWaitMs)) << shown.join(u'|').toStdString() << "\n" << desk.Diagnose();
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Exit application ?"));
+    EXPECT_EQ(shown[1], QStringLiteral("Do you want to save changes ?"));
+    EXPECT_TRUE(shown[2].contains(removed)) << shown[2].toStdString();
 }
 
 } // namespace

@@ -242,6 +242,12 @@ bool CRecordFormView::SavePermissionsFirst(CDynDatabase& db, const zq::facade::R
     return true;
 }
 
+bool CRecordFormView::ConnectionEnded()
+{
+    CDynDatabase* db = Facade();
+    return db && !zq::db::EndedConnectionText(db->m_database).isEmpty();
+}
+
 bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
 {
     const QString changed = zq::facade::ChangedByText(now);
@@ -318,7 +324,14 @@ CloseAnswer CRecordFormView::QueryClose()
     switch (AppMessageBoxCaption(QStringLiteral("Do you want to save changes ?"), QStringLiteral("Data changed"),
                                  MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
-        return SaveSucceeded() ? CloseAnswer::Allow : CloseAnswer::Refuse;
+        if (SaveSucceeded())
+            return CloseAnswer::Allow;
+        // On a connection the server ended no save succeeds, now or later, and
+        // its message said that what was not saved is lost: the window does
+        // not hold the user there (nor his DB > Exit).
+        if (!ConnectionEnded())
+            return CloseAnswer::Refuse;
+        [[fallthrough]];
     case IDNO:
         // The changes are dropped: asking again (the window's own close) lets it go.
         SetModified(0, true, true);

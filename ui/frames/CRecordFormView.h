@@ -84,6 +84,9 @@ private:
     // The rights, the version, then Save under the version; the flags tell:
     // true when nothing is left unsaved.
     bool SaveSucceeded();
+    // The server ended the connection (the user's login was removed, the
+    // server stopped): nothing can be saved any more.
+    bool ConnectionEnded();
     // The record was changed by someone else since it was loaded: TRUE when
     // the save goes on over that change (the user chose to overwrite). A
     // reload or going back to editing, and every unattended run, give FALSE.

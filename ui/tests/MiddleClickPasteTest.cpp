@@ -3,7 +3,9 @@
 // where no program owns it, none having selected since the desktop started
 // or the one that selected having ended. Qt's multi-line texts ended the
 // program on such a click. Every kind of text field is clicked: several
-// lines, one line, a list's cell editors (one line and several) and a date.
+// lines, one line, a list's cell editors (one line and several) and a date;
+// and texts that take no paste, as Qt gives them none: disabled, inside a
+// disabled group, read-only.
 // Only a display has a selection: the cases run on one
 // (UiControlsOnDisplayTest) and are skipped offscreen.
 #include "platform/qtlayer/PasteGuard.h"
@@ -16,12 +18,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -49,14 +53,16 @@ QString TextOf(const QWidget* field)
         return line->text();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field))
         return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(field))
+        return rich->toPlainText();
     return QStringLiteral("(no text field)");
 }
 
 // A middle-click past the end of the field's text, where the paste goes.
 void MiddleClickAtTheEnd(QWidget* field)
 {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
-        QWidget* viewport = plain->viewport();
+    if (auto* text = qobject_cast<QAbstractScrollArea*>(field)) {
+        QWidget* viewport = text->viewport();
         QTest::mouseClick(viewport, Qt::MiddleButton, {}, QPoint(viewport->width() - 4, viewport->height() - 4));
     } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
         const int end = line->fontMetrics().horizontalAdvance(line->text()) + 12;
@@ -69,6 +75,7 @@ struct Field {
     const char* name;
     QString text;
     std::function<QWidget*()> show;  // the field with `text`, ready for the click
+    bool takesPaste = true;
 };
 
 class MiddleClickPaste : public ::testing::Test
@@ -108,9 +115,19 @@ TEST_F(MiddleClickPaste, PastesTheSelectionsTextAndNothingWhereItHasNone)
     auto* text = new CLimitedTextEdit(200);
     auto* line = new CLimitedLineEdit(50);
     auto* date = new CExtDateTimeCtrl;
-    for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(line), static_cast<QWidget*>(date)})
+    auto* disabled = new CLimitedTextEdit(200);
+    disabled->setEnabled(false);
+    auto* disabledRich = new QTextEdit;
+    disabledRich->setEnabled(false);
+    auto* readOnly = new CLimitedTextEdit(200);
+    readOnly->setReadOnly(true);
+    auto* disabledGroup = new QGroupBox(QStringLiteral("Disabled"));
+    auto* inDisabledGroup = new CLimitedTextEdit(200);
+    (new QVBoxLayout(disabledGroup))->addWidget(inDisabledGroup);
+    disabledGroup->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*> {text, line, date, disabled, disabledRich, readOnly, disabledGroup})
         layout->addWidget(w);
-    form.resize(400, 300);
+    form.resize(400, 600);
     form.show();
     ASSERT_TRUE(zq::test::WaitForLayout(&form));
 
@@ -135,6 +152,10 @@ TEST_F(MiddleClickPaste, PastesTheSelectionsTextAndNothingWhereItHasNone)
         {"a date", QStringLiteral("14.01.2027"), [&] { date->SetTime(QDateTime(QDate(2027, 1, 14), QTime(9, 0))); return date; }},
         {"a list's one-line cell", QStringLiteral("cell"), [&] { return cellEditor(0, QStringLiteral("cell")); }},
         {"a list's several-line cell", QStringLiteral("memo"), [&] { return cellEditor(1, QStringLiteral("memo")); }},
+        {"several lines, disabled", QStringLiteral("kept"), [&] { disabled->SetText(QStringLiteral("kept")); return disabled; }, false},
+        {"a rich text, disabled", QStringLiteral("kept"), [&] { disabledRich->setPlainText(QStringLiteral("kept")); return disabledRich; }, false},
+        {"several lines in a disabled group", QStringLiteral("kept"), [&] { inDisabledGroup->SetText(QStringLiteral("kept")); return inDisabledGroup; }, false},
+        {"several lines, read-only", QStringLiteral("kept"), [&] { readOnly->SetText(QStringLiteral("kept")); return readOnly; }, false},
     };
 
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -169,7 +190,7 @@ TEST_F(MiddleClickPaste, PastesTheSelectionsTextAndNothingWhereItHasNone)
             ASSERT_NE(shown, nullptr);
             ASSERT_EQ(TextOf(shown), field.text);
             MiddleClickAtTheEnd(shown);
-            EXPECT_EQ(TextOf(shown), field.text + selection.pasted);
+            EXPECT_EQ(TextOf(shown).toStdString(), (field.takesPaste ? field.text + selection.pasted : field.text).toStdString());
         }
     }
     list.grid->CancelEdit();
