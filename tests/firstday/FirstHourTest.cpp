@@ -10,6 +10,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CTimestamp.h"
+#include "core/StoredText.h"
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
 #include "ui/CExtDateTimeCtrl.h"
@@ -439,6 +440,53 @@ const Case Cases[] = {
          ASSERT_GE(row, 0) << GridColumn(*grid, QStringLiteral("Name")).join(u',').toStdString();
          EXPECT_EQ(GridRows(*grid), rows + 1);
          EXPECT_EQ(GridCell(*grid, row, QStringLiteral("Check")), QString()) << "the new row is not ticked";
+     }},
+
+    {"a relation note typed on a company's Accounts page is kept by Refresh (Ctrl+R) and by closing the window",
+     [](FirstHourRun& run) {
+         // A company with a person made from its Accounts page, as a user makes them.
+         QWidget* company = NewCompany(run.desk);
+         ASSERT_NE(company, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(TypeInto(FieldByLabel(company, QStringLiteral("Full name")), QStringLiteral("Notes Ltd")));
+         ASSERT_TRUE(Save(company));
+         CExtGrid* members = FindGrid(ShowRecordPage(company, QStringLiteral("Accounts")));
+         ASSERT_NE(members, nullptr) << run.desk.Diagnose();
+         const QList<QWidget*> before = run.desk.Windows();
+         ASSERT_TRUE(ChooseFromContextMenu(members->viewport(), {QStringLiteral("&New"), QStringLiteral("&Person account")},
+                                           CellPoint(*members, 0, false)));
+         QWidget* person = run.desk.WaitForNewWindow(before);
+         ASSERT_NE(person, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(TypeInto(FieldByLabel(person, QStringLiteral("Last name")), QStringLiteral("Noteson")));
+         ASSERT_TRUE(Save(person));
+         ASSERT_TRUE(CloseWindow(person));
+         ASSERT_TRUE(WaitForRows(*members, 1)) << run.desk.Diagnose();
+         // The note of the membership just made, as the program reads it.
+         const auto stored = [&run] {
+             const std::vector<std::string> notes = run.installation.Attach().queryColumn(
+                 "SELECT FIRST 1 COALESCE(TEXT, '') FROM OBJECT_RELATION2 WHERE REL_INDEX = 10405 ORDER BY ID DESC");
+             return notes.empty() ? QStringLiteral("(none)") : DecodeDBBytes(notes.front().data(), qsizetype(notes.front().size()));
+         };
+         // A double-click on the note, the text typed over it key by key.
+         const auto typeNote = [&](const QString& text) {
+             company->activateWindow();
+             QTest::mouseDClick(members->viewport(), Qt::LeftButton, {}, CellCentre(*members, 0, QStringLiteral("Relation note")));
+             if (!WaitFor([&] { return members->Editor() && QApplication::focusWidget() == members->Editor(); }, DeskWaitMs))
+                 return false;
+             PressKey(nullptr, Qt::Key_A, Qt::ControlModifier);
+             for (const QChar c : text)
+                 QTest::keyClicks(QApplication::focusWidget(), QString(c));
+             return true;
+         };
+         const int from = run.desk.Messages().Count();
+         ASSERT_TRUE(typeNote(QStringLiteral("Seller"))) << run.desk.Diagnose();
+         PressKey(nullptr, Qt::Key_R, Qt::ControlModifier);
+         EXPECT_TRUE(WaitFor([&] { return stored() == QStringLiteral("Seller"); }, DeskWaitMs)) << stored().toStdString();
+         EXPECT_TRUE(WaitFor([&] { return !members->Editor() && GridCell(*members, 0, QStringLiteral("Relation note")) == QStringLiteral("Seller"); },
+                             DeskWaitMs));
+         ASSERT_TRUE(typeNote(QStringLiteral("Partner"))) << run.desk.Diagnose();
+         EXPECT_TRUE(CloseWindow(company));
+         EXPECT_TRUE(WaitFor([&] { return stored() == QStringLiteral("Partner"); }, DeskWaitMs)) << stored().toStdString();
+         EXPECT_EQ(MessagesSince(run.desk, from).join(u'|').toStdString(), "") << "nothing asked";
      }},
 
     {"a note's reload with changes typed asks beside the window, the typed subject and text in sight; Cancel keeps them",

@@ -4,8 +4,8 @@
 // text typed into a field, then each key the window's menus show. A key
 // runs its item's command, or nothing while the item is disabled, wherever
 // the focus is; the field never takes it as an editing key, and the text
-// typed stays (a cell of a main window's list, which the window's commands
-// finish first as Enter does, shows it in the list). The clipboard's keys, which the menus show and leave to the
+// typed stays (a list's cell, which the window's commands finish first as
+// Enter does, shows it in the list). The clipboard's keys, which the menus show and leave to the
 // field, act on the field as the Edit menu's commands do. One table of keys
 // per window and one of fields; the walk presses every key from every field
 // of its window.
@@ -147,9 +147,9 @@ struct Field {
     const char* pasted;  // on the clipboard for Paste
     // Opens what holds the field as a user does and gives the field the focus.
     std::function<Target(KeysRun&)> open;
-    // A cell of a main window's list, which the window's commands finish
-    // first as Enter does: whether the list took the typed text; the old
-    // text is put back for the next key. Null for other fields.
+    // A list's cell, which the window's commands finish first as Enter
+    // does: whether the list took the typed text; the old text is put back
+    // for the next key. Null for other fields.
     std::function<bool(KeysRun&, const QString& typed)> taken = nullptr;
 };
 
@@ -382,6 +382,21 @@ bool GroupNameTaken(KeysRun& run, const QString& typed)
     return WaitFor([&] { return !grid->Editor() && RowShowing(*grid, QStringLiteral("Name"), run.group) >= 0; }, DeskWaitMs);
 }
 
+// The person's relation note put back (none) as a user empties it, where a
+// key finished its cell with the text typed; false when the list does not
+// show the typed note.
+bool RelationNoteTaken(KeysRun& run, const QString& typed)
+{
+    CExtGrid* grid = CompanyAccounts(run);
+    if (!grid || GridCell(*grid, 0, QStringLiteral("Relation note")) != typed)
+        return false;
+    const Target note = CellEditor(grid, 0, QStringLiteral("Relation note"));
+    if (!TypeInto(note.field, QString()))
+        return false;
+    PressKey(note.field, Qt::Key_Return);
+    return WaitFor([&] { return !grid->Editor() && GridCell(*grid, 0, QStringLiteral("Relation note")).isEmpty(); }, DeskWaitMs);
+}
+
 // The main window's views hold no multi-line field: none is walked there.
 const Field Fields[] = {
     {"the Full name of a company", Window::Record, Kind::OneLine, "Keys Ltd", "Keys Limited",
@@ -389,7 +404,8 @@ const Field Fields[] = {
     {"the Next address of a company", Window::Record, Kind::MultiLine, "Back door", "Front door",
      [](KeysRun& run) { return FieldOf(Company(run), QStringLiteral("Next address")); }},
     {"the Relation note cell of the person on a company's Accounts page", Window::Record, Kind::GridCell, "Buyer", "Seller",
-     [](KeysRun& run) { return CellEditor(CompanyAccounts(run), 0, QStringLiteral("Relation note")); }},
+     [](KeysRun& run) { return CellEditor(CompanyAccounts(run), 0, QStringLiteral("Relation note")); },
+     RelationNoteTaken},
     {"the list of a company's Accounts page", Window::Record, Kind::List, "", "",
      [](KeysRun& run) {
          CExtGrid* grid = CompanyAccounts(run);

@@ -49,8 +49,9 @@ bool ClickCell(CExtGrid& grid, int row, int column)
     if (!MakeActive(grid.window()))
         return false;
     const int position = grid.Column(column).position;
-    // The user scrolls the list to the cell first and clicks where it shows.
-    if (!grid.viewport()->geometry().intersects(grid.CellRect(row + 1, position + 1)))
+    // The user scrolls the list to the cell first and clicks where it shows:
+    // a click on a row cut at the list's edge would scroll it under the mouse.
+    if (!grid.viewport()->geometry().contains(grid.CellRect(row + 1, position + 1)))
         grid.GoToCell(row, position);
     const QRect shown = grid.CellRect(row + 1, position + 1).intersected(grid.viewport()->geometry());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.translated(-grid.viewport()->pos()).center());

@@ -7,6 +7,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 
@@ -118,7 +119,7 @@ int CFolderFrame::OnTabClick(int index)
 {
     if (index < 0 || index >= viewIDs.size())
         return -1;
-    if (m_page && AskClose(m_page) == CloseAnswer::Refuse)
+    if (m_page && !MayLeavePage())
         return -1;
     return ShowPage(viewIDs[index], true) ? 0 : -1;
 }
@@ -129,10 +130,16 @@ bool CFolderFrame::ShowNextPage(bool previous)
     const int next = previous ? index - 1 : index + 1;
     if (index < 0 || next < 0 || next >= viewIDs.size())
         return false;
-    // Leaving the page destroys it: a form with unsaved changes is asked first.
-    if (AskClose(m_page) == CloseAnswer::Refuse)
+    if (!MayLeavePage())
         return false;
     return ShowPage(viewIDs[next], true);
+}
+
+bool CFolderFrame::MayLeavePage()
+{
+    // Leaving the page destroys it: a cell being typed in is finished as
+    // Enter does, and a form with unsaved changes is asked first.
+    return FinishCellEdits(m_page) && AskClose(m_page) != CloseAnswer::Refuse;
 }
 
 int CFolderFrame::FindPageIndex(const QObject* page) const

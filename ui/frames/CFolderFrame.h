@@ -56,6 +56,9 @@ protected:
 
 private:
     void LayoutPage();
+    // Whether the page may go: a cell being typed in it finished (or dropped
+    // on the user's word) and the page's own answer.
+    bool MayLeavePage();
 
     CFolderTabCtrl* m_tabs = nullptr;
     QPointer<QWidget> m_page;

@@ -14,6 +14,7 @@
 #include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CFolderFrame.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
@@ -637,9 +638,26 @@ void CRecordSplitFrame::ActivateOtherArea()
     SetActiveView(FirstViewIn(other->Page()), true);
 }
 
+namespace {
+
+// Commands that leave a cell being typed in open: the clipboard's act on its
+// editor, and saving the layout is sent to every window at once.
+bool KeepsCellEditor(UINT id)
+{
+    return id == CmdEditCut || id == CmdEditCopy || id == CmdEditPaste || id == CmdSaveLayout;
+}
+
+} // namespace
+
 bool CRecordSplitFrame::RouteCommand(UINT id)
 {
     UpdateHighlight();
+    // Every other command, whichever page it is for, reads or writes the
+    // record or moves the user elsewhere: a cell being typed in any page is
+    // finished first, as Enter does. The user who goes on typing has taken
+    // the command.
+    if (!KeepsCellEditor(id) && !FinishCellEdits(this))
+        return true;
     switch (id) {
     case CmdRefresh: {
         CExtWaitCursor wait;
@@ -799,6 +817,10 @@ bool CRecordSplitFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CRecordSplitFrame::closeEvent(QCloseEvent* event)
 {
+    if (!FinishCellEdits(this)) {
+        event->ignore();
+        return;
+    }
     // The record's form may refuse while it holds unsaved changes.
     CFolderFrame* upper = UpperFolder();
     if (upper && upper->Page() && AskClose(upper->Page()) == CloseAnswer::Refuse) {

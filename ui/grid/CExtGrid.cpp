@@ -57,6 +57,10 @@ CExtGrid::CExtGrid(QWidget* parent) : CMSHFlexGrid(parent)
     verticalHeader()->viewport()->setMouseTracking(true);
     horizontalHeader()->viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->setMouseTracking(true);
+    // A column or row given another size moves the cell being typed in: its
+    // editor follows it.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &CExtGrid::PlaceEditor);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, &CExtGrid::PlaceEditor);
 }
 
 CExtGrid::~CExtGrid()

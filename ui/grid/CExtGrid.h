@@ -106,6 +106,11 @@ public:
     int BeginEdit(int controlRow, int controlColumn, bool byMouse, int ctrlID, int code);
     void EndEdit();
     void CancelEdit();
+    // Commits the open editor as Enter does. Where the owner refuses the
+    // value (and said why), the user is asked beside the cell whether to drop
+    // it: OK cancels the edit, Cancel keeps the editor open with the focus.
+    // False when the editor stays open.
+    bool FinishEdit();
     QWidget* Editor() const { return m_editor; }
     // The grid whose open cell editor is `widget` (or holds it); null when none.
     static CExtGrid* EditingGridOf(const QWidget* widget);
@@ -175,7 +180,13 @@ private:
     void EndRowSource();
 
     // Editing helpers.
-    QWidget* CreateEditor(const zq::grid::s_GridColumn& col, int dataRow, int position, QRect rect, int code, bool byMouse);
+    QWidget* CreateEditor(const zq::grid::s_GridColumn& col, int dataRow, int position, const QRect& rect, int code, bool byMouse);
+    // Where the editor of a cell (control row and column) of the column goes:
+    // over the cell, taller or wider as the column's editor asks.
+    QRect EditorRect(const zq::grid::s_GridColumn& col, int controlRow, int controlColumn) const;
+    // The open editor moved over its cell again, after the grid or a column
+    // or row changed its size.
+    void PlaceEditor();
     bool CommitEditor();
     void DestroyEditor();
     void SendCharToEditor(int code);

@@ -4,6 +4,8 @@
 // the click to the owner, and the empty last line asks for a new record.
 #include "ui/grid/CExtGrid.h"
 
+#include "core/AppMessageBox.h"
+#include "core/AppMessageBoxBeside.h"
 #include "core/CAppLog.h"
 #include "core/CTimestamp.h"
 #include "platform/qtlayer/Fonts.h"
@@ -97,8 +99,10 @@ int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
 {
     if (m_readOnly || m_busy)
         return 1;
-    if (m_editor)
-        EndEdit();
+    // The cell being typed in is finished first; where the user keeps a
+    // value the list refused, the editor stays in its cell.
+    if (m_editor && !FinishEdit())
+        return 1;
     m_busy = true;
     if (byMouse && !CellRect(r, c).contains(LastMousePos())) {
         m_busy = false;
@@ -121,13 +125,11 @@ int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
     if (c > 0) {
         const s_GridColumn* col = GetColumnAt(c - 1);
         if (col && col->editable && !(m_data.GetCell(row, c - 1).flags & CellLocked)) {
-            const QRect cell = CellRect(r, c);
-            const QRect rect(cell.left(), cell.top(), cell.width(), cell.height() + 1);
             if (m_editor)
                 CancelEdit();
             m_editRow = r;
             m_editCol = c;
-            if (QWidget* editor = CreateEditor(*col, row, c - 1, rect, code, byMouse)) {
+            if (QWidget* editor = CreateEditor(*col, row, c - 1, EditorRect(*col, r, c), code, byMouse)) {
                 m_editor = editor;
                 editor->installEventFilter(this);
                 editor->show();
@@ -145,7 +147,36 @@ int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
     return 1;
 }
 
-QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect rect, int code, bool byMouse)
+QRect CExtGrid::EditorRect(const s_GridColumn& col, int r, int c) const
+{
+    const QRect cell = CellRect(r, c);
+    QRect rect(cell.left(), cell.top(), cell.width(), cell.height() + 1);
+    if (col.domain == GD_MEMO) {
+        rect.setHeight(rect.height() + 100);
+    } else if (col.domain == GD_EDITTEXT) {
+        if ((col.flags & EditTextLong) && !(col.flags & EditTextNoExtraHeight))
+            rect.setHeight(rect.height() + 200);
+        double w = rect.width();
+        if (col.flags & EditTextWider)
+            w *= 1.25;
+        if (col.flags & EditTextWide)
+            w *= 1.5;
+        if (col.flags & EditTextDouble)
+            w *= 2;
+        rect.setWidth(int(w));
+    }
+    return rect;
+}
+
+void CExtGrid::PlaceEditor()
+{
+    if (!m_editor)
+        return;
+    if (const s_GridColumn* col = GetColumnAt(m_editCol - 1))
+        m_editor->setGeometry(EditorRect(*col, m_editRow, m_editCol));
+}
+
+QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, const QRect& rect, int code, bool byMouse)
 {
     s_GridCell& cell = m_data.GetCell(row, p);
     const int r = row + 1, c = p + 1;
@@ -176,16 +207,6 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
         if (!cell.HasText())
             return nullptr;
         const bool longText = col.flags & EditTextLong;
-        if (longText && !(col.flags & EditTextNoExtraHeight))
-            rect.setHeight(rect.height() + 200);
-        double w = rect.width();
-        if (col.flags & EditTextWider)
-            w *= 1.25;
-        if (col.flags & EditTextWide)
-            w *= 1.5;
-        if (col.flags & EditTextDouble)
-            w *= 2;
-        rect.setWidth(int(w));
         QWidget* editor = nullptr;
         if (longText) {
             editor = zq::ui::CreateMultiLineEdit(this, rect);
@@ -214,7 +235,6 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, QRect r
         return edit;
     }
     case GD_MEMO: {
-        rect.setHeight(rect.height() + 100);
         QPlainTextEdit* edit = zq::ui::CreateMultiLineEdit(this, rect);
         edit->setPlainText(cell.str);
         selectAllText(edit);
@@ -313,6 +333,26 @@ void CExtGrid::CancelEdit()
     DestroyEditor();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
+}
+
+bool CExtGrid::FinishEdit()
+{
+    if (!m_editor)
+        return true;
+    EndEdit();
+    if (!m_editor)
+        return true;
+    // Refused: the list said why; the typed value goes only on the user's
+    // word, asked beside the cell that shows it.
+    if (AppMessageBoxBeside(QStringLiteral("Changes will be lost. Do you want to continue ?"), QString(),
+                            MB_OKCANCEL | MB_ICONQUESTION, m_editor)
+        != IDOK) {
+        if (m_editor)
+            m_editor->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    CancelEdit();
+    return true;
 }
 
 void CExtGrid::EndEdit()

@@ -151,12 +151,16 @@ void CExtGrid::OnHeaderDblClick(int col)
 void CExtGrid::OnScroll()
 {
     EndEdit();
+    // A value the owner refused stays open over its cell.
+    PlaceEditor();
 }
 
 void CExtGrid::resizeEvent(QResizeEvent* event)
 {
-    CancelEdit();
+    // A cell being typed in stays open over its cell: nothing typed is lost
+    // to a window or pane the user resizes.
     CMSHFlexGrid::resizeEvent(event);
+    PlaceEditor();
 }
 
 void CExtGrid::focusInEvent(QFocusEvent* event)

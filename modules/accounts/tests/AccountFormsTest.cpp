@@ -26,11 +26,16 @@
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
+#include "host/views/CRecordNotifier.h"
+#include "host/views/DialogRunner.h"
+#include "tests/support/GridCells.h"
 #include "tests/support/RecordWindows.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
@@ -567,6 +572,218 @@ TEST_F(AccountForms, ASaveTheRightsRuleRefusesWritesNothing)
         << shown.join(u'|').toStdString();
     EXPECT_EQ(Column(person, "NAME"), "=Ida");
     Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(person.REG_ID));
+    UpdateCacheNow(Facade());
+}
+
+// ---------------------------------------------------------------- a note typed on the Accounts page
+
+constexpr int NoteColumn = 8;  // "Relation note" of the account lists
+constexpr std::int64_t Members = 10405;
+
+// The list of the record window's "Accounts" page (the lower area opened
+// where it is folded) once it shows its rows; null when it does not in time.
+CExtGrid* AccountsList(QWidget* window)
+{
+    auto* frame = qobject_cast<CRecordSplitFrame*>(window);
+    if (!frame)
+        return nullptr;
+    if (!frame->LowerFolder())
+        frame->RouteCommand(zq::frames::CmdChildWindow);
+    CExtGrid* grid = nullptr;
+    zq::test::WaitFor([&] {
+        CFolderFrame* lower = frame->LowerFolder();
+        grid = lower && lower->Page() ? lower->Page()->findChild<CExtGrid*>() : nullptr;
+        return grid && grid->isVisible() && grid->Data().RowCount() > 0;
+    });
+    return grid;
+}
+
+QString Editing(const CExtGrid& grid)
+{
+    auto* line = qobject_cast<QLineEdit*>(grid.Editor());
+    return line ? line->text() : QStringLiteral("(none)");
+}
+
+// The member's relation note clicked and `text` typed over it as the user
+// does; the editor is left open.
+bool TypeNote(CExtGrid& grid, const s_Account& member, const QString& text)
+{
+    if (!zq::test::ClickCell(grid, grid.Data().FindRow(member.ID), NoteColumn))
+        return false;
+    zq::test::PressKey(Qt::Key_A, Qt::ControlModifier);
+    zq::test::TypeKeys(text);
+    return Editing(grid) == text;
+}
+
+// The company's name typed over in its form, as the user does.
+void Rename(CRecordFormView& form, const QString& name)
+{
+    zq::win::dlgItem(&form, CompanyName)->setFocus(Qt::OtherFocusReason);
+    zq::test::PressKey(Qt::Key_A, Qt::ControlModifier);
+    zq::test::TypeKeys(name);
+}
+
+// The member linked to the company with the note "Buyer".
+void LinkAsBuyer(CDynDatabase& facade, CExtDatabase& db, const s_Account& company, const s_Account& member)
+{
+    s_ObjectRelation2 link;
+    link.REG_ID = company.REG_ID;
+    link.LINK_REG_ID = member.REG_ID;
+    link.REL_INDEX = Members;
+    link.TEXT = QStringLiteral("Buyer");
+    EXPECT_EQ(facade.m_tabObjectRelation2.Add(db, &link), 0);
+}
+
+// The stored note of the member's link, read back through the table object.
+QString NoteOf(CDynDatabase& facade, CExtDatabase& db, const s_Account& company, const s_Account& member)
+{
+    s_ObjectRelation2 link;
+    facade.m_tabObjectRelation2.Find(db, company.REG_ID, member.REG_ID, Members, &link);
+    return link.TEXT;
+}
+
+// The cache refreshed and its change notices delivered, so that no notice
+// lists the page again while a note is typed.
+void SettleNotices(CDynDatabase& facade)
+{
+    UpdateCacheNow(facade);
+    zq::test::HandlePending();
+    EXPECT_TRUE(zq::test::WaitFor([] { return zq::host::views::Notifier().PendingCount() == 0; }));
+}
+
+QString NoteShown(const CExtGrid& grid, const s_Account& member)
+{
+    const int row = grid.Data().FindRow(member.ID);
+    return row < 0 ? QStringLiteral("(not listed)") : grid.GetCellText(row + 1, grid.Column(NoteColumn).position + 1);
+}
+
+// The company's record window with its Accounts page: each command of the
+// window, and its closing, takes a note being typed first as Enter does, so
+// that the typed note is stored and nothing is asked.
+TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommandsAndItsClosing)
+{
+    const struct {
+        const char* name;
+        // Done from the note's editor; a command of the form may first type into the form.
+        std::function<void(CRecordFormView& form)> act;
+    } cases[] = {
+        {"View > Refresh (Ctrl+R)", [](CRecordFormView&) { zq::test::PressKey(Qt::Key_R, Qt::ControlModifier); }},
+        {"Record > Save (Ctrl+S) after the company's name was changed",
+         [](CRecordFormView& form) {
+             Rename(form, QStringLiteral("Keys Ltd"));
+             zq::test::PressKey(Qt::Key_S, Qt::ControlModifier);
+         }},
+        {"Save and close (F2) after the company's name was changed",
+         [](CRecordFormView& form) {
+             Rename(form, QStringLiteral("Keys Limited"));
+             zq::test::PressKey(Qt::Key_F2);
+         }},
+        {"Record > Delete (Ctrl+D), not confirmed", [](CRecordFormView&) { zq::test::PressKey(Qt::Key_D, Qt::ControlModifier); }},
+        {"closing the window", [](CRecordFormView& form) { form.window()->close(); }},
+    };
+    const s_Account company = Make(3, QStringLiteral("Keys"));
+    std::vector<s_Account> members;
+    for (const auto& c : cases) {
+        members.push_back(Make(2, QString::fromUtf8(c.name)));
+        LinkAsBuyer(Facade(), Db(), company, members.back());
+    }
+    SettleNotices(Facade());
+    // Delete asks first: the user keeps the member. The note's write moves
+    // the company's "Last changed": where the form asks about that before it
+    // saves, the user saves.
+    zq::host::views::SetDialogRunner([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
+    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const s_Account& member = members[i];
+        CRecordFormView* form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
+        ASSERT_NE(form, nullptr);
+        QPointer<QWidget> window = form->window();
+        CExtGrid* list = AccountsList(window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(TypeNote(*list, member, QStringLiteral("Seller"))) << Editing(*list).toStdString();
+        Host().Answers().Clear();
+        cases[i].act(*form);
+        zq::test::HandlePending();
+        EXPECT_EQ(NoteOf(Facade(), Db(), company, member), QStringLiteral("Seller"));
+        if (window && window->isVisible()) {
+            EXPECT_EQ(list->Editor(), nullptr) << "still typing";
+            EXPECT_EQ(NoteShown(*list, member), QStringLiteral("Seller"));
+        }
+        for (const zq::RecordedMessage& m : Host().Answers().Messages())
+            EXPECT_FALSE(m.text.startsWith(QStringLiteral("Changes will be lost"))) << m.text.toStdString();
+        if (window)
+            window->close();
+        zq::test::HandlePending();
+    }
+    zq::host::views::SetDialogRunner(nullptr);
+    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
+    EXPECT_EQ(Column(company, "NAME"), "=Keys Limited");
+}
+
+// A note the page refuses (the company is locked) is dropped only on the
+// user's word, asked when a command comes, the window closes or another
+// cell is clicked: Cancel keeps the editor with the typed note and runs
+// nothing, OK drops the note and goes on.
+TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
+{
+    const s_Account company = Make(3, QStringLiteral("Locked Co"));
+    std::vector<s_Account> members;
+    for (const char* name : {"Lee", "Max"}) {
+        members.push_back(Make(2, QString::fromUtf8(name)));
+        LinkAsBuyer(Facade(), Db(), company, members.back());
+    }
+    Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(company.REG_ID));
+    SettleNotices(Facade());
+    CRecordFormView* form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
+    ASSERT_NE(form, nullptr);
+    QPointer<QWidget> window = form->window();
+    CExtGrid* list = AccountsList(window);
+    ASSERT_NE(list, nullptr);
+    const s_Account& lee = members[0];
+    const s_Account& max = members[1];
+    ASSERT_TRUE(TypeNote(*list, lee, QStringLiteral("Seller")));
+    const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"View > Refresh (Ctrl+R)", [] { zq::test::PressKey(Qt::Key_R, Qt::ControlModifier); }},
+        {"closing the window", [&] { window->close(); }},
+        {"a click on Max's note", [&] {
+             const QRect cell = list->CellRect(list->Data().FindRow(max.ID) + 1, list->Column(NoteColumn).position + 1);
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center() - list->viewport()->pos());
+         }},
+    };
+    Host().Answers().SetAnswer(IDCANCEL);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        Host().Answers().Clear();
+        step.act();
+        zq::test::HandlePending();
+        // The page says why (again where the click scrolled the list first),
+        // then the question comes once.
+        const std::vector<zq::RecordedMessage> shown = Host().Answers().Messages();
+        ASSERT_GE(shown.size(), 2u);
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+            EXPECT_EQ(shown[i].text, QStringLiteral("The record is locked. The relation note is not saved."));
+        EXPECT_EQ(shown.back().text, lost);
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_EQ(Editing(*list), QStringLiteral("Seller"));
+        EXPECT_EQ(list->EditRow(), list->Data().FindRow(lee.ID) + 1) << "in Lee's note still";
+        EXPECT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == list->Editor(); }));
+    }
+
+    // OK: the note goes and the window closes.
+    Host().Answers().SetAnswer(IDOK);
+    Host().Answers().Clear();
+    window->close();
+    zq::test::HandlePending();
+    EXPECT_EQ(Host().Answers().LastText(), lost);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(NoteOf(Facade(), Db(), company, lee), QStringLiteral("Buyer"));
+    Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(company.REG_ID));
     UpdateCacheNow(Facade());
 }
 

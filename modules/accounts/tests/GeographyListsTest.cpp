@@ -1,9 +1,11 @@
 // The geographic classification's search list (view 41515) in the real host:
 // searches by name in the actual language, by description and by dial
 // prefix, literal matching of typed text, new classifications and the
-// edits of name, description and dial prefix; and the statement's text for
-// both dialects.
+// edits of name, description and dial prefix, a name typed straight after
+// New; and the statement's text for both dialects.
 #include "AccountsTestSupport.h"
+
+#include "tests/support/GridCells.h"
 
 #include "modules/accounts/GeographySearch.h"
 
@@ -291,6 +293,23 @@ TEST_F(GeographyList, NewAndEditsOfNameDescriptionAndPrefix)
     EXPECT_EQ(EditCell(RowOf(QStringLiteral("Borduria")), 7, QStringLiteral("+38\u4E00")), 0);
     EXPECT_EQ(Stored(QStringLiteral("Borduria")).INTERNATIONAL_TEL_PREFIX, QStringLiteral("+382"));
     EXPECT_GE(host.Answers().Count(), 1);
+}
+
+// After New (the window's Record > New) what the user types names the new
+// classification: the keyboard is in its name cell, whose placeholder the
+// typing replaces; the name is stored as typed.
+TEST_F(GeographyList, TypingAfterNewNamesTheNewClassification)
+{
+    ASSERT_TRUE(zq::test::MakeActive(window));
+    zq::win::sendMsg(dynamic_cast<zq::win::MsgTarget*>(window.data()), zq::win::WM_COMMAND_ID, zq::frames::CmdNew, 0);
+    ASSERT_EQ(grid->Data().RowCount(), 1);
+    zq::test::TypeKeys(QStringLiteral("Europe"));
+    zq::test::PressKey(Qt::Key_Return);
+    EXPECT_EQ(grid->Editor(), nullptr);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    // Read back from the database by a search.
+    Search(QStringLiteral("Europe"), 1);
+    EXPECT_EQ(Listed(), (std::set<std::string> {"Europe"}));
 }
 
 TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)

@@ -12,17 +12,23 @@
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
+#include "ui/grid/GridColumn.h"
 #include "platform/qtlayer/ClipFormats.h"
 
 #include "core/CResourceException.h"
 
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zq::frametest;
 using namespace zq::frames;
@@ -268,6 +274,88 @@ TEST_F(FrameTest, PagingStopsAtTheEndsAndAsksBeforeLeavingAnEditedPage)
     EXPECT_TRUE(folder->ShowPage(ViewList, true));
     EXPECT_FALSE(folder->ShowNextPage(false));  // last page
     EXPECT_EQ(folder->Tabs()->GetCurSel(), 2);
+}
+
+// Takes or refuses the commits of a page's list, as a list's view does.
+struct CellOwner : zq::win::MsgTarget {
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
+    {
+        if (msg != zq::win::WM_GRID_CELLCHANGED)
+            return 0;
+        if (accept)
+            taken << reinterpret_cast<zq::grid::s_GridCellChange*>(wParam)->newText;
+        return accept;
+    }
+    int accept = 1;
+    QStringList taken;
+};
+
+// A page about to go takes a cell being typed in its list first, as Enter
+// does, by the paging keys and by a tab alike; a value the list refuses goes
+// only on the user's word: Cancel keeps the page and the editor.
+TEST_F(FrameTest, LeavingAPageTakesACellBeingTypedInItsListFirst)
+{
+    const zq::grid::s_GridColumn columns[] = {zq::grid::MakeGridColumn(u"Note", -1, zq::grid::GD_EDITTEXT, 2000, true), {}};
+    const struct {
+        const char* name;
+        std::function<bool(CFolderFrame&)> leave;
+    } ways[] = {
+        {"the next page (Ctrl+PgDn)", [](CFolderFrame& folder) { return folder.ShowNextPage(false); }},
+        {"the second tab", [](CFolderFrame& folder) { return folder.OnTabClick(1) == 0; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget holder;
+        auto* folder = new CFolderFrame(&holder);
+        folder->viewIDs = {ViewFormA, ViewFormB};
+        folder->showTabs = true;
+        ASSERT_TRUE(folder->CreateFolder(false));
+        holder.show();
+        CellOwner owner;
+        const auto typeNote = [&] {
+            auto* grid = new CExtGrid(folder->Page());
+            grid->SetOwner(&owner);
+            grid->Init(columns, true, 700, false);
+            grid->SetRowCount(1);
+            grid->SetCell(0, 0, QStringLiteral("old"));
+            grid->resize(300, 100);
+            grid->show();
+            grid->BeginEdit(1, 1, false, 0, zq::grid::EditByEnter);
+            auto* editor = qobject_cast<QLineEdit*>(grid->Editor());
+            if (editor)
+                editor->setText(QStringLiteral("typed"));
+            return editor;
+        };
+        const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
+
+        // Taken as Enter does, the page goes.
+        ASSERT_NE(typeNote(), nullptr);
+        EXPECT_TRUE(way.leave(*folder));
+        EXPECT_EQ(owner.taken, QStringList {QStringLiteral("typed")});
+        ASSERT_TRUE(folder->ShowPage(ViewFormA, false));
+
+        // Refused: Cancel keeps the page with the typed value, OK lets it go.
+        owner.accept = 0;
+        QPointer<QLineEdit> editor = typeNote();
+        ASSERT_NE(editor, nullptr);
+        QWidget* page = folder->Page();
+        {
+            zq::MessageAnswerer asked(IDCANCEL);
+            EXPECT_FALSE(way.leave(*folder));
+            EXPECT_EQ(asked.LastText(), lost);
+        }
+        EXPECT_EQ(folder->Page(), page);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), QStringLiteral("typed"));
+        EXPECT_TRUE(editor->isVisible());
+        {
+            zq::MessageAnswerer asked(IDOK);
+            EXPECT_TRUE(way.leave(*folder));
+            EXPECT_EQ(asked.LastText(), lost);
+        }
+        EXPECT_NE(folder->Page(), page);
+        EXPECT_EQ(owner.taken, QStringList {QStringLiteral("typed")}) << "nothing more taken";
+    }
 }
 
 TEST_F(FrameTest, PagingFromADerivedClassMovesRelativeToTheFirstEntry)

@@ -1,5 +1,7 @@
 // In-place editing: editors by domain, commits that the owner accepts or
-// refuses, the keys that start and end editing, toggles and new records.
+// refuses, the keys that start and end editing, toggles and new records, a
+// refused value kept or dropped on the user's word, the editor over its cell
+// through resizes and scrolls.
 #include "ui/grid/tests/GridTestSupport.h"
 
 #include "core/AppMessageBox.h"
@@ -9,11 +11,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zq::grid;
 using zq::test::GridOwner;
@@ -473,4 +479,137 @@ TEST(GridEdit, ClickOutsideTheCellOpensNothing)
     const QRect cell = fx.owner.grid->CellRect(1, 1);
     QTest::mouseClick(vp, Qt::LeftButton, {}, cell.center() - vp->pos());
     EXPECT_NE(fx.owner.grid->Editor(), nullptr) << "a click inside the cell opens the editor";
+}
+
+namespace {
+
+// Two text columns and a column that takes no typing, two rows of empty
+// texts, shown in the active window.
+struct TypingFixture {
+    TypingFixture()
+    {
+        cols = columnTable({gridColumn("A", GD_EDITTEXT, 1500, true), gridColumn("B", GD_EDITTEXT, 1500, true),
+                            gridColumn("C", GD_TEXT)});
+        owner.grid->Init(cols.data(), true, 700, false);
+        owner.grid->SetRowCount(2);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                owner.grid->SetCell(row, column, QString());
+        owner.show();
+        owner.activateWindow();
+        QApplication::setActiveWindow(&owner);
+        EXPECT_TRUE(zq::test::WaitForLayout(&owner));
+    }
+    CExtGrid& grid() { return *owner.grid; }
+    // The cell's editor opened as Enter opens it, `text` typed key by key.
+    void type(int controlRow, int controlColumn, const QString& text)
+    {
+        grid().BeginEdit(controlRow, controlColumn, false, 0, EditByEnter);
+        ASSERT_NE(grid().Editor(), nullptr);
+        QTest::keyClicks(grid().Editor(), text);
+    }
+    QString editing() const
+    {
+        auto* line = qobject_cast<QLineEdit*>(owner.grid->Editor());
+        return line ? line->text() : QStringLiteral("(none)");
+    }
+    // A click on the cell, as the user clicks it.
+    void click(int controlRow, int controlColumn)
+    {
+        QWidget* viewport = grid().viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, grid().CellRect(controlRow, controlColumn).center() - viewport->pos());
+    }
+    GridOwner owner;
+    std::vector<s_GridColumn> cols;
+};
+
+} // namespace
+
+// A value the owner refused is dropped only on the user's word when another
+// cell is clicked: Cancel keeps the editor with the value in its own cell,
+// OK drops it and the clicked cell opens.
+TEST(GridEdit, AClickElsewhereAsksBeforeItDropsAValueTheOwnerRefused)
+{
+    const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
+    const struct {
+        const char* name;
+        int row, column;
+    } clicked[] = {{"another text cell", 2, 1}, {"a cell that takes no typing", 1, 3}};
+    for (const auto& c : clicked) {
+        SCOPED_TRACE(c.name);
+        TypingFixture fx;
+        fx.owner.accept = 0;
+        fx.type(1, 2, QStringLiteral("kept"));
+        {
+            zq::MessageAnswerer asked(IDCANCEL);
+            fx.click(c.row, c.column);
+            EXPECT_EQ(asked.Count(), 1);
+            EXPECT_EQ(asked.LastText(), lost);
+        }
+        EXPECT_EQ(fx.editing(), QStringLiteral("kept"));
+        EXPECT_EQ(fx.grid().EditRow(), 1);
+        EXPECT_EQ(fx.grid().EditCol(), 2) << "the value stays in its own cell";
+        EXPECT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == fx.grid().Editor(); }));
+        {
+            zq::MessageAnswerer asked(IDOK);
+            fx.click(c.row, c.column);
+            EXPECT_EQ(asked.LastText(), lost);
+        }
+        EXPECT_EQ(fx.grid().Data().GetCell(0, 1).str, QString()) << "dropped, not stored";
+        EXPECT_NE(fx.editing(), QStringLiteral("kept"));
+        EXPECT_EQ(fx.grid().EditRow(), c.row);
+        EXPECT_EQ(fx.grid().EditCol(), c.column);
+    }
+}
+
+// A column given another width by its header's edge, or the list another
+// size, leaves the cell being typed in open over its cell: what is typed
+// stays and Enter takes it. A scroll takes the value as Enter does; one the
+// owner refused stays open over its cell too.
+TEST(GridEdit, ACellBeingTypedInStaysOverItsCellWhenAColumnOrTheListIsResizedOrScrolled)
+{
+    const struct {
+        const char* name;
+        std::function<void(CExtGrid&)> resize;
+        int accept = 1;  // the owner's answer meanwhile
+        QSize size = {};  // the list's size before the typing; invalid: as it is
+    } cases[] = {
+        {"the column left of it widened at its header's edge",
+         [](CExtGrid& grid) {
+             QHeaderView* header = grid.horizontalHeader();
+             QWidget* strip = header->viewport();
+             const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
+             const QPoint to = edge + QPoint(40, 0);
+             QTest::mousePress(strip, Qt::LeftButton, {}, edge);
+             QMouseEvent drag(QEvent::MouseMove, to, strip->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(strip, &drag);
+             QTest::mouseRelease(strip, Qt::LeftButton, {}, to);
+         }},
+        {"its own column narrowed", [](CExtGrid& grid) { grid.horizontalHeader()->resizeSection(1, 60); }},
+        {"the list made smaller", [](CExtGrid& grid) { grid.resize(500, 300); }},
+        {"a narrow list scrolled while the owner refuses the value",
+         [](CExtGrid& grid) { grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum()); }, 0, QSize(200, 120)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypingFixture fx;
+        if (c.size.isValid()) {
+            fx.grid().resize(c.size);
+            zq::test::HandlePending();
+        }
+        fx.type(1, 2, QStringLiteral("typed"));
+        const int before = fx.grid().CellRect(1, 2).left();
+        fx.owner.accept = c.accept;
+        c.resize(fx.grid());
+        zq::test::HandlePending();
+        fx.owner.accept = 1;
+        ASSERT_NE(fx.grid().Editor(), nullptr) << "the editor closed";
+        EXPECT_EQ(fx.editing(), QStringLiteral("typed"));
+        const QRect cell = fx.grid().CellRect(1, 2);
+        EXPECT_EQ(fx.grid().Editor()->x(), cell.left()) << "moved from " << before;
+        EXPECT_EQ(fx.grid().Editor()->width(), cell.width());
+        QTest::keyClick(fx.grid().Editor(), Qt::Key_Return);
+        EXPECT_EQ(fx.grid().Editor(), nullptr);
+        EXPECT_EQ(fx.grid().Data().GetCell(0, 1).str, QStringLiteral("typed"));
+    }
 }

@@ -366,22 +366,21 @@ TEST(GridRows, RemovingRowsKeepsACurrentRow)
     }
 }
 
-TEST(GridRows, EditorClosesWithoutCommitOnResizeAndReload)
+// A resize keeps the editor open (nothing typed is dropped); a reload of
+// the rows closes it without a commit.
+TEST(GridRows, EditorStaysOnResizeAndClosesWithoutCommitOnReload)
 {
     RowsFixture fx(3);
     auto cols = columnTable({gridColumn("T", GD_EDITTEXT, 1500, true, 8)});
     fx.owner.grid->Init(cols.data(), true, 700, false);
     fx.owner.grid->SetRowCount(2);
     fx.owner.grid->SetCell(0, 0, QStringLiteral("a"));
-    for (int way = 0; way < 2; ++way) {
-        SCOPED_TRACE(way);
-        fx.owner.grid->BeginEdit(1, 1, false, 0, EditByEnter);
-        ASSERT_NE(fx.owner.grid->Editor(), nullptr);
-        if (way == 0)
-            fx.owner.grid->resize(fx.owner.grid->width() - 10, fx.owner.grid->height());
-        else
-            fx.owner.grid->SetRowCount(2);
-        EXPECT_TRUE(zq::test::WaitFor([&] { return fx.owner.grid->Editor() == nullptr; }));
-    }
+    fx.owner.grid->BeginEdit(1, 1, false, 0, EditByEnter);
+    ASSERT_NE(fx.owner.grid->Editor(), nullptr);
+    fx.owner.grid->resize(fx.owner.grid->width() - 10, fx.owner.grid->height());
+    zq::test::HandlePending();
+    EXPECT_NE(fx.owner.grid->Editor(), nullptr) << "closed by the resize";
+    fx.owner.grid->SetRowCount(2);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return fx.owner.grid->Editor() == nullptr; }));
     EXPECT_TRUE(fx.owner.changes.empty());
 }
