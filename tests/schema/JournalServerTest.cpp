@@ -119,7 +119,7 @@ TEST(JournalServer, AnOrdinaryUserWritesThroughTheJournalWithTheGrantedRights)
     const std::string id = s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
     // A new record of his, as the program registers it: created and owned by him.
     s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK) VALUES (" + id
-              + ", '1" + id + "', 'NOTE', 1, 1, 103, 41, 41, 1)");
+              + ", CAST(1000000000 + MOD(" + id + ", 1000000000) AS VARCHAR(40)), 'NOTE', 1, 1, 103, 41, 41, 1)");
     s.execute("INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (" + id + ", 's')");
     s.execute("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + id + ", 42, 10301)");
     EXPECT_EQ(s.queryValue("SELECT CHANGE_ID FROM JTABLE WHERE ATABLE_ID = 103"), "1");
