@@ -76,6 +76,23 @@ CRecordSplitFrame* NewAccount(Desk& desk, const QString& kind)
     return qobject_cast<CRecordSplitFrame*>(NewRecord(desk, QStringLiteral("Account manager"), {kind}));
 }
 
+// The first field of a page in its window's tab order; null when none.
+QWidget* FirstField(QWidget* page)
+{
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
+// A widget as a failing check names it.
+std::string Describe(const QWidget* w)
+{
+    if (!w)
+        return "nothing";
+    return (QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()).toStdString();
+}
+
 // The record window's own menu item, clicked as a user clicks it.
 bool ClickRecordMenu(CRecordSplitFrame* window, const QString& menu, const QString& item)
 {
@@ -467,8 +484,22 @@ const Case Cases[] = {
          CloseWindow(person);
          ASSERT_TRUE(inNotes) << "the Notes page is the active view";
      }},
-    {"a page tab that asks to save the form, answered Yes, shows the new page as the window's active view",
+    {"a page tab that asks to save the form, answered Yes, shows the new page as the window's active view, the keys in its first field",
      [](WindowsRun& run) {
+         // Opened by a click on its tab without changes, a page takes the
+         // keys in its first field.
+         {
+             CRecordSplitFrame* untouched = NewAccount(run.desk, QStringLiteral("&Person account"));
+             ASSERT_NE(untouched, nullptr) << run.desk.Diagnose();
+             ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == untouched; }, DeskWaitMs));
+             QWidget* page = ShowRecordPage(untouched, QStringLiteral("More"));
+             ASSERT_NE(page, nullptr) << run.desk.Diagnose();
+             QWidget* first = FirstField(page);
+             ASSERT_NE(first, nullptr);
+             EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == first; }, DeskWaitMs))
+                 << "the focus is on " << Describe(QApplication::focusWidget()) << ", not on " << Describe(first);
+             CloseWindow(untouched);
+         }
          CRecordSplitFrame* person = NewAccount(run.desk, QStringLiteral("&Person account"));
          ASSERT_NE(person, nullptr) << run.desk.Diagnose();
          ASSERT_NE(person->LowerFolder(), nullptr);
@@ -497,6 +528,16 @@ const Case Cases[] = {
          ASSERT_NE(active, nullptr);
          EXPECT_TRUE(more == active || more->isAncestorOf(active)) << active->metaObject()->className();
          EXPECT_FALSE(notes->isAncestorOf(active)) << "not the Notes page below";
+         // The keys go to the page's first field, as after a click on its tab
+         // without changes: a "Z" typed lands there.
+         QWidget* first = FirstField(more);
+         ASSERT_NE(first, nullptr);
+         EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == first; }, DeskWaitMs))
+             << "the focus is on " << Describe(QApplication::focusWidget()) << ", not on " << Describe(first);
+         auto* line = qobject_cast<QLineEdit*>(first);
+         ASSERT_NE(line, nullptr) << Describe(first);
+         QTest::keyClick(person->windowHandle(), 'Z');
+         EXPECT_EQ(line->text(), QStringLiteral("Z"));
          // Record > New (Ctrl+N) speaks for the page shown: the More page
          // makes no records, where the Notes page offers its kinds.
          EXPECT_FALSE(EnabledItems(run.desk, QStringLiteral("&Record"), person).value(QStringLiteral("New")));

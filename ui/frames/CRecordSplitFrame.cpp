@@ -610,8 +610,9 @@ void CRecordSplitFrame::SetActiveView(CFrameView* view, bool notify)
 {
     m_activeView = view;
     m_router.setActiveView(view);
+    // The keys go to the view's field, not to the view, which takes none.
     if (view && notify)
-        view->setFocus(Qt::OtherFocusReason);
+        FocusTarget(view)->setFocus(Qt::OtherFocusReason);
     UpdateHighlight();
     if (m_viewMenu)
         m_viewMenu->Update(this, view, m_helpMenu);
