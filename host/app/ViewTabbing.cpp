@@ -10,26 +10,6 @@ namespace zq::app {
 
 namespace {
 
-bool IsTabStop(const QWidget* w, const QWidget* view)
-{
-    return w->isEnabled() && w->isVisibleTo(view->window()) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
-        && zq::frames::IsInside(w, view);
-}
-
-// The tab stops inside the view in the window's tab order.
-QList<QWidget*> TabStops(QWidget* view)
-{
-    QList<QWidget*> stops;
-    QWidget* start = view->window();
-    QWidget* w = start;
-    do {
-        if (IsTabStop(w, view))
-            stops.append(w);
-        w = w->nextInFocusChain();
-    } while (w && w != start);
-    return stops;
-}
-
 CFrameView* ViewHolding(QWidget* focus, QWidget* frame)
 {
     for (QWidget* w = focus; w && w != frame; w = w->parentWidget())
@@ -48,7 +28,7 @@ bool TabToNextView(QWidget* frame, bool backwards)
     CFrameView* current = ViewHolding(focus, frame);
     if (!current)
         return false;
-    const QList<QWidget*> stops = TabStops(current);
+    const QList<QWidget*> stops = zq::frames::TabStops(current);
     qsizetype at = -1;
     for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
         if (zq::frames::IsInside(focus, stops[i]))
@@ -60,7 +40,7 @@ bool TabToNextView(QWidget* frame, bool backwards)
     QList<CFrameView*> views;
     for (CFrameView* v : zq::frames::ViewsIn(frame)) {
         // A view that cannot take the focus is passed over.
-        const bool focusable = v == current || (v->focusPolicy() & Qt::TabFocus) || !TabStops(v).isEmpty();
+        const bool focusable = v == current || (v->focusPolicy() & Qt::TabFocus) || !zq::frames::TabStops(v).isEmpty();
         if (v->isVisibleTo(frame->window()) && v->isEnabled() && focusable)
             views.append(v);
     }
@@ -74,7 +54,7 @@ bool TabToNextView(QWidget* frame, bool backwards)
         host->SetActiveView(nullptr, false);
         host->SetActiveView(next, false);
     }
-    const QList<QWidget*> nextStops = TabStops(next);
+    const QList<QWidget*> nextStops = zq::frames::TabStops(next);
     QWidget* target = nextStops.isEmpty() ? next : (backwards ? nextStops.last() : nextStops.first());
     target->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     return true;

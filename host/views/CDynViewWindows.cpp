@@ -277,7 +277,7 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
     CRecordSplitFrame* w = frame.release();
     // Owned before it is placed: a changed window kind makes the native window anew.
     OwnByMainFrame(w, MainFrame());
-    w->PlaceIn(zq::host::views::RecordWindowRoom(MainFrame(), MainMdiArea()));
+    w->PlaceIn(zq::host::views::RecordWindowRooms(MainFrame(), MainMdiArea()));
     return TakeRecordWindow(w, {rID, kind, 1, w});
 }
 

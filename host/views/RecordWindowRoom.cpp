@@ -1,7 +1,8 @@
-// The room record windows open in.
+// The rooms record windows open in.
 #include "host/views/RecordWindowRoom.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMdiArea>
 #include <QScreen>
 #include <QWidget>
@@ -10,44 +11,49 @@ namespace zq::host::views {
 
 namespace {
 
-// A room smaller than this (a main window low or far right on the screen)
-// gives way to more of the screen: a window squeezed smaller helps nobody.
-constexpr int LeastRoom = 400;
 // The border a window manager draws round a normal window, at least, which a
 // maximized main window does not show.
 constexpr int LeastBorder = 4;
 
+// The window manager's frame round the main window: title bar and borders.
+// Maximized, it shows none of the borders a record window gets: a thin one
+// is counted on every side.
+QMargins RecordFrame(const QWidget* main)
+{
+    if (!main || !main->isVisible())
+        return {};
+    const QRect client = main->geometry();
+    const QRect frame = main->frameGeometry();
+    const int border = main->isMaximized() || main->isFullScreen() ? LeastBorder : 0;
+    return {client.left() - frame.left() + border, client.top() - frame.top() + border,
+            frame.right() - client.right() + border, frame.bottom() - client.bottom() + border};
+}
+
 } // namespace
 
-QRect RecordWindowRoom(QWidget* main, QMdiArea* area)
+QList<QRect> RecordWindowRooms(QWidget* main, QMdiArea* area)
 {
     QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return {};
     const QRect available = screen->availableGeometry();
-    QRect room = available;
+    QList<QRect> areas;
     if (area && area->isVisible()) {
-        // The MDI area, on the screen: the main window's menus and toolbar
-        // stay in sight. A small main window gives the screen below its menus.
+        // The MDI area on the screen, then the screen below it: the main
+        // window's menus and toolbar stay in sight.
         const QRect mdi(area->mapToGlobal(QPoint(0, 0)), area->size());
-        const QRect inside = mdi.intersected(available);
-        const QRect below = QRect(mdi.topLeft(), available.bottomRight()).intersected(available);
-        if (inside.height() >= LeastRoom && inside.width() >= LeastRoom)
-            room = inside;
-        else if (below.height() >= LeastRoom && below.width() >= LeastRoom)
-            room = below;
+        areas << mdi.intersected(available)
+              << QRect(QPoint(available.left(), mdi.top()), available.bottomRight()).intersected(available);
     }
-    if (main && main->isVisible()) {
-        // The window manager's frame round the main window: title bar and
-        // borders. Maximized, it shows none of the borders a record window
-        // gets: a thin one is added on every side.
-        const QRect client = main->geometry();
-        const QRect frame = main->frameGeometry();
-        const int border = main->isMaximized() || main->isFullScreen() ? LeastBorder : 0;
-        room.adjust(client.left() - frame.left() + border, client.top() - frame.top() + border,
-                    client.right() - frame.right() - border, client.bottom() - frame.bottom() - border);
+    areas << available;
+    const QMargins frame = RecordFrame(main);
+    QList<QRect> rooms;
+    for (const QRect& a : areas) {
+        const QRect room = a.marginsRemoved(frame);
+        if (!room.isEmpty() && !rooms.contains(room))
+            rooms << room;
     }
-    return room;
+    return rooms;
 }
 
 } // namespace zq::host::views

@@ -1,9 +1,12 @@
 // Where record windows may go: the main window's MDI area (below its menu
-// bar and toolbar) as far as it lies on the screen's available area, less
-// the window manager's frame, so that a window placed in it keeps the main
-// window's menus in sight and its own frame on the screen.
+// bar and toolbar) as far as it lies on the screen's available area, else
+// the screen below the main window's menus, else the whole available area;
+// each less the window manager's frame. A window takes the first that holds
+// what its fields need, so a small main window never squeezes them, and
+// keeps the main window's menus in sight where the screen allows.
 #pragma once
 
+#include <QList>
 #include <QRect>
 
 class QMdiArea;
@@ -11,10 +14,10 @@ class QWidget;
 
 namespace zq::host::views {
 
-// The client area a record window may take; `main` is the program's main
-// frame, `area` its MDI area (either may be null: the screen alone). The
-// frame the window manager put round the main window is taken as the one
-// record windows get.
-QRect RecordWindowRoom(QWidget* main, QMdiArea* area);
+// The client areas a record window may take, the preferred first, the
+// screen's available area last; `main` is the program's main frame, `area`
+// its MDI area (either may be null: the screen alone). The frame the window
+// manager put round the main window is taken as the one record windows get.
+QList<QRect> RecordWindowRooms(QWidget* main, QMdiArea* area);
 
 } // namespace zq::host::views

@@ -6,6 +6,7 @@
 // user does, and says so.
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
+#include "tests/support/FieldLayout.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -13,6 +14,7 @@
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/CFolderTabCtrl.h"
 #include "ui/frames/CFrameView.h"
+#include "ui/frames/FrameIds.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CTabDir4View.h"
 #include "ui/CTreeEdit.h"
@@ -72,6 +74,23 @@ void Settle(QWidget* window)
 CRecordSplitFrame* NewAccount(Desk& desk, const QString& kind)
 {
     return qobject_cast<CRecordSplitFrame*>(NewRecord(desk, QStringLiteral("Account manager"), {kind}));
+}
+
+// The first field of a page in its window's tab order; null when none.
+QWidget* FirstField(QWidget* page)
+{
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
+// A widget as a failing check names it.
+std::string Describe(const QWidget* w)
+{
+    if (!w)
+        return "nothing";
+    return (QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()).toStdString();
 }
 
 // The record window's own menu item, clicked as a user clicks it.
@@ -329,11 +348,11 @@ const Case Cases[] = {
              << run.desk.MainWindow()->width() << "x" << run.desk.MainWindow()->height() << " form " << form->geometry().x() << ","
              << form->geometry().y() << " " << form->width() << "x" << form->height() << " min " << form->minimumSizeHint().width()
              << "x" << form->minimumSizeHint().height();
-         QWidget* page = form->UpperFolder()->Page();
-         ASSERT_NE(page, nullptr);
-         const QSize least = page->minimumSizeHint();
-         EXPECT_GE(page->width(), least.width()) << "no label clipped";
-         EXPECT_GE(page->height(), least.height()) << "no field overlapping";
+         // The form is shown whole: its folder has the least room the form needs.
+         ASSERT_NE(form->UpperFolder()->Page(), nullptr);
+         const QSize least = form->UpperFolder()->minimumSizeHint();
+         EXPECT_GE(form->UpperFolder()->width(), least.width()) << "no label clipped";
+         EXPECT_GE(form->UpperFolder()->height(), least.height()) << "no field overlapping";
          EXPECT_GT(form->width(), 400) << "not the bare minimum";
          QWidget* name = FieldByLabel(form, QStringLiteral("Full name"));
          ASSERT_NE(name, nullptr);
@@ -362,7 +381,7 @@ const Case Cases[] = {
          const QStringList pages = TabTexts(form->LowerFolder());
          for (const char* page : {"Notes", "Files", "Tasks"})
              EXPECT_TRUE(pages.contains(QString::fromLatin1(page))) << pages.join(u',').toStdString();
-         QWidget* upper = form->UpperFolder()->Page();
+         CFolderFrame* upper = form->UpperFolder();
          EXPECT_GE(upper->height(), upper->minimumSizeHint().height())
              << "the form keeps its height above the pages: window " << form->height() << " splitter "
              << form->Splitter()->sizes().value(0) << "/" << form->Splitter()->sizes().value(1) << " hint "
@@ -490,8 +509,22 @@ const Case Cases[] = {
          CloseWindow(person);
          ASSERT_TRUE(inNotes) << "the Notes page is the active view";
      }},
-    {"a page tab that asks to save the form, answered Yes, shows the new page as the window's active view",
+    {"a page tab that asks to save the form, answered Yes, shows the new page as the window's active view, the keys in its first field",
      [](WindowsRun& run) {
+         // Opened by a click on its tab without changes, a page takes the
+         // keys in its first field.
+         {
+             CRecordSplitFrame* untouched = NewAccount(run.desk, QStringLiteral("&Person account"));
+             ASSERT_NE(untouched, nullptr) << run.desk.Diagnose();
+             ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == untouched; }, DeskWaitMs));
+             QWidget* page = ShowRecordPage(untouched, QStringLiteral("More"));
+             ASSERT_NE(page, nullptr) << run.desk.Diagnose();
+             QWidget* first = FirstField(page);
+             ASSERT_NE(first, nullptr);
+             EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == first; }, DeskWaitMs))
+                 << "the focus is on " << Describe(QApplication::focusWidget()) << ", not on " << Describe(first);
+             CloseWindow(untouched);
+         }
          CRecordSplitFrame* person = NewAccount(run.desk, QStringLiteral("&Person account"));
          ASSERT_NE(person, nullptr) << run.desk.Diagnose();
          ASSERT_NE(person->LowerFolder(), nullptr);
@@ -520,6 +553,16 @@ const Case Cases[] = {
          ASSERT_NE(active, nullptr);
          EXPECT_TRUE(more == active || more->isAncestorOf(active)) << active->metaObject()->className();
          EXPECT_FALSE(notes->isAncestorOf(active)) << "not the Notes page below";
+         // The keys go to the page's first field, as after a click on its tab
+         // without changes: a "Z" typed lands there.
+         QWidget* first = FirstField(more);
+         ASSERT_NE(first, nullptr);
+         EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == first; }, DeskWaitMs))
+             << "the focus is on " << Describe(QApplication::focusWidget()) << ", not on " << Describe(first);
+         auto* line = qobject_cast<QLineEdit*>(first);
+         ASSERT_NE(line, nullptr) << Describe(first);
+         QTest::keyClick(person->windowHandle(), 'Z');
+         EXPECT_EQ(line->text(), QStringLiteral("Z"));
          // Record > New (Ctrl+N) speaks for the page shown: the More page
          // makes no records, where the Notes page offers its kinds.
          EXPECT_FALSE(EnabledItems(run.desk, QStringLiteral("&Record"), person).value(QStringLiteral("New")));
@@ -558,8 +601,7 @@ const Case Cases[] = {
                  ASSERT_NE(form, nullptr) << run.desk.Diagnose();
                  Settle(run.desk.MainWindow());
                  EXPECT_TRUE(FitsBelowTheMenus(run.desk, form));
-                 QWidget* page = form->UpperFolder()->Page();
-                 EXPECT_GE(page->height(), page->minimumSizeHint().height()) << "no field overlapping";
+                 EXPECT_GE(form->UpperFolder()->height(), form->UpperFolder()->minimumSizeHint().height()) << "no field overlapping";
                  if (QString::fromLatin1(time) == QStringLiteral("first"))
                      Shot(run.desk.MainWindow(), QStringLiteral("record-window-") + Plain(QString::fromLatin1(kind)).section(u' ', 0, 0).toLower());
                  // The user moves it up to the screen's top left corner and closes it.
@@ -571,6 +613,43 @@ const Case Cases[] = {
          run.desk.MainWindow()->showNormal();
          run.desk.MainWindow()->resize(1280, 800);
          Settle(run.desk.MainWindow());
+     }},
+    {"a record window opened from a small main window shows its fields whole and its pages, below the main window's menus",
+     [](WindowsRun& run) {
+         // Four programs side by side: the user makes the main window a
+         // quarter of the screen, in its top left corner.
+         CMainFrame* main = run.desk.MainWindow();
+         const QRect before = main->geometry();
+         main->showNormal();
+         main->setGeometry(QRect(main->screen()->availableGeometry().topLeft() + QPoint(0, 30), QSize(800, 500)));
+         Settle(main);
+         // The company's window was left by the user in a large main window;
+         // a group's opens for the first time.
+         for (const char* kind : {"&Company account", "&Group account"}) {
+             SCOPED_TRACE(kind);
+             CRecordSplitFrame* form = NewAccount(run.desk, QString::fromLatin1(kind));
+             ASSERT_NE(form, nullptr) << run.desk.Diagnose();
+             Settle(form);
+             EXPECT_TRUE(FitsBelowTheMenus(run.desk, form));
+             // Its pages show, as in a large window.
+             EXPECT_TRUE(form->CommandState(zq::frames::CmdChildWindow).checked) << "View > Child window ticked";
+             ASSERT_NE(form->LowerFolder(), nullptr);
+             EXPECT_TRUE(form->LowerFolder()->isVisible());
+             EXPECT_TRUE(TabTexts(form->LowerFolder()).contains(QStringLiteral("Notes")))
+                 << TabTexts(form->LowerFolder()).join(u',').toStdString();
+             EXPECT_GE(form->LowerFolder()->height(), 60) << "a few rows of the pages";
+             // Every field at least its least size, none over another, the
+             // form whole in its folder.
+             QWidget* page = form->UpperFolder()->Page();
+             ASSERT_NE(page, nullptr);
+             EXPECT_GE(zq::test::FieldCount(page), 8);
+             EXPECT_EQ(zq::test::FieldLayoutFaults(page).join(u'\n').toStdString(), "");
+             EXPECT_GE(form->UpperFolder()->height(), form->UpperFolder()->minimumSizeHint().height()) << "the form whole";
+             Shot(form, QStringLiteral("small-main-window-") + Plain(QString::fromLatin1(kind)).section(u' ', 0, 0).toLower());
+             CloseWindow(form);
+         }
+         main->setGeometry(before);
+         Settle(main);
      }},
     {"a new profile's file manager shows the top-level folders; a document added goes into the folder selected",
      [](WindowsRun& run) {

@@ -989,11 +989,35 @@ void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button)
     QProcess::execute(QStringLiteral("xdotool"), steps << QStringLiteral("click") << QString::number(number));
 }
 
+namespace {
+
+// The centre of `widget`, else the first point on its middle line, that no
+// other shown window of the program covers; its centre when all are covered.
+QPoint UncoveredPoint(const QWidget* widget)
+{
+    QList<QRect> others;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != widget->window() && w->isVisible() && !w->isMinimized())
+            others << w->frameGeometry();
+    const auto free = [&](QPoint at) {
+        const QPoint global = widget->mapToGlobal(at);
+        return std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.contains(global); });
+    };
+    if (free(widget->rect().center()))
+        return widget->rect().center();
+    for (int x = 2; x < widget->width() - 2; x += 4)
+        if (free(QPoint(x, widget->height() / 2)))
+            return {x, widget->height() / 2};
+    return widget->rect().center();
+}
+
+} // namespace
+
 bool ClickWindow(QMainWindow* window)
 {
     QStatusBar* bar = window->statusBar();
     if (OnDisplay()) {
-        ClickOnDisplay(bar, bar->rect().center());
+        ClickOnDisplay(bar, UncoveredPoint(bar));
     } else {
         window->activateWindow();
         QTest::mouseClick(bar, Qt::LeftButton);

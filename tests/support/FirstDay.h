@@ -266,10 +266,11 @@ bool OnDisplay();
 // clicks, so that the window manager sees it too (on a display only). It
 // reaches the program later, as the user's click does.
 void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
-// The user clicks a frame window (its status bar, which no record window
-// covers) to make it the active one: on a display through the X server,
-// offscreen the window is activated and clicked. False when it did not
-// become the active window.
+// The user clicks a frame window (its status bar, where no record window
+// covers it: one larger than the main window's area may reach over it) to
+// make it the active one: on a display through the X server, offscreen the
+// window is activated and clicked. False when it did not become the active
+// window.
 bool ClickWindow(QMainWindow* window);
 // Waits until the window is the active one; false when it did not become it.
 bool WaitForActive(QWidget* window);

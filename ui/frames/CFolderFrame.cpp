@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 using namespace zq::frames;
 
@@ -49,6 +50,16 @@ CFolderFrame::CFolderFrame(QWidget* parent)
 
 bool CFolderFrame::CreateFolder(bool activate)
 {
+    if (scrollPage && !m_scroll) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        // No tab stop of its own: Tab goes from field to field.
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_scrolled = new QWidget;
+        m_scroll->setWidget(m_scrolled);
+        m_scrolled->installEventFilter(this);
+    }
     for (int id : viewIDs)
         m_tabs->AddTab(ViewName(id));
     if (viewIDs.isEmpty() || !ShowPage(viewIDs.first(), activate))
@@ -73,11 +84,12 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
         return false;
     }
     QPointer<QWidget> previous = m_page;
-    page->setParent(this);
+    page->setParent(PageArea());
     zq::win::setCtrlId(page, IdFirstPane);
     if (previous)
         zq::win::setCtrlId(previous, 0);
     m_page = page;
+    m_pageUpdated = false;
     page->installEventFilter(this);
     LayoutPage();
     updateGeometry();  // another page, another least size
@@ -89,6 +101,7 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
         page->setParent(nullptr);
         page->deleteLater();
         m_page = previous;
+        m_pageUpdated = true;
         if (previous)
             zq::win::setCtrlId(previous, IdFirstPane);
         m_tabs->SetCurSel(FindPageIndex(previous));
@@ -101,6 +114,9 @@ bool CFolderFrame::ShowPage(int viewID, bool activate)
     // focus would not reach the window, which would give it back to the view
     // that had it before.
     page->show();
+    m_pageUpdated = true;
+    if (m_scroll)
+        LayoutPage();
     if (activate) {
         for (CFrameHost* frame = ParentFrame(this); frame; frame = ParentFrame(dynamic_cast<QWidget*>(frame)))
             frame->SetActiveView(nullptr, false);
@@ -168,12 +184,26 @@ void CFolderFrame::SetHighlight(bool on)
     }
 }
 
+QWidget* CFolderFrame::PageArea()
+{
+    return m_scrolled ? m_scrolled : this;
+}
+
 void CFolderFrame::LayoutPage()
 {
     const QRect inner = rect().adjusted(Border, Border, -Border, -Border);
     const int tabHeight = m_tabs->isVisibleTo(this) ? CFolderTabCtrl::StripHeight() : 0;
+    const QRect pages(inner.x(), inner.y(), inner.width(), std::max(0, inner.height() - tabHeight));
+    if (m_scroll) {
+        m_scroll->setGeometry(pages);
+        // Never smaller than the page needs: the scroll area scrolls the
+        // rest. A page is asked once it has had its first update: a list's
+        // size asked for before it was filled would not follow its items.
+        if (m_page && m_pageUpdated)
+            m_scrolled->setMinimumSize(m_page->minimumSizeHint().expandedTo(QSize(0, 0)));
+    }
     if (m_page)
-        m_page->setGeometry(inner.x(), inner.y(), inner.width(), std::max(0, inner.height() - tabHeight));
+        m_page->setGeometry(m_scrolled ? m_scrolled->rect() : pages);
     if (tabHeight)
         m_tabs->setGeometry(inner.x(), inner.bottom() + 1 - tabHeight, inner.width(), tabHeight);
 }
@@ -198,8 +228,14 @@ QSize CFolderFrame::minimumSizeHint() const
 
 bool CFolderFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_page && event->type() == QEvent::LayoutRequest)
+    if (watched == m_page && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        // The page may need more room than the scroll area gives it now.
+        if (m_scroll)
+            LayoutPage();
+    }
+    if (watched == m_scrolled && event->type() == QEvent::Resize)
+        LayoutPage();
     return QWidget::eventFilter(watched, event);
 }
 

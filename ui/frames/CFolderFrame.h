@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CFrameView;
+class QScrollArea;
 
 class CFolderFrame : public QWidget {
     Q_OBJECT
@@ -20,6 +21,10 @@ public:
     // Filled by the owner before CreateFolder.
     QList<int> viewIDs;
     bool showTabs = false;
+    // The page scrolls where the folder is smaller than the page's least
+    // size, instead of being squeezed (a record's form: its fields never
+    // overlap).
+    bool scrollPage = false;
 
     // Adds the tabs and shows the first view; it becomes the active view of
     // the parent frame when `activate` is set. False when the page cannot be made.
@@ -59,8 +64,15 @@ private:
     // Whether the page may go: a cell being typed in it finished (or dropped
     // on the user's word) and the page's own answer.
     bool MayLeavePage();
+    // Where the pages live: the folder, or the widget its scroll area scrolls.
+    QWidget* PageArea();
 
     CFolderTabCtrl* m_tabs = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    // Holds the pages in the scroll area, at least as large as the page's least size.
+    QWidget* m_scrolled = nullptr;
     QPointer<QWidget> m_page;
+    // The page has had its first update (its lists are filled).
+    bool m_pageUpdated = false;
     bool m_highlight = false;
 };

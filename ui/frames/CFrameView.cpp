@@ -84,4 +84,35 @@ bool IsInside(const QWidget* inner, const QWidget* outer)
     return false;
 }
 
+namespace {
+
+bool TakesFocus(const QWidget* w, const QWidget* view)
+{
+    return w->isEnabled() && w->isVisibleTo(view->window()) && w->focusPolicy() != Qt::NoFocus && IsInside(w, view);
+}
+
+} // namespace
+
+QList<QWidget*> TabStops(QWidget* view)
+{
+    QList<QWidget*> stops;
+    QWidget* start = view->window();
+    QWidget* w = start;
+    do {
+        if (TakesFocus(w, view) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w && w != start);
+    return stops;
+}
+
+QWidget* FocusTarget(QWidget* view)
+{
+    QWidget* last = view->focusWidget();
+    if (last && last != view && TakesFocus(last, view))
+        return last;
+    const QList<QWidget*> stops = TabStops(view);
+    return stops.isEmpty() ? view : stops.first();
+}
+
 } // namespace zq::frames

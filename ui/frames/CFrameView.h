@@ -60,5 +60,12 @@ CFrameHost* ParentFrame(const QWidget* window);
 bool RouteCmdToChildren(QWidget* root, zq::win::UINT id);
 // True when `inner` is `outer` or lies inside it.
 bool IsInside(const QWidget* inner, const QWidget* outer);
+// The tab stops inside `view` (enabled, shown, taking the focus by Tab) in
+// its window's tab order.
+QList<QWidget*> TabStops(QWidget* view);
+// Where the keyboard goes when `view` becomes the active view: the field
+// it had the focus in last (or gave it when it was made), else its first
+// tab stop, else the view itself.
+QWidget* FocusTarget(QWidget* view);
 
 } // namespace zq::frames

@@ -63,6 +63,9 @@ QWidget* CRecordSplitter::CreateView(int index)
     auto* folder = new CFolderFrame(this);
     folder->viewIDs = index == 0 ? upperViews : lowerViews;
     folder->showTabs = index == 0 ? upperViews.size() >= 2 : !lowerViews.isEmpty();
+    // A window smaller than its form (on a small screen, or made so by the
+    // user) scrolls the form rather than draw its fields over each other.
+    folder->scrollPage = index == 0;
     // The first page is shown without activating it while the window is
     // being made; a later split activates the new page.
     const bool activate = !(index == 0 && m_creating) && !quietSplit;
@@ -157,8 +160,6 @@ void CRecordSplitFrame::SaveLayout()
     if (m_splitter->RowCount() > 1) {
         flags |= 2;
         topHeight = m_splitter->GetRowHeight(0);
-    } else if (m_pagesFolded) {
-        flags |= 2;
     }
     if (isMaximized())
         flags |= 4;
@@ -204,17 +205,54 @@ bool CRecordSplitFrame::Create()
     return true;
 }
 
+QSize CRecordSplitFrame::ChromeSize() const
+{
+    return (sizeHint() - m_splitter->sizeHint()).expandedTo(QSize(0, 0));
+}
+
+int CRecordSplitFrame::FormLeastHeight() const
+{
+    CFolderFrame* upper = UpperFolder();
+    if (!upper || !upper->Page() || !upper->sizeHint().isValid())
+        return 0;
+    return upper->Page()->minimumSizeHint().height() + upper->sizeHint().height() - upper->Page()->sizeHint().height();
+}
+
+QSize CRecordSplitFrame::LeastSize() const
+{
+    const int pages = LowerFolder() ? m_splitter->handleWidth() + LowerPaneLeast : 0;
+    return QSize(0, ChromeSize().height() + FormLeastHeight() + pages).expandedTo(minimumSize());
+}
+
+QRect CRecordSplitFrame::RoomFor(const QSize& size) const
+{
+    for (const QRect& room : m_rooms)
+        if (room.width() >= size.width() && room.height() >= size.height())
+            return room;
+    if (!m_rooms.isEmpty())
+        return m_rooms.last();
+    return screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+namespace {
+
+// The window moved as little as it takes to lie within the room (its top
+// left corner in it where it is larger).
+QRect KeptIn(QRect frame, const QRect& room)
+{
+    frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    return frame;
+}
+
+} // namespace
+
 void CRecordSplitFrame::FitInto(const QRect& room)
 {
-    // What the menus, bars and status bar take besides the forms.
-    const QSize chrome = (sizeHint() - m_splitter->sizeHint()).expandedTo(QSize(0, 0));
+    const QSize chrome = ChromeSize();
     CFolderFrame* upper = UpperFolder();
     const QSize form = upper && upper->sizeHint().isValid() ? upper->sizeHint() : QSize(400, 300);
-    // The least the form needs before labels are cut or fields overlap (with
-    // the folder's border and tabs).
-    const int formLeast = upper && upper->Page()
-        ? std::min(form.height(), upper->Page()->minimumSizeHint().height() + form.height() - upper->Page()->sizeHint().height())
-        : 0;
+    const int formLeast = std::min(form.height(), FormLeastHeight());
     CFolderFrame* lower = LowerFolder();
     const int handle = lower ? m_splitter->handleWidth() : 0;
     QSize want(form.width(), form.height() + (lower ? handle + LowerPaneHeight : 0));
@@ -223,35 +261,32 @@ void CRecordSplitFrame::FitInto(const QRect& room)
                       want));
     if (!lower)
         return;
-    // The form keeps its height; the pages give way first, down to a few rows.
+    // The form keeps its height; the pages give way first, down to a few
+    // rows; a room smaller still leaves the form less, and it scrolls.
     const int available = want.height() - chrome.height() - handle;
-    if (available - formLeast < LowerPaneLeast) {
-        // No room for both: the pages stay folded this time, still kept as shown.
-        m_splitter->DeleteRow(1);
-        m_pagesFolded = true;
-        return;
-    }
-    int top = std::min(form.height(), std::max(formLeast, available - LowerPaneHeight));
-    if (available - top < LowerPaneLeast)
-        top = available - LowerPaneLeast;
+    const int top = std::min(std::min(form.height(), std::max(formLeast, available - LowerPaneHeight)), available - LowerPaneLeast);
     topHeight = std::clamp(top, 0, std::max(0, available));
     m_splitter->SetFirstPaneSize(topHeight);
 }
 
-void CRecordSplitFrame::PlaceIn(const QRect& room)
+void CRecordSplitFrame::PlaceIn(const QList<QRect>& rooms)
 {
-    if (room.isEmpty() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (rooms.isEmpty() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    m_room = room;
+    m_rooms = rooms;
+    const QRect room = RoomFor(LeastSize());
     if (!m_storedLayout) {
         FitInto(room);
+        // A larger room than the preferred one: as near the main window as it allows.
+        if (room != rooms.first()) {
+            QRect frame = geometry();
+            frame.moveCenter(rooms.first().center());
+            setGeometry(KeptIn(frame, room));
+        }
         return;
     }
     // Where it was left, moved into the room and no larger than it.
-    QRect frame(QPoint(m_open[0], m_open[1]), size().boundedTo(room.size()));
-    frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
-    frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
-    setGeometry(frame);
+    setGeometry(KeptIn(QRect(QPoint(m_open[0], m_open[1]), size().boundedTo(room.size())), room));
 }
 
 void CRecordSplitFrame::GrowForForm()
@@ -262,15 +297,13 @@ void CRecordSplitFrame::GrowForForm()
     const QSize grow = (upper->sizeHint() - upper->size()).expandedTo(QSize(0, 0));
     if (grow.isNull())
         return;
-    const QRect room = !m_room.isEmpty() ? m_room : screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int formHeight = upper->height() + grow.height();
     QRect frame = geometry();
+    const QRect room = RoomFor(frame.size() + grow);
     frame.setSize((frame.size() + grow).boundedTo(room.size()));
     // Kept on the screen when it grows past its right or bottom edge.
-    frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
-    frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
-    const int formHeight = upper->height() + grow.height();
-    setGeometry(frame);
-    if (LowerFolder() && !m_pagesFolded)
+    setGeometry(KeptIn(frame, room));
+    if (LowerFolder())
         m_splitter->SetFirstPaneSize(formHeight);
 }
 
@@ -578,8 +611,9 @@ void CRecordSplitFrame::SetActiveView(CFrameView* view, bool notify)
 {
     m_activeView = view;
     m_router.setActiveView(view);
+    // The keys go to the view's field, not to the view, which takes none.
     if (view && notify)
-        view->setFocus(Qt::OtherFocusReason);
+        FocusTarget(view)->setFocus(Qt::OtherFocusReason);
     UpdateHighlight();
     if (m_viewMenu)
         m_viewMenu->Update(this, view, m_helpMenu);
@@ -695,7 +729,6 @@ bool CRecordSplitFrame::RouteCommand(UINT id)
     case CmdChildWindow:
         if (m_splitter->lowerViews.isEmpty())
             return true;
-        m_pagesFolded = false;
         if (m_splitter->RowCount() == 1)
             m_splitter->SplitRow(topHeight);
         else

@@ -60,17 +60,23 @@ public:
     // The title: the record kind, the record's display text and its RID.
     void UpdateTitle();
     // Sizes a window without a stored layout to what its forms ask for,
-    // within `room` (the main window), and centres it there.
+    // within `room`, and centres it there. Where the room is smaller, the
+    // pages keep a few rows and the form scrolls rather than squeeze its
+    // fields.
     void FitInto(const QRect& room);
-    // Places the window within `room` (the area its client may take, below
-    // the main window's menu bar and toolbar and on the screen): without a
-    // stored layout it is fitted to its forms there (FitInto); with one it
-    // keeps its size and place as far as the room allows. The room is kept
-    // for GrowForForm.
-    void PlaceIn(const QRect& room);
-    // Grows the window, within its room (else the screen), when its form now
-    // asks for more than it has (a part of the form shown after the window
-    // was sized).
+    // Places the window in the first of `rooms` (the areas its client may
+    // take, the preferred first, the screen last) that holds its least size,
+    // else in the last: without a stored layout it is fitted to its forms
+    // there (FitInto) as near the first room's centre as the room allows;
+    // with one it keeps its size and place as far as the room allows. The
+    // rooms are kept for GrowForForm.
+    void PlaceIn(const QList<QRect>& rooms);
+    // The least size at which its form's fields keep their least sizes and
+    // its pages show a few rows.
+    QSize LeastSize() const;
+    // Grows the window, within the first of its rooms that holds the larger
+    // size (else the screen), when its form now asks for more than it has (a
+    // part of the form shown after the window was sized).
     void GrowForForm();
     bool HasStoredLayout() const { return m_storedLayout; }
     void LoadLayout();
@@ -123,6 +129,13 @@ private:
     // 400 x 300.
     void UpdateLeastSize();
     void UpdateHighlight();
+    // What the menus, bars and status bar take besides the forms.
+    QSize ChromeSize() const;
+    // The height the form needs before its fields overlap, with the
+    // folder's border and tabs; 0 without a form.
+    int FormLeastHeight() const;
+    // The first of the rooms that holds `size`, else the last (the screen).
+    QRect RoomFor(const QSize& size) const;
     QAction* MakeAction(const QString& text, zq::win::UINT id, const QKeySequence& key = {});
     CFolderFrame* FolderOfActiveView() const;
 
@@ -134,9 +147,7 @@ private:
     int flags = 0;
     int m_open[4] = {0, 0, 0, 0};
     bool m_storedLayout = false;
-    QRect m_room;  // where PlaceIn put the window; empty: the screen
-    // The pages were folded for want of room, not by the user.
-    bool m_pagesFolded = false;
+    QList<QRect> m_rooms;  // where PlaceIn may put the window; none: the screen
     static constexpr int LowerPaneHeight = 200;
     static constexpr int LowerPaneLeast = 90;
     QToolBar* recordBar = nullptr;

@@ -7,7 +7,9 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace zq::frametest {
@@ -208,6 +210,14 @@ TestForm::TestForm(QWidget* parent)
     label->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(label);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+TestTallForm::TestTallForm(QWidget* parent)
+    : CFrameView(parent)
+{
+    auto* layout = new QFormLayout(this);
+    for (int i = 1; i <= Fields; ++i)
+        layout->addRow(QStringLiteral("Field %1").arg(i), new QLineEdit(this));
 }
 
 zq::frames::CloseAnswer TestForm::QueryClose()

@@ -116,6 +116,15 @@ public:
     Q_INVOKABLE explicit TestFormA2(QWidget* parent = nullptr) : TestFormA(parent) {}
 };
 
+// A form of many fields, taller than a small window: a label and a line
+// for each, as the record forms lay them out.
+class TestTallForm : public CFrameView {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TestTallForm(QWidget* parent = nullptr);
+    static constexpr int Fields = 16;
+};
+
 // A list of related records: never answers the close query.
 class TestList : public CFrameView {
     Q_OBJECT

@@ -16,12 +16,18 @@
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridColumn.h"
 #include "platform/qtlayer/ClipFormats.h"
+#include "tests/support/FieldLayout.h"
 
 #include "core/CResourceException.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,7 +41,7 @@ using namespace zq::frames;
 
 namespace {
 
-enum : int { ViewFormA = 501, ViewFormB = 502, ViewList = 503, ViewFormA2 = 504 };
+enum : int { ViewFormA = 501, ViewFormB = 502, ViewList = 503, ViewFormA2 = 504, ViewTall = 505 };
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -47,6 +53,7 @@ protected:
         Host().AddView(ViewFormB, QStringLiteral("Details"), &TestFormB::staticMetaObject);
         Host().AddView(ViewList, QStringLiteral("Links"), &TestList::staticMetaObject);
         Host().AddView(ViewFormA2, QStringLiteral("More"), &TestFormA2::staticMetaObject);
+        Host().AddView(ViewTall, QStringLiteral("Tall"), &TestTallForm::staticMetaObject);
     }
     void TearDown() override { scope.reset(); }
 
@@ -475,9 +482,11 @@ TEST_F(FrameTest, RecordWindowWithoutALayoutTakesItsFormsSizeWithinTheRoomAndKee
         frame->FitInto(room);
         QCoreApplication::processEvents();
         EXPECT_TRUE(room.contains(frame->geometry()));
+        // The form at the size it asks for, shown whole (the folder's hint is
+        // its page's with the folder's border).
         QWidget* page = frame->UpperFolder()->Page();
-        EXPECT_GE(page->width(), page->sizeHint().width());
-        EXPECT_GE(page->height(), page->sizeHint().height());
+        EXPECT_GE(frame->UpperFolder()->width(), frame->UpperFolder()->sizeHint().width());
+        EXPECT_GE(frame->UpperFolder()->height(), frame->UpperFolder()->sizeHint().height());
         ASSERT_NE(frame->LowerFolder(), nullptr) << "the pages are shown";
         // The user makes it larger, moves the splitter and closes it.
         frame->resize(frame->size() + QSize(60, 90));
@@ -494,6 +503,83 @@ TEST_F(FrameTest, RecordWindowWithoutALayoutTakesItsFormsSizeWithinTheRoomAndKee
     EXPECT_TRUE(frame->HasStoredLayout());
     EXPECT_EQ(frame->size(), kept);
     EXPECT_NEAR(frame->Splitter()->GetRowHeight(0), topKept, 3);
+}
+
+// A small main window's area is passed over for a larger room that holds the
+// form's fields and its pages; a room that holds them is kept.
+TEST_F(FrameTest, RecordWindowOpensInTheFirstRoomThatHoldsItsFieldsAndPages)
+{
+    struct Case { const char* name; QList<QRect> rooms; int taken; };
+    const Case cases[] = {
+        {"a large main window", {QRect(100, 80, 1200, 900), QRect(0, 0, 1600, 1000)}, 0},
+        {"a small main window", {QRect(0, 60, 780, 360), QRect(0, 60, 1600, 940), QRect(0, 0, 1600, 1000)}, 1},
+        {"a small main window low on the screen", {QRect(800, 700, 780, 280), QRect(0, 700, 1600, 300), QRect(0, 0, 1600, 1000)}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = OpenRecordWindow(Alpha, {ViewTall}, {ViewList});
+        ASSERT_NE(frame, nullptr);
+        ASSERT_FALSE(frame->HasStoredLayout());
+        frame->PlaceIn(c.rooms);
+        ASSERT_TRUE(zq::test::WaitForLayout(frame.get()));
+        const QRect room = c.rooms[c.taken];
+        EXPECT_TRUE(room.contains(frame->geometry()));
+        // As near the main window as the room allows.
+        QRect near = frame->geometry();
+        near.moveCenter(c.rooms.first().center());
+        EXPECT_LE(std::abs(frame->geometry().x() - std::clamp(near.x(), room.left(), room.right() + 1 - near.width())), 1);
+        EXPECT_LE(std::abs(frame->geometry().y() - std::clamp(near.y(), room.top(), room.bottom() + 1 - near.height())), 1);
+        QWidget* form = frame->UpperFolder()->Page();
+        EXPECT_GE(frame->UpperFolder()->height(), frame->UpperFolder()->sizeHint().height()) << "the form whole, at the size it asks for";
+        EXPECT_EQ(zq::test::FieldLayoutFaults(form).join(u'\n').toStdString(), "");
+        ASSERT_NE(frame->LowerFolder(), nullptr) << "the pages are shown";
+        EXPECT_TRUE(frame->LowerFolder()->isVisible());
+        frame->close();
+        // Each case opens as the kind's first window.
+        QFile::remove(scope->IniPath());
+    }
+}
+
+// A screen lower than the form with its pages: the pages keep a few rows, the
+// form scrolls with its fields whole, and Tab brings each field into sight.
+TEST_F(FrameTest, RecordWindowSmallerThanItsFormScrollsTheFormAndShowsItsPages)
+{
+    auto frame = OpenRecordWindow(Alpha, {ViewTall}, {ViewList});
+    ASSERT_NE(frame, nullptr);
+    QWidget* form = frame->UpperFolder()->Page();
+    ASSERT_NE(form, nullptr);
+    const QRect screen(20, 30, 700, frame->LeastSize().height() - 120);
+    ASSERT_GE(screen.height(), frame->minimumHeight());
+    frame->PlaceIn({screen});
+    ASSERT_TRUE(zq::test::WaitForLayout(frame.get()));
+    EXPECT_TRUE(screen.contains(frame->geometry()));
+    ASSERT_NE(frame->LowerFolder(), nullptr) << "the pages are shown";
+    EXPECT_TRUE(frame->LowerFolder()->isVisible());
+    EXPECT_GE(frame->LowerFolder()->height(), 80);
+    EXPECT_LT(frame->UpperFolder()->height(), form->minimumSizeHint().height()) << "less room than the form needs";
+    EXPECT_EQ(zq::test::FieldLayoutFaults(form).join(u'\n').toStdString(), "");
+    EXPECT_EQ(zq::test::FieldCount(form), 2 * TestTallForm::Fields);
+    auto* scroll = frame->UpperFolder()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // The last field, reached by Tab, is scrolled into sight.
+    const QList<QLineEdit*> lines = form->findChildren<QLineEdit*>();
+    ASSERT_EQ(lines.size(), TestTallForm::Fields);
+    frame->activateWindow();
+    lines.first()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return lines.first()->hasFocus(); }));
+    for (int i = 1; i < lines.size(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return lines.last()->hasFocus(); }));
+    const QRect last(lines.last()->mapTo(scroll->viewport(), QPoint(0, 0)), lines.last()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(last));
+    // A field more shown on the form (as a part of a form shown later): the
+    // form keeps its fields whole and scrolls further.
+    auto* more = new QLineEdit(form);
+    static_cast<QFormLayout*>(form->layout())->addRow(QStringLiteral("Field added"), more);
+    ASSERT_TRUE(zq::test::WaitForLayout(frame.get()));
+    EXPECT_EQ(zq::test::FieldLayoutFaults(form).join(u'\n').toStdString(), "");
+    EXPECT_EQ(zq::test::FieldCount(form), 2 * TestTallForm::Fields + 2);
 }
 
 TEST_F(FrameTest, RecordWindowPagesWithCtrlPageKeysAndAsksFirst)
