@@ -72,6 +72,7 @@ RecordVersionGuard::RecordVersionGuard(CExtDatabase& db, std::int64_t rID, const
                           expected.hour, expected.minute, expected.second, expected.fraction / 1000000u));
     m_set = true;
     m_rID = rID;
+    m_expected = expected;
     // The database now guards every row of the record: the writers' own
     // check of a row's version gives way to it (an overwrite the user chose).
     zq::catalogue::HoldRecordVersion(db, rID, true);
@@ -93,9 +94,13 @@ CTimestamp RecordVersionGuard::Expected() const
 {
     if (!m_set)
         return {};
-    return zq::catalogue::ParseServerTime(m_db.SQL2String(
-        QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', ?) FROM RDB$DATABASE"), true,
-        {zq::db::QueryParam::Text(m_name)}));
+    // What the database takes for the save's own: a later version that this
+    // connection wrote and that stands.
+    const CTimestamp own = zq::catalogue::ParseServerTime(m_db.SQL2String(
+        QStringLiteral("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = ? "
+                       "AND WRITER_CONNECTION = CURRENT_CONNECTION"),
+        true, {zq::db::QueryParam::Int64(m_rID)}));
+    return !own.IsNull() && Timestamp2SignedMs(own) > Timestamp2SignedMs(m_expected) ? own : m_expected;
 }
 
 void RecordVersionGuard::Set(const QString& value)

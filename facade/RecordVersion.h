@@ -35,9 +35,11 @@ QString ChangedByText(const RecordVersion& version);
 
 // While it lives, the database refuses a write of the record through this
 // connection, in the writing statement, unless the record is still at
-// `expected`; the connection's own writes move the expected version along.
-// The refusal reads "The record was changed by LOGIN at TIME." Nothing is
-// set for a null version or on a database other than Firebird.
+// `expected` or at a later version this connection wrote itself (the save's
+// own writes; one that was undone, a write that waited for another's lock
+// among them, left none). The refusal reads "The record was changed by
+// LOGIN at TIME." Nothing is set for a null version or on a database other
+// than Firebird.
 class RecordVersionGuard
 {
 public:
@@ -46,8 +48,8 @@ public:
     RecordVersionGuard(const RecordVersionGuard&) = delete;
     RecordVersionGuard& operator=(const RecordVersionGuard&) = delete;
 
-    // The version the record is expected at now: the one given, or the one
-    // this connection's last write of the record under the guard left (null
+    // The version the record is expected at now: the one given, or the
+    // later one this connection's own last write of the record left (null
     // when nothing is set).
     CTimestamp Expected() const;
 
@@ -56,6 +58,7 @@ private:
     CExtDatabase& m_db;
     QString m_name;
     std::int64_t m_rID = 0;
+    CTimestamp m_expected;
     bool m_set = false;
 };
 

@@ -2,6 +2,7 @@
 // as the program words them.
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 
 namespace zq::db {
@@ -11,5 +12,9 @@ namespace zq::db {
 // which is the text the program shows for the same refusal; empty for any
 // other error.
 QString RecordRuleRefusal(const QString& error);
+
+// The message of the database's exception `name` in a server error (its
+// status item after the exception's name), empty when the error is not it.
+QString RaisedMessage(const QString& error, QLatin1String name);
 
 } // namespace zq::db

@@ -124,6 +124,9 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
             s.execute("DROP TRIGGER " + trigger);
         s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
         s.execute("DROP PROCEDURE ZQ_LINK_CHECK");
+        s.execute("DROP PROCEDURE ZQ_WRITE_MET");
+        s.execute("DROP PROCEDURE ZQ_AS_EXPECTED");
+        s.execute("DROP PROCEDURE ZQ_CHANGED_BY");
         s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
         s.execute("DROP TABLE ZQ_STAMPING");
         s.execute("DROP PROCEDURE ZQ_NEW_RECORD");

@@ -74,9 +74,13 @@ private:
     // fields changed, its lock and owner when the permissions changed. A
     // refusal is told to the user and the edits stay.
     bool MaySave();
-    // The rights, the version, then Save under the version; the flags tell:
-    // true when nothing is left unsaved.
+    // The rights, the version, then Save under the version, asked again
+    // when another user's change refused it; the flags tell: true when
+    // nothing is left unsaved.
     bool SaveSucceeded();
+    // The record is still at the version the form shows, or the user chose
+    // to save over another user's change (the form then shows that version).
+    bool AtVersionOrOverwrite(CDynDatabase* db);
     // The record was changed by someone else since it was loaded: TRUE when
     // the save goes on over that change (the user chose to overwrite). A
     // reload or going back to editing, and every unattended run, give FALSE.
