@@ -68,10 +68,11 @@ RecordVersionGuard::RecordVersionGuard(CExtDatabase& db, std::int64_t rID, const
 {
     if (rID <= 0 || expected.IsNull() || db.GetDbType() != CExtDatabase::Firebird)
         return;
+    m_rID = rID;
     Set(QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03u", expected.year, expected.month, expected.day,
                           expected.hour, expected.minute, expected.second, expected.fraction / 1000000u));
     m_set = true;
-    m_rID = rID;
+    m_expected = expected;
     // The database now guards every row of the record: the writers' own
     // check of a row's version gives way to it (an overwrite the user chose).
     zq::catalogue::HoldRecordVersion(db, rID, true);
@@ -93,17 +94,33 @@ CTimestamp RecordVersionGuard::Expected() const
 {
     if (!m_set)
         return {};
-    return zq::catalogue::ParseServerTime(m_db.SQL2String(
-        QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', ?) FROM RDB$DATABASE"), true,
-        {zq::db::QueryParam::Text(m_name)}));
+    // What the database takes for the save's own (ZQ_AS_EXPECTED): the
+    // version its last stored write left, written by this connection and
+    // noted under this expectation; else the version the save started from.
+    const CTimestamp own = zq::catalogue::ParseServerTime(m_db.SQL2String(
+        QStringLiteral("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = ? "
+                       "AND WRITER_CONNECTION = CURRENT_CONNECTION AND RDB$GET_CONTEXT('USER_SESSION', ?) = "
+                       "RDB$GET_CONTEXT('USER_SESSION', ?) || '>' || CAST(DATA_CHANGE AS VARCHAR(30))"),
+        true, {zq::db::QueryParam::Int64(m_rID), zq::db::QueryParam::Text(SavedName()),
+               zq::db::QueryParam::Text(m_name)}));
+    return own.IsNull() ? m_expected : own;
+}
+
+QString RecordVersionGuard::SavedName() const
+{
+    return QStringLiteral("ZQ_SAVED_%1").arg(m_rID);
 }
 
 void RecordVersionGuard::Set(const QString& value)
 {
     // A session's value: the save may run several transactions of its own.
+    // What an earlier save noted as its own goes with it.
     zq::db::QueryParams params{zq::db::QueryParam::Text(m_name)};
     params.push_back(value.isEmpty() ? zq::db::QueryParam::Null() : zq::db::QueryParam::Text(value));
-    m_db.SQL2String(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE"), true, params);
+    params.push_back(zq::db::QueryParam::Text(SavedName()));
+    m_db.SQL2String(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) + "
+                                   "RDB$SET_CONTEXT('USER_SESSION', ?, NULL) FROM RDB$DATABASE"),
+                    true, params);
 }
 
 } // namespace zq::facade

@@ -35,9 +35,13 @@ QString ChangedByText(const RecordVersion& version);
 
 // While it lives, the database refuses a write of the record through this
 // connection, in the writing statement, unless the record is still at
-// `expected`; the connection's own writes move the expected version along.
-// The refusal reads "The record was changed by LOGIN at TIME." Nothing is
-// set for a null version or on a database other than Firebird.
+// `expected` or at the version the save's own last stored write left
+// through this connection while the guard lived (one that was undone, a
+// write that waited for another's lock among them, left none; one made
+// before the guard, on top of another's change, is not the save's). The
+// refusal reads "The record was changed by
+// LOGIN at TIME." Nothing is set for a null version or on a database other
+// than Firebird.
 class RecordVersionGuard
 {
 public:
@@ -47,15 +51,17 @@ public:
     RecordVersionGuard& operator=(const RecordVersionGuard&) = delete;
 
     // The version the record is expected at now: the one given, or the one
-    // this connection's last write of the record under the guard left (null
-    // when nothing is set).
+    // the save's own last stored write left (null when nothing is set).
     CTimestamp Expected() const;
 
 private:
     void Set(const QString& value);
+    // The session's name of the version the save's own last write left.
+    QString SavedName() const;
     CExtDatabase& m_db;
     QString m_name;
     std::int64_t m_rID = 0;
+    CTimestamp m_expected;
     bool m_set = false;
 };
 

@@ -76,14 +76,28 @@
 -- it started from: RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_<rID>', the
 -- DATA_CHANGE it read, as text). While that is set, a write of the record
 -- finding another DATA_CHANGE is refused with ZQ_RECORD_CHANGED ("The record
--- was changed by LOGIN at DD.MM.YYYY HH:MM:SS."), in the writing statement; the writes of
--- the save itself move the expected version along. DATA_CHANGE_LOGIN keeps
+-- was changed by LOGIN at DD.MM.YYYY HH:MM:SS."), in the writing statement,
+-- unless that is the version the save's own last stored write left (its
+-- connection wrote it and ZQ_SAVED_<rID> notes it under that expectation).
+-- The expectation never moves, so a write that was undone leaves it as it
+-- was. DATA_CHANGE_LOGIN keeps
 -- the login of the latest change.
 --
 -- WRITER_CONNECTION is the connection (CURRENT_CONNECTION) that wrote the
 -- registration last, whether by a write of the row itself or by the stamp of
 -- a write of the record's rows: a client takes a change its own connection
 -- wrote as its own, not as another user's, when the journal brings it back.
+--
+-- A write that waits for another transaction holding the record (at most
+-- its lock timeout) gets from the server the same update conflict whether
+-- that transaction committed a change meanwhile or is still at work; the
+-- database tells the two apart: a change refuses the write as changed
+-- (ZQ_RECORD_CHANGED, with who and when) unless a read-committed stamp may
+-- write on top of it, unfinished work as held up (ZQ_RECORD_HELD, "The
+-- record is in use by another connection's unfinished work. Try again in a
+-- moment."). A read-committed stamp tries again after a commit only while
+-- half its lock timeout is left, so a write waits about one and a half
+-- timeouts at most in all.
 --
 -- Every statement below creates, alters or adds what is missing, so the
 -- script runs again on an existing database and brings its routines and
@@ -92,6 +106,7 @@
 CREATE OR ALTER EXCEPTION ZQ_RECORD_RIGHTS 'You may not change this record.';
 CREATE OR ALTER EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by another user.';
 CREATE OR ALTER EXCEPTION ZQ_RECORD_TAKEN 'The number or RID text was given to another record before.';
+CREATE OR ALTER EXCEPTION ZQ_RECORD_HELD 'The record is in use by another connection''s unfinished work. Try again in a moment.';
 
 SET TERM ^ ;
 
@@ -497,6 +512,69 @@ BEGIN
   RETURN MAXVALUE(NOW_, DATEADD(1 MILLISECOND TO PREVIOUS));
 END^
 
+-- Refuses a write of a record as changed by another: "The record was
+-- changed by LOGIN at DD.MM.YYYY HH:MM:SS." (CHANGED, LOGIN: the record's
+-- DATA_CHANGE and DATA_CHANGE_LOGIN).
+CREATE OR ALTER PROCEDURE ZQ_CHANGED_BY (CHANGED TIMESTAMP, LOGIN VARCHAR(63))
+AS
+BEGIN
+  EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by ' || COALESCE(TRIM(LOGIN), 'another user')
+    || ' at ' || COALESCE(LPAD(CAST(EXTRACT(DAY FROM CHANGED) AS VARCHAR(2)), 2, '0') || '.'
+                          || LPAD(CAST(EXTRACT(MONTH FROM CHANGED) AS VARCHAR(2)), 2, '0') || '.'
+                          || EXTRACT(YEAR FROM CHANGED) || ' '
+                          || SUBSTRING(CAST(CAST(CHANGED AS TIME) AS VARCHAR(13)) FROM 1 FOR 8), '?') || '.';
+END^
+
+-- A save that names the version it started from (EXPECTED, the text of
+-- ZQ_EXPECT_<rID>) writes the record only while it is at that version, or
+-- at the one the save's own last write left: that write stored, this
+-- connection wrote it (WRITER_CONNECTION) and it is noted in ZQ_SAVED_<rID>
+-- under that expectation (ZQR_63_AU). A write that was undone is no
+-- version of the record, and a version written on top of another's change
+-- (by another window of the program before the save began) is none of the
+-- save's own. Any other version is another's change, and the save is
+-- refused with who made it and when. RID, CHANGED, LOGIN, WRITER: the
+-- record, its DATA_CHANGE, DATA_CHANGE_LOGIN and WRITER_CONNECTION.
+CREATE OR ALTER PROCEDURE ZQ_AS_EXPECTED (RID NUMERIC(18,0), EXPECTED VARCHAR(255), CHANGED TIMESTAMP,
+  LOGIN VARCHAR(63), WRITER NUMERIC(18,0))
+AS
+BEGIN
+  IF (CHANGED IS NOT NULL) THEN
+    IF (DATEDIFF(MILLISECOND FROM CHANGED TO CAST(EXPECTED AS TIMESTAMP)) = 0
+        OR (WRITER = CURRENT_CONNECTION AND RDB$GET_CONTEXT('USER_SESSION', 'ZQ_SAVED_' || RID)
+                                            = EXPECTED || '>' || CAST(CHANGED AS VARCHAR(30)))) THEN
+      EXIT;
+  EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
+END^
+
+-- A write of the record RID waited for another transaction's lock, and the
+-- server ended the wait with an update conflict, as it does both when that
+-- transaction committed and when it is still at work. SEEN: the DATA_CHANGE
+-- the write started from. A change that transaction committed refuses the
+-- write as changed, with who and when (ZQ_RECORD_CHANGED); otherwise the
+-- record is held up by unfinished work (ZQ_RECORD_HELD). Read committed sees
+-- the record as committed now, a snapshot looks in a transaction of its own
+-- (which holds nothing); table stability holds REGISTRATION itself once it
+-- writes it, so what it met was a change committed since it began.
+CREATE OR ALTER PROCEDURE ZQ_WRITE_MET (RID NUMERIC(18,0), SEEN TIMESTAMP)
+AS
+DECLARE VARIABLE ISOLATION VARCHAR(30);
+DECLARE VARIABLE CHANGED TIMESTAMP;
+DECLARE VARIABLE LOGIN VARCHAR(63);
+BEGIN
+  ISOLATION = RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL');
+  IF (ISOLATION = 'READ COMMITTED') THEN
+    SELECT DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID INTO :CHANGED, :LOGIN;
+  ELSE IF (ISOLATION = 'SNAPSHOT') THEN
+    IN AUTONOMOUS TRANSACTION DO
+      SELECT DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID INTO :CHANGED, :LOGIN;
+  ELSE
+    EXCEPTION ZQ_RECORD_CHANGED;
+  IF (CHANGED IS DISTINCT FROM SEEN) THEN
+    EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
+  EXCEPTION ZQ_RECORD_HELD;
+END^
+
 -- Stamps DATA_CHANGE of the record RID (nothing for 0 or NULL). CHECKED 1:
 -- the write needs the data right on the record, which the registration's
 -- trigger tests on the row it stamps; a record without registration is then
@@ -504,13 +582,20 @@ END^
 -- registration's trigger that this is the server's own stamp.
 --
 -- Two transactions writing rows of one record meet at its registration: the
--- later one waits for the earlier one to end. A read-committed writer whose
--- wait ends with the other's commit gets a conflict; it stamps the row just
--- committed instead (both writes stand). A wait that ends with the lock
--- timeout while the other is still at work is no such conflict: the
--- registration then still holds the version it held before the wait, and
--- the write fails at once instead of waiting again. A snapshot transaction
--- cannot see the committed row and gets the conflict.
+-- later one waits for the earlier one to end, at most its lock timeout. A
+-- read-committed writer whose wait ends with the other's commit gets a
+-- conflict; it stamps the row just committed instead (both writes stand),
+-- and a save that expects another version is refused there. It tries again
+-- only while no more than half its lock timeout has passed since its first
+-- try, so that all its waits together stay within about one and a half
+-- timeouts however often others take the record meanwhile; after that the
+-- write fails as held up (or as changed, for a save that expects another
+-- version). A wait that ends with the lock timeout while the other is still
+-- at work is no such conflict: the registration then still holds the
+-- version it held before the wait, and the write fails at once as held up
+-- (ZQ_RECORD_HELD), "The record is in use by another connection's
+-- unfinished work. Try again in a moment." A snapshot transaction cannot see
+-- the committed row: it fails as changed or as held up (ZQ_WRITE_MET).
 CREATE OR ALTER PROCEDURE ZQ_DATA_CHANGED (RID NUMERIC(18,0), CHECKED SMALLINT)
 AS
 DECLARE VARIABLE N INTEGER = 0;
@@ -520,6 +605,12 @@ DECLARE VARIABLE DBID INTEGER;
 DECLARE VARIABLE BEFORE_WAIT BIGINT;
 DECLARE VARIABLE AFTER_WAIT BIGINT;
 DECLARE VARIABLE READ_COMMITTED SMALLINT;
+DECLARE VARIABLE STARTED TIMESTAMP;
+DECLARE VARIABLE TIMEOUT_MS INTEGER;
+DECLARE VARIABLE CHANGED TIMESTAMP;
+DECLARE VARIABLE LOGIN VARCHAR(63);
+DECLARE VARIABLE WRITER NUMERIC(18,0);
+DECLARE VARIABLE EXPECTED VARCHAR(255);
 BEGIN
   READ_COMMITTED = IIF(RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED', 1, 0);
   IF (RID IS NOT NULL AND RID <> 0) THEN
@@ -528,7 +619,11 @@ BEGIN
       TRIES = TRIES + 1;
       -- Only a read-committed writer tries again: only it needs the version before a wait.
       IF (READ_COMMITTED = 1) THEN
+      BEGIN
         SELECT RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID INTO :BEFORE_WAIT;
+        IF (STARTED IS NULL) THEN
+          STARTED = CAST('NOW' AS TIMESTAMP);
+      END
       -- A failed try is undone to the start of this block, the mark included.
       UPDATE ZQ_STAMPING SET RID = :RID, CHECKED = :CHECKED;
       IF (ROW_COUNT = 0) THEN
@@ -539,12 +634,27 @@ BEGIN
       LEAVE;
       WHEN GDSCODE update_conflict, GDSCODE deadlock DO
       BEGIN
-        IF (TRIES >= 5 OR READ_COMMITTED = 0) THEN
-          EXCEPTION;
+        IF (READ_COMMITTED = 0) THEN
+        BEGIN
+          SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = :RID INTO :CHANGED;
+          EXECUTE PROCEDURE ZQ_WRITE_MET(RID, CHANGED);
+        END
         AFTER_WAIT = NULL;
-        SELECT RDB$RECORD_VERSION FROM REGISTRATION WHERE ID = :RID INTO :AFTER_WAIT;
+        SELECT RDB$RECORD_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN, WRITER_CONNECTION FROM REGISTRATION WHERE ID = :RID
+          INTO :AFTER_WAIT, :CHANGED, :LOGIN, :WRITER;
         IF (AFTER_WAIT IS NOT DISTINCT FROM BEFORE_WAIT) THEN
-          EXCEPTION;
+          EXCEPTION ZQ_RECORD_HELD;
+        -- Another wait only while at most half the lock timeout has passed (a
+        -- transaction that waits for ever, LOCK_TIMEOUT -1, tries as often as before).
+        TIMEOUT_MS = 1000 * CAST(RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') AS INTEGER);
+        IF (TRIES >= 5 OR (TIMEOUT_MS >= 0
+                           AND 2 * DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) > TIMEOUT_MS)) THEN
+        BEGIN
+          EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || RID);
+          IF (EXPECTED IS NOT NULL) THEN
+            EXECUTE PROCEDURE ZQ_AS_EXPECTED(RID, EXPECTED, CHANGED, LOGIN, WRITER);
+          EXCEPTION ZQ_RECORD_HELD;
+        END
       END
     END
   IF (N = 0 AND CHECKED = 1) THEN
@@ -766,17 +876,10 @@ BEGIN
       NEW.OWNERG);
     EXIT;
   END
-  -- The version a save started from.
+  -- The version a save started from, or a later one of its own.
   EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID);
   IF (EXPECTED IS NOT NULL) THEN
-  BEGIN
-    IF (OLD.DATA_CHANGE IS NULL OR DATEDIFF(MILLISECOND FROM OLD.DATA_CHANGE TO CAST(EXPECTED AS TIMESTAMP)) <> 0) THEN
-      EXCEPTION ZQ_RECORD_CHANGED 'The record was changed by ' || COALESCE(TRIM(OLD.DATA_CHANGE_LOGIN), 'another user')
-        || ' at ' || COALESCE(LPAD(CAST(EXTRACT(DAY FROM OLD.DATA_CHANGE) AS VARCHAR(2)), 2, '0') || '.'
-                              || LPAD(CAST(EXTRACT(MONTH FROM OLD.DATA_CHANGE) AS VARCHAR(2)), 2, '0') || '.'
-                              || EXTRACT(YEAR FROM OLD.DATA_CHANGE) || ' '
-                              || SUBSTRING(CAST(CAST(OLD.DATA_CHANGE AS TIME) AS VARCHAR(13)) FROM 1 FOR 8), '?') || '.';
-  END
+    EXECUTE PROCEDURE ZQ_AS_EXPECTED(OLD.ID, EXPECTED, OLD.DATA_CHANGE, OLD.DATA_CHANGE_LOGIN, OLD.WRITER_CONNECTION);
   IF (UPDATING) THEN
   BEGIN
     STAMP = NULL;
@@ -866,9 +969,45 @@ BEGIN
   IF (USR = -1 AND KIND_COLUMNS = 1) THEN
     IF (NEW.REG_ID IS DISTINCT FROM OLD.REG_ID) THEN
       EXECUTE PROCEDURE ZQ_TAKE_RID(NEW.REG_ID, OLD.ID, 1);
-  -- The save's own write moves the version it expects along.
-  IF (EXPECTED IS NOT NULL AND UPDATING) THEN
-    RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID, CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
+END^
+
+-- A client's own write of a registration (not the stamp, which meets other
+-- transactions in ZQ_DATA_CHANGED) takes the row before it is written, once
+-- the checks above have passed: a wait for another transaction's lock on it
+-- ends in what that was, a change the other committed (with who and when)
+-- or his unfinished work holding the record (ZQ_WRITE_MET), where the
+-- server's own word would be an update conflict for both. Read committed
+-- takes the row as the other committed it, so a version other than the one
+-- the write started from is that change, and the write, made from the row
+-- before it, is refused.
+CREATE OR ALTER TRIGGER ZQR_63_BUD FOR REGISTRATION
+ACTIVE BEFORE UPDATE OR DELETE POSITION 20
+AS
+DECLARE VARIABLE CHANGED TIMESTAMP;
+DECLARE VARIABLE LOGIN VARCHAR(63);
+BEGIN
+  IF (EXISTS (SELECT 1 FROM ZQ_STAMPING WHERE RID = OLD.ID)) THEN
+    EXIT;
+  SELECT DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = OLD.ID WITH LOCK INTO :CHANGED, :LOGIN;
+  IF (CHANGED IS DISTINCT FROM OLD.DATA_CHANGE) THEN
+    EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
+  WHEN GDSCODE update_conflict, GDSCODE deadlock DO
+    EXECUTE PROCEDURE ZQ_WRITE_MET(OLD.ID, OLD.DATA_CHANGE);
+END^
+
+-- A write of a registration stored while a save names the version it
+-- started from (ZQ_EXPECT_<rID>) is the save's own: the version it left is
+-- noted under that expectation (ZQ_AS_EXPECTED). An after trigger runs only
+-- once the row is stored, so a write that waited and met a conflict notes
+-- nothing.
+CREATE OR ALTER TRIGGER ZQR_63_AU FOR REGISTRATION
+ACTIVE AFTER UPDATE POSITION 10
+AS
+DECLARE VARIABLE EXPECTED VARCHAR(255);
+BEGIN
+  EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID);
+  IF (EXPECTED IS NOT NULL) THEN
+    RDB$SET_CONTEXT('USER_SESSION', 'ZQ_SAVED_' || OLD.ID, EXPECTED || '>' || CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
 END^
 
 -- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets
@@ -1056,7 +1195,16 @@ GRANT EXECUTE ON PROCEDURE ZQ_RECORD_NAMED TO PROCEDURE ZQ_RECORD_GOES;
 GRANT SELECT ON OBJECT_RELATION2 TO PROCEDURE ZQ_RECORD_GOES;
 GRANT SELECT ON ZQ_UNLINKED TO PROCEDURE ZQ_RECORD_GOES;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_RECORD_GOES;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO PROCEDURE ZQ_CHANGED_BY;
+GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO PROCEDURE ZQ_AS_EXPECTED;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WRITE_MET;
+GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO PROCEDURE ZQ_WRITE_MET;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO PROCEDURE ZQ_WRITE_MET;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_HELD TO PROCEDURE ZQ_WRITE_MET;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT EXECUTE ON PROCEDURE ZQ_AS_EXPECTED TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITE_MET TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_HELD TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_DATA_CHANGED;
@@ -1081,7 +1229,12 @@ GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON FUNCTION ZQ_MAY_CHANGE TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON FUNCTION ZQ_NEXT_VERSION TO TRIGGER ZQR_63_BIUD;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON PROCEDURE ZQ_AS_EXPECTED TO TRIGGER ZQR_63_BIUD;
+GRANT SELECT, UPDATE ON REGISTRATION TO TRIGGER ZQR_63_BUD;
+GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BUD;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITE_MET TO TRIGGER ZQR_63_BUD;
+GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO TRIGGER ZQR_63_BUD;
 -- What these routines of older databases read or called themselves.
 REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM TRIGGER ZQR_63_BIUD;
+REVOKE USAGE ON EXCEPTION ZQ_RECORD_CHANGED FROM TRIGGER ZQR_63_BIUD;
 REVOKE USAGE ON EXCEPTION ZQ_RECORD_RIGHTS FROM PROCEDURE ZQ_WRITER;

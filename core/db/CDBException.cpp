@@ -79,8 +79,9 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     // The user reads the rule's own words, as the program's refusal gives them.
     if (const QString refusal = zq::db::RecordRuleRefusal(m_strError); !refusal.isEmpty())
         m_strError = refusal;
-    // Held up by another connection's lock, not changed by it.
-    if (const QString held = zq::db::HeldUpWrite(m_strSqlState); !held.isEmpty())
+    // Held up by another connection's unfinished work (a change it committed
+    // is the rule's refusal above).
+    if (const QString held = zq::db::HeldUpWrite(m_strSqlState, m_strError); !held.isEmpty())
         m_strError = held;
     // An ended connection is said in the user's words; the server's follow.
     if (const QString ended = zq::db::ConnectionEndedText(m_strSqlState, m_strError); !ended.isEmpty())

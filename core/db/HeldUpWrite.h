@@ -1,6 +1,7 @@
-// A write held up by another connection's open transaction (a row or a table
-// that transaction has locked): how the program tells it from other database
-// errors and how it words it for the user.
+// A write held up by another connection's unfinished work (a row or a table
+// its open transaction has locked): how the program tells it from other
+// database errors, a change that connection committed among them, and how
+// it words it for the user.
 #pragma once
 
 #include <QString>
@@ -11,11 +12,17 @@ namespace zq::db {
 // in a moment."
 QString HeldUpWriteText();
 
-// That text for an error of a write that met another connection's lock and
-// gave up (SQL state 40001: the lock time-out, a lock conflict, a deadlock,
-// an update conflict), empty for any other error. The server's own words
-// ("deadlock", "update conflicts with concurrent update") read as if the
-// record had been changed; it need not have been.
-QString HeldUpWrite(const QString& sqlState);
+// That text for an error of a write held up by another connection's lock,
+// empty for any other error. The server ends a wait for a row with "update
+// conflicts with concurrent update" both when the other transaction is
+// still at work and when it has committed a change (SQL state 40001, as its
+// lock time-out, its lock conflict on a table another transaction reserved
+// and a deadlock are). Where a record's writes meet, at its registration,
+// the database tells the two apart itself: ZQ_RECORD_HELD for unfinished
+// work, taken here, and a refusal "The record was changed by LOGIN at
+// TIME." (ZQ_RECORD_CHANGED, RecordRuleRefusal) for a committed change,
+// which is not. A 40001 the database did not word is read as held up:
+// trying again is right for both.
+QString HeldUpWrite(const QString& sqlState, const QString& error);
 
 } // namespace zq::db

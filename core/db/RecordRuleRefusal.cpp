@@ -21,6 +21,23 @@ qsizetype ItemAt(const QString& error, QLatin1String name)
 
 } // namespace
 
+QString RaisedMessage(const QString& error, QLatin1String name)
+{
+    // The server's status items, one a line ("-ZQ_RECORD_RIGHTS" then
+    // "-message") or joined with "; " by the ODBC driver: the item after
+    // the exception's name is its message (ours hold no ";").
+    const qsizetype at = ItemAt(error, name);
+    if (at < 0)
+        return {};
+    qsizetype begin = at + name.size();
+    while (begin < error.size() && QStringView(u";\r\n- \t").contains(error[begin]))
+        ++begin;
+    qsizetype end = begin;
+    while (end < error.size() && error[end] != u';' && error[end] != u'\n' && error[end] != u'\r')
+        ++end;
+    return error.mid(begin, end - begin).trimmed();
+}
+
 bool RecordKeyTaken(const QString& error)
 {
     return ItemAt(error, QLatin1String("ZQ_RECORD_TAKEN")) >= 0;
@@ -28,22 +45,10 @@ bool RecordKeyTaken(const QString& error)
 
 QString RecordRuleRefusal(const QString& error)
 {
-    // The server's status items, one a line ("-ZQ_RECORD_RIGHTS" then
-    // "-message") or joined with "; " by the ODBC driver: the item after
-    // the exception's name is its message (ours hold no ";").
     for (const QLatin1String name : {QLatin1String("ZQ_RECORD_RIGHTS"), QLatin1String("ZQ_RECORD_CHANGED"),
-                                     QLatin1String("ZQ_RECORD_TAKEN")}) {
-        const qsizetype at = ItemAt(error, name);
-        if (at < 0)
-            continue;
-        qsizetype begin = at + name.size();
-        while (begin < error.size() && QStringView(u";\r\n- \t").contains(error[begin]))
-            ++begin;
-        qsizetype end = begin;
-        while (end < error.size() && error[end] != u';' && error[end] != u'\n' && error[end] != u'\r')
-            ++end;
-        return error.mid(begin, end - begin).trimmed();
-    }
+                                     QLatin1String("ZQ_RECORD_TAKEN")})
+        if (QString message = RaisedMessage(error, name); !message.isEmpty())
+            return message;
     return {};
 }
 

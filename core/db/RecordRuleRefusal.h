@@ -2,6 +2,7 @@
 // as the program words them.
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 
 namespace zq::db {
@@ -16,5 +17,9 @@ QString RecordRuleRefusal(const QString& error);
 // RID text that an earlier record had (ZQ_RECORD_TAKEN): the writer takes
 // the next number then.
 bool RecordKeyTaken(const QString& error);
+
+// The message of the database's exception `name` in a server error (its
+// status item after the exception's name), empty when the error is not it.
+QString RaisedMessage(const QString& error, QLatin1String name);
 
 } // namespace zq::db

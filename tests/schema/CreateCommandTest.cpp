@@ -143,6 +143,9 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         DropRecordTriggers(s);
         s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
         s.execute("DROP PROCEDURE ZQ_LINK_CHECK");
+        s.execute("DROP PROCEDURE ZQ_WRITE_MET");
+        s.execute("DROP PROCEDURE ZQ_AS_EXPECTED");
+        s.execute("DROP PROCEDURE ZQ_CHANGED_BY");
         s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
         s.execute("DROP TABLE ZQ_STAMPING");
         DropRecordKeys(s);

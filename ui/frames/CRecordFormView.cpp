@@ -272,31 +272,46 @@ bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
     }
 }
 
+bool CRecordFormView::AtVersionOrOverwrite(CDynDatabase* db)
+{
+    if (!db || !m_loaded.found)
+        return true;
+    const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
+    if (!now.found || now.changed == m_loaded.changed)
+        return true;
+    // Another page of this window may have saved first: that is no other user's change.
+    if (!zq::facade::IsOwnVersion(db->m_database, GetRegID(), now) && !SaveOverChange(now))
+        return false;
+    m_loaded = now;
+    return true;
+}
+
 bool CRecordFormView::SaveSucceeded()
 {
-    bool permissionsFirst = false;
-    if (!MaySave(permissionsFirst))
-        return false;
     CDynDatabase* db = Facade();
-    if (db && m_loaded.found) {
-        const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
-        if (now.found && !(now.changed == m_loaded.changed)) {
-            // Another page of this window may have saved first: that is no other user's change.
-            if (!zq::facade::IsOwnVersion(db->m_database, GetRegID(), now) && !SaveOverChange(now))
+    // A change by another user that refused the writes (it came between the
+    // look and the writes, or while they waited for his transaction) is
+    // asked about as one found before them.
+    for (bool first = true;; first = false) {
+        const CTimestamp before = m_loaded.changed;
+        bool permissionsFirst = false;
+        if (!MaySave(permissionsFirst) || !AtVersionOrOverwrite(db))
+            return false;
+        if (!first && m_loaded.changed == before)
+            return false;  // refused for another reason, which the save said
+        {
+            // The database holds the save to that version, also against a
+            // change that comes between this look and the writes.
+            std::optional<zq::facade::RecordVersionGuard> version;
+            if (db && m_loaded.found)
+                version.emplace(db->m_database, GetRegID(), m_loaded.changed);
+            if (permissionsFirst && db && !SavePermissionsFirst(*db, version ? &*version : nullptr))
                 return false;
-            m_loaded = now;
+            Save();
         }
+        if (!IsModified())
+            break;
     }
-    // The database holds the save to that version, also against a change
-    // that comes between this look and the writes.
-    std::optional<zq::facade::RecordVersionGuard> version;
-    if (db && m_loaded.found)
-        version.emplace(db->m_database, GetRegID(), m_loaded.changed);
-    if (permissionsFirst && db && !SavePermissionsFirst(*db, version ? &*version : nullptr))
-        return false;
-    Save();
-    if (IsModified())
-        return false;
     if (db)
         zq::facade::NoteOwnVersion(db->m_database, GetRegID(), zq::facade::ReadRecordVersion(db->m_database, GetRegID()));
     return true;

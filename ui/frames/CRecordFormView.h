@@ -81,9 +81,13 @@ private:
     // transaction of its own, under the save's version; the form then holds
     // only its data change. A failure is shown and the form keeps everything.
     bool SavePermissionsFirst(CDynDatabase& db, const zq::facade::RecordVersionGuard* version);
-    // The rights, the version, then Save under the version; the flags tell:
-    // true when nothing is left unsaved.
+    // The rights, the version, then Save under the version, asked again
+    // when another user's change refused it; the flags tell: true when
+    // nothing is left unsaved.
     bool SaveSucceeded();
+    // The record is still at the version the form shows, or the user chose
+    // to save over another user's change (the form then shows that version).
+    bool AtVersionOrOverwrite(CDynDatabase* db);
     // The server ended the connection (the user's login was removed, the
     // server stopped): nothing can be saved any more.
     bool ConnectionEnded();

@@ -10,8 +10,10 @@
 // changes the registration alone (permissions, owner, group, language,
 // lock): the save asks as for changed data (reload, overwrite, back to
 // editing), is refused and logged when nobody can be asked, and never
-// undoes the other change unseen. A save held up by another connection's
-// open transaction says so, after one lock timeout, and keeps the edit.
+// undoes the other change unseen, also when the other user commits his
+// change while the save waits for his transaction. A save held up by
+// another connection's open transaction says so, after one lock timeout,
+// and keeps the edit.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -24,6 +26,8 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "tests/support/ModuleTestHost.h"
+#include "tests/support/RunningStatement.h"
+#include "tests/support/WaitFor.h"
 #include "ui/CExtCombo.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
@@ -569,6 +573,54 @@ TEST_F(FormSaveConflict, ASaveHeldUpByAnotherConnectionSaysSoAndKeepsTheEdit)
     EXPECT_FALSE(form->IsModified());
     EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)),
               "Typed while held");
+    window->close();
+}
+
+// Right after a save that wrote many rows of the note, its version runs
+// ahead of the clock (each write a millisecond after the last). Ben's open
+// transaction changes the note's permissions (UMASK 3) and commits while the
+// form's save waits for it: the save's own next version would be the same
+// time as his. The form asks its question (reload, overwrite, back to
+// editing) instead of writing its permissions over his unseen; back to
+// editing, his change stands and the form keeps its own, unsaved.
+TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
+{
+    const std::int64_t rID = NewNote();
+    host->Execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
+                  "UPDATE NOTE SET SUBJECT = 'plain' WHERE REG_ID = " + N(rID) + "; I = I + 1; END END");
+    UpdateCacheNow(host->Facade());
+    ASSERT_NO_FATAL_FAILURE(OpenWithOwnChange(rID));
+    const std::int64_t annasConnection =
+        host->Facade().m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+
+    CExtDatabase& his = ben->m_database;
+    ASSERT_TRUE(his.BeginTrans());
+    ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET UMASK = 3 WHERE ID = %1").arg(rID)));
+    bool committed = false;
+    std::thread commits([&] {
+        auto watch = host->Scratch().attach();
+        if (zq::test::WaitFor([&] { return zq::test::WaitsForALock(watch, annasConnection); }, 30000))
+            committed = his.CommitTrans();
+    });
+    host->Answers().Clear();
+    host->Answers().SetAnswer(IDOK);
+    host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
+    form->onCommand(zq::frames::CmdSave);
+    commits.join();
+    if (!committed)
+        his.Rollback();
+
+    ASSERT_TRUE(committed) << "the save waited for his transaction";
+    const std::string changedBy = "This record was changed by " + benLogin.toStdString() + " at ";
+    bool asked = false;
+    for (const zq::RecordedMessage& m : host->Answers().Messages())
+        asked = asked || (m.caption == QStringLiteral("Record changed") && m.text.toStdString().find(changedBy) == 0
+                          && m.text.contains(QStringLiteral("No: save your changes over it.")));
+    EXPECT_TRUE(asked) << host->Answers().LastText().toStdString();
+    EXPECT_EQ(Stored("UMASK", rID), "3") << "his change stands";
+    EXPECT_NE(Stored("OWNERG", rID), N(Sales)) << "the form's row is not written";
+    EXPECT_TRUE(form->IsModified());
+    form->SetModified(0, true, true);
     window->close();
 }
 

@@ -780,6 +780,52 @@ TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
     }
 }
 
+// A save's own writes are those it stores while it names its version: its
+// connection's writes in several transactions pass one after the other,
+// and the guard knows the version they left. A version the same connection
+// wrote before the save began, on top of the administrator's change (a page
+// of another window linking the note), is no version of the save's: the
+// save is refused, and nothing of it is stored.
+TEST_F(ServerRules, ASavesOwnWritesAreThoseItStoresWhileItNamesItsVersion)
+{
+    const std::string dataSave = "UPDATE NOTE SET SUBJECT = 'saved' WHERE ID = 98202";
+    auto admin = s_scratch->attach();
+    auto chief = Login(m_admin);
+    CExtDatabase user(CExtDatabase::Firebird);
+    ASSERT_TRUE(user.OpenEx(zq::editiontest::ConnectString(*s_scratch, m_user, m_password)));
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    const auto write = [&](const std::string& sql) {
+        try {
+            user.ExecuteSQL(QString::fromStdString(sql));
+            return std::string();
+        } catch (const CDBException& e) {
+            return e.GetMessage().toStdString();
+        }
+    };
+    {
+        Reset(admin);
+        const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
+        const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
+        EXPECT_EQ(write(dataSave), "");
+        EXPECT_EQ(write("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 98201"), "");
+        EXPECT_EQ(write("UPDATE NOTE SET SUBJECT = 'saved again' WHERE ID = 98202"), "");
+        EXPECT_EQ(guard.Expected(), zq::facade::ReadRecordVersion(user, Mine.rID).changed);
+    }
+    Reset(admin);
+    const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
+    ASSERT_EQ(Attempt(chief, "UPDATE REGISTRATION SET UMASK = 3 WHERE ID = 98201"), "");
+    EXPECT_EQ(write("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98319, 98201, 98281, "
+                    "10301)"),
+              "");
+    const std::string before = admin.queryValue(Snapshot());
+    const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
+    EXPECT_EQ(guard.Expected(), read.changed);
+    const std::string refused = write(dataSave);
+    EXPECT_EQ(refused.rfind("The record was changed by ", 0), 0u) << refused;
+    EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused save is written";
+    EXPECT_EQ(admin.queryValue("SELECT UMASK FROM REGISTRATION WHERE ID = 98201"), "3");
+}
+
 // A save that names the version it started from (the record forms' guard,
 // RecordVersionGuard), by the user's login: a change of the record by
 // another connection that lands between the save's look and its writes

@@ -1,0 +1,256 @@
+// The write-rights rule where a write waits for another transaction on the
+// same record, in plain SQL through the ODBC driver: a save that names the
+// version it read is refused a change committed while its write waited, also
+// where the record's version runs ahead of the clock; a write that met
+// another transaction says whether that one changed the record or still
+// holds it; and a write that holds follow one another on gives up within
+// about one and a half lock timeouts, saying that the record is held up.
+#include "ServerRulesFixture.h"
+
+#include "core/AppMessageBox.h"
+#include "core/db/CDBException.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/HeldUpWrite.h"
+#include "core/db/TransactionScope.h"
+#include "facade/RecordVersion.h"
+
+#include "tests/support/RunningStatement.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using zq::fb::FbSession;
+
+namespace {
+
+using namespace zq::rulestest;
+
+std::int64_t ConnectionOf(CExtDatabase& db)
+{
+    return db.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+}
+
+// Runs the statements in one transaction of `db` (from any thread: nothing
+// is shown); the program's message of the failure, empty when they passed
+// and committed.
+std::string WriteIn(CExtDatabase& db, const std::vector<std::string>& statements)
+{
+    try {
+        zq::db::TransactionScope transaction(db);
+        for (const std::string& sql : statements)
+            db.ExecuteSQL(QString::fromStdString(sql));
+        transaction.Commit();
+        return {};
+    } catch (const CDBException& e) {
+        return e.GetMessage().toStdString();
+    }
+}
+
+// A save of the user's note that names the version it read (as the record
+// forms do, RecordVersionGuard) writes its data and then the registration
+// as it read it, permissions included, while the administrator's open
+// transaction changes the note's permissions (UMASK 3) and commits during
+// the save's wait for it. The save is refused with who changed the note,
+// and nothing of it is stored: the administrator's change stands. Right
+// after a save that wrote many rows of the note, the note's version runs
+// ahead of the clock, each write a millisecond after the last: the save's
+// own next version and the administrator's are then the same time.
+TEST_F(ServerRules, ASaveIsRefusedAChangeCommittedWhileItsWriteWaited)
+{
+    struct Case {
+        const char* what;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {"the version at the clock", false},
+        {"the version ahead of the clock", true},
+    };
+    const Registration& note = Spare;
+    const std::string saveData = "UPDATE NOTE SET SUBJECT = 'saved' WHERE ID = " + N(note.rID + 1);
+    auto admin = s_scratch->attach();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(admin);
+        if (c.ahead) {
+            admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
+                          "UPDATE NOTE SET SUBJECT = 'row ' || :I WHERE ID = " + N(note.rID + 1) + "; I = I + 1; END END");
+        }
+        auto user = Connect(CDatabase::Isolation::ReadCommitted, m_user, 10);
+        auto chief = Connect(CDatabase::Isolation::ReadCommitted, m_admin);
+        ASSERT_TRUE(user && chief);
+        const std::int64_t userConnection = ConnectionOf(*user);
+        // The save looks at the note's version and names it.
+        const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*user, note.rID);
+        ASSERT_TRUE(read.found);
+        const zq::facade::RecordVersionGuard guard(*user, note.rID, read.changed);
+        // The administrator's unfinished change; what his commit leaves, as he sees it.
+        ASSERT_TRUE(chief->BeginTrans());
+        ASSERT_TRUE(chief->ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET UMASK = 3 WHERE ID = %1").arg(note.rID)));
+        const std::string committed = chief->SQL2String(QString::fromStdString(Snapshot()), true).toStdString();
+
+        std::string refused = "(not run)";
+        std::thread save([&] { refused = WriteIn(*user, {saveData, WriteRegistration(note)}); });
+        const bool waiting = zq::test::WaitFor([&] { return zq::test::WaitsForALock(admin, userConnection); }, 20000);
+        EXPECT_TRUE(chief->CommitTrans());
+        save.join();
+        EXPECT_TRUE(waiting);
+        EXPECT_EQ(refused.rfind("The record was changed by " + m_admin.toStdString() + " at ", 0), 0u) << refused;
+        EXPECT_EQ(admin.queryValue(Snapshot()), committed) << "nothing of the refused save is stored";
+        EXPECT_EQ(admin.queryValue("SELECT UMASK FROM REGISTRATION WHERE ID = " + N(note.rID)), "3");
+    }
+    Reset(admin);
+}
+
+// The other user's open transaction changes her note (its language); the
+// user's write of the note, of its data or of its registration itself (he
+// locks it), waits for it. When she commits meanwhile, a read-committed data write is
+// stamped on top of her change (both stand), and every other write is
+// refused as changed by her, with when; while she keeps it, every write
+// says that the note is held up by unfinished work after one lock timeout.
+// Nothing of a refused write is stored.
+TEST_F(ServerRules, AWriteThatMetAnotherTransactionSaysWhetherItChangedTheRecordOrHoldsIt)
+{
+    constexpr int TimeoutSeconds = 2;
+    const Registration& note = Grouped;  // hers, in his group
+    const std::string data = "UPDATE NOTE SET SUBJECT = 'his' WHERE ID = " + N(note.rID + 1);
+    const std::string registration = "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + N(note.rID);
+    const std::string heldUp = zq::db::HeldUpWriteText().toStdString();
+    const std::string changedByHer = "The record was changed by " + m_other.toStdString() + " at ";
+    struct Case {
+        CDatabase::Isolation isolation;
+        const std::string& write;
+        bool commits;
+        std::string said;  // the start of what the write says; empty: written
+    };
+    const Case cases[] = {
+        {CDatabase::Isolation::ReadCommitted, data, true, ""},
+        {CDatabase::Isolation::ReadCommitted, registration, true, changedByHer},
+        {CDatabase::Isolation::Snapshot, data, true, changedByHer},
+        {CDatabase::Isolation::Snapshot, registration, true, changedByHer},
+        {CDatabase::Isolation::ReadCommitted, data, false, heldUp},
+        {CDatabase::Isolation::ReadCommitted, registration, false, heldUp},
+        {CDatabase::Isolation::Snapshot, data, false, heldUp},
+        {CDatabase::Isolation::Snapshot, registration, false, heldUp},
+    };
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(IsolationName(c.isolation)) + ", " + c.write + (c.commits ? ", she commits" : ", she holds"));
+        Reset(admin);
+        auto user = Connect(c.isolation, m_user, TimeoutSeconds);
+        auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other);
+        ASSERT_TRUE(user && her);
+        const std::int64_t userConnection = ConnectionOf(*user);
+        ASSERT_TRUE(her->BeginTrans());
+        ASSERT_TRUE(her->ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(note.rID)));
+        const std::string before = admin.queryValue(Snapshot());
+        const std::string hers = her->SQL2String(QString::fromStdString(Snapshot()), true).toStdString();
+
+        std::string said = "(not run)";
+        std::thread writing([&] { said = WriteIn(*user, {c.write}); });
+        if (c.commits) {
+            EXPECT_TRUE(zq::test::WaitFor([&] { return zq::test::WaitsForALock(admin, userConnection); }, 20000));
+            EXPECT_TRUE(her->CommitTrans());
+            writing.join();
+        } else {
+            writing.join();
+            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the held-up write is stored";
+            EXPECT_TRUE(her->Rollback());
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(admin.queryValue("SELECT SUBJECT || ':' || COALESCE(r.DEFAULT_LANGUAGE, 0) FROM NOTE n JOIN "
+                                       "REGISTRATION r ON r.ID = n.REG_ID WHERE n.ID = " + N(note.rID + 1)),
+                      "his:1022")
+                << "both writes stand";
+        } else {
+            EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+            if (c.commits) {
+                EXPECT_EQ(admin.queryValue(Snapshot()), hers) << "nothing of the refused write is stored";
+            }
+        }
+    }
+    Reset(admin);
+}
+
+// He links her folder to his document (the link is the folder's data, so
+// it stamps her folder) from four connections in turn, each holding the
+// folder until it commits, the next linking at once. Her write of the folder
+// waits for the first of them; once it has waited most of her lock timeout,
+// he commits. Her write does not try again, which could wait a whole lock
+// timeout more for his next connection: it fails, saying that the folder is
+// held up, within one and a half lock timeouts of her beginning, and nothing
+// of it is stored; his holds go on. (His next connection takes the folder
+// only once her write has ended: had it been waiting too, the server could
+// have handed the folder to it first and let her wait on, which no
+// database routine can cut short.)
+TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLockTimeouts)
+{
+    constexpr int TimeoutSeconds = 4;
+    constexpr int Holders = 4;
+    const auto link = [](int i) {
+        return QStringLiteral("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, %3, 10105)")
+            .arg(98340 + i)
+            .arg(TheirFolder.rID)
+            .arg(HisDocument.rID);
+    };
+    const std::string hers = "UPDATE JFILE3 SET NAME = 'hers' WHERE ID = " + N(TheirFolder.rID + 1);
+    // Her folder's row, and the registrations she changed last.
+    const std::string footprint =
+        "SELECT (SELECT NAME || ':' || CAST(UPDATE_TIME AS VARCHAR(30)) FROM JFILE3 WHERE ID = " + N(TheirFolder.rID + 1)
+        + ") || '|' || (SELECT COUNT(*) FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299 AND DATA_CHANGE_LOGIN = '"
+        + m_other.toStdString() + "') FROM RDB$DATABASE";
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    Reset(admin);
+    const std::string before = admin.queryValue(footprint);
+
+    std::vector<std::unique_ptr<CExtDatabase>> his;
+    for (int i = 0; i < Holders; ++i) {
+        his.push_back(Connect(CDatabase::Isolation::ReadCommitted, m_user));
+        ASSERT_TRUE(his.back());
+    }
+    auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+    ASSERT_TRUE(her);
+    const std::int64_t herConnection = ConnectionOf(*her);
+    // His next connection takes the folder as the one before lets it go.
+    const auto takes = [&](int i) { return his[i]->BeginTrans() && his[i]->ExecuteSQL(link(i)); };
+    ASSERT_TRUE(takes(0));
+
+    std::string said = "(not run)";
+    qint64 waited = 0;
+    std::thread writing([&] {
+        QElapsedTimer timer;
+        timer.start();
+        said = WriteIn(*her, {hers});
+        waited = timer.elapsed();
+    });
+    const bool waitedLong = zq::test::WaitFor([&] {
+        return zq::test::WaitsForALock(admin, herConnection)
+            && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 700;
+    }, 30000);
+    EXPECT_TRUE(his[0]->CommitTrans());
+    writing.join();
+    EXPECT_TRUE(takes(1));
+    for (int i = 1; i < Holders; ++i) {
+        EXPECT_TRUE(his[i]->CommitTrans());
+        if (i + 1 < Holders)
+            EXPECT_TRUE(takes(i + 1));
+    }
+
+    EXPECT_TRUE(waitedLong);
+    EXPECT_EQ(said, zq::db::HeldUpWriteText().toStdString());
+    EXPECT_LT(waited, TimeoutSeconds * 1500) << "one wait and a half at most";
+    EXPECT_EQ(admin.queryValue(footprint), before) << "nothing of her write is stored";
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98340 AND 98349"), N(Holders));
+    Reset(admin);
+}
+
+} // namespace
