@@ -26,17 +26,28 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 shift
 
-openbox >/dev/null 2>&1 &
-wm=$!
-stop_wm() { kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; }
+wm=""
+stop_wm() { if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi; }
 trap stop_wm EXIT
 
-# The window manager announces itself on the root window once it runs.
-for _ in $(seq 1 100); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break; fi
-  if ! kill -0 "$wm" 2>/dev/null; then echo "on-display: openbox did not start"; exit 1; fi
-  sleep 0.1
+# The window manager announces itself on the root window once it runs. One
+# that ends before it does (seen now and then on a loaded machine, while
+# other displays start beside this one) is started again, three times at most.
+log=$(mktemp)
+for attempt in 1 2 3; do
+  openbox >"$log" 2>&1 &
+  wm=$!
+  for _ in $(seq 1 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break 2; fi
+    if ! kill -0 "$wm" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if kill -0 "$wm" 2>/dev/null; then break; fi
+  echo "on-display: openbox ended before it took the display (try $attempt): $(tr '\n' ' ' <"$log")"
+  wm=""
 done
+rm -f "$log"
+if [ -z "$wm" ]; then echo "on-display: openbox did not start"; exit 1; fi
 if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
   echo "on-display: openbox did not take the display within 10 s"
   exit 1
