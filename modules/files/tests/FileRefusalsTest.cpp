@@ -42,8 +42,7 @@ constexpr RefusalTexts FormSave {"The record is locked. The changes are not save
                                  "You may not change this record. The changes are not saved.",
                                  "The record is marked deleted. The changes are not saved.",
                                  "This record no longer exists !"};
-constexpr RefusalTexts Shared {"Access denied", "Access denied", "Record is marked deleted",
-                               "This record no longer exists !"};
+constexpr RefusalTexts Shared = zq::test::AccessRefusals;
 // Filing new documents and folders under a record.
 constexpr RefusalTexts Filing {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
 constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
