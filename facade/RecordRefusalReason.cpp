@@ -30,6 +30,9 @@ QString RefusalReason(CDynDatabase& db, const s_Registration& reg, RecordRight r
     if (right != RecordRight::Locked && right != RecordRight::NotOwner)
         return {};
     try {
+        // A record of a table without owners is the administrator's: no owner to name.
+        if (right == RecordRight::NotOwner && !db.IsOwnedTable(reg.OID))
+            return QStringLiteral("Only the database administrator changes it.");
         const QString owners = reg.OWNERG != 0 ? OwnerUser(db, reg.OWNERU) + QStringLiteral(" and the ")
                                                      + OwnerGroup(db, reg.OWNERG)
                                                : OwnerUser(db, reg.OWNERU);
@@ -42,6 +45,14 @@ QString RefusalReason(CDynDatabase& db, const s_Registration& reg, RecordRight r
         // The names are a help: without them the refusal still stands.
         return {};
     }
+}
+
+QString RefusalWithReason(CDynDatabase& db, const s_Registration& reg, RecordRight right, const QString& outcome)
+{
+    QString text = RefusalText(right) + outcome;
+    if (const QString reason = RefusalReason(db, reg, right); !reason.isEmpty())
+        text += u' ' + reason;
+    return text;
 }
 
 } // namespace zq::facade

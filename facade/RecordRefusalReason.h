@@ -12,8 +12,15 @@ class CDynDatabase;
 namespace zq::facade {
 
 // For a locked record: its owner user and group (or the database
-// administrator) can unlock it; for another's record: whose it is. Empty for
-// the other refusals, whose first sentence says all.
+// administrator) can unlock it; for another's record: whose it is, or that
+// only the database administrator changes it (a table without owners). Empty
+// for the other refusals, whose first sentence says all.
 QString RefusalReason(CDynDatabase& db, const s_Registration& reg, RecordRight right);
+
+// The refusal said whole: the rule's sentence (RefusalText), what it leaves
+// undone when given (" The changes are not saved."), then whose record it is
+// (RefusalReason).
+QString RefusalWithReason(CDynDatabase& db, const s_Registration& reg, RecordRight right,
+                          const QString& outcome = {});
 
 } // namespace zq::facade

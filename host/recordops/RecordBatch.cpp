@@ -106,11 +106,8 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
         break;
     }
     QString text = QStringLiteral("ERROR: Access denied");
-    if (sayWhy) {
-        text += QStringLiteral(". ") + zq::facade::RefusalText(right);
-        if (const QString reason = zq::facade::RefusalReason(db, reg, right); !reason.isEmpty())
-            text += u' ' + reason;
-    }
+    if (sayWhy)
+        text += QStringLiteral(". ") + zq::facade::RefusalWithReason(db, reg, right);
     errors.append(text);
 }
 

@@ -10,7 +10,7 @@
 #include "ui/WindowHelpers.h"
 
 #include "facade/CDynDatabase.h"
-#include "facade/RecordChangeNow.h"
+#include "facade/RecordRefusalReason.h"
 
 #include "protocol/DynProtocol.h"
 
@@ -49,22 +49,27 @@ void AddLinks(const FilesContext& context, const CObjectRelation2Array& template
     }
 }
 
-// Filing a record under another changes that one's links: the user must be
-// allowed to change it. Empty when every parent may be changed.
+// A link is the data of the record it starts from (its REG_ID side). Filing
+// a new record into a folder (10105, the folder on that side) changes the
+// folder: the user must be allowed to change it. Attaching it to a record
+// (10101, the new record on that side) is the new record's own link, the
+// user's: the record only has to exist and not be marked deleted, as the
+// database's link rule (the data right on either record) has it. Empty when
+// every template may be filed.
 QString RefusedParent(const FilesContext& context, const CObjectRelation2Array& templates)
 {
+    CDynDatabase& facade = *context.facade;
     for (const s_ObjectRelation2& link : templates) {
-        const std::int64_t parent = link.REG_ID != 0 ? link.REG_ID : link.LINK_REG_ID;
-        switch (CheckRecordChangeNow(*context.facade, parent)) {
-        case RecordChangeNow::Allowed:
-            break;
-        case RecordChangeNow::Missing:
+        const bool fromParent = link.REG_ID != 0;
+        const std::int64_t parent = fromParent ? link.REG_ID : link.LINK_REG_ID;
+        s_Registration reg;
+        if (parent <= 0 || facade.rID2RElem(parent, reg, false) != 1 || reg.ID != parent)
             return QStringLiteral("Record no longer exists");
-        case RecordChangeNow::Deleted:
+        const zq::facade::RecordRight right = facade.CheckRecordChange(zq::facade::RecordChange::Data, reg);
+        if (right == zq::facade::RecordRight::Deleted)
             return QStringLiteral("Record is marked deleted");
-        default:
-            return QStringLiteral("Access denied");
-        }
+        if (fromParent && right != zq::facade::RecordRight::Allowed)
+            return zq::facade::RefusalWithReason(facade, reg, right);
     }
     return {};
 }

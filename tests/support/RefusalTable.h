@@ -5,7 +5,7 @@
 // question about another client's change is answered by saving over it).
 //
 //   const std::vector<zq::test::WritePath> paths = {
-//       {"remove a note from its record", {"Access denied", "Access denied", "marked deleted", "no longer exists"},
+//       {"remove a note from its record", {"locked", "You may not change", "marked deleted", "no longer exists"},
 //        [&] { ...make the records, open the window...; return zq::test::WriteAttempt {note.REG_ID, [&] {...}}; }},
 //   };
 //   zq::test::RunRefusalTable(host, paths);
@@ -84,16 +84,23 @@ struct WriteAttempt {
 };
 
 // The host's texts: the record form's save, its owner box, the shared rights
-// check of a module, the batch run that removes or drops records, the
-// removal from the record a link belongs to, and a new record filed under one.
+// check of a module (which right is missing, and whose record it is: the
+// first user's, locked, or STRANGER's), the batch run that removes or drops
+// records, the removal from the record a link belongs to, and a new record
+// filed under one.
 inline constexpr RefusalTexts FormSaveRefusals {"The record is locked. The changes are not saved.",
                                                 "You may not change this record. The changes are not saved.",
                                                 "The record is marked deleted. The changes are not saved.",
                                                 "This record no longer exists !"};
 inline constexpr RefusalTexts OwnerBoxRefusals {nullptr, "You may not change the owner of this record: access denied",
                                                 "Record is marked deleted", "This record no longer exists !"};
-inline constexpr RefusalTexts AccessRefusals {"Access denied", "Access denied", "Record is marked deleted",
-                                              "This record no longer exists !"};
+inline constexpr RefusalTexts AccessRefusals {"The record is locked. It is owned by the user ",
+                                              "You may not change this record. It is owned by the user STRANGER",
+                                              "Record is marked deleted", "This record no longer exists !"};
+// The shared rights check on a record of a table without owners, to a user
+// who is not the administrator.
+inline constexpr const char* AdministratorsRecord = "You may not change this record. Only the database administrator "
+                                                    "changes it.";
 inline constexpr RefusalTexts BatchRefusals {"ERROR: Access denied", "ERROR: Access denied",
                                              "ERROR: Record is marked deleted", "ERROR: Record no longer exists"};
 inline constexpr RefusalTexts RemovalRefusals {"Access denied: the record", "Access denied: the record",

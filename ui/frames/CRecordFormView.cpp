@@ -70,11 +70,9 @@ zq::facade::RecordRight RightTo(zq::facade::RecordChange change, const s_Registr
 // whose record it is, and how to leave the changes.
 QString RefusedSaveText(CDynDatabase* db, zq::facade::RecordRight right, const s_Registration& stored)
 {
-    QString text = zq::facade::RefusalText(right) + QStringLiteral(" The changes are not saved.");
-    if (db) {
-        if (const QString reason = zq::facade::RefusalReason(*db, stored, right); !reason.isEmpty())
-            text += u' ' + reason;
-    }
+    const QString outcome = QStringLiteral(" The changes are not saved.");
+    const QString text = db ? zq::facade::RefusalWithReason(*db, stored, right, outcome)
+                            : zq::facade::RefusalText(right) + outcome;
     // The form keeps what was typed until the user leaves it.
     return text + QStringLiteral(" Refresh the record (Ctrl+R) or close its window without saving to discard your changes.");
 }

@@ -5,8 +5,15 @@
 #include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
+#include "facade/RecordRefusalReason.h"
 
 namespace {
+
+// The record's registration as the database holds it now; false when it is gone.
+bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
+{
+    return rID > 0 && db.rID2RElem(rID, reg, false) == 1 && reg.ID == rID;
+}
 
 // Says that the record is gone or marked deleted; false when it is neither.
 bool ShowGone(RecordChangeNow right)
@@ -27,12 +34,23 @@ bool ShowGone(RecordChangeNow right)
 
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
 {
-    const RecordChangeNow right = CheckRecordChangeNow(db, rID);
-    if (right == RecordChangeNow::Allowed)
+    s_Registration reg;
+    if (!RegistrationNow(db, rID, reg)) {
+        ShowGone(RecordChangeNow::Missing);
+        return false;
+    }
+    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
+    switch (right) {
+    case zq::facade::RecordRight::Allowed:
         return true;
-    if (!ShowGone(right))
-        AppMessageBox(QStringLiteral("Access denied"), MB_ICONERROR);
-    return false;
+    case zq::facade::RecordRight::Deleted:
+        ShowGone(RecordChangeNow::Deleted);
+        return false;
+    default:
+        // Which right is missing, and whose record it is.
+        AppMessageBox(zq::facade::RefusalWithReason(db, reg, right), MB_ICONERROR);
+        return false;
+    }
 }
 
 bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
@@ -43,7 +61,7 @@ bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
 bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)
 {
     s_Registration reg;
-    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+    if (!RegistrationNow(db, rID, reg)) {
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
         return false;
     }
@@ -82,7 +100,7 @@ void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
 QString RecordRefusalNow(CDynDatabase& db, std::int64_t rID)
 {
     s_Registration reg;
-    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID)
+    if (!RegistrationNow(db, rID, reg))
         return QStringLiteral("This record no longer exists !");
     const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
     return right == zq::facade::RecordRight::Allowed ? QString() : zq::facade::RefusalText(right);

@@ -11,7 +11,9 @@ struct s_Registration;
 
 // Whether the user may change the record's data, judged on its registration
 // as the database holds it now (not as a list cached it). A refusal is shown:
-// "This record no longer exists !", "Record is marked deleted" or "Access denied".
+// "This record no longer exists !", "Record is marked deleted", or the right
+// that is missing and whose record it is ("The record is locked. It is owned
+// by ...", "You may not change this record. It is owned by ...").
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID);
 
 // Whether a new record of the user's may be filed under the record (linked

@@ -252,7 +252,8 @@ TEST_F(CodeListViews, RefusedLanguageEditsKeepTheOldText)
     } cases[] = {
         {"too long for the column", LgName, QString(300, u'x'), QStringLiteral("NAME"), {}},
         {"characters the column cannot hold", LgDomain, QStringLiteral("\u4e2d\u6587"), QStringLiteral("DOMAIN"), {}},
-        {"another database's record", LgName, QStringLiteral("Mine"), QStringLiteral("Access denied"),
+        {"another database's record", LgName, QStringLiteral("Mine"),
+         QStringLiteral("The record belongs to another database."),
          [&] {
              host->Execute("UPDATE REGISTRATION SET OWNER = 2 WHERE ID = " + std::to_string(rID));
              UpdateCacheNow(F());

@@ -70,10 +70,11 @@ constexpr RefusalTexts TranslationDialog {"The record is locked. The translation
                                           "This record no longer exists ! The translation is not saved."};
 // Records without owner.
 constexpr RefusalTexts UnownedCells {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !",
-                                     "Access denied"};
+                                     zq::test::AdministratorsRecord};
 constexpr RefusalTexts UnownedForm {nullptr, nullptr, "The record is marked deleted. The changes are not saved.",
                                     "This record no longer exists !",
-                                    "You may not change this record. The changes are not saved."};
+                                    "You may not change this record. The changes are not saved. Only the database "
+                                    "administrator changes it."};
 
 template <class W = QWidget>
 W* Item(QWidget* root, int id)

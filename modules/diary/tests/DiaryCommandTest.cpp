@@ -152,7 +152,8 @@ TEST_F(DiaryCommands, CompletingNotesAndOpportunities)
     Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(locked));
     EXPECT_EQ(Run(diary, locked, CmdComplete), 1);
     EXPECT_EQ(Set0("NOTE", locked), 2);
-    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Access denied"));
+    EXPECT_TRUE(Host().Answers().LastText().startsWith(QStringLiteral("The record is locked. It is owned by the user ")))
+        << Host().Answers().LastText().toStdString();
 }
 
 TEST_F(DiaryCommands, TasksAreCompletedByTheTasksModule)
@@ -185,8 +186,7 @@ TEST_F(DiaryCommands, EveryWriteRefusesARecordTheUserMayNotChange)
 {
     using zq::test::RefusalTexts;
     using zq::test::WriteAttempt;
-    constexpr RefusalTexts shared {"Access denied", "Access denied", "Record is marked deleted",
-                                   "This record no longer exists !"};
+    constexpr RefusalTexts shared = zq::test::AccessRefusals;
     // Completed through the tasks module's export.
     constexpr RefusalTexts tasks {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
     // Deleted through the host's record batch.

@@ -8,7 +8,11 @@
 //   hands it to Bert locked after the save), and what the new state still
 //   refuses is refused with its reason, nothing written;
 // - Anna's New > Note on the Notes page of Bert's company: the note is hers
-//   and linked to his company, as the database's link rule allows.
+//   and linked to his company, as the database's link rule allows;
+// - Anna's new files and folders: on the Files page of Bert's company they
+//   are hers and attached to it (the link starts from the new record); in
+//   Bert's folders, whose links to their content start from the folder, they
+//   are refused, saying which right she lacks, and nothing is written.
 #include "ServerLogins.h"
 
 #include "platform/qtlayer/CommandRouting.h"
@@ -17,15 +21,19 @@
 #include "tests/support/GridCells.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordWindows.h"
+#include "tests/support/RefusalTable.h"
 #include "ui/CExtCombo.h"
 #include "ui/frames/CRecordFormView.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -40,6 +48,9 @@ constexpr int Subject = 11036;              // the note form's subject
 constexpr int OwnerList = 1759, LockAfterSave = 1745;  // of "Set permissions"
 constexpr int NotesPage = 37516, NewNote = 37510;
 constexpr std::int64_t NoteLink = 10301;
+constexpr std::int64_t Folder = 97221, SalesFolder = 97231;  // Bert's; their JFILE3 rows are + 1
+constexpr int FilesPage = 38002, StoreFiles = 38003, NewFolder = 38004;
+constexpr std::int64_t AttachedLink = 10101;
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
@@ -81,7 +92,7 @@ protected:
     {
         m_host.reset();
         zq::test::ModuleHostOptions options;
-        options.modules = {QStringLiteral("zqContacts"), QStringLiteral("zqMemo")};
+        options.modules = {QStringLiteral("zqContacts"), QStringLiteral("zqMemo"), QStringLiteral("zqDocs")};
         options.connectTo = zq::editiontest::ConnectString(*s_scratch, m_login[user], m_password);
         m_host = std::make_unique<zq::test::ModuleTestHost>(options);
         ASSERT_TRUE(m_host->Start()) << m_host->Error().toStdString();
@@ -219,6 +230,88 @@ TEST_F(ColleagueRecords, ANewNoteOnAColleaguesCompanyPageIsSavedAndLinkedToHisCo
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM NOTE WHERE REG_ID = (SELECT MIN(l.REG_ID) " + linked + ")"), "1");
     // His company is as it was.
     EXPECT_EQ(Stored("SELECT OWNERU || ':' || UMASK FROM REGISTRATION WHERE ID = " + N(Company)), N(Bert) + ":1");
+}
+
+TEST_F(ColleagueRecords, NewFilesAreHersOnHisCompanyAndHisFoldersSayWhichRightSheLacks)
+{
+    Register(Company, "ACCOUNT", 104, 3, Bert, 0, 1,
+             "INSERT INTO ACCOUNT (ID, REG_ID, NAME) VALUES (" + N(Company + 1) + ", " + N(Company) + ", 'Bert Co')");
+    Register(Folder, "JFILE3", 101, 2, Bert, 0, 1,
+             "INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (" + N(Folder + 1) + ", " + N(Folder) + ", 'Offers')");
+    Register(SalesFolder, "JFILE3", 101, 2, Bert, Sales, 0,
+             "INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (" + N(SalesFolder + 1) + ", " + N(SalesFolder)
+                 + ", 'Sales')");
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString file = work.filePath(QStringLiteral("offer.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("offer");
+    }
+    const std::string bert = "It is owned by the user " + m_login[Bert].toStdString();
+    struct Case {
+        const char* what;
+        std::int64_t record;  // whose Files page
+        int command;
+        std::string refusal;  // empty: made, hers, attached to the record
+    };
+    const Case cases[] = {
+        {"a file on his company's page", Company, StoreFiles, {}},
+        {"a folder on his company's page", Company, NewFolder, {}},
+        {"a file in his folder", Folder, StoreFiles,
+         "You may not change this record. " + bert + "; you are neither its owner nor a member of its group."},
+        {"a folder in his folder", Folder, NewFolder,
+         "You may not change this record. " + bert + "; you are neither its owner nor a member of its group."},
+        {"a folder in the locked folder of her group", SalesFolder, NewFolder,
+         "The record is locked. " + bert + " and the group ZQSALES; the owner, a member of the owner group or the "
+             "database administrator can unlock it"},
+    };
+    ASSERT_NO_FATAL_FAILURE(LogIn(Anna));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string documents = "SELECT COUNT(*) FROM JFILE3";
+        const std::string links = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(c.record)
+                                  + " OR LINK_REG_ID = " + N(c.record);
+        const std::string documentsBefore = Stored(documents), linksBefore = Stored(links);
+        QWidget* page = zq::test::OpenRecordView(*m_host, c.record, QStringLiteral("relatedFiles"), FilesPage);
+        auto* files = dynamic_cast<zq::win::CmdTarget*>(page);
+        ASSERT_NE(files, nullptr);
+        zq::win::CmdState state;
+        ASSERT_TRUE(files->onCommandState(c.command, state));
+        ASSERT_TRUE(state.enabled) << "offered on his record's page";
+
+        m_host->Answers().Clear();
+        if (c.command == StoreFiles) {
+            zq::test::whenModal([&](QDialog* dialog) {
+                if (auto* picker = qobject_cast<QFileDialog*>(dialog)) {
+                    picker->selectFile(file);
+                    static_cast<QDialog*>(picker)->accept();
+                }
+            });
+        }
+        EXPECT_TRUE(files->onCommand(c.command));
+        zq::test::HandlePending();
+        const std::string shown = m_host->Answers().LastText().toStdString();
+        if (c.refusal.empty()) {
+            EXPECT_EQ(m_host->Answers().Count(), 0) << shown;
+            const std::string attached = "FROM OBJECT_RELATION2 l JOIN REGISTRATION r ON r.ID = l.REG_ID JOIN JFILE3 f "
+                                         "ON f.REG_ID = r.ID WHERE l.LINK_REG_ID = " + N(c.record)
+                                         + " AND l.REL_INDEX = " + N(AttachedLink) + " AND r.OTYPE = "
+                                         + (c.command == StoreFiles ? "1" : "2");
+            EXPECT_EQ(Stored("SELECT COUNT(*) " + attached), "1");
+            EXPECT_EQ(Stored("SELECT MIN(r.OWNERU) || ':' || MIN(r.CREATOR) " + attached), N(Anna) + ":" + N(Anna));
+            if (c.command == StoreFiles)
+                EXPECT_EQ(Stored("SELECT MIN(f.\"SIZE\") " + attached), "5");
+        } else {
+            EXPECT_NE(shown.find(c.refusal), std::string::npos) << shown;
+            EXPECT_EQ(Stored(documents), documentsBefore);
+            EXPECT_EQ(Stored(links), linksBefore);
+        }
+        // His record is as it was.
+        EXPECT_EQ(Stored("SELECT OWNERU FROM REGISTRATION WHERE ID = " + N(c.record)), N(Bert));
+        zq::test::CloseRecordWindows(*m_host);
+    }
 }
 
 } // namespace

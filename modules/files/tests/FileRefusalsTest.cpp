@@ -4,8 +4,14 @@
 // another folder), each tried on a record that is writable, in the user's
 // group, locked, another user's, another group's, marked deleted or gone
 // (tests/support/RefusalTable.h); the file manager's writes in the folder
-// chosen in its tree in a second table.
+// chosen in its tree in a second table. A new document or folder is the
+// user's own, and so is its link to the record it is attached to: an
+// account's Files page takes it on a locked or another user's account too,
+// while a folder, whose link to its content starts from the folder, refuses
+// it saying which right is missing.
 #include "modules/files/tests/FileWindowsSupport.h"
+
+#include "modules/files/FilesTables.h"
 
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RefusalTable.h"
@@ -42,10 +48,13 @@ constexpr RefusalTexts FormSave {"The record is locked. The changes are not save
                                  "You may not change this record. The changes are not saved.",
                                  "The record is marked deleted. The changes are not saved.",
                                  "This record no longer exists !"};
-constexpr RefusalTexts Shared {"Access denied", "Access denied", "Record is marked deleted",
-                               "This record no longer exists !"};
-// Filing new documents and folders under a record.
-constexpr RefusalTexts Filing {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
+constexpr RefusalTexts Shared = zq::test::AccessRefusals;
+// Filing new documents and folders into a folder: the folder's links change,
+// so its rights decide, and the refusal says which right is missing.
+constexpr RefusalTexts Filing {Shared.locked, Shared.otherOwner, "Record is marked deleted", "Record no longer exists"};
+// A new document or folder attached to a record (its Files page): the link is
+// the new record's, so the record only has to be there.
+constexpr RefusalTexts Attaching {nullptr, nullptr, "Record is marked deleted", "Record no longer exists"};
 constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
                               "ERROR: Record no longer exists"};
 // The file manager: its Add existing says why the folder refuses; a folder
@@ -54,22 +63,40 @@ constexpr RefusalTexts ManagerAdd {"The record is locked. No record is added to 
                                    "You may not change this record. No record is added to it.",
                                    "The record is marked deleted. No record is added to it.",
                                    "This record no longer exists !"};
-constexpr RefusalTexts ManagerFiling {"Access denied", "Access denied", "Record is marked deleted", ""};
+constexpr RefusalTexts ManagerFiling {Shared.locked, Shared.otherOwner, "Record is marked deleted", ""};
 constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
                                 "no longer exists"};
 
 class FileRefusals : public FileWindows
 {
 protected:
-    FileRefusals() : FileWindows({QStringLiteral("zqDocs")}, zq::test::SeedStranger) {}
+    // The accounts module makes an account's record window with its pages.
+    FileRefusals() : FileWindows({QStringLiteral("zqContacts"), QStringLiteral("zqDocs")}, zq::test::SeedStranger) {}
 
-    CItemFormView* OpenPane(std::int64_t folder)
+    CItemFormView* OpenPane(std::int64_t record)
     {
-        pane = OpenView<CItemFormView>(folder, "relatedFiles", RelatedFiles);
+        pane = OpenView<CItemFormView>(record, "relatedFiles", RelatedFiles);
         grid = pane ? qobject_cast<CExtGrid*>(zq::win::dlgItem(pane, 10001)) : nullptr;
         return grid ? pane : nullptr;
     }
     bool Command(unsigned id) { return dynamic_cast<zq::win::CmdTarget*>(pane)->onCommand(id); }
+    // Whether one new record of the object type is attached to the account.
+    std::function<bool(const std::string&)> AttachedTo(std::int64_t account, int objectType)
+    {
+        return [this, account, objectType](const std::string&) {
+            return Count("OBJECT_RELATION2 l JOIN REGISTRATION r ON r.ID = l.REG_ID",
+                         "l.LINK_REG_ID = " + std::to_string(account) + " AND l.REL_INDEX = "
+                             + std::to_string(zq::filestest::Attached) + " AND r.OTYPE = " + std::to_string(objectType))
+                   == 1;
+        };
+    }
+    // A person account of the user, unlocked.
+    std::int64_t NewAccount()
+    {
+        const std::int64_t rID = ++accounts;
+        zq::test::AddOwnAccount(host, rID, "Account " + std::to_string(rID));
+        return rID;
+    }
     // A folder's pane with a document in it, the document current.
     std::pair<std::int64_t, std::int64_t> PaneWithDocument()
     {
@@ -144,6 +171,7 @@ protected:
     CItemFormView* pane = nullptr;
     CExtGrid* grid = nullptr;
     QPointer<QWidget> manager;
+    std::int64_t accounts = 7800000;
 };
 
 TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
@@ -186,6 +214,23 @@ TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          [&] {
              const s_File3 folder = FolderRow(QStringLiteral("Outer"));
              return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(NewFolder); }};
+         }},
+        {"store a file for an account (its Files page)", Attaching,
+         [&] {
+             const std::int64_t account = NewAccount();
+             const QString file = Write(QStringLiteral("attached.txt"), "attached");
+             return WriteAttempt {OpenPane(account) ? account : 0,
+                                  [this, file] {
+                                      AnswerFileDialog(file);
+                                      Command(StoreFiles);
+                                  },
+                                  AttachedTo(account, zq::files::FileObjectType)};
+         }},
+        {"make a folder for an account (its Files page)", Attaching,
+         [&] {
+             const std::int64_t account = NewAccount();
+             return WriteAttempt {OpenPane(account) ? account : 0, [this] { Command(NewFolder); },
+                                  AttachedTo(account, zq::files::FolderObjectType)};
          }},
         {"add an existing document (the document)", Shared,
          [&] {

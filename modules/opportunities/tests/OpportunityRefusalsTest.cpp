@@ -34,7 +34,7 @@ constexpr RefusalTexts Client {nullptr, nullptr, "Record is marked deleted", "Th
 // Product classes have no owner: they are the administrator's, an ordinary
 // user is refused them.
 constexpr RefusalTexts Unowned {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !",
-                                "Access denied"};
+                                zq::test::AdministratorsRecord};
 
 void Seed(zq::fb::FbSession& s)
 {

@@ -171,7 +171,8 @@ TEST_F(ProductClasses, RefusedEditsKeepTheOldText)
     } cases[] = {
         {"the database's constraint", own.ID, ColCode, QStringLiteral("BAD"), QStringLiteral("TEST_CODE"), "CODE", "=OK"},
         {"too long for the column", own.ID, ColName, QString(300, u'x'), QStringLiteral("too long"), "NAME", "=Own"},
-        {"another database's record", foreign.ID, ColName, QStringLiteral("Mine now"), QStringLiteral("Access denied"), "NAME",
+        {"another database's record", foreign.ID, ColName, QStringLiteral("Mine now"),
+         QStringLiteral("The record belongs to another database."), "NAME",
          "=Foreign"},
         {"a record marked deleted", deleted.ID, ColCode, QStringLiteral("X"), QStringLiteral("Record is marked deleted"), "CODE",
          "=D"},
@@ -316,7 +317,7 @@ TEST_F(ProductClasses, ARefusedNameBeingTypedIsDroppedOnlyWhenTheUserSaysSo)
             EXPECT_FALSE(window->close());
         zq::test::HandlePending();
         ASSERT_EQ(host.Answers().Count(), 2);
-        EXPECT_TRUE(host.Answers().Messages()[0].text.contains(QStringLiteral("Access denied")))
+        EXPECT_TRUE(host.Answers().Messages()[0].text.contains(QStringLiteral("The record belongs to another database.")))
             << host.Answers().Messages()[0].text.toStdString();
         EXPECT_EQ(host.Answers().LastText(), lost);
         EXPECT_EQ(Editing(), QStringLiteral("Foreign mine"));

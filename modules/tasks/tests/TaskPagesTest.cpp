@@ -674,7 +674,7 @@ TEST_F(Occurrences, ARuleOfAnotherDatabaseKeepsItsDueDateAndOverrides)
         grid->SetCurRow(RowOfDay(QStringLiteral("03.03.2026")));
         PickerChooses(chosen.REG_ID);
         ASSERT_TRUE(page->onCommand(command));
-        EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Access denied"));
+        EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("The record belongs to another database."));
     }
     EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(rule.DATE));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 0);
