@@ -45,21 +45,26 @@ constexpr int Works = std::size(WorkNames);
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
-// A new note of the user: its registration, numbered by the database, and its row.
-std::string NewNote(const std::string& tag)
+// The registration of a new note of `creator` and `ownerg` at a number the
+// database gives (R), under the RID text derived from it, then its row.
+std::string NoteAtNextNumber(std::int64_t creator, std::int64_t ownerg, const std::string& subject)
 {
-    return "EXECUTE BLOCK AS DECLARE R NUMERIC(18,0); BEGIN INSERT INTO REGISTRATION (REG_ID, \"TABLE\", OWNER, OTYPE, "
-           "OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") VALUES ('B' || CURRENT_TRANSACTION || '." + tag
-           + "', 'NOTE', 1, 1, 103, " + N(User) + ", " + N(User) + ", 0, 1, 0) RETURNING ID INTO :R; "
-             "INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (:R, 'bench'); END";
+    return "SELECT AVAL FROM NEXTVAL('GLOBAL') INTO :R; INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, "
+           "OID, CREATOR, OWNERU, OWNERG, UMASK, \"TYPE\") VALUES (:R, CAST(1000000000 + MOD(:R, 1000000000) AS "
+           "VARCHAR(40)), 'NOTE', 1, 1, 103, " + N(creator) + ", " + N(creator) + ", " + N(ownerg) + ", 1, 0); "
+           "INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (:R, '" + subject + "');";
+}
+
+// A new note of the user: its registration and its row.
+std::string NewNote()
+{
+    return "EXECUTE BLOCK AS DECLARE R NUMERIC(18,0); BEGIN " + NoteAtNextNumber(User, 0, "bench") + " END";
 }
 
 std::string NewNotesLoop()
 {
     return "EXECUTE BLOCK AS DECLARE R NUMERIC(18,0); DECLARE I INTEGER = 0; BEGIN WHILE (I < " + N(Rows)
-           + ") DO BEGIN INSERT INTO REGISTRATION (REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, "
-             "\"TYPE\") VALUES ('L' || CURRENT_TRANSACTION || '.' || :I, 'NOTE', 1, 1, 103, " + N(User) + ", " + N(User)
-           + ", 0, 1, 0) RETURNING ID INTO :R; INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (:R, 'bench'); I = I + 1; END END";
+           + ") DO BEGIN " + NoteAtNextNumber(User, 0, "bench") + " I = I + 1; END END";
 }
 
 // Updates of the first Rows notes whose registration meets `owner`.
@@ -74,9 +79,7 @@ std::string UpdateLoop(const std::string& owner, int round)
 std::string GroupNotes()
 {
     return "EXECUTE BLOCK AS DECLARE R NUMERIC(18,0); DECLARE I INTEGER = 0; BEGIN WHILE (I < " + N(Rows)
-           + ") DO BEGIN INSERT INTO REGISTRATION (REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, UMASK, "
-             "\"TYPE\") VALUES ('G' || :I, 'NOTE', 1, 1, 103, 0, 0, " + N(Group)
-           + ", 1, 0) RETURNING ID INTO :R; INSERT INTO NOTE (REG_ID, SUBJECT) VALUES (:R, 'group'); I = I + 1; END END";
+           + ") DO BEGIN " + NoteAtNextNumber(0, Group, "group") + " I = I + 1; END END";
 }
 
 // Milliseconds for `work` in one transaction of `db`; negative when it failed.
@@ -145,7 +148,7 @@ int Run()
                 Timed(c, [&] { c.ExecuteSQL(QString::fromStdString(UpdateLoop("OWNERU = " + N(User), block))); }),
                 Timed(c, [&] {
                     for (int r = 0; r < Rows; ++r)
-                        c.ExecuteSQL(QString::fromStdString(NewNote(N(r))));
+                        c.ExecuteSQL(QString::fromStdString(NewNote()));
                 }),
                 Timed(c, [&] {
                     for (const QString& id : ids)
