@@ -281,7 +281,8 @@ bool CRecordFormView::SaveSucceeded()
     if (db && m_loaded.found) {
         const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
         if (now.found && !(now.changed == m_loaded.changed)) {
-            // Another page of this window may have saved first: that is no other user's change.
+            // This program's own writes (another page of the window saved,
+            // a page wrote the record's links) are no other user's change.
             if (!zq::facade::IsOwnVersion(db->m_database, GetRegID(), now) && !SaveOverChange(now))
                 return false;
             m_loaded = now;

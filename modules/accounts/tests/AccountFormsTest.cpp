@@ -49,6 +49,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace zq::accountstest;
@@ -181,6 +183,20 @@ protected:
                     return true;
         return false;
     }
+
+    // A company with members linked to it (relation note "Buyer"), opened in
+    // its record window with its Accounts page listing them; `before` runs
+    // on the company before the window opens. The list is null when the page
+    // did not show its rows in time.
+    struct CompanyPage {
+        s_Account company;
+        std::vector<s_Account> members;
+        CRecordFormView* form = nullptr;
+        QPointer<QWidget> window;
+        CExtGrid* list = nullptr;
+    };
+    static CompanyPage OpenCompanyPage(const QString& name, std::initializer_list<const char*> members,
+                                       const std::function<void(const s_Account& company)>& before = {});
 
     static zq::test::ModuleTestHost* s_host;
     static std::int64_t s_albion, s_gallia;
@@ -657,6 +673,26 @@ QString NoteShown(const CExtGrid& grid, const s_Account& member)
     return row < 0 ? QStringLiteral("(not listed)") : grid.GetCellText(row + 1, grid.Column(NoteColumn).position + 1);
 }
 
+AccountForms::CompanyPage AccountForms::OpenCompanyPage(const QString& name, std::initializer_list<const char*> members,
+                                                        const std::function<void(const s_Account& company)>& before)
+{
+    CompanyPage page;
+    page.company = Make(3, name);
+    for (const char* member : members) {
+        page.members.push_back(Make(2, QString::fromUtf8(member)));
+        LinkAsBuyer(Facade(), Db(), page.company, page.members.back());
+    }
+    if (before)
+        before(page.company);
+    SettleNotices(Facade());
+    page.form = Open(page.company.REG_ID, QStringLiteral("companyAccountForm"));
+    if (page.form) {
+        page.window = page.form->window();
+        page.list = AccountsList(page.window);
+    }
+    return page;
+}
+
 // The company's record window with its Accounts page: each command of the
 // window, and its closing, takes a note being typed first as Enter does, so
 // that the typed note is stored and nothing is asked.
@@ -688,11 +724,8 @@ TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommands
         LinkAsBuyer(Facade(), Db(), company, members.back());
     }
     SettleNotices(Facade());
-    // Delete asks first: the user keeps the member. The note's write moves
-    // the company's "Last changed": where the form asks about that before it
-    // saves, the user saves.
+    // Delete asks first: the user keeps the member.
     zq::host::views::SetDialogRunner([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
-    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         const s_Account& member = members[i];
@@ -710,14 +743,16 @@ TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommands
             EXPECT_EQ(list->Editor(), nullptr) << "still typing";
             EXPECT_EQ(NoteShown(*list, member), QStringLiteral("Seller"));
         }
-        for (const zq::RecordedMessage& m : Host().Answers().Messages())
+        // The note's write is the user's own: his save is not asked about it.
+        for (const zq::RecordedMessage& m : Host().Answers().Messages()) {
             EXPECT_FALSE(m.text.startsWith(QStringLiteral("Changes will be lost"))) << m.text.toStdString();
+            EXPECT_NE(m.caption, QStringLiteral("Record changed")) << m.text.toStdString();
+        }
         if (window)
             window->close();
         zq::test::HandlePending();
     }
     zq::host::views::SetDialogRunner(nullptr);
-    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
     EXPECT_EQ(Column(company, "NAME"), "=Keys Limited");
 }
 
@@ -785,6 +820,69 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(NoteOf(Facade(), Db(), company, lee), QStringLiteral("Buyer"));
     Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(company.REG_ID));
     UpdateCacheNow(Facade());
+}
+
+// The company's form with a changed name is saved after another change of
+// the company: a relation note the user wrote on its Accounts page (his own
+// connection's write of the company's links) is his own, and the save asks
+// nothing; a colleague's committed change is asked about ("Record changed",
+// naming who changed it), and Cancel saves nothing over it.
+TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOwnPage)
+{
+    const struct {
+        const char* name;
+        // Done after the name was typed, on the company's Accounts page.
+        std::function<void(const s_Account& company, CExtGrid& list, const s_Account& member)> change;
+        bool asked;
+        std::string stored;  // the company's name after the save
+    } cases[] = {
+        {"a relation note typed on its Accounts page",
+         [](const s_Account&, CExtGrid& list, const s_Account& member) {
+             ASSERT_TRUE(TypeNote(list, member, QStringLiteral("Seller")));
+             zq::test::PressKey(Qt::Key_Return);
+             ASSERT_EQ(list.Editor(), nullptr);
+         },
+         false, "=Mine Ltd"},
+        {"a colleague's change of its name",
+         [](const s_Account& company, CExtGrid&, const s_Account&) {
+             Host().Execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = " + std::to_string(company.ID));
+         },
+         true, "=Theirs Ltd"},
+    };
+    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompanyPage page = OpenCompanyPage(QStringLiteral("Owners Co"), {"Kim"});
+        const s_Account& company = page.company;
+        CRecordFormView* form = page.form;
+        QPointer<QWidget> window = page.window;
+        CExtGrid* list = page.list;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(zq::test::MakeActive(window));
+        Rename(*form, QStringLiteral("Mine Ltd"));
+        c.change(company, *list, page.members.front());
+        // Back in the form, the user saves.
+        zq::win::dlgItem(form, CompanyName)->setFocus(Qt::MouseFocusReason);
+        Host().Answers().Clear();
+        zq::test::PressKey(Qt::Key_S, Qt::ControlModifier);
+        zq::test::HandlePending();
+        const std::vector<zq::RecordedMessage> shown = Host().Answers().Messages();
+        const auto question = std::find_if(shown.begin(), shown.end(), [](const zq::RecordedMessage& m) {
+            return m.caption == QStringLiteral("Record changed");
+        });
+        EXPECT_EQ(question != shown.end(), c.asked);
+        if (question != shown.end()) {
+            EXPECT_TRUE(question->text.startsWith(QStringLiteral("This record was changed by "))) << question->text.toStdString();
+        }
+        EXPECT_EQ(Column(company, "NAME"), c.stored);
+        EXPECT_EQ(form->IsModified(), c.asked) << "the typed name is kept while the save waits";
+        Host().Answers().SetAnswer(IDNO);
+        if (window)
+            window->close();
+        zq::test::HandlePending();
+        Host().Answers().SetAnswer(IDOK);
+    }
+    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
 }
 
 TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
