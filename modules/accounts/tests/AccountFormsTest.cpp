@@ -762,21 +762,15 @@ TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommands
 // nothing, OK drops the note and goes on.
 TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
 {
-    const s_Account company = Make(3, QStringLiteral("Locked Co"));
-    std::vector<s_Account> members;
-    for (const char* name : {"Lee", "Max"}) {
-        members.push_back(Make(2, QString::fromUtf8(name)));
-        LinkAsBuyer(Facade(), Db(), company, members.back());
-    }
-    Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(company.REG_ID));
-    SettleNotices(Facade());
-    CRecordFormView* form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
-    ASSERT_NE(form, nullptr);
-    QPointer<QWidget> window = form->window();
-    CExtGrid* list = AccountsList(window);
+    const CompanyPage page = OpenCompanyPage(QStringLiteral("Locked Co"), {"Lee", "Max"}, [](const s_Account& company) {
+        Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(company.REG_ID));
+    });
+    const s_Account& company = page.company;
+    QPointer<QWidget> window = page.window;
+    CExtGrid* list = page.list;
     ASSERT_NE(list, nullptr);
-    const s_Account& lee = members[0];
-    const s_Account& max = members[1];
+    const s_Account& lee = page.members[0];
+    const s_Account& max = page.members[1];
     ASSERT_TRUE(TypeNote(*list, lee, QStringLiteral("Seller")));
     const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
 
@@ -797,12 +791,11 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
         Host().Answers().Clear();
         step.act();
         zq::test::HandlePending();
-        // The page says why (again where the click scrolled the list first),
-        // then the question comes once.
+        // The page says why once (also where the click scrolls the list
+        // first), then the question comes once.
         const std::vector<zq::RecordedMessage> shown = Host().Answers().Messages();
-        ASSERT_GE(shown.size(), 2u);
-        for (std::size_t i = 0; i + 1 < shown.size(); ++i)
-            EXPECT_EQ(shown[i].text, QStringLiteral("The record is locked. The relation note is not saved."));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown.front().text, QStringLiteral("The record is locked. The relation note is not saved."));
         EXPECT_EQ(shown.back().text, lost);
         ASSERT_TRUE(window && window->isVisible());
         EXPECT_EQ(Editing(*list), QStringLiteral("Seller"));
@@ -883,6 +876,53 @@ TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOw
         Host().Answers().SetAnswer(IDOK);
     }
     Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
+}
+
+// A change notice that lists the company's Accounts page again while the
+// user types a member's relation note (the program's own notice of the
+// company; a colleague's change the journal brings), here after a
+// colleague took another member out of the company: the cell stays open
+// with what was typed, over the row of the member it was typed for, and the
+// rest typed goes on into it; Enter stores the whole note for that member.
+TEST_F(AccountForms, ANoteBeingTypedStaysOpenWhenANoticeListsThePageAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(const s_Account& company)> notice;
+    } cases[] = {
+        {"the program's notice of the company", [](const s_Account& company) { Host().NotifyRecordChanged(company.REG_ID); }},
+        {"the colleague's change, as the journal brings it", [](const s_Account&) { SettleNotices(Facade()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompanyPage page = OpenCompanyPage(QStringLiteral("Notice Co"), {"Ann", "Lee", "Max"});
+        const s_Account& company = page.company;
+        const s_Account& lee = page.members[1];
+        const s_Account& max = page.members[2];
+        QPointer<QWidget> window = page.window;
+        CExtGrid* list = page.list;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(TypeNote(*list, lee, QStringLiteral("Sel")));
+        Host().Execute("DELETE FROM OBJECT_RELATION2 WHERE REL_INDEX = 10405 AND REG_ID = " + std::to_string(company.REG_ID)
+                       + " AND LINK_REG_ID = " + std::to_string(max.REG_ID));
+        c.notice(company);
+        ASSERT_TRUE(zq::test::WaitFor([&] { return NoteShown(*list, max) == QStringLiteral("(not listed)"); }))
+            << "the page was not listed again";
+        zq::test::HandlePending();
+        ASSERT_NE(list->Editor(), nullptr) << "the cell being typed closed";
+        EXPECT_EQ(Editing(*list), QStringLiteral("Sel"));
+        EXPECT_EQ(list->EditRow(), list->Data().FindRow(lee.ID) + 1) << "in Lee's note still";
+        EXPECT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == list->Editor(); }));
+        zq::test::TypeKeys(QStringLiteral("ler"));
+        zq::test::PressKey(Qt::Key_Return);
+        EXPECT_EQ(list->Editor(), nullptr);
+        EXPECT_EQ(NoteOf(Facade(), Db(), company, lee), QStringLiteral("Seller"));
+        EXPECT_EQ(NoteOf(Facade(), Db(), company, page.members[0]), QStringLiteral("Buyer"));
+        EXPECT_EQ(NoteShown(*list, lee), QStringLiteral("Seller"));
+        if (window)
+            window->close();
+        zq::test::HandlePending();
+    }
 }
 
 TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
