@@ -925,6 +925,33 @@ TEST_F(AccountForms, ANoteBeingTypedStaysOpenWhenANoticeListsThePageAgain)
     }
 }
 
+// A command chosen in the right-click menu of the Accounts page ("Add
+// existing") while a note is typed takes the note first, as the window's
+// own commands do, then runs.
+TEST_F(AccountForms, ARightClickMenusCommandTakesTheNoteBeingTypedFirst)
+{
+    const s_Account newcomer = Make(2, QStringLiteral("Neu"));
+    const CompanyPage page = OpenCompanyPage(QStringLiteral("Menu Co"), {"Lee", "Max"});
+    ASSERT_NE(page.list, nullptr);
+    CExtGrid& list = *page.list;
+    ASSERT_TRUE(TypeNote(list, page.members[0], QStringLiteral("Seller")));
+    {
+        zq::test::RecordDialogAnswers picker(newcomer.REG_ID);
+        Host().Answers().Clear();
+        const int max = list.Data().FindRow(page.members[1].ID);
+        ASSERT_TRUE(zq::test::ChooseFromCellMenu(list, max, NoteColumn, {QStringLiteral("&Add existing")}));
+        zq::test::HandlePending();
+    }
+    EXPECT_EQ(NoteOf(Facade(), Db(), page.company, page.members[0]), QStringLiteral("Seller"));
+    EXPECT_EQ(list.Editor(), nullptr);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return NoteShown(list, newcomer) != QStringLiteral("(not listed)"); }))
+        << "the command did not run";
+    EXPECT_EQ(Host().Answers().Count(), 0) << Host().Answers().LastText().toStdString();
+    if (page.window)
+        page.window->close();
+    zq::test::HandlePending();
+}
+
 TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)
 {
     const s_Account group = Make(4, QStringLiteral("Friends"));
