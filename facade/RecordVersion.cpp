@@ -33,6 +33,8 @@ void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersio
 
 bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
 {
+    if (version.found && version.writtenHere)
+        return true;
     std::lock_guard lock(g_ownMutex);
     const auto it = g_own.find({db.SessionId(), rID});
     return version.found && it != g_own.end() && it->second == Timestamp2SignedMs(version.changed);
@@ -44,15 +46,18 @@ RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
     if (rID <= 0 || db.GetDbType() != CExtDatabase::Firebird)
         return version;
     // As text: the recordset's timestamps and the server's agree to the millisecond.
-    const QString row = db.SQL2String(QStringLiteral("SELECT COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '') || '|' || "
-                                                     "COALESCE(TRIM(DATA_CHANGE_LOGIN), '') FROM REGISTRATION WHERE ID = ?"),
-                                      false, {zq::db::QueryParam::Int64(rID)});
+    const QString row = db.SQL2String(
+        QStringLiteral("SELECT IIF(WRITER_CONNECTION = CURRENT_CONNECTION, '1', '0') || "
+                       "COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '') || '|' || "
+                       "COALESCE(TRIM(DATA_CHANGE_LOGIN), '') FROM REGISTRATION WHERE ID = ?"),
+        false, {zq::db::QueryParam::Int64(rID)});
     const qsizetype bar = row.indexOf(QLatin1Char('|'));
-    if (bar < 0)
+    if (bar < 1)
         return version;
     version.found = true;
+    version.writtenHere = row.front() == QLatin1Char('1');
     version.login = row.mid(bar + 1);
-    version.changed = zq::catalogue::ParseServerTime(row.left(bar));
+    version.changed = zq::catalogue::ParseServerTime(row.mid(1, bar - 1));
     return version;
 }
 

@@ -18,14 +18,19 @@ struct RecordVersion {
     bool found = false;  // the record is registered
     CTimestamp changed;  // DATA_CHANGE, to the millisecond
     QString login;       // who wrote it last (DATA_CHANGE_LOGIN)
+    // Written last through the connection that read it (WRITER_CONNECTION):
+    // this program's own write, whichever of its windows made it.
+    bool writtenHere = false;
 };
 
 // The version the database holds now (never a cache's copy).
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID);
 
-// The versions this program's own saves left a record at (per connection):
-// a form of the record that loaded before such a save (another page of the
-// same window) takes it as its own, not as another user's change.
+// The versions this program's own writes left a record at (per connection):
+// a form of the record that loaded before such a write (another page of the
+// same window saved, a page wrote the record's links) takes it as its own,
+// not as another user's change. A version is the program's own when its
+// saves noted it, or when this connection wrote it (writtenHere).
 void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
 bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
 

@@ -5,10 +5,17 @@
 
 #include "ui/grid/CExtGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace zq::test {
 
@@ -56,6 +63,72 @@ bool ClickCell(CExtGrid& grid, int row, int column)
     const QRect shown = grid.CellRect(row + 1, position + 1).intersected(grid.viewport()->geometry());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.translated(-grid.viewport()->pos()).center());
     return WaitFor([&grid] { return grid.Editor() && QApplication::focusWidget() == grid.Editor(); });
+}
+
+namespace {
+
+// One step of a choice through popup menus, polled from timers so that it
+// goes on inside a menu's own event loop: the item of the open menu made
+// current and Return pressed, which opens its submenu or chooses it.
+struct MenuChoice {
+    QStringList path;
+    qsizetype step = 0;
+    QPointer<QMenu> last;
+    QElapsedTimer clock;
+    bool done = false;
+    bool picked = false;
+};
+
+void ChooseStep(const std::shared_ptr<MenuChoice>& choice)
+{
+    if (choice->done)
+        return;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    const auto again = [choice] { QTimer::singleShot(10, [choice] { ChooseStep(choice); }); };
+    if (!menu || !menu->isVisible() || menu == choice->last) {
+        if (choice->clock.elapsed() < WaitLimitMs)
+            return again();
+        choice->done = true;
+        return;
+    }
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->isEnabled() && a->text() == choice->path[choice->step])
+            item = a;
+    if (!item) {
+        choice->done = true;
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        return;
+    }
+    choice->last = menu;
+    if (++choice->step == choice->path.size())
+        choice->picked = choice->done = true;
+    else
+        again();
+    menu->setActiveAction(item);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+} // namespace
+
+bool ChooseFromCellMenu(CExtGrid& grid, int row, int column, const QStringList& path)
+{
+    if (path.isEmpty() || !MakeActive(grid.window()))
+        return false;
+    const int position = grid.Column(column).position;
+    if (!grid.viewport()->geometry().contains(grid.CellRect(row + 1, position + 1)))
+        grid.GoToCell(row, position);
+    const QPoint at = grid.CellRect(row + 1, position + 1).intersected(grid.viewport()->geometry()).center();
+    auto choice = std::make_shared<MenuChoice>();
+    choice->path = path;
+    choice->clock.start();
+    QTimer::singleShot(0, [choice] { ChooseStep(choice); });
+    QWidget* window = grid.window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, grid.mapTo(window, at));
+    WaitFor([choice] { return choice->done; });
+    choice->done = true;
+    return choice->picked;
 }
 
 void TypeKeys(const QString& text)

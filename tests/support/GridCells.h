@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 class CExtGrid;
@@ -26,6 +27,13 @@ bool MakeActive(QWidget* window);
 // mouse in the grid's window made the active one, as the user does: a text
 // cell's editor opens with the keyboard focus. False when no editor opened.
 bool ClickCell(CExtGrid& grid, int row, int column);
+
+// Right-clicks the cell (row of the data, column of the grid's layout) as
+// the user does, through the window system (which sends the context-menu
+// event), and chooses the item the texts name in the menu that shows and
+// its submenus ({"&New", "&Person account"}), as the keys do. False when
+// the item was not offered in time (the menus are closed then).
+bool ChooseFromCellMenu(CExtGrid& grid, int row, int column, const QStringList& path);
 
 // Types the text key by key into the widget that has the keyboard focus (a
 // list's cell editor opens at the first character typed into the list).

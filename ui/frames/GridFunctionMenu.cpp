@@ -2,6 +2,8 @@
 #include "ui/frames/GridFunctionMenu.h"
 
 #include "protocol/DynProtocol.h"
+#include "ui/frames/CFrameView.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridCommands.h"
 
@@ -36,6 +38,15 @@ bool FunctionMenuHere(CExtGrid& grid, const QPoint& at, FunctionMenuAt where)
     return false;
 }
 
+// The window whose commands the view's are: its frame (a record window, a
+// view's window of the main window), else its top-level window.
+QWidget* CommandWindowOf(QWidget* view)
+{
+    if (auto* frame = dynamic_cast<QWidget*>(zq::frames::ParentFrame(view)))
+        return frame;
+    return view->window();
+}
+
 class CGridMenuFilter : public QObject
 {
 public:
@@ -68,6 +79,11 @@ private:
 bool ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID,
                           int parentFunction, FunctionMenuAt at)
 {
+    // The menus' commands read or change what the window shows, as its own
+    // commands do: a cell being typed in is taken first, as the window takes
+    // it. Where the user keeps a value the list refused, no menu shows.
+    if (!zq::frames::FinishCellEdits(CommandWindowOf(view)))
+        return true;
     if (globalPos.x() >= 0 || globalPos.y() >= 0) {
         const QPoint local = grid.mapFromGlobal(globalPos);
         if (zq::grid::ExtGridContextMenu(grid, local.x(), local.y(), view))

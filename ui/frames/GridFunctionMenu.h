@@ -26,7 +26,10 @@ enum class FunctionMenuAt {
 // grid's own menu where it has one (ExtGridContextMenu), else the host's
 // function menu of the view (popup place, `viewID`, 0 for the view's own,
 // under `parentFunction`) where `at` allows it; from the keyboard (-1, -1)
-// the function menu unless `at` is Nowhere. True when a menu was shown.
+// the function menu unless `at` is Nowhere. A cell being typed in the
+// lists of the view's window is taken first, as the window's commands take
+// it (FinishCellEdits). True when a menu was shown, or when the user kept a
+// value the list refused (no menu then).
 bool ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID,
                           int parentFunction, zq::frames::FunctionMenuAt at = zq::frames::FunctionMenuAt::DataCell);
 

@@ -39,6 +39,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -158,7 +159,8 @@ public:
     CListedRowsStream& operator=(const CListedRowsStream&) = delete;
 
     // Replaces the list by the rows of the statement: the first page is read
-    // and shown now (the grid's sort and current record kept), the rest
+    // and shown now (the grid's sort and current record kept, and a cell
+    // being typed in, whose record the first page then reaches), the rest
     // follows. Records past the limit end the reading with its message.
     // Rows whose record is already listed (added by a change notice
     // meanwhile) are not listed twice. Returns the rows shown now, or -1
@@ -288,15 +290,26 @@ private:
         m_truncated = false;
         m_shown = false;
         std::vector<Row> rows;
+        // A cell being typed in stays open through the new list, over its
+        // record's row: the first page reaches that record wherever the
+        // statement brings it, so that the cell is not closed for a record
+        // still to come.
+        std::optional<CExtGrid::RowIdentity> edited = m_grid.EditedRow();
+        const auto readEdited = [&] {
+            if (edited && !rows.empty() && m_hooks->keyOf(rows.back()) == edited->key
+                && m_hooks->rIDOf(rows.back()) == edited->rID)
+                edited.reset();
+        };
         try {
             // A limit reached with the first page is decided now: the list
             // is then complete, with its message, before the user sees it.
             // Rows read past it for their count come while the user sees it.
             const auto firstPage = [&] {
-                return m_read >= m_limit.rows ? !m_limit.readPast : static_cast<int>(rows.size()) < FirstPage;
+                return m_read >= m_limit.rows ? !m_limit.readPast
+                                              : static_cast<int>(rows.size()) < FirstPage || edited.has_value();
             };
-            while (firstPage() && ReadOne(rows)) {
-            }
+            while (firstPage() && ReadOne(rows))
+                readEdited();
         } catch (const CDBException& e) {
             Stop();
             Failed(e);

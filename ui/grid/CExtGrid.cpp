@@ -17,6 +17,7 @@
 #include <QHeaderView>
 
 #include <optional>
+#include <utility>
 
 using namespace zq::grid;
 using zq::win::COLORREF;
@@ -229,7 +230,7 @@ const s_GridColumn* CExtGrid::GetColumnAt(int position) const
 
 void CExtGrid::SetRowCount(int n)
 {
-    CancelEdit();
+    CancelEditUnlessHeld();
     m_curRow = -1;
     n = std::max(0, n);
     EndRowSource();
@@ -256,7 +257,7 @@ void CExtGrid::SetRowSource(int n, std::shared_ptr<const GridRowSource> source)
         SetRowCount(n);
         return;
     }
-    CancelEdit();
+    CancelEditUnlessHeld();
     m_curRow = -1;
     n = std::max(0, n);
     m_rowSource = std::move(source);
@@ -321,6 +322,8 @@ int CExtGrid::SetOption(int value)
 
 void CExtGrid::Reset()
 {
+    // The columns go too: no cell is left to type in.
+    m_heldEdit.reset();
     CancelEdit();
     m_option = 1;
     m_columns.clear();
@@ -718,6 +721,13 @@ void CExtGrid::SaveViewState()
     m_savedHeaderHeight = CMSHFlexGrid::RowHeight(0);
     m_savedDataHeight = CMSHFlexGrid::RowHeight(1);
     m_savedKey = GetCurRowKey();
+    // The editor's row is found again by its record; a row without one (no
+    // key, no rID) cannot be, and a refill closes its editor. A second save
+    // before the restore keeps what the first held.
+    if (const std::optional<RowIdentity> edited = EditedRow(); edited && (edited->key != 0 || edited->rID != 0)) {
+        m_heldEdit = edited;
+        m_editRow = 0;
+    }
 }
 
 void CExtGrid::RestoreViewState()
@@ -729,8 +739,32 @@ void CExtGrid::RestoreViewState()
     CMSHFlexGrid::SetRowHeight(0, m_savedHeaderHeight);
     if (m_data.RowCount() == 0)
         CMSHFlexGrid::SetRowHeight(1, m_savedDataHeight);
+    PlaceHeldEditor();
     SortByColumn(m_savedSortColumn, m_savedSortAscending);
     SelectRowByKey(m_savedKey);
+    PlaceEditor();
+}
+
+void CExtGrid::PlaceHeldEditor()
+{
+    const std::optional<RowIdentity> held = std::exchange(m_heldEdit, std::nullopt);
+    if (!held || !m_editor)
+        return;
+    for (int row = 0; row < m_data.RowCount(); ++row) {
+        const s_GridRow& listed = m_data.PeekRow(row);
+        if (listed.key == held->key && listed.rID == held->rID) {
+            m_editRow = row + 1;
+            return;
+        }
+    }
+    // The record left the list: its cell has nowhere to be typed.
+    CancelEdit();
+}
+
+void CExtGrid::CancelEditUnlessHeld()
+{
+    if (!m_heldEdit)
+        CancelEdit();
 }
 
 void CExtGrid::SetImageList(const zq::win::ImageList* images)
@@ -754,17 +788,30 @@ void CExtGrid::RemoveRow(int row)
 {
     if (!m_data.IsValidRow(row))
         return;
-    CancelEdit();
+    // A cell being typed in another row stays open over its own row; the
+    // row going closes it (its record is no longer listed).
+    if (m_editor && !m_heldEdit) {
+        if (row == m_editRow - 1)
+            CancelEdit();
+        else if (row < m_editRow - 1)
+            --m_editRow;
+    }
     const int cur = m_curRow;
     const bool forgot = m_rowSelect && cur >= row;
     if (forgot)
         m_curRow = -1;
-    m_data.RemoveRow(row);
-    RemoveItem(row + 1);
+    {
+        // The list may scroll as the row goes: that takes nothing typed.
+        const bool wasBusy = std::exchange(m_busy, true);
+        m_data.RemoveRow(row);
+        RemoveItem(row + 1);
+        m_busy = wasBusy;
+    }
     // A row not made yet gets its number when it is made.
     for (int i = row; i < m_data.RowCount(); ++i)
         if (m_data.IsMade(i))
             SetTextMatrix(i + 1, 0, QString::number(i + 1));
     if (forgot && m_data.RowCount() > 0)
         SetCurRow(std::min(cur, m_data.RowCount() - 1));
+    PlaceEditor();
 }

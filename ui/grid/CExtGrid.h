@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CGridTip;
@@ -84,8 +85,13 @@ public:
 
     std::int64_t GetCurRowKey() const;
     int SelectRowByKey(std::int64_t key);
+    // Around a refill of the rows. A cell being typed in stays open through
+    // it: RestoreViewState puts its editor over the cell of the same record
+    // (key and rID) in the new rows, and closes it only where the record is
+    // no longer listed; nothing commits it in between.
     void SaveViewState();
     void RestoreViewState();
+    // A sort moves the cell being typed in along with its row.
     void SortByColumn(int controlColumn, bool ascendingFlag);
     const zq::grid::s_GridColumn* GetColumnAt(int position) const;
     void SetImageList(const zq::win::ImageList* images);
@@ -116,6 +122,13 @@ public:
     static CExtGrid* EditingGridOf(const QWidget* widget);
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
+    // What a row is found by again after the rows were filled anew.
+    struct RowIdentity {
+        std::int64_t key = 0;
+        std::int64_t rID = 0;
+    };
+    // The row whose cell is being typed in; empty when no cell is.
+    std::optional<RowIdentity> EditedRow() const;
 
     // ---- current row, mouse, tooltips and search ------------------------------
     int GetCurRow() const { return m_rowSelect ? m_curRow : -1; }
@@ -187,6 +200,11 @@ private:
     // The open editor moved over its cell again, after the grid or a column
     // or row changed its size.
     void PlaceEditor();
+    // The editor held through a refill put over its record's row again, or
+    // closed where the record is no longer listed.
+    void PlaceHeldEditor();
+    // A refill of the rows closes the editor unless SaveViewState holds it.
+    void CancelEditUnlessHeld();
     bool CommitEditor();
     void DestroyEditor();
     void SendCharToEditor(int code);
@@ -216,6 +234,8 @@ private:
     int m_sortColumn = 0;
     QPointer<QWidget> m_editor;
     int m_editRow = 1, m_editCol = 1;
+    // The row of the editor held from SaveViewState to RestoreViewState.
+    std::optional<RowIdentity> m_heldEdit;
     int m_dataRowHeight = 300;
     int m_col0Width = 700;
     bool m_allowNew = false;

@@ -170,7 +170,7 @@ QRect CExtGrid::EditorRect(const s_GridColumn& col, int r, int c) const
 
 void CExtGrid::PlaceEditor()
 {
-    if (!m_editor)
+    if (!m_editor || m_heldEdit)
         return;
     if (const s_GridColumn* col = GetColumnAt(m_editCol - 1))
         m_editor->setGeometry(EditorRect(*col, m_editRow, m_editCol));
@@ -318,6 +318,7 @@ void CExtGrid::DestroyEditor()
 {
     QWidget* editor = m_editor;
     m_editor = nullptr;
+    m_heldEdit.reset();
     if (!editor)
         return;
     editor->removeEventFilter(this);
@@ -333,6 +334,14 @@ void CExtGrid::CancelEdit()
     DestroyEditor();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<CExtGrid::RowIdentity> CExtGrid::EditedRow() const
+{
+    if (!m_editor || m_heldEdit || !m_data.IsValidRow(m_editRow - 1))
+        return std::nullopt;
+    const s_GridRow& row = m_data.PeekRow(m_editRow - 1);
+    return RowIdentity {row.key, row.rID};
 }
 
 bool CExtGrid::FinishEdit()
@@ -357,7 +366,9 @@ bool CExtGrid::FinishEdit()
 
 void CExtGrid::EndEdit()
 {
-    if (!m_editor || m_busy)
+    // Held through a refill, the editor has no row until it is put over its
+    // record's row again: nothing is committed to another record meanwhile.
+    if (!m_editor || m_busy || m_heldEdit)
         return;
     const int row = m_editRow - 1;
     if (m_readOnly || !m_data.IsValidRow(row) || (m_data.GetRow(row).flags & RowNoEdit)) {

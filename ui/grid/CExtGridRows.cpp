@@ -144,13 +144,23 @@ void CExtGrid::OnDblClick()
 
 void CExtGrid::OnHeaderDblClick(int col)
 {
+    // The user's sort: a cell being typed in is taken first, as Enter does;
+    // where the user keeps a value the list refused, the rows stay as they are.
+    if (!FinishEdit())
+        return;
     // The same column again reverses the order.
     SortByColumn(col, col == m_sortColumn ? !m_sortAscending : m_sortAscending);
 }
 
 void CExtGrid::OnScroll()
 {
-    EndEdit();
+    // The user's scroll takes the value as Enter does. One that shows the
+    // list's own current cell keeps it: a click on a row cut at the list's
+    // edge scrolls that row into view first and takes the value (or asks)
+    // itself when it is released, once; a list read again shows its
+    // current row.
+    if (!ShowingCurrentCell())
+        EndEdit();
     // A value the owner refused stays open over its cell.
     PlaceEditor();
 }

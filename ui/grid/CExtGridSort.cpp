@@ -1,6 +1,7 @@
 // CExtGrid: sorting by a column. Pinned rows keep their places; the other
 // rows are sorted into the remaining places by the column's domain, the
-// current record stays current, and the header shows " ^" or " v".
+// current record stays current, a cell being typed in moves with its row,
+// and the header shows " ^" or " v".
 #include "ui/grid/CExtGrid.h"
 
 #include "ui/WindowHelpers.h"
@@ -307,8 +308,13 @@ void CExtGrid::SortByColumn(int c, bool flag)
         m_data.Permute(order);
         PermuteDataRows(order);
         // Where the current record went (the record itself, not a row with an equal key).
+        const auto movedTo = [&order](int row) { return int(std::find(order.begin(), order.end(), row) - order.begin()); };
         if (cur >= 0)
-            cur = int(std::find(order.begin(), order.end(), cur) - order.begin());
+            cur = movedTo(cur);
+        // The cell being typed in goes with its record: what is typed is
+        // taken for the row it was typed in.
+        if (m_editor && m_data.IsValidRow(m_editRow - 1))
+            m_editRow = movedTo(m_editRow - 1) + 1;
     }
 
     RemoveSortMark(m_sortColumn);
@@ -318,4 +324,5 @@ void CExtGrid::SortByColumn(int c, bool flag)
 
     if (m_data.IsValidRow(cur))
         SetCurRow(cur);
+    PlaceEditor();
 }

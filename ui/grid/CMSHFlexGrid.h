@@ -125,6 +125,10 @@ protected:
     virtual void OnHeaderDblClick(int col) { Q_UNUSED(col); }
     // The user gave column `col` another width (its header's edge dragged).
     virtual void OnColumnResizedByUser(int col) { Q_UNUSED(col); }
+    // True while the view is brought to the control's own current cell
+    // (SyncCurrentIndex: a press on a cell, Row/Col set, the redraw switched
+    // on): a scroll then comes from that, not from the user.
+    bool ShowingCurrentCell() const { return m_internalMove; }
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

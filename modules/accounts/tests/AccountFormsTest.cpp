@@ -49,6 +49,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace zq::accountstest;
@@ -181,6 +183,20 @@ protected:
                     return true;
         return false;
     }
+
+    // A company with members linked to it (relation note "Buyer"), opened in
+    // its record window with its Accounts page listing them; `before` runs
+    // on the company before the window opens. The list is null when the page
+    // did not show its rows in time.
+    struct CompanyPage {
+        s_Account company;
+        std::vector<s_Account> members;
+        CRecordFormView* form = nullptr;
+        QPointer<QWidget> window;
+        CExtGrid* list = nullptr;
+    };
+    static CompanyPage OpenCompanyPage(const QString& name, std::initializer_list<const char*> members,
+                                       const std::function<void(const s_Account& company)>& before = {});
 
     static zq::test::ModuleTestHost* s_host;
     static std::int64_t s_albion, s_gallia;
@@ -657,6 +673,26 @@ QString NoteShown(const CExtGrid& grid, const s_Account& member)
     return row < 0 ? QStringLiteral("(not listed)") : grid.GetCellText(row + 1, grid.Column(NoteColumn).position + 1);
 }
 
+AccountForms::CompanyPage AccountForms::OpenCompanyPage(const QString& name, std::initializer_list<const char*> members,
+                                                        const std::function<void(const s_Account& company)>& before)
+{
+    CompanyPage page;
+    page.company = Make(3, name);
+    for (const char* member : members) {
+        page.members.push_back(Make(2, QString::fromUtf8(member)));
+        LinkAsBuyer(Facade(), Db(), page.company, page.members.back());
+    }
+    if (before)
+        before(page.company);
+    SettleNotices(Facade());
+    page.form = Open(page.company.REG_ID, QStringLiteral("companyAccountForm"));
+    if (page.form) {
+        page.window = page.form->window();
+        page.list = AccountsList(page.window);
+    }
+    return page;
+}
+
 // The company's record window with its Accounts page: each command of the
 // window, and its closing, takes a note being typed first as Enter does, so
 // that the typed note is stored and nothing is asked.
@@ -688,11 +724,8 @@ TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommands
         LinkAsBuyer(Facade(), Db(), company, members.back());
     }
     SettleNotices(Facade());
-    // Delete asks first: the user keeps the member. The note's write moves
-    // the company's "Last changed": where the form asks about that before it
-    // saves, the user saves.
+    // Delete asks first: the user keeps the member.
     zq::host::views::SetDialogRunner([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
-    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         const s_Account& member = members[i];
@@ -710,14 +743,16 @@ TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommands
             EXPECT_EQ(list->Editor(), nullptr) << "still typing";
             EXPECT_EQ(NoteShown(*list, member), QStringLiteral("Seller"));
         }
-        for (const zq::RecordedMessage& m : Host().Answers().Messages())
+        // The note's write is the user's own: his save is not asked about it.
+        for (const zq::RecordedMessage& m : Host().Answers().Messages()) {
             EXPECT_FALSE(m.text.startsWith(QStringLiteral("Changes will be lost"))) << m.text.toStdString();
+            EXPECT_NE(m.caption, QStringLiteral("Record changed")) << m.text.toStdString();
+        }
         if (window)
             window->close();
         zq::test::HandlePending();
     }
     zq::host::views::SetDialogRunner(nullptr);
-    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
     EXPECT_EQ(Column(company, "NAME"), "=Keys Limited");
 }
 
@@ -727,21 +762,15 @@ TEST_F(AccountForms, ANoteBeingTypedOnTheAccountsPageIsTakenByTheWindowsCommands
 // nothing, OK drops the note and goes on.
 TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
 {
-    const s_Account company = Make(3, QStringLiteral("Locked Co"));
-    std::vector<s_Account> members;
-    for (const char* name : {"Lee", "Max"}) {
-        members.push_back(Make(2, QString::fromUtf8(name)));
-        LinkAsBuyer(Facade(), Db(), company, members.back());
-    }
-    Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(company.REG_ID));
-    SettleNotices(Facade());
-    CRecordFormView* form = Open(company.REG_ID, QStringLiteral("companyAccountForm"));
-    ASSERT_NE(form, nullptr);
-    QPointer<QWidget> window = form->window();
-    CExtGrid* list = AccountsList(window);
+    const CompanyPage page = OpenCompanyPage(QStringLiteral("Locked Co"), {"Lee", "Max"}, [](const s_Account& company) {
+        Host().Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(company.REG_ID));
+    });
+    const s_Account& company = page.company;
+    QPointer<QWidget> window = page.window;
+    CExtGrid* list = page.list;
     ASSERT_NE(list, nullptr);
-    const s_Account& lee = members[0];
-    const s_Account& max = members[1];
+    const s_Account& lee = page.members[0];
+    const s_Account& max = page.members[1];
     ASSERT_TRUE(TypeNote(*list, lee, QStringLiteral("Seller")));
     const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
 
@@ -762,12 +791,11 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
         Host().Answers().Clear();
         step.act();
         zq::test::HandlePending();
-        // The page says why (again where the click scrolled the list first),
-        // then the question comes once.
+        // The page says why once (also where the click scrolls the list
+        // first), then the question comes once.
         const std::vector<zq::RecordedMessage> shown = Host().Answers().Messages();
-        ASSERT_GE(shown.size(), 2u);
-        for (std::size_t i = 0; i + 1 < shown.size(); ++i)
-            EXPECT_EQ(shown[i].text, QStringLiteral("The record is locked. The relation note is not saved."));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown.front().text, QStringLiteral("The record is locked. The relation note is not saved."));
         EXPECT_EQ(shown.back().text, lost);
         ASSERT_TRUE(window && window->isVisible());
         EXPECT_EQ(Editing(*list), QStringLiteral("Seller"));
@@ -785,6 +813,143 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(NoteOf(Facade(), Db(), company, lee), QStringLiteral("Buyer"));
     Host().Execute("UPDATE REGISTRATION SET UMASK = 1 WHERE ID = " + std::to_string(company.REG_ID));
     UpdateCacheNow(Facade());
+}
+
+// The company's form with a changed name is saved after another change of
+// the company: a relation note the user wrote on its Accounts page (his own
+// connection's write of the company's links) is his own, and the save asks
+// nothing; a colleague's committed change is asked about ("Record changed",
+// naming who changed it), and Cancel saves nothing over it.
+TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOwnPage)
+{
+    const struct {
+        const char* name;
+        // Done after the name was typed, on the company's Accounts page.
+        std::function<void(const s_Account& company, CExtGrid& list, const s_Account& member)> change;
+        bool asked;
+        std::string stored;  // the company's name after the save
+    } cases[] = {
+        {"a relation note typed on its Accounts page",
+         [](const s_Account&, CExtGrid& list, const s_Account& member) {
+             ASSERT_TRUE(TypeNote(list, member, QStringLiteral("Seller")));
+             zq::test::PressKey(Qt::Key_Return);
+             ASSERT_EQ(list.Editor(), nullptr);
+         },
+         false, "=Mine Ltd"},
+        {"a colleague's change of its name",
+         [](const s_Account& company, CExtGrid&, const s_Account&) {
+             Host().Execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = " + std::to_string(company.ID));
+         },
+         true, "=Theirs Ltd"},
+    };
+    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompanyPage page = OpenCompanyPage(QStringLiteral("Owners Co"), {"Kim"});
+        const s_Account& company = page.company;
+        CRecordFormView* form = page.form;
+        QPointer<QWidget> window = page.window;
+        CExtGrid* list = page.list;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(zq::test::MakeActive(window));
+        Rename(*form, QStringLiteral("Mine Ltd"));
+        c.change(company, *list, page.members.front());
+        // Back in the form, the user saves.
+        zq::win::dlgItem(form, CompanyName)->setFocus(Qt::MouseFocusReason);
+        Host().Answers().Clear();
+        zq::test::PressKey(Qt::Key_S, Qt::ControlModifier);
+        zq::test::HandlePending();
+        const std::vector<zq::RecordedMessage> shown = Host().Answers().Messages();
+        const auto question = std::find_if(shown.begin(), shown.end(), [](const zq::RecordedMessage& m) {
+            return m.caption == QStringLiteral("Record changed");
+        });
+        EXPECT_EQ(question != shown.end(), c.asked);
+        if (question != shown.end()) {
+            EXPECT_TRUE(question->text.startsWith(QStringLiteral("This record was changed by "))) << question->text.toStdString();
+        }
+        EXPECT_EQ(Column(company, "NAME"), c.stored);
+        EXPECT_EQ(form->IsModified(), c.asked) << "the typed name is kept while the save waits";
+        Host().Answers().SetAnswer(IDNO);
+        if (window)
+            window->close();
+        zq::test::HandlePending();
+        Host().Answers().SetAnswer(IDOK);
+    }
+    Host().Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
+}
+
+// A change notice that lists the company's Accounts page again while the
+// user types a member's relation note (the program's own notice of the
+// company; a colleague's change the journal brings), here after a
+// colleague took another member out of the company: the cell stays open
+// with what was typed, over the row of the member it was typed for, and the
+// rest typed goes on into it; Enter stores the whole note for that member.
+TEST_F(AccountForms, ANoteBeingTypedStaysOpenWhenANoticeListsThePageAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(const s_Account& company)> notice;
+    } cases[] = {
+        {"the program's notice of the company", [](const s_Account& company) { Host().NotifyRecordChanged(company.REG_ID); }},
+        {"the colleague's change, as the journal brings it", [](const s_Account&) { SettleNotices(Facade()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompanyPage page = OpenCompanyPage(QStringLiteral("Notice Co"), {"Ann", "Lee", "Max"});
+        const s_Account& company = page.company;
+        const s_Account& lee = page.members[1];
+        const s_Account& max = page.members[2];
+        QPointer<QWidget> window = page.window;
+        CExtGrid* list = page.list;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(TypeNote(*list, lee, QStringLiteral("Sel")));
+        Host().Execute("DELETE FROM OBJECT_RELATION2 WHERE REL_INDEX = 10405 AND REG_ID = " + std::to_string(company.REG_ID)
+                       + " AND LINK_REG_ID = " + std::to_string(max.REG_ID));
+        c.notice(company);
+        ASSERT_TRUE(zq::test::WaitFor([&] { return NoteShown(*list, max) == QStringLiteral("(not listed)"); }))
+            << "the page was not listed again";
+        zq::test::HandlePending();
+        ASSERT_NE(list->Editor(), nullptr) << "the cell being typed closed";
+        EXPECT_EQ(Editing(*list), QStringLiteral("Sel"));
+        EXPECT_EQ(list->EditRow(), list->Data().FindRow(lee.ID) + 1) << "in Lee's note still";
+        EXPECT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == list->Editor(); }));
+        zq::test::TypeKeys(QStringLiteral("ler"));
+        zq::test::PressKey(Qt::Key_Return);
+        EXPECT_EQ(list->Editor(), nullptr);
+        EXPECT_EQ(NoteOf(Facade(), Db(), company, lee), QStringLiteral("Seller"));
+        EXPECT_EQ(NoteOf(Facade(), Db(), company, page.members[0]), QStringLiteral("Buyer"));
+        EXPECT_EQ(NoteShown(*list, lee), QStringLiteral("Seller"));
+        if (window)
+            window->close();
+        zq::test::HandlePending();
+    }
+}
+
+// A command chosen in the right-click menu of the Accounts page ("Add
+// existing") while a note is typed takes the note first, as the window's
+// own commands do, then runs.
+TEST_F(AccountForms, ARightClickMenusCommandTakesTheNoteBeingTypedFirst)
+{
+    const s_Account newcomer = Make(2, QStringLiteral("Neu"));
+    const CompanyPage page = OpenCompanyPage(QStringLiteral("Menu Co"), {"Lee", "Max"});
+    ASSERT_NE(page.list, nullptr);
+    CExtGrid& list = *page.list;
+    ASSERT_TRUE(TypeNote(list, page.members[0], QStringLiteral("Seller")));
+    {
+        zq::test::RecordDialogAnswers picker(newcomer.REG_ID);
+        Host().Answers().Clear();
+        const int max = list.Data().FindRow(page.members[1].ID);
+        ASSERT_TRUE(zq::test::ChooseFromCellMenu(list, max, NoteColumn, {QStringLiteral("&Add existing")}));
+        zq::test::HandlePending();
+    }
+    EXPECT_EQ(NoteOf(Facade(), Db(), page.company, page.members[0]), QStringLiteral("Seller"));
+    EXPECT_EQ(list.Editor(), nullptr);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return NoteShown(list, newcomer) != QStringLiteral("(not listed)"); }))
+        << "the command did not run";
+    EXPECT_EQ(Host().Answers().Count(), 0) << Host().Answers().LastText().toStdString();
+    if (page.window)
+        page.window->close();
+    zq::test::HandlePending();
 }
 
 TEST_F(AccountForms, ThePersonFormAndTheSimpleFormShowTheirAccount)

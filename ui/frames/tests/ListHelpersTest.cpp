@@ -17,6 +17,8 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridTypes.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -388,4 +390,83 @@ TEST_F(ListHelpersTest, AReplacedListGivesItsRowsBackBeforeTheNewOneFills)
         EXPECT_EQ(rows.Find(Marked)->mark, 1) << "the mark is taken over";
         EXPECT_EQ(rows.Find(Unmarked)->mark, 0);
     }
+}
+
+namespace {
+
+// Takes every commit of the list's cells and records it.
+struct TakingOwner : zq::win::MsgTarget {
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
+    {
+        if (msg == zq::win::WM_GRID_CELLCHANGED)
+            taken.push_back(*reinterpret_cast<s_GridCellChange*>(wParam));
+        return msg == zq::win::WM_GRID_CELLCHANGED ? 1 : 0;
+    }
+    std::vector<s_GridCellChange> taken;
+};
+
+} // namespace
+
+TEST_F(ListHelpersTest, ACellBeingTypedInStaysOpenWhenItsListIsReadAgain)
+{
+    // A list of 400 records read again (as a change notice has it read)
+    // while the user types in the text of a record far below the first
+    // page: the new list's first page reaches that record, its cell stays
+    // open over its row with what was typed, and Enter takes it for it.
+    constexpr int Records = 400;
+    constexpr std::int64_t Typed = 1350;
+    zq::grid::s_GridColumn columns[2];
+    columns[0].SetTitle(QStringLiteral("Text"));
+    columns[0].domain = zq::grid::GD_EDITTEXT;
+    columns[0].editable = 1;
+    columns[0].width = 1500;
+    TakingOwner owner;
+    const std::unique_ptr<CExtGrid> list = std::make_unique<CExtGrid>(view.get());
+    ASSERT_EQ(list->Init(columns, true, 700, false), 0);
+    list->SetOwner(&owner);
+    view->resize(400, 300);
+    list->setGeometry(0, 0, 400, 300);
+    view->show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    CListedRows<Row> rows;
+    zq::frames::CListedRowsStream<Row> stream(rows, *list);
+    auto hooks = std::make_shared<zq::frames::ListedRowsHooks<Row>>();
+    hooks->keyOf = [](const Row& row) { return row.rID; };
+    hooks->rIDOf = [](const Row& row) { return row.rID; };
+    hooks->readKey = [](std::int64_t key, Row& row) {
+        row = Row {key, QStringLiteral("Row %1").arg(key), 0};
+        return true;
+    };
+    hooks->fill = [](CExtGrid& g, int gridRow, const Row& row) {
+        g.Data().GetRow(gridRow).rID = row.rID;
+        g.SetCell(gridRow, 0, row.text);
+    };
+    std::vector<std::int64_t> keys;
+    for (int k = 0; k < Records; ++k)
+        keys.push_back(1000 + k);
+    stream.Start(keys, ListedRowsLimit::None(), hooks);
+    stream.Finish();
+
+    const int before = list->Data().FindRowByRegID(Typed);
+    list->GoToCell(before, 0);
+    list->BeginEdit(before + 1, 1, false, 0, zq::grid::EditByEnter);
+    ASSERT_NE(list->Editor(), nullptr);
+    QTest::keyClicks(list->Editor(), QStringLiteral(" typed"));
+    ASSERT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == list->Editor(); }));
+
+    stream.Start(keys, ListedRowsLimit::None(), hooks);
+    ASSERT_TRUE(stream.Running()) << "the list came whole at once";
+    const int row = list->Data().FindRowByRegID(Typed);
+    ASSERT_GE(row, 0) << "the first page did not reach the record typed in";
+    ASSERT_NE(list->Editor(), nullptr) << "the editor closed";
+    EXPECT_EQ(list->EditRow(), row + 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(list->Editor())->text(), QStringLiteral("Row 1350 typed"));
+    EXPECT_TRUE(owner.taken.empty()) << "taken before Enter";
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !stream.Running(); }));
+    ASSERT_NE(list->Editor(), nullptr);
+    QTest::keyClick(list->Editor(), Qt::Key_Return);
+    ASSERT_EQ(owner.taken.size(), 1u);
+    EXPECT_EQ(list->Data().GetRow(owner.taken.front().row).rID, Typed);
+    EXPECT_EQ(owner.taken.front().newText, QStringLiteral("Row 1350 typed"));
 }

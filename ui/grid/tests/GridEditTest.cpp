@@ -1,7 +1,7 @@
 // In-place editing: editors by domain, commits that the owner accepts or
 // refuses, the keys that start and end editing, toggles and new records, a
 // refused value kept or dropped on the user's word, the editor over its cell
-// through resizes and scrolls.
+// through resizes, scrolls, sorts and refills of the rows.
 #include "ui/grid/tests/GridTestSupport.h"
 
 #include "core/AppMessageBox.h"
@@ -487,14 +487,19 @@ namespace {
 // texts, shown in the active window.
 struct TypingFixture {
     TypingFixture()
+        : TypingFixture({gridColumn("A", GD_EDITTEXT, 1500, true), gridColumn("B", GD_EDITTEXT, 1500, true),
+                         gridColumn("C", GD_TEXT)})
     {
-        cols = columnTable({gridColumn("A", GD_EDITTEXT, 1500, true), gridColumn("B", GD_EDITTEXT, 1500, true),
-                            gridColumn("C", GD_TEXT)});
-        owner.grid->Init(cols.data(), true, 700, false);
         owner.grid->SetRowCount(2);
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 2; ++column)
                 owner.grid->SetCell(row, column, QString());
+    }
+    // A list of these columns, without rows yet, shown in the active window.
+    explicit TypingFixture(std::vector<s_GridColumn> columns)
+    {
+        cols = columnTable(std::move(columns));
+        owner.grid->Init(cols.data(), true, 700, false);
         owner.show();
         owner.activateWindow();
         QApplication::setActiveWindow(&owner);
@@ -612,4 +617,196 @@ TEST(GridEdit, ACellBeingTypedInStaysOverItsCellWhenAColumnOrTheListIsResizedOrS
         EXPECT_EQ(fx.grid().Editor(), nullptr);
         EXPECT_EQ(fx.grid().Data().GetCell(0, 1).str, QStringLiteral("typed"));
     }
+}
+
+namespace {
+
+// Five records (keys and rIDs 101..105) in the active window: a text column
+// to type in and their ranks (1 to 5), which the header's first sort puts
+// the other way round.
+struct RecordsFixture : TypingFixture {
+    static constexpr int Records = 5;
+    RecordsFixture() : TypingFixture({gridColumn("Note", GD_EDITTEXT, 1500, true), gridColumn("Rank", GD_TEXT)})
+    {
+        Fill({101, 102, 103, 104, 105});
+    }
+    // The rows of these records, in this order, as a list fills its rows.
+    void Fill(const std::vector<std::int64_t>& keys)
+    {
+        grid().SetRowCount(int(keys.size()));
+        for (int row = 0; row < int(keys.size()); ++row) {
+            const std::int64_t key = keys[std::size_t(row)];
+            grid().Data().GetRow(row).key = key;
+            grid().Data().GetRow(row).rID = key;
+            grid().SetCell(row, 0, QStringLiteral("note %1").arg(key));
+            grid().SetCell(row, 1, QString::number(key - 100));
+        }
+    }
+    int RowOf(std::int64_t key) const { return owner.grid->Data().FindRow(key); }
+    QString NoteOf(std::int64_t key) const { return owner.grid->Data().GetCell(RowOf(key), 0).str; }
+    // The record's note opened as Enter opens it, `text` typed key by key.
+    void Type(std::int64_t key, const QString& text)
+    {
+        grid().BeginEdit(RowOf(key) + 1, 1, false, 0, EditByEnter);
+        ASSERT_NE(grid().Editor(), nullptr);
+        QTest::keyClick(grid().Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(grid().Editor(), text);
+        ASSERT_TRUE(zq::test::WaitFor([&] { return QApplication::focusWidget() == grid().Editor(); }));
+    }
+    // The key of the row the editor stands over.
+    std::int64_t EditedKey() const
+    {
+        const int row = owner.grid->EditRow() - 1;
+        return owner.grid->Data().IsValidRow(row) ? owner.grid->Data().GetRow(row).key : -1;
+    }
+};
+
+} // namespace
+
+// A double-click on a column's header sorts the rows: a cell being typed in
+// is taken first, as Enter does, for the record it was typed in; a value
+// the owner refuses is dropped only on the user's word, and Cancel keeps it
+// in its cell with the rows as they were.
+TEST(GridEdit, ASortByTheHeaderTakesTheCellBeingTypedInForItsOwnRecord)
+{
+    const QString lost = QStringLiteral("Changes will be lost. Do you want to continue ?");
+    const struct {
+        const char* name;
+        int accept;
+        int answer;      // to the question, where one comes
+        bool asked;
+        bool sorted;
+        QString stored;  // the note of record 101 after the double-click
+    } cases[] = {
+        {"taken", 1, IDOK, false, true, QStringLiteral("typed")},
+        {"refused, the user goes on typing", 0, IDCANCEL, true, false, QStringLiteral("note 101")},
+        {"refused and dropped", 0, IDOK, true, true, QStringLiteral("note 101")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsFixture fx;
+        fx.Type(101, QStringLiteral("typed"));
+        fx.owner.accept = c.accept;
+        QHeaderView* header = fx.grid().horizontalHeader();
+        const QPoint rank(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+        zq::MessageAnswerer asked(c.answer);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, rank);
+        zq::test::HandlePending();
+        EXPECT_EQ(asked.Count(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(asked.LastText(), lost);
+        }
+        ASSERT_FALSE(fx.owner.changes.empty()) << "the owner was not asked";
+        EXPECT_EQ(fx.owner.changes.front().row, 0) << "asked for the row typed in";
+        EXPECT_EQ(fx.grid().SortColumn(), c.sorted ? 2 : 0);
+        EXPECT_EQ(fx.RowOf(101), c.sorted ? RecordsFixture::Records - 1 : 0);
+        EXPECT_EQ(fx.NoteOf(101), c.stored);
+        if (c.sorted) {
+            EXPECT_EQ(fx.grid().Editor(), nullptr);
+        } else {
+            EXPECT_EQ(fx.editing(), QStringLiteral("typed"));
+            EXPECT_EQ(fx.EditedKey(), 101);
+        }
+        // Enter now takes what is still open for the row it stands over.
+        fx.owner.accept = 1;
+        if (fx.grid().Editor())
+            QTest::keyClick(fx.grid().Editor(), Qt::Key_Return);
+        for (std::int64_t key = 102; key <= 105; ++key)
+            EXPECT_EQ(fx.NoteOf(key), QStringLiteral("note %1").arg(key)) << "no other record took the value";
+    }
+}
+
+// The rows filled anew around a cell being typed in (a list read again
+// after a change notice, between SaveViewState and RestoreViewState), or a
+// row of another record removed: the cell stays open with what was typed,
+// over its own record's row wherever that is now, nothing is committed
+// meanwhile, and Enter takes the value for that record. A record no longer
+// listed closes its cell.
+TEST(GridEdit, ACellBeingTypedInStaysOverItsRecordWhenTheRowsAreFilledAnew)
+{
+    const struct {
+        const char* name;
+        bool sortedFirst;  // the list sorted by rank before the typing
+        std::function<void(RecordsFixture&)> change;
+        bool listed;       // record 103 is still listed
+    } cases[] = {
+        {"the same rows again",
+         false,
+         [](RecordsFixture& fx) {
+             fx.grid().SaveViewState();
+             fx.Fill({101, 102, 103, 104, 105});
+             fx.grid().RestoreViewState();
+         },
+         true},
+        {"read again without a record before it, in another order, into a sorted list",
+         true,
+         [](RecordsFixture& fx) {
+             fx.grid().SaveViewState();
+             fx.Fill({103, 104, 101});
+             fx.grid().RestoreViewState();
+         },
+         true},
+        {"the row of another record removed", false, [](RecordsFixture& fx) { fx.grid().RemoveRow(fx.RowOf(101)); }, true},
+        {"its record no longer listed",
+         false,
+         [](RecordsFixture& fx) {
+             fx.grid().SaveViewState();
+             fx.Fill({101, 102, 104, 105});
+             fx.grid().RestoreViewState();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordsFixture fx;
+        if (c.sortedFirst)
+            fx.grid().SortByColumn(2, true);
+        fx.Type(103, QStringLiteral("typed"));
+        c.change(fx);
+        zq::test::HandlePending();
+        EXPECT_TRUE(fx.owner.changes.empty()) << "committed meanwhile";
+        if (!c.listed) {
+            EXPECT_EQ(fx.grid().Editor(), nullptr);
+            continue;
+        }
+        ASSERT_NE(fx.grid().Editor(), nullptr) << "the editor closed";
+        EXPECT_EQ(fx.editing(), QStringLiteral("typed"));
+        EXPECT_EQ(fx.EditedKey(), 103);
+        const QRect cell = fx.grid().CellRect(fx.RowOf(103) + 1, 1);
+        EXPECT_EQ(fx.grid().Editor()->pos(), cell.topLeft()) << "over its record's cell";
+        EXPECT_EQ(QApplication::focusWidget(), fx.grid().Editor());
+        QTest::keyClick(fx.grid().Editor(), Qt::Key_Return);
+        EXPECT_EQ(fx.grid().Editor(), nullptr);
+        ASSERT_EQ(fx.owner.changes.size(), 1u);
+        EXPECT_EQ(fx.owner.changes.front().row, fx.RowOf(103));
+        EXPECT_EQ(fx.NoteOf(103), QStringLiteral("typed"));
+    }
+}
+
+// A click on a row cut at the list's edge scrolls it into view before the
+// click is taken: a value the owner refuses is offered to it once, and the
+// question comes once.
+TEST(GridEdit, AClickOnARowCutAtTheListsEdgeOffersTheRefusedValueOnce)
+{
+    RecordsFixture fx;
+    fx.Fill({101, 102, 103, 104, 105, 106, 107, 108, 109, 110});
+    // Room for a few rows and a part of the next.
+    fx.grid().resize(fx.grid().width(), fx.grid().CellRect(4, 1).top() + fx.grid().CellRect(4, 1).height() / 2);
+    ASSERT_TRUE(zq::test::WaitForLayout(&fx.owner));
+    QWidget* viewport = fx.grid().viewport();
+    int cut = 1;
+    while (cut < 10 && viewport->geometry().contains(fx.grid().CellRect(cut + 1, 1)))
+        ++cut;
+    const QRect shown = fx.grid().CellRect(cut + 1, 1).intersected(viewport->geometry());
+    ASSERT_FALSE(shown.isEmpty()) << "no row is cut at the edge";
+    fx.Type(101, QStringLiteral("typed"));
+    fx.owner.accept = 0;
+    zq::MessageAnswerer asked(IDCANCEL);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, shown.center() - viewport->pos());
+    zq::test::HandlePending();
+    ASSERT_GT(fx.grid().verticalScrollBar()->value(), 0) << "the click did not scroll the list";
+    EXPECT_EQ(fx.owner.changes.size(), 1u) << "the owner was offered the value more than once";
+    EXPECT_EQ(asked.Count(), 1);
+    EXPECT_EQ(fx.editing(), QStringLiteral("typed"));
+    EXPECT_EQ(fx.EditedKey(), 101);
 }
