@@ -7,6 +7,8 @@
 #include "core/CException.h"
 #include "core/db/CExtDatabase.h"
 
+#include <QStringList>
+
 #include <map>
 #include <mutex>
 #include <utility>
@@ -33,8 +35,6 @@ void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersio
 
 bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
 {
-    if (version.found && version.writtenHere)
-        return true;
     std::lock_guard lock(g_ownMutex);
     const auto it = g_own.find({db.SessionId(), rID});
     return version.found && it != g_own.end() && it->second == Timestamp2SignedMs(version.changed);
@@ -46,19 +46,42 @@ RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
     if (rID <= 0 || db.GetDbType() != CExtDatabase::Firebird)
         return version;
     // As text: the recordset's timestamps and the server's agree to the millisecond.
+    // With whether this connection wrote it last and its run of writes
+    // (the registration's after-update trigger keeps "rID:FROM>TO").
     const QString row = db.SQL2String(
         QStringLiteral("SELECT IIF(WRITER_CONNECTION = CURRENT_CONNECTION, '1', '0') || "
                        "COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '') || '|' || "
-                       "COALESCE(TRIM(DATA_CHANGE_LOGIN), '') FROM REGISTRATION WHERE ID = ?"),
+                       "COALESCE(TRIM(DATA_CHANGE_LOGIN), '') || '|' || "
+                       "COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'ZQ_OWN_CHAIN'), '') FROM REGISTRATION WHERE ID = ?"),
         false, {zq::db::QueryParam::Int64(rID)});
-    const qsizetype bar = row.indexOf(QLatin1Char('|'));
-    if (bar < 1)
+    const QStringList parts = row.split(QLatin1Char('|'));
+    if (parts.size() != 3 || parts[0].isEmpty())
         return version;
+    const QString changed = parts[0].mid(1);
     version.found = true;
-    version.writtenHere = row.front() == QLatin1Char('1');
-    version.login = row.mid(bar + 1);
-    version.changed = zq::catalogue::ParseServerTime(row.mid(1, bar - 1));
+    version.login = parts[1];
+    version.changed = zq::catalogue::ParseServerTime(changed);
+    const QString head = QString::number(rID) + QLatin1Char(':');
+    const QString& chain = parts[2];
+    const qsizetype arrow = chain.indexOf(QLatin1Char('>'));
+    if (parts[0].front() == QLatin1Char('1') && chain.startsWith(head) && arrow > 0 && chain.mid(arrow + 1) == changed)
+        version.ownSince = zq::catalogue::ParseServerTime(chain.mid(head.size(), arrow - head.size()));
     return version;
+}
+
+bool ReachedByOwnWrites(const CExtDatabase& db, std::int64_t rID, const RecordVersion& now, const CTimestamp& loaded)
+{
+    if (!now.found)
+        return false;
+    if (IsOwnVersion(db, rID, now))
+        return true;
+    if (now.ownSince.IsNull() || loaded.IsNull())
+        return false;
+    // Versions only grow, and every one of the run after where it began is
+    // this connection's: a form that loaded one of them (or the one it
+    // began from) has seen every change of others.
+    const std::int64_t at = Timestamp2SignedMs(loaded);
+    return Timestamp2SignedMs(now.ownSince) <= at && at <= Timestamp2SignedMs(now.changed);
 }
 
 QString ChangedByText(const RecordVersion& version)

@@ -18,21 +18,29 @@ struct RecordVersion {
     bool found = false;  // the record is registered
     CTimestamp changed;  // DATA_CHANGE, to the millisecond
     QString login;       // who wrote it last (DATA_CHANGE_LOGIN)
-    // Written last through the connection that read it (WRITER_CONNECTION):
-    // this program's own write, whichever of its windows made it.
-    bool writtenHere = false;
+    // Where this connection's latest run of writes of the record began, when
+    // they made the version above (each on top of the one before; null when
+    // another connection wrote it last): what the record was before this
+    // program's own writes.
+    CTimestamp ownSince;
 };
 
 // The version the database holds now (never a cache's copy).
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID);
 
-// The versions this program's own writes left a record at (per connection):
-// a form of the record that loaded before such a write (another page of the
-// same window saved, a page wrote the record's links) takes it as its own,
-// not as another user's change. A version is the program's own when its
-// saves noted it, or when this connection wrote it (writtenHere).
+// The versions this program's own saves left a record at (per connection):
+// a form of the record that loaded before such a save (another page of the
+// same window saved) takes it as its own, not as another user's change.
 void NoteOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
 bool IsOwnVersion(const CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
+
+// Whether the record went from `loaded` (what a form shows) to `now` by this
+// program's own doing only: `now` is a version its saves noted, or this
+// connection's latest run of writes made it and `loaded` is one of that run's
+// versions or the one it began from (a page of the window linked the
+// record). A run of its writes that began on another user's change after
+// `loaded` is none of it.
+bool ReachedByOwnWrites(const CExtDatabase& db, std::int64_t rID, const RecordVersion& now, const CTimestamp& loaded);
 
 // "This record was changed by ANNA at 13.12.2026 14:03:12 ..." (the start of
 // what the user is asked when a save finds another version).

@@ -997,17 +997,36 @@ END^
 
 -- A write of a registration stored while a save names the version it
 -- started from (ZQ_EXPECT_<rID>) is the save's own: the version it left is
--- noted under that expectation (ZQ_AS_EXPECTED). An after trigger runs only
--- once the row is stored, so a write that waited and met a conflict notes
--- nothing.
+-- noted under that expectation (ZQ_AS_EXPECTED). And the connection's latest
+-- run of writes of one record, each on top of the one before, is noted as
+-- ZQ_OWN_CHAIN, "rID:FROM>TO" (the versions as text): a form that loaded the
+-- record at FROM takes the record at TO as its user's own doing (a page of
+-- its window linked the record), while a run that began on another's
+-- change does not start from what the form loaded. One variable for all
+-- records: a session holds no more variables as it writes more records.
+-- An after trigger runs only once the row is stored, so a write that waited
+-- and met a conflict notes nothing.
 CREATE OR ALTER TRIGGER ZQR_63_AU FOR REGISTRATION
 ACTIVE AFTER UPDATE POSITION 10
 AS
 DECLARE VARIABLE EXPECTED VARCHAR(255);
+DECLARE VARIABLE CHAIN VARCHAR(255);
+DECLARE VARIABLE WAS VARCHAR(30);
+DECLARE VARIABLE HEAD VARCHAR(40);
 BEGIN
   EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID);
   IF (EXPECTED IS NOT NULL) THEN
     RDB$SET_CONTEXT('USER_SESSION', 'ZQ_SAVED_' || OLD.ID, EXPECTED || '>' || CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
+  IF (NEW.DATA_CHANGE IS NOT DISTINCT FROM OLD.DATA_CHANGE) THEN
+    EXIT;
+  WAS = COALESCE(CAST(OLD.DATA_CHANGE AS VARCHAR(30)), '');
+  HEAD = OLD.ID || ':';
+  CHAIN = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_OWN_CHAIN');
+  IF (CHAIN STARTING WITH HEAD AND RIGHT(CHAIN, CHAR_LENGTH(WAS) + 1) = '>' || WAS) THEN
+    CHAIN = SUBSTRING(CHAIN FROM 1 FOR POSITION('>' IN CHAIN));
+  ELSE
+    CHAIN = HEAD || WAS || '>';
+  RDB$SET_CONTEXT('USER_SESSION', 'ZQ_OWN_CHAIN', CHAIN || CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
 END^
 
 -- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets

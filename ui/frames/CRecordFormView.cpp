@@ -277,8 +277,9 @@ bool CRecordFormView::AtVersionOrOverwrite(CDynDatabase* db)
     const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
     if (!now.found || now.changed == m_loaded.changed)
         return true;
-    // Another page of this window may have saved first: that is no other user's change.
-    if (!zq::facade::IsOwnVersion(db->m_database, GetRegID(), now) && !SaveOverChange(now))
+    // This program's own writes since the form loaded (another page of the
+    // window saved, a page linked the record) are no other user's change.
+    if (!zq::facade::ReachedByOwnWrites(db->m_database, GetRegID(), now, m_loaded.changed) && !SaveOverChange(now))
         return false;
     m_loaded = now;
     return true;

@@ -819,7 +819,8 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
 // the company: a relation note the user wrote on its Accounts page (his own
 // connection's write of the company's links) is his own, and the save asks
 // nothing; a colleague's committed change is asked about ("Record changed",
-// naming who changed it), and Cancel saves nothing over it.
+// naming who changed it), also when his note came after it, and Cancel
+// saves nothing over it.
 TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOwnPage)
 {
     const struct {
@@ -839,6 +840,16 @@ TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOw
         {"a colleague's change of its name",
          [](const s_Account& company, CExtGrid&, const s_Account&) {
              Host().Execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = " + std::to_string(company.ID));
+         },
+         true, "=Theirs Ltd"},
+        // The note is written on top of her change: the program's own writes
+        // then began on a version the form never showed.
+        {"a colleague's change of its name, then a relation note typed on its Accounts page",
+         [](const s_Account& company, CExtGrid& list, const s_Account& member) {
+             Host().Execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = " + std::to_string(company.ID));
+             ASSERT_TRUE(TypeNote(list, member, QStringLiteral("Seller")));
+             zq::test::PressKey(Qt::Key_Return);
+             ASSERT_EQ(list.Editor(), nullptr);
          },
          true, "=Theirs Ltd"},
     };
