@@ -7,6 +7,9 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/RecordRuleRefusal.h"
 #include "core/db/TransactionScope.h"
+#include "moduletables/CDAOTabNote.h"
+
+#include "catalogue/TableIds.h"
 
 #include <QRandomGenerator>
 
@@ -272,6 +275,21 @@ std::function<std::string(const std::string&)> ServerRules::UserAttempts(CDataba
     if (!db)
         return {};
     return [db](const std::string& sql) { return Attempt(*db, sql); };
+}
+
+void ServerRules::OtherUsersNewNotes(const QString& prefix, int count, std::int64_t from) const
+{
+    zq::MessageAnswerer quiet;  // a refused note would be reported
+    auto other = m_logins->Connect(m_other, m_password);
+    ASSERT_TRUE(other);
+    auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
+    for (int i = 0; i < count; ++i) {
+        s_Note note;
+        note.SUBJECT = prefix + QString::number(i);
+        ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0) << i;
+        EXPECT_GE(note.REG_ID, from);
+    }
+    EXPECT_EQ(quiet.Count(), 0) << quiet.LastText().toStdString();
 }
 
 } // namespace zq::rulestest

@@ -143,6 +143,10 @@ protected:
     // committed through libfbclient, the others through the ODBC driver;
     // empty when the connection fails.
     std::function<std::string(const std::string&)> UserAttempts(CDatabase::Isolation isolation) const;
+    // The other user's `count` new notes the program's way (CDAOTabNote::Add),
+    // subjects `prefix` and a number: each saved at a number from `from` on,
+    // and no message shown.
+    void OtherUsersNewNotes(const QString& prefix, int count, std::int64_t from) const;
 
     std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
     // The user, the other user (98102), the administrator, and a login with

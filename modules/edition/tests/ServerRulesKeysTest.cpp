@@ -84,24 +84,13 @@ TEST_F(ServerRules, NobodyTakesTheRidTextsOthersWillGet)
         EXPECT_EQ(admin.queryValue(Keys) + admin.queryValue(Snapshot()), before) << "nothing of them is written";
     }
 
-    zq::MessageAnswerer quiet;  // a refused note would be reported
-    auto other = m_logins->Connect(m_other, m_password);
-    ASSERT_TRUE(other);
-    auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
-    for (int i = 0; i < 20; ++i) {
-        s_Note note;
-        note.SUBJECT = QStringLiteral("texts %1").arg(i);
-        ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0) << i;
-        EXPECT_GE(note.REG_ID, next);
-    }
-    EXPECT_EQ(quiet.Count(), 0) << quiet.LastText().toStdString();
+    OtherUsersNewNotes(QStringLiteral("texts "), 20, next);
     EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM NOTE n JOIN REGISTRATION r ON r.ID = n.REG_ID "
                                "WHERE n.SUBJECT STARTING 'texts ' AND r.CREATOR = 98102 "
                                "AND r.REG_ID = CAST(1000000000 + MOD(r.ID, 1000000000) AS VARCHAR(40))"),
               "20");
     // His own number under its own text is his.
     EXPECT_EQ(Attempt(user, NewRecordAt(N(his[0]), Rid(his[0]))), "");
-    other.reset();
     admin.execute("DELETE FROM NOTE WHERE SUBJECT STARTING 'texts '");
     admin.execute("DELETE FROM REGISTRATION WHERE ID = " + N(his[0]));
 }

@@ -187,20 +187,10 @@ TEST_F(ServerRules, AUserTakesNoNumberTheDatabaseHasNotGivenOut)
     EXPECT_EQ(Attempt(user, registration(given)), "");
 
     // The other user's new notes, the program's way, each a number of its own.
-    zq::MessageAnswerer quiet;  // a refused note would be reported
-    auto other = m_logins->Connect(m_other, m_password);
-    ASSERT_TRUE(other);
-    auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
-    for (int i = 0; i < 20; ++i) {
-        s_Note note;
-        note.SUBJECT = QStringLiteral("new %1").arg(i);
-        ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0) << i;
-        EXPECT_GE(note.REG_ID, next);
-    }
+    OtherUsersNewNotes(QStringLiteral("new "), 20, next);
     EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM NOTE n JOIN REGISTRATION r ON r.ID = n.REG_ID "
                                "WHERE n.SUBJECT STARTING 'new ' AND r.CREATOR = 98102"),
               "20");
-    other.reset();
     admin.execute("DELETE FROM NOTE WHERE SUBJECT STARTING 'new '");
     admin.execute("DELETE FROM REGISTRATION WHERE ID = " + given);
 }

@@ -241,8 +241,9 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
     EXPECT_TRUE(takes(1));
     for (int i = 1; i < Holders; ++i) {
         EXPECT_TRUE(his[i]->CommitTrans());
-        if (i + 1 < Holders)
+        if (i + 1 < Holders) {
             EXPECT_TRUE(takes(i + 1));
+        }
     }
 
     EXPECT_TRUE(waitedLong);
