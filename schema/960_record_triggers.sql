@@ -1005,7 +1005,10 @@ END^
 -- change does not start from what the form loaded. One variable for all
 -- records: a session holds no more variables as it writes more records.
 -- An after trigger runs only once the row is stored, so a write that waited
--- and met a conflict notes nothing.
+-- and met a conflict notes nothing. A session's variables are not undone
+-- with a write, so a run goes on only from a version this connection wrote:
+-- another's change that got the version of a write of its that was undone
+-- (a version ahead of the clock) starts a run of its own.
 CREATE OR ALTER TRIGGER ZQR_63_AU FOR REGISTRATION
 ACTIVE AFTER UPDATE POSITION 10
 AS
@@ -1022,7 +1025,8 @@ BEGIN
   WAS = COALESCE(CAST(OLD.DATA_CHANGE AS VARCHAR(30)), '');
   HEAD = OLD.ID || ':';
   CHAIN = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_OWN_CHAIN');
-  IF (CHAIN STARTING WITH HEAD AND RIGHT(CHAIN, CHAR_LENGTH(WAS) + 1) = '>' || WAS) THEN
+  IF (OLD.WRITER_CONNECTION = CURRENT_CONNECTION AND CHAIN STARTING WITH HEAD
+      AND RIGHT(CHAIN, CHAR_LENGTH(WAS) + 1) = '>' || WAS) THEN
     CHAIN = SUBSTRING(CHAIN FROM 1 FOR POSITION('>' IN CHAIN));
   ELSE
     CHAIN = HEAD || WAS || '>';

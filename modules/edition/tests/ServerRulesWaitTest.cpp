@@ -254,4 +254,56 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
     Reset(admin);
 }
 
+// A form that loaded the note takes the note's later versions as its user's
+// own only along a run of his connection's writes that began at what it
+// loaded. A write of his that was undone starts no such run: where the
+// note's version runs ahead of the clock, a colleague's change committed
+// after it gets the very version the undone write had, and the user's next
+// write on top of that change (a page of the window linking the note) does
+// not make the colleague's change his. Without the colleague, his writes
+// after the undone one are his own.
+TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoin)
+{
+    struct Case {
+        const char* what;
+        bool colleagueBetween;
+    };
+    const Case cases[] = {
+        {"a colleague's change after the undone write", true},
+        {"nobody's change after the undone write", false},
+    };
+    const Registration& note = Spare;
+    const QString data = QStringLiteral("UPDATE NOTE SET SUBJECT = '%1' WHERE ID = %2");
+    const qint64 row = note.rID + 1;
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(admin);
+        admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
+                      "UPDATE NOTE SET SUBJECT = 'row ' || :I WHERE ID = " + N(row) + "; I = I + 1; END END");
+        auto user = Connect(CDatabase::Isolation::ReadCommitted, m_user);
+        auto chief = Connect(CDatabase::Isolation::ReadCommitted, m_admin);
+        ASSERT_TRUE(user && chief);
+        const zq::facade::RecordVersion loaded = zq::facade::ReadRecordVersion(*user, note.rID);
+        ASSERT_TRUE(loaded.found);
+
+        ASSERT_TRUE(user->BeginTrans());
+        ASSERT_TRUE(user->ExecuteSQL(data.arg(QStringLiteral("undone")).arg(row)));
+        const CTimestamp undone = zq::facade::ReadRecordVersion(*user, note.rID).changed;
+        ASSERT_TRUE(user->Rollback());
+        ASSERT_EQ(zq::facade::ReadRecordVersion(*user, note.rID).changed, loaded.changed);
+
+        if (c.colleagueBetween) {
+            ASSERT_TRUE(chief->ExecuteSQL(data.arg(QStringLiteral("hers")).arg(row)));
+            ASSERT_EQ(zq::facade::ReadRecordVersion(*user, note.rID).changed, undone)
+                << "the colleague's change has the version the undone write had";
+        }
+        ASSERT_TRUE(user->ExecuteSQL(data.arg(QStringLiteral("page")).arg(row)));
+        const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(*user, note.rID);
+        EXPECT_EQ(zq::facade::ReachedByOwnWrites(*user, note.rID, now, loaded.changed), !c.colleagueBetween);
+    }
+    Reset(admin);
+}
+
 } // namespace
