@@ -4,10 +4,15 @@
 #include "facade/CDynDatabase.h"
 #include "facade/RecordRights.h"
 
+bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
+{
+    return rID > 0 && db.rID2RElem(rID, reg, false) == 1 && reg.ID == rID;
+}
+
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)
 {
     s_Registration reg;
-    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID)
+    if (!RegistrationNow(db, rID, reg))
         return RecordChangeNow::Missing;
     switch (db.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
     case zq::facade::RecordRight::Allowed:

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CDynDatabase;
+struct s_Registration;
 
 enum class RecordChangeNow {
     Allowed,
@@ -15,3 +16,7 @@ enum class RecordChangeNow {
 };
 
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID);
+
+// The record's registration as the database holds it now; false when there
+// is none (rID 0 or less included).
+bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg);

@@ -10,6 +10,7 @@
 #include "ui/WindowHelpers.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
 
 #include "protocol/DynProtocol.h"
@@ -63,7 +64,7 @@ QString RefusedParent(const FilesContext& context, const CObjectRelation2Array& 
         const bool fromParent = link.REG_ID != 0;
         const std::int64_t parent = fromParent ? link.REG_ID : link.LINK_REG_ID;
         s_Registration reg;
-        if (parent <= 0 || facade.rID2RElem(parent, reg, false) != 1 || reg.ID != parent)
+        if (!RegistrationNow(facade, parent, reg))
             return QStringLiteral("Record no longer exists");
         const zq::facade::RecordRight right = facade.CheckRecordChange(zq::facade::RecordChange::Data, reg);
         if (right == zq::facade::RecordRight::Deleted)

@@ -10,6 +10,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
 #include "facade/WriteRegistrationRow.h"
 #include "ui/frames/CRecordSplitFrame.h"
@@ -125,7 +126,7 @@ SaveRight JudgeSave(const s_Registration& stored, const s_Registration& held, bo
 bool SaveIsRefused(CDynDatabase* db, const s_Registration& held, bool data, bool registration)
 {
     s_Registration stored;
-    if (!db || db->rID2RElem(held.ID, stored, false) != 1 || stored.ID != held.ID)
+    if (!db || !RegistrationNow(*db, held.ID, stored))
         return false;
     return JudgeSave(stored, held, data, registration).right != zq::facade::RecordRight::Allowed;
 }
@@ -194,7 +195,7 @@ bool CRecordFormView::MaySave(bool& permissionsFirst)
     // changed in the form, or the record elsewhere).
     s_Registration stored;
     CDynDatabase* db = Facade();
-    const bool found = db ? db->rID2RElem(GetRegID(), stored, false) == 1 && stored.ID == GetRegID()
+    const bool found = db ? RegistrationNow(*db, GetRegID(), stored)
                           : FrameData() && FrameData()->GetRegistration(GetRegID(), stored);
     if (!found) {
         // A connection the server ended reads no row either: that is said instead.

@@ -9,12 +9,6 @@
 
 namespace {
 
-// The record's registration as the database holds it now; false when it is gone.
-bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
-{
-    return rID > 0 && db.rID2RElem(rID, reg, false) == 1 && reg.ID == rID;
-}
-
 // Says that the record is gone or marked deleted; false when it is neither.
 bool ShowGone(RecordChangeNow right)
 {
