@@ -37,6 +37,15 @@ std::int64_t ConnectionOf(CExtDatabase& db)
     return db.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
 }
 
+// Many writes of the note's row, one after the other, as a save that wrote
+// many rows of the note makes: each version a millisecond after the last,
+// so the note's version runs about half a minute ahead of the clock.
+void PutVersionAheadOfTheClock(FbSession& admin, std::int64_t noteRow)
+{
+    admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
+                  "UPDATE NOTE SET SUBJECT = 'row ' || :I WHERE ID = " + N(noteRow) + "; I = I + 1; END END");
+}
+
 // Runs the statements in one transaction of `db` (from any thread: nothing
 // is shown); the program's message of the failure, empty when they passed
 // and committed.
@@ -79,8 +88,7 @@ TEST_F(ServerRules, ASaveIsRefusedAChangeCommittedWhileItsWriteWaited)
         SCOPED_TRACE(c.what);
         Reset(admin);
         if (c.ahead) {
-            admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
-                          "UPDATE NOTE SET SUBJECT = 'row ' || :I WHERE ID = " + N(note.rID + 1) + "; I = I + 1; END END");
+            PutVersionAheadOfTheClock(admin, note.rID + 1);
         }
         auto user = Connect(CDatabase::Isolation::ReadCommitted, m_user, 10);
         auto chief = Connect(CDatabase::Isolation::ReadCommitted, m_admin);
@@ -280,8 +288,7 @@ TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset(admin);
-        admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
-                      "UPDATE NOTE SET SUBJECT = 'row ' || :I WHERE ID = " + N(row) + "; I = I + 1; END END");
+        PutVersionAheadOfTheClock(admin, row);
         auto user = Connect(CDatabase::Isolation::ReadCommitted, m_user);
         auto chief = Connect(CDatabase::Isolation::ReadCommitted, m_admin);
         ASSERT_TRUE(user && chief);
