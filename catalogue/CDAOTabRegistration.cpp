@@ -56,7 +56,7 @@ QString CDAOTabRegistration::GetColumns() const
 {
     return QStringLiteral("\"ID\", \"CREATE_TIME\", \"UPDATE_TIME\", \"REG_ID\", \"LINK_REG_ID\", \"DATA_CHANGE\", "
                           "\"TABLE\", \"DEFAULT_LANGUAGE\",\"OWNER\", \"OWNER_PENDING\", \"OTYPE\", \"OID\", "
-                          "\"CREATOR\", \"OWNERU\",\"OWNERG\", \"UMASK\", \"TYPE\", \"WRITER_CONNECTION\"");
+                          "\"CREATOR\", \"OWNERU\",\"OWNERG\", \"UMASK\", \"TYPE\", \"DATA_VERSION\"");
 }
 
 void CDAOTabRegistration::DB2Row(s_Registration& row, CRecordsetU& rs, int& column)
@@ -78,7 +78,7 @@ void CDAOTabRegistration::DB2Row(s_Registration& row, CRecordsetU& rs, int& colu
     row.OWNERG = ReadNumber(rs, column);
     row.UMASK = ReadInt(rs, column);
     row.TYPE = ReadInt(rs, column);
-    row.WRITER_CONNECTION = ReadNumber(rs, column);
+    row.DATA_VERSION = ReadNumber(rs, column);
 
     std::lock_guard lock(m_lock);
     if (!row.TABLE.isEmpty())

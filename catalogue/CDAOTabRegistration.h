@@ -30,8 +30,9 @@ struct s_Registration {
     std::int64_t CREATOR = 0;
     std::int64_t OWNERU = 0;
     std::int64_t OWNERG = 0;
-    // The connection that wrote the row last (the database sets it).
-    std::int64_t WRITER_CONNECTION = 0;
+    // The record's version: a token the database gives every change of the
+    // record, never the same twice (it sets it; DATA_CHANGE says when).
+    std::int64_t DATA_VERSION = 0;
     QString REG_ID;
     std::int32_t OWNER = 0;
     std::int32_t OTYPE = 0;

@@ -6,12 +6,14 @@
 -- insert, update or delete of any row that carries the record's rID in
 -- REG_ID (its own data row, its texts, its items, the links starting from
 -- it), and of the latest change of the registration itself (owner, group,
--- lock and permissions, language, ...), set in the writing transaction. It
--- only ever grows (by at least a millisecond per write, also when the clock
--- steps back), so it serves as the record's version. Clients cannot set it:
--- a new registration takes its creation time, and what a client writes into
--- the column is replaced. A value further ahead than any clock step (written
--- before the triggers held it) gives way to the server's time.
+-- lock and permissions, language, ...), set in the writing transaction.
+-- The record's version is DATA_VERSION, a token every such write takes from
+-- the sequence ZQ_VERSION (no login may use it): a sequence is not undone
+-- with a transaction, so no two writes, and no write after one that was
+-- undone, give a record the same version, and along a record's committed
+-- history its versions grow. Clients set neither column: a new
+-- registration takes its creation time and a first token, and what a
+-- client writes into them is replaced.
 --
 -- The write-rights rule of the program (facade/RecordRights), for every
 -- login but the database administrator (AOPTION DBADMIN, and the owner of
@@ -74,19 +76,14 @@
 --
 -- A save that must not overwrite another user's change names the version
 -- it started from: RDB$SET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_<rID>', the
--- DATA_CHANGE it read, as text). While that is set, a write of the record
--- finding another DATA_CHANGE is refused with ZQ_RECORD_CHANGED ("The record
+-- DATA_VERSION it read, as text). While that is set, a write of the record
+-- finding another version is refused with ZQ_RECORD_CHANGED ("The record
 -- was changed by LOGIN at DD.MM.YYYY HH:MM:SS."), in the writing statement,
--- unless that is the version the save's own last stored write left (its
--- connection wrote it and ZQ_SAVED_<rID> notes it under that expectation).
--- The expectation never moves, so a write that was undone leaves it as it
--- was. DATA_CHANGE_LOGIN keeps
--- the login of the latest change.
---
--- WRITER_CONNECTION is the connection (CURRENT_CONNECTION) that wrote the
--- registration last, whether by a write of the row itself or by the stamp of
--- a write of the record's rows: a client takes a change its own connection
--- wrote as its own, not as another user's, when the journal brings it back.
+-- unless this connection's own stored writes took the record from the
+-- version expected to the one found (ZQ_OWN_WRITE, which the registration's
+-- after trigger keeps and a rollback undoes with the write): the save's
+-- own earlier writes, and a page of its window that linked the record.
+-- DATA_CHANGE_LOGIN keeps the login of the latest change.
 --
 -- A write that waits for another transaction holding the record (at most
 -- its lock timeout) gets from the server the same update conflict whether
@@ -97,7 +94,8 @@
 -- record is in use by another connection's unfinished work. Try again in a
 -- moment."). A read-committed stamp tries again after a commit only while
 -- half its lock timeout is left, so a write waits about one and a half
--- timeouts at most in all.
+-- timeouts at most in all; a save that names its version does not try
+-- again: the change it waited for is another's.
 --
 -- Every statement below creates, alters or adds what is missing, so the
 -- script runs again on an existing database and brings its routines and
@@ -117,9 +115,6 @@ BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
                   WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'DATA_CHANGE_LOGIN')) THEN
     EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD DATA_CHANGE_LOGIN VARCHAR(63)';
-  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
-                  WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'WRITER_CONNECTION')) THEN
-    EXECUTE STATEMENT 'ALTER TABLE REGISTRATION ADD WRITER_CONNECTION NUMERIC(18,0)';
 END^
 
 -- Records written before the triggers get the latest UPDATE_TIME of their
@@ -498,20 +493,6 @@ BEGIN
   EXECUTE PROCEDURE ZQ_TAKE_RID(R_REG_ID, R_ID, 0);
 END^
 
--- The version after PREVIOUS: the server's time, but at least a millisecond
--- later, so that a record's versions only grow, also when the clock steps
--- back. A value more than a day ahead is none the server gave.
-CREATE OR ALTER FUNCTION ZQ_NEXT_VERSION (PREVIOUS TIMESTAMP)
-RETURNS TIMESTAMP
-AS
-DECLARE VARIABLE NOW_ TIMESTAMP;
-BEGIN
-  NOW_ = CAST('NOW' AS TIMESTAMP);
-  IF (PREVIOUS IS NULL OR PREVIOUS > DATEADD(1 DAY TO NOW_)) THEN
-    RETURN NOW_;
-  RETURN MAXVALUE(NOW_, DATEADD(1 MILLISECOND TO PREVIOUS));
-END^
-
 -- Refuses a write of a record as changed by another: "The record was
 -- changed by LOGIN at DD.MM.YYYY HH:MM:SS." (CHANGED, LOGIN: the record's
 -- DATA_CHANGE and DATA_CHANGE_LOGIN).
@@ -527,50 +508,58 @@ END^
 
 -- A save that names the version it started from (EXPECTED, the text of
 -- ZQ_EXPECT_<rID>) writes the record only while it is at that version, or
--- at the one the save's own last write left: that write stored, this
--- connection wrote it (WRITER_CONNECTION) and it is noted in ZQ_SAVED_<rID>
--- under that expectation (ZQR_63_AU). A write that was undone is no
--- version of the record, and a version written on top of another's change
--- (by another window of the program before the save began) is none of the
--- save's own. Any other version is another's change, and the save is
--- refused with who made it and when. RID, CHANGED, LOGIN, WRITER: the
--- record, its DATA_CHANGE, DATA_CHANGE_LOGIN and WRITER_CONNECTION.
-CREATE OR ALTER PROCEDURE ZQ_AS_EXPECTED (RID NUMERIC(18,0), EXPECTED VARCHAR(255), CHANGED TIMESTAMP,
-  LOGIN VARCHAR(63), WRITER NUMERIC(18,0))
+-- at one this connection's own stored writes took it to from there: the
+-- run of its writes in ZQ_OWN_WRITE that reached the version found began
+-- at or before the one expected. Versions grow along a record's history and
+-- every version of the run after its first is this connection's, so no
+-- other user's change lies between. A write that was undone is in no run.
+-- Any other version is another's change, and the save is refused with who
+-- made it and when. RID, AT_VERSION, CHANGED, LOGIN: the record, its
+-- DATA_VERSION, DATA_CHANGE and DATA_CHANGE_LOGIN.
+CREATE OR ALTER PROCEDURE ZQ_AS_EXPECTED (RID NUMERIC(18,0), EXPECTED VARCHAR(255), AT_VERSION NUMERIC(18,0),
+  CHANGED TIMESTAMP, LOGIN VARCHAR(63))
 AS
+DECLARE VARIABLE SINCE NUMERIC(18,0);
 BEGIN
-  IF (CHANGED IS NOT NULL) THEN
-    IF (DATEDIFF(MILLISECOND FROM CHANGED TO CAST(EXPECTED AS TIMESTAMP)) = 0
-        OR (WRITER = CURRENT_CONNECTION AND RDB$GET_CONTEXT('USER_SESSION', 'ZQ_SAVED_' || RID)
-                                            = EXPECTED || '>' || CAST(CHANGED AS VARCHAR(30)))) THEN
-      EXIT;
+  -- A text that is no version expects none the record has.
+  BEGIN
+    SINCE = CAST(TRIM(EXPECTED) AS NUMERIC(18,0));
+    WHEN ANY DO
+      SINCE = NULL;
+  END
+  IF (AT_VERSION = SINCE
+      OR EXISTS (SELECT 1 FROM ZQ_OWN_WRITE WHERE RID = :RID AND TO_VERSION = :AT_VERSION AND FROM_VERSION <= :SINCE)) THEN
+    EXIT;
   EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
 END^
 
 -- A write of the record RID waited for another transaction's lock, and the
 -- server ended the wait with an update conflict, as it does both when that
--- transaction committed and when it is still at work. SEEN: the DATA_CHANGE
--- the write started from. A change that transaction committed refuses the
+-- transaction committed and when it is still at work. SEEN: the version
+-- (DATA_VERSION) the write started from. A change that transaction committed refuses the
 -- write as changed, with who and when (ZQ_RECORD_CHANGED); otherwise the
 -- record is held up by unfinished work (ZQ_RECORD_HELD). Read committed sees
 -- the record as committed now, a snapshot looks in a transaction of its own
 -- (which holds nothing); table stability holds REGISTRATION itself once it
 -- writes it, so what it met was a change committed since it began.
-CREATE OR ALTER PROCEDURE ZQ_WRITE_MET (RID NUMERIC(18,0), SEEN TIMESTAMP)
+CREATE OR ALTER PROCEDURE ZQ_WRITE_MET (RID NUMERIC(18,0), SEEN NUMERIC(18,0))
 AS
 DECLARE VARIABLE ISOLATION VARCHAR(30);
+DECLARE VARIABLE AT_VERSION NUMERIC(18,0);
 DECLARE VARIABLE CHANGED TIMESTAMP;
 DECLARE VARIABLE LOGIN VARCHAR(63);
 BEGIN
   ISOLATION = RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL');
   IF (ISOLATION = 'READ COMMITTED') THEN
-    SELECT DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID INTO :CHANGED, :LOGIN;
+    SELECT DATA_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID
+      INTO :AT_VERSION, :CHANGED, :LOGIN;
   ELSE IF (ISOLATION = 'SNAPSHOT') THEN
     IN AUTONOMOUS TRANSACTION DO
-      SELECT DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID INTO :CHANGED, :LOGIN;
+      SELECT DATA_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID
+        INTO :AT_VERSION, :CHANGED, :LOGIN;
   ELSE
     EXCEPTION ZQ_RECORD_CHANGED;
-  IF (CHANGED IS DISTINCT FROM SEEN) THEN
+  IF (AT_VERSION IS DISTINCT FROM SEEN) THEN
     EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
   EXCEPTION ZQ_RECORD_HELD;
 END^
@@ -585,12 +574,11 @@ END^
 -- later one waits for the earlier one to end, at most its lock timeout. A
 -- read-committed writer whose wait ends with the other's commit gets a
 -- conflict; it stamps the row just committed instead (both writes stand),
--- and a save that expects another version is refused there. It tries again
--- only while no more than half its lock timeout has passed since its first
--- try, so that all its waits together stay within about one and a half
--- timeouts however often others take the record meanwhile; after that the
--- write fails as held up (or as changed, for a save that expects another
--- version). A wait that ends with the lock timeout while the other is still
+-- but a save that expects the version it read is refused that change at
+-- once. It tries again only while no more than half its lock timeout has
+-- passed since its first try, so that all its waits together stay within
+-- about one and a half timeouts however often others take the record
+-- meanwhile; after that the write fails as held up. A wait that ends with the lock timeout while the other is still
 -- at work is no such conflict: the registration then still holds the
 -- version it held before the wait, and the write fails at once as held up
 -- (ZQ_RECORD_HELD), "The record is in use by another connection's
@@ -607,9 +595,9 @@ DECLARE VARIABLE AFTER_WAIT BIGINT;
 DECLARE VARIABLE READ_COMMITTED SMALLINT;
 DECLARE VARIABLE STARTED TIMESTAMP;
 DECLARE VARIABLE TIMEOUT_MS INTEGER;
+DECLARE VARIABLE AT_VERSION NUMERIC(18,0);
 DECLARE VARIABLE CHANGED TIMESTAMP;
 DECLARE VARIABLE LOGIN VARCHAR(63);
-DECLARE VARIABLE WRITER NUMERIC(18,0);
 DECLARE VARIABLE EXPECTED VARCHAR(255);
 BEGIN
   READ_COMMITTED = IIF(RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED', 1, 0);
@@ -636,25 +624,26 @@ BEGIN
       BEGIN
         IF (READ_COMMITTED = 0) THEN
         BEGIN
-          SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = :RID INTO :CHANGED;
-          EXECUTE PROCEDURE ZQ_WRITE_MET(RID, CHANGED);
+          SELECT DATA_VERSION FROM REGISTRATION WHERE ID = :RID INTO :AT_VERSION;
+          EXECUTE PROCEDURE ZQ_WRITE_MET(RID, AT_VERSION);
         END
         AFTER_WAIT = NULL;
-        SELECT RDB$RECORD_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN, WRITER_CONNECTION FROM REGISTRATION WHERE ID = :RID
-          INTO :AFTER_WAIT, :CHANGED, :LOGIN, :WRITER;
+        SELECT RDB$RECORD_VERSION, DATA_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID
+          INTO :AFTER_WAIT, :AT_VERSION, :CHANGED, :LOGIN;
         IF (AFTER_WAIT IS NOT DISTINCT FROM BEFORE_WAIT) THEN
           EXCEPTION ZQ_RECORD_HELD;
+        -- The other transaction committed. A save that names its version is
+        -- refused that change now: trying again could wait for the next
+        -- holder first.
+        EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || RID);
+        IF (EXPECTED IS NOT NULL) THEN
+          EXECUTE PROCEDURE ZQ_AS_EXPECTED(RID, EXPECTED, AT_VERSION, CHANGED, LOGIN);
         -- Another wait only while at most half the lock timeout has passed (a
         -- transaction that waits for ever, LOCK_TIMEOUT -1, tries as often as before).
         TIMEOUT_MS = 1000 * CAST(RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') AS INTEGER);
         IF (TRIES >= 5 OR (TIMEOUT_MS >= 0
                            AND 2 * DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) > TIMEOUT_MS)) THEN
-        BEGIN
-          EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || RID);
-          IF (EXPECTED IS NOT NULL) THEN
-            EXECUTE PROCEDURE ZQ_AS_EXPECTED(RID, EXPECTED, CHANGED, LOGIN, WRITER);
           EXCEPTION ZQ_RECORD_HELD;
-        END
       END
     END
   IF (N = 0 AND CHECKED = 1) THEN
@@ -865,12 +854,11 @@ DECLARE VARIABLE REASON SMALLINT = 0;
 DECLARE VARIABLE EXPECTED VARCHAR(255);
 DECLARE VARIABLE NEW_VERSION SMALLINT = 1;
 BEGIN
-  IF (NOT DELETING) THEN
-    NEW.WRITER_CONNECTION = CURRENT_CONNECTION;
   IF (INSERTING) THEN
   BEGIN
-    -- The server's time, whatever the client gave.
+    -- The server's time and a version of its own, whatever the client gave.
     NEW.DATA_CHANGE = COALESCE(NEW.CREATE_TIME, CAST('NOW' AS TIMESTAMP));
+    NEW.DATA_VERSION = GEN_ID(ZQ_VERSION, 1);
     NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
     EXECUTE PROCEDURE ZQ_NEW_REGISTRATION(NEW.ID, NEW.REG_ID, NEW."TABLE", NEW.OID, NEW.OTYPE, NEW.CREATOR, NEW.OWNERU,
       NEW.OWNERG);
@@ -879,7 +867,7 @@ BEGIN
   -- The version a save started from, or a later one of its own.
   EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID);
   IF (EXPECTED IS NOT NULL) THEN
-    EXECUTE PROCEDURE ZQ_AS_EXPECTED(OLD.ID, EXPECTED, OLD.DATA_CHANGE, OLD.DATA_CHANGE_LOGIN, OLD.WRITER_CONNECTION);
+    EXECUTE PROCEDURE ZQ_AS_EXPECTED(OLD.ID, EXPECTED, OLD.DATA_VERSION, OLD.DATA_CHANGE, OLD.DATA_CHANGE_LOGIN);
   IF (UPDATING) THEN
   BEGIN
     STAMP = NULL;
@@ -927,6 +915,7 @@ BEGIN
       IF (ACCESS_COLUMNS = 0 AND DATA_COLUMNS = 0 AND OLD.DATA_CHANGE IS NOT NULL) THEN
       BEGIN
         NEW.DATA_CHANGE = OLD.DATA_CHANGE;
+        NEW.DATA_VERSION = OLD.DATA_VERSION;
         NEW.DATA_CHANGE_LOGIN = OLD.DATA_CHANGE_LOGIN;
         NEW_VERSION = 0;
       END
@@ -935,7 +924,8 @@ BEGIN
     END
     IF (NEW_VERSION = 1) THEN
     BEGIN
-      NEW.DATA_CHANGE = ZQ_NEXT_VERSION(OLD.DATA_CHANGE);
+      NEW.DATA_CHANGE = CAST('NOW' AS TIMESTAMP);
+      NEW.DATA_VERSION = GEN_ID(ZQ_VERSION, 1);
       NEW.DATA_CHANGE_LOGIN = CURRENT_USER;
     END
   END
@@ -983,54 +973,44 @@ END^
 CREATE OR ALTER TRIGGER ZQR_63_BUD FOR REGISTRATION
 ACTIVE BEFORE UPDATE OR DELETE POSITION 20
 AS
+DECLARE VARIABLE AT_VERSION NUMERIC(18,0);
 DECLARE VARIABLE CHANGED TIMESTAMP;
 DECLARE VARIABLE LOGIN VARCHAR(63);
 BEGIN
   IF (EXISTS (SELECT 1 FROM ZQ_STAMPING WHERE RID = OLD.ID)) THEN
     EXIT;
-  SELECT DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = OLD.ID WITH LOCK INTO :CHANGED, :LOGIN;
-  IF (CHANGED IS DISTINCT FROM OLD.DATA_CHANGE) THEN
+  SELECT DATA_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = OLD.ID WITH LOCK
+    INTO :AT_VERSION, :CHANGED, :LOGIN;
+  IF (AT_VERSION IS DISTINCT FROM OLD.DATA_VERSION) THEN
     EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
   WHEN GDSCODE update_conflict, GDSCODE deadlock DO
-    EXECUTE PROCEDURE ZQ_WRITE_MET(OLD.ID, OLD.DATA_CHANGE);
+    EXECUTE PROCEDURE ZQ_WRITE_MET(OLD.ID, OLD.DATA_VERSION);
 END^
 
--- A write of a registration stored while a save names the version it
--- started from (ZQ_EXPECT_<rID>) is the save's own: the version it left is
--- noted under that expectation (ZQ_AS_EXPECTED). And the connection's latest
--- run of writes of one record, each on top of the one before, is noted as
--- ZQ_OWN_CHAIN, "rID:FROM>TO" (the versions as text): a form that loaded the
--- record at FROM takes the record at TO as its user's own doing (a page of
--- its window linked the record), while a run that began on another's
--- change does not start from what the form loaded. One variable for all
--- records: a session holds no more variables as it writes more records.
--- An after trigger runs only once the row is stored, so a write that waited
--- and met a conflict notes nothing. A session's variables are not undone
--- with a write, so a run goes on only from a version this connection wrote:
--- another's change that got the version of a write of its that was undone
--- (a version ahead of the clock) starts a run of its own.
+-- What this connection's stored writes made of a record (ZQ_OWN_WRITE): a
+-- write that moves the version on from where the connection's latest run
+-- of writes of the record ended goes on with that run; any other starts a
+-- new one (the run before ended with another's change, and no version of
+-- it comes back). An after trigger runs only once the row is stored, and a
+-- rollback undoes the note with the write: a write that waited and failed,
+-- or was undone, notes nothing.
 CREATE OR ALTER TRIGGER ZQR_63_AU FOR REGISTRATION
-ACTIVE AFTER UPDATE POSITION 10
+ACTIVE AFTER UPDATE OR DELETE POSITION 10
 AS
-DECLARE VARIABLE EXPECTED VARCHAR(255);
-DECLARE VARIABLE CHAIN VARCHAR(255);
-DECLARE VARIABLE WAS VARCHAR(30);
-DECLARE VARIABLE HEAD VARCHAR(40);
 BEGIN
-  EXPECTED = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_EXPECT_' || OLD.ID);
-  IF (EXPECTED IS NOT NULL) THEN
-    RDB$SET_CONTEXT('USER_SESSION', 'ZQ_SAVED_' || OLD.ID, EXPECTED || '>' || CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
-  IF (NEW.DATA_CHANGE IS NOT DISTINCT FROM OLD.DATA_CHANGE) THEN
+  IF (DELETING) THEN
+  BEGIN
+    DELETE FROM ZQ_OWN_WRITE WHERE RID = OLD.ID;
     EXIT;
-  WAS = COALESCE(CAST(OLD.DATA_CHANGE AS VARCHAR(30)), '');
-  HEAD = OLD.ID || ':';
-  CHAIN = RDB$GET_CONTEXT('USER_SESSION', 'ZQ_OWN_CHAIN');
-  IF (OLD.WRITER_CONNECTION = CURRENT_CONNECTION AND CHAIN STARTING WITH HEAD
-      AND RIGHT(CHAIN, CHAR_LENGTH(WAS) + 1) = '>' || WAS) THEN
-    CHAIN = SUBSTRING(CHAIN FROM 1 FOR POSITION('>' IN CHAIN));
-  ELSE
-    CHAIN = HEAD || WAS || '>';
-  RDB$SET_CONTEXT('USER_SESSION', 'ZQ_OWN_CHAIN', CHAIN || CAST(NEW.DATA_CHANGE AS VARCHAR(30)));
+  END
+  IF (NEW.DATA_VERSION = OLD.DATA_VERSION) THEN
+    EXIT;
+  UPDATE ZQ_OWN_WRITE SET TO_VERSION = NEW.DATA_VERSION WHERE RID = OLD.ID AND TO_VERSION = OLD.DATA_VERSION;
+  IF (ROW_COUNT = 0) THEN
+  BEGIN
+    DELETE FROM ZQ_OWN_WRITE WHERE RID = OLD.ID;
+    INSERT INTO ZQ_OWN_WRITE (RID, FROM_VERSION, TO_VERSION) VALUES (OLD.ID, OLD.DATA_VERSION, NEW.DATA_VERSION);
+  END
 END^
 
 -- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets
@@ -1158,9 +1138,12 @@ END^
 -- What older databases had and nothing calls any more (dependents first):
 -- the routines the rule read users, groups and rights with before it read
 -- them all at one look, the hold of a link's records, the check of a new
--- record before it took the RID text too, and the numbers of
+-- record before it took the RID text too, the numbers of
 -- deleted records, which ZQ_RECORD_NUMBER holds now with every other number
--- given to a record (its step copied them).
+-- given to a record (its step copied them), and the versions that were
+-- times (pushed ahead of the clock) with the connection that wrote a
+-- registration last, which the tokens of ZQ_VERSION and ZQ_OWN_WRITE
+-- replace.
 EXECUTE BLOCK
 AS
   DECLARE VARIABLE NAME_ VARCHAR(63);
@@ -1178,6 +1161,11 @@ BEGIN
       EXECUTE STATEMENT 'DROP PROCEDURE ' || NAME_;
   IF (EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'ZQ_RECORD_RIGHT')) THEN
     EXECUTE STATEMENT 'DROP FUNCTION ZQ_RECORD_RIGHT';
+  IF (EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'ZQ_NEXT_VERSION')) THEN
+    EXECUTE STATEMENT 'DROP FUNCTION ZQ_NEXT_VERSION';
+  IF (EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+              WHERE RDB$RELATION_NAME = 'REGISTRATION' AND RDB$FIELD_NAME = 'WRITER_CONNECTION')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE REGISTRATION DROP WRITER_CONNECTION';
   IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZQ_RETIRED_RECORD')) THEN
     EXECUTE STATEMENT 'DROP TABLE ZQ_RETIRED_RECORD';
 END^
@@ -1186,7 +1174,8 @@ SET TERM ; ^
 
 -- What the routines and triggers read and write, granted to them (a user's
 -- own grants are not needed for the checks). ZQ_STAMPING, ZQ_RECORD_NUMBER,
--- ZQ_RECORD_RID and ZQ_UNLINKED are granted to nothing else.
+-- ZQ_RECORD_RID, ZQ_UNLINKED and the sequence ZQ_VERSION are granted to
+-- nothing else; the logins read ZQ_OWN_WRITE (their connection's rows).
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_WHO_NOW;
 GRANT SELECT ON AUSER TO PROCEDURE ZQ_WHO_NOW;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WHO_NOW;
@@ -1220,6 +1209,7 @@ GRANT SELECT ON ZQ_UNLINKED TO PROCEDURE ZQ_RECORD_GOES;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_RECORD_GOES;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO PROCEDURE ZQ_CHANGED_BY;
 GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO PROCEDURE ZQ_AS_EXPECTED;
+GRANT SELECT ON ZQ_OWN_WRITE TO PROCEDURE ZQ_AS_EXPECTED;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WRITE_MET;
 GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO PROCEDURE ZQ_WRITE_MET;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO PROCEDURE ZQ_WRITE_MET;
@@ -1251,12 +1241,13 @@ GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON FUNCTION ZQ_MAY_CHANGE TO TRIGGER ZQR_63_BIUD;
-GRANT EXECUTE ON FUNCTION ZQ_NEXT_VERSION TO TRIGGER ZQR_63_BIUD;
+GRANT USAGE ON SEQUENCE ZQ_VERSION TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_AS_EXPECTED TO TRIGGER ZQR_63_BIUD;
 GRANT SELECT, UPDATE ON REGISTRATION TO TRIGGER ZQR_63_BUD;
 GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITE_MET TO TRIGGER ZQR_63_BUD;
 GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO TRIGGER ZQR_63_BUD;
+GRANT SELECT, INSERT, UPDATE, DELETE ON ZQ_OWN_WRITE TO TRIGGER ZQR_63_AU;
 -- What these routines of older databases read or called themselves.
 REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM TRIGGER ZQR_63_BIUD;
 REVOKE USAGE ON EXCEPTION ZQ_RECORD_CHANGED FROM TRIGGER ZQR_63_BIUD;

@@ -5,8 +5,9 @@
 -- program makes (modules/edition/PermissionScripts.cpp). Databases made
 -- before lose what older scripts granted to PUBLIC and to the text searches
 -- (which now read with their caller's rights), and every login holding a
--- user's grants gets what it used through PUBLIC, and SCHEMA_STEP, which
--- the program reads when it connects. Revoking what is not granted only
+-- user's grants gets what it used through PUBLIC, SCHEMA_STEP, which the
+-- program reads when it connects, and ZQ_OWN_WRITE, which tells it what
+-- its own connection wrote of a record. Revoking what is not granted only
 -- warns, so the script runs again without harm.
 
 REVOKE EXECUTE ON PROCEDURE JOURNAL_FOLD FROM PUBLIC;
@@ -42,6 +43,7 @@ BEGIN
     EXECUTE STATEMENT 'GRANT SELECT ON JSTATE TO ' || Q;
     EXECUTE STATEMENT 'GRANT SELECT ON JDELETE TO ' || Q;
     EXECUTE STATEMENT 'GRANT SELECT, INSERT, DELETE ON CONNTMP TO ' || Q;
+    EXECUTE STATEMENT 'GRANT SELECT ON ZQ_OWN_WRITE TO ' || Q;
     EXECUTE STATEMENT 'GRANT SELECT ON SCHEMA_STEP TO ' || Q;
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE JOURNAL_FOLD TO ' || Q;
     EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION FOLDLATIN TO ' || Q;

@@ -11,26 +11,34 @@
 namespace zq::facadetest {
 namespace {
 
-TEST(FacadeAlone, OwnRecordVersionsBelongToTheirConnectionsSessionNotToItsAddress)
+// A form that loaded a version takes the record's version now as its user's
+// own doing only where this connection's run of writes that made it began
+// at or before what the form loaded.
+TEST(FacadeAlone, AVersionIsReachedByOwnWritesOnlyFromWhereTheirRunBegan)
 {
-    zq::facade::RecordVersion saved;
-    saved.found = true;
-    saved.changed = CTimestamp(2026, 12, 13, 14, 3, 12, 123000000u);
-    saved.login = QStringLiteral("ANNA");
-    std::optional<CExtDatabase> db;
-    db.emplace(CExtDatabase::Firebird);
-    const void* address = &*db;
-    zq::facade::NoteOwnVersion(*db, 4711, saved);
-    EXPECT_TRUE(zq::facade::IsOwnVersion(*db, 4711, saved));
-    EXPECT_FALSE(zq::facade::IsOwnVersion(*db, 4712, saved));
-
-    db->Close();
-    EXPECT_FALSE(zq::facade::IsOwnVersion(*db, 4711, saved)) << "a new session of the same connection";
-    zq::facade::NoteOwnVersion(*db, 4711, saved);
-    db.reset();
-    db.emplace(CExtDatabase::Firebird);
-    ASSERT_EQ(static_cast<const void*>(&*db), address);
-    EXPECT_FALSE(zq::facade::IsOwnVersion(*db, 4711, saved)) << "another connection at the same address";
+    struct Case {
+        const char* what;
+        bool found;
+        std::optional<std::int64_t> ownSince;
+        std::int64_t loaded;
+        bool own;
+    };
+    const Case cases[] = {
+        {"the run began at what the form loaded", true, 40, 40, true},
+        {"the form loaded a version within the run", true, 40, 45, true},
+        {"the run began on a change after what the form loaded", true, 42, 41, false},
+        {"another connection wrote the version", true, std::nullopt, 40, false},
+        {"the record is gone", false, 40, 40, false},
+        {"the form loaded a version the record never had (newer)", true, 40, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zq::facade::RecordVersion now;
+        now.found = c.found;
+        now.token = 50;
+        now.ownSince = c.ownSince;
+        EXPECT_EQ(zq::facade::ReachedByOwnWrites(now, c.loaded), c.own);
+    }
 }
 
 TEST(FacadeAlone, NotConnectedFacadeHasNoLoginValues)

@@ -98,7 +98,7 @@ bool Write(CDynDatabase& db, s_Registration& row, BatchProgress& progress)
 {
     CExtDatabase& con = db.m_database;
     try {
-        const zq::facade::RecordVersionGuard version(con, row.ID, row.DATA_CHANGE);
+        const zq::facade::RecordVersionGuard version(con, row.ID, row.DATA_VERSION);
         zq::facade::WriteRegistrationRow(db, row);
         return true;
     } catch (CDBException& e) {

@@ -8,6 +8,7 @@
 #include "core/db/CExtDatabase.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangedEvent.h"
+#include "facade/RecordVersion.h"
 #include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/WindowMessages.h"
 
@@ -167,7 +168,7 @@ int CRecordNotifier::NotifyQueued()
     // echoes it. A record gone since was deleted after that: no echo.
     if (!gone
         && ((last != m_lastUpdate.end() && change.registration.UPDATE_TIME <= last->second)
-            || (m_connection != 0 && change.registration.WRITER_CONNECTION == m_connection)))
+            || WrittenHere(change.registration)))
         return static_cast<int>(m_pending.size());
     // The cache refresh may hand over a row it read once more (an older
     // transaction committing late makes it read a table again from before
@@ -175,6 +176,17 @@ int CRecordNotifier::NotifyQueued()
     m_lastUpdate[rID] = change.registration.UPDATE_TIME;
     Deliver(change, nullptr);
     return static_cast<int>(m_pending.size());
+}
+
+bool CRecordNotifier::WrittenHere(const s_Registration& registration) const
+{
+    try {
+        return zq::facade::IsOwnWrite(m_database->m_database, registration.ID, registration.DATA_VERSION);
+    } catch (const CException& e) {
+        // Announced then, as another user's change would be.
+        zq::RootLog().LogSource(QStringLiteral("CRecordNotifier"), LogLevel::Error, u"%s", e.GetMessage());
+        return false;
+    }
 }
 
 void CRecordNotifier::ScheduleIdle()
@@ -220,14 +232,6 @@ void CRecordNotifier::Init()
     m_order.clear();
     m_pending.clear();
     m_lastUpdate.clear();
-    m_connection = 0;
-    try {
-        if (m_database->m_database.GetDbType() == CExtDatabase::Firebird)
-            m_connection = m_database->m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
-    } catch (const CException& e) {
-        // Without it this program's own changes come back as other users'.
-        zq::RootLog().LogSource(QStringLiteral("CRecordNotifier::Init"), LogLevel::Error, u"%s", e.GetMessage());
-    }
     // The cached REGISTRATION rows tell the size without a full scan of the table.
     const std::size_t buckets = std::max<std::size_t>(10001, static_cast<std::size_t>(m_database->m_tabRegistration.GetCachedCount()));
     m_pending.reserve(buckets);

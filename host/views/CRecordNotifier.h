@@ -3,8 +3,8 @@
 // but its sender; changes the cache refresh finds (handed over by the
 // facade's RecordChangeNotifier) are queued once per rID and announced one per
 // idle step, unless the record has not changed since this program announced it
-// or its registration was written last through this program's own connection
-// (a record gone since is announced in any case).
+// or its version is one this program's own connection wrote (a record gone
+// since is announced in any case).
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -22,6 +22,7 @@
 
 class CDynDatabase;
 struct s_RecordChange;
+struct s_Registration;
 
 namespace zq::facade {
 class RecordChangeNotifier;
@@ -47,8 +48,7 @@ public:
     int NotifyQueued();
     // The old value of the delivery switch; sets it when value is given.
     int Enable(const int* value);
-    // Empties the queues for a new connection (bucket count from REGISTRATION)
-    // and learns the connection's number.
+    // Empties the queues for a new connection (bucket count from REGISTRATION).
     void Init();
 
     int WindowCount() const { return static_cast<int>(m_windows.size()); }
@@ -68,6 +68,8 @@ private:
     bool Describe(std::int64_t rID, s_RecordChange& change, bool local);
     void Deliver(s_RecordChange& change, QWidget* sender);
     void IdleStep();
+    // The change is one this program's own connection wrote (announced or not).
+    bool WrittenHere(const s_Registration& registration) const;
     // Input is waiting (or was seen just now): the user goes before notices.
     bool InputWaiting() const;
 
@@ -77,7 +79,6 @@ private:
     std::unordered_set<std::int64_t> m_pending;
     // The registration's UPDATE_TIME last announced, per rID.
     std::unordered_map<std::int64_t, CTimestamp> m_lastUpdate;
-    std::int64_t m_connection = 0;  // CURRENT_CONNECTION of the facade's connection
     int m_enabled = 1;
     bool m_scheduled = false;
     std::int64_t m_lastInputMs = -1000;

@@ -25,13 +25,15 @@ QString ProcedureQuery(int dbType)
 }
 
 // What every client reads and writes beside the tables of ATABLE: the
-// journal its cache refresh reads, the connection's record list and the
+// journal its cache refresh reads, the connection's record list, what its
+// connection wrote of records (whether a version is its own doing) and the
 // schema step the program compares with its own when it connects.
 void AddJournalGrants(const std::function<void(const QString&)>& add)
 {
     for (const char* view : {"JTABLE", "JCOUNT", "JSTATE", "JDELETE"})
         add(QStringLiteral("GRANT SELECT ON %1 TO %user%").arg(QLatin1String(view)));
     add(QStringLiteral("GRANT SELECT, INSERT, DELETE ON CONNTMP TO %user%"));
+    add(QStringLiteral("GRANT SELECT ON ZQ_OWN_WRITE TO %user%"));
     add(QStringLiteral("GRANT SELECT ON SCHEMA_STEP TO %user%"));
 }
 

@@ -89,6 +89,19 @@ void DropRecordKeys(FbSession& s, bool numbersToo = true)
         s.execute(std::string("DROP TABLE ") + table);
 }
 
+// Drops the records' versions that are tokens (the sequence, the column and
+// the table of a connection's own writes), the routines that read them
+// first (the triggers gone before), as a database of the steps before them
+// lacks them, with the column they replaced.
+void DropRecordVersions(FbSession& s)
+{
+    for (const char* procedure : {"ZQ_DATA_CHANGED", "ZQ_WRITE_MET", "ZQ_AS_EXPECTED"})
+        s.execute(std::string("DROP PROCEDURE ") + procedure);
+    s.execute("DROP TABLE ZQ_OWN_WRITE");
+    s.execute("ALTER TABLE REGISTRATION DROP DATA_VERSION, ADD WRITER_CONNECTION NUMERIC(18,0)");
+    s.execute("DROP SEQUENCE ZQ_VERSION");
+}
+
 } // namespace
 
 TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
@@ -141,16 +154,13 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         // What an older database lacks.
         auto s = FbSession::attach(chief);
         DropRecordTriggers(s);
-        s.execute("DROP PROCEDURE ZQ_DATA_CHANGED");
+        DropRecordVersions(s);
         s.execute("DROP PROCEDURE ZQ_LINK_CHECK");
-        s.execute("DROP PROCEDURE ZQ_WRITE_MET");
-        s.execute("DROP PROCEDURE ZQ_AS_EXPECTED");
         s.execute("DROP PROCEDURE ZQ_CHANGED_BY");
-        s.execute("DROP FUNCTION ZQ_NEXT_VERSION");
         s.execute("DROP TABLE ZQ_STAMPING");
         DropRecordKeys(s);
         s.execute("DELETE FROM SCHEMA_STEP");
-        s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN, DROP WRITER_CONNECTION");
+        s.execute("ALTER TABLE REGISTRATION DROP DATA_CHANGE_LOGIN");
         s.execute("UPDATE REGISTRATION SET DATA_CHANGE = NULL");
     }
 
@@ -178,7 +188,7 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         EXPECT_EQ(s.queryColumn("SELECT TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"),
                   (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql", "003_record_numbers.sql",
                                             "004_record_numbers_filled.sql", "005_record_texts.sql",
-                                            "006_record_keys_filled.sql"}));
+                                            "006_record_keys_filled.sql", "007_record_versions.sql"}));
         // Every number and RID text its records have is taken.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
                                "(SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID)"),
@@ -201,10 +211,16 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         EXPECT_GT(s.queryValue("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION r"
                                " WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
                   before);
-        // The registration's columns are back: who stamped it, through which connection.
-        EXPECT_EQ(s.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) || IIF(WRITER_CONNECTION = CURRENT_CONNECTION, ' here', '')"
-                               " FROM REGISTRATION r WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
+        // The registration's columns are back: who stamped it, and this
+        // connection knows the version as its own write; the column of the
+        // connection that wrote last is gone.
+        EXPECT_EQ(s.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) || IIF(EXISTS (SELECT 1 FROM ZQ_OWN_WRITE w WHERE "
+                               "w.RID = r.ID AND w.TO_VERSION = r.DATA_VERSION), ' here', '') FROM REGISTRATION r "
+                               "WHERE EXISTS (SELECT 1 FROM ACCOUNT a WHERE a.REG_ID = r.ID)"),
                   "CHIEF here");
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'REGISTRATION' "
+                               "AND RDB$FIELD_NAME = 'WRITER_CONNECTION'"),
+                  "0");
     }
 }
 
@@ -221,6 +237,7 @@ TEST(CreateCommand, UpgradeKeepsTheNumbersOfDeletedRecords)
     {
         auto s = FbSession::attach(chief);
         DropRecordTriggers(s);
+        DropRecordVersions(s);
         DropRecordKeys(s);
         s.execute("CREATE TABLE ZQ_RETIRED_RECORD (ID NUMERIC(18,0) NOT NULL PRIMARY KEY)");
         s.execute("INSERT INTO ZQ_RETIRED_RECORD (ID) VALUES (987654)");
@@ -252,6 +269,7 @@ TEST(CreateCommand, UpgradeTakesTheNumbersAndTextsThatRowsStillName)
     {
         auto s = FbSession::attach(chief);
         DropRecordTriggers(s);
+        DropRecordVersions(s);
         DropRecordKeys(s, false);
         s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 4");
         const std::string account = s.queryValue("SELECT MIN(ID) FROM REGISTRATION WHERE \"TABLE\" = 'ACCOUNT'");

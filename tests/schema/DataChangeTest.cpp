@@ -1,15 +1,22 @@
-// A record's "Last changed" (REGISTRATION.DATA_CHANGE) as the database keeps
-// it: every write of a row carrying the record's rID, and every change of
-// the registration itself, moves it forward in the writing transaction, a
-// new record shows its creation time (one reading of the clock, as a new
-// row's UPDATE_TIME does), what a client writes into the column
-// is ignored, and a value far ahead gives way to the server's time.
+// A record's "Last changed" (REGISTRATION.DATA_CHANGE) and version
+// (DATA_VERSION) as the database keeps them: every write of a row carrying
+// the record's rID, and every change of the registration itself, gives the
+// record a new version, never one given before (not after a write that was
+// undone, not within one millisecond, not when the clock steps back), and
+// the server's time, in the writing transaction; a new record shows its
+// creation time (one reading of the clock, as a new row's UPDATE_TIME does),
+// what a client writes into the columns is ignored, and a time far ahead
+// gives way to the server's.
 #include "tests/schema/SteppingClock.h"
 #include "tests/support/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using zq::fb::FbError;
 using zq::fb::FbSession;
@@ -25,6 +32,12 @@ constexpr const char* Account = "7101";     // an account's registration
 std::string LastChanged(FbSession& s, const std::string& rID)
 {
     return s.queryValue("SELECT COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '') FROM REGISTRATION WHERE ID = " + rID);
+}
+
+// DATA_VERSION of a record.
+std::int64_t Version(FbSession& s, const std::string& rID)
+{
+    return std::stoll(s.queryValue("SELECT DATA_VERSION FROM REGISTRATION WHERE ID = " + rID));
 }
 
 void Seed(FbSession& s)
@@ -81,7 +94,7 @@ TEST_F(DataChange, ANewRowsLastChangedTimeIsItsCreationTime)
     EXPECT_EQ(asCreated("UPDATE_TIME", "NOTE WHERE ID = 7402"), "same");
 }
 
-// Each write moves DATA_CHANGE of its record forward, and only of its record.
+// Each write gives its record a later version, and only its record.
 TEST_F(DataChange, EveryWriteOfTheRecordsRowsMovesItForward)
 {
     struct Case {
@@ -102,10 +115,10 @@ TEST_F(DataChange, EveryWriteOfTheRecordsRowsMovesItForward)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string other = std::string(c.record) == Note ? Account : Note;
-        const std::string before = LastChanged(*s, c.record), otherBefore = LastChanged(*s, other);
+        const std::int64_t before = Version(*s, c.record), otherBefore = Version(*s, other);
         s->execute(c.sql);
-        EXPECT_GT(LastChanged(*s, c.record), before);
-        EXPECT_EQ(LastChanged(*s, other), otherBefore);
+        EXPECT_GT(Version(*s, c.record), before);
+        EXPECT_EQ(Version(*s, other), otherBefore);
     }
 }
 
@@ -113,61 +126,96 @@ TEST_F(DataChange, EveryWriteOfTheRecordsRowsMovesItForward)
 // with its rollback.
 TEST_F(DataChange, TheStampBelongsToTheWritingTransaction)
 {
-    const std::string before = LastChanged(*s, Note);
-    EXPECT_EQ(s->queryValue("EXECUTE BLOCK RETURNS (MOVED VARCHAR(5)) AS DECLARE T TIMESTAMP; BEGIN"
-                            " SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001 INTO :T;"
+    const std::int64_t before = Version(*s, Note);
+    EXPECT_EQ(s->queryValue("EXECUTE BLOCK RETURNS (MOVED VARCHAR(5)) AS DECLARE T NUMERIC(18,0); BEGIN"
+                            " SELECT DATA_VERSION FROM REGISTRATION WHERE ID = 7001 INTO :T;"
                             " UPDATE NOTE SET SUBJECT = 'inside' WHERE ID = 7002;"
-                            " MOVED = IIF((SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001) > T, 'yes', 'no');"
+                            " MOVED = IIF((SELECT DATA_VERSION FROM REGISTRATION WHERE ID = 7001) > T, 'yes', 'no');"
                             " SUSPEND; END"),
               "yes");
-    const std::string committed = LastChanged(*s, Note);
+    const std::int64_t committed = Version(*s, Note);
     EXPECT_GT(committed, before);
     EXPECT_THROW(s->execute("EXECUTE BLOCK AS BEGIN UPDATE NOTE SET SUBJECT = 'lost' WHERE ID = 7002;"
                             " EXCEPTION ZQ_SCHEMA 'stop'; END"),
                  FbError);
-    EXPECT_EQ(LastChanged(*s, Note), committed);
+    EXPECT_EQ(Version(*s, Note), committed);
     EXPECT_EQ(s->queryValue("SELECT SUBJECT FROM NOTE WHERE ID = 7002"), "inside");
 }
 
-// The version grows by a millisecond at least: two writes in one
-// millisecond, or after the server's clock stepped back, still leave the
-// record at a later version than the one a save started from, so that the
-// save is asked about the change in between.
-TEST_F(DataChange, TheVersionGrowsAlsoWithinAMillisecondAndWhenTheClockStepsBack)
+// No two writes give a record the same version: not ten writes in one
+// statement (within a millisecond), not a write after one that was undone
+// (in a block that failed, to a savepoint, by a rollback), not a write after
+// the server's clock stepped back; "Last changed" stays the server's time,
+// never ahead of it.
+TEST_F(DataChange, NoWriteGivesAVersionGivenBefore)
 {
-    // An hour ahead: as if the clock had been put back since the last write.
+    const auto versionAfter = [this](const std::string& sql) {
+        s->execute(sql);
+        return Version(*s, Note);
+    };
+    std::vector<std::int64_t> given {Version(*s, Note)};
+    // Ten writes in one statement, most of them within one millisecond.
+    const std::string tenWrites = s->queryValue(
+        "EXECUTE BLOCK RETURNS (VERSIONS VARCHAR(300)) AS DECLARE I INTEGER = 0; BEGIN VERSIONS = '';"
+        " WHILE (I < 10) DO BEGIN"
+        "  UPDATE NOTE SET SUBJECT = 'write ' || :I WHERE ID = 7002;"
+        "  VERSIONS = VERSIONS || (SELECT DATA_VERSION FROM REGISTRATION WHERE ID = 7001) || ' ';"
+        "  I = I + 1; END"
+        " SUSPEND; END");
+    std::istringstream versions(tenWrites);
+    for (std::int64_t v; versions >> v;)
+        given.push_back(v);
+    ASSERT_EQ(given.size(), 11u) << tenWrites;
+    // Writes that were undone (the version each had noted where a rollback
+    // does not reach), each followed by one that stands.
+    const std::string noteUndone = "RDB$SET_CONTEXT('USER_SESSION', 'UNDONE', (SELECT DATA_VERSION FROM REGISTRATION "
+                                   "WHERE ID = 7001));";
+    const auto undone = [this] { return std::stoll(s->queryValue("SELECT RDB$GET_CONTEXT('USER_SESSION', 'UNDONE') "
+                                                                 "FROM RDB$DATABASE")); };
+    EXPECT_THROW(s->execute("EXECUTE BLOCK AS BEGIN UPDATE NOTE SET SUBJECT = 'lost' WHERE ID = 7002; " + noteUndone
+                            + " EXCEPTION ZQ_SCHEMA 'stop'; END"),
+                 FbError);
+    given.push_back(undone());
+    given.push_back(versionAfter("UPDATE NOTE SET SUBJECT = 'after a failed block' WHERE ID = 7002"));
+    s->execute("EXECUTE BLOCK AS BEGIN BEGIN UPDATE NOTE SET SUBJECT = 'lost' WHERE ID = 7002; " + noteUndone
+               + " EXCEPTION ZQ_SCHEMA 'stop'; WHEN ANY DO BEGIN END END END");
+    given.push_back(undone());
+    given.push_back(versionAfter("UPDATE NOTE SET SUBJECT = 'after a savepoint' WHERE ID = 7002"));
+    EXPECT_THROW(s->executeInOneTransaction({"UPDATE NOTE SET SUBJECT = 'rolled back' WHERE ID = 7002",
+                                             "EXECUTE BLOCK AS BEGIN " + noteUndone + " END",
+                                             "EXECUTE BLOCK AS BEGIN EXCEPTION ZQ_SCHEMA 'stop'; END"}),
+                 FbError);
+    given.push_back(undone());
+    given.push_back(versionAfter("UPDATE NOTE SET SUBJECT = 'after a rollback' WHERE ID = 7002"));
+    EXPECT_EQ(s->queryValue("SELECT SUBJECT FROM NOTE WHERE ID = 7002"), "after a rollback");
+    // "Last changed" an hour ahead: as if the clock had been put back since.
     s->execute("ALTER TRIGGER ZQR_63_BIUD INACTIVE");
     s->execute(std::string("UPDATE REGISTRATION SET DATA_CHANGE = DATEADD(1 HOUR TO CAST('NOW' AS TIMESTAMP)) WHERE ID = ")
                + Note);
     s->execute("ALTER TRIGGER ZQR_63_BIUD ACTIVE");
-    const std::string ahead = LastChanged(*s, Note);
-    s->execute("UPDATE NOTE SET SUBJECT = 'after the step' WHERE ID = 7002");
-    EXPECT_EQ(s->queryValue(std::string("SELECT CAST(DATEDIFF(MILLISECOND FROM CAST('") + ahead
-                            + "' AS TIMESTAMP) TO DATA_CHANGE) AS INTEGER) FROM REGISTRATION WHERE ID = " + Note),
-              "1");
-    // Ten writes in one statement, most of them within one millisecond:
-    // each a version of its own.
-    EXPECT_EQ(s->queryValue("EXECUTE BLOCK RETURNS (GREW INTEGER) AS DECLARE I INTEGER = 0; DECLARE LAST TIMESTAMP;"
-                            " DECLARE NOW_ TIMESTAMP; BEGIN GREW = 0;"
-                            " SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001 INTO :LAST;"
-                            " WHILE (I < 10) DO BEGIN"
-                            "  UPDATE NOTE SET SUBJECT = 'write ' || :I WHERE ID = 7002;"
-                            "  SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 7001 INTO :NOW_;"
-                            "  IF (NOW_ > LAST) THEN GREW = GREW + 1;"
-                            "  LAST = NOW_; I = I + 1; END"
-                            " SUSPEND; END"),
-              "10");
+    given.push_back(versionAfter("UPDATE NOTE SET SUBJECT = 'after the step' WHERE ID = 7002"));
+    EXPECT_EQ(s->queryValue(std::string("SELECT IIF(DATA_CHANGE <= CAST('NOW' AS TIMESTAMP), 'now', 'ahead') "
+                                        "FROM REGISTRATION WHERE ID = ") + Note),
+              "now");
+
+    const std::set<std::int64_t> distinct(given.begin(), given.end());
+    EXPECT_EQ(distinct.size(), given.size()) << "a version was given twice";
+    EXPECT_TRUE(std::is_sorted(given.begin(), given.end())) << "versions grow";
 }
 
-// A writer that puts back the whole registration row, with the DATA_CHANGE it
-// read long ago or none, leaves the column as the server keeps it.
-TEST_F(DataChange, WhatAClientWritesIntoTheColumnIsIgnored)
+// A writer that puts back the whole registration row, with the DATA_CHANGE
+// and DATA_VERSION it read long ago or none, leaves the columns as the
+// server keeps them.
+TEST_F(DataChange, WhatAClientWritesIntoTheColumnsIsIgnored)
 {
     const std::string kept = LastChanged(*s, Note);
-    for (const char* value : {"'2001-01-01 10:00:00'", "NULL", "'2999-01-01 10:00:00'"}) {
+    const std::int64_t version = Version(*s, Note);
+    for (const char* value : {"'2001-01-01 10:00:00', DATA_VERSION = 1", "NULL, DATA_VERSION = DATA_VERSION + 1",
+                              "'2999-01-01 10:00:00', DATA_VERSION = 0"}) {
         SCOPED_TRACE(value);
         s->execute(std::string("UPDATE REGISTRATION SET DATA_CHANGE = ") + value + ", UMASK = 1 WHERE ID = " + Note);
         EXPECT_EQ(LastChanged(*s, Note), kept);
+        EXPECT_EQ(Version(*s, Note), version);
     }
 }
 
@@ -179,24 +227,27 @@ TEST_F(DataChange, AChangeOfTheRegistrationMovesTheVersion)
 {
     for (const char* change : {"UMASK = 0", "UMASK = 3", "OWNERU = 2", "OWNERG = 5", "OWNER = 2", "DEFAULT_LANGUAGE = 1022"}) {
         SCOPED_TRACE(change);
-        const std::string before = LastChanged(*s, Note);
+        const std::int64_t before = Version(*s, Note);
         s->execute(std::string("UPDATE REGISTRATION SET ") + change + ", DATA_CHANGE = '2001-01-01 10:00:00', "
-                   "DATA_CHANGE_LOGIN = 'SOMEONE' WHERE ID = " + Note);
-        EXPECT_GT(LastChanged(*s, Note), before);
+                   "DATA_VERSION = 1, DATA_CHANGE_LOGIN = 'SOMEONE' WHERE ID = " + Note);
+        EXPECT_GT(Version(*s, Note), before);
         EXPECT_EQ(s->queryValue(std::string("SELECT IIF(DATA_CHANGE <= CAST('NOW' AS TIMESTAMP), TRIM(DATA_CHANGE_LOGIN), "
                                             "'ahead') FROM REGISTRATION WHERE ID = ") + Note),
                   s->queryValue("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE"));
     }
 }
 
-// A new registration takes the server's time whatever it is given, so that
-// its later writes (which move on from it) keep working.
+// A new registration takes the server's time and a version of its own
+// whatever it is given, so that its later writes keep working.
 TEST_F(DataChange, ANewRegistrationTakesTheServersTimeWhateverItIsGiven)
 {
+    const std::int64_t note = Version(*s, Note);
     s->execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\", DATA_CHANGE, "
-               "DATA_CHANGE_LOGIN) VALUES (7301, '1000007301', 'NOTE', 1, 1, 103, 1, 0, '9999-12-31 23:59:59.999', 'SOMEONE')");
+               "DATA_VERSION, DATA_CHANGE_LOGIN) VALUES (7301, '1000007301', 'NOTE', 1, 1, 103, 1, 0, "
+               "'9999-12-31 23:59:59.999', " + std::to_string(note) + ", 'SOMEONE')");
     EXPECT_EQ(s->queryValue("SELECT IIF(DATA_CHANGE = CREATE_TIME, 'same', 'differs') FROM REGISTRATION WHERE ID = 7301"),
               "same");
+    EXPECT_GT(Version(*s, "7301"), note);
     EXPECT_NO_THROW(s->execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (7302, 7301, 'later')"));
     EXPECT_NO_THROW(s->execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = 7301"));
 }
@@ -214,10 +265,10 @@ TEST_F(DataChange, AVersionFarAheadGivesWayToTheServersTime)
     EXPECT_EQ(s->queryValue(std::string("SELECT IIF(DATA_CHANGE <= CAST('NOW' AS TIMESTAMP), 'now', 'ahead') "
                                         "FROM REGISTRATION WHERE ID = ") + Note),
               "now");
-    // From there on it grows again.
-    const std::string now = LastChanged(*s, Note);
+    // From there on the version grows again.
+    const std::int64_t now = Version(*s, Note);
     s->execute("UPDATE NOTE SET SUBJECT = 'again' WHERE ID = 7002");
-    EXPECT_GT(LastChanged(*s, Note), now);
+    EXPECT_GT(Version(*s, Note), now);
 }
 
 } // namespace

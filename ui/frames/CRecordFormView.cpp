@@ -228,8 +228,8 @@ bool CRecordFormView::SavePermissionsFirst(CDynDatabase& db, const zq::facade::R
     // they left is the form's own, and what remains to save is the data.
     if (version) {
         try {
-            if (const CTimestamp now = version->Expected(); !now.IsNull())
-                m_loaded.changed = now;
+            if (const std::optional<std::int64_t> now = version->Expected())
+                m_loaded.token = *now;
         } catch (const CException& e) {
             // The next save asks then: nothing is written over unseen.
             zq::RootLog().LogSource(QStringLiteral("CRecordFormView::SavePermissionsFirst"), LogLevel::Error, u"%s",
@@ -276,11 +276,11 @@ bool CRecordFormView::AtVersionOrOverwrite(CDynDatabase* db)
     if (!db || !m_loaded.found)
         return true;
     const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
-    if (!now.found || now.changed == m_loaded.changed)
+    if (!now.found || now.token == m_loaded.token)
         return true;
     // This program's own writes since the form loaded (another page of the
     // window saved, a page linked the record) are no other user's change.
-    if (!zq::facade::ReachedByOwnWrites(db->m_database, GetRegID(), now, m_loaded.changed) && !SaveOverChange(now))
+    if (!zq::facade::ReachedByOwnWrites(now, m_loaded.token) && !SaveOverChange(now))
         return false;
     m_loaded = now;
     return true;
@@ -293,18 +293,18 @@ bool CRecordFormView::SaveSucceeded()
     // look and the writes, or while they waited for his transaction) is
     // asked about as one found before them.
     for (bool first = true;; first = false) {
-        const CTimestamp before = m_loaded.changed;
+        const std::int64_t before = m_loaded.token;
         bool permissionsFirst = false;
         if (!MaySave(permissionsFirst) || !AtVersionOrOverwrite(db))
             return false;
-        if (!first && m_loaded.changed == before)
+        if (!first && m_loaded.token == before)
             return false;  // refused for another reason, which the save said
         {
             // The database holds the save to that version, also against a
             // change that comes between this look and the writes.
             std::optional<zq::facade::RecordVersionGuard> version;
             if (db && m_loaded.found)
-                version.emplace(db->m_database, GetRegID(), m_loaded.changed);
+                version.emplace(db->m_database, GetRegID(), m_loaded.token);
             if (permissionsFirst && db && !SavePermissionsFirst(*db, version ? &*version : nullptr))
                 return false;
             Save();
@@ -312,8 +312,6 @@ bool CRecordFormView::SaveSucceeded()
         if (!IsModified())
             break;
     }
-    if (db)
-        zq::facade::NoteOwnVersion(db->m_database, GetRegID(), zq::facade::ReadRecordVersion(db->m_database, GetRegID()));
     return true;
 }
 
@@ -463,14 +461,14 @@ void CRecordFormView::ToggleLock()
     std::optional<zq::facade::RecordVersionGuard> version;
     CDynDatabase* db = Facade();
     if (db && IsModified() && m_loaded.found)
-        version.emplace(db->m_database, row.ID, m_loaded.changed);
+        version.emplace(db->m_database, row.ID, m_loaded.token);
     const bool lock = (row.UMASK & 1) != 0;
     if (s_DynServices* s = Services(); s && s->RID_Lock)
         s->RID_Lock(&list, lock, 0);  // set bit 0: lock; clear: unlock
     if (version) {
         try {
-            if (const CTimestamp now = version->Expected(); !now.IsNull() && !(now == m_loaded.changed)) {
-                m_loaded.changed = now;
+            if (const std::optional<std::int64_t> now = version->Expected(); now && *now != m_loaded.token) {
+                m_loaded.token = *now;
                 m_registration.UMASK = lock ? (m_registration.UMASK & ~1) : (m_registration.UMASK | 1);
             }
         } catch (const CException& e) {

@@ -61,6 +61,7 @@ std::string Snapshot()
     std::string parts = "(SELECT LIST(ID || ':' || COALESCE(OWNER, 0) || ':' || COALESCE(OWNERU, 0) || ':' || "
                         "COALESCE(OWNERG, 0) || ':' || COALESCE(UMASK, 0) || ':' || COALESCE(\"TYPE\", 0) || ':' || "
                         "COALESCE(DEFAULT_LANGUAGE, 0) || ':' || COALESCE(CAST(DATA_CHANGE AS VARCHAR(30)), '-') || ':' || "
+                        "DATA_VERSION || ':' || "
                         "COALESCE(TRIM(DATA_CHANGE_LOGIN), '-') || ':' || COALESCE(TRIM(\"TABLE\"), '-') || ':' || "
                         "COALESCE(OID, 0) || ':' || COALESCE(OTYPE, 0) || ':' || COALESCE(CREATOR, 0), ',') FROM (SELECT * "
                         "FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";

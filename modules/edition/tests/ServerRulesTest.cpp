@@ -750,6 +750,7 @@ TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
     EXPECT_NO_THROW(user.queryValue("SELECT FOLDED FROM JOURNAL_FOLD(NULL)"));
     EXPECT_NO_THROW(user.queryValue("SELECT COUNT(*) FROM JTABLE"));
     EXPECT_NO_THROW(user.execute("INSERT INTO CONNTMP (ID) VALUES (1)"));
+    EXPECT_NO_THROW(user.queryValue("SELECT COUNT(*) FROM ZQ_OWN_WRITE"));
     for (const char* sql : {"UPDATE JCOUNT SET CNT = 0", "DELETE FROM JDELETE", "UPDATE JSTATE SET PRUNED_BELOW = 0"}) {
         SCOPED_TRACE(sql);
         const std::string answer = Attempt(user, sql);
@@ -757,9 +758,10 @@ TEST_F(ServerRules, TheUserFoldsTheJournalButWritesNoneOfIt)
     }
 }
 
-// The stamp's mark and routine, and the numbers given to records, belong
-// to the database: no login the program makes reads or writes them or calls
-// the routine, the administrator's neither.
+// The stamp's mark and routine, the numbers given to records and the
+// versions' sequence belong to the database: no login the program makes
+// reads or writes them or calls the routine, the administrator's neither;
+// nor does one write what its connection wrote of records.
 TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
 {
     for (const QString& login : {m_user, m_admin}) {
@@ -772,7 +774,10 @@ TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
                                 "DELETE FROM ZQ_RECORD_RID", "SELECT COUNT(*) FROM ZQ_UNLINKED",
                                 "INSERT INTO ZQ_UNLINKED (LINK_RID) VALUES (98201)",
                                 "EXECUTE PROCEDURE ZQ_TAKE_RID('1000099999', 99999, 1)",
-                                "SELECT ZQ_NEXT_VERSION(NULL) FROM RDB$DATABASE"}) {
+                                "SELECT GEN_ID(ZQ_VERSION, 1) FROM RDB$DATABASE",
+                                "SELECT NEXT VALUE FOR ZQ_VERSION FROM RDB$DATABASE",
+                                "INSERT INTO ZQ_OWN_WRITE (RID, FROM_VERSION, TO_VERSION) VALUES (98211, 0, 1)",
+                                "UPDATE ZQ_OWN_WRITE SET TO_VERSION = 0", "DELETE FROM ZQ_OWN_WRITE"}) {
             SCOPED_TRACE(login.toStdString() + ": " + sql);
             const std::string answer = Attempt(s, sql);
             EXPECT_NE(answer.find("no permission"), std::string::npos) << answer;
@@ -780,12 +785,12 @@ TEST_F(ServerRules, NoLoginReachesTheStampsOwnState)
     }
 }
 
-// A save's own writes are those it stores while it names its version: its
-// connection's writes in several transactions pass one after the other,
-// and the guard knows the version they left. A version the same connection
-// wrote before the save began, on top of the administrator's change (a page
-// of another window linking the note), is no version of the save's: the
-// save is refused, and nothing of it is stored.
+// A save's own writes are its connection's stored writes from the version
+// it names on: its writes in several transactions pass one after the
+// other, and the guard knows the version they left. A version the same
+// connection wrote on top of the administrator's change (a page of another
+// window linking the note) is none of the save's: the save is refused, and
+// nothing of it is stored.
 TEST_F(ServerRules, ASavesOwnWritesAreThoseItStoresWhileItNamesItsVersion)
 {
     const std::string dataSave = "UPDATE NOTE SET SUBJECT = 'saved' WHERE ID = 98202";
@@ -805,11 +810,11 @@ TEST_F(ServerRules, ASavesOwnWritesAreThoseItStoresWhileItNamesItsVersion)
     {
         Reset(admin);
         const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
-        const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
+        const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.token);
         EXPECT_EQ(write(dataSave), "");
         EXPECT_EQ(write("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 98201"), "");
         EXPECT_EQ(write("UPDATE NOTE SET SUBJECT = 'saved again' WHERE ID = 98202"), "");
-        EXPECT_EQ(guard.Expected(), zq::facade::ReadRecordVersion(user, Mine.rID).changed);
+        EXPECT_EQ(guard.Expected(), zq::facade::ReadRecordVersion(user, Mine.rID).token);
     }
     Reset(admin);
     const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
@@ -818,8 +823,8 @@ TEST_F(ServerRules, ASavesOwnWritesAreThoseItStoresWhileItNamesItsVersion)
                     "10301)"),
               "");
     const std::string before = admin.queryValue(Snapshot());
-    const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
-    EXPECT_EQ(guard.Expected(), read.changed);
+    const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.token);
+    EXPECT_EQ(guard.Expected(), read.token);
     const std::string refused = write(dataSave);
     EXPECT_EQ(refused.rfind("The record was changed by ", 0), 0u) << refused;
     EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused save is written";
@@ -862,7 +867,7 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAChangeThatCameBetween)
         // The user's save looks at the record's version and names it ...
         const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
         ASSERT_TRUE(read.found);
-        const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.changed);
+        const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.token);
         // ... the administrator's change comes between ...
         if (!c.between.empty()) {
             EXPECT_EQ(Attempt(chief, c.between), "");

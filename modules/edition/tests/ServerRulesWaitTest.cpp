@@ -97,7 +97,7 @@ TEST_F(ServerRules, ASaveIsRefusedAChangeCommittedWhileItsWriteWaited)
         // The save looks at the note's version and names it.
         const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*user, note.rID);
         ASSERT_TRUE(read.found);
-        const zq::facade::RecordVersionGuard guard(*user, note.rID, read.changed);
+        const zq::facade::RecordVersionGuard guard(*user, note.rID, read.token);
         // The administrator's unfinished change; what his commit leaves, as he sees it.
         ASSERT_TRUE(chief->BeginTrans());
         ASSERT_TRUE(chief->ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET UMASK = 3 WHERE ID = %1").arg(note.rID)));
@@ -263,13 +263,13 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
 }
 
 // A form that loaded the note takes the note's later versions as its user's
-// own only along a run of his connection's writes that began at what it
-// loaded. A write of his that was undone starts no such run: where the
-// note's version runs ahead of the clock, a colleague's change committed
-// after it gets the very version the undone write had, and the user's next
-// write on top of that change (a page of the window linking the note) does
-// not make the colleague's change his. Without the colleague, his writes
-// after the undone one are his own.
+// own only along a run of his connection's stored writes that began at what
+// it loaded. A write of his that was undone is in no run, and its version
+// is given to no later write: where the note's version once ran ahead of
+// the clock, a colleague's change committed after it gets a version of its
+// own, and the user's next write on top of that change (a page of the
+// window linking the note) does not make the colleague's change his.
+// Without the colleague, his writes after the undone one are his own.
 TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoin)
 {
     struct Case {
@@ -297,18 +297,20 @@ TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoi
 
         ASSERT_TRUE(user->BeginTrans());
         ASSERT_TRUE(user->ExecuteSQL(data.arg(QStringLiteral("undone")).arg(row)));
-        const CTimestamp undone = zq::facade::ReadRecordVersion(*user, note.rID).changed;
+        const std::int64_t undone = zq::facade::ReadRecordVersion(*user, note.rID).token;
         ASSERT_TRUE(user->Rollback());
-        ASSERT_EQ(zq::facade::ReadRecordVersion(*user, note.rID).changed, loaded.changed);
+        ASSERT_EQ(zq::facade::ReadRecordVersion(*user, note.rID).token, loaded.token);
 
         if (c.colleagueBetween) {
             ASSERT_TRUE(chief->ExecuteSQL(data.arg(QStringLiteral("hers")).arg(row)));
-            ASSERT_EQ(zq::facade::ReadRecordVersion(*user, note.rID).changed, undone)
-                << "the colleague's change has the version the undone write had";
+            const std::int64_t hers = zq::facade::ReadRecordVersion(*user, note.rID).token;
+            EXPECT_NE(hers, undone) << "the colleague's change has a version of its own";
+            EXPECT_FALSE(zq::facade::IsOwnWrite(*user, note.rID, hers));
         }
         ASSERT_TRUE(user->ExecuteSQL(data.arg(QStringLiteral("page")).arg(row)));
         const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(*user, note.rID);
-        EXPECT_EQ(zq::facade::ReachedByOwnWrites(*user, note.rID, now, loaded.changed), !c.colleagueBetween);
+        EXPECT_TRUE(zq::facade::IsOwnWrite(*user, note.rID, now.token));
+        EXPECT_EQ(zq::facade::ReachedByOwnWrites(now, loaded.token), !c.colleagueBetween);
     }
     Reset(admin);
 }
