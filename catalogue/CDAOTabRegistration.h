@@ -83,9 +83,11 @@ public:
     // its rID. Owner data come from the login's AUSER row (NAME = login, ABASE
     // = DBID) and its AUSER_OBJECT defaults when ATABLE.TYPE bit 6 marks the
     // table as owned; otherwise the database owns it (UMASK 0, no language).
-    // The row's ID is the next value of the sequence GLOBAL and its RID text
-    // is derived from it (MakeRID); a number whose text or number an earlier
-    // record had is passed over for the next. Nothing is stored without a
+    // The row's ID comes from the sequence GLOBAL and its RID text is derived
+    // from it (MakeRID): on Firebird the database's NEXTRECORD gives a number
+    // whose number and text no earlier record had, skipping a run of taken
+    // texts in one call (one taken meanwhile by another is passed over for
+    // the next). Nothing is stored without a
     // RID: when the sequence gives none, DBID is missing
     // or the write fails, the error is logged ("CDAOTabRegistration::
     // GenerateRegID: "); in a transaction of its own it is rolled back and

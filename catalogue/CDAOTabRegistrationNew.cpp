@@ -19,9 +19,10 @@ namespace {
 
 constexpr std::int64_t RidRange = 1000000000;  // the sequence's share of a RID: its last nine digits
 constexpr int OwnedTableBit = 0x40;            // ATABLE.TYPE: records carry an owner user, group and rights
-// Numbers tried for one new record before its failure is reported: only
-// numbers whose text an earlier record had are passed over.
-constexpr int MaxNumberTries = 1000;
+// Numbers tried for one new record before its failure is reported: only a
+// number whose text another transaction took since the database gave it is
+// passed over (the database itself skips the texts taken before).
+constexpr int MaxNumberTries = 100;
 
 [[noreturn]] void Refuse(const QString& why)
 {
@@ -42,6 +43,16 @@ bool ReadDBID(CDAODynamicTableList& tables, CExtDatabase& db, std::int32_t& dbid
         return false;
     dbid = value;
     return true;
+}
+
+// A number for a new record: on Firebird one whose number and RID text no
+// record had (NEXTRECORD, which skips a run of taken texts at once), else
+// the next of the sequence.
+std::int64_t NewRecordNumber(CExtDatabase& db)
+{
+    if (db.GetDbType() != CExtDatabase::Firebird)
+        return db.GenerateID(QStringLiteral("REGISTRATION"));
+    return db.SQL(QStringLiteral("SELECT AVAL FROM NEXTRECORD"), true);
 }
 
 } // namespace
@@ -201,7 +212,7 @@ std::int64_t CDAOTabRegistration::GenerateRegID(CExtDatabase& db, std::int64_t o
         // text an earlier record had (a text repeats every 10^9 numbers) is
         // refused by the database: the next number is taken instead.
         for (int attempt = 0;; ++attempt) {
-            row.ID = db.GenerateID(GetTableName());
+            row.ID = NewRecordNumber(db);
             if (row.ID <= 0)
                 Refuse(QStringLiteral("The sequence GLOBAL gave no value for the record"));
             row.REG_ID = MakeRID(dbid, row.ID);

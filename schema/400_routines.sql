@@ -170,6 +170,55 @@ BEGIN
   SUSPEND;
 END^
 
+-- A number for a new record, for the program's writer of registrations:
+-- taken from "GLOBAL" as every ID is, but one no record had, whose RID text
+-- (this database's number * 10^9 + the number's last nine digits, as the
+-- program derives it) no record had either (ZQ_RECORD_NUMBER, ZQ_RECORD_RID).
+-- Texts repeat every 10^9 numbers, and a run of them may be taken (by the
+-- records of earlier numbers, or by records made at old numbers nobody
+-- used): the run is counted in one pass and "GLOBAL" moved past it in one
+-- step, so no new record waits for a try a number, and the callers after
+-- it start behind the run. A text another transaction takes meanwhile is
+-- met by the registration's key (ZQ_RECORD_TAKEN): the writer asks again.
+CREATE OR ALTER PROCEDURE NEXTRECORD
+RETURNS (AVAL NUMERIC(18,0), RID VARCHAR(40))
+AS
+DECLARE VARIABLE V VARCHAR(255);
+DECLARE VARIABLE DBID NUMERIC(18,0) = 0;
+DECLARE VARIABLE RUN BIGINT;
+DECLARE VARIABLE TAKEN VARCHAR(40);
+BEGIN
+  SELECT FIRST 1 TRIM("VALUE") FROM AOPTION WHERE NAME = 'DBID' INTO :V;
+  BEGIN
+    DBID = CAST(V AS NUMERIC(18,0));
+    WHEN ANY DO
+      DBID = 0;
+  END
+  AVAL = NEXT VALUE FOR "GLOBAL";
+  RID = CAST(DBID * 1000000000 + MOD(AVAL, 1000000000) AS VARCHAR(40));
+  WHILE (EXISTS (SELECT 1 FROM ZQ_RECORD_RID WHERE REG_ID = :RID)
+         OR EXISTS (SELECT 1 FROM ZQ_RECORD_NUMBER WHERE ID = :AVAL)) DO
+  BEGIN
+    -- The taken texts that follow, in the key's order: this database's
+    -- texts have one length, so they come as their numbers do. The first
+    -- that is not the next number's ends the run.
+    RUN = 1;
+    FOR SELECT REG_ID FROM ZQ_RECORD_RID
+        WHERE REG_ID > :RID AND REG_ID <= CAST(:DBID * 1000000000 + 999999999 AS VARCHAR(40))
+        ORDER BY REG_ID INTO :TAKEN DO
+    BEGIN
+      IF (TAKEN IS DISTINCT FROM CAST(DBID * 1000000000 + MOD(AVAL + RUN, 1000000000) AS VARCHAR(40))) THEN
+        LEAVE;
+      RUN = RUN + 1;
+    END
+    -- The numbers of the run are given out with the one after it, which is
+    -- free unless others took numbers meanwhile (then it is looked at again).
+    AVAL = GEN_ID("GLOBAL", RUN);
+    RID = CAST(DBID * 1000000000 + MOD(AVAL, 1000000000) AS VARCHAR(40));
+  END
+  SUSPEND;
+END^
+
 SET TERM ; ^
 
 -- The routines read and fill only what they name. The text searches read
@@ -184,3 +233,7 @@ GRANT EXECUTE ON FUNCTION FOLDLATIN TO FUNCTION STRINGLIKE;
 GRANT EXECUTE ON FUNCTION FOLDLATIN TO FUNCTION STRING2LIKE;
 GRANT EXECUTE ON FUNCTION STRINGLIKE TO PROCEDURE STRINGLIKE;
 GRANT EXECUTE ON FUNCTION STRING2LIKE TO PROCEDURE STRING2LIKE;
+GRANT SELECT ON AOPTION TO PROCEDURE NEXTRECORD;
+GRANT SELECT ON ZQ_RECORD_RID TO PROCEDURE NEXTRECORD;
+GRANT SELECT ON ZQ_RECORD_NUMBER TO PROCEDURE NEXTRECORD;
+GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE NEXTRECORD;

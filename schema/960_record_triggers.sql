@@ -139,6 +139,19 @@ BEGIN
   END
 END^
 
+-- 1 when the texts A and B differ, trailing blanks and all (= and IS
+-- DISTINCT FROM take 'X ' for 'X'); two NULLs are the same.
+CREATE OR ALTER FUNCTION ZQ_TEXT_DIFFERS (A VARCHAR(255), B VARCHAR(255))
+RETURNS SMALLINT
+AS
+BEGIN
+  IF (A IS NULL AND B IS NULL) THEN
+    RETURN 0;
+  IF (A IS DISTINCT FROM B OR OCTET_LENGTH(A) <> OCTET_LENGTH(B)) THEN
+    RETURN 1;
+  RETURN 0;
+END^
+
 -- Everything the rule reads of users and groups, as this transaction sees
 -- the tables: the login's user (USR: -1 for the administrator, AOPTION
 -- DBADMIN; 0 for a login that is no user here; USER_REG his user record's
@@ -450,9 +463,9 @@ BEGIN
     EXECUTE PROCEDURE ZQ_TAKE_RID(R_REG_ID, R_ID, 1);
     EXIT;
   END
-  SELECT COALESCE("TYPE", 0), UPPER(TRIM(NAME)) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
-  IF (T IS NULL OR NAME_ IS DISTINCT FROM UPPER(TRIM(TABLE_NAME))) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TRIM(TABLE_NAME), '?')
+  SELECT COALESCE("TYPE", 0), TRIM(NAME) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
+  IF (T IS NULL OR ZQ_TEXT_DIFFERS(UPPER(NAME_), UPPER(TABLE_NAME)) = 1) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TABLE_NAME, '?')
       || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
   IF (BIN_AND(T, 64) = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'Records of this kind are written by the database administrator only.';
@@ -475,7 +488,7 @@ BEGIN
   -- The RID text is the one the program derives from the number: nobody
   -- takes the texts of the numbers others will be given.
   DERIVED = CAST(CAST(DBID AS NUMERIC(18,0)) * 1000000000 + MOD(R_ID, 1000000000) AS VARCHAR(40));
-  IF (R_REG_ID IS DISTINCT FROM DERIVED) THEN
+  IF (ZQ_TEXT_DIFFERS(R_REG_ID, DERIVED) = 1) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The RID text ' || COALESCE(R_REG_ID, '(none)') || ' is not the one of the record number '
       || R_ID || ': a new record''s RID text is ' || DERIVED || '.';
   -- A number once given to a record is not used again, whether the
@@ -533,6 +546,19 @@ BEGIN
   EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
 END^
 
+-- Refuses a write of the record RID held up by another connection's
+-- unfinished work, naming the record by its RID text: "The record
+-- 1000012345 is in use by another connection's unfinished work. Try again
+-- in a moment."
+CREATE OR ALTER PROCEDURE ZQ_HELD (RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE RID_TEXT VARCHAR(40);
+BEGIN
+  SELECT REG_ID FROM REGISTRATION WHERE ID = :RID INTO :RID_TEXT;
+  EXCEPTION ZQ_RECORD_HELD 'The record ' || COALESCE(TRIM(RID_TEXT), RID) || ' is in use by another connection''s '
+    || 'unfinished work. Try again in a moment.';
+END^
+
 -- A write of the record RID waited for another transaction's lock, and the
 -- server ended the wait with an update conflict, as it does both when that
 -- transaction committed and when it is still at work. SEEN: the version
@@ -561,7 +587,7 @@ BEGIN
     EXCEPTION ZQ_RECORD_CHANGED;
   IF (AT_VERSION IS DISTINCT FROM SEEN) THEN
     EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
-  EXCEPTION ZQ_RECORD_HELD;
+  EXECUTE PROCEDURE ZQ_HELD(RID);
 END^
 
 -- Stamps DATA_CHANGE of the record RID (nothing for 0 or NULL). CHECKED 1:
@@ -631,7 +657,7 @@ BEGIN
         SELECT RDB$RECORD_VERSION, DATA_VERSION, DATA_CHANGE, DATA_CHANGE_LOGIN FROM REGISTRATION WHERE ID = :RID
           INTO :AFTER_WAIT, :AT_VERSION, :CHANGED, :LOGIN;
         IF (AFTER_WAIT IS NOT DISTINCT FROM BEFORE_WAIT) THEN
-          EXCEPTION ZQ_RECORD_HELD;
+          EXECUTE PROCEDURE ZQ_HELD(RID);
         -- The other transaction committed. A save that names its version is
         -- refused that change now: trying again could wait for the next
         -- holder first.
@@ -643,7 +669,7 @@ BEGIN
         TIMEOUT_MS = 1000 * CAST(RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') AS INTEGER);
         IF (TRIES >= 5 OR (TIMEOUT_MS >= 0
                            AND 2 * DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) > TIMEOUT_MS)) THEN
-          EXCEPTION ZQ_RECORD_HELD;
+          EXECUTE PROCEDURE ZQ_HELD(RID);
       END
     END
   IF (N = 0 AND CHECKED = 1) THEN
@@ -661,9 +687,11 @@ END^
 -- Always: the writer has the data right on either of its records, so that
 -- a user's record takes the links to it along when it goes. The records are
 -- read as committed now and held by none of this: a link to another user's
--- record leaves that record free for him (ZQ_REGISTRATION_NOW).
+-- record leaves that record free for him (ZQ_REGISTRATION_NOW). BY_FAR_END
+-- 1: only the right on the far end (LINK_RID's record) allowed it.
 CREATE OR ALTER PROCEDURE ZQ_LINK_CHECK (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0),
   NEW_LINK SMALLINT)
+RETURNS (BY_FAR_END SMALLINT)
 AS
 DECLARE VARIABLE USR NUMERIC(18,0);
 DECLARE VARIABLE DBID INTEGER;
@@ -686,6 +714,7 @@ DECLARE VARIABLE REASON SMALLINT;
 DECLARE VARIABLE FIRST_REASON SMALLINT;
 DECLARE VARIABLE ALLOWED SMALLINT = 0;
 BEGIN
+  BY_FAR_END = 0;
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
   IF (USR = -1) THEN
     EXIT;
@@ -715,7 +744,10 @@ BEGIN
             RETURNING_VALUES :UNUSED_ID, :UNUSED_ID, :MEMBER, :UNUSED, :UNUSED, :UNUSED;
         REASON = ZQ_MAY_CHANGE(0, USR, DBID, MEMBER, R_OWNER, R_OWNERU, R_OWNERG, R_UMASK, R_TYPE, R_OID);
         IF (REASON = 0) THEN
+        BEGIN
           ALLOWED = 1;
+          BY_FAR_END = K;
+        END
         ELSE IF (FIRST_REASON IS NULL) THEN
           FIRST_REASON = REASON;
       END
@@ -902,12 +934,13 @@ BEGIN
       -- The record's kind, number, RID text and creator are kept as the
       -- record was made (a number or text given up would be free for a
       -- record of another kind, one taken spoils another's new record).
-      IF (COALESCE(NEW."TABLE", '') <> COALESCE(OLD."TABLE", '') OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE
+      -- Texts are compared exactly: a blank added is a change.
+      IF (ZQ_TEXT_DIFFERS(COALESCE(NEW."TABLE", ''), COALESCE(OLD."TABLE", '')) = 1 OR NEW.OTYPE IS DISTINCT FROM OLD.OTYPE
           OR COALESCE(NEW.OID, 0) <> COALESCE(OLD.OID, 0) OR COALESCE(NEW.CREATOR, 0) <> COALESCE(OLD.CREATOR, 0)
-          OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.REG_ID IS DISTINCT FROM OLD.REG_ID) THEN
+          OR NEW.ID IS DISTINCT FROM OLD.ID OR ZQ_TEXT_DIFFERS(NEW.REG_ID, OLD.REG_ID) = 1) THEN
         KIND_COLUMNS = 1;
       IF (KIND_COLUMNS = 1
-          OR COALESCE(NEW.LINK_REG_ID, '') <> COALESCE(OLD.LINK_REG_ID, '')
+          OR ZQ_TEXT_DIFFERS(COALESCE(NEW.LINK_REG_ID, ''), COALESCE(OLD.LINK_REG_ID, '')) = 1
           OR COALESCE(NEW.DEFAULT_LANGUAGE, 0) <> COALESCE(OLD.DEFAULT_LANGUAGE, 0)) THEN
         DATA_COLUMNS = 1;
       -- A write that changes nothing (a save taking the record's row back)
@@ -954,10 +987,25 @@ BEGIN
     IF (DELETING) THEN
       EXECUTE PROCEDURE ZQ_RECORD_GOES(OLD.ID);
   END
+  -- Nobody's write leaves a link naming nothing (the links' key holds that
+  -- against others' unfinished links too): the administrator hears it in
+  -- these words where the links are his to see.
+  IF (USR = -1) THEN
+  BEGIN
+    IF (DELETING) THEN
+    BEGIN
+      IF (EXISTS (SELECT 1 FROM OBJECT_RELATION2 WHERE LINK_REG_ID = OLD.ID)) THEN
+        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || OLD.ID || ' is still named by a row of OBJECT_RELATION2: its rows '
+          || 'and the links to it are removed before the record.';
+    END
+    ELSE IF (NEW.ID IS DISTINCT FROM OLD.ID) THEN
+      IF (EXISTS (SELECT 1 FROM OBJECT_RELATION2 WHERE LINK_REG_ID = OLD.ID)) THEN
+        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || OLD.ID || ' is named by a link: it keeps its number.';
+  END
   -- The administrator's new RID text of a record is taken for it as a new
   -- record's is (a user changes none).
   IF (USR = -1 AND KIND_COLUMNS = 1) THEN
-    IF (NEW.REG_ID IS DISTINCT FROM OLD.REG_ID) THEN
+    IF (ZQ_TEXT_DIFFERS(NEW.REG_ID, OLD.REG_ID) = 1) THEN
       EXECUTE PROCEDURE ZQ_TAKE_RID(NEW.REG_ID, OLD.ID, 1);
 END^
 
@@ -1054,18 +1102,26 @@ BEGIN
     IF (OWNING IS NOT NULL AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
                                            WHERE RDB$RELATION_NAME = :OWNING AND RDB$FIELD_NAME = 'REG_ID')) THEN
       OWNING = NULL;
+    -- A link removed by the right on its far end alone (the record it names
+    -- goes, or its owner unlinks it) leaves the record it starts from
+    -- unstamped: the removal waits for nobody's work on that record.
     IF (TNAME = 'OBJECT_RELATION2') THEN
-      BODY = ' IF (NOT DELETING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(NEW.REG_ID, NEW.LINK_REG_ID, NEW.REL_INDEX, 1);'
-        || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(OLD.REG_ID, OLD.LINK_REG_ID, NULL, 0);'
+    BEGIN
+      DECLARATIONS = ' DECLARE VARIABLE BY_FAR_END SMALLINT = 0;';
+      BODY = ' IF (NOT DELETING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(NEW.REG_ID, NEW.LINK_REG_ID, NEW.REL_INDEX, 1)'
+        || '   RETURNING_VALUES :BY_FAR_END;'
+        || ' IF (NOT INSERTING) THEN EXECUTE PROCEDURE ZQ_LINK_CHECK(OLD.REG_ID, OLD.LINK_REG_ID, NULL, 0)'
+        || '   RETURNING_VALUES :BY_FAR_END;'
         || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_UNLINKING(OLD.ID, OLD.LINK_REG_ID);'
         || ' ELSE IF (UPDATING) THEN IF (NEW.LINK_REG_ID IS DISTINCT FROM OLD.LINK_REG_ID) THEN'
         || '   EXECUTE PROCEDURE ZQ_UNLINKING(OLD.ID, OLD.LINK_REG_ID);'
-        || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
+        || ' IF (DELETING) THEN BEGIN IF (BY_FAR_END = 0) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0); END'
         || ' ELSE BEGIN'
         || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, 0);'
         || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
         || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
         || ' END';
+    END
     ELSE
     BEGIN
       C = IIF(BIN_AND(TTYPE, 64) <> 0, '1', '0');
@@ -1213,11 +1269,13 @@ GRANT SELECT ON ZQ_OWN_WRITE TO PROCEDURE ZQ_AS_EXPECTED;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WRITE_MET;
 GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO PROCEDURE ZQ_WRITE_MET;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_CHANGED TO PROCEDURE ZQ_WRITE_MET;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_HELD TO PROCEDURE ZQ_WRITE_MET;
+GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_HELD;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_HELD TO PROCEDURE ZQ_HELD;
+GRANT EXECUTE ON PROCEDURE ZQ_HELD TO PROCEDURE ZQ_WRITE_MET;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT EXECUTE ON PROCEDURE ZQ_AS_EXPECTED TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITE_MET TO PROCEDURE ZQ_DATA_CHANGED;
-GRANT USAGE ON EXCEPTION ZQ_RECORD_HELD TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT EXECUTE ON PROCEDURE ZQ_HELD TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, UPDATE ON REGISTRATION TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT SELECT, INSERT, UPDATE ON ZQ_STAMPING TO PROCEDURE ZQ_DATA_CHANGED;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_DATA_CHANGED;
@@ -1234,10 +1292,14 @@ GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_OWNING_RECORD;
 GRANT EXECUTE ON PROCEDURE ZQ_WHO TO PROCEDURE ZQ_NEW_OWNERS;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_OWNERS;
 GRANT EXECUTE ON PROCEDURE ZQ_NEW_REGISTRATION TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON FUNCTION ZQ_TEXT_DIFFERS TO TRIGGER ZQR_63_BIUD;
+GRANT EXECUTE ON FUNCTION ZQ_TEXT_DIFFERS TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT EXECUTE ON PROCEDURE ZQ_TAKE_RID TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_RECORD_GOES TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_NEW_OWNERS TO TRIGGER ZQR_63_BIUD;
 GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BIUD;
+GRANT SELECT ON OBJECT_RELATION2 TO TRIGGER ZQR_63_BIUD;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON PROCEDURE ZQ_REFUSE TO TRIGGER ZQR_63_BIUD;
 GRANT EXECUTE ON FUNCTION ZQ_MAY_CHANGE TO TRIGGER ZQR_63_BIUD;

@@ -6,8 +6,9 @@
 -- before lose what older scripts granted to PUBLIC and to the text searches
 -- (which now read with their caller's rights), and every login holding a
 -- user's grants gets what it used through PUBLIC, SCHEMA_STEP, which the
--- program reads when it connects, and ZQ_OWN_WRITE, which tells it what
--- its own connection wrote of a record. Revoking what is not granted only
+-- program reads when it connects, ZQ_OWN_WRITE, which tells it what its
+-- own connection wrote of a record, and NEXTRECORD, which numbers its new
+-- records. Revoking what is not granted only
 -- warns, so the script runs again without harm.
 
 REVOKE EXECUTE ON PROCEDURE JOURNAL_FOLD FROM PUBLIC;
@@ -46,6 +47,7 @@ BEGIN
     EXECUTE STATEMENT 'GRANT SELECT ON ZQ_OWN_WRITE TO ' || Q;
     EXECUTE STATEMENT 'GRANT SELECT ON SCHEMA_STEP TO ' || Q;
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE JOURNAL_FOLD TO ' || Q;
+    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE NEXTRECORD TO ' || Q;
     EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION FOLDLATIN TO ' || Q;
     EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION STRINGLIKE TO ' || Q;
     EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION STRING2LIKE TO ' || Q;

@@ -76,12 +76,12 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     if (m_strError.isEmpty())
         m_strError = ownCodeText(m_nRetCode);
     m_bRecordKeyTaken = zq::db::RecordKeyTaken(m_strError);
-    // The user reads the rule's own words, as the program's refusal gives them.
+    // The user reads the rule's own words, as the program's refusal gives them;
+    // else held up by another connection's unfinished work (a change it
+    // committed, or a link it was making, is the rule's refusal).
     if (const QString refusal = zq::db::RecordRuleRefusal(m_strError); !refusal.isEmpty())
         m_strError = refusal;
-    // Held up by another connection's unfinished work (a change it committed
-    // is the rule's refusal above).
-    if (const QString held = zq::db::HeldUpWrite(m_strSqlState, m_strError); !held.isEmpty())
+    else if (const QString held = zq::db::HeldUpWrite(m_strSqlState, m_strError); !held.isEmpty())
         m_strError = held;
     // An ended connection is said in the user's words; the server's follow.
     if (const QString ended = zq::db::ConnectionEndedText(m_strSqlState, m_strError); !ended.isEmpty())

@@ -5,14 +5,17 @@
 
 namespace zq::db {
 
-QString HeldUpWriteText()
+QString HeldUpWriteText(const QString& record)
 {
-    return QStringLiteral("The record is in use by another connection's unfinished work. Try again in a moment.");
+    return QStringLiteral("The record %1is in use by another connection's unfinished work. Try again in a moment.")
+        .arg(record.isEmpty() ? QString() : record + QLatin1Char(' '));
 }
 
 QString HeldUpWrite(const QString& sqlState, const QString& error)
 {
-    if (sqlState == QLatin1String("40001") || !RaisedMessage(error, QLatin1String("ZQ_RECORD_HELD")).isEmpty())
+    if (QString raised = RaisedMessage(error, QLatin1String("ZQ_RECORD_HELD")); !raised.isEmpty())
+        return raised;
+    if (sqlState == QLatin1String("40001"))
         return HeldUpWriteText();
     return {};
 }

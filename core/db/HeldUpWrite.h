@@ -9,8 +9,9 @@
 namespace zq::db {
 
 // "The record is in use by another connection's unfinished work. Try again
-// in a moment."
-QString HeldUpWriteText();
+// in a moment.", or with the record's RID text "The record 1000012345 is in
+// use ..." (as the database words it where it knows the record).
+QString HeldUpWriteText(const QString& record = {});
 
 // That text for an error of a write held up by another connection's lock,
 // empty for any other error. The server ends a wait for a row with "update
@@ -21,8 +22,8 @@ QString HeldUpWriteText();
 // the database tells the two apart itself: ZQ_RECORD_HELD for unfinished
 // work, taken here, and a refusal "The record was changed by LOGIN at
 // TIME." (ZQ_RECORD_CHANGED, RecordRuleRefusal) for a committed change,
-// which is not. A 40001 the database did not word is read as held up:
-// trying again is right for both.
+// which is not; its text names the record held. A 40001 the database did
+// not word is read as held up: trying again is right for both.
 QString HeldUpWrite(const QString& sqlState, const QString& error);
 
 } // namespace zq::db

@@ -49,7 +49,26 @@ QString RecordRuleRefusal(const QString& error)
                                      QLatin1String("ZQ_RECORD_TAKEN")})
         if (QString message = RaisedMessage(error, name); !message.isEmpty())
             return message;
-    return {};
+    return LinkTargetRefusal(error);
+}
+
+QString LinkTargetRefusal(const QString& error)
+{
+    if (!error.contains(QLatin1String("\"ZQ_LINK_TARGET\"")))
+        return {};
+    // "Problematic key value is ("ID" = 98201)": the record's number.
+    const qsizetype equals = error.indexOf(u'=', error.indexOf(QLatin1String("Problematic key value")));
+    qsizetype end = equals < 0 ? -1 : equals + 1;
+    while (end >= 0 && end < error.size() && error[end] == u' ')
+        ++end;
+    const qsizetype begin = end;
+    while (end >= 0 && end < error.size() && error[end].isDigit())
+        ++end;
+    const QString record = begin >= 0 && end > begin ? error.mid(begin, end - begin) : QStringLiteral("?");
+    if (error.contains(QLatin1String("references are present")))
+        return QStringLiteral("A colleague's unfinished link names the record %1: it is not deleted. Try again in a "
+                              "moment.").arg(record);
+    return QStringLiteral("The linked record %1 does not exist.").arg(record);
 }
 
 } // namespace zq::db

@@ -8,10 +8,17 @@
 namespace zq::db {
 
 // The text of a refusal by the database's record rules (the exceptions
-// ZQ_RECORD_RIGHTS, ZQ_RECORD_CHANGED and ZQ_RECORD_TAKEN): the message the rule raised,
-// which is the text the program shows for the same refusal; empty for any
-// other error.
+// ZQ_RECORD_RIGHTS, ZQ_RECORD_CHANGED and ZQ_RECORD_TAKEN, and the key
+// ZQ_LINK_TARGET): the message the rule raised, which is the text the
+// program shows for the same refusal; empty for any other error.
 QString RecordRuleRefusal(const QString& error);
+
+// The refusal by the key through which a link names an existing record
+// (ZQ_LINK_TARGET): a record's deletion that met a link a colleague was
+// making to it ("A colleague's unfinished link names the record N: it is
+// not deleted. ..."), or a link to a record deleted meanwhile ("The linked
+// record N does not exist."); empty for any other error.
+QString LinkTargetRefusal(const QString& error);
 
 // Whether the error is the database's refusal of a new record's number or
 // RID text that an earlier record had (ZQ_RECORD_TAKEN): the writer takes

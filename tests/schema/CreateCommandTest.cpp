@@ -81,6 +81,7 @@ void DropRecordTriggers(FbSession& s)
 // lacks it.
 void DropRecordKeys(FbSession& s, bool numbersToo = true)
 {
+    s.execute("DROP PROCEDURE NEXTRECORD");
     for (const char* procedure : {"ZQ_RECORD_GOES", "ZQ_RECORD_NAMED", "ZQ_UNLINKING", "ZQ_NEW_REGISTRATION", "ZQ_TAKE_RID"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
     if (numbersToo)
@@ -89,12 +90,14 @@ void DropRecordKeys(FbSession& s, bool numbersToo = true)
         s.execute(std::string("DROP TABLE ") + table);
 }
 
-// Drops the records' versions that are tokens (the sequence, the column and
-// the table of a connection's own writes), the routines that read them
-// first (the triggers gone before), as a database of the steps before them
-// lacks them, with the column they replaced.
+// Drops what the steps from the records' versions that are tokens on made
+// (the key of the links' records; the sequence, the column and the table
+// of a connection's own writes, with the routines that read them, the
+// triggers gone before), as a database of the steps before them lacks it,
+// and gives back the column they replaced.
 void DropRecordVersions(FbSession& s)
 {
+    s.execute("ALTER TABLE OBJECT_RELATION2 DROP CONSTRAINT ZQ_LINK_TARGET");
     for (const char* procedure : {"ZQ_DATA_CHANGED", "ZQ_WRITE_MET", "ZQ_AS_EXPECTED"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
     s.execute("DROP TABLE ZQ_OWN_WRITE");
@@ -188,7 +191,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
         EXPECT_EQ(s.queryColumn("SELECT TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"),
                   (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql", "003_record_numbers.sql",
                                             "004_record_numbers_filled.sql", "005_record_texts.sql",
-                                            "006_record_keys_filled.sql", "007_record_versions.sql"}));
+                                            "006_record_keys_filled.sql", "007_record_versions.sql",
+                                            "008_links_to_nothing.sql", "009_link_target_key.sql"}));
         // Every number and RID text its records have is taken.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
                                "(SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID)"),
@@ -259,7 +263,8 @@ TEST(CreateCommand, UpgradeKeepsTheNumbersOfDeletedRecords)
 // A database of the steps before the RID texts were kept (at step 4), whose
 // administrator deleted records before his numbers were kept, leaving a
 // link, a row and a user's account text naming them: the upgrade takes
-// those numbers and that text, and every text its registrations have.
+// those numbers and that text, and every text its registrations have; the
+// link that names nothing goes.
 TEST(CreateCommand, UpgradeTakesTheNumbersAndTextsThatRowsStillName)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
@@ -285,6 +290,8 @@ TEST(CreateCommand, UpgradeTakesTheNumbersAndTextsThatRowsStillName)
     auto s = FbSession::attach(chief);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_NUMBER WHERE ID IN (876543, 876547)"), "2");
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_RID WHERE REG_ID = '1000876549' AND ID IS NULL"), "1");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 876501"), "0")
+        << "the link naming no record is gone, its number kept";
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
                            "(SELECT 1 FROM ZQ_RECORD_RID n WHERE n.REG_ID = r.REG_ID AND n.ID = r.ID)"),
               "0");

@@ -281,7 +281,10 @@ TEST_F(Schema, ColumnTypesFollowTheStorageRules)
 TEST_F(Schema, RoutinesAnswerWhatTheSearchesAsk)
 {
     auto s = s_db->attach();
-    // Links 1 -> 2 -> 3 -> 1 (a circle) and 2 -> 4 under 10405; 1 -> 5 under another index.
+    // Links 1 -> 2 -> 3 -> 1 (a circle) and 2 -> 4 under 10405; 1 -> 5 under
+    // another index; a link names a registered record.
+    for (int rID = 1; rID <= 5; ++rID)
+        s.execute(zq::test::RegisterIfMissing(rID));
     for (const char* link : {"1, 2, 10405", "2, 3, 10405", "3, 1, 10405", "2, 4, 10405", "1, 5, 99"})
         s.execute(std::string("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (") + link + ")");
 

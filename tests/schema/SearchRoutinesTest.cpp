@@ -421,6 +421,8 @@ TEST_F(SearchRoutines, HasChildAndTheMemberListAnswerTheTreeAndTheAccountSearch)
 {
     auto s = s_db->attach();
     // Group 71 holds 72 and 73; 72 holds 74; 74 holds 71 again (a circle).
+    for (int rID = 71; rID <= 74; ++rID)
+        s.execute(zq::test::RegisterIfMissing(rID));
     for (const char* link : {"71, 72", "71, 73", "72, 74", "74, 71"})
         s.execute(std::string("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (") + link +
                   ", 10405)");

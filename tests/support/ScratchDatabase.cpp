@@ -294,4 +294,12 @@ std::string odbcConnectString(const ScratchDatabase& db)
     return odbcConnectString(db.connectName(), t.user, t.password);
 }
 
+std::string RegisterIfMissing(std::int64_t rID)
+{
+    const std::string n = std::to_string(rID);
+    return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") SELECT " + n
+           + ", 'LINKED " + n + "', 'ACCOUNT', 1, 1, 104, 0, 0 FROM RDB$DATABASE WHERE NOT EXISTS "
+             "(SELECT 1 FROM REGISTRATION WHERE ID = " + n + ")";
+}
+
 } // namespace zq::test

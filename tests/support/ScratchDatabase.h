@@ -6,6 +6,7 @@
 #include "platform/fbcreate/FbSession.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +63,10 @@ bool serverAvailable(std::string* why = nullptr);
 
 std::filesystem::path schemaDir();
 std::filesystem::path sourceDir();
+
+// An administrator's statement that registers an account at `rID` unless a
+// registration has that number: a link names a registered record.
+std::string RegisterIfMissing(std::int64_t rID);
 
 } // namespace zq::test
 

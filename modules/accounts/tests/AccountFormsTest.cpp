@@ -818,7 +818,7 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
 // The company's form with a changed name is saved after another change of
 // the company: a relation note the user wrote on its Accounts page (his own
 // connection's write of the company's links) is his own, and the save asks
-// nothing; a colleague's committed change is asked about ("Record changed",
+// nothing, also after his program saved another record; a colleague's committed change is asked about ("Record changed",
 // naming who changed it), also when his note came after it, and Cancel
 // saves nothing over it.
 TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOwnPage)
@@ -835,6 +835,17 @@ TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOw
              ASSERT_TRUE(TypeNote(list, member, QStringLiteral("Seller")));
              zq::test::PressKey(Qt::Key_Return);
              ASSERT_EQ(list.Editor(), nullptr);
+         },
+         false, "=Mine Ltd"},
+        // Her member's window saved after the note: the program's writes of
+        // another record keep the company's own.
+        {"a relation note typed on its Accounts page, then the member's record saved",
+         [](const s_Account&, CExtGrid& list, const s_Account& member) {
+             ASSERT_TRUE(TypeNote(list, member, QStringLiteral("Seller")));
+             zq::test::PressKey(Qt::Key_Return);
+             ASSERT_EQ(list.Editor(), nullptr);
+             ASSERT_TRUE(Db().ExecuteSQL(
+                 QStringLiteral("UPDATE ACCOUNT SET PRENAME = PRENAME WHERE ID = %1").arg(member.ID)));
          },
          false, "=Mine Ltd"},
         {"a colleague's change of its name",

@@ -67,7 +67,8 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
                                                    "RDB$SYSTEM_FLAG = 0 AND RDB$FUNCTION_NAME NOT STARTING 'ZQ_'"), true);
     ASSERT_GT(procedures.size(), 0u);
     ASSERT_GT(functions.size(), 0u);
-    constexpr std::size_t journal = 6;  // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP, SCHEMA_STEP
+    // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP, ZQ_OWN_WRITE, SCHEMA_STEP
+    constexpr std::size_t journal = 7;
     ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size() + journal);
     const auto has = [&](const QString& s) { return std::find(statements.begin(), statements.end(), s) != statements.end(); };
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"TASK\" TO %user%")));      // 68
@@ -76,6 +77,8 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON \"ATABLE\" TO %user%")));                           // 0
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON \"LANGUAGE_DOMAIN\" TO %user%")));                  // 4
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"NEXTVAL\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"NEXTRECORD\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON ZQ_OWN_WRITE TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"IFNULL\" TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"STRINGLIKE\" TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"JOURNAL_FOLD\" TO %user%")));

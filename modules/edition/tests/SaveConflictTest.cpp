@@ -296,6 +296,7 @@ TEST_F(SaveConflict, TwoUsersWritingOtherRowsOfOneRecordAtOnceBothCommit)
 
 constexpr std::int64_t Sales = 96160, Team2 = 96161;
 constexpr int GroupList = 1760;  // the group list of "Set permissions"
+constexpr int IdSubject = 11036;  // the note form's subject
 
 // The program on the server (the notes module, the host's record operations
 // and dialogs) as the first user, and a second user's own connection.
@@ -370,6 +371,25 @@ protected:
         form->onCommand(zq::frames::CmdChangeOwner);
         ASSERT_TRUE(form->IsRegistrationModified());
         ASSERT_EQ(form->Registration().OWNERG, Sales);
+    }
+
+    // Opens the note's window and types `text` into its subject, as the
+    // user does; the subject field.
+    QLineEdit* OpenAndType(std::int64_t rID, const QString& text)
+    {
+        window = host->OpenRecord(rID);
+        if (!window || !zq::test::WaitFor([&] {
+                form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
+                return form && form->isVisible();
+            }))
+            return nullptr;
+        auto* subject = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, IdSubject));
+        if (!subject)
+            return nullptr;
+        subject->setFocus();
+        subject->selectAll();
+        QTest::keyClicks(subject, text);
+        return form->IsModified() ? subject : nullptr;
     }
 
     std::string Stored(const char* column, std::int64_t rID) const
@@ -535,20 +555,9 @@ TEST_F(FormSaveConflict, TheFormsOwnLockIsNoOtherUsersChange)
 // his transaction ends, the same save goes through.
 TEST_F(FormSaveConflict, ASaveHeldUpByAnotherConnectionSaysSoAndKeepsTheEdit)
 {
-    constexpr int IdSubject = 11036;  // the note form's subject
     const std::int64_t rID = NewNote();
-    window = host->OpenRecord(rID);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(zq::test::WaitFor([&] {
-        form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
-        return form && form->isVisible();
-    }));
-    auto* subject = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, IdSubject));
+    QLineEdit* subject = OpenAndType(rID, QStringLiteral("Typed while held"));
     ASSERT_NE(subject, nullptr);
-    subject->setFocus();
-    subject->selectAll();
-    QTest::keyClicks(subject, QStringLiteral("Typed while held"));
-    ASSERT_TRUE(form->IsModified());
 
     CExtDatabase& his = ben->m_database;
     ASSERT_TRUE(his.BeginTrans());
@@ -559,7 +568,7 @@ TEST_F(FormSaveConflict, ASaveHeldUpByAnotherConnectionSaysSoAndKeepsTheEdit)
     form->onCommand(zq::frames::CmdSave);
     const qint64 waited = timer.elapsed();
     ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
-    EXPECT_EQ(host->Answers().LastText(), zq::db::HeldUpWriteText());
+    EXPECT_EQ(host->Answers().LastText(), zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", rID))));
     // The program's own lock time-out of 10 seconds, once.
     EXPECT_LT(waited, 20000);
     EXPECT_TRUE(form->IsModified());
@@ -622,6 +631,162 @@ TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
     EXPECT_TRUE(form->IsModified());
     form->SetModified(0, true, true);
     window->close();
+}
+
+// What may come between the load of a note's form, where the user typed a
+// subject, and its save, each through the program's own connection (her
+// pages, her other windows) or a colleague's: her own stored writes, of the
+// note or of another record, and a colleague's unchanged write are no
+// change of anybody else's, and the save asks nothing; a colleague's change
+// is asked about ("Record changed", back to editing), whatever her
+// connection did around it: a write of hers that was undone (a failed
+// statement in a block, a rollback to a savepoint, a rollback, a conflict
+// with another's lock), an unchanged write of hers after it, a version that
+// ran ahead of the clock. Asked, nothing of the form is stored and the
+// colleague's change stands; not asked, the typed subject is stored.
+TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
+{
+    CExtDatabase& mine = host->Facade().m_database;
+    CExtDatabase& his = ben->m_database;
+    const std::int64_t mineConnection = mine.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+    std::int64_t note = 0, other = 0;  // the form's note; another note of hers
+    const auto run = [](CExtDatabase& db, const QString& sql) {
+        try {
+            db.ExecuteSQL(sql);
+            return QString();
+        } catch (const CDBException& e) {
+            return e.GetMessage();
+        }
+    };
+    // Her connection's writes.
+    const auto pageLinks = [&] {
+        ASSERT_EQ(run(mine, QStringLiteral("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, "
+                                           "10301)").arg(note).arg(other)), QString());
+    };
+    const auto otherSaved = [&] {
+        ASSERT_EQ(run(mine, QStringLiteral("UPDATE NOTE SET SUBJECT = 'other' WHERE REG_ID = %1").arg(other)), QString());
+    };
+    const auto unchangedByHer = [&] {
+        ASSERT_EQ(run(mine, QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = DEFAULT_LANGUAGE WHERE ID = %1")
+                                .arg(note)), QString());
+    };
+    const QString undoneWrite = QStringLiteral("UPDATE NOTE SET SUBJECT = 'undone' WHERE REG_ID = %1");
+    const auto undoneInAFailedBlock = [&] {
+        ASSERT_NE(run(mine, QStringLiteral("EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN %1; X = 1 / 0; END")
+                                .arg(undoneWrite.arg(note))), QString());
+    };
+    const auto undoneToASavepoint = [&] {
+        ASSERT_EQ(run(mine, QStringLiteral("EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN BEGIN %1; X = 1 / 0; "
+                                           "WHEN ANY DO X = 0; END END").arg(undoneWrite.arg(note))), QString());
+    };
+    const auto undoneByARollback = [&] {
+        ASSERT_TRUE(mine.BeginTrans());
+        EXPECT_TRUE(mine.ExecuteSQL(undoneWrite.arg(note), true));
+        ASSERT_TRUE(mine.Rollback());
+    };
+    // Her statement writes the note, then meets his open change of her
+    // other note and, once he commits, is refused it: all of it is undone.
+    const auto undoneByAConflict = [&] {
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(other)));
+        QString said = QStringLiteral("(not run)");
+        std::thread writes([&] {
+            said = run(mine, QStringLiteral("EXECUTE BLOCK AS BEGIN %1; UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1023 "
+                                            "WHERE ID = %2; END").arg(undoneWrite.arg(note)).arg(other));
+        });
+        auto watch = host->Scratch().attach();
+        const bool waited = zq::test::WaitFor([&] { return zq::test::WaitsForALock(watch, mineConnection); }, 20000);
+        EXPECT_TRUE(his.CommitTrans());
+        writes.join();
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The record was changed by "))) << said.toStdString();
+    };
+    // Her write held up by his open transaction, and never stored.
+    const auto heldUpWrite = [&] {
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_EQ(his.SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE ID = %1 WITH LOCK").arg(note), false), note);
+        EXPECT_EQ(run(mine, QStringLiteral("UPDATE NOTE SET SUBJECT = 'held' WHERE REG_ID = %1").arg(note)),
+                  zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", note))));
+        ASSERT_TRUE(his.Rollback());
+    };
+    // His writes.
+    const auto hisChange = [&] {
+        ASSERT_EQ(run(his, QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(note)),
+                  QString());
+    };
+    const auto unchangedByHim = [&] {
+        ASSERT_EQ(run(his, QStringLiteral("UPDATE REGISTRATION SET UMASK = UMASK WHERE ID = %1").arg(note)), QString());
+    };
+    // His many writes of the note before the form loads it: its version
+    // once ran ahead of the clock with them (a millisecond a write), so that
+    // a write after an undone one got the undone one's version.
+    const auto aheadOfTheClock = [&] {
+        ASSERT_EQ(run(his, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
+                                          "UPDATE NOTE SET SUBJECT = 'plain' WHERE REG_ID = %1; I = I + 1; END END")
+                                .arg(note)), QString());
+    };
+    using Step = std::function<void()>;
+    struct Case {
+        const char* what;
+        bool ahead;  // the note's version run ahead of the clock before the form loads
+        std::vector<Step> between;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"nothing", false, {}, false},
+        {"a page's link", false, {pageLinks}, false},
+        {"a page's link, then another record saved", false, {pageLinks, otherSaved}, false},
+        {"a page's link, then a write of hers held up and never stored", false, {pageLinks, heldUpWrite}, false},
+        {"a page's link, then his unchanged write", false, {pageLinks, unchangedByHim}, false},
+        {"his change", false, {hisChange}, true},
+        {"his change, then her unchanged write", false, {hisChange, unchangedByHer}, true},
+        {"his change after the version ran ahead of the clock", true, {hisChange}, true},
+        {"her write undone in a failed block, his change, her unchanged write", true,
+         {undoneInAFailedBlock, hisChange, unchangedByHer}, true},
+        {"her write undone to a savepoint, his change, her unchanged write", true,
+         {undoneToASavepoint, hisChange, unchangedByHer}, true},
+        {"her write undone by a rollback, his change, her unchanged write", true,
+         {undoneByARollback, hisChange, unchangedByHer}, true},
+        {"her write undone by a conflict, his change, her unchanged write", true,
+         {undoneByAConflict, hisChange, unchangedByHer}, true},
+    };
+    const QString typed = QStringLiteral("Typed before the save");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        note = NewNote();
+        other = NewNote();
+        if (c.ahead)
+            ASSERT_NO_FATAL_FAILURE(aheadOfTheClock());
+        UpdateCacheNow(host->Facade());
+        ASSERT_NE(OpenAndType(note, typed), nullptr);
+        for (const Step& step : c.between)
+            ASSERT_NO_FATAL_FAILURE(step());
+        const std::string language = Stored("COALESCE(DEFAULT_LANGUAGE, 0)", note);
+
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDOK);
+        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
+        form->onCommand(zq::frames::CmdSave);
+
+        const std::vector<zq::RecordedMessage> shown = host->Answers().Messages();
+        if (c.asked) {
+            ASSERT_EQ(shown.size(), 1u) << "one question: " << host->Answers().LastText().toStdString();
+            EXPECT_EQ(shown.front().caption, QStringLiteral("Record changed"));
+            EXPECT_TRUE(shown.front().text.startsWith(QStringLiteral("This record was changed by %1 at ").arg(benLogin)))
+                << shown.front().text.toStdString();
+            EXPECT_TRUE(form->IsModified());
+            EXPECT_NE(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)),
+                      typed.toStdString());
+        } else {
+            EXPECT_TRUE(shown.empty()) << host->Answers().LastText().toStdString();
+            EXPECT_FALSE(form->IsModified());
+            EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)),
+                      typed.toStdString());
+        }
+        EXPECT_EQ(Stored("COALESCE(DEFAULT_LANGUAGE, 0)", note), language) << "his change stands";
+        form->SetModified(0, true, true);
+        window->close();
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // one derived from its number and nobody takes another's (the texts the next
 // numbers will get, or a deleted record's), a number or text the
 // administrator used is used up too, the program's writer passes over a
-// number whose text is taken, and a registration goes only with nothing
+// number whose text is taken (a whole run of them across the wrap of the
+// texts at once), and a registration goes only with nothing
 // left naming it, whatever the isolation of the deleting transaction.
 #include "ServerRulesFixture.h"
 
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +281,65 @@ TEST_F(ServerRules, ARecordGoesWithItsRowsAndTheLinksToIt)
         EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(HisAccount.rID)), "0");
     }
     Reset(admin);
+}
+
+// The RID texts repeat every 10^9 numbers. The administrator moves the
+// sequence a cycle on, and the user registers 100,000 notes at old numbers
+// nobody used, each under the text derived from its number: the texts the
+// next 100,000 numbers derive. The other user's next 20 notes through the
+// program's writer are all saved and nothing is shown, the first past the
+// whole run (the database skipped it in the one call that gave the number),
+// each at a number above 10^9 under the text the database and the program
+// derive alike; the user's own plain record there takes the number and text
+// the database gives.
+TEST_F(ServerRules, TextsTakenAcrossTheWrapAreSkippedInOneStep)
+{
+    constexpr std::int64_t Cycle = 1000000000;
+    constexpr int Run = 100000;
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    const std::int64_t first = NextNumber(admin) + 1;
+    admin.queryValue("SELECT GEN_ID(\"GLOBAL\", " + N(Cycle) + ") FROM RDB$DATABASE");
+    auto user = Login(m_user);
+    ASSERT_EQ(Attempt(user, "EXECUTE BLOCK AS DECLARE N BIGINT = " + N(first) + "; BEGIN WHILE (N < " + N(first + Run)
+                                + ") DO BEGIN " + NewRecordAt(":N", "' || CAST(1000000000 + MOD(:N, 1000000000) AS "
+                                                                    "VARCHAR(40)) || '")
+                                + "; N = N + 1; END END"),
+              "");
+    ASSERT_EQ(admin.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_RID WHERE REG_ID BETWEEN '" + Rid(first) + "' AND '"
+                               + Rid(first + Run - 1) + "'"),
+              N(Run));
+
+    zq::MessageAnswerer quiet;  // a refused note would be reported
+    auto other = m_logins->Connect(m_other, m_password);
+    ASSERT_TRUE(other);
+    auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
+    std::vector<std::int64_t> made;
+    for (int i = 0; i < 20; ++i) {
+        s_Note note;
+        note.SUBJECT = QStringLiteral("wrapped %1").arg(i);
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0) << i;
+        std::cout << "new record " << i << " at " << note.REG_ID << ": " << timer.elapsed() << " ms\n";
+        made.push_back(note.REG_ID);
+    }
+    EXPECT_EQ(quiet.Count(), 0) << quiet.LastText().toStdString();
+    EXPECT_GE(made.front(), first + Cycle + Run) << "past the run";
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID BETWEEN " + N(first + Cycle) + " AND "
+                               + N(first + Cycle + Run - 1)),
+              "0");
+    for (const std::int64_t rID : made) {
+        SCOPED_TRACE(rID);
+        EXPECT_GT(rID, Cycle);
+        EXPECT_EQ(admin.queryValue("SELECT REG_ID FROM REGISTRATION WHERE ID = " + N(rID)),
+                  std::to_string(Cycle + rID % Cycle));
+    }
+    // The user's own record there, in plain SQL, at what the database gives.
+    const std::string given = user.queryValue("SELECT AVAL || ' ' || RID FROM NEXTRECORD");
+    const std::string number = given.substr(0, given.find(' '));
+    EXPECT_EQ(given.substr(given.find(' ') + 1), std::to_string(Cycle + std::stoll(number) % Cycle));
+    EXPECT_EQ(Attempt(user, NewRecordAt(number, given.substr(given.find(' ') + 1))), "");
 }
 
 } // namespace

@@ -58,6 +58,9 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         bool changesNothing = false;
         // A query that answers 1 after the user's statement.
         const char* after = nullptr;
+        // What the administrator and SYSDBA are told: they pass, but where the
+        // statement would leave a link naming nothing.
+        std::string everyone = {};
     };
     const std::string marked = "The record is marked deleted.";
     const std::string foreign = "The record belongs to another database.";
@@ -108,7 +111,8 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          otherOwner, &Theirs, Data},
         {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner, nullptr, Data,
          {locked, stillNamed(98201, "STRING2"), stillNamed(98231, "NOTE"), stillNamed(98253, "ACCOUNT"),
-          stillNamed(98267, "JFILE3"), stillNamed(98271, "NOTE")}},
+          stillNamed(98267, "JFILE3"), stillNamed(98271, "NOTE")},
+         false, nullptr, stillNamed(98201, "OBJECT_RELATION2")},
         // A registration goes with nothing left naming it (the program
         // removes its rows and the links to it first).
         {"deleting his own registration alone", "DELETE FROM REGISTRATION WHERE ID = 98271", stillNamed(98271, "NOTE")},
@@ -117,13 +121,14 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          &Spare, Data, {}, false, "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM NOTE WHERE REG_ID = 98271)"},
         {"deleting his account after its row, while the administrator's link names it",
          "EXECUTE BLOCK AS BEGIN DELETE FROM ACCOUNT WHERE REG_ID = 98253; DELETE FROM REGISTRATION WHERE ID = 98253; END",
-         stillNamed(98253, "OBJECT_RELATION2")},
+         stillNamed(98253, "OBJECT_RELATION2"), nullptr, Data, {}, false, nullptr, stillNamed(98253, "OBJECT_RELATION2")},
         {"deleting his note with its rows while another's link names it",
          "EXECUTE BLOCK AS BEGIN DELETE FROM STRING_LOCAL2 WHERE REG_ID = 98201; DELETE FROM STRING2 WHERE REG_ID = 98201; "
          "DELETE FROM NOTE WHERE REG_ID = 98201; DELETE FROM REGISTRATION WHERE ID = 98201; END",
-         stillNamed(98201, "OBJECT_RELATION2")},
+         stillNamed(98201, "OBJECT_RELATION2"), nullptr, Data, {}, false, nullptr, stillNamed(98201, "OBJECT_RELATION2")},
         {"a link to a record that does not exist",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98310, 98201, 98999, 10301)",
+         "The linked record 98999 does not exist.", nullptr, Data, {}, false, nullptr,
          "The linked record 98999 does not exist."},
         {"a link from a record that does not exist",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98311, 98998, 98201, 10301)",
@@ -182,6 +187,7 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         {"a link from his note to his other note, which the same block deletes",
          "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = 98271; DELETE FROM REGISTRATION WHERE ID = 98271; "
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98327, 98201, 98271, 10301); END",
+         "The linked record 98271 does not exist.", nullptr, Data, {}, false, nullptr,
          "The linked record 98271 does not exist."},
         {"a link from a note of his group to another owner's account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98324, 98231, 98281, 10301)", "",
@@ -325,7 +331,8 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         {"his note's table number alone", "UPDATE REGISTRATION SET OID = 104 WHERE ID = 98201", otherOwner},
         {"his document's table number alone", "UPDATE REGISTRATION SET OID = 103 WHERE ID = 98267", otherOwner},
         // A number given up would be free for a record of another kind.
-        {"renumbering his note", "UPDATE REGISTRATION SET ID = 98293 WHERE ID = 98201", otherOwner},
+        {"renumbering his note", "UPDATE REGISTRATION SET ID = 98293 WHERE ID = 98201", otherOwner, nullptr, Data, {}, false,
+         nullptr, "The record 98201 is named by a link: it keeps its number."},
 
         // A record goes to a user or a group that exists, never to a deleted user.
         {"giving his note to another user", "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = 98201", "", &Mine, Access},
@@ -390,6 +397,15 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "UPDATE REGISTRATION SET REG_ID = '" + Rid(99999 + 1) + "' WHERE ID = 98201", otherOwner},
         {"changing his note's RID text to a text of its own making", "UPDATE REGISTRATION SET REG_ID = 'X' WHERE ID = 98201",
          otherOwner},
+        // Texts are compared exactly: a blank added makes another text.
+        {"a new note under its RID text with trailing blanks", newNoteAt("98295", "1000098295  "),
+         notDerived("1000098295  ")},
+        {"a new note whose table's name has a trailing blank",
+         "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
+         "VALUES (98295, '1000098295', 'NOTE ', 1, 1, 103, 98101, 98101, 1, 0)",
+         "The new record's table NOTE  is not the table 103 of its kind."},
+        {"blanks after his note's RID text", "UPDATE REGISTRATION SET REG_ID = REG_ID || '  ' WHERE ID = 98201", otherOwner},
+        {"a blank after his note's table name", "UPDATE REGISTRATION SET \"TABLE\" = 'NOTE ' WHERE ID = 98201", otherOwner},
         // The sequence gives no number below 1.
         {"a new note at number 0", newNoteAt("0", "1000000000"), notGivenOut("0")},
         {"a new note at number -5", newNoteAt("-5", "999999995"), notGivenOut("-5")},
@@ -437,11 +453,12 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
         attempt("snapshot", [&] { return Attempt(*snapshot, c.sql); });
         attempt("table stability", [&] { return Attempt(*stable, c.sql); });
 
-        // The administrator's writes all pass, and so do SYSDBA's.
+        // The administrator's writes all pass, and so do SYSDBA's, but a
+        // link is never left naming nothing.
         Reset(admin);
-        EXPECT_EQ(Attempt(chief, c.sql), "");
+        EXPECT_EQ(Attempt(chief, c.sql), c.everyone);
         Reset(admin);
-        EXPECT_EQ(Attempt(admin, c.sql), "");
+        EXPECT_EQ(Attempt(admin, c.sql), c.everyone);
 
         // A login with a user's grants but no user of this database writes
         // none, new records included.

@@ -1,10 +1,12 @@
 // The write-rights rule where a write waits for another transaction on the
 // same record, in plain SQL through the ODBC driver: a save that names the
-// version it read is refused a change committed while its write waited, also
-// where the record's version runs ahead of the clock; a write that met
-// another transaction says whether that one changed the record or still
-// holds it; and a write that holds follow one another on gives up within
-// about one and a half lock timeouts, saying that the record is held up.
+// version it read is refused a change committed while its write waited, at
+// the first such commit; a write that met another transaction says whether
+// that one changed the record or still holds it; a write that holds follow
+// one another on gives up within about one and a half lock timeouts,
+// saying that the record is held up; a deletion waits for no colleague's
+// hold of another record; and a link and the deletion of the record it
+// names never leave the link naming nothing.
 #include "ServerRulesFixture.h"
 
 #include "core/AppMessageBox.h"
@@ -12,6 +14,7 @@
 #include "core/db/CExtDatabase.h"
 #include "core/db/HeldUpWrite.h"
 #include "core/db/TransactionScope.h"
+#include "facade/CDBObject.h"
 #include "facade/RecordVersion.h"
 
 #include "tests/support/RunningStatement.h"
@@ -21,6 +24,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,7 +133,7 @@ TEST_F(ServerRules, AWriteThatMetAnotherTransactionSaysWhetherItChangedTheRecord
     const Registration& note = Grouped;  // hers, in his group
     const std::string data = "UPDATE NOTE SET SUBJECT = 'his' WHERE ID = " + N(note.rID + 1);
     const std::string registration = "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + N(note.rID);
-    const std::string heldUp = zq::db::HeldUpWriteText().toStdString();
+    const std::string heldUp = zq::db::HeldUpWriteText(QString::fromStdString(Rid(note.rID))).toStdString();
     const std::string changedByHer = "The record was changed by " + m_other.toStdString() + " at ";
     struct Case {
         CDatabase::Isolation isolation;
@@ -255,7 +259,7 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
     }
 
     EXPECT_TRUE(waitedLong);
-    EXPECT_EQ(said, zq::db::HeldUpWriteText().toStdString());
+    EXPECT_EQ(said, zq::db::HeldUpWriteText(QString::fromStdString(Rid(TheirFolder.rID))).toStdString());
     EXPECT_LT(waited, TimeoutSeconds * 1500) << "one wait and a half at most";
     EXPECT_EQ(admin.queryValue(footprint), before) << "nothing of her write is stored";
     EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98340 AND 98349"), N(Holders));
@@ -312,6 +316,191 @@ TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoi
         EXPECT_TRUE(zq::facade::IsOwnWrite(*user, note.rID, now.token));
         EXPECT_EQ(zq::facade::ReachedByOwnWrites(now, loaded.token), !c.colleagueBetween);
     }
+    Reset(admin);
+}
+
+// He links his note to her note (his right) and keeps a transaction open
+// that holds his note: its row changed, or its registration locked. Her
+// deletion of her note through the program removes his link without
+// writing his note, so it waits for nothing of his: it is done well within
+// her lock timeout, nothing of her note is left and his link is gone; his
+// note and its open change stay his.
+TEST_F(ServerRules, DeletingARecordWaitsForNoColleaguesHoldOfAnother)
+{
+    struct Case {
+        const char* what;
+        std::string hold;
+    };
+    const Case cases[] = {
+        {"his note's row changed", "UPDATE NOTE SET SUBJECT = 'held' WHERE ID = " + N(Mine.rID + 1)},
+        {"his note's registration locked", "SELECT ID FROM REGISTRATION WHERE ID = " + N(Mine.rID) + " WITH LOCK"},
+    };
+    const std::string hisLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98340, "
+                                + N(Mine.rID) + ", " + N(Theirs.rID) + ", 10301)";
+    // Her note's rows and the links from it and to it (the program's
+    // deletion keeps a record's registration).
+    const std::string nothingOfHers = "SELECT (SELECT COUNT(*) FROM NOTE WHERE REG_ID = " + N(Theirs.rID)
+                                      + ") + (SELECT COUNT(*) FROM STRING WHERE REG_ID = " + N(Theirs.rID)
+                                      + ") + (SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(Theirs.rID)
+                                      + " OR LINK_REG_ID = " + N(Theirs.rID) + ") FROM RDB$DATABASE";
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer told;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(admin);
+        auto his = Connect(CDatabase::Isolation::ReadCommitted, m_user);
+        auto her = m_logins->Connect(m_other, m_password);
+        ASSERT_TRUE(his && her);
+        ASSERT_EQ(Attempt(*his, hisLink), "");
+        ASSERT_TRUE(his->BeginTrans());
+        if (c.hold.rfind("SELECT", 0) == 0) {
+            ASSERT_EQ(his->SQL(QString::fromStdString(c.hold), false), Mine.rID);
+        } else {
+            ASSERT_TRUE(his->ExecuteSQL(QString::fromStdString(c.hold)));
+        }
+        told.Clear();
+        QElapsedTimer timer;
+        timer.start();
+        // The program's deletion: the links to the note, then its graph, in one transaction.
+        {
+            zq::db::TransactionScope deleting(her->m_database);
+            EXPECT_TRUE(her->m_database.ExecuteSQL(
+                QStringLiteral("DELETE FROM OBJECT_RELATION2 WHERE LINK_REG_ID = %1").arg(Theirs.rID), true));
+            EXPECT_EQ(CDBObject(her.get()).DeleteObject(Theirs.rID, false, false), 0) << told.LastText().toStdString();
+            EXPECT_TRUE(deleting.Commit());
+        }
+        const qint64 took = timer.elapsed();
+        EXPECT_LT(took, 5000) << "her lock timeout is 10 seconds: she waited for his hold";
+        EXPECT_EQ(told.Count(), 0) << told.LastText().toStdString();
+        EXPECT_EQ(admin.queryValue(nothingOfHers), "0");
+        EXPECT_TRUE(his->Rollback());
+        EXPECT_EQ(admin.queryValue("SELECT SUBJECT FROM NOTE WHERE ID = " + N(Mine.rID + 1)), "n" + N(Mine.rID));
+    }
+    Reset(admin);
+}
+
+// A link to her note and the deletion of that note, by two connections in
+// either order, both in read committed, in a snapshot or in table
+// stability: the later waits for the other's unfinished work and is
+// refused once that commits (in read committed saying why), so that no link
+// is ever left naming nothing.
+TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
+{
+    constexpr int TimeoutSeconds = 4;
+    const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98341, "
+                             + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
+    const std::string deletion = "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = " + N(Spare.rID)
+                                 + "; DELETE FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
+                                 + "; DELETE FROM REGISTRATION WHERE ID = " + N(Spare.rID) + "; END";
+    const std::string namingNothing = "SELECT COUNT(*) FROM OBJECT_RELATION2 l WHERE NOT EXISTS (SELECT 1 FROM "
+                                      "REGISTRATION r WHERE r.ID = l.LINK_REG_ID)";
+    const std::string linked = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98341";
+    const std::string noteThere = "SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(Spare.rID);
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    for (const bool linkFirst : {true, false}) {
+        for (const CDatabase::Isolation isolation : Isolations) {
+            SCOPED_TRACE(std::string(linkFirst ? "the link first, " : "the deletion first, ") + IsolationName(isolation));
+            Reset(admin);
+            auto linker = Connect(isolation, m_other, TimeoutSeconds);
+            auto deleter = Connect(isolation, m_user, TimeoutSeconds);
+            ASSERT_TRUE(linker && deleter);
+            CExtDatabase& first = linkFirst ? *linker : *deleter;
+            CExtDatabase& second = linkFirst ? *deleter : *linker;
+            const std::int64_t secondConnection = ConnectionOf(second);
+            ASSERT_TRUE(first.BeginTrans());
+            ASSERT_TRUE(first.ExecuteSQL(QString::fromStdString(linkFirst ? link : deletion)));
+            std::string said = "(not run)";
+            std::atomic<bool> done {false};
+            std::thread later([&] {
+                said = WriteIn(second, {linkFirst ? deletion : link});
+                done = true;
+            });
+            // It waits for the first one's unfinished work (table stability
+            // may be refused the table at once instead).
+            const bool waited = zq::test::WaitFor([&] {
+                return zq::test::WaitsForALock(admin, secondConnection)
+                    || (isolation == CDatabase::Isolation::TableStability && done);
+            }, 20000);
+            EXPECT_TRUE(first.CommitTrans());
+            later.join();
+            EXPECT_TRUE(waited);
+            EXPECT_NE(said, "") << "the later one is refused";
+            if (isolation == CDatabase::Isolation::ReadCommitted) {
+                EXPECT_EQ(said, linkFirst ? "A colleague's unfinished link names the record " + N(Spare.rID)
+                                                + ": it is not deleted. Try again in a moment."
+                                          : "The linked record " + N(Spare.rID) + " does not exist.");
+            }
+            EXPECT_EQ(admin.queryValue(linked), linkFirst ? "1" : "0");
+            EXPECT_EQ(admin.queryValue(noteThere), linkFirst ? "1" : "0");
+            EXPECT_EQ(admin.queryValue(namingNothing), "0");
+        }
+    }
+    Reset(admin);
+}
+
+// Her save of her folder names the version it read while his four
+// connections link documents into the folder one after another, each
+// taking it the moment the one before commits. Her save waits for the
+// first; when he commits, it is refused at once as changed by him, without
+// waiting for his next connection, and nothing of it is stored.
+TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfterAnother)
+{
+    constexpr int TimeoutSeconds = 4;
+    constexpr int Holders = 4;
+    const auto link = [](int i) {
+        return QStringLiteral("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, %3, 10105)")
+            .arg(98350 + i)
+            .arg(TheirFolder.rID)
+            .arg(HisDocument.rID);
+    };
+    const std::string hers = "UPDATE JFILE3 SET NAME = 'hers' WHERE ID = " + N(TheirFolder.rID + 1);
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    Reset(admin);
+    const std::string before = admin.queryValue("SELECT NAME FROM JFILE3 WHERE ID = " + N(TheirFolder.rID + 1));
+
+    std::vector<std::unique_ptr<CExtDatabase>> his;
+    for (int i = 0; i < Holders; ++i) {
+        his.push_back(Connect(CDatabase::Isolation::ReadCommitted, m_user));
+        ASSERT_TRUE(his.back());
+    }
+    auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+    ASSERT_TRUE(her);
+    const std::int64_t herConnection = ConnectionOf(*her);
+    const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*her, TheirFolder.rID);
+    ASSERT_TRUE(read.found);
+    const zq::facade::RecordVersionGuard guard(*her, TheirFolder.rID, read.token);
+    const auto takes = [&](int i) { return his[i]->BeginTrans() && his[i]->ExecuteSQL(link(i)); };
+    ASSERT_TRUE(takes(0));
+
+    std::string said = "(not run)";
+    QElapsedTimer sinceCommit;
+    qint64 afterCommit = -1;
+    std::thread writing([&] {
+        said = WriteIn(*her, {hers});
+        afterCommit = sinceCommit.isValid() ? sinceCommit.elapsed() : -1;
+    });
+    EXPECT_TRUE(zq::test::WaitFor([&] {
+        return zq::test::WaitsForALock(admin, herConnection)
+            && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 300;
+    }, 30000));
+    // The next takes the folder the moment this one lets it go.
+    for (int i = 0; i < Holders; ++i) {
+        if (i == 0)
+            sinceCommit.start();
+        EXPECT_TRUE(his[i]->CommitTrans());
+        if (i + 1 < Holders) {
+            EXPECT_TRUE(takes(i + 1));
+        }
+    }
+    writing.join();
+
+    EXPECT_EQ(said.rfind("The record was changed by " + m_user.toStdString() + " at ", 0), 0u) << said;
+    EXPECT_GE(afterCommit, 0);
+    EXPECT_LT(afterCommit, TimeoutSeconds * 1000) << "refused at his first commit, not after his next connection's hold";
+    EXPECT_EQ(admin.queryValue("SELECT NAME FROM JFILE3 WHERE ID = " + N(TheirFolder.rID + 1)), before);
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98350 AND 98359"), N(Holders));
     Reset(admin);
 }
 
