@@ -342,7 +342,8 @@ TEST_F(AccountForms, PersonDetailsAreStoredAndBadInputIsRefused)
     Item<QLineEdit>(form, BirthDate)->setText(QStringLiteral("31.02.19x"));
     Host().Answers().Clear();
     EXPECT_FALSE(Save(form));
-    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Date of birth: Not a valid date/time format."));
+    EXPECT_EQ(Host().Answers().LastText(),
+              QStringLiteral("Date of birth: Not a valid date/time format. Type it as DD.MM.YYYY."));
     EXPECT_EQ(Host().Answers().Count(), 1) << "said once";
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
