@@ -353,11 +353,32 @@ bool ReadTypedText(QString& text, int type, bool quiet, Parts& p)
     if (ReadTyped(text, type, p))
         return true;
     if (!quiet)
-        AppMessageBox(QStringLiteral("Not a valid date/time format."), MB_OK);
+        AppMessageBox(NotADateText(type), MB_OK);
     return false;
 }
 
 } // namespace
+
+QString TypedDateForm(int type)
+{
+    switch (type) {
+    case TS_DATETIME: return QStringLiteral("DD.MM.YYYY HH:MM:SS");
+    case TS_YEAR: return QStringLiteral("YYYY");
+    case TS_MONTHYEAR: return QStringLiteral("MM.YYYY");
+    case TS_DATE: return QStringLiteral("DD.MM.YYYY");
+    case TS_DATEHM: return QStringLiteral("DD.MM.YYYY HH:MM");
+    case TS_HM: return QStringLiteral("HH:MM");
+    case TS_HMS: return QStringLiteral("HH:MM:SS");
+    default: return {};
+    }
+}
+
+QString NotADateText(int type)
+{
+    const QString refusal = QStringLiteral("Not a valid date/time format.");
+    const QString form = TypedDateForm(type);
+    return form.isEmpty() ? refusal : refusal + QStringLiteral(" Type it as %1.").arg(form);
+}
 
 int String2OleDateTime(QString& text, QDateTime& out, int type, bool quiet)
 {

@@ -69,8 +69,16 @@ void OleDateTime2String(const QDateTime& value, QString& out, int type);
 void Timestamp2String(const CTimestamp& ts, QString& out, int type);
 QString FormatTimestamp(const CTimestamp& ts, int type);
 
-// 0 when the text was read, -1 when refused ("Not a valid date/time format."
-// unless quiet). "+" means now and replaces the text by the current time.
+// The form a date of the type is typed in, as the program shows it
+// ("DD.MM.YYYY" for TS_DATE); empty for an unknown type.
+QString TypedDateForm(int type);
+// What a typed text that is not a date of the type is refused with: that it
+// is none, and the form expected ("Not a valid date/time format. Type it as
+// DD.MM.YYYY.").
+QString NotADateText(int type);
+
+// 0 when the text was read, -1 when refused (NotADateText unless quiet).
+// "+" means now and replaces the text by the current time.
 int String2OleDateTime(QString& text, QDateTime& out, int type, bool quiet = false);
 int String2Timestamp(const QString& text, CTimestamp& out, int type, bool quiet = false);
 

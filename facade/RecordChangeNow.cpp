@@ -2,7 +2,24 @@
 #include "facade/RecordChangeNow.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordRefusalReason.h"
 #include "facade/RecordRights.h"
+
+namespace {
+
+RecordChangeNow ChangeNow(zq::facade::RecordRight right)
+{
+    switch (right) {
+    case zq::facade::RecordRight::Allowed:
+        return RecordChangeNow::Allowed;
+    case zq::facade::RecordRight::Deleted:
+        return RecordChangeNow::Deleted;
+    default:
+        return RecordChangeNow::Denied;
+    }
+}
+
+} // namespace
 
 bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
 {
@@ -14,12 +31,18 @@ RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)
     s_Registration reg;
     if (!RegistrationNow(db, rID, reg))
         return RecordChangeNow::Missing;
-    switch (db.CheckRecordChange(zq::facade::RecordChange::Data, reg)) {
-    case zq::facade::RecordRight::Allowed:
-        return RecordChangeNow::Allowed;
-    case zq::facade::RecordRight::Deleted:
-        return RecordChangeNow::Deleted;
-    default:
-        return RecordChangeNow::Denied;
-    }
+    return ChangeNow(db.CheckRecordChange(zq::facade::RecordChange::Data, reg));
+}
+
+RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID)
+{
+    s_Registration reg;
+    if (!RegistrationNow(db, rID, reg))
+        return {};
+    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
+    RecordChangeAnswer answer {ChangeNow(right), {}};
+    // The owners' names are read only for a refusal.
+    if (answer.right == RecordChangeNow::Denied)
+        answer.denial = zq::facade::RefusalWithReason(db, reg, right);
+    return answer;
 }

@@ -3,6 +3,8 @@
 // writer asks before it adds to a record or its links.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class CDynDatabase;
@@ -16,6 +18,15 @@ enum class RecordChangeNow {
 };
 
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID);
+
+// The same answer with, for a denied change, the refusal the user is shown:
+// which right is missing and whose record it is (zq::facade::RefusalWithReason,
+// as a refused save says it).
+struct RecordChangeAnswer {
+    RecordChangeNow right = RecordChangeNow::Missing;
+    QString denial;  // empty unless `right` is Denied
+};
+RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID);
 
 // The record's registration as the database holds it now; false when there
 // is none (rID 0 or less included).

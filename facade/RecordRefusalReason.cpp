@@ -49,7 +49,13 @@ QString RefusalReason(CDynDatabase& db, const s_Registration& reg, RecordRight r
 
 QString RefusalWithReason(CDynDatabase& db, const s_Registration& reg, RecordRight right, const QString& outcome)
 {
-    QString text = RefusalText(right) + outcome;
+    return RefusalWithReason(db, reg, right, RefusedWrite::Change, outcome);
+}
+
+QString RefusalWithReason(CDynDatabase& db, const s_Registration& reg, RecordRight right, RefusedWrite write,
+                          const QString& outcome)
+{
+    QString text = RefusalText(right, write) + outcome;
     if (const QString reason = RefusalReason(db, reg, right); !reason.isEmpty())
         text += u' ' + reason;
     return text;

@@ -1,6 +1,6 @@
-// Why a change of a record is refused, said with the names of its owners:
-// the sentence that follows the refusal ("The record is locked.", "You may
-// not change this record.") so that the user knows whom to ask.
+// Why a change or deletion of a record is refused, said with the names of
+// its owners: the sentence that follows the refusal ("The record is locked.",
+// "You may not change this record.") so that the user knows whom to ask.
 #pragma once
 
 #include "facade/RecordRights.h"
@@ -21,6 +21,10 @@ QString RefusalReason(CDynDatabase& db, const s_Registration& reg, RecordRight r
 // undone when given (" The changes are not saved."), then whose record it is
 // (RefusalReason).
 QString RefusalWithReason(CDynDatabase& db, const s_Registration& reg, RecordRight right,
+                          const QString& outcome = {});
+// The same for what the user tried ("You may not delete this record. It is
+// owned by ...").
+QString RefusalWithReason(CDynDatabase& db, const s_Registration& reg, RecordRight right, RefusedWrite write,
                           const QString& outcome = {});
 
 } // namespace zq::facade

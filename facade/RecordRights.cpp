@@ -42,7 +42,7 @@ RecordRight CheckRecordChange(RecordChange change, const s_Registration& reg, bo
     return OwnerMayWrite(reg, who) ? RecordRight::Allowed : RecordRight::NotOwner;
 }
 
-QString RefusalText(RecordRight right)
+QString RefusalText(RecordRight right, RefusedWrite write)
 {
     switch (right) {
     case RecordRight::Deleted:
@@ -52,7 +52,8 @@ QString RefusalText(RecordRight right)
     case RecordRight::Locked:
         return QStringLiteral("The record is locked.");
     default:
-        return QStringLiteral("You may not change this record.");
+        return write == RefusedWrite::Delete ? QStringLiteral("You may not delete this record.")
+                                             : QStringLiteral("You may not change this record.");
     }
 }
 

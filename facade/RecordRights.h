@@ -65,7 +65,14 @@ inline bool MayChangeRecord(RecordChange change, const s_Registration& reg, bool
     return CheckRecordChange(change, reg, ownedTable, who) == RecordRight::Allowed;
 }
 
+// What the refused user tried: the sentence names it ("You may not delete
+// this record."); a lock, another database or a deletion mark refuse both alike.
+enum class RefusedWrite {
+    Change,  // the record's data or links
+    Delete,  // the record itself
+};
+
 // Why a change of the record is refused, for the user ("The record is locked.").
-QString RefusalText(RecordRight right);
+QString RefusalText(RecordRight right, RefusedWrite write = RefusedWrite::Change);
 
 } // namespace zq::facade

@@ -41,7 +41,7 @@ int CDateEdit::GetDate(CTimestamp& date) const
 
 void CDateEdit::TellNotADate() const
 {
-    const QString refusal = QStringLiteral("Not a valid date/time format.");
+    const QString refusal = NotADateText(m_mode);
     AppMessageBox(m_fieldName.isEmpty() ? refusal : m_fieldName + QStringLiteral(": ") + refusal, MB_OK);
 }
 
@@ -69,6 +69,20 @@ bool CDateEdit::parseQuietly(CTimestamp& date) const
     return true;
 }
 
+bool CDateEdit::wholeDateQuietly(CTimestamp& date) const
+{
+    // A year alone, or a month and a year, reads as a date too, but is one
+    // still being typed ("1985" of "1985-03-12"): a step would turn it into
+    // another date.
+    int numbers = 0;
+    bool inNumber = false;
+    for (const QChar c : text()) {
+        numbers += c.isDigit() && !inNumber ? 1 : 0;
+        inNumber = c.isDigit();
+    }
+    return numbers == 3 && parseQuietly(date);
+}
+
 bool CDateEdit::handleShortcut(QChar c)
 {
     if (c == u'T') {
@@ -77,10 +91,11 @@ bool CDateEdit::handleShortcut(QChar c)
     }
     const bool step = c == u'W' || c == u'w' || c == u'+' || c == u'-';
     if (step) {
-        // The steps work on a date that is there: an empty text has no date
-        // to move, so "W"/"w" do nothing and "+"/"-" are typed.
+        // The steps work on a whole date that is there: an empty text, or a
+        // date being typed, has no date to move, so "W"/"w" do nothing and
+        // "+"/"-" are typed (as separators, or a text the save refuses).
         CTimestamp date;
-        const bool parsed = m_mode == TS_DATE && !text().trimmed().isEmpty() && parseQuietly(date);
+        const bool parsed = m_mode == TS_DATE && wholeDateQuietly(date);
         if (!parsed)
             return c == u'W' || c == u'w';
         const int days = c == u'W' ? 7 : c == u'w' ? -7 : c == u'+' ? 1 : -1;

@@ -1,7 +1,9 @@
 // CDateEdit: an edit for a date in one of the date format types, with
 // shortcut keys: "T" today; in the date-only type "W"/"w" a week on/back and
-// "+"/"-" a day on/back. A text that is not a date is never taken as one:
-// reading it says so, naming the field.
+// "+"/"-" a day on/back, on a whole date (day, month and year) only, so that
+// a date being typed with dashes is never moved. A text that is not a date
+// is never taken as one: reading it says so, naming the field and the form
+// expected ("DD.MM.YYYY").
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -17,8 +19,9 @@ public:
     // the first character selected.
     void SetDate(const CTimestamp& date, int mode);
     // 0 and the date (the empty date for an empty text), -1 when the text does
-    // not parse (after the message "Not a valid date/time format.", preceded
-    // by the field's name when it has one).
+    // not parse (after the message "Not a valid date/time format. Type it as
+    // DD.MM.YYYY." in the edit's mode, preceded by the field's name when it
+    // has one).
     int GetDate(CTimestamp& date) const;
     int Mode() const { return m_mode; }
 
@@ -37,6 +40,8 @@ protected:
     void showDate(const CTimestamp& date);
     // The text as a date, without any message; FALSE when it is none.
     bool parseQuietly(CTimestamp& date) const;
+    // The same for a text that holds a day, a month and a year.
+    bool wholeDateQuietly(CTimestamp& date) const;
 
 private:
     // True when the typed character was a shortcut (or is to be ignored).

@@ -129,6 +129,7 @@ TEST(CTimestamp, ReadingTypedDates)
         {"10.12.2026 21:08", TS_DATETIME, true, CTimestamp(2026, 12, 10, 21, 8, 0)},
         {"10.12.2026 21:08:07", TS_DATETIME, true, CTimestamp(2026, 12, 10, 21, 8, 7)},
         {"31.02.2026", TS_DATE, false, {}},
+        {"1985-03-12", TS_DATE, false, {}},  // year first: the day would be 1985
         {"32.01.2026", TS_DATE, false, {}},
         {"29.02.2024", TS_DATE, true, CTimestamp(2024, 2, 29)},
         {"12:30", TS_HM, true, CTimestamp(1971, 1, 1, 12, 30, 0)},
@@ -156,8 +157,29 @@ TEST(CTimestamp, ReadingTypedDates)
             EXPECT_EQ(answers.Count(), 0);
         } else {
             EXPECT_EQ(Show(out), Show(CTimestamp(1111, 1, 1))) << "unchanged on failure";
-            EXPECT_EQ(answers.LastText(), QStringLiteral("Not a valid date/time format."));
+            EXPECT_EQ(answers.LastText(), NotADateText(c.type));
         }
+    }
+}
+
+TEST(CTimestamp, ARefusedTypedDateNamesTheFormExpected)
+{
+    const struct { int type; const char* text; } cases[] = {
+        {TS_DATETIME, "Not a valid date/time format. Type it as DD.MM.YYYY HH:MM:SS."},
+        {TS_YEAR, "Not a valid date/time format. Type it as YYYY."},
+        {TS_MONTHYEAR, "Not a valid date/time format. Type it as MM.YYYY."},
+        {TS_DATE, "Not a valid date/time format. Type it as DD.MM.YYYY."},
+        {TS_DATEHM, "Not a valid date/time format. Type it as DD.MM.YYYY HH:MM."},
+        {TS_HM, "Not a valid date/time format. Type it as HH:MM."},
+        {TS_HMS, "Not a valid date/time format. Type it as HH:MM:SS."},
+        {7, "Not a valid date/time format."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(NotADateText(c.type), QString::fromLatin1(c.text));
+        // The form is the one the program shows its dates in.
+        if (const QString form = TypedDateForm(c.type); !form.isEmpty())
+            EXPECT_EQ(FormatTimestamp(CTimestamp(2026, 3, 5, 7, 8, 9), c.type).size(), form.size());
     }
 }
 

@@ -85,9 +85,10 @@ QString RecordTitle(CDynDatabase& db, std::int64_t rID)
 namespace {
 
 // Reads the record's registration past the cache (a row another client
-// removed must not count as there) and asks the rights rule about `change`.
+// removed must not count as there) and asks the rights rule about `change`;
+// with `tried`, a refusal says which right is missing and whose record it is.
 void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange change, s_Registration& reg,
-                 QStringList& errors, bool sayWhy = false)
+                 QStringList& errors, std::optional<zq::facade::RefusedWrite> tried = std::nullopt)
 {
     reg = s_Registration();
     if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
@@ -106,8 +107,8 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
         break;
     }
     QString text = QStringLiteral("ERROR: Access denied");
-    if (sayWhy)
-        text += QStringLiteral(". ") + zq::facade::RefusalWithReason(db, reg, right);
+    if (tried)
+        text += QStringLiteral(". ") + zq::facade::RefusalWithReason(db, reg, right, *tried);
     errors.append(text);
 }
 
@@ -115,12 +116,12 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
 
 void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors);
+    CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, zq::facade::RefusedWrite::Change);
 }
 
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, true);
+    CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, zq::facade::RefusedWrite::Delete);
 }
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)

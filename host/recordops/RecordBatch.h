@@ -86,15 +86,17 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
 
 // The common checks of a record about to change: its registration row must
 // still exist (filled into `reg`) and the rights rule (facade/RecordRights.h)
-// must let the current user change its data.
+// must let the current user change its data. A refusal says why, as a
+// refused save does ("ERROR: Access denied. The record is locked. It is
+// owned by the user ...").
 void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
+// CheckWritable for a deletion, whose refusal says so ("ERROR: Access denied.
+// You may not delete this record. It is owned by the user ...").
+void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The check of a record whose lock or owner is about to change: it must
 // still exist and the rights rule must let the current user change its lock
 // and owner (the owner, his group or the administrator; the lock itself does
 // not count).
-// CheckWritable for a deletion: a refusal also says why ("ERROR: Access
-// denied. The record is locked. It is owned by the user ...").
-void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The common check of an open record window.
 void CheckOpen(std::int64_t rID, QStringList& errors);

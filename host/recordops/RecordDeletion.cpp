@@ -141,7 +141,11 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
     steps.check = [&](std::int64_t& rID, QStringList& errors) {
         if (checkOpen)
             CheckOpen(rID, errors);
-        CheckDeletable(*db, rID, reg, errors);
+        // Removed from the parent, the record stays: only its links change.
+        if (choice == 0)
+            CheckWritable(*db, rID, reg, errors);
+        else
+            CheckDeletable(*db, rID, reg, errors);
         // The caller's removal needs the parent's row: a parent that is gone is not passed on empty.
         if (choice == 0 && parentRow.ID == 0)
             errors.append(QStringLiteral("ERROR: Record no longer exists"));

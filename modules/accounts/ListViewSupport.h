@@ -1,7 +1,7 @@
 // What the module's list views share about their grid: its set-up from the
 // host's options, its layout in the layout file under the view's section, and
 // the context menu (the grid's own first, then the host's functions of the
-// view over a data cell).
+// view over the list's body, an empty list's too).
 #pragma once
 
 #include "ui/grid/GridTypes.h"
@@ -22,9 +22,10 @@ void InitListGrid(CExtGrid& grid, zq::grid::s_GridColumn* columns);
 void LoadListLayout(CExtGrid& grid, QWidget* view, int viewID);
 void SaveListLayout(CExtGrid& grid, QWidget* view, int viewID);
 
-// The grid's own menu where it has one; over a data cell the host's
-// functions of view `viewID` under `parentFunction`; nowhere else. (-1, -1)
-// is the cursor's point, where the functions are offered at once.
+// The grid's own menu where it has one; over the list's body (its rows and
+// the empty room below them) the host's functions of view `viewID` under
+// `parentFunction`; nowhere else. (-1, -1) is the cursor's point, where the
+// functions are offered at once.
 void ShowListMenu(CExtGrid& grid, QWidget* view, const QPoint& globalPos, int viewID, int parentFunction);
 
 } // namespace zq::accounts

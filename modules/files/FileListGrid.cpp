@@ -40,7 +40,7 @@ void SaveFileListLayout(CExtGrid& grid, QWidget* view, int viewID)
 
 void ShowFileFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos)
 {
-    ShowGridFunctionMenu(State().services, grid, view, globalPos, 0, 0, zq::frames::FunctionMenuAt::CurrentRow);
+    ShowGridFunctionMenu(State().services, grid, view, globalPos, 0, 0, zq::frames::FunctionMenuAt::DataCell);
 }
 
 } // namespace zq::files

@@ -38,7 +38,8 @@ void LoadFileListLayout(CExtGrid& grid, QWidget* view, int viewID);
 void SaveFileListLayout(CExtGrid& grid, QWidget* view, int viewID);
 
 // The host's function menu for the view at `globalPos` (place 8), unless
-// the grid takes the click itself or it is not over a row.
+// the grid takes the click itself or it is not over the list's body (its
+// rows and the empty room below them, an empty list's too).
 void ShowFileFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos);
 
 } // namespace zq::files

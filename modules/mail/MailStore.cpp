@@ -92,7 +92,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
 {
     if (parent == 0)
         return;
-    switch (CheckRecordChangeNow(facade, parent)) {
+    const RecordChangeAnswer answer = AskRecordChangeNow(facade, parent);
+    switch (answer.right) {
     case RecordChangeNow::Allowed:
         return;
     case RecordChangeNow::Missing:
@@ -100,7 +101,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
     case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
     default:
-        throw CZQException(QStringLiteral("Access denied to the record the import started from"));
+        throw CZQException(QStringLiteral("The message cannot be filed under the record the import started from. ")
+                           + answer.denial);
     }
 }
 

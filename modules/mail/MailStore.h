@@ -34,7 +34,8 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
 
 // Filing a note under the record the import started from adds to that
 // record's links: it must still exist, not be marked deleted, and the user
-// must be allowed to change it; otherwise a CZQException says which (0: no
+// must be allowed to change it; otherwise a CZQException says which (for a
+// denied change, the right that is missing and whose record it is; 0: no
 // record, nothing to check).
 void CheckImportParent(CDynDatabase& facade, std::int64_t parent);
 

@@ -28,9 +28,10 @@ protected:
     // The grid's layout under the view's section of the layout file.
     void LoadGridLayout();
     void SaveGridLayout();
-    // The grid's own menu where it has one; over a data cell the functions
-    // placed in the view's context menu; nowhere else. (-1, -1) is the
-    // cursor's point, where the view's functions are offered at once.
+    // The grid's own menu where it has one; over the list's body (rows and
+    // the empty room below them) the functions placed in the view's context
+    // menu; nowhere else. (-1, -1) is the cursor's point, where the view's
+    // functions are offered at once.
     void ShowContextMenu(const QPoint& globalPos);
 
     CExtGrid* m_grid = nullptr;

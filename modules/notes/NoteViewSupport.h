@@ -19,10 +19,11 @@ namespace zq::notes {
 void LoadNoteGridLayout(CExtGrid& grid, QWidget* view, int viewID);
 void SaveNoteGridLayout(CExtGrid& grid, QWidget* view, int viewID);
 
-// The grid's own menu where it has one; over a data cell the functions placed
-// in the view's context menu; nowhere else. (-1, -1) is the cursor's point,
-// where the view's functions are offered at once. `parentID` restricts the
-// menu to the functions under that popup (0: all).
+// The grid's own menu where it has one; over the list's body (its rows and
+// the empty room below them) the functions placed in the view's context
+// menu; nowhere else. (-1, -1) is the cursor's point, where the view's
+// functions are offered at once. `parentID` restricts the menu to the
+// functions under that popup (0: all).
 void ShowNoteFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos, int parentID = 0);
 
 // Clear, Complete and Fail act on the view's selected notes and are enabled

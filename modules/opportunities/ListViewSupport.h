@@ -34,7 +34,8 @@ void InitListGrid(CExtGrid& grid, const zq::grid::s_GridColumn* columns);
 void LoadGridLayout(CExtGrid& grid, int viewID);
 void SaveGridLayout(const CExtGrid& grid, int viewID);
 // The right-click menu at a point of the screen: the grid's own menu where it
-// applies, else over a data cell the host's functions placed for the view.
+// applies, else over the list's body (its rows and the empty room below them)
+// the host's functions placed for the view.
 void ShowListContextMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos);
 // "New record": the functions placed under "New" for the view ("&Opportunity").
 void ShowNewRecordMenu(QWidget* view);

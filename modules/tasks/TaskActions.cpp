@@ -38,11 +38,13 @@ void ShowRecord(QWidget* caller, std::int64_t rID)
     zq::win::sendShowRecord(dynamic_cast<zq::win::MsgTarget*>(caller), rID);
 }
 
-// Refuses (throws) a change of a record the user may not change; its
-// registration is read past the cache.
+// Refuses (throws) a change of a record the user may not change, saying
+// which right is missing and whose record it is; its registration is read
+// past the cache.
 void CheckMayChange(std::int64_t rID)
 {
-    switch (CheckRecordChangeNow(*State().facade, rID)) {
+    const RecordChangeAnswer answer = AskRecordChangeNow(*State().facade, rID);
+    switch (answer.right) {
     case RecordChangeNow::Allowed:
         return;
     case RecordChangeNow::Missing:
@@ -50,7 +52,7 @@ void CheckMayChange(std::int64_t rID)
     case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("Record is marked deleted"));
     default:
-        throw CZQException(QStringLiteral("Access denied"));
+        throw CZQException(answer.denial);
     }
 }
 

@@ -214,7 +214,8 @@ const Case Cases[] = {
          }, DeskWaitMs)) << run.desk.Diagnose();
          CloseWindow(note);
      }},
-    {"an impossible date is refused by the field's name, and nothing typed is lost",
+    {"an impossible date, or one typed year first, is refused by the field's name and the form it expects, and "
+     "nothing typed is lost",
      [](FirstHourRun& run) {
          struct Field {
              const char* record;
@@ -236,15 +237,19 @@ const Case Cases[] = {
              ASSERT_NE(window, nullptr) << run.desk.Diagnose();
              QWidget* date = FieldByLabel(window, QString::fromLatin1(f.label));
              ASSERT_NE(date, nullptr);
-             const int before = run.desk.Messages().Count();
              const int stored = CountOf(run.installation, std::string("SELECT COUNT(*) FROM ") + f.table);
-             ASSERT_TRUE(TypeInto(date, QStringLiteral("32.13.2027")));
-             ASSERT_TRUE(Save(window));
-             EXPECT_TRUE(WaitFor([&] { return run.desk.Messages().Count() > before; }, DeskWaitMs));
-             EXPECT_EQ(MessagesSince(run.desk, before),
-                       QStringList {QString::fromLatin1(f.label) + QStringLiteral(": Not a valid date/time format.")});
-             EXPECT_EQ(qobject_cast<QLineEdit*>(date)->text(), QStringLiteral("32.13.2027")) << "kept as typed";
-             EXPECT_TRUE(date->hasFocus());
+             for (const QString typed : {QStringLiteral("32.13.2027"), QStringLiteral("1985-03-12")}) {
+                 SCOPED_TRACE(typed.toStdString());
+                 const int before = run.desk.Messages().Count();
+                 ASSERT_TRUE(TypeInto(date, typed));
+                 ASSERT_TRUE(Save(window));
+                 EXPECT_TRUE(WaitFor([&] { return run.desk.Messages().Count() > before; }, DeskWaitMs));
+                 EXPECT_EQ(MessagesSince(run.desk, before),
+                           QStringList {QString::fromLatin1(f.label)
+                                        + QStringLiteral(": Not a valid date/time format. Type it as DD.MM.YYYY.")});
+                 EXPECT_EQ(qobject_cast<QLineEdit*>(date)->text(), typed) << "kept as typed";
+                 EXPECT_TRUE(date->hasFocus());
+             }
              // A real date is saved.
              ASSERT_TRUE(TypeInto(date, QStringLiteral("14.01.2027")));
              ASSERT_TRUE(Save(window));

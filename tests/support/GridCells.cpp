@@ -112,14 +112,12 @@ void ChooseStep(const std::shared_ptr<MenuChoice>& choice)
 
 } // namespace
 
-bool ChooseFromCellMenu(CExtGrid& grid, int row, int column, const QStringList& path)
+namespace {
+
+// Right-clicks the grid at `at` (the grid's own coordinates) through the
+// window system and chooses the item `path` names in the menus that show.
+bool ChooseFromMenuAt(CExtGrid& grid, const QPoint& at, const QStringList& path)
 {
-    if (path.isEmpty() || !MakeActive(grid.window()))
-        return false;
-    const int position = grid.Column(column).position;
-    if (!grid.viewport()->geometry().contains(grid.CellRect(row + 1, position + 1)))
-        grid.GoToCell(row, position);
-    const QPoint at = grid.CellRect(row + 1, position + 1).intersected(grid.viewport()->geometry()).center();
     auto choice = std::make_shared<MenuChoice>();
     choice->path = path;
     choice->clock.start();
@@ -129,6 +127,34 @@ bool ChooseFromCellMenu(CExtGrid& grid, int row, int column, const QStringList& 
     WaitFor([choice] { return choice->done; });
     choice->done = true;
     return choice->picked;
+}
+
+} // namespace
+
+bool ChooseFromCellMenu(CExtGrid& grid, int row, int column, const QStringList& path)
+{
+    if (path.isEmpty() || !MakeActive(grid.window()))
+        return false;
+    const int position = grid.Column(column).position;
+    if (!grid.viewport()->geometry().contains(grid.CellRect(row + 1, position + 1)))
+        grid.GoToCell(row, position);
+    const QPoint at = grid.CellRect(row + 1, position + 1).intersected(grid.viewport()->geometry()).center();
+    return ChooseFromMenuAt(grid, at, path);
+}
+
+bool ChooseFromListRoomMenu(CExtGrid& grid, const QStringList& path)
+{
+    if (path.isEmpty() || !MakeActive(grid.window()))
+        return false;
+    // Near the bottom of the list's body, at its first column: below every
+    // row of a short list.
+    const QRect body = grid.viewport()->geometry();
+    const QPoint at(grid.CellRect(0, 1).center().x(), body.bottom() - 4);
+    int row = -1, column = -1;
+    grid.HitTest(at, row, column);
+    if (row >= 1)
+        return false;  // no room below the rows
+    return ChooseFromMenuAt(grid, at, path);
 }
 
 void TypeKeys(const QString& text)

@@ -34,6 +34,9 @@ bool ClickCell(CExtGrid& grid, int row, int column);
 // its submenus ({"&New", "&Person account"}), as the keys do. False when
 // the item was not offered in time (the menus are closed then).
 bool ChooseFromCellMenu(CExtGrid& grid, int row, int column, const QStringList& path);
+// The same with a right click in the empty room of the list's body below its
+// rows (all of an empty list). False also when the rows leave no room.
+bool ChooseFromListRoomMenu(CExtGrid& grid, const QStringList& path);
 
 // Types the text key by key into the widget that has the keyboard focus (a
 // list's cell editor opens at the first character typed into the list).

@@ -86,8 +86,8 @@ struct WriteAttempt {
 // The host's texts: the record form's save, its owner box, the shared rights
 // check of a module (which right is missing, and whose record it is: the
 // first user's, locked, or STRANGER's), the batch run that removes or drops
-// records, the removal from the record a link belongs to, and a new record
-// filed under one.
+// records and the removal from the record a link belongs to (both say why
+// as well), and a new record filed under one.
 inline constexpr RefusalTexts FormSaveRefusals {"The record is locked. The changes are not saved.",
                                                 "You may not change this record. The changes are not saved.",
                                                 "The record is marked deleted. The changes are not saved.",
@@ -101,9 +101,17 @@ inline constexpr RefusalTexts AccessRefusals {"The record is locked. It is owned
 // who is not the administrator.
 inline constexpr const char* AdministratorsRecord = "You may not change this record. Only the database administrator "
                                                     "changes it.";
-inline constexpr RefusalTexts BatchRefusals {"ERROR: Access denied", "ERROR: Access denied",
+inline constexpr RefusalTexts BatchRefusals {"ERROR: Access denied. The record is locked. It is owned by the user ",
+                                             "ERROR: Access denied. You may not change this record. It is owned by "
+                                             "the user STRANGER",
                                              "ERROR: Record is marked deleted", "ERROR: Record no longer exists"};
-inline constexpr RefusalTexts RemovalRefusals {"Access denied: the record", "Access denied: the record",
+// The batch run that deletes records: the refusal says delete.
+inline constexpr RefusalTexts BatchDeletionRefusals {
+    "ERROR: Access denied. The record is locked. It is owned by the user ",
+    "ERROR: Access denied. You may not delete this record. It is owned by the user STRANGER",
+    "ERROR: Record is marked deleted", "ERROR: Record no longer exists"};
+inline constexpr RefusalTexts RemovalRefusals {"The record is locked. It is owned by the user ",
+                                               "You may not change this record. It is owned by the user STRANGER",
                                                "Record is marked deleted", "no longer exists"};
 // A new record of the user's filed under the record: the link is the new
 // record's, so the record only has to be there.

@@ -4,6 +4,7 @@
 
 #include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
@@ -310,19 +311,19 @@ bool CRelListCtrl::PickRecords(ZqIDList& rIDs)
 bool CRelListCtrl::OwnerWritable(CDynDatabase& db)
 {
     // The owner as stored now, not as the form read it.
-    s_Registration owner;
-    if (db.rID2RElem(m_owner.ID, owner, false) != 1 || owner.ID != m_owner.ID) {
+    const RecordChangeAnswer answer = AskRecordChangeNow(db, m_owner.ID);
+    switch (answer.right) {
+    case RecordChangeNow::Allowed:
+        return true;
+    case RecordChangeNow::Missing:
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
         return false;
-    }
-    switch (db.CheckRecordChange(zq::facade::RecordChange::Data, owner)) {
-    case zq::facade::RecordRight::Allowed:
-        return true;
-    case zq::facade::RecordRight::Deleted:
+    case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("The links of a record marked deleted cannot be changed"), MB_OK);
         return false;
     default:
-        AppMessageBox(QStringLiteral("You may not change the links of this record: access denied"), MB_OK);
+        // Which right is missing, and whose record it is.
+        AppMessageBox(answer.denial, MB_OK);
         return false;
     }
 }

@@ -24,16 +24,10 @@ bool FunctionMenuHere(CExtGrid& grid, const QPoint& at, FunctionMenuAt where)
     case FunctionMenuAt::Nowhere:
         return false;
     case FunctionMenuAt::DataCell:
-    case FunctionMenuAt::CurrentRow: {
-        if (!grid.rect().contains(at))
-            return false;
-        int row = -1, column = -1;
-        grid.HitTest(at, row, column);
-        // Not over the header row or the row numbers.
-        if (row < 1 || column < 1)
-            return false;
-        return where == FunctionMenuAt::DataCell || grid.GetCurRow() >= 0;
-    }
+        // The list's body: its rows and the empty room below and beside them
+        // (an empty list is all room, where New is what the menu offers), not
+        // the header row, the row numbers or the scroll bars.
+        return grid.viewport()->geometry().contains(at);
     }
     return false;
 }

@@ -14,8 +14,8 @@ namespace zq::frames {
 // Where a right click that the grid's own menu does not take shows the
 // function menu.
 enum class FunctionMenuAt {
-    DataCell,    // over a row of the grid (not the header row or the row numbers)
-    CurrentRow,  // over the grid's rows while it has a current row
+    DataCell,    // over the grid's body: a row or the empty room below and beside
+                 // the rows (not the header row or the row numbers)
     Anywhere,    // any right click in the view
     Nowhere,     // only the grid's own menu
 };

@@ -28,23 +28,12 @@ bool ShowGone(RecordChangeNow right)
 
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
 {
-    s_Registration reg;
-    if (!RegistrationNow(db, rID, reg)) {
-        ShowGone(RecordChangeNow::Missing);
-        return false;
-    }
-    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
-    switch (right) {
-    case zq::facade::RecordRight::Allowed:
+    const RecordChangeAnswer answer = AskRecordChangeNow(db, rID);
+    if (answer.right == RecordChangeNow::Allowed)
         return true;
-    case zq::facade::RecordRight::Deleted:
-        ShowGone(RecordChangeNow::Deleted);
-        return false;
-    default:
-        // Which right is missing, and whose record it is.
-        AppMessageBox(zq::facade::RefusalWithReason(db, reg, right), MB_ICONERROR);
-        return false;
-    }
+    if (!ShowGone(answer.right))
+        AppMessageBox(answer.denial, MB_ICONERROR);
+    return false;
 }
 
 bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
@@ -73,11 +62,11 @@ bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)
 
 void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
 {
-    const RecordChangeNow right = CheckRecordChangeNow(db, record.ID);
-    if (right == RecordChangeNow::Allowed)
+    const RecordChangeAnswer answer = AskRecordChangeNow(db, record.ID);
+    if (answer.right == RecordChangeNow::Allowed)
         return;
     CDBException e;
-    switch (right) {
+    switch (answer.right) {
     case RecordChangeNow::Missing:
         e.m_strError = QStringLiteral("Record no longer exists: %1").arg(record.REG_ID);
         break;
@@ -85,7 +74,8 @@ void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
         e.m_strError = QStringLiteral("Record is marked deleted: %1").arg(record.REG_ID);
         break;
     default:
-        e.m_strError = QStringLiteral("Access denied: the record %1 may not be changed").arg(record.REG_ID);
+        // A removal touches two records: the RID says which one refused.
+        e.m_strError = QStringLiteral("Record %1: %2").arg(record.REG_ID, answer.denial);
         break;
     }
     throw e;

@@ -33,9 +33,9 @@ bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID);
 
 // The same rule for the removals and writes the host runs for a module
 // inside its transaction: a refusal is thrown as a database error ("Record
-// no longer exists: <RID>", "Record is marked deleted: <RID>", "Access denied:
-// the record <RID> may not be changed"), which the host's run reports and
-// rolls back.
+// no longer exists: <RID>", "Record is marked deleted: <RID>", or "Record
+// <RID>: " and the right that is missing and whose record it is), which the
+// host's run reports and rolls back.
 void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record);
 
 // Why the user may not change the record's data now, as a sentence for a

@@ -98,7 +98,9 @@ std::vector<std::pair<unsigned, QString>> GridContextMenuItems(CExtGrid& grid, c
     grid.HitTest(at, row, col);
     if (row == 0 && col == 0)
         return {{CmdSelectColumns, QStringLiteral("Select columns")}};
-    if (col > 0) {
+    // The empty room below the rows is the list's, not a column's: the
+    // view's own menu goes there.
+    if (col > 0 && row >= 0) {
         const s_GridColumn* c = grid.GetColumnAt(col - 1);
         if (c && c->domain == GD_CHECK)
             return {{CmdCheckSelection, QStringLiteral("Check selection")}, {CmdUncheckSelection, QStringLiteral("Uncheck selection")}};

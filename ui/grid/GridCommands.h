@@ -42,8 +42,9 @@ void ExtGridGetColumnList(CExtGrid& grid, std::vector<s_GridColumnChoice>& items
 void ExtGridApplyColumnList(CExtGrid& grid, const std::vector<s_GridColumnChoice>& items);
 
 // The commands of the menu for a point in the grid (grid coordinates): over
-// the top-left cell "Select columns", over a check column "Check selection"
-// and "Uncheck selection"; empty elsewhere.
+// the top-left cell "Select columns", over a check column's title or rows
+// "Check selection" and "Uncheck selection"; empty elsewhere (the empty room
+// below the rows too).
 std::vector<std::pair<unsigned, QString>> GridContextMenuItems(CExtGrid& grid, const QPoint& at);
 
 // Shows that menu at the point (grid coordinates) when the point lies in the

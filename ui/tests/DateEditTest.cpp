@@ -47,7 +47,7 @@ TEST_F(DateEdit, ShowsAndReadsDatesInItsMode)
     zq::MessageAnswerer messages(IDOK);
     edit.setText("31.02.20x5");
     EXPECT_EQ(edit.GetDate(read), -1);
-    EXPECT_EQ(messages.LastText(), "Not a valid date/time format.");
+    EXPECT_EQ(messages.LastText(), "Not a valid date/time format. Type it as DD.MM.YYYY.");
 }
 
 TEST_F(DateEdit, ShortcutKeys)
@@ -71,6 +71,10 @@ TEST_F(DateEdit, ShortcutKeys)
         {"other letters and the blank are ignored", TS_DATE, "", "ab x", ""},
         {"digits and dots are typed", TS_DATE, "", "1.2.", "1.2."},
         {"+ on text that does not parse is typed", TS_DATE, "99.99", "+", "99.99+"},
+        {"- after a year is typed", TS_DATE, "1985", "-", "1985-"},
+        {"+ after a month and year is typed", TS_DATE, "03.1985", "+", "03.1985+"},
+        {"W after a year does nothing", TS_DATE, "1985", "W", "1985"},
+        {"- on a whole date typed with dashes steps", TS_DATE, "12-03-1985", "-", "11.03.1985"},
     };
     zq::MessageAnswerer messages(IDOK);
     for (const Case& c : cases) {
@@ -83,6 +87,53 @@ TEST_F(DateEdit, ShortcutKeys)
         EXPECT_EQ(edit.text(), c.expected);
     }
     EXPECT_EQ(messages.Count(), 0) << "typing never brings up a message";
+}
+
+// A date typed key by key into an empty date field, as the user types it, is
+// read as typed or refused naming the form expected: the step keys never
+// turn a date being typed ("1985" of "1985-03-12") into another one.
+TEST_F(DateEdit, ATypedDateIsReadAsTypedOrRefusedNamingTheForm)
+{
+    struct Case {
+        const char* typed;
+        CTimestamp read;  // the empty date: refused
+    };
+    const Case cases[] = {
+        {"12.03.1985", CTimestamp(1985, 3, 12)},
+        {"12-03-1985", CTimestamp(1985, 3, 12)},
+        {"12/03/1985", CTimestamp(1985, 3, 12)},
+        {"12.3.85", CTimestamp(1985, 3, 12)},
+        {"1.3.2004", CTimestamp(2004, 3, 1)},
+        {"1985-03-12", {}},
+        {"1985/03/12", {}},
+        {"85-03-12", {}},
+        {"2004-02-29", {}},
+        {"31.02.1985", {}},
+        {"12.13.1985", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        zq::MessageAnswerer messages(IDOK);
+        CDateEdit edit;
+        edit.SetFieldName(QStringLiteral("Date of birth"));
+        edit.SetDate(CTimestamp(), TS_DATE);
+        type(&edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.typed)) << "kept as typed";
+        CTimestamp read(1111, 1, 1);
+        const bool refused = c.read.IsNull();
+        EXPECT_EQ(edit.CheckDate(), !refused);
+        if (refused) {
+            EXPECT_EQ(messages.LastText(), QStringLiteral("Date of birth: Not a valid date/time format. Type it as "
+                                                          "DD.MM.YYYY."));
+            EXPECT_EQ(edit.GetDate(read), -1);
+            EXPECT_EQ(read.year, 1111) << "no date taken";
+            EXPECT_EQ(edit.text(), QString::fromLatin1(c.typed)) << "nothing typed is lost";
+        } else {
+            EXPECT_EQ(messages.Count(), 0);
+            ASSERT_EQ(edit.GetDate(read), 0);
+            EXPECT_EQ(FormatTimestamp(read, TS_DATE), FormatTimestamp(c.read, TS_DATE));
+        }
+    }
 }
 
 TEST_F(DateEdit, TShowsTodayInTheMode)

@@ -228,7 +228,7 @@ TEST_F(TimeControls, ADateThatIsNoDateIsRefusedByTheFieldsName)
             EXPECT_EQ(messages.Count(), 0);
             continue;
         }
-        EXPECT_EQ(messages.LastText(), QStringLiteral("Start date: Not a valid date/time format."));
+        EXPECT_EQ(messages.LastText(), QStringLiteral("Start date: Not a valid date/time format. Type it as DD.MM.YYYY."));
         EXPECT_EQ(picker.text(), c.text) << "nothing the user typed is lost";
         EXPECT_EQ(picker.selectedText(), c.text);
     }

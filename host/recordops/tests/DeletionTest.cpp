@@ -132,8 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase {"DbErrorMiddleCancel", "boom", false, 2, false, 3, "This item is kept"},
                       FailureCase {"DbErrorLast", "boom", true, 2, false, 2, "This item is kept"},
                       FailureCase {"VanishedMiddleOk", "vanished", false, 1, true, 3, "ERROR: Record no longer exists"},
-                      FailureCase {"ForeignMiddleCancel", "foreign", false, 2, false, 3, "ERROR: Access denied"},
-                      FailureCase {"ForeignLast", "foreign", true, 2, false, 2, "ERROR: Access denied"}),
+                      FailureCase {"ForeignMiddleCancel", "foreign", false, 2, false, 3,
+                                   "ERROR: Access denied. You may not delete this record. It is owned by the user "},
+                      FailureCase {"ForeignLast", "foreign", true, 2, false, 2,
+                                   "ERROR: Access denied. You may not delete this record. It is owned by the user "}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeletionTest, CancelDuringTheRunStopsBeforeTheNextRecord)

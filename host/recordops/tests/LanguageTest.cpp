@@ -87,7 +87,11 @@ TEST_F(LanguageTest, SetsTheChosenLanguageOnEveryRecord)
     EXPECT_EQ(Language(b), 1022);
     EXPECT_EQ(Language(foreign), 1021);
     ASSERT_EQ(progress.Questions().size(), 1u);
-    EXPECT_TRUE(progress.Questions()[0].text.startsWith(QStringLiteral("ERROR: Access denied")));
+    // Which right is missing, and whose record it is (a user row that is gone is named by its number).
+    EXPECT_TRUE(progress.Questions()[0].text.startsWith(
+        QStringLiteral("ERROR: Access denied. You may not change this record. It is owned by the user %1")
+            .arg(Facade().m_currentUserID + 1000)))
+        << progress.Questions()[0].text.toStdString();
     EXPECT_EQ(progress.shown[0].caption, QStringLiteral("Changing default language"));
 }
 

@@ -99,7 +99,7 @@ TEST_F(RightsTest, OwnedRecordsStayWithTheirOwnerAndDeletedOnesWithNobody)
     const Case cases[] = {
         // A user row that is gone is named by its number.
         {"another user's account", other, 0,
-         "ERROR: Access denied. You may not change this record. It is owned by the user %1; you are neither its "
+         "ERROR: Access denied. You may not delete this record. It is owned by the user %1; you are neither its "
          "owner nor a member of its group."},
         {"own account marked deleted", Facade().m_currentUserID, 1, "ERROR: Record is marked deleted"},
         {"language marked deleted", 0, 2, "ERROR: Record is marked deleted"},

@@ -420,7 +420,7 @@ TEST_F(AppSessionTest, RecordOperationsAndWindowsFollowTheRightsRule)
     EXPECT_EQ(std::vector<std::int64_t>(list.begin(), list.end()), (std::vector<std::int64_t> {90101, 90102, 90103}))
         << questions.join(QStringLiteral("; ")).toStdString() << Diagnose();
     // The refusal says whose the record is.
-    EXPECT_EQ(questions, QStringList {QStringLiteral("ERROR: Access denied. You may not change this record. It is owned "
+    EXPECT_EQ(questions, QStringList {QStringLiteral("ERROR: Access denied. You may not delete this record. It is owned "
                                                      "by the user COLLEAGUE; you are neither its owner nor a member of "
                                                      "its group.")});
     auto s = m_db.attach();

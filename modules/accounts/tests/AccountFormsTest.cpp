@@ -342,7 +342,8 @@ TEST_F(AccountForms, PersonDetailsAreStoredAndBadInputIsRefused)
     Item<QLineEdit>(form, BirthDate)->setText(QStringLiteral("31.02.19x"));
     Host().Answers().Clear();
     EXPECT_FALSE(Save(form));
-    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Date of birth: Not a valid date/time format."));
+    EXPECT_EQ(Host().Answers().LastText(),
+              QStringLiteral("Date of birth: Not a valid date/time format. Type it as DD.MM.YYYY."));
     EXPECT_EQ(Host().Answers().Count(), 1) << "said once";
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(Column(person, "MARITAL_STATUS"), "=-1");
@@ -598,7 +599,7 @@ constexpr std::int64_t Members = 10405;
 
 // The list of the record window's "Accounts" page (the lower area opened
 // where it is folded) once it shows its rows; null when it does not in time.
-CExtGrid* AccountsList(QWidget* window)
+CExtGrid* AccountsList(QWidget* window, bool listsRows = true)
 {
     auto* frame = qobject_cast<CRecordSplitFrame*>(window);
     if (!frame)
@@ -609,7 +610,7 @@ CExtGrid* AccountsList(QWidget* window)
     zq::test::WaitFor([&] {
         CFolderFrame* lower = frame->LowerFolder();
         grid = lower && lower->Page() ? lower->Page()->findChild<CExtGrid*>() : nullptr;
-        return grid && grid->isVisible() && grid->Data().RowCount() > 0;
+        return grid && grid->isVisible() && (grid->Data().RowCount() > 0 || !listsRows);
     });
     return grid;
 }
@@ -688,7 +689,7 @@ AccountForms::CompanyPage AccountForms::OpenCompanyPage(const QString& name, std
     page.form = Open(page.company.REG_ID, QStringLiteral("companyAccountForm"));
     if (page.form) {
         page.window = page.form->window();
-        page.list = AccountsList(page.window);
+        page.list = AccountsList(page.window, members.size() > 0);
     }
     return page;
 }
@@ -969,6 +970,37 @@ TEST_F(AccountForms, ARightClickMenusCommandTakesTheNoteBeingTypedFirst)
     EXPECT_TRUE(zq::test::WaitFor([&] { return NoteShown(list, newcomer) != QStringLiteral("(not listed)"); }))
         << "the command did not run";
     EXPECT_EQ(Host().Answers().Count(), 0) << Host().Answers().LastText().toStdString();
+    if (page.window)
+        page.window->close();
+    zq::test::HandlePending();
+}
+
+// A new company's Accounts page lists nobody: a right click in its empty
+// list offers the page's menu all the same, and New > Person account there
+// makes a person of the company, in a window of its own.
+TEST_F(AccountForms, ARightClickOnAnEmptyAccountsPageOffersThePagesMenu)
+{
+    const CompanyPage page = OpenCompanyPage(QStringLiteral("Empty Co"), {});
+    ASSERT_NE(page.list, nullptr);
+    ASSERT_EQ(page.list->Data().RowCount(), 0);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(
+        zq::test::ChooseFromListRoomMenu(*page.list, {QStringLiteral("&New"), QStringLiteral("&Person account")}))
+        << "no menu, or no New > Person account in it";
+    QWidget* person = nullptr;
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible()
+                && w->findChild<CRecordFormView*>(QStringLiteral("personAccountForm")))
+                person = w;
+        return person != nullptr;
+    })) << "no person's window opened";
+    EXPECT_EQ(Count(Host(), "OBJECT_RELATION2 WHERE REL_INDEX = 10405 AND REG_ID = "
+                                + std::to_string(page.company.REG_ID)),
+              1)
+        << "the new person is the company's";
+    EXPECT_TRUE(zq::test::WaitFor([&] { return page.list->Data().RowCount() == 1; })) << "the page lists him";
+    person->close();
     if (page.window)
         page.window->close();
     zq::test::HandlePending();

@@ -187,11 +187,11 @@ TEST_F(DiaryCommands, EveryWriteRefusesARecordTheUserMayNotChange)
     using zq::test::RefusalTexts;
     using zq::test::WriteAttempt;
     constexpr RefusalTexts shared = zq::test::AccessRefusals;
-    // Completed through the tasks module's export.
-    constexpr RefusalTexts tasks {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
+    // Completed through the tasks module's export: which right is missing and whose record it is.
+    constexpr RefusalTexts tasks {shared.locked, shared.otherOwner, "Record is marked deleted",
+                                  "Record no longer exists"};
     // Deleted through the host's record batch.
-    constexpr RefusalTexts batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
-                                  "ERROR: Record no longer exists"};
+    constexpr RefusalTexts batch = zq::test::BatchDeletionRefusals;
     zq::test::RecordDialogAnswers dialogs;
     CDiaryBase diary;
     // The item in the diary's store, and the command on it.

@@ -55,8 +55,7 @@ constexpr RefusalTexts Filing {Shared.locked, Shared.otherOwner, "Record is mark
 // A new document or folder attached to a record (its Files page): the link is
 // the new record's, so the record only has to be there.
 constexpr RefusalTexts Attaching {nullptr, nullptr, "Record is marked deleted", "Record no longer exists"};
-constexpr RefusalTexts Batch {"ERROR: Access denied", "ERROR: Access denied", "ERROR: Record is marked deleted",
-                              "ERROR: Record no longer exists"};
+constexpr RefusalTexts Batch = zq::test::BatchRefusals;
 // The file manager: its Add existing says why the folder refuses; a folder
 // that is gone disables filing new records in it (refused, nothing said).
 constexpr RefusalTexts ManagerAdd {"The record is locked. No record is added to it.",
@@ -64,8 +63,7 @@ constexpr RefusalTexts ManagerAdd {"The record is locked. No record is added to 
                                    "The record is marked deleted. No record is added to it.",
                                    "This record no longer exists !"};
 constexpr RefusalTexts ManagerFiling {Shared.locked, Shared.otherOwner, "Record is marked deleted", ""};
-constexpr RefusalTexts Removal {"Access denied: the record", "Access denied: the record", "Record is marked deleted",
-                                "no longer exists"};
+constexpr RefusalTexts Removal = zq::test::RemovalRefusals;
 
 class FileRefusals : public FileWindows
 {

@@ -33,10 +33,13 @@ using zq::test::WritePath;
 
 constexpr std::int64_t English = 1021;
 
-// The note is filed under the record (a link of that record): Access
-// denied, marked deleted, gone; "Nothing of this message was stored."
-constexpr RefusalTexts Filing {"Access denied to the record the import started from",
-                               "Access denied to the record the import started from",
+// The note is filed under the record (a link of that record): which right
+// is missing and whose record it is, marked deleted, gone; "Nothing of this
+// message was stored."
+constexpr RefusalTexts Filing {"The message cannot be filed under the record the import started from. The record "
+                               "is locked. It is owned by the user ",
+                               "The message cannot be filed under the record the import started from. You may not "
+                               "change this record. It is owned by the user STRANGER",
                                "The record the import started from is marked deleted",
                                "The record the import started from no longer exists"};
 // A stored note the import finds again is updated: its own rights decide. A

@@ -96,7 +96,7 @@ TEST_F(OpportunityRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const std::int64_t account = NewAccount();
              return WriteAttempt {OpenPane(account) ? account : 0, [&] { Command(pane, NewOpportunity); }};
          }},
-        {"delete an opportunity from the account's pane", zq::test::BatchRefusals,
+        {"delete an opportunity from the account's pane", zq::test::BatchDeletionRefusals,
          [&] {
              const std::int64_t account = NewAccount();
              const s_Opportunity o = NewOpportunityRow(account);

@@ -312,7 +312,8 @@ TEST_F(Exports, AFailedItemAsksWhetherToGoOn)
     Complete({Item(locked.ID), Item(second.ID)});
     EXPECT_EQ(Stored(locked.ID).TYPE, 0);
     EXPECT_EQ(Stored(second.ID).TYPE, 0);
-    EXPECT_TRUE(Host().Logged(QStringLiteral("CompleteRecord: Access denied")));
+    // Which right is missing, and whose record it is.
+    EXPECT_TRUE(Host().Logged(QStringLiteral("CompleteRecord: The record is locked. It is owned by the user ")));
     EXPECT_TRUE(Host().Answers().LastText().contains(QStringLiteral("Continue with next record ?")));
     EXPECT_TRUE(Db().NoTransPending());
 
@@ -327,7 +328,9 @@ TEST_F(Exports, AFailedItemAsksWhetherToGoOn)
     // One item: the error is shown as a message.
     Host().Answers().Clear();
     Complete({Item(locked.ID)});
-    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("Access denied"));
+    const QString told = Host().Answers().LastText();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The record is locked. It is owned by the user "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("can unlock it"))) << told.toStdString();
     // No items: nothing happens.
     Complete({});
 }

@@ -40,8 +40,9 @@ constexpr int TaskManager = 37027, ManagerSearch = 1706, ManagerColumn = 11017, 
 // A third user whose account tasks are handed to by the owner boxes.
 constexpr std::int64_t Handed = 74050, HandedAccount = 74051;
 
-// Completing through the module's exports.
-constexpr RefusalTexts Exports {"Access denied", "Access denied", "Record is marked deleted", "Record no longer exists"};
+// Completing through the module's exports: which right is missing and whose record it is.
+constexpr RefusalTexts Exports {zq::test::AccessRefusals.locked, zq::test::AccessRefusals.otherOwner,
+                                "Record is marked deleted", "Record no longer exists"};
 
 class TaskRefusals : public TaskHost
 {
@@ -224,7 +225,10 @@ TEST_F(TaskRefusals, RemovingAnotherUsersTaskFromOnesOwnAccount)
                   c.removed ? 0 : 1);
         EXPECT_EQ(stored.RESPONSIBLE, named);
         EXPECT_EQ(stored.SUPERVISOR, named);
-        EXPECT_EQ(zq::test::ShownTexts(Host()).contains(QStringLiteral("Access denied")), !c.removed)
+        EXPECT_EQ(zq::test::ShownTexts(Host()).contains(QStringLiteral(
+                      "ERROR: Access denied. You may not change this record. It is owned by the user STRANGER; you are "
+                      "neither its owner nor a member of its group.")),
+                  !c.removed)
             << zq::test::ShownTexts(Host()).toStdString();
         zq::test::CloseRecordWindows(Host());
     }

@@ -247,18 +247,42 @@ TEST_F(RelViews, StripInImmediateModeWritesAtOnceAndChecksTheOwnersRights)
     EXPECT_EQ(Pickers(), 1);
     EXPECT_EQ(LinkCount(Quentin, Paula), 0);
 
-    // The owner locked: the strip writes nothing and says why.
-    host->Execute("UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + std::to_string(Paula));
-    host->Answers().Clear();
-    ZqIDList again {GroupB};
-    strip->AddLinks(again);
-    EXPECT_EQ(LinkCount(GroupB, Paula), 0);
-    EXPECT_EQ(host->Answers().LastText(), QStringLiteral("You may not change the links of this record: access denied"));
-    strip->clearSelection();
-    strip->item(strip->FindItem(GroupA))->setSelected(true);
-    strip->RemoveSelected();
-    EXPECT_EQ(LinkCount(GroupA, Paula), 1) << "a locked owner keeps its links";
-    EXPECT_EQ(ItemsOf(strip, GroupA), 1);
+    // The owner locked, or another user's: the strip writes nothing and says
+    // which right is missing and whose record it is, as a refused save does.
+    const std::string paula = std::to_string(Paula);
+    const QString administrator =
+        QString::fromStdString(Query("SELECT NAME FROM AUSER WHERE ID = (SELECT MIN(ID) FROM AUSER)")).trimmed();
+    const struct {
+        const char* name;
+        std::string change;
+        QString refusal;
+    } cases[] = {
+        {"locked", "UMASK = 0",
+         QStringLiteral("The record is locked. It is owned by the user %1; the owner, a member of the owner group or "
+                        "the database administrator can unlock it (Change owner, \"Change lock status\").")
+             .arg(administrator)},
+        {"another user's", "OWNERU = 777001",
+         QStringLiteral("You may not change this record. It is owned by the user 777001; you are neither its owner "
+                        "nor a member of its group.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->Execute("UPDATE REGISTRATION SET " + c.change + " WHERE ID = " + paula);
+        host->Answers().Clear();
+        ZqIDList again {GroupB};
+        strip->AddLinks(again);
+        EXPECT_EQ(LinkCount(GroupB, Paula), 0);
+        EXPECT_EQ(host->Answers().LastText(), c.refusal);
+        host->Answers().Clear();
+        strip->clearSelection();
+        strip->item(strip->FindItem(GroupA))->setSelected(true);
+        strip->RemoveSelected();
+        EXPECT_EQ(host->Answers().LastText(), c.refusal);
+        EXPECT_EQ(LinkCount(GroupA, Paula), 1) << "a refused owner keeps its links";
+        EXPECT_EQ(ItemsOf(strip, GroupA), 1);
+        host->Execute("UPDATE REGISTRATION SET UMASK = 1, OWNERU = " + Query("SELECT MIN(ID) FROM AUSER")
+                      + " WHERE ID = " + paula);
+    }
 }
 
 TEST_F(RelViews, StripInDeferredModeWritesAtSave)

@@ -53,6 +53,12 @@ TEST(GridCommands, MenuDependsOnWhereTheMouseIs)
     EXPECT_EQ(items[0].second, "Check selection");
     EXPECT_EQ(items[1].first, CmdUncheckSelection);
     EXPECT_TRUE(GridContextMenuItems(*fx.owner.grid, fx.owner.grid->CellRect(2, 1).center()).empty());
+    EXPECT_EQ(GridContextMenuItems(*fx.owner.grid, fx.owner.grid->CellRect(0, 2).center()).size(), 2u)
+        << "over the check column's title";
+    const QPoint belowTheRows(fx.owner.grid->CellRect(2, 2).center().x(),
+                              fx.owner.grid->viewport()->geometry().bottom() - 4);
+    ASSERT_GT(belowTheRows.y(), fx.owner.grid->CellRect(5, 2).bottom());
+    EXPECT_TRUE(GridContextMenuItems(*fx.owner.grid, belowTheRows).empty()) << "the list's empty room is no column's";
     EXPECT_EQ(ExtGridOnCommand(*fx.owner.grid, CmdCheckSelection, true), 1);
     EXPECT_EQ(ExtGridOnCommand(*fx.owner.grid, 33000, true), 0);
 }

@@ -1,0 +1,96 @@
+// Where a right click in a list shows the host's function menu of its view:
+// over the list's body, its rows and the empty room below and beside them
+// (an empty list is all room), never over its header row or row numbers.
+#include "protocol/DynProtocol.h"
+#include "ui/frames/GridFunctionMenu.h"
+#include "ui/grid/tests/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using zq::frames::FunctionMenuAt;
+
+namespace {
+
+int g_menus = 0;
+
+int CountMenu(QWidget*, int, int, int place, int, int)
+{
+    g_menus += place == DYNPLACE_POPUP ? 1 : 0;
+    return 1;
+}
+
+// Where the right click goes.
+enum class At { Row, BelowRows, BesideColumns, HeaderRow, RowNumbers };
+
+// A view with a list of two text columns and `rows` rows, shown offscreen.
+struct ListWindow {
+    explicit ListWindow(int rows)
+    {
+        using zq::test::gridColumn;
+        columns = zq::test::columnTable({gridColumn("Name", zq::grid::GD_TEXT, 1500, false, 0, 0),
+                                         gridColumn("Note", zq::grid::GD_TEXT, 1500, false, 0, 1)});
+        EXPECT_EQ(view.grid->Init(columns.data(), true, 700, false), 0);
+        view.grid->SetRowCount(rows);
+        view.show();
+        EXPECT_TRUE(zq::test::WaitForLayout(&view));
+    }
+
+    // A point of the grid (its own coordinates).
+    QPoint Point(At at) const
+    {
+        const CExtGrid& grid = *view.grid;
+        const QRect body = grid.viewport()->geometry();
+        const QRect firstCell = grid.CellRect(1, 1);
+        switch (at) {
+        case At::Row: return firstCell.center();
+        case At::BelowRows: return {grid.CellRect(0, 1).center().x(), body.bottom() - 4};
+        case At::BesideColumns: return {body.right() - 4, firstCell.center().y()};
+        case At::HeaderRow: return grid.CellRect(0, 1).center();
+        case At::RowNumbers: return {grid.CellRect(1, 0).center().x(), body.bottom() - 4};
+        }
+        return {};
+    }
+
+    zq::test::GridOwner view;
+    std::vector<zq::grid::s_GridColumn> columns;
+};
+
+TEST(GridFunctionMenu, TheListsBodyOffersTheViewsMenuAlsoWhereNoRowIs)
+{
+    zq::test::ensureApplication();
+    s_DynServices services {};
+    services.ShowFunctionMenu = CountMenu;
+    struct Case {
+        const char* name;
+        int rows;
+        FunctionMenuAt where;
+        At at;
+        bool menu;
+    };
+    const Case cases[] = {
+        {"a row", 2, FunctionMenuAt::DataCell, At::Row, true},
+        {"below the rows", 2, FunctionMenuAt::DataCell, At::BelowRows, true},
+        {"beside the columns", 2, FunctionMenuAt::DataCell, At::BesideColumns, true},
+        {"an empty list", 0, FunctionMenuAt::DataCell, At::BelowRows, true},
+        {"the header row", 2, FunctionMenuAt::DataCell, At::HeaderRow, false},
+        {"the row numbers", 2, FunctionMenuAt::DataCell, At::RowNumbers, false},
+        {"an empty list's header row", 0, FunctionMenuAt::DataCell, At::HeaderRow, false},
+        {"anywhere in the view", 0, FunctionMenuAt::Anywhere, At::HeaderRow, true},
+        {"nowhere", 2, FunctionMenuAt::Nowhere, At::BelowRows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWindow list(c.rows);
+        CExtGrid& grid = *list.view.grid;
+        const QPoint at = list.Point(c.at);
+        ASSERT_TRUE(grid.rect().contains(at));
+        g_menus = 0;
+        const bool shown = ShowGridFunctionMenu(&services, grid, &list.view, grid.mapToGlobal(at), 0, 0, c.where);
+        EXPECT_EQ(shown, c.menu);
+        EXPECT_EQ(g_menus, c.menu ? 1 : 0);
+    }
+}
+
+} // namespace
