@@ -2,6 +2,8 @@
 #include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
 #include "core/db/HeldUpWrite.h"
+#include "core/db/RecordChangeAsked.h"
+#include "core/AppMessageBox.h"
 #include "core/db/RecordRuleRefusal.h"
 
 namespace {
@@ -76,6 +78,7 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     if (m_strError.isEmpty())
         m_strError = ownCodeText(m_nRetCode);
     m_bRecordKeyTaken = zq::db::RecordKeyTaken(m_strError);
+    m_bRecordChanged = !zq::db::RaisedMessage(m_strError, QLatin1String("ZQ_RECORD_CHANGED")).isEmpty();
     // The user reads the rule's own words, as the program's refusal gives them;
     // else held up by another connection's unfinished work (a change it
     // committed, or a link it was making, is the rule's refusal).
@@ -86,6 +89,13 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     // An ended connection is said in the user's words; the server's follow.
     if (const QString ended = zq::db::ConnectionEndedText(m_strSqlState, m_strError); !ended.isEmpty())
         m_strError = ended + u'\n' + m_strError;
+}
+
+int CDBException::ReportError(unsigned style, unsigned messageId) const
+{
+    if (m_bRecordChanged && zq::db::RecordChangeAsked::HoldBack(m_strError))
+        return IDOK;
+    return CException::ReportError(style, messageId);
 }
 
 namespace zq::db {

@@ -28,6 +28,10 @@ public:
     void BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt);
 
     QString GetMessage() const override { return m_strError; }
+    // Shown as any error, but the database's refusal of a write because the
+    // record was changed is held back while a caller asks about the change
+    // itself (RecordChangeAsked).
+    int ReportError(unsigned style = 0, unsigned messageId = 0) const override;
 
     SQLRETURN m_nRetCode = SQL_ERROR;
     QString m_strError;
@@ -39,6 +43,9 @@ public:
     // The database refused a new record's number or RID text as one an
     // earlier record had (the writer takes the next number then).
     bool m_bRecordKeyTaken = false;
+    // The database refused the write because another user changed the
+    // record since the version the save named (ZQ_RECORD_CHANGED).
+    bool m_bRecordChanged = false;
 };
 
 namespace zq::db {

@@ -9,6 +9,7 @@
 #include "core/Unattended.h"
 #include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
+#include "core/db/RecordChangeAsked.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
@@ -221,7 +222,9 @@ bool CRecordFormView::SavePermissionsFirst(CDynDatabase& db, const zq::facade::R
     } catch (const CDBException& e) {
         const QString message = e.GetMessage();
         zq::RootLog().LogSource(QStringLiteral("CRecordFormView::SavePermissionsFirst"), LogLevel::Error, u"%s", message);
-        AppMessageBox(message + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
+        // Another user's change is asked about by the save, not told here.
+        if (!e.m_bRecordChanged || !zq::db::RecordChangeAsked::HoldBack(message))
+            AppMessageBox(message + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
         return false;
     }
     // The window's state follows: the permissions are stored, the version
@@ -291,23 +294,34 @@ bool CRecordFormView::SaveSucceeded()
     CDynDatabase* db = Facade();
     // A change by another user that refused the writes (it came between the
     // look and the writes, or while they waited for his transaction) is
-    // asked about as one found before them.
+    // asked about as one found before them: the refusal itself is held back,
+    // so that the user gets that one question.
+    QString heldBack;
     for (bool first = true;; first = false) {
         const std::int64_t before = m_loaded.token;
         bool permissionsFirst = false;
         if (!MaySave(permissionsFirst) || !AtVersionOrOverwrite(db))
             return false;
-        if (!first && m_loaded.token == before)
-            return false;  // refused for another reason, which the save said
+        if (!first && m_loaded.token == before) {
+            // Refused for another reason, which the save said (or held back).
+            if (!heldBack.isEmpty())
+                AppMessageBox(heldBack + QStringLiteral(" The changes are not saved."), MB_ICONERROR);
+            return false;
+        }
         {
+            const zq::db::RecordChangeAsked asked;
             // The database holds the save to that version, also against a
             // change that comes between this look and the writes.
             std::optional<zq::facade::RecordVersionGuard> version;
             if (db && m_loaded.found)
                 version.emplace(db->m_database, GetRegID(), m_loaded.token);
-            if (permissionsFirst && db && !SavePermissionsFirst(*db, version ? &*version : nullptr))
+            const bool permissionsSaved = !permissionsFirst || !db || SavePermissionsFirst(*db, version ? &*version : nullptr);
+            if (permissionsSaved)
+                Save();
+            heldBack = asked.HeldBack();
+            // Permissions refused for another reason: said, and the save ends.
+            if (!permissionsSaved && heldBack.isEmpty())
                 return false;
-            Save();
         }
         if (!IsModified())
             break;

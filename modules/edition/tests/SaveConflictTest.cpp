@@ -626,6 +626,10 @@ TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
         asked = asked || (m.caption == QStringLiteral("Record changed") && m.text.toStdString().find(changedBy) == 0
                           && m.text.contains(QStringLiteral("No: save your changes over it.")));
     EXPECT_TRUE(asked) << host->Answers().LastText().toStdString();
+    QStringList shown;
+    for (const zq::RecordedMessage& m : host->Answers().Messages())
+        shown << m.caption + QStringLiteral(": ") + m.text;
+    EXPECT_EQ(shown.size(), 1) << "one question: " << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(Stored("UMASK", rID), "3") << "his change stands";
     EXPECT_NE(Stored("OWNERG", rID), N(Sales)) << "the form's row is not written";
     EXPECT_TRUE(form->IsModified());
@@ -737,6 +741,10 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         {"a page's link", false, {pageLinks}, false},
         {"a page's link, then another record saved", false, {pageLinks, otherSaved}, false},
         {"a page's link, then a write of hers held up and never stored", false, {pageLinks, heldUpWrite}, false},
+        {"a page's link, then a write of hers undone by a rollback, then another link", false,
+         {pageLinks, undoneByARollback, pageLinks}, false},
+        {"a page's link, then a write of hers undone in a failed block, then another link", false,
+         {pageLinks, undoneInAFailedBlock, pageLinks}, false},
         {"a page's link, then his unchanged write", false, {pageLinks, unchangedByHim}, false},
         {"his change", false, {hisChange}, true},
         {"his change, then her unchanged write", false, {hisChange, unchangedByHer}, true},
