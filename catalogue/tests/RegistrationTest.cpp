@@ -97,14 +97,15 @@ protected:
 
 TEST_F(Registration, TheRidJoinsTheDatabaseNumberAndTheSequence)
 {
+    // A number is given to one record only, so each case has its own.
     struct Case { int dbid; std::int64_t g; const char* rid; };
     const Case cases[] = {
         {0, 12, "12"},
-        {2, 12, "2000000012"},
-        {7, 12, "7000000012"},
+        {2, 13, "2000000013"},
+        {7, 14, "7000000014"},
         {0, 3 * Billion + 5, "5"},
-        {2, 3 * Billion + 5, "2000000005"},  // only the last nine digits of G count
-        {7, 3 * Billion + 5, "7000000005"},
+        {2, 3 * Billion + 6, "2000000006"},  // only the last nine digits of G count
+        {7, 3 * Billion + 7, "7000000007"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "DBID " << c.dbid << ", G " << c.g);
@@ -279,12 +280,12 @@ TEST_F(Registration, InsideOneTransactionWhatChangesThroughTheTableObjectsIsRead
 {
     SetDBID(QStringLiteral("2"));
     const std::int64_t user = LoginUser(2);
-    NextGlobal(12);
+    NextGlobal(5000012);
     auto ridOf = [&](std::int64_t rID) { return Stored(rID).REG_ID; };
 
     ASSERT_TRUE(db->BeginTrans());
     const std::int64_t first = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
-    EXPECT_EQ(ridOf(first), QStringLiteral("2000000012"));
+    EXPECT_EQ(ridOf(first), QStringLiteral("2005000012"));
     EXPECT_EQ(Stored(first).OWNERG, 0);
 
     // Defaults written and taken in by their table object.
@@ -293,13 +294,13 @@ TEST_F(Registration, InsideOneTransactionWhatChangesThroughTheTableObjectsIsRead
                        .arg(Account));
     tabs->m_tabAUserObject.DBLoad(*db, 88300);
     const std::int64_t second = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
-    EXPECT_EQ(ridOf(second), QStringLiteral("2000000013"));
+    EXPECT_EQ(ridOf(second), QStringLiteral("2005000013"));
     EXPECT_EQ(Stored(second).OWNERG, 555);
 
     // The option written through its table object.
     ASSERT_TRUE(tabs->m_tabAOption.SetValue(*db, QStringLiteral("DBID"), QStringLiteral("7")));
     const std::int64_t third = tabs->m_tabRegistration.GenerateRegID(*db, Account, 1, Language);
-    EXPECT_EQ(ridOf(third), QStringLiteral("7000000014"));
+    EXPECT_EQ(ridOf(third), QStringLiteral("7005000014"));
     db->Rollback();
 
     // A change made past the table objects counts from the next transaction.

@@ -238,6 +238,11 @@ TEST_F(CatalogueTest, ObjectTypeFindReadsTheCacheOnly)
 TEST_F(CatalogueTest, LinksAreWrittenAndFoundFromBothEnds)
 {
     auto& rel = tabs->m_tabObjectRelation2;
+    // A link names a registered record.
+    for (const std::int64_t rID : {std::int64_t(64002), std::int64_t(64105)})
+        Exec(QString::fromStdString(zq::test::RegisterIfMissing(rID)));
+    for (int i = 0; i < 30; ++i)
+        Exec(QString::fromStdString(zq::test::RegisterIfMissing(64100 + i)));
     s_ObjectRelation2 link;
     link.REG_ID = 64001;
     link.LINK_REG_ID = 64002;

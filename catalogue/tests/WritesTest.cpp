@@ -98,6 +98,7 @@ TEST_F(CatalogueTest, LinkTextsFillTheirColumnAndLongerOnesAreRefused)
 {
     CDAOTabObjectRelation2& links = tabs->m_tabObjectRelation2;
     Register(links, 1);
+    Exec(QString::fromStdString(zq::test::RegisterIfMissing(43)));  // a link names a registered record
     // TEXT holds 125 characters in the stored encoding, whatever they are.
     for (const char16_t c : {u'a', u'\u0159', u'\u0100'}) {
         SCOPED_TRACE(int(c));

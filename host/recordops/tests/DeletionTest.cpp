@@ -94,7 +94,10 @@ TEST_P(DeletionFailureTest, ReportsTheFailedRecordAndDoesTheOthersAsAnswered)
         bad = AddItem("vanished");
         Execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(bad));
     }
-    AddLink(AddItem("holder"), bad);
+    // Another record links the bad one (none can link a record that is gone).
+    const std::int64_t holder = AddItem("holder");
+    if (kind != "vanished")
+        AddLink(holder, bad);
     const std::int64_t after = AddItem("after");
     ZqIDList list = c.badIsLast ? List({first, bad}) : List({first, bad, after});
     progress.answers = {c.answer};

@@ -135,7 +135,7 @@ TEST_F(NotifierTest, OwnChangesAreNotEchoedFromTheJournal)
     // the journal unannounced too (stamped later, so not taken for the echo
     // of the last notice).
     ASSERT_TRUE(ClockPastStamp(Leaf));
-    ASSERT_TRUE(Facade().m_database.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1021 WHERE ID = 90002")));
+    ASSERT_TRUE(Facade().m_database.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 90002")));
     UpdateCacheNow(Facade());
     const Mark own;
     Post(Leaf, 1);
@@ -169,8 +169,8 @@ TEST_F(NotifierTest, QueuedNoticesWaitWhileDisabledOrWhileTheUserTypes)
 {
     const int off = 0;
     EXPECT_EQ(Notifier().Enable(&off), 1);
-    // Another client writes the folder (this program may have written it last).
-    Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = DEFAULT_LANGUAGE WHERE ID = 90001");
+    // Another client changes the folder (this program may have written it last).
+    Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = IIF(DEFAULT_LANGUAGE = 1022, 1021, 1022) WHERE ID = 90001");
     UpdateCacheNow(Facade());
     const Mark mark;
     Post(Folder, 1);

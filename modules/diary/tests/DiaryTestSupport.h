@@ -118,6 +118,8 @@ protected:
     void Link(std::int64_t rID, std::int64_t linkRID, std::int64_t relIndex)
     {
         static std::int64_t next = 800000;
+        // A link names a registered record (the person needs no more).
+        m_host->Execute(zq::test::RegisterIfMissing(linkRID));
         m_host->Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(++next)
                         + ", " + std::to_string(rID) + ", " + std::to_string(linkRID) + ", " + std::to_string(relIndex) + ")");
     }

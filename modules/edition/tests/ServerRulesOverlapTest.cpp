@@ -256,13 +256,15 @@ TEST_F(ServerRules, ALinkInsideASnapshotHoldsNothingOfAnothersRecord)
 
 // A user's open transaction that holds another user's record (a SELECT ...
 // WITH LOCK, in any isolation) holds up her write: it fails after one lock
-// timeout, not after several, says that the record (by its RID text) is
-// in use by another connection's unfinished work, and writes nothing; once
-// his transaction ends, her write passes.
+// timeout, not after several, says that the record (by its RID text; his
+// table stability holds the whole table, which the server words as it
+// does) is in use by another connection's unfinished work, and writes
+// nothing; once his transaction ends, her write passes.
 TEST_F(ServerRules, AHeldUpWriteFailsAfterOneLockTimeoutAndSaysSo)
 {
     constexpr int TimeoutSeconds = 2;
     const std::string heldUp = zq::db::HeldUpWriteText(QString::fromStdString(Rid(Theirs.rID))).toStdString();
+    const std::string tableHeldUp = zq::db::HeldUpWriteText().toStdString();
     const std::string writes[] = {"UPDATE NOTE SET SUBJECT = 'hers' WHERE ID = " + N(Theirs.rID + 1),
                                   "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98219, " + N(Theirs.rID) + ", 'hers')",
                                   "UPDATE REGISTRATION SET UMASK = 0 WHERE ID = " + N(Theirs.rID)};
@@ -286,7 +288,7 @@ TEST_F(ServerRules, AHeldUpWriteFailsAfterOneLockTimeoutAndSaysSo)
                 waited = timer.elapsed();
                 EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the held-up write is written";
             }
-            EXPECT_EQ(refused, heldUp);
+            EXPECT_EQ(refused, isolation == CDatabase::Isolation::TableStability ? tableHeldUp : heldUp);
             // One wait for the lock, not one per try of the record's stamp.
             EXPECT_LT(waited, 2 * TimeoutSeconds * 1000);
             EXPECT_EQ(Attempt(*her, write), "") << "once his transaction ended";

@@ -617,12 +617,13 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
                                    + " AND OID <> 101"),
                   "0");
     }
-    // The administrator's deletion leaves what he leaves: the number is
-    // used all the same.
+    // The administrator's deletion leaves what he leaves, but no link naming
+    // nothing; the number is used all the same.
     Reset(admin);
     auto chief = Login(m_admin);
     ASSERT_EQ(Attempt(user, link), "");
-    ASSERT_EQ(Attempt(chief, removeRecord), "");
+    EXPECT_EQ(Attempt(chief, removeRecord), stillNamed("OBJECT_RELATION2"));
+    ASSERT_EQ(Attempt(chief, "EXECUTE BLOCK AS BEGIN " + unlink + "; " + removeRecord + "; END"), "");
     EXPECT_EQ(Attempt(user, asNote), used);
     EXPECT_EQ(admin.queryValue(wrongLinks), "0");
     // A number the administrator freed is his to use again.

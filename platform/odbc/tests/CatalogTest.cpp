@@ -255,7 +255,7 @@ TEST_P(CatalogTest, KeysIndexesAndRowIdentifiers)
 TEST_P(CatalogTest, ProceduresAndTheirColumns)
 {
     Stmt p(*conn);
-    ASSERT_EQ(SQLProcedures(p.get(), nullptr, 0, nullptr, 0, arg("NEXT%"), SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLProcedures(p.get(), nullptr, 0, nullptr, 0, arg("NEXTV%"), SQL_NTS), SQL_SUCCESS);
     const Rows procs = allRows(p);
     ASSERT_EQ(procs.size(), 1u);
     EXPECT_EQ(procs[0][2], "NEXTVAL");

@@ -109,6 +109,20 @@ def parse_schema(folder):
                 table["columns"].append((col,) + expected_type(decl) + (not_null,))
             tables[ident(m.group(2))] = table
         dropped.update(ident(m.group(1)) for m in re.finditer(r"DROP\s+TABLE\s+(\"[^\"]+\"|\w+)", text))
+        # Columns a step adds, and those a script drops (also in a statement it
+        # runs as text): an added one the table has already is no change.
+        for m in re.finditer(r"ALTER\s+TABLE\s+(\w+)\s+(ADD|DROP)\s+(?!CONSTRAINT\b)(\w+)([^;']*)", text):
+            table = tables.get(ident(m.group(1)))
+            if table is None:
+                continue
+            col = ident(m.group(3))
+            names = [c[0] for c in table["columns"]]
+            if m.group(2).upper() == "DROP":
+                table["columns"] = [c for c in table["columns"] if c[0] != col]
+            elif col not in names:
+                rest = m.group(4).strip()
+                decl = re.split(r"\s+(CHARACTER SET|DEFAULT|NOT NULL)\b", rest)[0]
+                table["columns"].append((col,) + expected_type(decl) + (bool(re.search(r"\bNOT\s+NULL\b", rest)),))
         for m in re.finditer(r"CREATE\s+(UNIQUE\s+)?(ASC\w*\s+|DESC\w*\s+)?INDEX\s+(\w+)\s+ON\s+(\"[^\"]+\"|\w+)\s*\(([^)]*)\)",
                              text):
             indexes.append((ident(m.group(4)), ident(m.group(3)), bool(m.group(1)),
