@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -441,9 +442,10 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
 
 // Her save of her folder names the version it read while his four
 // connections link documents into the folder one after another, each
-// taking it the moment the one before commits. Her save waits for the
-// first; when he commits, it is refused at once as changed by him, without
-// waiting for his next connection, and nothing of it is stored.
+// taking it the moment the one before commits. Her save (its data row, or
+// the folder's registration itself) waits for the first; when he commits,
+// it is refused at once as changed by him, without waiting for his next
+// connection, and nothing of it is stored.
 TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfterAnother)
 {
     constexpr int TimeoutSeconds = 4;
@@ -454,53 +456,65 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
             .arg(TheirFolder.rID)
             .arg(HisDocument.rID);
     };
-    const std::string hers = "UPDATE JFILE3 SET NAME = 'hers' WHERE ID = " + N(TheirFolder.rID + 1);
+    struct Case {
+        const char* what;
+        std::string save;
+    };
+    const Case cases[] = {
+        {"her folder's row", "UPDATE JFILE3 SET NAME = 'hers' WHERE ID = " + N(TheirFolder.rID + 1)},
+        {"her folder's registration", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = " + N(TheirFolder.rID)},
+    };
+    const std::string hersNow = "SELECT NAME || ':' || COALESCE(r.DEFAULT_LANGUAGE, 0) FROM JFILE3 f JOIN REGISTRATION r "
+                                "ON r.ID = f.REG_ID WHERE f.ID = " + N(TheirFolder.rID + 1);
     auto admin = s_scratch->attach();
     zq::MessageAnswerer quiet;  // the layer reports what it logs
-    Reset(admin);
-    const std::string before = admin.queryValue("SELECT NAME FROM JFILE3 WHERE ID = " + N(TheirFolder.rID + 1));
-
-    std::vector<std::unique_ptr<CExtDatabase>> his;
-    for (int i = 0; i < Holders; ++i) {
-        his.push_back(Connect(CDatabase::Isolation::ReadCommitted, m_user));
-        ASSERT_TRUE(his.back());
-    }
-    auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
-    ASSERT_TRUE(her);
-    const std::int64_t herConnection = ConnectionOf(*her);
-    const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*her, TheirFolder.rID);
-    ASSERT_TRUE(read.found);
-    const zq::facade::RecordVersionGuard guard(*her, TheirFolder.rID, read.token);
-    const auto takes = [&](int i) { return his[i]->BeginTrans() && his[i]->ExecuteSQL(link(i)); };
-    ASSERT_TRUE(takes(0));
-
-    std::string said = "(not run)";
-    QElapsedTimer sinceCommit;
-    qint64 afterCommit = -1;
-    std::thread writing([&] {
-        said = WriteIn(*her, {hers});
-        afterCommit = sinceCommit.isValid() ? sinceCommit.elapsed() : -1;
-    });
-    EXPECT_TRUE(zq::test::WaitFor([&] {
-        return zq::test::WaitsForALock(admin, herConnection)
-            && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 300;
-    }, 30000));
-    // The next takes the folder the moment this one lets it go.
-    for (int i = 0; i < Holders; ++i) {
-        if (i == 0)
-            sinceCommit.start();
-        EXPECT_TRUE(his[i]->CommitTrans());
-        if (i + 1 < Holders) {
-            EXPECT_TRUE(takes(i + 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(admin);
+        const std::string before = admin.queryValue(hersNow);
+        std::vector<std::unique_ptr<CExtDatabase>> his;
+        for (int i = 0; i < Holders; ++i) {
+            his.push_back(Connect(CDatabase::Isolation::ReadCommitted, m_user));
+            ASSERT_TRUE(his.back());
         }
-    }
-    writing.join();
+        auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+        ASSERT_TRUE(her);
+        const std::int64_t herConnection = ConnectionOf(*her);
+        const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*her, TheirFolder.rID);
+        ASSERT_TRUE(read.found);
+        const zq::facade::RecordVersionGuard guard(*her, TheirFolder.rID, read.token);
+        const auto takes = [&](int i) { return his[i]->BeginTrans() && his[i]->ExecuteSQL(link(i)); };
+        ASSERT_TRUE(takes(0));
 
-    EXPECT_EQ(said.rfind("The record was changed by " + m_user.toStdString() + " at ", 0), 0u) << said;
-    EXPECT_GE(afterCommit, 0);
-    EXPECT_LT(afterCommit, TimeoutSeconds * 1000) << "refused at his first commit, not after his next connection's hold";
-    EXPECT_EQ(admin.queryValue("SELECT NAME FROM JFILE3 WHERE ID = " + N(TheirFolder.rID + 1)), before);
-    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98350 AND 98359"), N(Holders));
+        std::string said = "(not run)";
+        QElapsedTimer sinceCommit;
+        qint64 afterCommit = -1;
+        std::thread writing([&] {
+            said = WriteIn(*her, {c.save});
+            afterCommit = sinceCommit.isValid() ? sinceCommit.elapsed() : -1;
+        });
+        EXPECT_TRUE(zq::test::WaitFor([&] {
+            return zq::test::WaitsForALock(admin, herConnection)
+                && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 300;
+        }, 30000));
+        // The next takes the folder the moment this one lets it go.
+        for (int i = 0; i < Holders; ++i) {
+            if (i == 0)
+                sinceCommit.start();
+            EXPECT_TRUE(his[i]->CommitTrans());
+            if (i + 1 < Holders) {
+                EXPECT_TRUE(takes(i + 1));
+            }
+        }
+        writing.join();
+
+        std::cout << c.what << ": refused " << afterCommit << " ms after his first commit\n";
+        EXPECT_EQ(said.rfind("The record was changed by " + m_user.toStdString() + " at ", 0), 0u) << said;
+        EXPECT_GE(afterCommit, 0);
+        EXPECT_LT(afterCommit, TimeoutSeconds * 1000) << "refused at his first commit, not after his next connection's hold";
+        EXPECT_EQ(admin.queryValue(hersNow), before) << "nothing of her save is stored";
+        EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98350 AND 98359"), N(Holders));
+    }
     Reset(admin);
 }
 
