@@ -14,26 +14,30 @@ constexpr int UserSpaceBit = 0x40;
 
 // The administrator's procedures by dialect; the login is bound. The
 // database's own triggers call the ZQ_ routines (schema/960_record_triggers.sql)
-// with grants of their own: no login calls them.
+// with grants of their own: no login calls them. NEXTRECORD is granted by
+// name (AddJournalGrants).
 QString ProcedureQuery(int dbType)
 {
     if (dbType == CExtDatabase::SqlAnywhere)
         return QStringLiteral("SELECT p.proc_name FROM SYS.SYSPROCEDURE p, SYS.SYSUSERPERM u WHERE p.CREATOR = "
                               "u.user_id AND UPPER(user_name) = UPPER(?)");
     return QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$OWNER_NAME = UPPER(?) AND "
-                          "RDB$PROCEDURE_NAME NOT STARTING WITH 'ZQ_'");
+                          "RDB$PROCEDURE_NAME NOT STARTING WITH 'ZQ_' AND RDB$PROCEDURE_NAME <> 'NEXTRECORD'");
 }
 
 // What every client reads and writes beside the tables of ATABLE: the
 // journal its cache refresh reads, the connection's record list, what its
-// connection wrote of records (whether a version is its own doing) and the
-// schema step the program compares with its own when it connects.
+// connection wrote of records (whether a version is its own doing), the
+// numbers of its new records (by name: a database that SYSDBA brought up
+// to date has the routine as his) and the schema step the program compares
+// with its own when it connects.
 void AddJournalGrants(const std::function<void(const QString&)>& add)
 {
     for (const char* view : {"JTABLE", "JCOUNT", "JSTATE", "JDELETE"})
         add(QStringLiteral("GRANT SELECT ON %1 TO %user%").arg(QLatin1String(view)));
     add(QStringLiteral("GRANT SELECT, INSERT, DELETE ON CONNTMP TO %user%"));
     add(QStringLiteral("GRANT SELECT ON ZQ_OWN_WRITE TO %user%"));
+    add(QStringLiteral("GRANT EXECUTE ON PROCEDURE NEXTRECORD TO %user%"));
     add(QStringLiteral("GRANT SELECT ON SCHEMA_STEP TO %user%"));
 }
 

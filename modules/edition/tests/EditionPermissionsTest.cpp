@@ -67,9 +67,10 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
                                                    "RDB$SYSTEM_FLAG = 0 AND RDB$FUNCTION_NAME NOT STARTING 'ZQ_'"), true);
     ASSERT_GT(procedures.size(), 0u);
     ASSERT_GT(functions.size(), 0u);
-    // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP, ZQ_OWN_WRITE, SCHEMA_STEP
-    constexpr std::size_t journal = 7;
-    ASSERT_EQ(statements.size(), tables.size() + procedures.size() + functions.size() + journal);
+    // JTABLE, JCOUNT, JSTATE, JDELETE, CONNTMP, ZQ_OWN_WRITE, SCHEMA_STEP,
+    // and NEXTRECORD, which is among the procedures (granted by name, once).
+    constexpr std::size_t journal = 8;
+    ASSERT_EQ(statements.size(), tables.size() + procedures.size() - 1 + functions.size() + journal);
     const auto has = [&](const QString& s) { return std::find(statements.begin(), statements.end(), s) != statements.end(); };
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"TASK\" TO %user%")));      // 68
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"STRING\" TO %user%")));    // 72
@@ -77,7 +78,7 @@ TEST_F(EditionPermissions, StatementsFollowAtableAndTheAdministratorsProcedures)
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON \"ATABLE\" TO %user%")));                           // 0
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON \"LANGUAGE_DOMAIN\" TO %user%")));                  // 4
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"NEXTVAL\" TO %user%")));
-    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"NEXTRECORD\" TO %user%")));
+    EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON PROCEDURE NEXTRECORD TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT SELECT ON ZQ_OWN_WRITE TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"IFNULL\" TO %user%")));
     EXPECT_TRUE(has(QStringLiteral("GRANT EXECUTE ON FUNCTION \"STRINGLIKE\" TO %user%")));
