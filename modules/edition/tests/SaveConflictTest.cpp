@@ -585,11 +585,11 @@ TEST_F(FormSaveConflict, ASaveHeldUpByAnotherConnectionSaysSoAndKeepsTheEdit)
     window->close();
 }
 
-// Right after a save that wrote many rows of the note, its version runs
-// ahead of the clock (each write a millisecond after the last). Ben's open
-// transaction changes the note's permissions (UMASK 3) and commits while the
-// form's save waits for it: the save's own next version would be the same
-// time as his. The form asks its question (reload, overwrite, back to
+// Right after a save that wrote many rows of the note (where a version was
+// a time, these pushed it ahead of the clock, so that the save's own next
+// version could be the same as another's), Ben's open transaction changes
+// the note's permissions (UMASK 3) and commits while the form's save waits
+// for it. The form asks its question (reload, overwrite, back to
 // editing) instead of writing its permissions over his unseen; back to
 // editing, his change stands and the form keeps its own, unsaved.
 TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
@@ -645,8 +645,8 @@ TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
 // is asked about ("Record changed", back to editing), whatever her
 // connection did around it: a write of hers that was undone (a failed
 // statement in a block, a rollback to a savepoint, a rollback, a conflict
-// with another's lock), an unchanged write of hers after it, a version that
-// ran ahead of the clock. Asked, nothing of the form is stored and the
+// with another's lock), an unchanged write of hers after it, many writes
+// of the note before the form loaded it. Asked, nothing of the form is stored and the
 // colleague's change stands; not asked, the typed subject is stored.
 TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
 {

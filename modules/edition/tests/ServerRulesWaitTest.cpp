@@ -24,7 +24,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -43,8 +45,10 @@ std::int64_t ConnectionOf(CExtDatabase& db)
 }
 
 // Many writes of the note's row, one after the other, as a save that wrote
-// many rows of the note makes: each version a millisecond after the last,
-// so the note's version runs about half a minute ahead of the clock.
+// many rows of the note makes: many versions within a few milliseconds
+// (where a version was a time, each was pushed a millisecond past the last
+// and the note's ran about half a minute ahead of the clock, so that a
+// later write could get a version given before).
 void PutVersionAheadOfTheClock(FbSession& admin, std::int64_t noteRow)
 {
     admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
@@ -67,15 +71,55 @@ std::string WriteIn(CExtDatabase& db, const std::vector<std::string>& statements
     }
 }
 
+// His `count` connections (made by `connect`) that link her folder to his
+// document (the link is the folder's data, so it stamps her folder), under
+// link IDs from `firstId`: Takes(i) begins connection i's transaction with
+// its link, which then holds the folder until Release(i) commits it.
+class FolderHolds
+{
+public:
+    FolderHolds(const std::function<std::unique_ptr<CExtDatabase>()>& connect, int count, int firstId)
+        : m_firstId(firstId)
+    {
+        for (int i = 0; i < count; ++i)
+            m_his.push_back(connect());
+    }
+
+    bool Ready() const
+    {
+        return std::all_of(m_his.begin(), m_his.end(), [](const auto& db) { return db != nullptr; });
+    }
+    int Count() const { return static_cast<int>(m_his.size()); }
+    bool Takes(int i)
+    {
+        return m_his[i]->BeginTrans()
+            && m_his[i]->ExecuteSQL(QStringLiteral("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) "
+                                                   "VALUES (%1, %2, %3, 10105)")
+                                        .arg(m_firstId + i)
+                                        .arg(TheirFolder.rID)
+                                        .arg(HisDocument.rID));
+    }
+    bool Release(int i) { return m_his[i]->CommitTrans(); }
+    // The links his holds left.
+    std::string Left() const
+    {
+        return "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN " + N(m_firstId) + " AND "
+            + N(m_firstId + Count() - 1);
+    }
+
+private:
+    std::vector<std::unique_ptr<CExtDatabase>> m_his;
+    int m_firstId;
+};
+
 // A save of the user's note that names the version it read (as the record
 // forms do, RecordVersionGuard) writes its data and then the registration
 // as it read it, permissions included, while the administrator's open
 // transaction changes the note's permissions (UMASK 3) and commits during
 // the save's wait for it. The save is refused with who changed the note,
-// and nothing of it is stored: the administrator's change stands. Right
-// after a save that wrote many rows of the note, the note's version runs
-// ahead of the clock, each write a millisecond after the last: the save's
-// own next version and the administrator's are then the same time.
+// and nothing of it is stored: the administrator's change stands, also
+// right after a save that wrote many rows of the note
+// (PutVersionAheadOfTheClock).
 TEST_F(ServerRules, ASaveIsRefusedAChangeCommittedWhileItsWriteWaited)
 {
     struct Case {
@@ -208,12 +252,6 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
 {
     constexpr int TimeoutSeconds = 4;
     constexpr int Holders = 4;
-    const auto link = [](int i) {
-        return QStringLiteral("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, %3, 10105)")
-            .arg(98340 + i)
-            .arg(TheirFolder.rID)
-            .arg(HisDocument.rID);
-    };
     const std::string hers = "UPDATE JFILE3 SET NAME = 'hers' WHERE ID = " + N(TheirFolder.rID + 1);
     // Her folder's row, and the registrations she changed last.
     const std::string footprint =
@@ -225,17 +263,13 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
     Reset(admin);
     const std::string before = admin.queryValue(footprint);
 
-    std::vector<std::unique_ptr<CExtDatabase>> his;
-    for (int i = 0; i < Holders; ++i) {
-        his.push_back(Connect(CDatabase::Isolation::ReadCommitted, m_user));
-        ASSERT_TRUE(his.back());
-    }
+    FolderHolds his([&] { return Connect(CDatabase::Isolation::ReadCommitted, m_user); }, Holders, 98340);
+    ASSERT_TRUE(his.Ready());
     auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
     ASSERT_TRUE(her);
     const std::int64_t herConnection = ConnectionOf(*her);
     // His next connection takes the folder as the one before lets it go.
-    const auto takes = [&](int i) { return his[i]->BeginTrans() && his[i]->ExecuteSQL(link(i)); };
-    ASSERT_TRUE(takes(0));
+    ASSERT_TRUE(his.Takes(0));
 
     std::string said = "(not run)";
     qint64 waited = 0;
@@ -249,13 +283,13 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
         return zq::test::WaitsForALock(admin, herConnection)
             && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 700;
     }, 30000);
-    EXPECT_TRUE(his[0]->CommitTrans());
+    EXPECT_TRUE(his.Release(0));
     writing.join();
-    EXPECT_TRUE(takes(1));
+    EXPECT_TRUE(his.Takes(1));
     for (int i = 1; i < Holders; ++i) {
-        EXPECT_TRUE(his[i]->CommitTrans());
+        EXPECT_TRUE(his.Release(i));
         if (i + 1 < Holders) {
-            EXPECT_TRUE(takes(i + 1));
+            EXPECT_TRUE(his.Takes(i + 1));
         }
     }
 
@@ -263,17 +297,18 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
     EXPECT_EQ(said, zq::db::HeldUpWriteText(QString::fromStdString(Rid(TheirFolder.rID))).toStdString());
     EXPECT_LT(waited, TimeoutSeconds * 1500) << "one wait and a half at most";
     EXPECT_EQ(admin.queryValue(footprint), before) << "nothing of her write is stored";
-    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98340 AND 98349"), N(Holders));
+    EXPECT_EQ(admin.queryValue(his.Left()), N(Holders));
     Reset(admin);
 }
 
 // A form that loaded the note takes the note's later versions as its user's
 // own only along a run of his connection's stored writes that began at what
 // it loaded. A write of his that was undone is in no run, and its version
-// is given to no later write: where the note's version once ran ahead of
-// the clock, a colleague's change committed after it gets a version of its
-// own, and the user's next write on top of that change (a page of the
-// window linking the note) does not make the colleague's change his.
+// is given to no later write, also right after many writes of the note
+// (PutVersionAheadOfTheClock): a colleague's change committed after it
+// gets a version of its own, and the user's next write on top of that
+// change (a page of the window linking the note) does not make the
+// colleague's change his.
 // Without the colleague, his writes after the undone one are his own.
 TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoin)
 {
@@ -450,12 +485,6 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
 {
     constexpr int TimeoutSeconds = 4;
     constexpr int Holders = 4;
-    const auto link = [](int i) {
-        return QStringLiteral("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, %3, 10105)")
-            .arg(98350 + i)
-            .arg(TheirFolder.rID)
-            .arg(HisDocument.rID);
-    };
     struct Case {
         const char* what;
         std::string save;
@@ -472,19 +501,15 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         SCOPED_TRACE(c.what);
         Reset(admin);
         const std::string before = admin.queryValue(hersNow);
-        std::vector<std::unique_ptr<CExtDatabase>> his;
-        for (int i = 0; i < Holders; ++i) {
-            his.push_back(Connect(CDatabase::Isolation::ReadCommitted, m_user));
-            ASSERT_TRUE(his.back());
-        }
+        FolderHolds his([&] { return Connect(CDatabase::Isolation::ReadCommitted, m_user); }, Holders, 98350);
+        ASSERT_TRUE(his.Ready());
         auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
         ASSERT_TRUE(her);
         const std::int64_t herConnection = ConnectionOf(*her);
         const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*her, TheirFolder.rID);
         ASSERT_TRUE(read.found);
         const zq::facade::RecordVersionGuard guard(*her, TheirFolder.rID, read.token);
-        const auto takes = [&](int i) { return his[i]->BeginTrans() && his[i]->ExecuteSQL(link(i)); };
-        ASSERT_TRUE(takes(0));
+        ASSERT_TRUE(his.Takes(0));
 
         std::string said = "(not run)";
         QElapsedTimer sinceCommit;
@@ -501,9 +526,9 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         for (int i = 0; i < Holders; ++i) {
             if (i == 0)
                 sinceCommit.start();
-            EXPECT_TRUE(his[i]->CommitTrans());
+            EXPECT_TRUE(his.Release(i));
             if (i + 1 < Holders) {
-                EXPECT_TRUE(takes(i + 1));
+                EXPECT_TRUE(his.Takes(i + 1));
             }
         }
         writing.join();
@@ -513,7 +538,7 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         EXPECT_GE(afterCommit, 0);
         EXPECT_LT(afterCommit, TimeoutSeconds * 1000) << "refused at his first commit, not after his next connection's hold";
         EXPECT_EQ(admin.queryValue(hersNow), before) << "nothing of her save is stored";
-        EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID BETWEEN 98350 AND 98359"), N(Holders));
+        EXPECT_EQ(admin.queryValue(his.Left()), N(Holders));
     }
     Reset(admin);
 }
