@@ -139,8 +139,8 @@ BEGIN
   END
 END^
 
--- 1 when the texts A and B differ, trailing blanks and all (= and IS
--- DISTINCT FROM take 'X ' for 'X'); two NULLs are the same.
+-- 1 when the texts A and B differ, trailing blanks and case and all (= and
+-- IS DISTINCT FROM take 'X ' for 'X'); two NULLs are the same.
 CREATE OR ALTER FUNCTION ZQ_TEXT_DIFFERS (A VARCHAR(255), B VARCHAR(255))
 RETURNS SMALLINT
 AS
@@ -463,8 +463,10 @@ BEGIN
     EXECUTE PROCEDURE ZQ_TAKE_RID(R_REG_ID, R_ID, 1);
     EXIT;
   END
+  -- The table's name as the program writes it (ATABLE's): the program
+  -- quotes it, so another case names no table.
   SELECT COALESCE("TYPE", 0), TRIM(NAME) FROM ATABLE WHERE ID = :R_OID INTO :T, :NAME_;
-  IF (T IS NULL OR ZQ_TEXT_DIFFERS(UPPER(NAME_), UPPER(TABLE_NAME)) = 1) THEN
+  IF (T IS NULL OR ZQ_TEXT_DIFFERS(NAME_, TABLE_NAME) = 1) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The new record''s table ' || COALESCE(TABLE_NAME, '?')
       || ' is not the table ' || COALESCE(R_OID, 0) || ' of its kind.';
   IF (BIN_AND(T, 64) = 0) THEN

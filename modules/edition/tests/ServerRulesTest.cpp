@@ -404,8 +404,13 @@ TEST_F(ServerRules, PlainSqlOfAUserIsRefusedWhatTheProgramRefuses)
          "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
          "VALUES (98295, '1000098295', 'NOTE ', 1, 1, 103, 98101, 98101, 1, 0)",
          "The new record's table NOTE  is not the table 103 of its kind."},
+        {"a new note whose table's name is in small letters",
+         "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
+         "VALUES (98295, '1000098295', 'note', 1, 1, 103, 98101, 98101, 1, 0)",
+         "The new record's table note is not the table 103 of its kind."},
         {"blanks after his note's RID text", "UPDATE REGISTRATION SET REG_ID = REG_ID || '  ' WHERE ID = 98201", otherOwner},
         {"a blank after his note's table name", "UPDATE REGISTRATION SET \"TABLE\" = 'NOTE ' WHERE ID = 98201", otherOwner},
+        {"his note's table name in small letters", "UPDATE REGISTRATION SET \"TABLE\" = 'note' WHERE ID = 98201", otherOwner},
         // The sequence gives no number below 1.
         {"a new note at number 0", newNoteAt("0", "1000000000"), notGivenOut("0")},
         {"a new note at number -5", newNoteAt("-5", "999999995"), notGivenOut("-5")},
