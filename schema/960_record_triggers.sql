@@ -1063,6 +1063,26 @@ BEGIN
   END
 END^
 
+-- The records there are (ZQ_RECORD_EXISTS, steps/010), which the links'
+-- key refers to: a row comes with a registration and goes with it (moves
+-- with an administrator's new number); a change of the record leaves it
+-- alone, so that a new link waits for nobody's unfinished change of the
+-- record it names, only for its making or its deletion.
+CREATE OR ALTER TRIGGER ZQR_63_EXISTS FOR REGISTRATION
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 5
+AS
+BEGIN
+  IF (INSERTING) THEN
+    INSERT INTO ZQ_RECORD_EXISTS (ID) VALUES (NEW.ID);
+  ELSE IF (DELETING) THEN
+    DELETE FROM ZQ_RECORD_EXISTS WHERE ID = OLD.ID;
+  ELSE IF (NEW.ID IS DISTINCT FROM OLD.ID) THEN
+  BEGIN
+    DELETE FROM ZQ_RECORD_EXISTS WHERE ID = OLD.ID;
+    INSERT INTO ZQ_RECORD_EXISTS (ID) VALUES (NEW.ID);
+  END
+END^
+
 -- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets
 -- ZQR_<id>_BIUD, which stamps the record of the row it writes (both records
 -- when an update moves the row to another one); for user-space tables every
@@ -1232,8 +1252,9 @@ SET TERM ; ^
 
 -- What the routines and triggers read and write, granted to them (a user's
 -- own grants are not needed for the checks). ZQ_STAMPING, ZQ_RECORD_NUMBER,
--- ZQ_RECORD_RID, ZQ_UNLINKED and the sequence ZQ_VERSION are granted to
--- nothing else; the logins read ZQ_OWN_WRITE (their connection's rows).
+-- ZQ_RECORD_RID, ZQ_UNLINKED, ZQ_RECORD_EXISTS and the sequence ZQ_VERSION
+-- are granted to nothing else; the logins read ZQ_OWN_WRITE (their
+-- connection's rows).
 GRANT SELECT ON AOPTION TO PROCEDURE ZQ_WHO_NOW;
 GRANT SELECT ON AUSER TO PROCEDURE ZQ_WHO_NOW;
 GRANT SELECT ON REGISTRATION TO PROCEDURE ZQ_WHO_NOW;
@@ -1312,6 +1333,7 @@ GRANT SELECT ON ZQ_STAMPING TO TRIGGER ZQR_63_BUD;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITE_MET TO TRIGGER ZQR_63_BUD;
 GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO TRIGGER ZQR_63_BUD;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ZQ_OWN_WRITE TO TRIGGER ZQR_63_AU;
+GRANT SELECT, INSERT, DELETE ON ZQ_RECORD_EXISTS TO TRIGGER ZQR_63_EXISTS;
 -- What these routines of older databases read or called themselves.
 REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM TRIGGER ZQR_63_BIUD;
 REVOKE USAGE ON EXCEPTION ZQ_RECORD_CHANGED FROM TRIGGER ZQR_63_BIUD;

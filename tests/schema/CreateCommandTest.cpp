@@ -91,13 +91,14 @@ void DropRecordKeys(FbSession& s, bool numbersToo = true)
 }
 
 // Drops what the steps from the records' versions that are tokens on made
-// (the key of the links' records; the sequence, the column and the table
-// of a connection's own writes, with the routines that read them, the
-// triggers gone before), as a database of the steps before them lacks it,
-// and gives back the column they replaced.
+// (the key of the links' records and the records it refers to; the
+// sequence, the column and the table of a connection's own writes, with the
+// routines that read them, the triggers gone before), as a database of the
+// steps before them lacks it, and gives back the column they replaced.
 void DropRecordVersions(FbSession& s)
 {
     s.execute("ALTER TABLE OBJECT_RELATION2 DROP CONSTRAINT ZQ_LINK_TARGET");
+    s.execute("DROP TABLE ZQ_RECORD_EXISTS");
     for (const char* procedure : {"ZQ_DATA_CHANGED", "ZQ_WRITE_MET", "ZQ_AS_EXPECTED"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
     s.execute("DROP TABLE ZQ_OWN_WRITE");
@@ -192,7 +193,13 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                   (std::vector<std::string>{"001_stamping.sql", "002_retired_records.sql", "003_record_numbers.sql",
                                             "004_record_numbers_filled.sql", "005_record_texts.sql",
                                             "006_record_keys_filled.sql", "007_record_versions.sql",
-                                            "008_links_to_nothing.sql", "009_link_target_key.sql"}));
+                                            "008_links_to_nothing.sql", "009_link_target_key.sql",
+                                            "010_record_existence.sql", "011_record_existence_filled.sql"}));
+        // The links' key refers to the records there are, each once.
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
+                               "(SELECT 1 FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID)"),
+                  "0");
         // Every number and RID text its records have is taken.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
                                "(SELECT 1 FROM ZQ_RECORD_NUMBER n WHERE n.ID = r.ID)"),

@@ -5,7 +5,8 @@
 // that one changed the record or still holds it; a write that holds follow
 // one another on gives up within about one and a half lock timeouts,
 // saying that the record is held up; a deletion waits for no colleague's
-// hold of another record; and a link and the deletion of the record it
+// hold of another record, nor a link for his hold of the record it names;
+// and a link and the deletion of the record it
 // names never leave the link naming nothing.
 #include "ServerRulesFixture.h"
 
@@ -355,24 +356,47 @@ TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoi
     Reset(admin);
 }
 
-// He links his note to her note (his right) and keeps a transaction open
-// that holds his note: its row changed, or its registration locked. Her
-// deletion of her note through the program removes his link without
-// writing his note, so it waits for nothing of his: it is done well within
-// her lock timeout, nothing of her note is left and his link is gone; his
-// note and its open change stay his.
-TEST_F(ServerRules, DeletingARecordWaitsForNoColleaguesHoldOfAnother)
+// How he holds his note in an open transaction: its row changed (which
+// stamps its registration), or its registration locked.
+struct HoldOfHisNote {
+    const char* what;
+    std::string hold;
+};
+
+std::vector<HoldOfHisNote> HoldsOfHisNote()
 {
-    struct Case {
-        const char* what;
-        std::string hold;
-    };
-    const Case cases[] = {
+    return {
         {"his note's row changed", "UPDATE NOTE SET SUBJECT = 'held' WHERE ID = " + N(Mine.rID + 1)},
         {"his note's registration locked", "SELECT ID FROM REGISTRATION WHERE ID = " + N(Mine.rID) + " WITH LOCK"},
     };
+}
+
+// Begins his transaction with the hold.
+void Hold(CExtDatabase& his, const HoldOfHisNote& hold)
+{
+    ASSERT_TRUE(his.BeginTrans());
+    if (hold.hold.rfind("SELECT", 0) == 0) {
+        ASSERT_EQ(his.SQL(QString::fromStdString(hold.hold), false), Mine.rID);
+    } else {
+        ASSERT_TRUE(his.ExecuteSQL(QString::fromStdString(hold.hold)));
+    }
+}
+
+// He keeps a transaction open that holds his note: its row changed, or its
+// registration locked. What she does meanwhile waits for nothing of his and
+// is done well within her lock timeout, with no message; his note and its
+// open change stay his:
+// - he linked his note to hers (his right); her deletion of her note through
+//   the program removes his link without writing his note: nothing of her
+//   note is left and his link is gone;
+// - her save links her note to his (her right, on her note): the link is
+//   stored.
+TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRecord)
+{
     const std::string hisLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98340, "
                                 + N(Mine.rID) + ", " + N(Theirs.rID) + ", 10301)";
+    const std::string herLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98342, "
+                                + N(Theirs.rID) + ", " + N(Mine.rID) + ", 10301)";
     // Her note's rows and the links from it and to it (the program's
     // deletion keeps a record's registration).
     const std::string nothingOfHers = "SELECT (SELECT COUNT(*) FROM NOTE WHERE REG_ID = " + N(Theirs.rID)
@@ -381,36 +405,41 @@ TEST_F(ServerRules, DeletingARecordWaitsForNoColleaguesHoldOfAnother)
                                       + " OR LINK_REG_ID = " + N(Theirs.rID) + ") FROM RDB$DATABASE";
     auto admin = s_scratch->attach();
     zq::MessageAnswerer told;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Reset(admin);
-        auto his = Connect(CDatabase::Isolation::ReadCommitted, m_user);
-        auto her = m_logins->Connect(m_other, m_password);
-        ASSERT_TRUE(his && her);
-        ASSERT_EQ(Attempt(*his, hisLink), "");
-        ASSERT_TRUE(his->BeginTrans());
-        if (c.hold.rfind("SELECT", 0) == 0) {
-            ASSERT_EQ(his->SQL(QString::fromStdString(c.hold), false), Mine.rID);
-        } else {
-            ASSERT_TRUE(his->ExecuteSQL(QString::fromStdString(c.hold)));
+    for (const bool deleting : {true, false}) {
+        for (const HoldOfHisNote& c : HoldsOfHisNote()) {
+            SCOPED_TRACE(std::string(deleting ? "her deletion, " : "her link, ") + c.what);
+            Reset(admin);
+            auto his = Connect(CDatabase::Isolation::ReadCommitted, m_user);
+            auto her = m_logins->Connect(m_other, m_password);
+            ASSERT_TRUE(his && her);
+            if (deleting) {
+                ASSERT_EQ(Attempt(*his, hisLink), "");
+            }
+            ASSERT_NO_FATAL_FAILURE(Hold(*his, c));
+            told.Clear();
+            QElapsedTimer timer;
+            timer.start();
+            if (deleting) {
+                // The program's deletion: the links to the note, then its graph, in one transaction.
+                zq::db::TransactionScope deletion(her->m_database);
+                EXPECT_TRUE(her->m_database.ExecuteSQL(
+                    QStringLiteral("DELETE FROM OBJECT_RELATION2 WHERE LINK_REG_ID = %1").arg(Theirs.rID), true));
+                EXPECT_EQ(CDBObject(her.get()).DeleteObject(Theirs.rID, false, false), 0) << told.LastText().toStdString();
+                EXPECT_TRUE(deletion.Commit());
+            } else {
+                EXPECT_EQ(WriteIn(her->m_database, {herLink}), "");
+            }
+            const qint64 took = timer.elapsed();
+            EXPECT_LT(took, 5000) << "her lock timeout is 10 seconds: she waited for his hold";
+            EXPECT_EQ(told.Count(), 0) << told.LastText().toStdString();
+            if (deleting) {
+                EXPECT_EQ(admin.queryValue(nothingOfHers), "0");
+            } else {
+                EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98342"), "1");
+            }
+            EXPECT_TRUE(his->Rollback());
+            EXPECT_EQ(admin.queryValue("SELECT SUBJECT FROM NOTE WHERE ID = " + N(Mine.rID + 1)), "n" + N(Mine.rID));
         }
-        told.Clear();
-        QElapsedTimer timer;
-        timer.start();
-        // The program's deletion: the links to the note, then its graph, in one transaction.
-        {
-            zq::db::TransactionScope deleting(her->m_database);
-            EXPECT_TRUE(her->m_database.ExecuteSQL(
-                QStringLiteral("DELETE FROM OBJECT_RELATION2 WHERE LINK_REG_ID = %1").arg(Theirs.rID), true));
-            EXPECT_EQ(CDBObject(her.get()).DeleteObject(Theirs.rID, false, false), 0) << told.LastText().toStdString();
-            EXPECT_TRUE(deleting.Commit());
-        }
-        const qint64 took = timer.elapsed();
-        EXPECT_LT(took, 5000) << "her lock timeout is 10 seconds: she waited for his hold";
-        EXPECT_EQ(told.Count(), 0) << told.LastText().toStdString();
-        EXPECT_EQ(admin.queryValue(nothingOfHers), "0");
-        EXPECT_TRUE(his->Rollback());
-        EXPECT_EQ(admin.queryValue("SELECT SUBJECT FROM NOTE WHERE ID = " + N(Mine.rID + 1)), "n" + N(Mine.rID));
     }
     Reset(admin);
 }
