@@ -21,9 +21,15 @@ RecordChangeNow ChangeNow(zq::facade::RecordRight right)
 
 } // namespace
 
+bool RecordGone(CDynDatabase& db, const s_Registration& reg)
+{
+    // Only a marked registration is looked at further (one read of its row).
+    return (reg.TYPE & 1) && db.RElem2ID(reg, false) == 0;
+}
+
 bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
 {
-    return rID > 0 && db.rID2RElem(rID, reg, false) == 1 && reg.ID == rID;
+    return rID > 0 && db.rID2RElem(rID, reg, false) == 1 && reg.ID == rID && !RecordGone(db, reg);
 }
 
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)

@@ -29,5 +29,11 @@ struct RecordChangeAnswer {
 RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID);
 
 // The record's registration as the database holds it now; false when there
-// is none (rID 0 or less included).
+// is none (rID 0 or less included) or the record was deleted (RecordGone).
 bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg);
+
+// Whether the registration is what a deletion leaves: the program's deletion
+// keeps it, marked deleted, and takes the record's rows, so the record no
+// longer exists for anyone. A record marked deleted that keeps its row (a
+// retired user) is still there, marked deleted.
+bool RecordGone(CDynDatabase& db, const s_Registration& reg);

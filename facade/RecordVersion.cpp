@@ -9,6 +9,26 @@
 
 namespace zq::facade {
 
+namespace {
+
+// Who made the version this connection's run of writes began from, and
+// when (what ZQ_OWN_WRITE noted when the run began), for a run that made
+// the version read.
+void ReadRunOrigin(CExtDatabase& db, std::int64_t rID, RecordVersion& version)
+{
+    const QString row = db.SQL2String(
+        QStringLiteral("SELECT FIRST 1 COALESCE(CAST(FROM_CHANGE AS VARCHAR(30)), '') || '|' || "
+                       "COALESCE(TRIM(FROM_LOGIN), '') FROM ZQ_OWN_WRITE WHERE RID = ? AND TO_VERSION = ?"),
+        false, {zq::db::QueryParam::Int64(rID), zq::db::QueryParam::Int64(version.token)});
+    const qsizetype bar = row.indexOf(QLatin1Char('|'));
+    if (bar <= 0)
+        return;
+    version.ownSinceChanged = zq::catalogue::ParseServerTime(row.left(bar));
+    version.ownSinceLogin = row.mid(bar + 1);
+}
+
+} // namespace
+
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
 {
     RecordVersion version;
@@ -38,6 +58,8 @@ RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
     if (const QString since = row.mid(second + 1, third - second - 1); !since.isEmpty())
         version.ownSince = since.toLongLong();
     version.login = row.mid(third + 1);
+    if (version.ownSince)
+        ReadRunOrigin(db, rID, version);
     return version;
 }
 
@@ -62,9 +84,12 @@ bool IsOwnWrite(CExtDatabase& db, std::int64_t rID, std::int64_t token)
 
 QString ChangedByText(const RecordVersion& version)
 {
+    // A run of this program's own writes lies on top of the change unseen.
+    const bool underOwn = version.ownSince && !version.ownSinceLogin.isEmpty();
+    const QString& login = underOwn ? version.ownSinceLogin : version.login;
     return QStringLiteral("This record was changed by %1 at %2 after you opened it.")
-        .arg(version.login.isEmpty() ? QStringLiteral("another user") : version.login,
-             version.changed.Format(TS_DATETIME));
+        .arg(login.isEmpty() ? QStringLiteral("another user") : login,
+             (underOwn ? version.ownSinceChanged : version.changed).Format(TS_DATETIME));
 }
 
 RecordVersionGuard::RecordVersionGuard(CExtDatabase& db, std::int64_t rID, std::int64_t expected)

@@ -27,6 +27,10 @@ struct RecordVersion {
     // connection wrote it last): what the record was before this program's
     // own writes.
     std::optional<std::int64_t> ownSince;
+    // Who made that version and when: the latest change of others under
+    // this program's own writes (empty when there is no run, or it is not known).
+    CTimestamp ownSinceChanged;
+    QString ownSinceLogin;
 };
 
 // The version the database holds now (never a cache's copy).
@@ -44,7 +48,9 @@ bool ReachedByOwnWrites(const RecordVersion& now, std::int64_t loaded);
 bool IsOwnWrite(CExtDatabase& db, std::int64_t rID, std::int64_t token);
 
 // "This record was changed by ANNA at 13.12.2026 14:03:12 ..." (the start of
-// what the user is asked when a save finds another version).
+// what the user is asked when a save finds another version): the change the
+// form has not seen, the latest one of others, so not this program's own
+// write that lies on top of it (a page of the window linked the record).
 QString ChangedByText(const RecordVersion& version);
 
 // While it lives, the database refuses a write of the record through this

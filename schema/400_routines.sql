@@ -170,6 +170,32 @@ BEGIN
   SUSPEND;
 END^
 
+-- Notes that the sequence "GLOBAL" gave this connection the number AVAL
+-- (ZQ_GIVEN_NUMBER, a table of the connection): a user registers a record
+-- only at such a number. A number that follows the last one given extends
+-- its run, so a connection that takes its numbers one after another keeps
+-- one row. Undone with the transaction that took the number.
+CREATE OR ALTER PROCEDURE ZQ_GIVEN (AVAL NUMERIC(18,0))
+AS
+BEGIN
+  UPDATE ZQ_GIVEN_NUMBER SET LAST_NUMBER = :AVAL WHERE LAST_NUMBER = :AVAL - 1;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO ZQ_GIVEN_NUMBER (FIRST_NUMBER, LAST_NUMBER) VALUES (:AVAL, :AVAL);
+END^
+
+-- NEXTVAL('GLOBAL'): the next row ID (020_nextval.sql), noted as given to
+-- this connection.
+CREATE OR ALTER PROCEDURE NEXTVAL (SEQ_NAME VARCHAR(31))
+RETURNS (AVAL NUMERIC(18,0))
+AS
+BEGIN
+  IF (SEQ_NAME IS DISTINCT FROM 'GLOBAL') THEN
+    EXCEPTION ZQ_UNKNOWN_SEQUENCE 'NEXTVAL: unknown sequence ' || COALESCE('''' || SEQ_NAME || '''', 'NULL');
+  AVAL = NEXT VALUE FOR "GLOBAL";
+  EXECUTE PROCEDURE ZQ_GIVEN(AVAL);
+  SUSPEND;
+END^
+
 -- A number for a new record, for the program's writer of registrations:
 -- taken from "GLOBAL" as every ID is, but one no record had, whose RID text
 -- (this database's number * 10^9 + the number's last nine digits, as the
@@ -216,6 +242,8 @@ BEGIN
     AVAL = GEN_ID("GLOBAL", RUN);
     RID = CAST(DBID * 1000000000 + MOD(AVAL, 1000000000) AS VARCHAR(40));
   END
+  -- The run's numbers carry taken texts: only the number handed out is this connection's.
+  EXECUTE PROCEDURE ZQ_GIVEN(AVAL);
   SUSPEND;
 END^
 
@@ -237,3 +265,6 @@ GRANT SELECT ON AOPTION TO PROCEDURE NEXTRECORD;
 GRANT SELECT ON ZQ_RECORD_RID TO PROCEDURE NEXTRECORD;
 GRANT SELECT ON ZQ_RECORD_NUMBER TO PROCEDURE NEXTRECORD;
 GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE NEXTRECORD;
+GRANT SELECT, INSERT, UPDATE ON ZQ_GIVEN_NUMBER TO PROCEDURE ZQ_GIVEN;
+GRANT EXECUTE ON PROCEDURE ZQ_GIVEN TO PROCEDURE NEXTVAL;
+GRANT EXECUTE ON PROCEDURE ZQ_GIVEN TO PROCEDURE NEXTRECORD;

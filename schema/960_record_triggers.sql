@@ -42,8 +42,8 @@
 --     (ZQ_RECORD_NUMBER holds every one, whatever the timing of a delete
 --     and a new insert): a link or row left naming a deleted record never
 --     comes to name a record of another kind; and a user's new registration
---     takes only a number the sequence "GLOBAL" has given out (1 or more),
---     never one of those it will give the others;
+--     takes only a number the sequence "GLOBAL" gave his own connection
+--     (NEXTRECORD, NEXTVAL), never one it gave or will give the others;
 --   * a user's new registration has the RID text (REG_ID) the program
 --     derives from its number and this database's (DBID * 10^9 + the
 --     number's last nine digits), a text no registration had before
@@ -83,7 +83,9 @@
 -- version expected to the one found (ZQ_OWN_WRITE, which the registration's
 -- after trigger keeps and a rollback undoes with the write): the save's
 -- own earlier writes, and a page of its window that linked the record.
--- DATA_CHANGE_LOGIN keeps the login of the latest change.
+-- DATA_CHANGE_LOGIN keeps the login of the latest change; the refusal names
+-- the change the save has not seen (ZQ_OWN_WRITE keeps who made the version
+-- a run of own writes began from, and when).
 --
 -- A write that waits for another transaction holding the record (at most
 -- its lock timeout) gets from the server the same update conflict whether
@@ -428,8 +430,8 @@ END^
 -- A new registration by the login: for the administrator, only its number
 -- and RID text are taken (ZQ_RECORD_NUMBER, ZQ_RECORD_RID); for a user, a
 -- record of a user-space table named as ATABLE names it, of a kind
--- OBJECT_TYPE lists for that table, under a number the database has given
--- out already ("GLOBAL") and no registration had before, with the RID text
+-- OBJECT_TYPE lists for that table, under a number the database gave this
+-- connection (ZQ_GIVEN_NUMBER) and no registration had before, with the RID text
 -- the database derives from that number and its own (DBID * 10^9 + the
 -- number's last nine digits) that no registration had before, created by
 -- himself, owned by himself or nobody, and by no group but an existing one
@@ -475,12 +477,6 @@ BEGIN
   -- of records) list no kinds.
   IF (NOT EXISTS (SELECT 1 FROM OBJECT_TYPE WHERE OID = :R_OID AND OTYPE = :R_OTYPE)) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The table ' || NAME_ || ' holds no records of the kind ' || COALESCE(R_OTYPE, 0) || '.';
-  -- A number the database has not given out yet is someone else's to come:
-  -- taking it would refuse his new record. The sequence gives no number
-  -- below 1 (the program reads such a number as no record).
-  IF (R_ID IS NULL OR R_ID < 1 OR R_ID > GEN_ID("GLOBAL", 0)) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || COALESCE(R_ID, 0) || ' has not been given out by the database: '
-      || 'a new record takes its number from NEXTVAL(''GLOBAL'').';
   IF (R_CREATOR IS DISTINCT FROM USR) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'A new record is created by the user who writes it.';
   IF (COALESCE(R_OWNERU, 0) <> 0 AND R_OWNERU <> USR) THEN
@@ -493,6 +489,19 @@ BEGIN
   IF (ZQ_TEXT_DIFFERS(R_REG_ID, DERIVED) = 1) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The RID text ' || COALESCE(R_REG_ID, '(none)') || ' is not the one of the record number '
       || R_ID || ': a new record''s RID text is ' || DERIVED || '.';
+  -- A number a record had is not used again (the key below says so too).
+  IF (EXISTS (SELECT 1 FROM ZQ_RECORD_NUMBER WHERE ID = :R_ID)) THEN
+    EXCEPTION ZQ_RECORD_TAKEN 'The record number ' || R_ID || ' was used before and is not used again.';
+  -- Only a number the sequence gave this connection (NEXTRECORD, NEXTVAL;
+  -- ZQ_GIVEN_NUMBER): one not given out yet is someone else's to come, one
+  -- given to another connection his next record's, and an old one nobody
+  -- used carries the RID text of a number still to come; taking any of
+  -- them would hold up or refuse another's new record.
+  IF (R_ID IS NULL OR NOT EXISTS (SELECT 1 FROM (SELECT FIRST 1 FIRST_NUMBER FROM ZQ_GIVEN_NUMBER
+                                                 WHERE LAST_NUMBER >= :R_ID ORDER BY LAST_NUMBER) g
+                                  WHERE g.FIRST_NUMBER <= :R_ID)) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || COALESCE(R_ID, 0) || ' was not given to this connection by the '
+      || 'database: a new record takes its number from NEXTRECORD.';
   -- A number once given to a record is not used again, whether the
   -- registration that had it is still there, deleted, or being deleted by
   -- a transaction not yet committed: the key meets any of them (and waits
@@ -529,12 +538,18 @@ END^
 -- every version of the run after its first is this connection's, so no
 -- other user's change lies between. A write that was undone is in no run.
 -- Any other version is another's change, and the save is refused with who
--- made it and when. RID, AT_VERSION, CHANGED, LOGIN: the record, its
--- DATA_VERSION, DATA_CHANGE and DATA_CHANGE_LOGIN.
+-- made it and when: the change the save has not seen, so where this
+-- connection's own writes lie on top of it (a page of the form's window
+-- linked the record since) the one their run began from. RID, AT_VERSION,
+-- CHANGED, LOGIN: the record, its DATA_VERSION, DATA_CHANGE and
+-- DATA_CHANGE_LOGIN.
 CREATE OR ALTER PROCEDURE ZQ_AS_EXPECTED (RID NUMERIC(18,0), EXPECTED VARCHAR(255), AT_VERSION NUMERIC(18,0),
   CHANGED TIMESTAMP, LOGIN VARCHAR(63))
 AS
 DECLARE VARIABLE SINCE NUMERIC(18,0);
+DECLARE VARIABLE RUN_FROM NUMERIC(18,0);
+DECLARE VARIABLE RUN_CHANGED TIMESTAMP;
+DECLARE VARIABLE RUN_LOGIN VARCHAR(63);
 BEGIN
   -- A text that is no version expects none the record has.
   BEGIN
@@ -542,9 +557,19 @@ BEGIN
     WHEN ANY DO
       SINCE = NULL;
   END
-  IF (AT_VERSION = SINCE
-      OR EXISTS (SELECT 1 FROM ZQ_OWN_WRITE WHERE RID = :RID AND TO_VERSION = :AT_VERSION AND FROM_VERSION <= :SINCE)) THEN
+  IF (AT_VERSION = SINCE) THEN
     EXIT;
+  FOR SELECT FIRST 1 FROM_VERSION, FROM_CHANGE, FROM_LOGIN FROM ZQ_OWN_WRITE WHERE RID = :RID AND TO_VERSION = :AT_VERSION
+      INTO :RUN_FROM, :RUN_CHANGED, :RUN_LOGIN DO
+  BEGIN
+    IF (RUN_FROM <= SINCE) THEN
+      EXIT;
+    IF (RUN_CHANGED IS NOT NULL) THEN
+    BEGIN
+      CHANGED = RUN_CHANGED;
+      LOGIN = RUN_LOGIN;
+    END
+  END
   EXECUTE PROCEDURE ZQ_CHANGED_BY(CHANGED, LOGIN);
 END^
 
@@ -682,8 +707,33 @@ BEGIN
   END
 END^
 
+-- Whether the record RID is gone: a deletion marked it deleted and took
+-- everything that named it, and with it its row of ZQ_RECORD_EXISTS. Read
+-- as committed now, as ZQ_REGISTRATION_NOW reads the registration: a
+-- snapshot looks in a transaction of its own (the table's rows are held
+-- only by a record's making and deletion), and falls back on its own view
+-- where table stability holds the table itself.
+CREATE OR ALTER PROCEDURE ZQ_RECORD_GONE_NOW (RID NUMERIC(18,0))
+RETURNS (GONE SMALLINT)
+AS
+BEGIN
+  IF (RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED') THEN
+  BEGIN
+    GONE = IIF(EXISTS (SELECT 1 FROM ZQ_RECORD_EXISTS WHERE ID = :RID), 0, 1);
+    EXIT;
+  END
+  BEGIN
+    IN AUTONOMOUS TRANSACTION DO
+      GONE = IIF(EXISTS (SELECT 1 FROM ZQ_RECORD_EXISTS WHERE ID = :RID), 0, 1);
+    EXIT;
+    WHEN GDSCODE lock_conflict, GDSCODE lock_timeout DO
+      GONE = IIF(EXISTS (SELECT 1 FROM ZQ_RECORD_EXISTS WHERE ID = :RID), 0, 1);
+  END
+END^
+
 -- A link's check. NEW_LINK 1, a new link or the new state of a changed one:
--- its records exist and are not marked deleted, OBJECT_RELATION_ALLOW lists
+-- its records exist (a deleted one does not: "The linked record N does not
+-- exist.") and are not marked deleted, OBJECT_RELATION_ALLOW lists
 -- their kinds for REL_INDEX, and it does not start from a record outside
 -- user space (whose links are the administrator's, as its other data).
 -- Always: the writer has the data right on either of its records, so that
@@ -715,6 +765,7 @@ DECLARE VARIABLE OTYPE0 INTEGER;
 DECLARE VARIABLE REASON SMALLINT;
 DECLARE VARIABLE FIRST_REASON SMALLINT;
 DECLARE VARIABLE ALLOWED SMALLINT = 0;
+DECLARE VARIABLE GONE SMALLINT;
 BEGIN
   BY_FAR_END = 0;
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
@@ -732,7 +783,12 @@ BEGIN
       IF (NEW_LINK = 1 AND FOUND = 0) THEN
         EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || COALESCE(R, 0) || ' does not exist.';
       IF (NEW_LINK = 1 AND BIN_AND(COALESCE(R_TYPE, 0), 3) <> 0) THEN
+      BEGIN
+        EXECUTE PROCEDURE ZQ_RECORD_GONE_NOW(R) RETURNING_VALUES :GONE;
+        IF (GONE = 1) THEN
+          EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' does not exist.';
         EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
+      END
       IF (K = 0) THEN
       BEGIN
         OID0 = R_OID;
@@ -1041,7 +1097,7 @@ END^
 -- write that moves the version on from where the connection's latest run
 -- of writes of the record ended goes on with that run; any other starts a
 -- new one (the run before ended with another's change, and no version of
--- it comes back). An after trigger runs only once the row is stored, and a
+-- it comes back), noting who made the version it starts from and when. An after trigger runs only once the row is stored, and a
 -- rollback undoes the note with the write: a write that waited and failed,
 -- or was undone, notes nothing.
 CREATE OR ALTER TRIGGER ZQR_63_AU FOR REGISTRATION
@@ -1059,7 +1115,8 @@ BEGIN
   IF (ROW_COUNT = 0) THEN
   BEGIN
     DELETE FROM ZQ_OWN_WRITE WHERE RID = OLD.ID;
-    INSERT INTO ZQ_OWN_WRITE (RID, FROM_VERSION, TO_VERSION) VALUES (OLD.ID, OLD.DATA_VERSION, NEW.DATA_VERSION);
+    INSERT INTO ZQ_OWN_WRITE (RID, FROM_VERSION, TO_VERSION, FROM_CHANGE, FROM_LOGIN)
+      VALUES (OLD.ID, OLD.DATA_VERSION, NEW.DATA_VERSION, OLD.DATA_CHANGE, OLD.DATA_CHANGE_LOGIN);
   END
 END^
 
@@ -1067,19 +1124,35 @@ END^
 -- key refers to: a row comes with a registration and goes with it (moves
 -- with an administrator's new number); a change of the record leaves it
 -- alone, so that a new link waits for nobody's unfinished change of the
--- record it names, only for its making or its deletion.
+-- record it names, only for its making or its deletion. The program's
+-- deletion keeps the registration (its number and RID text name no other
+-- record) and marks it deleted once the record's rows and the links naming
+-- it are gone: the record goes then, for a colleague's later link as for
+-- one he is making meanwhile (the key waits for the deletion, or the
+-- deletion for his link, and refuses the second). A record marked deleted
+-- that rows still name (a retired user, kept by name) stays.
 CREATE OR ALTER TRIGGER ZQR_63_EXISTS FOR REGISTRATION
 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 5
 AS
+DECLARE VARIABLE NAMED_BY VARCHAR(63);
+DECLARE VARIABLE GONE SMALLINT = 0;
 BEGIN
   IF (INSERTING) THEN
     INSERT INTO ZQ_RECORD_EXISTS (ID) VALUES (NEW.ID);
   ELSE IF (DELETING) THEN
     DELETE FROM ZQ_RECORD_EXISTS WHERE ID = OLD.ID;
-  ELSE IF (NEW.ID IS DISTINCT FROM OLD.ID) THEN
+  ELSE IF (NEW.ID IS DISTINCT FROM OLD.ID
+           OR BIN_AND(COALESCE(NEW."TYPE", 0), 3) <> BIN_AND(COALESCE(OLD."TYPE", 0), 3)) THEN
   BEGIN
-    DELETE FROM ZQ_RECORD_EXISTS WHERE ID = OLD.ID;
-    INSERT INTO ZQ_RECORD_EXISTS (ID) VALUES (NEW.ID);
+    IF (BIN_AND(COALESCE(NEW."TYPE", 0), 3) <> 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE ZQ_RECORD_NAMED(NEW.ID) RETURNING_VALUES :NAMED_BY;
+      GONE = IIF(NAMED_BY IS NULL, 1, 0);
+    END
+    IF (NEW.ID IS DISTINCT FROM OLD.ID OR GONE = 1) THEN
+      DELETE FROM ZQ_RECORD_EXISTS WHERE ID = OLD.ID;
+    IF (GONE = 0 AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_EXISTS WHERE ID = NEW.ID)) THEN
+      INSERT INTO ZQ_RECORD_EXISTS (ID) VALUES (NEW.ID);
   END
 END^
 
@@ -1275,8 +1348,9 @@ GRANT USAGE ON EXCEPTION ZQ_RECORD_TAKEN TO PROCEDURE ZQ_TAKE_RID;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT SELECT ON OBJECT_TYPE TO PROCEDURE ZQ_NEW_REGISTRATION;
-GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE ZQ_NEW_REGISTRATION;
-GRANT INSERT ON ZQ_RECORD_NUMBER TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT SELECT ON ZQ_GIVEN_NUMBER TO PROCEDURE ZQ_NEW_REGISTRATION;
+REVOKE USAGE ON SEQUENCE "GLOBAL" FROM PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT SELECT, INSERT ON ZQ_RECORD_NUMBER TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT EXECUTE ON PROCEDURE ZQ_TAKE_RID TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_TAKEN TO PROCEDURE ZQ_NEW_REGISTRATION;
@@ -1334,6 +1408,9 @@ GRANT EXECUTE ON PROCEDURE ZQ_WRITE_MET TO TRIGGER ZQR_63_BUD;
 GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO TRIGGER ZQR_63_BUD;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ZQ_OWN_WRITE TO TRIGGER ZQR_63_AU;
 GRANT SELECT, INSERT, DELETE ON ZQ_RECORD_EXISTS TO TRIGGER ZQR_63_EXISTS;
+GRANT EXECUTE ON PROCEDURE ZQ_RECORD_NAMED TO TRIGGER ZQR_63_EXISTS;
+GRANT SELECT ON ZQ_RECORD_EXISTS TO PROCEDURE ZQ_RECORD_GONE_NOW;
+GRANT EXECUTE ON PROCEDURE ZQ_RECORD_GONE_NOW TO PROCEDURE ZQ_LINK_CHECK;
 -- What these routines of older databases read or called themselves.
 REVOKE EXECUTE ON PROCEDURE ZQ_WRITER FROM TRIGGER ZQR_63_BIUD;
 REVOKE USAGE ON EXCEPTION ZQ_RECORD_CHANGED FROM TRIGGER ZQR_63_BIUD;

@@ -6,6 +6,7 @@
 #include "host/views/CDynViewWindows.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
 
 #include "core/CAppLog.h"
@@ -91,7 +92,7 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
                  QStringList& errors, std::optional<zq::facade::RefusedWrite> tried = std::nullopt)
 {
     reg = s_Registration();
-    if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+    if (!RegistrationNow(db, rID, reg)) {
         reg = s_Registration();
         errors.append(QStringLiteral("ERROR: Record no longer exists"));
         return;

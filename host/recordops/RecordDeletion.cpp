@@ -4,6 +4,7 @@
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
 #include "host/recordops/CConfirmDeleteDlg.h"
+#include "host/recordops/DeletedMark.h"
 #include "host/recordops/KeptRecords.h"
 #include "host/recordops/RecordBatch.h"
 #include "host/recordops/UserRetirement.h"
@@ -25,35 +26,25 @@ namespace zq::host::recordops {
 
 namespace {
 
-// The links that point at the record, then the record's graph. A graph that
-// could not be deleted fails the record (its transaction is rolled back).
-void DeleteCompletely(CDynDatabase& db, const s_Registration& reg)
+void DeleteLinksTo(CDynDatabase& db, const s_Registration& reg)
 {
     db.m_database.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE LINK_REG_ID = %2")
                                  .arg(db.m_tabObjectRelation2.GetTableName())
                                  .arg(reg.ID),
                              true);
+}
+
+// The links that point at the record, then the record's graph. A graph that
+// could not be deleted fails the record (its transaction is rolled back).
+void DeleteCompletely(CDynDatabase& db, const s_Registration& reg)
+{
+    DeleteLinksTo(db, reg);
     CDBObject graph(&db);
     if (graph.DeleteObjectByRID(reg.REG_ID, true, false) != 0) {
         CDBException e;
         e.m_strError = QStringLiteral("The record could not be deleted");
         throw e;
     }
-}
-
-// What the user's Delete does to a record: a user is retired (kept by name,
-// marked deleted), every other record deleted completely.
-void RemoveFromDatabase(CDynDatabase& db, const s_Registration& reg)
-{
-    if (!IsUserRecord(db, reg)) {
-        DeleteCompletely(db, reg);
-        return;
-    }
-    db.m_database.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE LINK_REG_ID = %2")
-                                 .arg(db.m_tabObjectRelation2.GetTableName())
-                                 .arg(reg.ID),
-                             true);
-    RetireUser(db, reg);
 }
 
 CDynDatabase* Database(const char* operation)
@@ -75,6 +66,19 @@ BatchVariant DeletionVariant(const QString& logName)
 }
 
 } // namespace
+
+void RemoveFromDatabase(CDynDatabase& db, const s_Registration& reg)
+{
+    // A user is retired (kept by name, marked deleted); every other record
+    // is deleted completely and its registration kept, marked deleted.
+    if (IsUserRecord(db, reg)) {
+        DeleteLinksTo(db, reg);
+        RetireUser(db, reg);
+        return;
+    }
+    DeleteCompletely(db, reg);
+    MarkDeleted(db, reg);
+}
 
 void RID_Delete(ZqIDList* rIDs, int checkOpen)
 {

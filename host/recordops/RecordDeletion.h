@@ -6,11 +6,21 @@
 
 #include <cstdint>
 
+class CDynDatabase;
+struct s_Registration;
+
 namespace zq::host::recordops {
 
 using RemovalFunction = DynRemovalFunction;
 
 void RID_Delete(ZqIDList* rIDs, int checkOpen);
+
+// What Delete does to one record, inside the caller's transaction: the links
+// naming it go, then its rows, and its registration stays marked deleted, so
+// that the record no longer exists for anyone (a user is kept by name
+// instead). Database errors are thrown; a colleague's link to the record
+// made meanwhile refuses the deletion once he commits it.
+void RemoveFromDatabase(CDynDatabase& db, const s_Registration& reg);
 void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, void* removal, void* context);
 
 // Removes a record that New made and nobody touched (ui/frames/NewRecords)

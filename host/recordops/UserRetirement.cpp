@@ -1,6 +1,8 @@
 // A user's deletion that keeps his name for the records he owned.
 #include "host/recordops/UserRetirement.h"
 
+#include "host/recordops/DeletedMark.h"
+
 #include "facade/CDynDatabase.h"
 
 #include "core/db/CDBException.h"
@@ -23,11 +25,7 @@ void RetireUser(CDynDatabase& db, const s_Registration& reg)
     CExtDatabase& con = db.m_database;
     for (const QString& table : {db.m_tabAUserGroup.GetTableName(), db.m_tabAUserObject.GetTableName()})
         con.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE AUSER = %2").arg(table).arg(user), true);
-    con.ExecuteSQL(QStringLiteral("UPDATE %1 SET \"TYPE\" = BIN_OR(COALESCE(\"TYPE\", 0), 1) WHERE ID = %2")
-                       .arg(db.m_tabRegistration.GetTableName())
-                       .arg(reg.ID),
-                   true);
-    db.m_tabRegistration.RemoveFromCache(con, reg.ID);
+    MarkDeleted(db, reg);
 }
 
 } // namespace zq::host::recordops

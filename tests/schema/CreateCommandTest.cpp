@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +86,12 @@ void DropRecordKeys(FbSession& s, bool numbersToo = true)
     s.execute("DROP PROCEDURE NEXTRECORD");
     for (const char* procedure : {"ZQ_RECORD_GOES", "ZQ_RECORD_NAMED", "ZQ_UNLINKING", "ZQ_NEW_REGISTRATION", "ZQ_TAKE_RID"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
+    // The numbers given to a connection, and NEXTVAL as it was before it noted them.
+    s.execute("ALTER PROCEDURE NEXTVAL (SEQ_NAME VARCHAR(31)) RETURNS (AVAL NUMERIC(18,0)) AS BEGIN "
+              "IF (SEQ_NAME IS DISTINCT FROM 'GLOBAL') THEN EXCEPTION ZQ_UNKNOWN_SEQUENCE; "
+              "AVAL = NEXT VALUE FOR \"GLOBAL\"; SUSPEND; END");
+    s.execute("DROP PROCEDURE ZQ_GIVEN");
+    s.execute("DROP TABLE ZQ_GIVEN_NUMBER");
     if (numbersToo)
         s.execute("DROP TABLE ZQ_RECORD_NUMBER");
     for (const char* table : {"ZQ_RECORD_RID", "ZQ_UNLINKED"})
@@ -98,6 +106,8 @@ void DropRecordKeys(FbSession& s, bool numbersToo = true)
 void DropRecordVersions(FbSession& s)
 {
     s.execute("ALTER TABLE OBJECT_RELATION2 DROP CONSTRAINT ZQ_LINK_TARGET");
+    // The link check reads the records there are only through this one.
+    s.execute("ALTER PROCEDURE ZQ_RECORD_GONE_NOW (RID NUMERIC(18,0)) RETURNS (GONE SMALLINT) AS BEGIN GONE = 0; END");
     s.execute("DROP TABLE ZQ_RECORD_EXISTS");
     for (const char* procedure : {"ZQ_DATA_CHANGED", "ZQ_WRITE_MET", "ZQ_AS_EXPECTED"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
@@ -194,7 +204,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                             "004_record_numbers_filled.sql", "005_record_texts.sql",
                                             "006_record_keys_filled.sql", "007_record_versions.sql",
                                             "008_links_to_nothing.sql", "009_link_target_key.sql",
-                                            "010_record_existence.sql", "011_record_existence_filled.sql"}));
+                                            "010_record_existence.sql", "011_record_existence_filled.sql",
+                                            "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql"}));
         // The links' key refers to the records there are, each once.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
@@ -304,6 +315,69 @@ TEST(CreateCommand, UpgradeTakesTheNumbersAndTextsThatRowsStillName)
               "0");
     EXPECT_GT(std::stoi(s.queryValue("SELECT COUNT(*) FROM REGISTRATION")), 0);
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ZQR_63_BIUD'"), "1");
+}
+
+// A database of the steps before a deletion marked what it left (at step
+// 12): a note deleted then kept its registration, its row gone, and a
+// colleague's note was linked to it afterwards, from it too. The upgrade
+// makes it what a deletion leaves now: marked deleted, the links naming it
+// gone, no longer among the records there are; nothing else changes, the
+// colleague's note and a user retired before (kept by name) included. A
+// new database has no such record.
+TEST(CreateCommand, UpgradeEndsTheRecordsDeletedBefore)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "step12.fdb";
+    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+    const Target chief{file.string(), "CHIEF", ""};
+    // Every registration but the deleted note's, and the other notes' rows.
+    const std::string others = "SELECT ID || ':' || REG_ID || ':' || COALESCE(\"TYPE\", 0) || ':' || "
+                               "COALESCE(OWNERU, 0) FROM REGISTRATION WHERE ID <> 876601 ORDER BY ID";
+    const std::string notes = "SELECT ID || ':' || SUBJECT FROM NOTE ORDER BY ID";
+    std::vector<std::string> before, notesBefore;
+    {
+        auto s = FbSession::attach(chief);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE BIN_AND(COALESCE(\"TYPE\", 0), 3) <> 0"), "0")
+            << "a new database has no record marked deleted";
+        const std::string user = s.queryValue("SELECT MIN(ID) FROM AUSER");
+        const auto note = [&](std::int64_t rID) {
+            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
+                      "\"TYPE\") VALUES (" + std::to_string(rID) + ", '1000" + std::to_string(rID) + "', 'NOTE', 1, 1, "
+                      "103, " + user + ", " + user + ", 1, 0)");
+            s.execute("INSERT INTO NOTE (ID, REG_ID, SUBJECT) VALUES (" + std::to_string(rID + 1) + ", "
+                      + std::to_string(rID) + ", 'note " + std::to_string(rID) + "')");
+        };
+        note(876601);  // deleted before
+        note(876611);  // a colleague's
+        // A user retired before, kept by name (his row stays).
+        s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, UMASK, \"TYPE\") VALUES "
+                  "(876621, '1000876621', 'AUSER', 1, 1, 110, 0, 1)");
+        s.execute("INSERT INTO AUSER (ID, REG_ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (876622, 876621, 'ZQRETIRED', 0, "
+                  "1, 1)");
+        s.execute("DELETE FROM NOTE WHERE REG_ID = 876601");
+        for (const auto& [id, from, to] : {std::tuple {876631, 876611, 876601}, std::tuple {876632, 876601, 876611}})
+            s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(id)
+                      + ", " + std::to_string(from) + ", " + std::to_string(to) + ", 10301)");
+        s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 12");
+        before = s.queryColumn(others);
+        notesBefore = s.queryColumn(notes);
+    }
+    const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+    ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("(schema step 12 to "), std::string::npos) << upgraded.output;
+    auto s = FbSession::attach(chief);
+    EXPECT_EQ(s.queryValue("SELECT BIN_AND(\"TYPE\", 1) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS WHERE ID = 876601)"
+                           " FROM REGISTRATION WHERE ID = 876601"),
+              "1:0")
+        << "marked deleted and gone";
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID IN (876631, 876632)"), "0");
+    EXPECT_EQ(s.queryColumn(others), before) << "every other record as it was";
+    EXPECT_EQ(s.queryColumn(notes), notesBefore);
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS WHERE ID IN (876611, 876621)"), "2");
+    // Nobody links to it again.
+    EXPECT_THROW(s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (876633, 876611, "
+                           "876601, 10301)"),
+                 zq::fb::FbError);
 }
 
 TEST(CreateCommand, RefusesBadInputClearly)

@@ -505,7 +505,13 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
             return 0;
         s_Registration row;
         if (!RecordAlive(GetRegID(), row)) {
-            CloseWindowLater();  // deleted elsewhere: nothing left to show
+            // Deleted elsewhere: nothing left to show. A colleague's deletion
+            // is said; what was typed stays to be copied, and its save says
+            // the same.
+            if (!change->local)
+                AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+            if (change->local || !IsModified())
+                CloseWindowLater();
             return 0;
         }
         // Unsaved edits stay; a clean form shows the new state.

@@ -34,6 +34,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QDialog>
 #include <QClipboard>
@@ -824,6 +825,38 @@ TEST_F(AccountForms, ARefusedNoteIsDroppedOnlyWhenTheUserSaysSo)
 // saves nothing over it.
 TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOwnPage)
 {
+    // A colleague, Kim, a user of the database with a login of her own, in
+    // the group the company is given to while the form is open; she renames it.
+    constexpr std::int64_t Kim = 96901, Team = 96902;
+    Host().Execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + std::to_string(Kim)
+                   + ", 'ZQKIM', 0, (SELECT CAST(\"VALUE\" AS INTEGER) FROM AOPTION WHERE NAME = 'DBID'), 1) MATCHING (ID)");
+    Host().Execute("UPDATE OR INSERT INTO AGROUP (ID, NAME) VALUES (" + std::to_string(Team) + ", 'ZQTEAM') MATCHING (ID)");
+    Host().Execute("UPDATE OR INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (96903, " + std::to_string(Team) + ", "
+                   + std::to_string(Kim) + ") MATCHING (ID)");
+    // What the program's permission statements give a user on accounts.
+    Host().Execute("GRANT SELECT, INSERT, UPDATE, DELETE ON ACCOUNT TO ZQKIM");
+    // Who made the colleague's change and when, as stored.
+    std::string colleagueChange;
+    const auto colleagueRenames = [&colleagueChange](const s_Account& company) {
+        Host().Execute("UPDATE REGISTRATION SET OWNERG = " + std::to_string(Team) + " WHERE ID = "
+                       + std::to_string(company.REG_ID));
+        zq::fb::Target kim = Host().Scratch().target();
+        kim.user = "ZQKIM";
+        zq::fb::FbSession::attach(kim).execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = "
+                                               + std::to_string(company.ID));
+        colleagueChange = Host().Scratch().attach().queryValue(
+            "SELECT TRIM(DATA_CHANGE_LOGIN) || '|' || CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = "
+            + std::to_string(company.REG_ID));
+        ASSERT_EQ(colleagueChange.substr(0, colleagueChange.find('|')), "ZQKIM");
+    };
+    // "This record was changed by LOGIN at DD.MM.YYYY HH:MM:SS after you opened it."
+    const auto changedBy = [](const std::string& change) {
+        const QString text = QString::fromStdString(change);
+        const qsizetype bar = text.indexOf(u'|');
+        const QDateTime at = QDateTime::fromString(text.mid(bar + 1).left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QStringLiteral("This record was changed by %1 at %2 after you opened it.")
+            .arg(text.left(bar), at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    };
     const struct {
         const char* name;
         // Done after the name was typed, on the company's Accounts page.
@@ -850,15 +883,14 @@ TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOw
          },
          false, "=Mine Ltd"},
         {"a colleague's change of its name",
-         [](const s_Account& company, CExtGrid&, const s_Account&) {
-             Host().Execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = " + std::to_string(company.ID));
-         },
+         [&](const s_Account& company, CExtGrid&, const s_Account&) { colleagueRenames(company); },
          true, "=Theirs Ltd"},
         // The note is written on top of her change: the program's own writes
-        // then began on a version the form never showed.
+        // then began on a version the form never showed, and the question
+        // names her change, not the note.
         {"a colleague's change of its name, then a relation note typed on its Accounts page",
-         [](const s_Account& company, CExtGrid& list, const s_Account& member) {
-             Host().Execute("UPDATE ACCOUNT SET NAME = 'Theirs Ltd' WHERE ID = " + std::to_string(company.ID));
+         [&](const s_Account& company, CExtGrid& list, const s_Account& member) {
+             colleagueRenames(company);
              ASSERT_TRUE(TypeNote(list, member, QStringLiteral("Seller")));
              zq::test::PressKey(Qt::Key_Return);
              ASSERT_EQ(list.Editor(), nullptr);
@@ -886,9 +918,16 @@ TEST_F(AccountForms, TheSaveAsksAboutAColleaguesChangeButNotAboutTheNotesOfItsOw
         const auto question = std::find_if(shown.begin(), shown.end(), [](const zq::RecordedMessage& m) {
             return m.caption == QStringLiteral("Record changed");
         });
-        EXPECT_EQ(question != shown.end(), c.asked);
+        QStringList texts;
+        for (const zq::RecordedMessage& m : shown)
+            texts << m.caption + QStringLiteral(": ") + m.text;
+        EXPECT_EQ(question != shown.end(), c.asked) << texts.join(QStringLiteral(" | ")).toStdString();
         if (question != shown.end()) {
-            EXPECT_TRUE(question->text.startsWith(QStringLiteral("This record was changed by "))) << question->text.toStdString();
+            // The colleague's change is named, when it was made, not the
+            // program's own note on top of it.
+            EXPECT_TRUE(question->text.startsWith(changedBy(colleagueChange))) << question->text.toStdString();
+            EXPECT_FALSE(question->text.startsWith(QStringLiteral("This record was changed by %1 ").arg(Db().GetUser())))
+                << "the program's own login";
         }
         EXPECT_EQ(Column(company, "NAME"), c.stored);
         EXPECT_EQ(form->IsModified(), c.asked) << "the typed name is kept while the save waits";

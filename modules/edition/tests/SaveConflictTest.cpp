@@ -19,7 +19,9 @@
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/HeldUpWrite.h"
+#include "core/db/TransactionScope.h"
 #include "facade/CDBObject.h"
+#include "host/recordops/RecordDeletion.h"
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabNote.h"
 #include "moduletables/CDAOTabTask.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -309,6 +312,7 @@ protected:
         zq::test::ModuleHostOptions options;
         options.modules = {QStringLiteral("zqMemo")};
         options.database = zq::test::ModuleHostOptions::Database::Server;
+        options.watchdog = withWatchdog;
         options.seed = [](FbSession& s) {
             for (const auto& [id, name] : {std::pair{Team, "ZQTEAM"}, std::pair{Sales, "ZQSALES"}, std::pair{Team2, "ZQTEAM2"}})
                 s.execute("INSERT INTO AGROUP (ID, NAME) VALUES (" + N(id) + ", '" + name + "')");
@@ -398,6 +402,8 @@ protected:
                                                    + N(rID));
     }
 
+    // The program hears of other users' changes (its watchdog reads the journal).
+    bool withWatchdog = false;
     std::unique_ptr<zq::test::ModuleTestHost> host;
     std::unique_ptr<zq::editiontest::ServerLogins> logins;
     std::unique_ptr<CDynDatabase> ben;
@@ -713,10 +719,40 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
                   zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", note))));
         ASSERT_TRUE(his.Rollback());
     };
-    // His writes.
+    // His writes; the question names the latest of them, when it was made.
+    std::string hisTime;
+    const auto noteHisTime = [&] {
+        hisTime = QDateTime::fromString(QString::fromStdString(Stored("CAST(DATA_CHANGE AS VARCHAR(30))", note)).left(19),
+                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                      .toStdString();
+    };
     const auto hisChange = [&] {
         ASSERT_EQ(run(his, QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(note)),
                   QString());
+        noteHisTime();
+    };
+    const auto hisRowChange = [&] {
+        ASSERT_EQ(run(his, QStringLiteral("UPDATE NOTE SET REMIND_TEXT = 'his' WHERE REG_ID = %1").arg(note)), QString());
+        noteHisTime();
+    };
+    // His change of the note is open while her page links it: her link
+    // waits for his transaction and, once he commits, is written on top.
+    const auto hisChangeWhileHerLinkWaits = [&] {
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(note)));
+        QString said = QStringLiteral("(not run)");
+        std::thread link([&] {
+            said = run(mine, QStringLiteral("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, "
+                                            "10301)").arg(note).arg(other));
+        });
+        auto watch = host->Scratch().attach();
+        const bool waited = zq::test::WaitFor([&] { return zq::test::WaitsForALock(watch, mineConnection); }, 20000);
+        EXPECT_TRUE(his.CommitTrans());
+        link.join();
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(said, QString());
+        noteHisTime();
     };
     const auto unchangedByHim = [&] {
         ASSERT_EQ(run(his, QStringLiteral("UPDATE REGISTRATION SET UMASK = UMASK WHERE ID = %1").arg(note)), QString());
@@ -757,14 +793,24 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
          {undoneByARollback, hisChange, unchangedByHer}, true},
         {"her write undone by a conflict, his change, her unchanged write", true,
          {undoneByAConflict, hisChange, unchangedByHer}, true},
+        // Her page's link lies on top of his change: the question names his.
+        {"his change, then her link", false, {hisChange, pageLinks}, true},
+        {"her link, his change, her link", false, {pageLinks, hisChange, pageLinks}, true},
+        {"his data row changed, then her link", false, {hisRowChange, pageLinks}, true},
+        {"his change committed while her link waits for it", false, {hisChangeWhileHerLinkWaits}, true},
+        {"her link, then his change committed while her next link waits", false,
+         {pageLinks, hisChangeWhileHerLinkWaits}, true},
+        {"his change after many writes, then her link", true, {hisChange, pageLinks}, true},
     };
     const QString typed = QStringLiteral("Typed before the save");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         note = NewNote();
         other = NewNote();
-        if (c.ahead)
+        hisTime = "(none)";
+        if (c.ahead) {
             ASSERT_NO_FATAL_FAILURE(aheadOfTheClock());
+        }
         UpdateCacheNow(host->Facade());
         ASSERT_NE(OpenAndType(note, typed), nullptr);
         for (const Step& step : c.between)
@@ -780,8 +826,9 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         if (c.asked) {
             ASSERT_EQ(shown.size(), 1u) << "one question: " << host->Answers().LastText().toStdString();
             EXPECT_EQ(shown.front().caption, QStringLiteral("Record changed"));
-            EXPECT_TRUE(shown.front().text.startsWith(QStringLiteral("This record was changed by %1 at ").arg(benLogin)))
-                << shown.front().text.toStdString();
+            const std::string changedBy = "This record was changed by " + benLogin.toStdString() + " at " + hisTime
+                + " after you opened it.";
+            EXPECT_EQ(shown.front().text.left(static_cast<qsizetype>(changedBy.size())).toStdString(), changedBy);
             EXPECT_TRUE(form->IsModified());
             EXPECT_NE(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)),
                       typed.toStdString());
@@ -794,6 +841,66 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         EXPECT_EQ(Stored("COALESCE(DEFAULT_LANGUAGE, 0)", note), language) << "his change stands";
         form->SetModified(0, true, true);
         window->close();
+    }
+}
+
+// The program on the server hearing of other users' changes.
+class FormOfADeletedRecord : public FormSaveConflict
+{
+protected:
+    FormOfADeletedRecord() { withWatchdog = true; }
+
+    // Ben deletes the note as his program's Delete does.
+    void BenDeletes(std::int64_t rID)
+    {
+        s_Registration reg;
+        ASSERT_EQ(ben->rID2RElem(rID, reg, false), 1);
+        zq::db::TransactionScope transaction(ben->m_database);
+        zq::host::recordops::RemoveFromDatabase(*ben, reg);
+        ASSERT_TRUE(transaction.Commit());
+    }
+};
+
+// Her note's window is open when a colleague deletes the note: within
+// moments her program says "This record no longer exists !"; a window
+// without unsaved changes closes, one with them stays with what she typed,
+// and its save says the same and stores nothing. Her Reload says it too.
+TEST_F(FormOfADeletedRecord, AWindowOfARecordAColleagueDeletedSaysItNoLongerExists)
+{
+    const QString gone = QStringLiteral("This record no longer exists !");
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "with unsaved changes" : "without changes");
+        const std::int64_t rID = NewNote();
+        if (typed) {
+            ASSERT_NE(OpenAndType(rID, QStringLiteral("Typed before it went")), nullptr);
+        } else {
+            window = host->OpenRecord(rID);
+            ASSERT_TRUE(window && zq::test::WaitFor([&] {
+                form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
+                return form && form->isVisible();
+            }));
+        }
+        host->Answers().Clear();
+        ASSERT_NO_FATAL_FAILURE(BenDeletes(rID));
+        EXPECT_TRUE(zq::test::WaitFor([&] { return host->Answers().Count() > 0; }, 30000)) << "the program heard nothing";
+        ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+        EXPECT_EQ(host->Answers().LastText(), gone);
+        if (!typed) {
+            EXPECT_TRUE(zq::test::WaitFor([&] { return !window || !window->isVisible(); })) << "the window closes";
+            continue;
+        }
+        zq::test::HandlePending();
+        ASSERT_TRUE(window && window->isVisible()) << "what she typed stays";
+        ASSERT_TRUE(form && form->IsModified());
+        host->Answers().Clear();
+        form->onCommand(zq::frames::CmdSave);
+        ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+        EXPECT_EQ(host->Answers().LastText(), gone);
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT COUNT(*) FROM NOTE WHERE REG_ID = " + N(rID)), "0");
+        EXPECT_EQ(Stored("BIN_AND(\"TYPE\", 1)", rID), "1") << "the registration stays, marked deleted";
+        form->SetModified(0, true, true);
+        window->close();
+        zq::test::HandlePending();
     }
 }
 

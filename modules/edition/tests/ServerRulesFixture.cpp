@@ -160,10 +160,17 @@ void ServerRules::SetUp()
     // The administrator of the database is a login the program made.
     m_previousAdmin = s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'");
     s.execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
-    // The cases' records have fixed numbers, which a user may only take once
-    // the database has given them out.
+    // The cases' records have fixed numbers, given out by the sequence; the
+    // numbers of their new records (98290 to 98299) a user only takes as
+    // given to his own connection, which every connection of the cases is
+    // (CaseNumbers), as the sequence would give them.
     s.execute("EXECUTE BLOCK AS DECLARE X BIGINT; BEGIN IF (GEN_ID(\"GLOBAL\", 0) < 99999) THEN "
               "X = GEN_ID(\"GLOBAL\", 99999 - GEN_ID(\"GLOBAL\", 0)); END");
+    s.execute("CREATE OR ALTER PROCEDURE ZQTEST_CASE_NUMBERS AS BEGIN "
+              "INSERT INTO ZQ_GIVEN_NUMBER (FIRST_NUMBER, LAST_NUMBER) VALUES (98290, 98299); END");
+    s.execute("GRANT INSERT ON ZQ_GIVEN_NUMBER TO PROCEDURE ZQTEST_CASE_NUMBERS");
+    for (const QString& login : {m_user, m_other, m_admin, m_stranger})
+        s.execute("GRANT EXECUTE ON PROCEDURE ZQTEST_CASE_NUMBERS TO " + login.toStdString());
     People(s);
 }
 
@@ -195,6 +202,11 @@ void ServerRules::People(FbSession& s) const
               + N(OtherGroup) + ") MATCHING (ID)");
     s.execute("UPDATE OR INSERT INTO AUSER_OBJECT (ID, AUSER, OID, DEFAULT_GROUP) VALUES (98171, " + N(User) + ", 103, "
               + N(NoGroup) + ") MATCHING (ID)");
+}
+
+bool ServerRules::GivesCaseNumbers(const QString& login) const
+{
+    return login == m_user || login == m_other || login == m_admin || login == m_stranger;
 }
 
 void ServerRules::TearDown()
@@ -251,17 +263,23 @@ void ServerRules::Reset(FbSession& s)
 
 FbSession ServerRules::Login(const QString& login) const
 {
-    return FbSession::attach(Target{s_scratch->connectName(), login.toStdString(), m_password.toStdString()});
+    FbSession session = FbSession::attach(Target{s_scratch->connectName(), login.toStdString(), m_password.toStdString()});
+    if (GivesCaseNumbers(login))
+        session.execute(CaseNumbers);
+    return session;
 }
 
 std::unique_ptr<CExtDatabase> ServerRules::Connect(CDatabase::Isolation isolation, const QString& login,
                                                    int lockTimeout) const
 {
     auto db = std::make_unique<CExtDatabase>(CExtDatabase::Firebird);
-    QString connect = zq::editiontest::ConnectString(*s_scratch, login.isEmpty() ? m_user : login, m_password);
+    const QString name = login.isEmpty() ? m_user : login;
+    QString connect = zq::editiontest::ConnectString(*s_scratch, name, m_password);
     if (lockTimeout > 0)
         connect += QStringLiteral("LOCKTIMEOUT=%1;").arg(lockTimeout);
     if (!db->OpenEx(connect) || !db->SetIsolation(isolation))
+        return nullptr;
+    if (GivesCaseNumbers(name) && !db->ExecuteSQL(QString::fromLatin1(CaseNumbers)))
         return nullptr;
     return db;
 }

@@ -133,7 +133,12 @@ protected:
     // Every record as the cases expect it, with its row, the texts, and the
     // two links; what the cases added is gone. One statement.
     static void Reset(zq::fb::FbSession& s);
+    // The numbers of the cases' new records given to a connection, as the
+    // sequence gives numbers (ZQ_GIVEN_NUMBER): Login and Connect run it.
+    static constexpr const char* CaseNumbers = "EXECUTE PROCEDURE ZQTEST_CASE_NUMBERS";
     zq::fb::FbSession Login(const QString& login) const;
+    // The logins of the cases (granted CaseNumbers).
+    bool GivesCaseNumbers(const QString& login) const;
     // An ODBC connection of `login` (the user's by default) whose
     // transactions have the isolation given and wait `lockTimeout` seconds
     // for a locked row (0: the driver's default).

@@ -107,7 +107,8 @@ TEST_F(ServerRules, ADeletedRecordsRidTextNamesNoOtherRecord)
 {
     auto admin = s_scratch->attach();
     Reset(admin);
-    const std::int64_t textNumber = NextNumber(admin);
+    // A number of the cases' new records, given to each of the user's connections.
+    const std::int64_t textNumber = 98295;
     const std::int64_t number = NextNumber(admin);
     const std::int64_t row = NextNumber(admin);
     admin.execute(NewRecordAt(N(number), Rid(textNumber)));
@@ -138,10 +139,11 @@ TEST_F(ServerRules, AnAdministratorsDeletedNumberIsRefusedToAUser)
     auto admin = s_scratch->attach();
     Reset(admin);
     auto chief = Login(m_admin);
-    const std::int64_t number = NextNumber(chief);
+    auto user = Login(m_user);
+    // A number given to the user's connection, which the administrator took.
+    const std::int64_t number = NextNumber(user);
     ASSERT_EQ(Attempt(chief, NewRecordAt(N(number), Rid(number))), "");
     ASSERT_EQ(Attempt(chief, "DELETE FROM REGISTRATION WHERE ID = " + N(number)), "");
-    auto user = Login(m_user);
     EXPECT_EQ(Attempt(user, NewRecordAt(N(number), Rid(number))),
               "The record number " + N(number) + " was used before and is not used again.");
     EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(number)), "0");
@@ -284,35 +286,67 @@ TEST_F(ServerRules, ARecordGoesWithItsRowsAndTheLinksToIt)
 }
 
 // The RID texts repeat every 10^9 numbers. The administrator moves the
-// sequence a cycle on, and the user registers 100,000 notes at old numbers
-// nobody used, each under the text derived from its number: the texts the
-// next 100,000 numbers derive. The other user's next 20 notes through the
-// program's writer are all saved and nothing is shown, the first past the
-// whole run (the database skipped it in the one call that gave the number),
-// each at a number above 10^9 under the text the database and the program
-// derive alike; the user's own plain record there takes the number and text
-// the database gives.
-TEST_F(ServerRules, TextsTakenAcrossTheWrapAreSkippedInOneStep)
+// sequence a cycle on and registers 100,000 notes at old numbers nobody
+// used, each under the text derived from its number: the texts the next
+// 100,000 numbers derive. The user may not do so: in a transaction he
+// keeps open, his registration of the next 50 old numbers, whose texts are
+// those of the numbers to come, is refused and nothing of it is written;
+// he holds 50 new records of his own there, at numbers the database gave
+// his connection. The other user's next 20
+// notes through the program's writer are all saved, none waiting for his
+// transaction, and nothing is shown, the first past the whole run (the
+// database skipped it in the one call that gave the number), each at a
+// number above 10^9 under the text the database and the program derive
+// alike.
+TEST_F(ServerRules, TextsTakenAcrossTheWrapAreSkippedInOneStepAndNobodyHoldsThem)
 {
     constexpr std::int64_t Cycle = 1000000000;
     constexpr int Run = 100000;
+    constexpr int Held = 50;
     auto admin = s_scratch->attach();
     Reset(admin);
     const std::int64_t first = NextNumber(admin) + 1;
     admin.queryValue("SELECT GEN_ID(\"GLOBAL\", " + N(Cycle) + ") FROM RDB$DATABASE");
-    auto user = Login(m_user);
-    ASSERT_EQ(Attempt(user, "EXECUTE BLOCK AS DECLARE N BIGINT = " + N(first) + "; BEGIN WHILE (N < " + N(first + Run)
-                                + ") DO BEGIN " + NewRecordAt(":N", "' || CAST(1000000000 + MOD(:N, 1000000000) AS "
-                                                                    "VARCHAR(40)) || '")
-                                + "; N = N + 1; END END"),
-              "");
+    auto chief = Login(m_admin);
+    const auto oldNumbers = [&](std::int64_t from, std::int64_t to) {
+        return "EXECUTE BLOCK AS DECLARE N BIGINT = " + N(from) + "; BEGIN WHILE (N < " + N(to) + ") DO BEGIN "
+               + NewRecordAt(":N", "' || CAST(1000000000 + MOD(:N, 1000000000) AS VARCHAR(40)) || '")
+               + "; N = N + 1; END END";
+    };
+    ASSERT_EQ(Attempt(chief, oldNumbers(first, first + Run)), "");
     ASSERT_EQ(admin.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_RID WHERE REG_ID BETWEEN '" + Rid(first) + "' AND '"
                                + Rid(first + Run - 1) + "'"),
               N(Run));
 
+    // In a transaction he keeps open, the user registers old numbers under
+    // the texts of the numbers to come, which is refused, and new records
+    // of his own.
+    auto his = Connect(CDatabase::Isolation::ReadCommitted, m_user);
+    ASSERT_TRUE(his);
+    const std::string keys = admin.queryValue(Keys);
+    ASSERT_TRUE(his->BeginTrans());
+    std::string refused = "(stored)";
+    try {
+        his->ExecuteSQL(QString::fromStdString(oldNumbers(first + Run, first + Run + Held)));
+    } catch (const CDBException& e) {
+        refused = e.GetMessage().toStdString();
+    }
+    EXPECT_EQ(refused, "The record number " + N(first + Run) + " was not given to this connection by the database: a new "
+                       "record takes its number from NEXTRECORD.");
+    EXPECT_EQ(admin.queryValue(Keys), keys) << "nothing of it is written";
+    for (int i = 0; i < Held; ++i) {
+        const std::int64_t number = his->SQL(QStringLiteral("SELECT AVAL FROM NEXTRECORD"), true);
+        ASSERT_TRUE(his->ExecuteSQL(QString::fromStdString(NewRecordAt(N(number), Rid(number)))));
+    }
+
     zq::MessageAnswerer quiet;  // a refused note would be reported
     auto other = m_logins->Connect(m_other, m_password);
     ASSERT_TRUE(other);
+    // A wait for his transaction would last the program's lock time-out.
+    const qint64 lockTimeoutMs =
+        1000 * other->m_database.SQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') FROM RDB$DATABASE"),
+                                     true);
+    ASSERT_GT(lockTimeoutMs, 0);
     auto* notes = other->m_tableList.Get<CDAOTabNote>(daoNOTE);
     std::vector<std::int64_t> made;
     for (int i = 0; i < 20; ++i) {
@@ -321,25 +355,21 @@ TEST_F(ServerRules, TextsTakenAcrossTheWrapAreSkippedInOneStep)
         QElapsedTimer timer;
         timer.start();
         ASSERT_EQ(notes->Add(other->m_database, &note, 0, 1), 0) << i;
-        std::cout << "new record " << i << " at " << note.REG_ID << ": " << timer.elapsed() << " ms\n";
+        const qint64 took = timer.elapsed();
+        std::cout << "new record " << i << " at " << note.REG_ID << ": " << took << " ms\n";
+        EXPECT_LT(took, lockTimeoutMs / 2) << "it waited for his open transaction";
         made.push_back(note.REG_ID);
     }
+    EXPECT_TRUE(his->CommitTrans());
     EXPECT_EQ(quiet.Count(), 0) << quiet.LastText().toStdString();
     EXPECT_GE(made.front(), first + Cycle + Run) << "past the run";
-    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID BETWEEN " + N(first + Cycle) + " AND "
-                               + N(first + Cycle + Run - 1)),
-              "0");
     for (const std::int64_t rID : made) {
         SCOPED_TRACE(rID);
         EXPECT_GT(rID, Cycle);
         EXPECT_EQ(admin.queryValue("SELECT REG_ID FROM REGISTRATION WHERE ID = " + N(rID)),
                   std::to_string(Cycle + rID % Cycle));
     }
-    // The user's own record there, in plain SQL, at what the database gives.
-    const std::string given = user.queryValue("SELECT AVAL || ' ' || RID FROM NEXTRECORD");
-    const std::string number = given.substr(0, given.find(' '));
-    EXPECT_EQ(given.substr(given.find(' ') + 1), std::to_string(Cycle + std::stoll(number) % Cycle));
-    EXPECT_EQ(Attempt(user, NewRecordAt(number, given.substr(given.find(' ') + 1))), "");
+    EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE CREATOR = 98101 AND ID > " + N(Cycle)), N(Held));
 }
 
 } // namespace

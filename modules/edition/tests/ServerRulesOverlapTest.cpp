@@ -149,42 +149,54 @@ TEST_F(ServerRules, ARecordNumberIsUsedOnceWhateverTheTiming)
 
 // The numbers come from the sequence "GLOBAL", which any login may move on
 // (NEXTVAL): a user who makes and deletes records at the numbers it will
-// give next, or keeps records there, would refuse everybody else's new
-// records. A user's new registration takes only a number given out already
-// (his own, from NEXTVAL, among them); the other users' and the
-// administrator's new records are made as before.
-TEST_F(ServerRules, AUserTakesNoNumberTheDatabaseHasNotGivenOut)
+// give next, keeps records there, or takes a number it just gave another
+// connection, would hold up or refuse everybody else's new records. A
+// user's new registration takes only a number the sequence gave his own
+// connection; the other users' and the administrator's new records are
+// made as before.
+TEST_F(ServerRules, AUserTakesOnlyANumberGivenToHisOwnConnection)
 {
     auto admin = s_scratch->attach();
     Reset(admin);
     auto user = Login(m_user);
-    const auto registration = [](const std::string& id) {
+    auto other = Login(m_other);
+    const auto registration = [](const std::string& id, std::int64_t creator = User) {
         return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
                "VALUES (" + id + ", CAST(1000000000 + MOD(" + id + ", 1000000000) AS VARCHAR(40)), 'NOTE', 1, 1, 103, "
-               "98101, 98101, 1, 0)";
+               + N(creator) + ", " + N(creator) + ", 1, 0)";
     };
-    // Where the sequence stands: the number given to him now.
+    const auto notGiven = [](std::int64_t number) {
+        return "The record number " + N(number) + " was not given to this connection by the database: a new record "
+               "takes its number from NEXTRECORD.";
+    };
+    // Where the sequence stands: the number given to him now, and the one
+    // given to the other user's connection right after.
     const std::string given = user.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
-    const std::int64_t next = std::stoll(given) + 1;
-    const std::string ahead = "The record number " + N(next) + " has not been given out by the database: a new record "
-                              "takes its number from NEXTVAL('GLOBAL').";
+    const std::int64_t others = std::stoll(other.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+    const std::int64_t next = others + 1;
+    // An old number nobody made a record with, given to the administrator.
+    const std::int64_t old = std::stoll(admin.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
     const std::string before = admin.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_NUMBER") + "|"
+                               + admin.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_RID") + "|"
                                + admin.queryValue("SELECT COUNT(*) FROM REGISTRATION");
     EXPECT_EQ(Attempt(user, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN "
-                                + registration("(" + N(next) + " + :I)") + "; DELETE FROM REGISTRATION WHERE ID = "
-                                + N(next) + " + :I; I = I + 1; END END"),
-              ahead)
+                                + registration("(" + N(old + 1) + " + :I)") + "; DELETE FROM REGISTRATION WHERE ID = "
+                                + N(old + 1) + " + :I; I = I + 1; END END"),
+              notGiven(old + 1))
         << "made and deleted at the numbers to come";
-    EXPECT_EQ(Attempt(user, registration(N(next))), ahead) << "kept at the next number";
-    EXPECT_EQ(Attempt(user, registration(N(next + 5000))), "The record number " + N(next + 5000)
-                                                               + " has not been given out by the database: a new record "
-                                                                 "takes its number from NEXTVAL('GLOBAL').");
+    EXPECT_EQ(Attempt(user, registration(N(old + 1))), notGiven(old + 1)) << "kept at the next number";
+    EXPECT_EQ(Attempt(user, registration(N(next + 5000))), notGiven(next + 5000)) << "far ahead";
+    EXPECT_EQ(Attempt(user, registration(N(others))), notGiven(others)) << "given to the other user's connection";
+    EXPECT_EQ(Attempt(user, registration(N(old))), notGiven(old)) << "an old number nobody used";
     EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_NUMBER") + "|"
+                  + admin.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_RID") + "|"
                   + admin.queryValue("SELECT COUNT(*) FROM REGISTRATION"),
               before)
         << "nothing of the refused statements is written";
-    // The number given to him is his.
+    // The number given to him is his, once; the other user's is his.
     EXPECT_EQ(Attempt(user, registration(given)), "");
+    EXPECT_EQ(Attempt(user, registration(given)), "The record number " + given + " was used before and is not used again.");
+    EXPECT_EQ(Attempt(other, registration(N(others), Other)), "");
 
     // The other user's new notes, the program's way, each a number of its own.
     OtherUsersNewNotes(QStringLiteral("new "), 20, next);
@@ -192,7 +204,7 @@ TEST_F(ServerRules, AUserTakesNoNumberTheDatabaseHasNotGivenOut)
                                "WHERE n.SUBJECT STARTING 'new ' AND r.CREATOR = 98102"),
               "20");
     admin.execute("DELETE FROM NOTE WHERE SUBJECT STARTING 'new '");
-    admin.execute("DELETE FROM REGISTRATION WHERE ID = " + given);
+    admin.execute("DELETE FROM REGISTRATION WHERE ID IN (" + given + ", " + N(others) + ")");
 }
 
 // A link a user makes inside a snapshot, from his note to another user's

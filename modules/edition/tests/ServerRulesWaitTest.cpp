@@ -7,7 +7,8 @@
 // saying that the record is held up; a deletion waits for no colleague's
 // hold of another record, nor a link for his hold of the record it names;
 // and a link and the deletion of the record it
-// names never leave the link naming nothing.
+// names never leave the link naming nothing, a deletion through the
+// program included.
 #include "ServerRulesFixture.h"
 
 #include "core/AppMessageBox.h"
@@ -17,12 +18,14 @@
 #include "core/db/TransactionScope.h"
 #include "facade/CDBObject.h"
 #include "facade/RecordVersion.h"
+#include "host/recordops/RecordDeletion.h"
 
 #include "tests/support/RunningStatement.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +58,26 @@ void PutVersionAheadOfTheClock(FbSession& admin, std::int64_t noteRow)
 {
     admin.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000) DO BEGIN "
                   "UPDATE NOTE SET SUBJECT = 'row ' || :I WHERE ID = " + N(noteRow) + "; I = I + 1; END END");
+}
+
+// A link to the spare note and its deletion by two connections: the later
+// one waits for the first one's unfinished work (table stability may be
+// refused the table at once instead, `done`).
+bool WaitsForTheFirst(FbSession& admin, std::int64_t laterConnection, CDatabase::Isolation isolation,
+                      const std::atomic<bool>& done)
+{
+    return zq::test::WaitFor([&] {
+        return zq::test::WaitsForALock(admin, laterConnection)
+            || (isolation == CDatabase::Isolation::TableStability && done);
+    }, 20000);
+}
+
+// What the later one is told in read committed once the first commits.
+std::string RefusalOfTheLater(bool linkFirst)
+{
+    return linkFirst ? "A colleague's unfinished link names the record " + N(Spare.rID)
+                           + ": it is not deleted. Try again in a moment."
+                     : "The linked record " + N(Spare.rID) + " does not exist.";
 }
 
 // Runs the statements in one transaction of `db` (from any thread: nothing
@@ -356,6 +380,56 @@ TEST_F(ServerRules, AnUndoneWriteLeavesNoRunOfOwnWritesForAColleaguesChangeToJoi
     Reset(admin);
 }
 
+// A save that names the version it read finds a colleague's change under
+// a write of her own (her page linked the note since): the server's
+// refusal names the colleague and the time of his change, not her own
+// login and the time of her link; so does a second colleague's change on
+// top of it all, which it names instead (the latest one she has not seen).
+TEST_F(ServerRules, TheRefusalOfASaveNamesTheChangeItHasNotSeen)
+{
+    const Registration& note = Spare;
+    const std::string changed = "SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = " + N(note.rID);
+    // "The record was changed by LOGIN at DD.MM.YYYY HH:MM:SS." of the stored time.
+    const auto refusal = [](const QString& login, const std::string& at) {
+        const QDateTime t = QDateTime::fromString(QString::fromStdString(at).left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return ("The record was changed by " + login + " at " + t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + ".")
+            .toStdString();
+    };
+    const std::string herLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98343, "
+                                + N(note.rID) + ", " + N(Mine.rID) + ", 10301)";
+    const std::string herSave = "UPDATE NOTE SET SUBJECT = 'hers' WHERE ID = " + N(note.rID + 1);
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "another colleague's change after her link" : "her link on his change");
+        Reset(admin);
+        auto her = Connect(CDatabase::Isolation::ReadCommitted, m_user);
+        auto his = Connect(CDatabase::Isolation::ReadCommitted, m_other);
+        auto chief = Connect(CDatabase::Isolation::ReadCommitted, m_admin);
+        ASSERT_TRUE(her && his && chief);
+        admin.execute("UPDATE REGISTRATION SET OWNERG = " + N(Group) + " WHERE ID = " + N(note.rID));
+        admin.execute("UPDATE OR INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (98161, " + N(Group) + ", " + N(Other)
+                      + ") MATCHING (ID)");
+        const zq::facade::RecordVersion loaded = zq::facade::ReadRecordVersion(*her, note.rID);
+        ASSERT_TRUE(loaded.found);
+        ASSERT_EQ(WriteIn(*his, {"UPDATE NOTE SET REMIND_TEXT = 'his' WHERE ID = " + N(note.rID + 1)}), "");
+        std::string expected = refusal(m_other, admin.queryValue(changed));
+        ASSERT_EQ(WriteIn(*her, {herLink}), "");
+        if (second) {
+            ASSERT_EQ(WriteIn(*chief, {"UPDATE NOTE SET REMIND_TEXT = 'chief' WHERE ID = " + N(note.rID + 1)}), "");
+            expected = refusal(m_admin, admin.queryValue(changed));
+        }
+        const std::string before = admin.queryValue("SELECT SUBJECT FROM NOTE WHERE ID = " + N(note.rID + 1));
+        {
+            const zq::facade::RecordVersionGuard guard(*her, note.rID, loaded.token);
+            EXPECT_EQ(WriteIn(*her, {herSave}), expected);
+        }
+        EXPECT_EQ(admin.queryValue("SELECT SUBJECT FROM NOTE WHERE ID = " + N(note.rID + 1)), before);
+    }
+    admin.execute("DELETE FROM AUSER_GROUP WHERE ID = 98161");
+    Reset(admin);
+}
+
 // How he holds his note in an open transaction: its row changed (which
 // stamps its registration), or its registration locked.
 struct HoldOfHisNote {
@@ -481,20 +555,13 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
                 said = WriteIn(second, {linkFirst ? deletion : link});
                 done = true;
             });
-            // It waits for the first one's unfinished work (table stability
-            // may be refused the table at once instead).
-            const bool waited = zq::test::WaitFor([&] {
-                return zq::test::WaitsForALock(admin, secondConnection)
-                    || (isolation == CDatabase::Isolation::TableStability && done);
-            }, 20000);
+            const bool waited = WaitsForTheFirst(admin, secondConnection, isolation, done);
             EXPECT_TRUE(first.CommitTrans());
             later.join();
             EXPECT_TRUE(waited);
             EXPECT_NE(said, "") << "the later one is refused";
             if (isolation == CDatabase::Isolation::ReadCommitted) {
-                EXPECT_EQ(said, linkFirst ? "A colleague's unfinished link names the record " + N(Spare.rID)
-                                                + ": it is not deleted. Try again in a moment."
-                                          : "The linked record " + N(Spare.rID) + " does not exist.");
+                EXPECT_EQ(said, RefusalOfTheLater(linkFirst));
             }
             EXPECT_EQ(admin.queryValue(linked), linkFirst ? "1" : "0");
             EXPECT_EQ(admin.queryValue(noteThere), linkFirst ? "1" : "0");
@@ -569,6 +636,128 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         EXPECT_EQ(admin.queryValue(hersNow), before) << "nothing of her save is stored";
         EXPECT_EQ(admin.queryValue(his.Left()), N(Holders));
     }
+    Reset(admin);
+}
+
+// Her note deleted the program's way (RemoveFromDatabase: the links naming
+// it go, then its rows, and its registration stays, marked deleted) and a
+// colleague's link to it, by two connections in either order, both in read
+// committed, in a snapshot or in table stability: the later waits for the
+// other's unfinished work and is refused once that commits, in read
+// committed with the words of the plain deletion, so that no link is left
+// naming the deleted note. Once the deletion is committed a new link to it
+// is refused in every isolation, to it and from it, also through his
+// program's own link writer, and the note stays gone.
+TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
+{
+    constexpr int TimeoutSeconds = 4;
+    const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98341, "
+                             + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
+    const std::string linksOfIt = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
+                                  + " OR REG_ID = " + N(Spare.rID);
+    // Marked deleted, its rows gone and no longer among the records there are.
+    const std::string state = "SELECT BIN_AND(COALESCE(\"TYPE\", 0), 1) || ':' || (SELECT COUNT(*) FROM NOTE WHERE "
+                              "REG_ID = r.ID) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID) "
+                              "FROM REGISTRATION r WHERE r.ID = " + N(Spare.rID);
+    const std::string gone = "1:0:0", there = "0:1:1";
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    const auto deleteSpare = [](CDynDatabase& f) {
+        try {
+            s_Registration reg;
+            if (f.rID2RElem(Spare.rID, reg, false) != 1)
+                return std::string("(no registration)");
+            zq::db::TransactionScope transaction(f.m_database);
+            zq::host::recordops::RemoveFromDatabase(f, reg);
+            transaction.Commit();
+            return std::string();
+        } catch (const CDBException& e) {
+            return e.GetMessage().toStdString();
+        }
+    };
+    for (const bool linkFirst : {true, false}) {
+        for (const CDatabase::Isolation isolation : Isolations) {
+            SCOPED_TRACE(std::string(linkFirst ? "the link first, " : "the deletion first, ") + IsolationName(isolation));
+            Reset(admin);
+            auto linker = Connect(isolation, m_other, TimeoutSeconds);
+            auto deleter = m_logins->Connect(m_user, m_password);
+            ASSERT_TRUE(linker && deleter);
+            ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
+            const std::int64_t secondConnection = ConnectionOf(linkFirst ? deleter->m_database : *linker);
+            std::string said = "(not run)";
+            std::atomic<bool> done {false};
+            std::thread later;
+            std::optional<zq::db::TransactionScope> deletion;
+            if (linkFirst) {
+                ASSERT_TRUE(linker->BeginTrans());
+                ASSERT_TRUE(linker->ExecuteSQL(QString::fromStdString(link)));
+                later = std::thread([&] {
+                    said = deleteSpare(*deleter);
+                    done = true;
+                });
+            } else {
+                deletion.emplace(deleter->m_database);
+                s_Registration reg;
+                ASSERT_EQ(deleter->rID2RElem(Spare.rID, reg, false), 1);
+                zq::host::recordops::RemoveFromDatabase(*deleter, reg);
+                later = std::thread([&] {
+                    said = WriteIn(*linker, {link});
+                    done = true;
+                });
+            }
+            const bool waited = WaitsForTheFirst(admin, secondConnection, isolation, done);
+            if (linkFirst)
+                EXPECT_TRUE(linker->CommitTrans());
+            else
+                EXPECT_TRUE(deletion->Commit());
+            later.join();
+            EXPECT_TRUE(waited);
+            EXPECT_NE(said, "") << "the later one is refused";
+            if (isolation == CDatabase::Isolation::ReadCommitted) {
+                EXPECT_EQ(said, RefusalOfTheLater(linkFirst));
+            }
+            EXPECT_EQ(admin.queryValue(linksOfIt), linkFirst ? "1" : "0");
+            EXPECT_EQ(admin.queryValue(state), linkFirst ? there : gone);
+        }
+    }
+
+    // Deleted and committed: every later link is refused, whatever it sees.
+    Reset(admin);
+    {
+        auto deleter = m_logins->Connect(m_user, m_password);
+        ASSERT_TRUE(deleter);
+        ASSERT_EQ(deleteSpare(*deleter), "");
+    }
+    ASSERT_EQ(admin.queryValue(state), gone);
+    const std::string fromIt = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98342, "
+                               + N(Spare.rID) + ", " + N(HisAccount.rID) + ", 10301)";
+    for (const CDatabase::Isolation isolation : Isolations) {
+        SCOPED_TRACE(IsolationName(isolation));
+        auto his = Connect(isolation, m_other, TimeoutSeconds);
+        auto hers = Connect(isolation, m_user, TimeoutSeconds);
+        ASSERT_TRUE(his && hers);
+        EXPECT_EQ(Attempt(*his, link), "The linked record " + N(Spare.rID) + " does not exist.");
+        EXPECT_EQ(Attempt(*hers, fromIt), "The linked record " + N(Spare.rID) + " does not exist.");
+    }
+    {
+        auto his = m_logins->Connect(m_other, m_password);
+        ASSERT_TRUE(his);
+        s_ObjectRelation2 row;
+        row.REG_ID = Theirs.rID;
+        row.LINK_REG_ID = Spare.rID;
+        row.REL_INDEX = 10301;
+        std::string said;
+        try {
+            zq::db::TransactionScope transaction(his->m_database);
+            if (his->m_tabObjectRelation2.Add(his->m_database, &row) == 0 && transaction.Commit())
+                said = "(stored)";
+        } catch (const CDBException& e) {
+            said = e.GetMessage().toStdString();
+        }
+        EXPECT_EQ(said, "The linked record " + N(Spare.rID) + " does not exist.") << "his program's link writer";
+    }
+    EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+    EXPECT_EQ(admin.queryValue(state), gone);
     Reset(admin);
 }
 
