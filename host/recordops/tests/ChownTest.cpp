@@ -118,22 +118,6 @@ protected:
     }
 };
 
-// Makes the current user an ordinary user while it lives.
-class NotAdministrator {
-public:
-    NotAdministrator() : m_admin(Facade().GetDBAdmin())
-    {
-        Execute("UPDATE AOPTION SET \"VALUE\" = 'SOMEONE_ELSE' WHERE NAME = 'DBADMIN'");
-    }
-    ~NotAdministrator()
-    {
-        Execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
-    }
-
-private:
-    QString m_admin;
-};
-
 TEST_F(ChownTest, LockStatusBecomesZeroOrOneWhateverTheOtherBits)
 {
     struct Case {
