@@ -86,9 +86,10 @@ namespace {
 
 // Reads the record's registration past the cache (a row another client
 // removed must not count as there) and asks the rights rule about `change`;
-// with `tried`, a refusal says which right is missing and whose record it is.
+// a refusal says which right is missing for what the user `tried` and whose
+// record it is.
 void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange change, s_Registration& reg,
-                 QStringList& errors, std::optional<zq::facade::RefusedWrite> tried = std::nullopt)
+                 QStringList& errors, zq::facade::RefusedWrite tried)
 {
     reg = s_Registration();
     if (rID <= 0 || db.rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
@@ -106,10 +107,7 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
     default:
         break;
     }
-    QString text = QStringLiteral("ERROR: Access denied");
-    if (tried)
-        text += QStringLiteral(". ") + zq::facade::RefusalWithReason(db, reg, right, *tried);
-    errors.append(text);
+    errors.append(QStringLiteral("ERROR: Access denied. ") + zq::facade::RefusalWithReason(db, reg, right, tried));
 }
 
 } // namespace
@@ -126,7 +124,7 @@ void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QSt
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    CheckChange(db, rID, zq::facade::RecordChange::Access, reg, errors);
+    CheckChange(db, rID, zq::facade::RecordChange::Access, reg, errors, zq::facade::RefusedWrite::Access);
 }
 
 void CheckOpen(std::int64_t rID, QStringList& errors)
