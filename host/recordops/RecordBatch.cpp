@@ -10,6 +10,7 @@
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/HeldUpWrite.h"
 #include "core/db/TransactionScope.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "ui/WindowHelpers.h"
@@ -182,6 +183,8 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
             break;
 
         try {
+            // A write held up where the database names no record is this one's.
+            const zq::db::HeldUpRecord held(db.rID2RID(rID, true));
             zq::db::TransactionScope transaction(db.m_database);
             const bool listed = steps.work(rID, done);
             transaction.Commit();
