@@ -52,8 +52,14 @@ QString RefusalText(RecordRight right, RefusedWrite write)
     case RecordRight::Locked:
         return QStringLiteral("The record is locked.");
     default:
-        return write == RefusedWrite::Delete ? QStringLiteral("You may not delete this record.")
-                                             : QStringLiteral("You may not change this record.");
+        switch (write) {
+        case RefusedWrite::Delete:
+            return QStringLiteral("You may not delete this record.");
+        case RefusedWrite::Access:
+            return QStringLiteral("You may not change the owner or the lock of this record.");
+        default:
+            return QStringLiteral("You may not change this record.");
+        }
     }
 }
 

@@ -66,10 +66,11 @@ inline bool MayChangeRecord(RecordChange change, const s_Registration& reg, bool
 }
 
 // What the refused user tried: the sentence names it ("You may not delete
-// this record."); a lock, another database or a deletion mark refuse both alike.
+// this record."); a lock, another database or a deletion mark refuse all alike.
 enum class RefusedWrite {
     Change,  // the record's data or links
     Delete,  // the record itself
+    Access,  // its owner, owner group or lock (RecordChange::Access)
 };
 
 // Why a change of the record is refused, for the user ("The record is locked.").

@@ -23,7 +23,25 @@ QString HeldUpWriteText(const QString& record = {});
 // work, taken here, and a refusal "The record was changed by LOGIN at
 // TIME." (ZQ_RECORD_CHANGED, RecordRuleRefusal) for a committed change,
 // which is not; its text names the record held. A 40001 the database did
-// not word is read as held up: trying again is right for both.
+// not word (a wait for a row of the record's data or links, "deadlock;
+// update conflicts with concurrent update") is read as held up, naming the
+// record a HeldUpRecord names: trying again is right for both.
 QString HeldUpWrite(const QString& sqlState, const QString& error);
+
+// The record a unit of work writes (a record form's save, the work of a
+// record operation on one record), named while one lives on this thread
+// where the database names none: the server's own lock errors do not know
+// the record a row belongs to. The innermost one counts.
+class HeldUpRecord
+{
+public:
+    explicit HeldUpRecord(const QString& record);
+    ~HeldUpRecord();
+    HeldUpRecord(const HeldUpRecord&) = delete;
+    HeldUpRecord& operator=(const HeldUpRecord&) = delete;
+
+private:
+    QString m_outer;  // what an enclosing one named
+};
 
 } // namespace zq::db

@@ -11,6 +11,7 @@
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/HeldUpWrite.h"
 #include "core/db/TransactionScope.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "ui/WindowHelpers.h"
@@ -87,9 +88,10 @@ namespace {
 
 // Reads the record's registration past the cache (a row another client
 // removed must not count as there) and asks the rights rule about `change`;
-// with `tried`, a refusal says which right is missing and whose record it is.
+// a refusal says which right is missing for what the user `tried` and whose
+// record it is.
 void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange change, s_Registration& reg,
-                 QStringList& errors, std::optional<zq::facade::RefusedWrite> tried = std::nullopt)
+                 QStringList& errors, zq::facade::RefusedWrite tried)
 {
     reg = s_Registration();
     if (!RegistrationNow(db, rID, reg)) {
@@ -107,10 +109,7 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
     default:
         break;
     }
-    QString text = QStringLiteral("ERROR: Access denied");
-    if (tried)
-        text += QStringLiteral(". ") + zq::facade::RefusalWithReason(db, reg, right, *tried);
-    errors.append(text);
+    errors.append(QStringLiteral("ERROR: Access denied. ") + zq::facade::RefusalWithReason(db, reg, right, tried));
 }
 
 } // namespace
@@ -127,7 +126,7 @@ void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QSt
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    CheckChange(db, rID, zq::facade::RecordChange::Access, reg, errors);
+    CheckChange(db, rID, zq::facade::RecordChange::Access, reg, errors, zq::facade::RefusedWrite::Access);
 }
 
 void CheckOpen(std::int64_t rID, QStringList& errors)
@@ -185,6 +184,8 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
             break;
 
         try {
+            // A write held up where the database names no record is this one's.
+            const zq::db::HeldUpRecord held(db.rID2RID(rID, true));
             zq::db::TransactionScope transaction(db.m_database);
             const bool listed = steps.work(rID, done);
             transaction.Commit();

@@ -96,7 +96,8 @@ void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QSt
 // The check of a record whose lock or owner is about to change: it must
 // still exist and the rights rule must let the current user change its lock
 // and owner (the owner, his group or the administrator; the lock itself does
-// not count).
+// not count). A refusal says so ("ERROR: Access denied. You may not change
+// the owner or the lock of this record. It is owned by the user ...").
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The common check of an open record window.
 void CheckOpen(std::int64_t rID, QStringList& errors);

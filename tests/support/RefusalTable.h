@@ -92,7 +92,9 @@ inline constexpr RefusalTexts FormSaveRefusals {"The record is locked. The chang
                                                 "You may not change this record. The changes are not saved.",
                                                 "The record is marked deleted. The changes are not saved.",
                                                 "This record no longer exists !"};
-inline constexpr RefusalTexts OwnerBoxRefusals {nullptr, "You may not change the owner of this record: access denied",
+inline constexpr RefusalTexts OwnerBoxRefusals {nullptr,
+                                                "You may not change the owner or the lock of this record. It is "
+                                                "owned by the user STRANGER",
                                                 "Record is marked deleted", "This record no longer exists !"};
 inline constexpr RefusalTexts AccessRefusals {"The record is locked. It is owned by the user ",
                                               "You may not change this record. It is owned by the user STRANGER",

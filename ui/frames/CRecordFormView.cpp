@@ -9,6 +9,7 @@
 #include "core/Unattended.h"
 #include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
+#include "core/db/HeldUpWrite.h"
 #include "core/db/RecordChangeAsked.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
@@ -310,6 +311,8 @@ bool CRecordFormView::SaveSucceeded()
         }
         {
             const zq::db::RecordChangeAsked asked;
+            // A write held up where the database names no record is this one's.
+            const zq::db::HeldUpRecord held(m_registration.REG_ID);
             // The database holds the save to that version, also against a
             // change that comes between this look and the writes.
             std::optional<zq::facade::RecordVersionGuard> version;

@@ -48,14 +48,15 @@ bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
         return false;
     }
-    switch (db.CheckRecordChange(zq::facade::RecordChange::Access, reg)) {
+    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Access, reg);
+    switch (right) {
     case zq::facade::RecordRight::Allowed:
         return true;
     case zq::facade::RecordRight::Deleted:
         AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
         return false;
     default:
-        AppMessageBox(QStringLiteral("You may not change the owner of this record: access denied"), MB_ICONERROR);
+        AppMessageBox(zq::facade::RefusalWithReason(db, reg, right, zq::facade::RefusedWrite::Access), MB_ICONERROR);
         return false;
     }
 }

@@ -27,8 +27,9 @@ bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID);
 // Whether the user may change the record's owner (its owner user, a member of
 // its owner group, or the administrator; a lock does not stop it), judged on
 // the registration as the database holds it now. A refusal is shown: "This
-// record no longer exists !", "Record is marked deleted" or "You may not change
-// the owner of this record: access denied".
+// record no longer exists !", "Record is marked deleted" or the right that is
+// missing and whose record it is ("You may not change the owner or the lock
+// of this record. It is owned by ...").
 bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID);
 
 // The same rule for the removals and writes the host runs for a module

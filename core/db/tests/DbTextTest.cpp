@@ -1,8 +1,10 @@
 // The parts of the connection that need no database: native error numbers
 // and their Firebird mapping, the quiet set, the SQL texts of each dialect,
-// the statement log line with its redaction, Text2DB and CIDString.
+// the statement log line with its redaction, Text2DB and CIDString, the
+// wording of a held-up write.
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/HeldUpWrite.h"
 #include "core/db/NativeErrorMap.h"
 
 #include "core/AppMessageBox.h"
@@ -47,6 +49,38 @@ TEST(NativeNumber, FirebirdNumbersMapToTheSystemsNumbers)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(zq::db::MapNativeError(c.dbType, c.native, QString::fromLatin1(c.text)), c.expected);
     }
+}
+
+// The server's own lock error names no record: the held-up message names the
+// record of the innermost unit of work that says which it writes; the
+// database's ZQ_RECORD_HELD names its own.
+TEST(HeldUpWrite, NamesTheRecordTheUnitOfWorkWritesWhereTheDatabaseNamesNone)
+{
+    const QString conflict = QStringLiteral("[ZqFirebird][Firebird]deadlock; update conflicts with concurrent update; "
+                                            "concurrent transaction number is 615 (GDS 335544336, 335544451, 335544878)");
+    const QString raised = QStringLiteral("[ZqFirebird][Firebird]exception 6; ZQ_RECORD_HELD; The record 1000010005 is "
+                                          "in use by another connection's unfinished work. Try again in a moment.; At "
+                                          "procedure 'ZQ_HELD' line: 6, col: 3 (GDS 335544517, 335544842)");
+    const auto said = [&](const QString& state, const QString& error) {
+        return zq::db::HeldUpWrite(state, error).toStdString();
+    };
+    EXPECT_EQ(said(QStringLiteral("40001"), conflict), zq::db::HeldUpWriteText().toStdString());
+    {
+        const zq::db::HeldUpRecord saved(QStringLiteral("1000012345 "));
+        EXPECT_EQ(said(QStringLiteral("40001"), conflict), "The record 1000012345 is in use by another connection's "
+                                                          "unfinished work. Try again in a moment.");
+        {
+            const zq::db::HeldUpRecord inner(QStringLiteral("1000012346"));
+            EXPECT_EQ(said(QStringLiteral("40001"), conflict),
+                      zq::db::HeldUpWriteText(QStringLiteral("1000012346")).toStdString());
+        }
+        EXPECT_EQ(said(QStringLiteral("40001"), conflict),
+                  zq::db::HeldUpWriteText(QStringLiteral("1000012345")).toStdString());
+        EXPECT_EQ(said(QStringLiteral("HY000"), raised),
+                  zq::db::HeldUpWriteText(QStringLiteral("1000010005")).toStdString());
+        EXPECT_EQ(said(QStringLiteral("HY000"), QStringLiteral("violation of FOREIGN KEY constraint")), "");
+    }
+    EXPECT_EQ(said(QStringLiteral("40001"), conflict), zq::db::HeldUpWriteText().toStdString());
 }
 
 TEST(QuietErrors, AreASetNotAStack)

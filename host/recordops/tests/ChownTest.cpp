@@ -40,6 +40,12 @@ constexpr int RecordViewID = 9451;
 // A record whose registration row has this mask cannot be rewritten.
 constexpr int RefusedMask = 16385;
 
+// The refusal of a record of LOCAL's to the ordinary user: the right he
+// lacks and whose record it is.
+const QString ForeignRefusal = QStringLiteral(
+    "ERROR: Access denied. You may not change the owner or the lock of this record. It is owned by the user LOCAL; you "
+    "are neither its owner nor a member of its group.");
+
 const QString AdminWarning = QStringLiteral(
     "Changing access rights with administrator privileges is potentially dangerous operation. Do you want to continue ?");
 
@@ -116,22 +122,6 @@ protected:
             n += m.text == AdminWarning;
         return n;
     }
-};
-
-// Makes the current user an ordinary user while it lives.
-class NotAdministrator {
-public:
-    NotAdministrator() : m_admin(Facade().GetDBAdmin())
-    {
-        Execute("UPDATE AOPTION SET \"VALUE\" = 'SOMEONE_ELSE' WHERE NAME = 'DBADMIN'");
-    }
-    ~NotAdministrator()
-    {
-        Execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
-    }
-
-private:
-    QString m_admin;
 };
 
 TEST_F(ChownTest, LockStatusBecomesZeroOrOneWhateverTheOtherBits)
@@ -316,7 +306,7 @@ TEST_F(ChownTest, AnotherOwnersRecordIsRefusedUnlessAdministrator)
         EXPECT_EQ(AdminWarnings(), 0);
         const auto questions = progress.Questions();
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, QStringLiteral("ERROR: Access denied\r\n\r\nContinue with next record ?"));
+        EXPECT_EQ(questions[0].text, ForeignRefusal + QStringLiteral("\r\n\r\nContinue with next record ?"));
     }
     // The administrator may change it, after the warning.
     progress = {};
@@ -610,8 +600,9 @@ TEST_F(ChownTest, PermissionsOfAnotherUsersRecordAreRefused)
     EXPECT_EQ(SelectPermissions(&row), 0);
 
     EXPECT_FALSE(shown);
-    EXPECT_EQ(messages.LastText(), QStringLiteral("ERROR: Access denied"));
+    EXPECT_EQ(messages.LastText(), ForeignRefusal);
     EXPECT_EQ(row.OWNERU, LocalUser);
+    EXPECT_EQ(Value("OWNERU", row.ID), LocalUser);
 }
 
 } // namespace

@@ -90,20 +90,41 @@ TEST_F(LockTest, RefusesVanishedRecords)
     EXPECT_EQ(Umask(a), 0);
 }
 
+// An ordinary user is refused another user's record, alone (a message) and
+// among others (the run's question), saying which right he lacks and whose
+// record it is; nothing changes. The administrator locks it.
 TEST_F(LockTest, RefusesAnotherUsersRecordUnlessAdministrator)
 {
-    const std::int64_t foreign = AddItem("foreign", Facade().m_currentUserID + 1000);
-    ZqIDList list;
-    list.Add(foreign);
-    RID_Lock(&list, 1, 0);
-    if (Facade().IsDBAdmin()) {
-        EXPECT_EQ(list.size(), 1u) << "the administrator may lock any record";
-        EXPECT_EQ(Umask(foreign), 0);
-    } else {
-        EXPECT_TRUE(list.empty());
-        EXPECT_EQ(messages.LastText(), QStringLiteral("ERROR: Access denied"));
+    const std::int64_t stranger = Facade().m_currentUserID + 1000;  // no user row: named by its number
+    const std::int64_t foreign = AddItem("foreign", stranger);
+    const std::int64_t own = AddItem("own");
+    const QString refusal = QStringLiteral("ERROR: Access denied. You may not change the owner or the lock of this "
+                                           "record. It is owned by the user %1; you are neither its owner nor a "
+                                           "member of its group.")
+                                .arg(stranger);
+    {
+        const NotAdministrator ordinary;
+        ZqIDList one = List({foreign});
+        RID_Lock(&one, 1, 0);
+        EXPECT_TRUE(one.empty());
+        EXPECT_EQ(messages.LastText(), refusal);
         EXPECT_EQ(Umask(foreign), 1);
+
+        ZqIDList several = List({foreign, own});
+        progress.answers = {1};
+        RID_Lock(&several, 1, 0);
+        EXPECT_EQ(Ids(several), std::vector<std::int64_t> {own});
+        const auto questions = progress.Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, refusal + QStringLiteral("\r\n\r\nContinue with next record ?"));
+        EXPECT_EQ(questions[0].caption, QStringLiteral("'foreign'"));
+        EXPECT_EQ(Umask(foreign), 1);
+        EXPECT_EQ(Umask(own), 0);
     }
+    ZqIDList list = List({foreign});
+    RID_Lock(&list, 1, 0);
+    EXPECT_EQ(Ids(list), std::vector<std::int64_t> {foreign}) << "the administrator may lock any record";
+    EXPECT_EQ(Umask(foreign), 0);
 }
 
 } // namespace

@@ -126,6 +126,16 @@ std::int64_t Count(const std::string& sql)
     return zq::facadetest::Count(session, sql);
 }
 
+NotAdministrator::NotAdministrator() : m_admin(Facade().GetDBAdmin())
+{
+    Execute("UPDATE AOPTION SET \"VALUE\" = 'SOMEONE_ELSE' WHERE NAME = 'DBADMIN'");
+}
+
+NotAdministrator::~NotAdministrator()
+{
+    Execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
+}
+
 void RecordOpsTest::SetUpTestSuite()
 {
     if (g_host)

@@ -57,6 +57,18 @@ struct ScriptedProgress {
     std::vector<Shown> Questions() const;
 };
 
+// Makes the current user an ordinary user while it lives.
+class NotAdministrator {
+public:
+    NotAdministrator();
+    ~NotAdministrator();
+    NotAdministrator(const NotAdministrator&) = delete;
+    NotAdministrator& operator=(const NotAdministrator&) = delete;
+
+private:
+    QString m_admin;
+};
+
 class RecordOpsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -7,6 +7,9 @@
 //   administrator takes over Anna's locked note; Anna unlocks her own, or
 //   hands it to Bert locked after the save), and what the new state still
 //   refuses is refused with its reason, nothing written;
+// - Bert's Ctrl+U and Lock in Anna's note, which is neither his nor his
+//   group's: refused, saying which right he lacks and whose note it is,
+//   nothing written;
 // - Anna's New > Note on the Notes page of Bert's company: the note is hers
 //   and linked to his company, as the database's link rule allows;
 // - Anna's new files and folders: on the Files page of Bert's company they
@@ -34,7 +37,9 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QToolBar>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,6 +208,55 @@ TEST_F(ColleagueRecords, ASaveAfterChangeOwnerInTheSameWindowTakesTheNewOwnerAnd
             form->SetModified(0, true, true);
         }
         m_host.reset();
+    }
+}
+
+// Bert, in none of her groups, on Anna's note in its record window: Ctrl+U
+// ("Set permissions") and the Lock button are refused, saying which right
+// he lacks and whose note it is; no dialog opens and nothing is written.
+TEST_F(ColleagueRecords, ChangeOwnerAndLockOfAColleaguesNoteSayWhichRightIsMissingAndWhoseItIs)
+{
+    Register(NoteRecord, "NOTE", 103, 1, Anna, Sales, 1,
+             "INSERT INTO NOTE (ID, REG_ID, SUBJECT, \"DATE\") VALUES (" + N(NoteRecord + 1) + ", " + N(NoteRecord)
+                 + ", 'Prices', '2026-03-02 09:00')");
+    ASSERT_NO_FATAL_FAILURE(LogIn(Bert));
+    QPointer<CRecordFormView> form = zq::test::OpenRecordView<CRecordFormView>(*m_host, NoteRecord,
+                                                                              QStringLiteral("noteForm"));
+    ASSERT_NE(form, nullptr);
+    const QString refusal = QStringLiteral("ERROR: Access denied. You may not change the owner or the lock of this "
+                                           "record. It is owned by the user %1 and the group ZQSALES; you are "
+                                           "neither its owner nor a member of its group.")
+                                .arg(m_login[Anna]);
+    const std::string stored = "SELECT OWNERU || ':' || OWNERG || ':' || UMASK || ':' || DATA_VERSION FROM REGISTRATION "
+                               "WHERE ID = " + N(NoteRecord);
+    const std::string before = Stored(stored);
+    const struct {
+        const char* what;
+        std::function<void()> press;
+    } commands[] = {
+        {"Ctrl+U", [] { zq::test::PressKey(Qt::Key_U, Qt::ControlModifier); }},
+        {"the Lock button",
+         [&] {
+             QAction* lock = nullptr;
+             for (QToolBar* bar : form->window()->findChildren<QToolBar*>())
+                 for (QAction* a : bar->actions())
+                     lock = a->text() == QStringLiteral("Lock") ? a : lock;
+             ASSERT_NE(lock, nullptr);
+             lock->trigger();
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(zq::test::MakeActive(form->window()));
+        m_host->Answers().Clear();
+        // A dialog that opened instead would be named and closed by the test process.
+        c.press();
+        zq::test::HandlePending();
+        EXPECT_EQ(m_host->Answers().Count(), 1);
+        EXPECT_EQ(m_host->Answers().LastText(), refusal);
+        EXPECT_EQ(Stored(stored), before);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->IsModified());
     }
 }
 

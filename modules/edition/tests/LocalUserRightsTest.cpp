@@ -59,6 +59,8 @@ protected:
         const zq::fb::Target t = s_scratch->target();
         auto s = s_scratch->attach();
         m_adminUser = std::stoll(s.queryValue("SELECT ID FROM AUSER WHERE UPPER(NAME) = UPPER('" + t.user + "')"));
+        m_adminName = QString::fromStdString(s.queryValue("SELECT TRIM(NAME) FROM AUSER WHERE ID = "
+                                                          + std::to_string(m_adminUser)));
         s.execute("UPDATE OR INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (" + std::to_string(User)
                   + ", '" + login.toStdString() + "', 0, 1, 1) MATCHING (ID)");
         AddAccount(s, Mine, User, 0);
@@ -105,6 +107,22 @@ protected:
         return list;
     }
 
+    // "Change owner" answered: the records given to `owner`, unlocked.
+    static void AnswerChown(std::int64_t owner)
+    {
+        zq::host::views::SetDialogRunner([owner](QDialog& dialog) {
+            auto* dlg = qobject_cast<CChownDlg*>(&dialog);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->changeOwner->click();
+            EXPECT_TRUE(dlg->owners->SelectItem(owner));
+            dlg->changeLock->click();
+            dlg->unlock->click();
+            return PressOk(dialog);
+        });
+    }
+
     // Lock (1) or unlock (0) through the record operations; the records done.
     std::size_t Lock(std::int64_t rID, int lock)
     {
@@ -114,11 +132,20 @@ protected:
         return list.size();
     }
 
+    // The refusal of a change of the owner or the lock of the administrator's record.
+    QString AdministratorsRecordRefusal() const
+    {
+        return QStringLiteral("ERROR: Access denied. You may not change the owner or the lock of this record. It is "
+                              "owned by the user %1; you are neither its owner nor a member of its group.")
+            .arg(m_adminName);
+    }
+
     static constexpr std::int64_t User = 98001;
     static constexpr std::int64_t Mine = 98010;
     static constexpr std::int64_t Theirs = 98020;
     std::unique_ptr<zq::editiontest::ServerLogins> m_logins;
     std::int64_t m_adminUser = 0;
+    QString m_adminName;
     std::unique_ptr<zq::facadetest::TestHost> m_host;
     QStringList m_questions;
     zq::MessageAnswerer m_messages {IDOK};
@@ -136,17 +163,7 @@ TEST_F(LocalUserRights, AnOwnerLocksUnlocksAndGivesAwayHisOwnRecord)
     EXPECT_EQ(Value("UMASK", Mine), 0);
 
     // Locked, he still gives it to the administrator, unlocked.
-    zq::host::views::SetDialogRunner([this](QDialog& dialog) {
-        auto* dlg = qobject_cast<CChownDlg*>(&dialog);
-        EXPECT_NE(dlg, nullptr);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dlg->changeOwner->click();
-        EXPECT_TRUE(dlg->owners->SelectItem(m_adminUser));
-        dlg->changeLock->click();
-        dlg->unlock->click();
-        return PressOk(dialog);
-    });
+    AnswerChown(m_adminUser);
     ZqIDList list = List(Mine);
     zq::host::Services()->RID_Chown(&list, 1);
     EXPECT_EQ(list.size(), 1u) << m_questions.join(QStringLiteral("; ")).toStdString();
@@ -154,14 +171,33 @@ TEST_F(LocalUserRights, AnOwnerLocksUnlocksAndGivesAwayHisOwnRecord)
     EXPECT_EQ(Value("UMASK", Mine), 1);
     EXPECT_EQ(m_messages.Count(), 0) << "no administrator's warning for a user";
 
-    // Now it is the administrator's, like his other record: no longer his to lock.
+    // Now it is the administrator's, like his other record: no longer his to
+    // lock, alone or among others, nor to give away; he is told whose it is.
     for (const std::int64_t rID : {Mine, Theirs}) {
         SCOPED_TRACE(rID);
         const std::int64_t umask = Value("UMASK", rID);
         EXPECT_EQ(Lock(rID, 1), 0u);
-        EXPECT_EQ(m_messages.LastText(), QStringLiteral("ERROR: Access denied"));
+        EXPECT_EQ(m_messages.LastText(), AdministratorsRecordRefusal());
         EXPECT_EQ(Value("UMASK", rID), umask);
     }
+    const std::int64_t umask[] = {Value("UMASK", Mine), Value("UMASK", Theirs)};
+    m_questions.clear();
+    ZqIDList both = List(Mine);
+    both.Add(Theirs);
+    zq::host::Services()->RID_Lock(&both, 1, 0);
+    EXPECT_TRUE(both.empty());
+    EXPECT_EQ(m_questions, (QStringList {AdministratorsRecordRefusal() + QStringLiteral("\r\n\r\nContinue with next record ?"),
+                                         AdministratorsRecordRefusal()}));
+    EXPECT_EQ(Value("UMASK", Mine), umask[0]);
+    EXPECT_EQ(Value("UMASK", Theirs), umask[1]);
+
+    AnswerChown(User);
+    m_questions.clear();
+    ZqIDList theirs = List(Theirs);
+    zq::host::Services()->RID_Chown(&theirs, 1);
+    EXPECT_TRUE(theirs.empty());
+    EXPECT_EQ(m_questions, QStringList {AdministratorsRecordRefusal()});
+    EXPECT_EQ(Value("OWNERU", Theirs), m_adminUser);
 }
 
 TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)

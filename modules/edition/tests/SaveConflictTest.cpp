@@ -12,8 +12,10 @@
 // editing), is refused and logged when nobody can be asked, and never
 // undoes the other change unseen, also when the other user commits his
 // change while the save waits for his transaction. A save held up by
-// another connection's open transaction says so, after one lock timeout,
-// and keeps the edit.
+// another connection's open transaction (holding the note's registration or
+// its NOTE row) says so, naming the note, after one lock timeout, and keeps
+// the edit; a deletion held up by his link to the note says so too and
+// deletes nothing.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -28,6 +30,7 @@
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "tests/support/ModuleTestHost.h"
+#include "tests/support/RecordWindows.h"
 #include "tests/support/RunningStatement.h"
 #include "tests/support/WaitFor.h"
 #include "ui/CExtCombo.h"
@@ -554,41 +557,110 @@ TEST_F(FormSaveConflict, TheFormsOwnLockIsNoOtherUsersChange)
 }
 
 
-// Another user's open transaction holds the note (a SELECT ... WITH LOCK,
-// what his link to it once did too): the save waits for the lock once,
-// then says that the record is in use by another connection's unfinished
-// work, and nothing else; what was typed stays in the form, unsaved. Once
-// his transaction ends, the same save goes through.
+// Another user's open transaction holds the note (a SELECT ... WITH LOCK of
+// its registration, what his link to it once did too, or of its NOTE row):
+// the save waits for the lock once, then says that the record is in use by
+// another connection's unfinished work, naming the note, and nothing else;
+// what was typed stays in the form, unsaved. Once his transaction ends, the
+// same save goes through.
 TEST_F(FormSaveConflict, ASaveHeldUpByAnotherConnectionSaysSoAndKeepsTheEdit)
 {
+    const struct {
+        const char* held;
+        const char* hold;  // his statement, %1 the note's rID
+    } holds[] = {
+        {"its registration", "SELECT ID FROM REGISTRATION WHERE ID = %1 WITH LOCK"},
+        {"its NOTE row", "SELECT REG_ID FROM NOTE WHERE REG_ID = %1 WITH LOCK"},
+    };
+    for (const auto& h : holds) {
+        SCOPED_TRACE(h.held);
+        const std::int64_t rID = NewNote();
+        QLineEdit* subject = OpenAndType(rID, QStringLiteral("Typed while held"));
+        ASSERT_NE(subject, nullptr);
+
+        CExtDatabase& his = ben->m_database;
+        ASSERT_TRUE(his.BeginTrans());
+        EXPECT_EQ(his.SQL(QString::fromLatin1(h.hold).arg(rID), false), rID);
+        host->Answers().Clear();
+        QElapsedTimer timer;
+        timer.start();
+        form->onCommand(zq::frames::CmdSave);
+        const qint64 waited = timer.elapsed();
+        ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+        EXPECT_EQ(host->Answers().LastText(),
+                  zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", rID))));
+        // The program's own lock time-out of 10 seconds, once.
+        EXPECT_LT(waited, 20000);
+        EXPECT_TRUE(form->IsModified());
+        EXPECT_EQ(subject->text(), QStringLiteral("Typed while held"));
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)), "plain");
+
+        ASSERT_TRUE(his.Rollback());
+        host->Answers().Clear();
+        form->onCommand(zq::frames::CmdSave);
+        EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
+        EXPECT_FALSE(form->IsModified());
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)),
+                  "Typed while held");
+        window->close();
+    }
+}
+
+// Her note, which his note links to, deleted in its record window while his
+// open transaction holds his link (a SELECT ... WITH LOCK of the link's
+// row): the deletion says that her note is in use by another connection's
+// unfinished work, naming it, and nothing is deleted. Once his transaction
+// ends, the same deletion goes through, his link with it.
+TEST_F(FormSaveConflict, ADeletionHeldUpByAColleaguesLinkSaysSoAndDeletesNothing)
+{
     const std::int64_t rID = NewNote();
-    QLineEdit* subject = OpenAndType(rID, QStringLiteral("Typed while held"));
-    ASSERT_NE(subject, nullptr);
+    // His note with his link to hers, as his program makes them.
+    CDynDatabase& b = *ben;
+    const std::int64_t his = b.m_tabRegistration.GenerateRegID(b.m_database, 103, 1, 1021);
+    ASSERT_TRUE(b.m_database.ExecuteSQL(
+        QStringLiteral("INSERT INTO NOTE (REG_ID, SUBJECT, \"DATE\") VALUES (%1, 'his', '2024-03-01 10:00')").arg(his)));
+    ASSERT_TRUE(b.m_database.ExecuteSQL(
+        QStringLiteral("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, 10301)")
+            .arg(his)
+            .arg(rID)));
+    const auto count = [&](const std::string& sql) { return host->Scratch().attach().queryValue(sql); };
+    const std::string link = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(his) + " AND LINK_REG_ID = "
+                             + N(rID);
+    const std::string note = "SELECT COUNT(*) FROM NOTE WHERE REG_ID = " + N(rID);
+    UpdateCacheNow(host->Facade());
+    const std::string before = Stored("COALESCE(\"TYPE\", 0) || ':' || DATA_VERSION", rID);
 
-    CExtDatabase& his = ben->m_database;
-    ASSERT_TRUE(his.BeginTrans());
-    EXPECT_EQ(his.SQL(QStringLiteral("SELECT ID FROM REGISTRATION WHERE ID = %1 WITH LOCK").arg(rID), false), rID);
+    window = host->OpenRecord(rID);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
+        return form && form->isVisible();
+    }));
+    zq::test::RecordDialogAnswers dialogs;
+    ASSERT_TRUE(b.m_database.BeginTrans());
+    EXPECT_EQ(b.m_database.SQL(QStringLiteral("SELECT REG_ID FROM OBJECT_RELATION2 WHERE REG_ID = %1 AND LINK_REG_ID = "
+                                              "%2 WITH LOCK").arg(his).arg(rID),
+                               false),
+              his);
     host->Answers().Clear();
-    QElapsedTimer timer;
-    timer.start();
-    form->onCommand(zq::frames::CmdSave);
-    const qint64 waited = timer.elapsed();
-    ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
-    EXPECT_EQ(host->Answers().LastText(), zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", rID))));
-    // The program's own lock time-out of 10 seconds, once.
-    EXPECT_LT(waited, 20000);
-    EXPECT_TRUE(form->IsModified());
-    EXPECT_EQ(subject->text(), QStringLiteral("Typed while held"));
-    EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)), "plain");
+    form->onCommand(zq::frames::CmdDelete);
+    zq::test::HandlePending();
+    QStringList shown;
+    for (const zq::RecordedMessage& m : host->Answers().Messages())
+        shown << m.text;
+    EXPECT_EQ(shown, QStringList {zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", rID)))});
+    EXPECT_EQ(count(note), "1");
+    EXPECT_EQ(count(link), "1");
+    EXPECT_EQ(Stored("COALESCE(\"TYPE\", 0) || ':' || DATA_VERSION", rID), before);
+    ASSERT_TRUE(window) << "the window stays with the note";
 
-    ASSERT_TRUE(his.Rollback());
+    ASSERT_TRUE(b.m_database.Rollback());
     host->Answers().Clear();
-    form->onCommand(zq::frames::CmdSave);
+    form->onCommand(zq::frames::CmdDelete);
+    zq::test::HandlePending();
     EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
-    EXPECT_FALSE(form->IsModified());
-    EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)),
-              "Typed while held");
-    window->close();
+    EXPECT_EQ(count(note), "0");
+    EXPECT_EQ(count(link), "0");
 }
 
 // Right after a save that wrote many rows of the note (where a version was
