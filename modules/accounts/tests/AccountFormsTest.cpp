@@ -97,13 +97,13 @@ protected:
     static CExtDatabase& Db() { return s_host->Database(); }
     static CDAOTabAccount& Accounts() { return *s_host->Table<CDAOTabAccount>(104); }
 
-    // Two countries; index lists 4 (marital status) and 5 (legal form) are
-    // those of a new database.
+    // Two countries (level 1 of the coding); index lists 4 (marital status)
+    // and 5 (legal form) are those of a new database.
     static void SeedLists()
     {
         auto* geography = s_host->Table<CDAOTabGeographicClassification>(81);
         ASSERT_NE(geography, nullptr);
-        for (const auto& [code, name, id] : {std::tuple {"44", "Albion", &s_albion}, std::tuple {"33", "Gallia", &s_gallia}}) {
+        for (const auto& [code, name, id] : {std::tuple {"0144", "Albion", &s_albion}, std::tuple {"0133", "Gallia", &s_gallia}}) {
             s_GeographicClassification row;
             row.CODE = QString::fromLatin1(code);
             CMultiString text;
@@ -1069,17 +1069,20 @@ TEST_F(AccountForms, TheEmployeePageShowsItsControlsAndNeverChanges)
     EXPECT_FALSE(form->IsModified());
 }
 
-// The lists as a new database holds them: the countries of iso-codes, read
-// by the creation step's own reader and writer, and index lists 4 and 5.
+// The lists as a new database holds them: the countries of iso-codes under
+// their regions, read by the creation step's own readers and writer, and
+// index lists 4 and 5.
 TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
 {
     std::vector<zq::fb::IsoCountry> countries = zq::fb::readIsoCountries(zq::fb::IsoCountriesFile).countries;
     ASSERT_GT(countries.size(), 240u) << "iso-codes is not installed (scripts/setup.sh installs it)";
+    const std::vector<zq::fb::GeographicEntry> entries =
+        zq::fb::placeCountries(countries, zq::fb::readCountryPlaces(zq::fb::ZoneTableFile));
     zq::test::ModuleTestHost host(AccountsOptions(zq::test::ModuleHostOptions::Database::Embedded,
-                                                  [&](zq::fb::FbSession& s) { zq::fb::seedCountries(s, countries, 1); }));
+                                                  [&](zq::fb::FbSession& s) { zq::fb::seedClassifications(s, entries, 1); }));
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
     CDAOTabAccount& accounts = *host.Table<CDAOTabAccount>(104);
-    const std::string austria = host.Scratch().attach().queryValue("SELECT ID FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = 'AT'");
+    const std::string austria = host.Scratch().attach().queryValue("SELECT ID FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = 'EUAT'");
 
     struct Case {
         int kind;
@@ -1118,6 +1121,7 @@ TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
         EXPECT_GT(country->findText(QStringLiteral("Åland Islands")), 0);
         EXPECT_GT(country->findText(QStringLiteral("Côte d'Ivoire")), 0);
         EXPECT_LT(at, country->findText(QStringLiteral("Zimbabwe"))) << "sorted by name";
+        EXPECT_LT(country->findText(QStringLiteral("Europe")), 0) << "a country, not its region";
         if (c.kind == 2) {
             auto* citizenship = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, Citizenship));
             ASSERT_NE(citizenship, nullptr);
