@@ -309,6 +309,7 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     const StepLevels levels = applySchemaSteps(session, steps);
     report.fromStep = levels.before;
     report.toStep = levels.after;
+    report.warnings = levels.notes;
     runScripts(session, scripts);
     if (target.isServer())
         grantAdministration(session, admin, report.warnings);

@@ -71,7 +71,8 @@ struct UpgradeReport {
     // The schema steps the database had before and has now (SchemaSteps.h).
     int fromStep = 0;
     int toStep = 0;
-    // On a server, what the upgrade could not give the administrator.
+    // On a server, what the upgrade could not give the administrator; what a
+    // step left as it was, and why (StepNote).
     std::vector<std::string> warnings;
 };
 
