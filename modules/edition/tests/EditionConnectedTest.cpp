@@ -41,6 +41,22 @@ void Seed(zq::fb::FbSession& s)
     s.execute("UPDATE LANGUAGE_DOMAIN SET ACTIVE = 0 WHERE ID = 1023");
 }
 
+// The "Defaults" page the module registered in answer to its own request,
+// as the preference sheet shows it; null when there is none.
+QWidget* DefaultsPage()
+{
+    const int index = Reg().preferences.Find(zq::edition::DefaultsPageID);
+    return index < 0 ? nullptr : Reg().preferences.GetPage(index);
+}
+
+// One of its steps called as the sheet calls it (by name).
+bool Ask(QWidget* page, const char* step)
+{
+    bool answer = false;
+    QMetaObject::invokeMethod(page, step, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+    return answer;
+}
+
 // The edition after the stand-in of the feature modules, on a seeded database.
 class EditionConnected : public ::testing::Test
 {
@@ -106,11 +122,7 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
                                page->findChild<CExtCombo*>(QStringLiteral("10273")),
                                page->findChild<CExtCombo*>(QStringLiteral("10274"))};
     ASSERT_TRUE(gridMax && country && languages[0] && languages[1] && languages[2]);
-    const auto ask = [page](const char* name) {
-        bool answer = false;
-        QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-        return answer;
-    };
+    const auto ask = [page](const char* name) { return Ask(page, name); };
     EXPECT_TRUE(ask("OnSetActive"));
     page->show();
     EXPECT_EQ(gridMax->text(), QStringLiteral("120"));
@@ -153,15 +165,11 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
 // value the lists cannot use keeps the user on the page with a message.
 TEST_F(EditionConnected, DefaultsPageShowsTheRowLimitInForceAndRefusesOneItCannotUse)
 {
-    QWidget* page = Reg().preferences.GetPage(Reg().preferences.Find(zq::edition::DefaultsPageID));
+    QWidget* page = DefaultsPage();
     ASSERT_NE(page, nullptr);
     auto* gridMax = page->findChild<QLineEdit*>(QStringLiteral("10705"));
     ASSERT_NE(gridMax, nullptr);
-    const auto ask = [page](const char* name) {
-        bool answer = false;
-        QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-        return answer;
-    };
+    const auto ask = [page](const char* name) { return Ask(page, name); };
     EXPECT_TRUE(ask("OnSetActive"));
     EXPECT_EQ(gridMax->text(), QStringLiteral("1000"));
     const struct {
@@ -211,15 +219,11 @@ TEST(EditionNewDatabase, DefaultsPageOffersTheCountriesAndShowsTheOneChosen)
         ModuleTestHost host(options);
         ASSERT_TRUE(host.Start()) << host.Error().toStdString();
 
-        QWidget* page = Reg().preferences.GetPage(Reg().preferences.Find(zq::edition::DefaultsPageID));
+        QWidget* page = DefaultsPage();
         ASSERT_NE(page, nullptr);
         auto* country = page->findChild<CExtCombo*>(QStringLiteral("10217"));
         ASSERT_NE(country, nullptr);
-        const auto ask = [page](const char* name) {
-            bool answer = false;
-            QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-            return answer;
-        };
+        const auto ask = [page](const char* name) { return Ask(page, name); };
         EXPECT_TRUE(ask("OnSetActive"));
         page->show();
         EXPECT_EQ(country->count(), static_cast<int>(made.countries));
