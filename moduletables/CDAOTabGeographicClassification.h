@@ -19,6 +19,10 @@ class CDAOTabGeographicClassification : public CModuleTable<s_GeographicClassifi
 public:
     using CModuleTable<s_GeographicClassification>::CModuleTable;
 
+    // The level mask of the countries: level 1, below the continents and
+    // oceans (level 0) and above their regions and districts.
+    static constexpr int CountryLevelMask = 1 << 1;
+
     QString GetColumns() const override;
     QString GetTableName() const override { return QStringLiteral("GEOGRAPHIC_CLASSIFICATION"); }
     std::int64_t GetTableID() const override { return daoGEOGRAPHIC_CLASSIFICATION; }

@@ -15,7 +15,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev libib-util
   zlib1g-dev libssl-dev libjpeg62-turbo-dev libzip-dev libdeflate-dev libpugixml-dev libgmime-3.0-dev
   fonts-liberation2 xvfb xauth xdg-utils openbox x11-utils xdotool
-  iso-codes libreoffice-writer-nogui poppler-utils
+  iso-codes tzdata libreoffice-writer-nogui poppler-utils
 )
 
 missing=()

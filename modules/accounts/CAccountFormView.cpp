@@ -183,10 +183,24 @@ void CAccountFormView::FillCountries(CExtCombo* combo)
 {
     AccountsState& state = State();
     if (state.facade && state.geography)
-        state.geography->FillComboBox(state.facade->m_database, *combo, zq::frames::ActualLanguage(), 255);
+        state.geography->FillComboBox(state.facade->m_database, *combo, zq::frames::ActualLanguage(),
+                                      CDAOTabGeographicClassification::CountryLevelMask);
     combo->SortItems();
     combo->AddItem(QString(), 0, 0);
     combo->SelectItem(0);
+}
+
+void CAccountFormView::SelectCountry(CExtCombo* combo, std::int64_t key)
+{
+    AccountsState& state = State();
+    if (key > 0 && combo->FindItem(key) < 0 && state.facade && state.geography) {
+        CExtDatabase& db = state.facade->m_database;
+        if (s_GeographicClassification entry; state.geography->GetElement(db, key, entry)) {
+            combo->AddItem(state.geography->GetDisplayValue(db, key, zq::frames::ActualLanguage(), 0).GetText(), key);
+            combo->SortItems();
+        }
+    }
+    SelectKey(combo, key);
 }
 
 void CAccountFormView::FillIndexList(CExtCombo* combo, int list)
@@ -273,7 +287,7 @@ void CAccountFormView::ShowAddress(const s_Account& row)
 {
     ShowTexts(row, AccountAddressTexts);
     if (m_country)
-        SelectKey(m_country, row.RESIDENCE_COUNTRY);
+        SelectCountry(m_country, row.RESIDENCE_COUNTRY);
 }
 
 void CAccountFormView::ReadAddress(s_Account& row) const

@@ -106,9 +106,14 @@ protected:
     // language and saved as the record's default-language version.
     CLimitedTextEdit* AddNotice(QGridLayout* grid, int row, int column, int id);
 
-    // The classifications in the actual language, sorted by text, below an
-    // empty item of key 0, which is selected.
+    // The countries (level 1 of the geographic classification, below the
+    // continents and oceans) in the actual language, sorted by text, below
+    // an empty item of key 0, which is selected.
     void FillCountries(CExtCombo* combo);
+    // Selects the entry a country list's row names; one the list does not
+    // offer (a region, or an entry at the top of a database whose countries
+    // stayed there) is added, so that the form shows it and a save keeps it.
+    void SelectCountry(CExtCombo* combo, std::int64_t key);
     void FillIndexList(CExtCombo* combo, int list);
     // A reference chosen in a list: 0 (stored as NULL) when nothing or the
     // empty item is chosen.

@@ -96,7 +96,7 @@ void CAccountPersonView::ShowAccount(const s_Account& row)
     ShowTexts(row, PersonTexts);
     ShowAddress(row);
     (row.SET0 & FemaleBit ? m_female : m_male)->setChecked(true);
-    SelectKey(m_citizenship, row.CITIZENSHIP);
+    SelectCountry(m_citizenship, row.CITIZENSHIP);
     SelectKey(m_marital, row.MARITAL_STATUS);
     m_compose->setChecked((row.SET0 & ComposedBit) != 0);
     ComposeFullName();

@@ -86,7 +86,7 @@ bool COptionsDlgGeneral::OnInitDialog()
 
     m_country->ResetContent();
     if (CDAOTabGeographicClassification* geo = State().geographic) {
-        geo->FillComboBox(db, *m_country, language, 2);
+        geo->FillComboBox(db, *m_country, language, CDAOTabGeographicClassification::CountryLevelMask);
         m_country->SortItems();
         m_country->setCurrentIndex(-1);
         m_country->SelectItem(facade->RID2ID(OptionText(s, u"defcountry"), true));

@@ -1,4 +1,4 @@
-// The countries of a new database as geographic classifications.
+// The regions and countries of a new database as geographic classifications.
 #include "platform/fbcreate/CountrySeed.h"
 
 #include "platform/crunch/CZqCrunch.h"
@@ -37,13 +37,13 @@ std::string fingerprint(const std::u16string& text)
     char out[33] = {};
     CZqCrunch crunch;
     if (crunch.Fingerprint_MD5(bytes.data(), bytes.size(), out, sizeof out) != 0)
-        throw FbError(std::string("the fingerprint of a country's name cannot be made: ") + crunch.GetErrorText());
+        throw FbError(std::string("the fingerprint of a classification's name cannot be made: ") + crunch.GetErrorText());
     return out;
 }
 
-std::string countryStatement(const IsoCountry& country, const std::string& dbid, const std::string& language)
+std::string entryStatement(const GeographicEntry& entry, const std::string& dbid, const std::string& language)
 {
-    // The code is two capital letters (readIsoCountries checks it).
+    // The code is capital letters (readIsoCountries and countryRegions make it).
     return "EXECUTE BLOCK AS\n"
            "  DECLARE r NUMERIC(18,0);\n"
            "  DECLARE s NUMERIC(18,0);\n"
@@ -55,17 +55,17 @@ std::string countryStatement(const IsoCountry& country, const std::string& dbid,
            "            'GEOGRAPHIC_CLASSIFICATION', " + language + ", " + dbid + ", 1,\n"
            "            " + tableIdSql("GEOGRAPHIC_CLASSIFICATION") + ", 0, 0);\n"
            "  INSERT INTO STRING (ID, REG_ID, \"LANGUAGE\", FINGERPRINT_MD5, NAME, LANGUAGE_LOCAL)\n"
-           "    VALUES (:s, :r, " + language + ", '" + fingerprint(country.name) + "', " + storedTextLiteral(country.name) + ", '');\n"
+           "    VALUES (:s, :r, " + language + ", '" + fingerprint(entry.name) + "', " + storedTextLiteral(entry.name) + ", '');\n"
            "  INSERT INTO GEOGRAPHIC_CLASSIFICATION (REG_ID, NAME, CODE, DESCRIPTION, INTERNATIONAL_TEL_PREFIX)\n"
-           "    VALUES (:r, :s, '" + country.code + "', NULL, '');\n"
+           "    VALUES (:r, :s, '" + entry.code + "', NULL, '');\n"
            "END";
 }
 
 } // namespace
 
-void seedCountries(FbSession& session, const std::vector<IsoCountry>& countries, int dbid)
+void seedClassifications(FbSession& session, const std::vector<GeographicEntry>& entries, int dbid)
 {
-    if (countries.empty())
+    if (entries.empty())
         return;
     // The names are English: the first seeded language when there is no English.
     std::string language = session.queryValue("SELECT MIN(ID) FROM LANGUAGE_DOMAIN WHERE \"DOMAIN\" = 'en'");
@@ -74,9 +74,9 @@ void seedCountries(FbSession& session, const std::vector<IsoCountry>& countries,
     if (language.empty())
         language = "NULL";
     std::vector<std::string> statements;
-    statements.reserve(countries.size());
-    for (const IsoCountry& country : countries)
-        statements.push_back(countryStatement(country, std::to_string(dbid), language));
+    statements.reserve(entries.size());
+    for (const GeographicEntry& entry : entries)
+        statements.push_back(entryStatement(entry, std::to_string(dbid), language));
     session.executeInOneTransaction(statements);
 }
 

@@ -1,18 +1,18 @@
-// Writes the countries of a new database: one geographic classification per
-// country, at the top level of the hierarchy (its CODE is the two-letter ISO
-// code), registered as the program registers one, with its name as an English
-// text in STRING.
+// Writes the geographic classification of a new database: one entry per
+// region and country (CountryRegions.h), registered as the program registers
+// a classification, with its name as an English text in STRING.
 #pragma once
 
+#include "platform/fbcreate/CountryRegions.h"
 #include "platform/fbcreate/FbSession.h"
-#include "platform/fbcreate/IsoCountries.h"
 
 #include <vector>
 
 namespace zq::fb {
 
-// All countries in one transaction (none after an error, which is thrown).
-// dbid is the database's number, for the records' RIDs and owner.
-void seedCountries(FbSession& session, const std::vector<IsoCountry>& countries, int dbid);
+// All entries in one transaction (none after an error, which is thrown),
+// with the codes given. dbid is the database's number, for the records'
+// RIDs and owner.
+void seedClassifications(FbSession& session, const std::vector<GeographicEntry>& entries, int dbid);
 
 } // namespace zq::fb

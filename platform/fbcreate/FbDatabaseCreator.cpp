@@ -246,10 +246,16 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         if (target.isServer())
             grantAdministration(session, admin, report.warnings);
         if (!options.countriesFile.empty()) {
-            IsoCountryList countries = readIsoCountries(options.countriesFile);
-            seedCountries(session, countries.countries, options.databaseNumber);
-            report.countries = countries.countries.size();
+            const IsoCountryList countries = readIsoCountries(options.countriesFile);
             report.warnings.insert(report.warnings.end(), countries.warnings.begin(), countries.warnings.end());
+            if (!countries.countries.empty()) {
+                const CountryPlaces places = readCountryPlaces(options.zoneTable);
+                report.warnings.insert(report.warnings.end(), places.warnings.begin(), places.warnings.end());
+                const std::vector<GeographicEntry> entries = placeCountries(countries.countries, places);
+                seedClassifications(session, entries, options.databaseNumber);
+                report.countries = countries.countries.size();
+                report.regions = entries.size() - report.countries;
+            }
         }
     } catch (...) {
         // A half-built database is of no use: remove it (and a login made for it).
@@ -303,6 +309,7 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     const StepLevels levels = applySchemaSteps(session, steps);
     report.fromStep = levels.before;
     report.toStep = levels.after;
+    report.warnings = levels.notes;
     runScripts(session, scripts);
     if (target.isServer())
         grantAdministration(session, admin, report.warnings);

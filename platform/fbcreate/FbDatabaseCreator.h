@@ -2,9 +2,10 @@
 // server; the baseline scripts, the schema steps and the upgrade scripts, as
 // an upgrade brings a database of the baseline up to date; then what depends
 // on the installation: the database number, the first administrator and the
-// countries.
+// countries in their regions.
 #pragma once
 
+#include "platform/fbcreate/CountryRegions.h"
 #include "platform/fbcreate/FbSession.h"
 #include "platform/fbcreate/IsoCountries.h"
 
@@ -32,14 +33,18 @@ struct CreateOptions {
     // The ISO 3166-1 list of iso-codes the countries are read from; empty
     // for a database without countries.
     std::filesystem::path countriesFile = IsoCountriesFile;
+    // The time-zone table that places them in their regions (CountryRegions.h).
+    std::filesystem::path zoneTable = ZoneTableFile;
 };
 
 // What the creation has to say besides success.
 struct CreateReport {
     std::size_t countries = 0;
+    std::size_t regions = 0;  // the top-level entries that hold them
     // A country list that is missing or damaged: the database is made
-    // without (some of) the countries. On a server, an administrator whose
-    // login may not manage the server's logins.
+    // without (some of) the countries; a time-zone table that is: the
+    // countries it does not place are under Other. On a server, an
+    // administrator whose login may not manage the server's logins.
     std::vector<std::string> warnings;
 };
 
@@ -51,7 +56,8 @@ std::string normalizedLogin(const std::string& name);
 // Refuses to overwrite an existing local file or to follow a symbolic link; throws FbError with a clear
 // message for a bad path, a server that cannot be reached, a login that
 // exists already, or a failing script. Nothing is left behind on failure.
-// A missing or damaged country list is no failure: see CreateReport.
+// A missing or damaged country list or time-zone table is no failure: see
+// CreateReport.
 CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir,
                             const CreateOptions& options = {});
 
@@ -65,7 +71,8 @@ struct UpgradeReport {
     // The schema steps the database had before and has now (SchemaSteps.h).
     int fromStep = 0;
     int toStep = 0;
-    // On a server, what the upgrade could not give the administrator.
+    // On a server, what the upgrade could not give the administrator; what a
+    // step left as it was, and why (StepNote).
     std::vector<std::string> warnings;
 };
 

@@ -1,7 +1,7 @@
 // The countries of ISO 3166-1 as Debian's iso-codes package lists them
 // (/usr/share/iso-codes/json/iso_3166-1.json): the two-letter code and the
-// short English name of each. A new database holds them as the top level of
-// its geographic classification.
+// short English name of each. A new database holds them as level 1 of its
+// geographic classification, under their regions (CountryRegions.h).
 #pragma once
 
 #include <filesystem>

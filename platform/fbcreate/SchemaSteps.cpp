@@ -49,6 +49,16 @@ void makeStepTable(FbSession& session)
                     + " (STEP INTEGER NOT NULL PRIMARY KEY, SCRIPT VARCHAR(100) NOT NULL, APPLIED TIMESTAMP NOT NULL)");
 }
 
+// The note the step left (StepNote), emptied for the next one; empty for none.
+std::string takeStepNote(FbSession& session)
+{
+    const std::string variable = std::string("'USER_SESSION', '") + StepNote + "'";
+    const std::string note = session.queryValue("SELECT RDB$GET_CONTEXT(" + variable + ") FROM RDB$DATABASE");
+    if (!note.empty())
+        session.queryValue("SELECT RDB$SET_CONTEXT(" + variable + ", NULL) FROM RDB$DATABASE");
+    return note;
+}
+
 } // namespace
 
 std::vector<SchemaStep> schemaSteps(const std::filesystem::path& schemaDir)
@@ -116,6 +126,8 @@ StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& s
                           + std::to_string(levels.after) + ": " + e.what(), e.sqlcode());
         }
         levels.after = step.number;
+        if (const std::string note = takeStepNote(session); !note.empty())
+            levels.notes.push_back("schema step " + name + ": " + note);
     }
     return levels;
 }

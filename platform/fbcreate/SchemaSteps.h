@@ -9,12 +9,19 @@
 #include "platform/fbcreate/FbSession.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace zq::fb {
 
 // The table of applied steps: one row per step (STEP, SCRIPT, APPLIED).
 inline constexpr const char* StepTable = "SCHEMA_STEP";
+
+// A step that leaves something as it was, where changing it would spoil what
+// users stored, says so in this session variable of its connection
+// (RDB$SET_CONTEXT('USER_SESSION', 'ZQ_STEP_NOTE', text): at most 255 bytes),
+// for the upgrade to tell.
+inline constexpr const char* StepNote = "ZQ_STEP_NOTE";
 
 struct SchemaStep {
     int number = 0;              // 1, 2, ...: the level a database is at after it
@@ -36,10 +43,11 @@ int schemaLevel(FbSession& session);
 // row: a step that fails is rolled back whole and the error says so, naming
 // the step and the level the database stays at. A database at a level above
 // the last step known is refused before anything runs. Returns the levels
-// before and after.
+// before and after, and the steps' notes.
 struct StepLevels {
     int before = 0;
     int after = 0;
+    std::vector<std::string> notes; // "schema step NNN_what.sql: <its StepNote>"
 };
 StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps);
 

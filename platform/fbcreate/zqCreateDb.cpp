@@ -50,7 +50,10 @@ const char* const kUsage =
     "\n"
     "The countries of ISO 3166-1 are read from the iso-codes package\n"
     "(/usr/share/iso-codes/json/iso_3166-1.json); without that file the database\n"
-    "is made without countries and a warning says so.\n";
+    "is made without countries and a warning says so. They are placed in the\n"
+    "regions (continents and oceans) the time-zone table of the tzdata package\n"
+    "names (/usr/share/zoneinfo/zone.tab); without it they are all under Other\n"
+    "and a warning says so.\n";
 
 struct Arguments {
     std::string database;
@@ -263,7 +266,7 @@ int run(const Arguments& a)
     for (const std::string& warning : report.warnings)
         std::cerr << "zqCreateDb: warning: " << warning << '\n';
     std::cout << "Created " << a.database << " (database number " << a.databaseNumber << ", administrator "
-              << options.adminName << ", " << report.countries << " countries)\n";
+              << options.adminName << ", " << report.countries << " countries in " << report.regions << " regions)\n";
     return 0;
 }
 

@@ -297,7 +297,7 @@ const Case Cases[] = {
                    QStringList {QStringLiteral("2")})
              << run.desk.Diagnose();
          EXPECT_EQ(run.installation.Query("SELECT COUNT(*) FROM ACCOUNT a JOIN GEOGRAPHIC_CLASSIFICATION g ON g.ID = "
-                                          "a.RESIDENCE_COUNTRY WHERE a.PRENAME = 'Anna' AND CHAR_LENGTH(g.CODE) = 2"),
+                                          "a.RESIDENCE_COUNTRY WHERE a.PRENAME = 'Anna' AND CHAR_LENGTH(g.CODE) = 4"),
                    QStringList {QStringLiteral("1")})
              << chosen.toStdString();
          form->close();

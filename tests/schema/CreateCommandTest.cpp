@@ -205,7 +205,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                             "006_record_keys_filled.sql", "007_record_versions.sql",
                                             "008_links_to_nothing.sql", "009_link_target_key.sql",
                                             "010_record_existence.sql", "011_record_existence_filled.sql",
-                                            "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql"}));
+                                            "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql",
+                                            "014_countries_in_regions.sql"}));
         // The links' key refers to the records there are, each once.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "

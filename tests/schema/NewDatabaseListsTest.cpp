@@ -1,9 +1,11 @@
 // The look-up lists of a new database: the index lists the account forms fill
-// their boxes from, and the countries read from iso-codes at creation time,
-// also when that file is missing or damaged.
+// their boxes from, and the countries read from iso-codes at creation time
+// under the regions of the time-zone table, also when a file is missing or
+// damaged.
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/fbcreate/CountryRegions.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/IsoCountries.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 using zq::fb::FbSession;
@@ -42,15 +45,17 @@ bool Mentions(const std::vector<std::string>& warnings, const std::string& part)
     return false;
 }
 
-// A new database made by the creation step with the given country list.
+// A new database made by the creation step with the given country list and
+// time-zone table.
 struct NewDatabase {
-    explicit NewDatabase(const std::filesystem::path& countries)
+    explicit NewDatabase(const std::filesystem::path& countries, const std::filesystem::path& zones = zq::fb::ZoneTableFile)
         : dir(std::filesystem::temp_directory_path(), "zqnewdb"), file(dir.path() / "new.fdb")
     {
         zq::fb::CreateOptions options;
         options.adminName = "CHIEF";
         options.databaseNumber = 3;
         options.countriesFile = countries;
+        options.zoneTable = zones;
         report = zq::fb::createDatabase(Target{file.string(), "CHIEF", ""}, zq::test::schemaDir(), options);
     }
     FbSession attach() const { return FbSession::attach(Target{file.string(), "CHIEF", ""}); }
@@ -141,22 +146,96 @@ TEST(NewDatabaseLists, TheCountryListIsReadAsFarAsItIsSound)
     EXPECT_EQ(mixed.countries[2].name, u"Côte d'Ivoire");
 }
 
-TEST(NewDatabaseLists, ANewDatabaseHoldsTheCountriesAsTopLevelClassifications)
+TEST(NewDatabaseLists, TheTimeZoneTablePlacesEachCountryInItsRegion)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqzones");
+    ASSERT_GT(ReadAll(zq::fb::ZoneTableFile).size(), 1000u) << "tzdata is not installed (scripts/setup.sh installs it)";
+    struct Case {
+        const char* what;
+        std::string text; // empty: no file
+        std::map<std::string, std::string> regionOf;
+        const char* warning; // part of the one warning, or nullptr for none
+    };
+    const Case cases[] = {
+        {"no file", "", {}, "cannot be read"},
+        {"only comments", "# tzdb timezone descriptions\n#\n", {}, "lists no time zones"},
+        // A country's first zone places it; unknown regions and broken lines are left out.
+        {"lines of all kinds",
+         "#code\tcoordinates\tTZ\tcomments\n"
+         "AT\t+4813+01620\tEurope/Vienna\n"
+         "ES\t+4024-00341\tEurope/Madrid\tSpain (mainland)\n"
+         "ES\t+2806-01524\tAtlantic/Canary\tCanary Islands\n"
+         "\n"
+         "XX\t+0000+00000\tMars/Olympus\n"
+         "at\t+4813+01620\tEurope/Vienna\n"
+         "DE\t+5230+01322\n"
+         "FR\t+4852+00220\tParis\n",
+         {{"AT", "EU"}, {"ES", "EU"}},
+         "4 lines that name no country and time zone of a known region are left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir.path() / (std::string(c.what) + ".tab");
+        if (!c.text.empty())
+            Write(file, c.text);
+        const zq::fb::CountryPlaces places = zq::fb::readCountryPlaces(file);
+        EXPECT_EQ(places.regionOf, c.regionOf);
+        ASSERT_EQ(places.warnings.size(), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_TRUE(Mentions(places.warnings, c.warning)) << places.warnings.front();
+        }
+    }
+
+    // The system's table: a country's most populous zone first.
+    const zq::fb::CountryPlaces real = zq::fb::readCountryPlaces(zq::fb::ZoneTableFile);
+    EXPECT_TRUE(real.warnings.empty()) << real.warnings.front();
+    for (const auto& [country, region] : {std::pair {"AT", "EU"}, {"RU", "EU"}, {"US", "AM"}, {"ES", "EU"}, {"IS", "AT"},
+                                          {"AU", "AU"}, {"NZ", "PA"}, {"SJ", "AR"}, {"MG", "IN"}, {"AQ", "AN"}, {"KZ", "AS"},
+                                          {"EG", "AF"}}) {
+        SCOPED_TRACE(country);
+        ASSERT_TRUE(real.regionOf.contains(country));
+        EXPECT_EQ(real.regionOf.at(country), region);
+    }
+    EXPECT_FALSE(real.regionOf.contains("BV")) << "no time zone of an uninhabited island";
+
+    // The regions that hold a country, in their order, then the countries;
+    // one the table does not place is under Other.
+    const std::vector<zq::fb::IsoCountry> countries = {{"NZ", u"New Zealand"}, {"BV", u"Bouvet Island"}, {"AT", u"Austria"}};
+    std::vector<std::string> entries;
+    for (const zq::fb::GeographicEntry& entry : zq::fb::placeCountries(countries, real))
+        entries.push_back(entry.code + "=" + QString::fromStdU16String(entry.name).toStdString());
+    EXPECT_EQ(entries, (std::vector<std::string> {"EU=Europe", "PA=Pacific Ocean", "ZZ=Other", "PANZ=New Zealand",
+                                                  "ZZBV=Bouvet Island", "EUAT=Austria"}));
+}
+
+TEST(NewDatabaseLists, ANewDatabaseHoldsTheCountriesUnderTheirRegions)
 {
     const IsoCountryList expected = zq::fb::readIsoCountries(zq::fb::IsoCountriesFile);
     ASSERT_TRUE(expected.warnings.empty()) << expected.warnings.front();
     ASSERT_GT(expected.countries.size(), 240u);
+    const zq::fb::CountryPlaces places = zq::fb::readCountryPlaces(zq::fb::ZoneTableFile);
 
     const NewDatabase db(zq::fb::IsoCountriesFile);
     EXPECT_TRUE(db.report.warnings.empty());
     EXPECT_EQ(db.report.countries, expected.countries.size());
+    EXPECT_EQ(db.report.regions, zq::fb::countryRegions().size()) << "every region holds a country";
     auto s = db.attach();
     const std::string geo = " FROM GEOGRAPHIC_CLASSIFICATION g JOIN REGISTRATION r ON r.ID = g.REG_ID JOIN STRING n ON n.ID = g.NAME";
-    EXPECT_EQ(std::stoul(s.queryValue("SELECT COUNT(*)" + geo)), expected.countries.size());
+    EXPECT_EQ(std::stoul(s.queryValue("SELECT COUNT(*)" + geo)), expected.countries.size() + db.report.regions);
     const std::vector<std::string> codes = Column(s, "SELECT g.CODE" + geo);
     EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size()) << "every code once";
-    for (const std::string& code : codes)
-        EXPECT_EQ(code.size(), 2u) << code << ": the top level of the coding 2, 2, 2, 4";
+    // The regions at the top of the coding 2, 2, 2, 4; each country below
+    // its region, its code the region's and then its ISO code.
+    for (const zq::fb::CountryRegion& region : zq::fb::countryRegions()) {
+        SCOPED_TRACE(region.code);
+        EXPECT_EQ(Stored(s.queryValue("SELECT n.NAME" + geo + " WHERE g.CODE = '" + region.code + "'")),
+                  QString::fromUtf16(region.name));
+    }
+    for (const zq::fb::IsoCountry& country : expected.countries) {
+        const auto found = places.regionOf.find(country.code);
+        const std::string code = (found != places.regionOf.end() ? found->second : std::string("ZZ")) + country.code;
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = '" + code + "'"), "1") << code;
+    }
     // Registered as the program registers a classification, with an English
     // name that the program reads back.
     const std::string english = s.queryValue("SELECT ID FROM LANGUAGE_DOMAIN WHERE \"DOMAIN\" = 'en'");
@@ -169,8 +248,9 @@ TEST(NewDatabaseLists, ANewDatabaseHoldsTheCountriesAsTopLevelClassifications)
         const char* code;
         QString name;
     };
-    for (const Case& c : {Case{"AT", QStringLiteral("Austria")}, Case{"BO", QStringLiteral("Bolivia")},
-                          Case{"CI", QStringLiteral("Côte d'Ivoire")}, Case{"AX", QStringLiteral("Åland Islands")}}) {
+    for (const Case& c : {Case{"EUAT", QStringLiteral("Austria")}, Case{"AMBO", QStringLiteral("Bolivia")},
+                          Case{"AFCI", QStringLiteral("Côte d'Ivoire")}, Case{"EUAX", QStringLiteral("Åland Islands")},
+                          Case{"EU", QStringLiteral("Europe")}, Case{"ZZ", QStringLiteral("Other")}}) {
         SCOPED_TRACE(c.code);
         const std::string row = geo + " WHERE g.CODE = '" + c.code + "'";
         EXPECT_EQ(Stored(s.queryValue("SELECT n.NAME" + row)), c.name);
@@ -178,6 +258,25 @@ TEST(NewDatabaseLists, ANewDatabaseHoldsTheCountriesAsTopLevelClassifications)
     }
     // The index lists are there too.
     EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM LINDEX WHERE LINDEX IN (4, 5)"), "2");
+}
+
+// Without the time-zone table the countries are all under Other, and the
+// database is made all the same.
+TEST(NewDatabaseLists, AMissingTimeZoneTablePutsTheCountriesUnderOtherWithAWarning)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqzones");
+    const std::filesystem::path missing = dir.path() / "zone.tab";
+    const NewDatabase db(zq::fb::IsoCountriesFile, missing);
+    const std::size_t countries = zq::fb::readIsoCountries(zq::fb::IsoCountriesFile).countries.size();
+    EXPECT_EQ(db.report.countries, countries);
+    EXPECT_EQ(db.report.regions, 1u);
+    ASSERT_EQ(db.report.warnings.size(), 1u);
+    EXPECT_NE(db.report.warnings.front().find(missing.string() + " cannot be read"), std::string::npos);
+    EXPECT_NE(db.report.warnings.front().find("install tzdata"), std::string::npos);
+    auto s = db.attach();
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE STARTING WITH 'ZZ' AND CHAR_LENGTH(CODE) = 4"),
+              std::to_string(countries));
+    EXPECT_EQ(Column(s, "SELECT CODE FROM GEOGRAPHIC_CLASSIFICATION WHERE CHAR_LENGTH(CODE) = 2"), std::vector<std::string>{"ZZ"});
 }
 
 TEST(NewDatabaseLists, AMissingOrDamagedCountryListGivesADatabaseWithoutCountriesAndAWarning)

@@ -9,6 +9,7 @@
 #include "modules/accounts/AccountFormSupport.h"
 
 #include "platform/fbcreate/CountrySeed.h"
+#include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabGeographicClassification.h"
@@ -16,6 +17,7 @@
 #include "catalogue/CDAOTabLindex.h"
 #include "core/AppMessageBox.h"
 #include "core/CMultiString.h"
+#include "core/StoredText.h"
 #include "facade/CDynDatabase.h"
 #include "host/HostContext.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -29,7 +31,9 @@
 #include "ui/grid/CExtGrid.h"
 #include "host/views/CRecordNotifier.h"
 #include "host/views/DialogRunner.h"
+#include "tests/support/CountriesAtTheTop.h"
 #include "tests/support/GridCells.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/RecordWindows.h"
 #include "tests/support/WaitFor.h"
 
@@ -98,13 +102,13 @@ protected:
     static CExtDatabase& Db() { return s_host->Database(); }
     static CDAOTabAccount& Accounts() { return *s_host->Table<CDAOTabAccount>(104); }
 
-    // Two countries; index lists 4 (marital status) and 5 (legal form) are
-    // those of a new database.
+    // Two countries (level 1 of the coding); index lists 4 (marital status)
+    // and 5 (legal form) are those of a new database.
     static void SeedLists()
     {
         auto* geography = s_host->Table<CDAOTabGeographicClassification>(81);
         ASSERT_NE(geography, nullptr);
-        for (const auto& [code, name, id] : {std::tuple {"44", "Albion", &s_albion}, std::tuple {"33", "Gallia", &s_gallia}}) {
+        for (const auto& [code, name, id] : {std::tuple {"0144", "Albion", &s_albion}, std::tuple {"0133", "Gallia", &s_gallia}}) {
             s_GeographicClassification row;
             row.CODE = QString::fromLatin1(code);
             CMultiString text;
@@ -1108,17 +1112,20 @@ TEST_F(AccountForms, TheEmployeePageShowsItsControlsAndNeverChanges)
     EXPECT_FALSE(form->IsModified());
 }
 
-// The lists as a new database holds them: the countries of iso-codes, read
-// by the creation step's own reader and writer, and index lists 4 and 5.
+// The lists as a new database holds them: the countries of iso-codes under
+// their regions, read by the creation step's own readers and writer, and
+// index lists 4 and 5.
 TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
 {
     std::vector<zq::fb::IsoCountry> countries = zq::fb::readIsoCountries(zq::fb::IsoCountriesFile).countries;
     ASSERT_GT(countries.size(), 240u) << "iso-codes is not installed (scripts/setup.sh installs it)";
+    const std::vector<zq::fb::GeographicEntry> entries =
+        zq::fb::placeCountries(countries, zq::fb::readCountryPlaces(zq::fb::ZoneTableFile));
     zq::test::ModuleTestHost host(AccountsOptions(zq::test::ModuleHostOptions::Database::Embedded,
-                                                  [&](zq::fb::FbSession& s) { zq::fb::seedCountries(s, countries, 1); }));
+                                                  [&](zq::fb::FbSession& s) { zq::fb::seedClassifications(s, entries, 1); }));
     ASSERT_TRUE(host.Start()) << host.Error().toStdString();
     CDAOTabAccount& accounts = *host.Table<CDAOTabAccount>(104);
-    const std::string austria = host.Scratch().attach().queryValue("SELECT ID FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = 'AT'");
+    const std::string austria = host.Scratch().attach().queryValue("SELECT ID FROM GEOGRAPHIC_CLASSIFICATION WHERE CODE = 'EUAT'");
 
     struct Case {
         int kind;
@@ -1157,6 +1164,7 @@ TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
         EXPECT_GT(country->findText(QStringLiteral("Åland Islands")), 0);
         EXPECT_GT(country->findText(QStringLiteral("Côte d'Ivoire")), 0);
         EXPECT_LT(at, country->findText(QStringLiteral("Zimbabwe"))) << "sorted by name";
+        EXPECT_LT(country->findText(QStringLiteral("Europe")), 0) << "a country, not its region";
         if (c.kind == 2) {
             auto* citizenship = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, Citizenship));
             ASSERT_NE(citizenship, nullptr);
@@ -1174,6 +1182,117 @@ TEST(NewDatabaseForms, ThePersonAndCompanyFormsOfferTheListsOfANewDatabase)
             ASSERT_TRUE(zq::test::WaitForLayout(window));
             zq::test::Screenshot(window, QStringLiteral("accounts-forms-person-new-database"));
         }
+        window->close();
+        zq::test::HandlePending();
+    }
+}
+
+// An account as the program stored it (the administrator's, writable),
+// naming its country and citizenship by their numbers; its registration's
+// number.
+std::string AddAccount(zq::fb::FbSession& s, int kind, const std::string& name, const std::string& country,
+                       const std::string& citizenship)
+{
+    const std::string r = s.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    const std::string user = s.queryValue("SELECT ID FROM AUSER WHERE NAME = 'SYSDBA'");
+    s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", DEFAULT_LANGUAGE, OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK,"
+              " \"TYPE\") VALUES (" + r + ", CAST(1000000000 + " + r + " AS VARCHAR(40)), 'ACCOUNT', 1021, 1, "
+              + std::to_string(kind) + ", 104, " + user + ", " + user + ", 1, 0)");
+    s.execute("INSERT INTO ACCOUNT (REG_ID, NAME, RESIDENCE_COUNTRY, CITIZENSHIP) VALUES (" + r + ", '" + name + "', "
+              + country + ", " + (citizenship.empty() ? std::string("NULL") : citizenship) + ")");
+    return r;
+}
+
+// A database made before the countries had their regions, its accounts
+// naming countries, an entry under a country and a user's own entry at the
+// top: after the upgrade every account names what it named, its form shows
+// it as before, and a save keeps it.
+TEST(UpgradedDatabaseForms, EveryAccountKeepsItsCountry)
+{
+    zq::test::TempDir dir(std::filesystem::temp_directory_path(), "zqupgraded");
+    const zq::fb::Target target {(dir.path() / "old.fdb").string(), "SYSDBA", ""};
+    const std::size_t countries = zq::test::MakeDatabaseWithCountriesAtTheTop(target.database);
+    struct Holder {
+        int kind;
+        const char* form;
+        int nameField;            // a text the user changes before saving
+        const char* country;      // codes before the upgrade
+        const char* citizenship;  // a person's, or nullptr
+        std::string regID {}, countryID {}, citizenshipID {};
+        QString countryName {}, citizenshipName {};
+    };
+    std::vector<Holder> holders = {
+        {2, "personAccountForm", FullName, "AT", "DE"},
+        {3, "companyAccountForm", CompanyName, "US", nullptr},
+        {1, "simpleAccountForm", FullName, "ATWI", nullptr},  // an entry under a country
+        {4, "groupAccountForm", FullName, "XK", nullptr},     // a user's own at the top
+    };
+    {
+        auto s = zq::fb::FbSession::attach(target);
+        zq::test::AddUsersEntry(s, "ATWI", u"Vienna");
+        zq::test::AddUsersEntry(s, "XK", u"Kosovo");
+        const auto name = [&s](const std::string& id) {
+            const std::string bytes = s.queryValue("SELECT n.NAME FROM GEOGRAPHIC_CLASSIFICATION g JOIN STRING n ON n.ID = g.NAME"
+                                                   " WHERE g.ID = " + id);
+            return DecodeDBBytes(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        };
+        for (Holder& h : holders) {
+            h.countryID = zq::test::GeographicID(s, h.country);
+            h.countryName = name(h.countryID);
+            if (h.citizenship) {
+                h.citizenshipID = zq::test::GeographicID(s, h.citizenship);
+                h.citizenshipName = name(h.citizenshipID);
+            }
+            h.regID = AddAccount(s, h.kind, h.form, h.countryID, h.citizenshipID);
+        }
+    }
+
+    const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(target, zq::test::schemaDir());
+    EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+    {
+        auto s = zq::fb::FbSession::attach(target);
+        EXPECT_EQ(zq::test::GeographicID(s, "EUAT"), holders[0].countryID) << "Austria under Europe";
+        EXPECT_EQ(zq::test::GeographicID(s, "EUATWI"), holders[2].countryID) << "Vienna still under Austria";
+        EXPECT_EQ(zq::test::GeographicID(s, "XK"), holders[3].countryID) << "the user's own where it was";
+    }
+
+    zq::test::ModuleHostOptions options = AccountsOptions();
+    options.connectTo = QString::fromStdString(zq::test::odbcConnectString(target.database, target.user, ""));
+    zq::test::ModuleTestHost host(options);
+    ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+    zq::host::Context().actualLanguage = [] { return Language; };
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.form);
+        QWidget* window = host.OpenRecord(std::stoll(h.regID));
+        ASSERT_NE(window, nullptr);
+        CRecordFormView* form = nullptr;
+        ASSERT_TRUE(zq::test::WaitFor([&] {
+            form = window->findChild<CRecordFormView*>(QString::fromLatin1(h.form));
+            return form && form->isVisible();
+        }));
+        auto* country = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, Country));
+        ASSERT_NE(country, nullptr);
+        EXPECT_EQ(country->GetSelKey(), std::stoll(h.countryID));
+        EXPECT_EQ(country->currentText(), h.countryName);
+        EXPECT_LT(country->findText(QStringLiteral("Europe")), 0) << "a country, not its region";
+        EXPECT_GE(country->count(), static_cast<int>(countries) + 1) << "every country after the empty item";
+        if (h.citizenship) {
+            auto* citizenship = qobject_cast<CExtCombo*>(zq::win::dlgItem(form, Citizenship));
+            ASSERT_NE(citizenship, nullptr);
+            EXPECT_EQ(citizenship->GetSelKey(), std::stoll(h.citizenshipID));
+            EXPECT_EQ(citizenship->currentText(), h.citizenshipName);
+        }
+        auto* line = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, h.nameField));
+        ASSERT_NE(line, nullptr);
+        line->setText(line->text() + QStringLiteral(" saved"));
+        ASSERT_TRUE(form->onCommand(zq::frames::CmdSave)) << host.Answers().LastText().toStdString();
+        const auto stored = [&](const std::string& column) {
+            return zq::fb::FbSession::attach(target).queryValue("SELECT COALESCE('=' || " + column
+                                                                 + ", '<null>') FROM ACCOUNT WHERE REG_ID = " + h.regID);
+        };
+        EXPECT_EQ(stored("NAME"), std::string("=") + h.form + " saved");
+        EXPECT_EQ(stored("RESIDENCE_COUNTRY"), "=" + h.countryID);
+        EXPECT_EQ(stored("CITIZENSHIP"), h.citizenship ? "=" + h.citizenshipID : std::string("<null>"));
         window->close();
         zq::test::HandlePending();
     }

@@ -1,10 +1,14 @@
 // The edition module against a connected facade: the loaded module's start
-// cache and phase 3, and the "Defaults" page reading and storing its options.
+// cache and phase 3, and the "Defaults" page reading and storing its options,
+// also on a database as zqCreateDb makes it.
 #include "modules/edition/COptionsDlgGeneral.h"
 #include "modules/edition/EditionModule.h"
 #include "modules/edition/EditionTables.h"
 
 #include "tests/support/ModuleTestHost.h"
+#include "tests/support/TempDir.h"
+
+#include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include "moduletables/CDAOTabGeographicClassification.h"
 
@@ -35,6 +39,22 @@ void Seed(zq::fb::FbSession& s)
     s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, CODE, REG_ID) VALUES (960003, '0102', 950102)");
     s.execute("INSERT INTO GEOGRAPHIC_CLASSIFICATION (ID, CODE, REG_ID) VALUES (960004, '010203', NULL)");
     s.execute("UPDATE LANGUAGE_DOMAIN SET ACTIVE = 0 WHERE ID = 1023");
+}
+
+// The "Defaults" page the module registered in answer to its own request,
+// as the preference sheet shows it; null when there is none.
+QWidget* DefaultsPage()
+{
+    const int index = Reg().preferences.Find(zq::edition::DefaultsPageID);
+    return index < 0 ? nullptr : Reg().preferences.GetPage(index);
+}
+
+// One of its steps called as the sheet calls it (by name).
+bool Ask(QWidget* page, const char* step)
+{
+    bool answer = false;
+    QMetaObject::invokeMethod(page, step, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+    return answer;
 }
 
 // The edition after the stand-in of the feature modules, on a seeded database.
@@ -102,11 +122,7 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
                                page->findChild<CExtCombo*>(QStringLiteral("10273")),
                                page->findChild<CExtCombo*>(QStringLiteral("10274"))};
     ASSERT_TRUE(gridMax && country && languages[0] && languages[1] && languages[2]);
-    const auto ask = [page](const char* name) {
-        bool answer = false;
-        QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-        return answer;
-    };
+    const auto ask = [page](const char* name) { return Ask(page, name); };
     EXPECT_TRUE(ask("OnSetActive"));
     page->show();
     EXPECT_EQ(gridMax->text(), QStringLiteral("120"));
@@ -149,15 +165,11 @@ TEST_F(EditionConnected, DefaultsPageShowsAndStoresItsOptions)
 // value the lists cannot use keeps the user on the page with a message.
 TEST_F(EditionConnected, DefaultsPageShowsTheRowLimitInForceAndRefusesOneItCannotUse)
 {
-    QWidget* page = Reg().preferences.GetPage(Reg().preferences.Find(zq::edition::DefaultsPageID));
+    QWidget* page = DefaultsPage();
     ASSERT_NE(page, nullptr);
     auto* gridMax = page->findChild<QLineEdit*>(QStringLiteral("10705"));
     ASSERT_NE(gridMax, nullptr);
-    const auto ask = [page](const char* name) {
-        bool answer = false;
-        QMetaObject::invokeMethod(page, name, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-        return answer;
-    };
+    const auto ask = [page](const char* name) { return Ask(page, name); };
     EXPECT_TRUE(ask("OnSetActive"));
     EXPECT_EQ(gridMax->text(), QStringLiteral("1000"));
     const struct {
@@ -189,6 +201,59 @@ TEST_F(EditionConnected, DefaultsPageLeavesNoWaitCursorWhenReadingFails)
     zq::edition::COptionsDlgGeneral page;
     EXPECT_ANY_THROW(page.OnInitDialog());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A new database as zqCreateDb makes it: the page offers every country it
+// was given (not the regions they are under) and, once the user has chosen
+// one and confirmed the sheet, shows it chosen when the page is opened again.
+TEST(EditionNewDatabase, DefaultsPageOffersTheCountriesAndShowsTheOneChosen)
+{
+    zq::test::TempDir dir(std::filesystem::temp_directory_path(), "zqdefaults");
+    const zq::fb::Target target{(dir.path() / "new.fdb").string(), "SYSDBA", ""};
+    const zq::fb::CreateReport made = zq::fb::createDatabase(target, zq::test::schemaDir());
+    ASSERT_GT(made.countries, 240u) << "iso-codes is not installed (scripts/setup.sh installs it)";
+    {
+        ModuleHostOptions options;
+        options.modules = {QStringLiteral("zqEditionStubFeatures")};
+        options.connectTo = QString::fromStdString(zq::test::odbcConnectString(target.database, target.user, ""));
+        ModuleTestHost host(options);
+        ASSERT_TRUE(host.Start()) << host.Error().toStdString();
+
+        QWidget* page = DefaultsPage();
+        ASSERT_NE(page, nullptr);
+        auto* country = page->findChild<CExtCombo*>(QStringLiteral("10217"));
+        ASSERT_NE(country, nullptr);
+        const auto ask = [page](const char* name) { return Ask(page, name); };
+        EXPECT_TRUE(ask("OnSetActive"));
+        page->show();
+        EXPECT_EQ(country->count(), static_cast<int>(made.countries));
+        EXPECT_EQ(country->GetSelKey(), -1) << "a new profile names no country";
+        EXPECT_LT(country->findText(QStringLiteral("Europe")), 0) << "a country, not its region";
+        const int austria = country->findText(QStringLiteral("Austria"));
+        ASSERT_GE(austria, 0);
+        const std::int64_t austriaID = country->GetItemKey(austria);
+        const std::string austriaRid = zq::fb::FbSession::attach(target).queryValue(
+            "SELECT r.REG_ID FROM GEOGRAPHIC_CLASSIFICATION g JOIN REGISTRATION r ON r.ID = g.REG_ID WHERE g.ID = "
+            + std::to_string(austriaID));
+
+        // Chosen, the page left and the sheet confirmed.
+        country->setCurrentIndex(austria);
+        EXPECT_TRUE(ask("OnKillActive"));
+        page->hide();
+        QMetaObject::invokeMethod(page, "OnOK", Qt::DirectConnection);
+        EXPECT_EQ(Reg().options.Get(QStringLiteral("defcountry")).toString().toStdString(), austriaRid);
+
+        // The sheet opened again.
+        country->setCurrentIndex(-1);
+        EXPECT_TRUE(ask("OnSetActive"));
+        page->show();
+        EXPECT_EQ(country->count(), static_cast<int>(made.countries));
+        EXPECT_EQ(country->GetSelKey(), austriaID);
+        EXPECT_EQ(country->currentText(), QStringLiteral("Austria"));
+        QMetaObject::invokeMethod(page, "OnCancel", Qt::DirectConnection);
+        page->hide();
+    }
+    zq::edition::State() = {};
 }
 
 } // namespace
