@@ -715,6 +715,67 @@ TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
     window->close();
 }
 
+// Ben holds the note (his change of its row, or of its registration, in an
+// open transaction) while the form's save of a typed subject waits for him
+// longer than half its lock time-out; then he commits. The save meets his
+// change: the form asks its question (reload, overwrite, back to editing),
+// once, and is not told that the record is in use by another connection's
+// unfinished work; back to editing, his change stands and nothing of the
+// form is stored.
+TEST_F(FormSaveConflict, ASaveThatWaitedLongAsksWhenTheHolderCommitsAChange)
+{
+    struct Case {
+        const char* what;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"his change of the note's row", "UPDATE NOTE SET REMIND_TEXT = 'his' WHERE REG_ID = %1"},
+        {"his change of the note's registration", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1"},
+    };
+    CExtDatabase& mine = host->Facade().m_database;
+    const std::int64_t annasConnection = mine.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+    const std::int64_t lockTimeoutMs =
+        1000 * mine.SQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') FROM RDB$DATABASE"), true);
+    ASSERT_GT(lockTimeoutMs, 0);
+    const QString typed = QStringLiteral("Typed while he held it");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t rID = NewNote();
+        ASSERT_NE(OpenAndType(rID, typed), nullptr);
+        CExtDatabase& his = ben->m_database;
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_TRUE(his.ExecuteSQL(QString::fromLatin1(c.change).arg(rID)));
+        bool committed = false;
+        std::thread commits([&] {
+            auto watch = host->Scratch().attach();
+            if (zq::test::WaitFor([&] {
+                    return zq::test::WaitsForALock(watch, annasConnection)
+                        && zq::test::RunningForMs(watch, annasConnection) > lockTimeoutMs * 6 / 10;
+                }, 30000))
+                committed = his.CommitTrans();
+        });
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDOK);
+        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
+        form->onCommand(zq::frames::CmdSave);
+        commits.join();
+        if (!committed)
+            his.Rollback();
+        ASSERT_TRUE(committed) << "the save waited more than half its lock time-out for his transaction";
+        QStringList shown;
+        for (const zq::RecordedMessage& m : host->Answers().Messages())
+            shown << m.caption + QStringLiteral(": ") + m.text;
+        ASSERT_EQ(host->Answers().Count(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(host->Answers().Messages().front().caption, QStringLiteral("Record changed"))
+            << shown.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(host->Answers().LastText().startsWith(QStringLiteral("This record was changed by %1 at ").arg(benLogin)));
+        EXPECT_TRUE(form->IsModified());
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(rID)), "plain");
+        form->SetModified(0, true, true);
+        window->close();
+    }
+}
+
 // What may come between the load of a note's form, where the user typed a
 // subject, and its save, each through the program's own connection (her
 // pages, her other windows) or a colleague's: her own stored writes, of the
