@@ -854,9 +854,11 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
     };
     // His writes; the question names the latest of them, when it was made.
     std::string hisTime;
+    // As his connection reads it (also while his change is not committed).
     const auto noteHisTime = [&] {
-        hisTime = QDateTime::fromString(QString::fromStdString(Stored("CAST(DATA_CHANGE AS VARCHAR(30))", note)).left(19),
-                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        const QString stored = his.SQL2String(
+            QStringLiteral("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = %1").arg(note), true);
+        hisTime = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                       .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
                       .toStdString();
     };
@@ -874,6 +876,7 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
     const auto hisChangeWhileHerLinkWaits = [&] {
         ASSERT_TRUE(his.BeginTrans());
         ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1").arg(note)));
+        noteHisTime();
         QString said = QStringLiteral("(not run)");
         std::thread link([&] {
             said = run(mine, QStringLiteral("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (%1, %2, "
@@ -885,7 +888,6 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         link.join();
         EXPECT_TRUE(waited);
         EXPECT_EQ(said, QString());
-        noteHisTime();
     };
     const auto unchangedByHim = [&] {
         ASSERT_EQ(run(his, QStringLiteral("UPDATE REGISTRATION SET UMASK = UMASK WHERE ID = %1").arg(note)), QString());

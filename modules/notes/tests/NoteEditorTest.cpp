@@ -317,7 +317,7 @@ TEST_F(NoteEditor, OwnerToggleIsRefusedToOthersThanTheOwner)
     EXPECT_TRUE(toggle->isChecked()) << "the responsible person's user owns the note";
     host.Answers().Clear();
     toggle->click();
-    EXPECT_TRUE(host.Answers().LastText().contains(QStringLiteral("access denied")));
+    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("The record belongs to another database."));
     EXPECT_TRUE(toggle->isChecked()) << "redrawn from the data";
     EXPECT_FALSE(form->IsRegistrationModified());
     EXPECT_EQ(host.Facade().m_tabRegistration.Get(host.Database(), note.REG_ID).OWNERU, OtherUser);
