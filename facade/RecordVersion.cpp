@@ -9,26 +9,6 @@
 
 namespace zq::facade {
 
-namespace {
-
-// Who made the version this connection's run of writes began from, and
-// when (what ZQ_OWN_WRITE noted when the run began), for a run that made
-// the version read.
-void ReadRunOrigin(CExtDatabase& db, std::int64_t rID, RecordVersion& version)
-{
-    const QString row = db.SQL2String(
-        QStringLiteral("SELECT FIRST 1 COALESCE(CAST(FROM_CHANGE AS VARCHAR(30)), '') || '|' || "
-                       "COALESCE(TRIM(FROM_LOGIN), '') FROM ZQ_OWN_WRITE WHERE RID = ? AND TO_VERSION = ?"),
-        false, {zq::db::QueryParam::Int64(rID), zq::db::QueryParam::Int64(version.token)});
-    const qsizetype bar = row.indexOf(QLatin1Char('|'));
-    if (bar <= 0)
-        return;
-    version.ownSinceChanged = zq::catalogue::ParseServerTime(row.left(bar));
-    version.ownSinceLogin = row.mid(bar + 1);
-}
-
-} // namespace
-
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
 {
     RecordVersion version;
@@ -58,8 +38,6 @@ RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
     if (const QString since = row.mid(second + 1, third - second - 1); !since.isEmpty())
         version.ownSince = since.toLongLong();
     version.login = row.mid(third + 1);
-    if (version.ownSince)
-        ReadRunOrigin(db, rID, version);
     return version;
 }
 
@@ -82,14 +60,24 @@ bool IsOwnWrite(CExtDatabase& db, std::int64_t rID, std::int64_t token)
         > 0;
 }
 
-QString ChangedByText(const RecordVersion& version)
+QString ChangedByText(CExtDatabase& db, std::int64_t rID, const RecordVersion& version)
 {
-    // A run of this program's own writes lies on top of the change unseen.
-    const bool underOwn = version.ownSince && !version.ownSinceLogin.isEmpty();
-    const QString& login = underOwn ? version.ownSinceLogin : version.login;
+    QString login = version.login;
+    CTimestamp changed = version.changed;
+    // A run of this program's own writes lies on top of the change unseen:
+    // ZQ_OWN_WRITE noted who made the version it began from, and when.
+    if (version.ownSince && db.GetDbType() == CExtDatabase::Firebird) {
+        const QString row = db.SQL2String(
+            QStringLiteral("SELECT FIRST 1 COALESCE(CAST(FROM_CHANGE AS VARCHAR(30)), '') || '|' || "
+                           "COALESCE(TRIM(FROM_LOGIN), '') FROM ZQ_OWN_WRITE WHERE RID = ? AND TO_VERSION = ?"),
+            false, {zq::db::QueryParam::Int64(rID), zq::db::QueryParam::Int64(version.token)});
+        if (const qsizetype bar = row.indexOf(QLatin1Char('|')); bar > 0) {
+            changed = zq::catalogue::ParseServerTime(row.left(bar));
+            login = row.mid(bar + 1);
+        }
+    }
     return QStringLiteral("This record was changed by %1 at %2 after you opened it.")
-        .arg(login.isEmpty() ? QStringLiteral("another user") : login,
-             (underOwn ? version.ownSinceChanged : version.changed).Format(TS_DATETIME));
+        .arg(login.isEmpty() ? QStringLiteral("another user") : login, changed.Format(TS_DATETIME));
 }
 
 RecordVersionGuard::RecordVersionGuard(CExtDatabase& db, std::int64_t rID, std::int64_t expected)

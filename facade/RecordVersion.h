@@ -27,10 +27,6 @@ struct RecordVersion {
     // connection wrote it last): what the record was before this program's
     // own writes.
     std::optional<std::int64_t> ownSince;
-    // Who made that version and when: the latest change of others under
-    // this program's own writes (empty when there is no run, or it is not known).
-    CTimestamp ownSinceChanged;
-    QString ownSinceLogin;
 };
 
 // The version the database holds now (never a cache's copy).
@@ -48,10 +44,12 @@ bool ReachedByOwnWrites(const RecordVersion& now, std::int64_t loaded);
 bool IsOwnWrite(CExtDatabase& db, std::int64_t rID, std::int64_t token);
 
 // "This record was changed by ANNA at 13.12.2026 14:03:12 ..." (the start of
-// what the user is asked when a save finds another version): the change the
-// form has not seen, the latest one of others, so not this program's own
-// write that lies on top of it (a page of the window linked the record).
-QString ChangedByText(const RecordVersion& version);
+// what the user is asked when a save finds the record `rID` at `version`):
+// the change the form has not seen, the latest one of others, so not this
+// program's own write that lies on top of it (a page of the window linked
+// the record). Who made the version the run of own writes began from is
+// read only for the question.
+QString ChangedByText(CExtDatabase& db, std::int64_t rID, const RecordVersion& version);
 
 // While it lives, the database refuses a write of the record through this
 // connection, in the writing statement, unless the record is still at

@@ -251,9 +251,9 @@ bool CRecordFormView::ConnectionEnded()
     return db && !zq::db::EndedConnectionText(db->m_database).isEmpty();
 }
 
-bool CRecordFormView::SaveOverChange(const zq::facade::RecordVersion& now)
+bool CRecordFormView::SaveOverChange(CDynDatabase& db, const zq::facade::RecordVersion& now)
 {
-    const QString changed = zq::facade::ChangedByText(now);
+    const QString changed = zq::facade::ChangedByText(db.m_database, GetRegID(), now);
     if (zq::RunsUnattended()) {
         zq::RootLog().LogSource(QStringLiteral("CRecordFormView::Save"), LogLevel::Error, u"%s The changes are not saved.", changed);
         return false;
@@ -284,7 +284,7 @@ bool CRecordFormView::AtVersionOrOverwrite(CDynDatabase* db)
         return true;
     // This program's own writes since the form loaded (another page of the
     // window saved, a page linked the record) are no other user's change.
-    if (!zq::facade::ReachedByOwnWrites(now, m_loaded.token) && !SaveOverChange(now))
+    if (!zq::facade::ReachedByOwnWrites(now, m_loaded.token) && !SaveOverChange(*db, now))
         return false;
     m_loaded = now;
     return true;

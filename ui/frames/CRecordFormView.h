@@ -94,7 +94,7 @@ private:
     // The record was changed by someone else since it was loaded: TRUE when
     // the save goes on over that change (the user chose to overwrite). A
     // reload or going back to editing, and every unattended run, give FALSE.
-    bool SaveOverChange(const zq::facade::RecordVersion& now);
+    bool SaveOverChange(CDynDatabase& db, const zq::facade::RecordVersion& now);
     // A command that must not run on unsaved changes: "Save record first".
     bool RefuseWhileModified();
     void CloseWindowLater();
