@@ -36,6 +36,7 @@
 #include "facade/SchemaLevel.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/DoubleClickGuard.h"
 #include "platform/qtlayer/ExceptionGuard.h"
 #include "platform/qtlayer/PasteGuard.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -424,6 +425,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     connect(m_signals, &CSignalWatcher::terminateRequested, this, &CZqDesk::OnTerminateSignal);
     zq::app::InstallReadablePalette();
     zq::win::GuardPaste(*qApp);
+    zq::win::GuardDoubleClicks(*qApp);
     m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
     qApp->installEventFilter(m_keyFilter.get());
     m_threadMessages = zq::win::addUiThreadMsgHandler([this](zq::win::UINT msg, zq::win::WPARAM, zq::win::LPARAM) {

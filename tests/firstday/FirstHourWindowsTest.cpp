@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -273,6 +274,35 @@ bool ChooseWindowsMenuItem(Desk& desk, const QString& item)
         }
     menu->close();
     return false;
+}
+
+// The clicks the program's windows have taken in from the window system:
+// their releases, whatever widget each was for.
+class Releases : public QObject
+{
+public:
+    Releases() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() && watched->isWindowType())
+            ++count;
+        return false;
+    }
+};
+
+// A double click at a point of a widget as the user's mouse makes it: on a
+// display through the X server, offscreen through the window's own path.
+void DoubleClick(QWidget* widget, QPoint at)
+{
+    if (OnDisplay()) {
+        ClickOnDisplay(widget, at, Qt::LeftButton, 2);
+        return;
+    }
+    QWidget* window = widget->window();
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
 }
 
 const Case Cases[] = {
@@ -820,6 +850,56 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
     Shot(main, QStringLiteral("record-windows-above-main"));
     for (const QPointer<CRecordSplitFrame>& form : forms)
         CloseWindow(form);
+}
+
+// A double click on the tool window's Diary opens the diary alone. The tool
+// window runs a command on a click, so the diary is under the pointer when
+// the second click comes; its day took that for a double click and opened
+// its first item too. On a display (FirstHourWindowsOnDisplayTest) the
+// clicks are the X server's.
+TEST_F(FirstHourWindows, ADoubleClickOnTheToolWindowsDiaryOpensTheDiaryAlone)
+{
+    ASSERT_TRUE(Started());
+    Desk& desk = *s_desk;
+    CMainFrame* main = desk.MainWindow();
+    // The user puts a task at the day's first hour into the diary (New > Task
+    // of the right-click menu on the day's title, where the first hour stays
+    // the current one) and closes the diary again.
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << desk.Diagnose();
+    QWidget* day = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        day = main->findChild<QWidget*>(QStringLiteral("DiaryDayView"));
+        return day && day->isVisible();
+    }, DeskWaitMs));
+    Settle(main);
+    QList<QWidget*> before = desk.Windows();
+    ASSERT_TRUE(ChooseFromContextMenu(day, {QStringLiteral("&New"), QStringLiteral("&Task")}, QPoint(day->width() / 2, 3)))
+        << desk.Diagnose();
+    QWidget* task = desk.WaitForNewWindow(before);
+    ASSERT_NE(task, nullptr) << desk.Diagnose();
+    ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Subject")), QStringLiteral("First thing")));
+    ASSERT_TRUE(ClickButton(task, QStringLiteral("Save")));
+    ASSERT_TRUE(CloseWindow(task));
+    ASSERT_TRUE(CloseWindow(SubWindowOf(day)));
+    // The tool window in front, the user double-clicks its Diary.
+    CToolFrameBkg* tool = main->findChild<CToolFrameBkg*>();
+    ASSERT_NE(tool, nullptr);
+    Mdi(desk)->setActiveSubWindow(SubWindowOf(tool));
+    Settle(main);
+    QListWidget* icons = tool->View()->List();
+    const QList<QListWidgetItem*> diary = icons->findItems(QStringLiteral("Diary"), Qt::MatchExactly);
+    ASSERT_EQ(diary.size(), 1);
+    before = desk.Windows();
+    Releases clicks;
+    DoubleClick(icons->viewport(), icons->visualItemRect(diary.front()).center());
+    ASSERT_TRUE(WaitFor([&] { return clicks.count >= 2; }, DeskWaitMs)) << "the double click reached the program";
+    zq::test::HandlePending();
+    QMdiSubWindow* active = Mdi(desk)->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_NE(active->findChild<QWidget*>(QStringLiteral("DiaryDayView")), nullptr) << active->windowTitle().toStdString();
+    for (QWidget* w : desk.Windows())
+        EXPECT_TRUE(before.contains(w)) << "opened too: " << w->windowTitle().toStdString();
+    CloseWindow(active);
 }
 
 } // namespace

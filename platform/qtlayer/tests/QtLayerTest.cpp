@@ -1,8 +1,10 @@
 // Tests of the window layer: messages, thread messages, command routing,
-// menu keys, control IDs, image lists, clipboard formats and fonts.
+// menu keys, pastes, double clicks, control IDs, image lists, clipboard
+// formats and fonts.
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/DoubleClickGuard.h"
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/MenuKeys.h"
@@ -291,6 +293,80 @@ TEST_F(QtLayer, AClipboardOfferingNothingPastesNothing)
         QTest::keyClick(c.widget, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(c.text(), QStringLiteral("typed++"));
         c.widget->hide();
+    }
+}
+
+namespace {
+
+// Counts the presses, double clicks and releases a widget gets; a click
+// released on it may show another widget.
+class ClickCounter : public QObject
+{
+public:
+    explicit ClickCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int presses = 0;
+    int doubleClicks = 0;
+    int releases = 0;
+    QWidget* showOnRelease = nullptr;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        doubleClicks += event->type() == QEvent::MouseButtonDblClick ? 1 : 0;
+        releases += event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+        if (event->type() == QEvent::MouseButtonRelease && showOnRelease) {
+            showOnRelease->show();
+            showOnRelease->raise();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A double click made by the window system reaches the widget that took its
+// first click, and a widget inside it (a list's cell editor a click opens);
+// a window a first click opens under the pointer (the tool window's icons
+// open views on the click) gets nothing of the second click.
+TEST_F(QtLayer, ADoubleClickReachesOnlyTheWidgetOfItsFirstClick)
+{
+    GuardDoubleClicks(*qApp);
+    enum class Opens { Nothing, WindowOver, WidgetInside };
+    struct Case {
+        const char* name;
+        Opens opens;
+        int firstGets;   // double clicks the widget clicked first gets
+        int openedGets;  // and the widget its first click opened
+    };
+    const Case cases[] = {
+        {"a double click on one widget", Opens::Nothing, 1, 0},
+        {"a first click that opens a window over the place", Opens::WindowOver, 0, 0},
+        {"a first click that opens a widget inside the one clicked", Opens::WidgetInside, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        auto* first = new QWidget(&window);
+        first->setGeometry(0, 0, 300, 200);
+        QWidget* opened = c.opens == Opens::WidgetInside ? new QWidget(first) : new QWidget(&window);
+        opened->setGeometry(0, 0, 300, 200);
+        opened->hide();
+        // Each click counted where it lands, not again by the parents.
+        for (QWidget* w : {first, opened})
+            w->setAttribute(Qt::WA_NoMousePropagation);
+        ClickCounter onFirst(first), onOpened(opened);
+        onFirst.showOnRelease = c.opens == Opens::Nothing ? nullptr : opened;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+        zq::test::HandlePending();
+        EXPECT_EQ(onFirst.presses, 1);
+        EXPECT_EQ(onFirst.doubleClicks, c.firstGets);
+        EXPECT_EQ(onOpened.doubleClicks, c.openedGets);
+        EXPECT_EQ(onFirst.releases + onOpened.releases, c.opens == Opens::WindowOver ? 1 : 2)
+            << "the second click's release goes with its double click";
     }
 }
 
