@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMap>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -900,6 +901,48 @@ TEST_F(FirstHourWindows, ADoubleClickOnTheToolWindowsDiaryOpensTheDiaryAlone)
     for (QWidget* w : desk.Windows())
         EXPECT_TRUE(before.contains(w)) << "opened too: " << w->windowTitle().toStdString();
     CloseWindow(active);
+}
+
+// Typing after a save goes on where the caret was: Save (Ctrl+S) shows the
+// note again as stored, and its text fields keep their carets and
+// selections. On a display (FirstHourWindowsOnDisplayTest) the fields take
+// the keys of a Linux desktop.
+TEST_F(FirstHourWindows, TypingAfterASaveGoesOnWhereTheCaretWas)
+{
+    ASSERT_TRUE(Started());
+    Desk& desk = *s_desk;
+    QWidget* note = NewRecord(desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
+    ASSERT_NE(note, nullptr) << desk.Diagnose();
+    // The user works in the note's window, the active one (a click on it
+    // where the window manager has not made it so yet).
+    if (!WaitForActive(note))
+        ASSERT_TRUE(ClickWindow(qobject_cast<QMainWindow*>(note))) << desk.Diagnose();
+    auto* subject = qobject_cast<QLineEdit*>(FieldByLabel(note, QStringLiteral("Subject")));
+    auto* text = qobject_cast<QPlainTextEdit*>(FieldByLabel(note, QStringLiteral("Text")));
+    ASSERT_NE(subject, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(TypeInto(subject, QStringLiteral("Bakery order")));
+    ASSERT_TRUE(TypeInto(text, QStringLiteral("Rolls and bread")));
+    // Saved from the text, whose caret is at its end: the words typed next follow.
+    const auto saveAndType = [&](QWidget* field, const QString& typed) {
+        PressKey(field, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([&] { return note->windowTitle().contains(QStringLiteral("Bakery")); }, DeskWaitMs))
+            << note->windowTitle().toStdString();
+        zq::test::HandlePending();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, typed);
+    };
+    saveAndType(text, QStringLiteral(" for Friday"));
+    EXPECT_EQ(text->toPlainText().toStdString(), "Rolls and bread for Friday");
+    // A word selected in the subject is typed over after the save.
+    subject->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == subject; }, DeskWaitMs));
+    subject->setSelection(7, 5);
+    saveAndType(subject, QStringLiteral("list"));
+    EXPECT_EQ(subject->text().toStdString(), "Bakery list");
+    EXPECT_EQ(text->toPlainText().toStdString(), "Rolls and bread for Friday");
+    PressKey(subject, Qt::Key_S, Qt::ControlModifier);
+    CloseWindow(note);
 }
 
 } // namespace

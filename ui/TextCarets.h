@@ -1,0 +1,31 @@
+// The carets and selections of the text fields inside a widget (lines and
+// multi-line texts), taken before a form shows its record again and put back
+// after, so that typing goes on where the user left off: setting a field's
+// text puts its caret at the start or the end and drops its selection.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+
+class QWidget;
+
+namespace zq::ui {
+
+class TextCarets
+{
+public:
+    // Takes the caret and selection of every text field inside `root`.
+    explicit TextCarets(const QWidget* root);
+    // Puts them back, each within its field's text as it is now.
+    void Restore() const;
+
+private:
+    struct Caret {
+        QPointer<QWidget> field;
+        int anchor;    // where the selection starts from; the caret itself when none
+        int position;  // the caret
+    };
+    QList<Caret> m_carets;
+};
+
+} // namespace zq::ui
