@@ -254,8 +254,11 @@ bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
             ShowConsole(1);
     }
     // Every window's title fits its title bar: a dialog that its content
-    // would keep narrow widens for a long title, also when it changes.
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+    // would keep narrow widens for a long title, also when it changes. A
+    // record window opens as wide as its title needs and keeps the size it
+    // has when the title changes (a saved name).
+    const bool titleChanged = event->type() == QEvent::WindowTitleChange && !qobject_cast<CRecordSplitFrame*>(watched);
+    if (event->type() == QEvent::Show || titleChanged) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (window && window->isWindow() && window != m_frame.get()
             && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Window))

@@ -765,6 +765,24 @@ const Case Cases[] = {
          EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));
          EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No filter selected")), warnings);
      }},
+    {"a recurrent task's record window keeps the size it opened with while its title follows three saved subjects",
+     [](WindowsRun& run) {
+         QWidget* task = NewRecord(run.desk, QStringLiteral("&Task manager"), {QStringLiteral("&New"), QStringLiteral("&Recurrent task")});
+         ASSERT_NE(task, nullptr) << run.desk.Diagnose();
+         Settle(task);
+         const QSize opened = task->size();
+         for (const char* subject : {"Weekly report", "Weekly report to the board", "Weekly report to the board of directors and the staff"}) {
+             SCOPED_TRACE(subject);
+             ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Subject")), QString::fromLatin1(subject)));
+             ASSERT_TRUE(ClickButton(task, QStringLiteral("Save")));
+             EXPECT_TRUE(WaitFor([&] { return task->windowTitle().contains(QString::fromLatin1(subject)); }, DeskWaitMs))
+                 << task->windowTitle().toStdString();
+             Settle(task);
+             EXPECT_EQ(task->width(), opened.width());
+             EXPECT_EQ(task->height(), opened.height());
+         }
+         CloseWindow(task);
+     }},
 };
 
 class FirstHourWindows : public FirstDaySuite
