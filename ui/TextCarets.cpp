@@ -5,35 +5,35 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include <algorithm>
-
 namespace zq::ui {
 
 namespace {
 
-// The anchor and caret of a multi-line text's cursor; false for other widgets.
+// The text, anchor and caret of a multi-line text; false for other widgets.
 template <class Text>
-bool TakeText(QWidget* field, int& anchor, int& position)
+bool TakeText(QWidget* field, QString& shown, int& anchor, int& position)
 {
     auto* text = qobject_cast<Text*>(field);
     if (!text)
         return false;
+    shown = text->toPlainText();
     anchor = text->textCursor().anchor();
     position = text->textCursor().position();
     return true;
 }
 
-// That cursor put back within the text; false for other widgets.
+// That cursor put back where the text is still `shown`; false for other widgets.
 template <class Text>
-bool PutText(QWidget* field, int anchor, int position)
+bool PutText(QWidget* field, const QString& shown, int anchor, int position)
 {
     auto* text = qobject_cast<Text*>(field);
     if (!text)
         return false;
+    if (text->toPlainText() != shown)
+        return true;
     QTextCursor cursor(text->document());
-    const int end = std::max(0, text->document()->characterCount() - 1);
-    cursor.setPosition(std::clamp(anchor, 0, end));
-    cursor.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
     text->setTextCursor(cursor);
     return true;
 }
@@ -43,15 +43,18 @@ bool PutText(QWidget* field, int anchor, int position)
 TextCarets::TextCarets(const QWidget* root)
 {
     for (QWidget* field : root->findChildren<QWidget*>()) {
+        QString shown;
         int anchor = 0, position = 0;
         if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            shown = line->text();
             position = anchor = line->cursorPosition();
             if (line->hasSelectedText())
                 anchor = position == line->selectionStart() ? line->selectionEnd() : line->selectionStart();
-        } else if (!TakeText<QPlainTextEdit>(field, anchor, position) && !TakeText<QTextEdit>(field, anchor, position)) {
+        } else if (!TakeText<QPlainTextEdit>(field, shown, anchor, position)
+                   && !TakeText<QTextEdit>(field, shown, anchor, position)) {
             continue;
         }
-        m_carets.push_back({field, anchor, position});
+        m_carets.push_back({field, shown, anchor, position});
     }
 }
 
@@ -61,14 +64,14 @@ void TextCarets::Restore() const
         if (!caret.field)
             continue;
         if (auto* line = qobject_cast<QLineEdit*>(caret.field.data())) {
-            const int end = static_cast<int>(line->text().size());
-            const int anchor = std::clamp(caret.anchor, 0, end), position = std::clamp(caret.position, 0, end);
-            if (anchor == position)
-                line->setCursorPosition(position);
+            if (line->text() != caret.shown)
+                continue;
+            if (caret.anchor == caret.position)
+                line->setCursorPosition(caret.position);
             else
-                line->setSelection(anchor, position - anchor);
-        } else if (!PutText<QPlainTextEdit>(caret.field, caret.anchor, caret.position)) {
-            PutText<QTextEdit>(caret.field, caret.anchor, caret.position);
+                line->setSelection(caret.anchor, caret.position - caret.anchor);
+        } else if (!PutText<QPlainTextEdit>(caret.field, caret.shown, caret.anchor, caret.position)) {
+            PutText<QTextEdit>(caret.field, caret.shown, caret.anchor, caret.position);
         }
     }
 }
