@@ -151,7 +151,19 @@ bool CDynFunctions::Execute(int id, s_DynFunctionParam* param)
     return false;
 }
 
-void CDynFunctions::AppendMenuItem(QMenu* menu, const s_DynFunction& function, s_DynFunctionParam* param)
+bool CDynFunctions::NeedsRow(const s_DynFunction& function, int parentID)
+{
+    // The host's "&New" submenu and "&Add existing" (HostAnswer.cpp): the kinds
+    // of New make a record, Add existing links one.
+    constexpr int NewSubmenu = 33086, AddExisting = 33062;
+    if (parentID == NewSubmenu || function.id == AddExisting)
+        return false;
+    // A function that opens a view or runs its own callback answers for
+    // itself; the others are the view's commands, which act on its rows.
+    return !(function.flags & (DYNFUNC_VIEW | DYNFUNC_CALLBACK | DYNFUNC_QUERY));
+}
+
+void CDynFunctions::AppendMenuItem(QMenu* menu, const s_DynFunction& function, s_DynFunctionParam* param, bool needsRow)
 {
     const QString name = zq::dyn::Text(function.name);
     if (function.flags & DYNFUNC_QUERY) {
@@ -176,7 +188,7 @@ void CDynFunctions::AppendMenuItem(QMenu* menu, const s_DynFunction& function, s
         zq::win::CmdState state;
         enabled = target->onCommandState(static_cast<zq::win::UINT>(function.id), state) && state.enabled;
     }
-    action->setEnabled(enabled);
+    action->setEnabled(enabled && !needsRow);
 }
 
 void CDynFunctions::MapSubmenu(QMenu* menu, int functionID)
@@ -213,7 +225,8 @@ bool CDynFunctions::FillMenu(QMenu* menu, s_DynFunctionParam* param)
     return true;
 }
 
-void CDynFunctions::FillPopupMenu(QMenu* menu, int parentID, int viewID, bool exact, s_DynFunctionParam* param)
+void CDynFunctions::FillPopupMenu(QMenu* menu, int parentID, int viewID, bool exact, s_DynFunctionParam* param,
+                                  bool forNoRow)
 {
     std::vector<s_DynFunctionPlace> places;
     GetPlaces(parentID, DYNPLACE_POPUP, viewID, places);
@@ -223,11 +236,11 @@ void CDynFunctions::FillPopupMenu(QMenu* menu, int parentID, int viewID, bool ex
         const s_DynFunction f = Get(p.functionID);
         if (f.flags & DYNFUNC_SUBMENU) {
             QMenu* sub = menu->addMenu(zq::dyn::Text(f.name));
-            FillPopupMenu(sub, f.id, viewID, exact, param);
+            FillPopupMenu(sub, f.id, viewID, exact, param, forNoRow);
         } else if (f.id == DYNFUNCID_SEPARATOR) {
             menu->addSeparator();
         } else {
-            AppendMenuItem(menu, f, param);
+            AppendMenuItem(menu, f, param, forNoRow && NeedsRow(f, parentID));
         }
     }
 }

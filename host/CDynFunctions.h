@@ -36,10 +36,14 @@ public:
     bool IsOnToolWindow(int id) const;
     bool Execute(int id, s_DynFunctionParam* param);
 
-    void AppendMenuItem(QMenu* menu, const s_DynFunction& function, s_DynFunctionParam* param);
+    // The item of a function, enabled as the function or the target's
+    // command routing answers; `needsRow` of a menu for no row shows it disabled.
+    void AppendMenuItem(QMenu* menu, const s_DynFunction& function, s_DynFunctionParam* param, bool needsRow = false);
     void MapSubmenu(QMenu* menu, int functionID);
     bool FillMenu(QMenu* menu, s_DynFunctionParam* param);
-    void FillPopupMenu(QMenu* menu, int parentID, int viewID, bool exact, s_DynFunctionParam* param);
+    // A right-click menu of the functions placed for the view; one made for
+    // no row of a list (`forNoRow`) offers what needs none (NeedsRow).
+    void FillPopupMenu(QMenu* menu, int parentID, int viewID, bool exact, s_DynFunctionParam* param, bool forNoRow = false);
     void PurgeSubmenus();
     int SubmenuCount() const { return static_cast<int>(m_submenus.size()); }
 
@@ -54,6 +58,10 @@ public:
     void SetErrorReporter(ErrorReporter reporter) { m_report = std::move(reporter); }
 
     static QString GetPlainName(const s_DynFunction& function);
+    // Whether a right-click menu made for no row of a list shows the function
+    // (placed under `parentID`) disabled: it is one of the view's commands,
+    // which act on its rows, and neither makes nor links a record.
+    static bool NeedsRow(const s_DynFunction& function, int parentID);
 
 private:
     void ReportError(const QString& message) const;

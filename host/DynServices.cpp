@@ -9,6 +9,7 @@
 #include "host/HostErrors.h"
 
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/MenuForNoRow.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include "host/recordops/RecordChown.h"
@@ -183,7 +184,7 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
 {
     s_DynFunctionParam param {viewID != 0 ? viewID : GetViewID(wnd), DYNMODE_QUERY, place, 0, wnd, 0};
     QMenu menu(wnd);
-    Reg().functions.FillPopupMenu(&menu, parentID, param.viewID, true, &param);
+    Reg().functions.FillPopupMenu(&menu, parentID, param.viewID, true, &param, zq::win::MenuForNoRow::IsFor(wnd));
     // Nothing placed for the view: no empty box pops up.
     if (menu.actions().isEmpty())
         return 1;

@@ -36,6 +36,7 @@
 #include "facade/SchemaLevel.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/DoubleClickGuard.h"
 #include "platform/qtlayer/ExceptionGuard.h"
 #include "platform/qtlayer/PasteGuard.h"
 #include "platform/qtlayer/WindowMessages.h"
@@ -253,8 +254,11 @@ bool CZqDesk::eventFilter(QObject* watched, QEvent* event)
             ShowConsole(1);
     }
     // Every window's title fits its title bar: a dialog that its content
-    // would keep narrow widens for a long title, also when it changes.
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+    // would keep narrow widens for a long title, also when it changes. A
+    // record window opens as wide as its title needs and keeps the size it
+    // has when the title changes (a saved name).
+    const bool titleChanged = event->type() == QEvent::WindowTitleChange && !qobject_cast<CRecordSplitFrame*>(watched);
+    if (event->type() == QEvent::Show || titleChanged) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (window && window->isWindow() && window != m_frame.get()
             && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Window))
@@ -424,6 +428,7 @@ bool CZqDesk::InitInstance(const QStringList& arguments, const QString& appDir)
     connect(m_signals, &CSignalWatcher::terminateRequested, this, &CZqDesk::OnTerminateSignal);
     zq::app::InstallReadablePalette();
     zq::win::GuardPaste(*qApp);
+    zq::win::GuardDoubleClicks(*qApp);
     m_keyFilter = std::make_unique<KeyFilter>([this](QObject* watched, QEvent* event) { return OnKey(watched, event); });
     qApp->installEventFilter(m_keyFilter.get());
     m_threadMessages = zq::win::addUiThreadMsgHandler([this](zq::win::UINT msg, zq::win::WPARAM, zq::win::LPARAM) {

@@ -17,6 +17,7 @@
 
 #include "core/AppMessageBox.h"
 #include "platform/qtlayer/CommandRouting.h"
+#include "platform/qtlayer/MenuForNoRow.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 using namespace zq::host;
@@ -365,6 +366,70 @@ TEST_F(FunctionsTest, AChosenRoutedItemOfAContextMenuIsACommandOfItsWindow)
     Services()->ShowFunctionMenu(&window, 10, 10, DYNPLACE_POPUP, 600, 0);
     EXPECT_EQ(g_runs, 1);
     EXPECT_EQ(window.commands, std::vector<int> {FirstPlainFunction});
+}
+
+// A view that enables every command and takes them as window messages.
+class EnablingWindow : public QWidget, public zq::win::MsgTarget, public zq::win::CmdTarget
+{
+public:
+    bool onCommandState(zq::win::UINT, zq::win::CmdState& state) override
+    {
+        state.enabled = true;
+        return true;
+    }
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
+    {
+        if (msg == zq::win::WM_COMMAND_ID)
+            commands.push_back(static_cast<int>(wParam));
+        return 1;
+    }
+    std::vector<int> commands;
+};
+
+// A list's context menu made for no row (a click below its rows) offers what
+// needs none: the kinds under New and Add existing, as the view answers
+// them, and the functions that answer for themselves; the view's other
+// commands act on its rows and are shown disabled. Made for a row, the view
+// answers for every item.
+TEST_F(FunctionsTest, AContextMenuForNoRowShowsTheViewsRowCommandsDisabled)
+{
+    constexpr int NewSubmenu = 33086, AddExisting = 33062, Kind = FirstPlainFunction, Complete = FirstPlainFunction + 1,
+                  Import = FirstPlainFunction + 2;
+    const s_DynView v = View(600);
+    Services()->AddView(&v);
+    Add(Function(NewSubmenu, DYNFUNC_SUBMENU, u"&New"));
+    Add(Function(Kind, 0, u"Kind"));
+    Add(Function(AddExisting, 0, u"&Add existing"));
+    Add(Function(Complete, 0, u"Complete"));
+    Add(Function(Import, DYNFUNC_CALLBACK | DYNFUNC_QUERY, u"Import", Callback));
+    for (const int id : {NewSubmenu, AddExisting, Complete, Import})
+        Place(id, DYNPLACE_POPUP, 0, 600);
+    Place(Kind, DYNPLACE_POPUP, NewSubmenu, 600);
+    EnablingWindow view;
+    for (const bool forNoRow : {false, true}) {
+        SCOPED_TRACE(forNoRow ? "for no row" : "for a row");
+        QMenu menu;
+        s_DynFunctionParam param {600, DYNMODE_QUERY, DYNPLACE_POPUP, 0, &view, 0};
+        Reg().functions.FillPopupMenu(&menu, 0, 600, true, &param, forNoRow);
+        const auto items = menu.actions();
+        ASSERT_EQ(items.size(), 4);
+        ASSERT_NE(items[0]->menu(), nullptr);
+        ASSERT_EQ(items[0]->menu()->actions().size(), 1);
+        EXPECT_TRUE(items[0]->menu()->actions()[0]->isEnabled()) << "a kind of New";
+        EXPECT_TRUE(items[1]->isEnabled()) << "Add existing";
+        EXPECT_EQ(items[2]->isEnabled(), !forNoRow) << "the view's command";
+        EXPECT_TRUE(items[3]->isEnabled()) << "a function that answers for itself";
+    }
+    // Shown through the services, the menu is for no row while the list says so.
+    ChooseInPopup(QStringLiteral("Complete"));
+    {
+        const zq::win::MenuForNoRow below(&view, true);
+        Services()->ShowFunctionMenu(&view, 10, 10, DYNPLACE_POPUP, 600, 0);
+    }
+    EXPECT_TRUE(view.commands.empty()) << "a disabled item is not chosen";
+    ChooseInPopup(QStringLiteral("Complete"));
+    Services()->ShowFunctionMenu(&view, 10, 10, DYNPLACE_POPUP, 600, 0);
+    EXPECT_EQ(view.commands, std::vector<int> {Complete});
 }
 
 } // namespace

@@ -75,18 +75,29 @@ void CDiaryDayFrame::OnInitialUpdate()
     // The grid first: the pages read its day and filter.
     m_grid->InitialUpdate();
     m_folder->CreateFolder(true);
-    // Until the user sizes it, the day grid is as wide as its calendar asks.
-    if (!widthStored)
+    // Until the user sizes it, the day grid is as wide as its calendar asks;
+    // so it is where the stored width is too narrow for what it shows.
+    if (!widthStored || m_rightWidth < LeastRightWidth())
         m_rightWidth = m_grid->sizeHint().width();
     // The width the user gives it is kept.
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { SaveWidth(); });
+}
+
+int CDiaryDayFrame::LeastRightWidth() const
+{
+    return m_grid ? m_grid->minimumSizeHint().width() : 0;
 }
 
 void CDiaryDayFrame::SaveWidth()
 {
     if (m_splitter->count() != 2)
         return;
-    m_rightWidth = m_splitter->GetColumnWidth(1);
+    // A hidden diary, or one its window squeezes (a view behind another in
+    // the main window keeps a size of a few pixels), shows no width of the
+    // user's: the last good one is kept.
+    const int width = m_splitter->GetColumnWidth(1);
+    if (m_splitter->isVisible() && width >= LeastRightWidth())
+        m_rightWidth = width;
     CIniFile ini(zq::dyn::GuiIniPath(State().services));
     ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), m_rightWidth, Section());
 }

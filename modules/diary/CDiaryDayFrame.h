@@ -1,7 +1,8 @@
 // CDiaryDayFrame: the diary window (view 43000 "Diary"): two columns, the
 // left a folder frame with the pages "Day" and "Month", the right the day
 // grid, which keeps its width (DIARY_SPLIT_WIDTH in the view's section of
-// the layout file, written when the user interface is saved). The grid's
+// the layout file, written when the user interface is saved; never one too
+// narrow for what the grid shows). The grid's
 // day and filter changes go to the page shown; Ctrl+Page Down / Up switch
 // pages while the focus lies in the left column.
 #pragma once
@@ -36,7 +37,10 @@ protected:
 
 private:
     QString Section() const;
-    // Writes the day grid's width (DIARY_SPLIT_WIDTH).
+    // The width the day grid's calendar, filter buttons and list need.
+    int LeastRightWidth() const;
+    // Writes the day grid's width (DIARY_SPLIT_WIDTH): the one it has now
+    // when it is shown at least that wide, else the last such one.
     void SaveWidth();
     CFrameView* Page() const;
     // The view commands go to: the grid while it has the focus, else the page.

@@ -31,11 +31,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMap>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -273,6 +275,35 @@ bool ChooseWindowsMenuItem(Desk& desk, const QString& item)
         }
     menu->close();
     return false;
+}
+
+// The clicks the program's windows have taken in from the window system:
+// their releases, whatever widget each was for.
+class Releases : public QObject
+{
+public:
+    Releases() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && event->spontaneous() && watched->isWindowType())
+            ++count;
+        return false;
+    }
+};
+
+// A double click at a point of a widget as the user's mouse makes it: on a
+// display through the X server, offscreen through the window's own path.
+void DoubleClick(QWidget* widget, QPoint at)
+{
+    if (OnDisplay()) {
+        ClickOnDisplay(widget, at, Qt::LeftButton, 2);
+        return;
+    }
+    QWidget* window = widget->window();
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
 }
 
 const Case Cases[] = {
@@ -734,6 +765,24 @@ const Case Cases[] = {
          EXPECT_TRUE(again->findChild<QComboBox*>()->currentText().startsWith(QStringLiteral("My items")));
          EXPECT_EQ(MessagesSaying(run.desk, QStringLiteral("No filter selected")), warnings);
      }},
+    {"a recurrent task's record window keeps the size it opened with while its title follows three saved subjects",
+     [](WindowsRun& run) {
+         QWidget* task = NewRecord(run.desk, QStringLiteral("&Task manager"), {QStringLiteral("&New"), QStringLiteral("&Recurrent task")});
+         ASSERT_NE(task, nullptr) << run.desk.Diagnose();
+         Settle(task);
+         const QSize opened = task->size();
+         for (const char* subject : {"Weekly report", "Weekly report to the board", "Weekly report to the board of directors and the staff"}) {
+             SCOPED_TRACE(subject);
+             ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Subject")), QString::fromLatin1(subject)));
+             ASSERT_TRUE(ClickButton(task, QStringLiteral("Save")));
+             EXPECT_TRUE(WaitFor([&] { return task->windowTitle().contains(QString::fromLatin1(subject)); }, DeskWaitMs))
+                 << task->windowTitle().toStdString();
+             Settle(task);
+             EXPECT_EQ(task->width(), opened.width());
+             EXPECT_EQ(task->height(), opened.height());
+         }
+         CloseWindow(task);
+     }},
 };
 
 class FirstHourWindows : public FirstDaySuite
@@ -820,6 +869,98 @@ TEST_F(FirstHourWindows, RecordWindowsStayWithTheMainWindow)
     Shot(main, QStringLiteral("record-windows-above-main"));
     for (const QPointer<CRecordSplitFrame>& form : forms)
         CloseWindow(form);
+}
+
+// A double click on the tool window's Diary opens the diary alone. The tool
+// window runs a command on a click, so the diary is under the pointer when
+// the second click comes; its day took that for a double click and opened
+// its first item too. On a display (FirstHourWindowsOnDisplayTest) the
+// clicks are the X server's.
+TEST_F(FirstHourWindows, ADoubleClickOnTheToolWindowsDiaryOpensTheDiaryAlone)
+{
+    ASSERT_TRUE(Started());
+    Desk& desk = *s_desk;
+    CMainFrame* main = desk.MainWindow();
+    // The user puts a task at the day's first hour into the diary (New > Task
+    // of the right-click menu on the day's title, where the first hour stays
+    // the current one) and closes the diary again.
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&Modules"), QStringLiteral("&Diary")})) << desk.Diagnose();
+    QWidget* day = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        day = main->findChild<QWidget*>(QStringLiteral("DiaryDayView"));
+        return day && day->isVisible();
+    }, DeskWaitMs));
+    Settle(main);
+    QList<QWidget*> before = desk.Windows();
+    ASSERT_TRUE(ChooseFromContextMenu(day, {QStringLiteral("&New"), QStringLiteral("&Task")}, QPoint(day->width() / 2, 3)))
+        << desk.Diagnose();
+    QWidget* task = desk.WaitForNewWindow(before);
+    ASSERT_NE(task, nullptr) << desk.Diagnose();
+    ASSERT_TRUE(TypeInto(FieldByLabel(task, QStringLiteral("Subject")), QStringLiteral("First thing")));
+    ASSERT_TRUE(ClickButton(task, QStringLiteral("Save")));
+    ASSERT_TRUE(CloseWindow(task));
+    ASSERT_TRUE(CloseWindow(SubWindowOf(day)));
+    // The tool window in front, the user double-clicks its Diary.
+    CToolFrameBkg* tool = main->findChild<CToolFrameBkg*>();
+    ASSERT_NE(tool, nullptr);
+    Mdi(desk)->setActiveSubWindow(SubWindowOf(tool));
+    Settle(main);
+    QListWidget* icons = tool->View()->List();
+    const QList<QListWidgetItem*> diary = icons->findItems(QStringLiteral("Diary"), Qt::MatchExactly);
+    ASSERT_EQ(diary.size(), 1);
+    before = desk.Windows();
+    Releases clicks;
+    DoubleClick(icons->viewport(), icons->visualItemRect(diary.front()).center());
+    ASSERT_TRUE(WaitFor([&] { return clicks.count >= 2; }, DeskWaitMs)) << "the double click reached the program";
+    zq::test::HandlePending();
+    QMdiSubWindow* active = Mdi(desk)->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_NE(active->findChild<QWidget*>(QStringLiteral("DiaryDayView")), nullptr) << active->windowTitle().toStdString();
+    for (QWidget* w : desk.Windows())
+        EXPECT_TRUE(before.contains(w)) << "opened too: " << w->windowTitle().toStdString();
+    CloseWindow(active);
+}
+
+// Typing after a save goes on where the caret was: Save (Ctrl+S) shows the
+// note again as stored, and its text fields keep their carets and
+// selections. On a display (FirstHourWindowsOnDisplayTest) the fields take
+// the keys of a Linux desktop.
+TEST_F(FirstHourWindows, TypingAfterASaveGoesOnWhereTheCaretWas)
+{
+    ASSERT_TRUE(Started());
+    Desk& desk = *s_desk;
+    QWidget* note = NewRecord(desk, QStringLiteral("&Note manager"), {QStringLiteral("&New"), QStringLiteral("&Note")});
+    ASSERT_NE(note, nullptr) << desk.Diagnose();
+    // The user works in the note's window, the active one (a click on it
+    // where the window manager has not made it so yet).
+    if (!WaitForActive(note))
+        ASSERT_TRUE(ClickWindow(qobject_cast<QMainWindow*>(note))) << desk.Diagnose();
+    auto* subject = qobject_cast<QLineEdit*>(FieldByLabel(note, QStringLiteral("Subject")));
+    auto* text = qobject_cast<QPlainTextEdit*>(FieldByLabel(note, QStringLiteral("Text")));
+    ASSERT_NE(subject, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(TypeInto(subject, QStringLiteral("Bakery order")));
+    ASSERT_TRUE(TypeInto(text, QStringLiteral("Rolls and bread")));
+    // Saved from the text, whose caret is at its end: the words typed next follow.
+    const auto saveAndType = [&](QWidget* field, const QString& typed) {
+        PressKey(field, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([&] { return note->windowTitle().contains(QStringLiteral("Bakery")); }, DeskWaitMs))
+            << note->windowTitle().toStdString();
+        zq::test::HandlePending();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, typed);
+    };
+    saveAndType(text, QStringLiteral(" for Friday"));
+    EXPECT_EQ(text->toPlainText().toStdString(), "Rolls and bread for Friday");
+    // A word selected in the subject is typed over after the save.
+    subject->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == subject; }, DeskWaitMs));
+    subject->setSelection(7, 5);
+    saveAndType(subject, QStringLiteral("list"));
+    EXPECT_EQ(subject->text().toStdString(), "Bakery list");
+    EXPECT_EQ(text->toPlainText().toStdString(), "Rolls and bread for Friday");
+    PressKey(subject, Qt::Key_S, Qt::ControlModifier);
+    CloseWindow(note);
 }
 
 } // namespace

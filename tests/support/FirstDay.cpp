@@ -976,7 +976,7 @@ bool OnDisplay()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button)
+void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button, int clicks)
 {
     // The X server numbers the buttons: left 1, middle 2, right 3.
     const int number = button == Qt::MiddleButton ? 2 : button == Qt::RightButton ? 3 : 1;
@@ -986,7 +986,11 @@ void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button)
     // until xdotool gives up.
     if (QCursor::pos() != global)
         steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x()) << QString::number(global.y());
-    QProcess::execute(QStringLiteral("xdotool"), steps << QStringLiteral("click") << QString::number(number));
+    steps << QStringLiteral("click");
+    // Clicks of a double click come as quickly as a user's hand gives them.
+    if (clicks > 1)
+        steps << QStringLiteral("--repeat") << QString::number(clicks) << QStringLiteral("--delay") << QStringLiteral("80");
+    QProcess::execute(QStringLiteral("xdotool"), steps << QString::number(number));
 }
 
 namespace {

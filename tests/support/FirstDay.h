@@ -263,9 +263,10 @@ bool ChooseInCombo(QWidget* combo, const QString& text);
 // Qt's xcb platform, a window manager) rather than offscreen.
 bool OnDisplay();
 // A click of the X server at a point of a widget, as the user's mouse
-// clicks, so that the window manager sees it too (on a display only). It
-// reaches the program later, as the user's click does.
-void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+// clicks, so that the window manager sees it too (on a display only); two
+// `clicks` make a double click. It reaches the program later, as the user's
+// click does.
+void ClickOnDisplay(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton, int clicks = 1);
 // The user clicks a frame window (its status bar, where no record window
 // covers it: one larger than the main window's area may reach over it) to
 // make it the active one: on a display through the X server, offscreen the

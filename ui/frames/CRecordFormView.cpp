@@ -15,6 +15,7 @@
 #include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
 #include "facade/WriteRegistrationRow.h"
+#include "ui/TextCarets.h"
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
@@ -420,11 +421,17 @@ bool CRecordFormView::onCommand(UINT id)
         case CmdTranslations:
         case CmdDetails:
             return RunRecordCommand(id, list, GetRegID());
-        case CmdSave:
+        case CmdSave: {
+            // The form shows what it saved (a form's Save may show it
+            // itself): its text fields keep their carets and selections, so
+            // that typing goes on where the user left off.
+            const zq::ui::TextCarets carets(this);
             if (!SaveSucceeded())
                 return false;
             Reload();
+            carets.Restore();
             return true;
+        }
         case CmdSaveClose:
             if (!SaveSucceeded())
                 return false;
@@ -517,10 +524,13 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
                 CloseWindowLater();
             return 0;
         }
-        // Unsaved edits stay; a clean form shows the new state.
+        // Unsaved edits stay; a clean form shows the new state (its own save
+        // comes back so too), the carets kept where they were.
         if (!IsModified()) {
             try {
+                const zq::ui::TextCarets carets(this);
                 Reload();
+                carets.Restore();
             } catch (const CUserException&) {
                 CloseWindowLater();
             }

@@ -536,6 +536,9 @@ void CRecordSplitFrame::ActivateFrame()
 {
     IFrameData* data = FrameData();
     UpdateTitle();
+    // The window opens wide enough for its title; a title changed later (a
+    // saved name) leaves the window the size it has.
+    m_titleWidth = zq::ui::TitleTextWidth(windowTitle()) + zq::ui::TitleBarReserve;
     if (const zq::win::ImageList* icons = SmallIcons())
         setWindowIcon(icons->icon(data->ObjectTypeIcon(registration.OID, registration.OTYPE)));
     RegisterChangeWindow(this);
@@ -556,8 +559,7 @@ void CRecordSplitFrame::UpdateLeastSize()
     if (!m_activeView)
         return;
     int width = std::max(400, layout() ? layout()->minimumSize().width() : 0);
-    const int title = zq::ui::TitleTextWidth(windowTitle()) + zq::ui::TitleBarReserve;
-    width = std::max(width, screen() ? std::min(title, screen()->availableGeometry().width()) : title);
+    width = std::max(width, screen() ? std::min(m_titleWidth, screen()->availableGeometry().width()) : m_titleWidth);
     if (minimumSize() != QSize(width, 300))
         setMinimumSize(width, 300);
 }
@@ -567,7 +569,7 @@ bool CRecordSplitFrame::event(QEvent* event)
     const bool done = QMainWindow::event(event);
     // A page shown, a part of a form shown or a status text changed: the
     // least width follows.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::WindowTitleChange)
+    if (event->type() == QEvent::LayoutRequest)
         UpdateLeastSize();
     return done;
 }

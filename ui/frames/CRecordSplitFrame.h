@@ -125,8 +125,8 @@ private:
     void BuildBars();
     void ActivateFrame();
     // The least size once a view is active: the width the forms, the bars
-    // and the title need (a narrower window cuts their texts), at least
-    // 400 x 300.
+    // and the title the window opened with need (a narrower window cuts
+    // their texts), at least 400 x 300.
     void UpdateLeastSize();
     void UpdateHighlight();
     // What the menus, bars and status bar take besides the forms.
@@ -147,6 +147,7 @@ private:
     int flags = 0;
     int m_open[4] = {0, 0, 0, 0};
     bool m_storedLayout = false;
+    int m_titleWidth = 0;  // what the title the window opened with needs of its width
     QList<QRect> m_rooms;  // where PlaceIn may put the window; none: the screen
     static constexpr int LowerPaneHeight = 200;
     static constexpr int LowerPaneLeast = 90;

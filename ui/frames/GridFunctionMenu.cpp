@@ -1,6 +1,7 @@
 // The right-click menus of views with a grid.
 #include "ui/frames/GridFunctionMenu.h"
 
+#include "platform/qtlayer/MenuForNoRow.h"
 #include "protocol/DynProtocol.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/FinishCellEdits.h"
@@ -30,6 +31,15 @@ bool FunctionMenuHere(CExtGrid& grid, const QPoint& at, FunctionMenuAt where)
         return grid.viewport()->geometry().contains(at);
     }
     return false;
+}
+
+// Whether a right click at `at` (the grid's coordinates) is on a row: on one
+// of its cells, where the right press makes that row the current one.
+bool OnRow(CExtGrid& grid, const QPoint& at)
+{
+    int row = -1, column = -1;
+    grid.HitTest(at, row, column);
+    return row >= 1 && column >= 1 && grid.Data().IsValidRow(row - 1);
 }
 
 // The window whose commands the view's are: its frame (a record window, a
@@ -78,17 +88,24 @@ bool ShowGridFunctionMenu(s_DynServices* services, CExtGrid& grid, QWidget* view
     // it. Where the user keeps a value the list refused, no menu shows.
     if (!zq::frames::FinishCellEdits(CommandWindowOf(view)))
         return true;
+    bool onRow = false;
     if (globalPos.x() >= 0 || globalPos.y() >= 0) {
         const QPoint local = grid.mapFromGlobal(globalPos);
         if (zq::grid::ExtGridContextMenu(grid, local.x(), local.y(), view))
             return true;
         if (!FunctionMenuHere(grid, local, at))
             return false;
+        onRow = OnRow(grid, local);
     } else if (at == FunctionMenuAt::Nowhere) {
         return false;
+    } else {
+        onRow = grid.Data().IsValidRow(grid.GetCurRow());
     }
     if (!services || !services->ShowFunctionMenu)
         return false;
+    // Away from the rows what acts on one has none to act on: the menu shows
+    // it disabled (the same menu, with what needs no row).
+    const zq::win::MenuForNoRow forNoRow(view, !onRow);
     services->ShowFunctionMenu(view, globalPos.x(), globalPos.y(), DYNPLACE_POPUP, viewID, parentFunction);
     return true;
 }

@@ -1,7 +1,10 @@
 // The right-click menus of a view with a grid: the grid's own menu (column
 // choice over the top-left cell, check and uncheck over a check column),
 // else the host's function menu of the view (the functions placed at the
-// popup place for it) where the view offers it (FunctionMenuAt).
+// popup place for it) where the view offers it (FunctionMenuAt). Shown
+// away from the rows (below them, in an empty list, elsewhere in the view,
+// by the menu key with no row current), the function menu is made for no
+// row (platform/qtlayer/MenuForNoRow.h): what needs a row is disabled.
 #pragma once
 
 class CExtGrid;

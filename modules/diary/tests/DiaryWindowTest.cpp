@@ -23,6 +23,9 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -65,6 +68,10 @@ protected:
         if (splitWidth != NoWidth) {
             ASSERT_TRUE(ini.WriteInt(QStringLiteral("DIARY_SPLIT_WIDTH"), splitWidth, QStringLiteral("VIEW-43000")));
         }
+    }
+    int StoredWidth()
+    {
+        return CIniFile(Host().GuiIni()).GetInt(QStringLiteral("DIARY_SPLIT_WIDTH"), QStringLiteral("VIEW-43000"));
     }
     void LightBackground()
     {
@@ -385,24 +392,45 @@ TEST_F(DiaryWindow, DamagedFilterLinesAreSkippedAndTheGoodOnesKept)
     EXPECT_EQ(m_combo->itemText(1), QStringLiteral("Other *"));
 }
 
-TEST_F(DiaryWindow, TheRightColumnKeepsItsWidthInTheLayoutFile)
+TEST_F(DiaryWindow, TheRightColumnKeepsItsLastGoodWidthInTheLayoutFile)
 {
     struct Case {
+        const char* name;
         int stored;
-        int expected;  // -1: the whole window less the bar for column 0
+        int expected;  // -1: as wide as its calendar asks
     };
-    for (const Case& c : {Case {300, 300}, Case {0, -1}, Case {-40, -1}}) {
+    const Case cases[] = {
+        {"a width the user gave", 400, 400},
+        {"none", 0, -1},
+        {"a negative one", -40, -1},
+        {"one too narrow for the calendar and the filter's buttons", 57, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteLayout({QStringLiteral("1=") + Mine(), QStringLiteral("DEFAULT=1")}, c.stored);
         Open();
         auto* splitter = m_frame->findChild<QSplitter*>(QString(), Qt::FindDirectChildrenOnly);
         ASSERT_TRUE(splitter);
+        QWidget* grid = splitter->widget(1);
         const int total = splitter->width() - splitter->handleWidth();
-        const int right = c.expected < 0 ? splitter->widget(1)->minimumWidth() : c.expected;
+        const int right = c.expected < 0 ? grid->sizeHint().width() : c.expected;
         EXPECT_TRUE(zq::test::WaitFor([&] { return splitter->sizes().value(1) == right; }))
             << c.stored << ": " << splitter->sizes().value(0) << "/" << splitter->sizes().value(1) << " of " << total;
+        EXPECT_GE(splitter->sizes().value(1), grid->minimumSizeHint().width());
         splitter->setSizes({total - 420, 420});
         ASSERT_TRUE(RouteCommand(zq::frames::CmdSaveLayout));
-        EXPECT_EQ(CIniFile(Host().GuiIni()).GetInt(QStringLiteral("DIARY_SPLIT_WIDTH"), QStringLiteral("VIEW-43000")), 420);
+        EXPECT_EQ(StoredWidth(), 420);
+        // The diary behind another view of the main window, which keeps it
+        // at a few pixels: Save user interface keeps the width it had.
+        QMdiArea main;
+        main.resize(1100, 760);
+        main.show();
+        main.addSubWindow(m_window)->showMaximized();
+        main.addSubWindow(new QLabel(QStringLiteral("Another manager")))->showMaximized();
+        ASSERT_TRUE(zq::test::WaitFor([&] { return splitter->sizes().value(1) < grid->minimumSizeHint().width(); }))
+            << splitter->sizes().value(1);
+        ASSERT_TRUE(RouteCommand(zq::frames::CmdSaveLayout));
+        EXPECT_EQ(StoredWidth(), 420);
         CloseWindow();
     }
 }

@@ -19,6 +19,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
+#include "tests/support/GridCells.h"
 #include "tests/support/RecordRefusals.h"
 
 #include <QApplication>
@@ -414,6 +415,31 @@ TEST_F(Pages, NewTasksNeedAnAllowedLinkAndAreMadeForTheRecord)
     Host().Execute("DELETE FROM OBJECT_RELATION_ALLOW WHERE REL_INDEX = 3501 AND OID = 35 AND OTYPE = 2 AND LINK_OID = 104");
     UpdateCacheNow(Facade());
     EXPECT_FALSE(Enabled(page, 37022));
+}
+
+// A right click below the rows of a record's Tasks page, an empty one or one
+// with a task current, offers what needs no row (the kinds of New); Complete,
+// which needs one, is disabled there. On the task's row it completes it.
+TEST_F(Pages, BelowItsRowsTheTasksPageOffersOnlyWhatNeedsNoRow)
+{
+    const s_Task task = Store(QStringLiteral("listed"), AccountID(Paula));
+    Link(task.REG_ID, Paula);
+    for (const std::int64_t account : {Quentin, Paula}) {
+        SCOPED_TRACE(account == Quentin ? "an empty page" : "a page with a task current");
+        ASSERT_NE(OpenTasks(account), nullptr);
+        const int rows = account == Paula ? 1 : 0;
+        ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == rows; }));
+        if (rows > 0)
+            grid->SetCurRow(0);
+        EXPECT_FALSE(zq::test::ChooseFromListRoomMenu(*grid, {QStringLiteral("&Complete")}));
+        EXPECT_EQ(Stored(task.ID).TYPE, 0);
+        const std::int64_t tasks = Count(QStringLiteral("SELECT COUNT(*) FROM TASK"));
+        EXPECT_TRUE(zq::test::ChooseFromListRoomMenu(*grid, {QStringLiteral("&New"), QStringLiteral("&Task")}));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK")), tasks + 1);
+    }
+    ASSERT_TRUE(zq::test::WaitFor([&] { return RowOf(task.REG_ID) >= 0; }));
+    EXPECT_TRUE(zq::test::ChooseFromCellMenu(*grid, RowOf(task.REG_ID), TcSubject, {QStringLiteral("&Complete")}));
+    EXPECT_EQ(Stored(task.ID).TYPE, TASK_STATUS_COMPLETED);
 }
 
 TEST_F(Pages, RemovingFromAnAccountClearsResponsibleSupervisorAndTheLink)

@@ -1,8 +1,10 @@
 // Tests of the window layer: messages, thread messages, command routing,
-// menu keys, control IDs, image lists, clipboard formats and fonts.
+// menu keys, pastes, double clicks, control IDs, image lists, clipboard
+// formats and fonts.
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/DoubleClickGuard.h"
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
 #include "platform/qtlayer/MenuKeys.h"
@@ -17,6 +19,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -33,6 +37,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zq::win;
@@ -291,6 +296,100 @@ TEST_F(QtLayer, AClipboardOfferingNothingPastesNothing)
         QTest::keyClick(c.widget, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(c.text(), QStringLiteral("typed++"));
         c.widget->hide();
+    }
+}
+
+namespace {
+
+// Counts the presses, double clicks and releases a widget gets; the first
+// click released on it may open something.
+class ClickCounter : public QObject
+{
+public:
+    explicit ClickCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int presses = 0;
+    int doubleClicks = 0;
+    int releases = 0;
+    std::function<void()> open;  // what a click released on it opens
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        doubleClicks += event->type() == QEvent::MouseButtonDblClick ? 1 : 0;
+        releases += event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+        if (event->type() == QEvent::MouseButtonRelease && open)
+            std::exchange(open, nullptr)();
+        return false;
+    }
+};
+
+} // namespace
+
+// A double click made by the window system reaches the window that took its
+// first click, also a widget a first click opened there (a list's cell
+// editor, beside the cells or inside them); a window the first click opens
+// under the pointer (the tool window's icons open views on the click, each
+// a window inside the main window) gets nothing of the second click.
+TEST_F(QtLayer, ADoubleClickReachesOnlyTheWindowOfItsFirstClick)
+{
+    GuardDoubleClicks(*qApp);
+    enum class Opens { Nothing, WindowOver, WidgetBeside, WidgetInside };
+    struct Case {
+        const char* name;
+        Opens opens;
+        int firstGets;   // double clicks the widget clicked first gets
+        int openedGets;  // and the widget its first click opened
+    };
+    const Case cases[] = {
+        {"a double click on one widget", Opens::Nothing, 1, 0},
+        {"a first click that opens a window over the place", Opens::WindowOver, 0, 0},
+        {"a first click that opens a widget beside the one clicked", Opens::WidgetBeside, 0, 1},
+        {"a first click that opens a widget inside the one clicked", Opens::WidgetInside, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The main window's area of windows, one of them shown whole.
+        QMdiArea main;
+        main.resize(400, 300);
+        auto* view = new QWidget;
+        auto* first = new QWidget(view);
+        first->setGeometry(0, 0, 600, 600);
+        main.addSubWindow(view)->showMaximized();
+        QWidget* opened = new QWidget;
+        if (c.opens == Opens::WidgetBeside)
+            opened->setParent(view);
+        else if (c.opens == Opens::WidgetInside)
+            opened->setParent(first);
+        opened->setGeometry(0, 0, 600, 600);
+        if (opened->parent())
+            opened->hide();
+        // Each click counted where it lands, not again by the parents.
+        for (QWidget* w : {first, opened})
+            w->setAttribute(Qt::WA_NoMousePropagation);
+        ClickCounter onFirst(first), onOpened(opened);
+        // What the first click opens is laid out by the time the second
+        // click comes.
+        onFirst.open = [&] {
+            if (c.opens == Opens::WindowOver) {
+                main.addSubWindow(opened)->showMaximized();
+            } else if (c.opens != Opens::Nothing) {
+                opened->show();
+                opened->raise();
+            }
+            zq::test::HandlePending();
+        };
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseDClick(main.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+        zq::test::HandlePending();
+        EXPECT_EQ(onFirst.presses, 1);
+        EXPECT_EQ(onFirst.doubleClicks, c.firstGets);
+        EXPECT_EQ(onOpened.doubleClicks, c.openedGets);
+        EXPECT_EQ(onFirst.releases + onOpened.releases, c.opens == Opens::WindowOver ? 1 : 2)
+            << "the second click's release goes with its double click";
+        if (!opened->parent())
+            delete opened;
     }
 }
 
