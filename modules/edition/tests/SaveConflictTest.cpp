@@ -399,6 +399,32 @@ protected:
         return form->IsModified() ? subject : nullptr;
     }
 
+    // The form saves, back to editing should it ask, while Ben's open
+    // transaction holds the note; he commits once the save has waited for
+    // him at least `waitedMs`. False when the save never waited for him (his
+    // transaction is rolled back then).
+    bool SaveWhileBenCommits(std::int64_t waitedMs)
+    {
+        CExtDatabase& mine = host->Facade().m_database;
+        const std::int64_t hers = mine.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+        bool committed = false;
+        std::thread commits([&] {
+            auto watch = host->Scratch().attach();
+            if (zq::test::WaitFor([&] {
+                    return zq::test::WaitsForALock(watch, hers) && zq::test::RunningForMs(watch, hers) >= waitedMs;
+                }, 30000))
+                committed = ben->m_database.CommitTrans();
+        });
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDOK);
+        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
+        form->onCommand(zq::frames::CmdSave);
+        commits.join();
+        if (!committed)
+            ben->m_database.Rollback();
+        return committed;
+    }
+
     std::string Stored(const char* column, std::int64_t rID) const
     {
         return host->Scratch().attach().queryValue(std::string("SELECT ") + column + " FROM REGISTRATION WHERE ID = "
@@ -677,27 +703,11 @@ TEST_F(FormSaveConflict, ASaveAsksWhenAChangeIsCommittedWhileItWaits)
                   "UPDATE NOTE SET SUBJECT = 'plain' WHERE REG_ID = " + N(rID) + "; I = I + 1; END END");
     UpdateCacheNow(host->Facade());
     ASSERT_NO_FATAL_FAILURE(OpenWithOwnChange(rID));
-    const std::int64_t annasConnection =
-        host->Facade().m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
 
     CExtDatabase& his = ben->m_database;
     ASSERT_TRUE(his.BeginTrans());
     ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE REGISTRATION SET UMASK = 3 WHERE ID = %1").arg(rID)));
-    bool committed = false;
-    std::thread commits([&] {
-        auto watch = host->Scratch().attach();
-        if (zq::test::WaitFor([&] { return zq::test::WaitsForALock(watch, annasConnection); }, 30000))
-            committed = his.CommitTrans();
-    });
-    host->Answers().Clear();
-    host->Answers().SetAnswer(IDOK);
-    host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
-    form->onCommand(zq::frames::CmdSave);
-    commits.join();
-    if (!committed)
-        his.Rollback();
-
-    ASSERT_TRUE(committed) << "the save waited for his transaction";
+    ASSERT_TRUE(SaveWhileBenCommits(0)) << "the save waited for his transaction";
     const std::string changedBy = "This record was changed by " + benLogin.toStdString() + " at ";
     bool asked = false;
     for (const zq::RecordedMessage& m : host->Answers().Messages())
@@ -733,7 +743,6 @@ TEST_F(FormSaveConflict, ASaveThatWaitedLongAsksWhenTheHolderCommitsAChange)
         {"his change of the note's registration", "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = %1"},
     };
     CExtDatabase& mine = host->Facade().m_database;
-    const std::int64_t annasConnection = mine.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
     const std::int64_t lockTimeoutMs =
         1000 * mine.SQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'LOCK_TIMEOUT') FROM RDB$DATABASE"), true);
     ASSERT_GT(lockTimeoutMs, 0);
@@ -745,23 +754,8 @@ TEST_F(FormSaveConflict, ASaveThatWaitedLongAsksWhenTheHolderCommitsAChange)
         CExtDatabase& his = ben->m_database;
         ASSERT_TRUE(his.BeginTrans());
         ASSERT_TRUE(his.ExecuteSQL(QString::fromLatin1(c.change).arg(rID)));
-        bool committed = false;
-        std::thread commits([&] {
-            auto watch = host->Scratch().attach();
-            if (zq::test::WaitFor([&] {
-                    return zq::test::WaitsForALock(watch, annasConnection)
-                        && zq::test::RunningForMs(watch, annasConnection) > lockTimeoutMs * 6 / 10;
-                }, 30000))
-                committed = his.CommitTrans();
-        });
-        host->Answers().Clear();
-        host->Answers().SetAnswer(IDOK);
-        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
-        form->onCommand(zq::frames::CmdSave);
-        commits.join();
-        if (!committed)
-            his.Rollback();
-        ASSERT_TRUE(committed) << "the save waited more than half its lock time-out for his transaction";
+        ASSERT_TRUE(SaveWhileBenCommits(lockTimeoutMs * 6 / 10))
+            << "the save waited more than half its lock time-out for his transaction";
         QStringList shown;
         for (const zq::RecordedMessage& m : host->Answers().Messages())
             shown << m.caption + QStringLiteral(": ") + m.text;
