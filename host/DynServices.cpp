@@ -188,6 +188,9 @@ int ShowFunctionMenu(QWidget* wnd, int x, int y, int place, int viewID, int pare
     // Nothing placed for the view: no empty box pops up.
     if (menu.actions().isEmpty())
         return 1;
+    // What the chosen item runs is not this menu: a menu it opens for the
+    // view (a kind of New) is made for what that command shows.
+    const zq::win::MenuForNoRow chosenRuns(wnd, false);
     const QPoint at = x < 0 && y < 0 ? QCursor::pos() : QPoint(x, y);
     if (QAction* chosen = menu.exec(at)) {
         s_DynFunctionParam run {param.viewID, DYNMODE_RUN, place, 0, wnd, chosen->data().toInt()};

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "core/AppMessageBox.h"
@@ -311,11 +312,15 @@ public:
     }
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
     {
-        if (msg == zq::win::WM_COMMAND_ID)
+        if (msg == zq::win::WM_COMMAND_ID) {
             commands.push_back(static_cast<int>(wParam));
+            if (then)
+                then(static_cast<int>(wParam));
+        }
         return 1;
     }
     std::vector<int> commands;
+    std::function<void(int)> then;  // what a command does besides being counted
 };
 
 // Chooses the item of that text in the context menu once it is open, as the
@@ -379,11 +384,15 @@ public:
     }
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM) override
     {
-        if (msg == zq::win::WM_COMMAND_ID)
+        if (msg == zq::win::WM_COMMAND_ID) {
             commands.push_back(static_cast<int>(wParam));
+            if (then)
+                then(static_cast<int>(wParam));
+        }
         return 1;
     }
     std::vector<int> commands;
+    std::function<void(int)> then;  // what a command does besides being counted
 };
 
 // A list's context menu made for no row (a click below its rows) offers what
@@ -430,6 +439,21 @@ TEST_F(FunctionsTest, AContextMenuForNoRowShowsTheViewsRowCommandsDisabled)
     ChooseInPopup(QStringLiteral("Complete"));
     Services()->ShowFunctionMenu(&view, 10, 10, DYNPLACE_POPUP, 600, 0);
     EXPECT_EQ(view.commands, std::vector<int> {Complete});
+    // A command chosen below the rows that opens a menu of the view (New's
+    // kinds, as the files page does) gets a menu of its own, not one for no row.
+    view.commands.clear();
+    view.then = [&view](int id) {
+        if (id != AddExisting)
+            return;
+        ChooseInPopup(QStringLiteral("Complete"));
+        Services()->ShowFunctionMenu(&view, 10, 10, DYNPLACE_POPUP, 600, 0);
+    };
+    ChooseInPopup(QStringLiteral("&Add existing"));
+    {
+        const zq::win::MenuForNoRow below(&view, true);
+        Services()->ShowFunctionMenu(&view, 10, 10, DYNPLACE_POPUP, 600, 0);
+    }
+    EXPECT_EQ(view.commands, (std::vector<int> {AddExisting, Complete}));
 }
 
 } // namespace

@@ -15,8 +15,9 @@ namespace zq::win {
 class MenuForNoRow
 {
 public:
-    // The menus made for `view` until the object goes are for no row (when
-    // `noRow`; otherwise nothing changes).
+    // The menus made for `view` until the object goes are for no row when
+    // `noRow`; otherwise every menu made meanwhile is for a row (the command
+    // chosen in a menu for no row opens one of its own).
     MenuForNoRow(QObject* view, bool noRow);
     ~MenuForNoRow();
     MenuForNoRow(const MenuForNoRow&) = delete;
