@@ -26,6 +26,24 @@ std::optional<int> ReadSchemaLevel(CExtDatabase& db)
     }
 }
 
+bool UpgradeUnfinished(CExtDatabase& db)
+{
+    try {
+        return db.SQL(QStringLiteral("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = %1").arg(zq::fb::UnfinishedUpgradeStep),
+                      true)
+            > 0;
+    } catch (const CDBException&) {
+        return false;  // logged by ReadSchemaLevel already
+    }
+}
+
+QString UnfinishedUpgradeRefusal()
+{
+    return QStringLiteral("This database is being brought up to date (\"zqCreateDb --upgrade\"), or an upgrade of it "
+                          "stopped before it finished. Start the program again once the upgrade has finished; if it "
+                          "stopped, ask the database administrator to run it again.");
+}
+
 QString SchemaLevelRefusal(int database, int program)
 {
     if (database < program)
@@ -52,6 +70,8 @@ void CheckSchemaLevel(CExtDatabase& db)
     const QString refusal = SchemaLevelRefusal(*level, zq::fb::ProgramSchemaLevel);
     if (!refusal.isEmpty())
         throw CZQException(refusal);
+    if (UpgradeUnfinished(db))
+        throw CZQException(UnfinishedUpgradeRefusal());
 }
 
 } // namespace zq::facade

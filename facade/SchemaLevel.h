@@ -18,12 +18,21 @@ namespace zq::facade {
 // logins: the database was not brought up to date by this program since).
 std::optional<int> ReadSchemaLevel(CExtDatabase& db);
 
+// Whether an upgrade of the database began and has not finished (it is
+// running, or stopped half-way): the row zqCreateDb --upgrade keeps in
+// SCHEMA_STEP until it is done. False where the login may not read it.
+bool UpgradeUnfinished(CExtDatabase& db);
+
+// The refusal of a database whose upgrade has not finished.
+QString UnfinishedUpgradeRefusal();
+
 // Empty when a database at `database` works with a program at `program`;
 // otherwise the text that tells the user why not and what to do.
 QString SchemaLevelRefusal(int database, int program);
 
-// Reads and compares at connect: throws CZQException with the refusal; a
-// step that cannot be read is logged and not checked. Firebird only.
+// Reads and compares at connect: throws CZQException with the refusal (a
+// database whose upgrade has not finished is refused too); a step that
+// cannot be read is logged and not checked. Firebird only.
 void CheckSchemaLevel(CExtDatabase& db);
 
 } // namespace zq::facade

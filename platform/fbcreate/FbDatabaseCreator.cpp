@@ -7,6 +7,7 @@
 #include "platform/fbcreate/SchemaSteps.h"
 #include "platform/fbcreate/ReadScript.h"
 #include "platform/fbcreate/SqlLiteral.h"
+#include "platform/fbcreate/UpgradeGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -305,14 +306,35 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin) && !sameLogin(login, owner))
         throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
                       + target.database + "; " + AsciiUpper(login) + " may not");
+    refuseOtherConnections(session, target.database);
+    const int levelBefore = schemaLevel(session);
+    makeStepTableIfMissing(session);
+    const bool resumed = hasUnfinishedUpgrade(session);
+    markUpgradeBegun(session);
     UpgradeReport report;
-    const StepLevels levels = applySchemaSteps(session, steps);
-    report.fromStep = levels.before;
-    report.toStep = levels.after;
-    report.warnings = levels.notes;
-    runScripts(session, scripts);
-    if (target.isServer())
-        grantAdministration(session, admin, report.warnings);
+    bool scriptsBegun = false;
+    try {
+        const StepLevels levels = applySchemaSteps(session, steps);
+        report.fromStep = levels.before;
+        report.toStep = levels.after;
+        report.warnings = levels.notes;
+        scriptsBegun = true;
+        runScripts(session, scripts);
+        if (target.isServer())
+            grantAdministration(session, admin, report.warnings);
+        markUpgradeFinished(session);
+    } catch (const FbError& e) {
+        // Nothing done yet (the first step failed and was rolled back, or the
+        // database is newer than these scripts): it stays as it was found.
+        if (!resumed && !scriptsBegun && schemaLevel(session) == levelBefore) {
+            markUpgradeFinished(session);
+            throw;
+        }
+        throw FbError(std::string(e.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open "
+                          + target.database + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" "
+                          "again (as the database administrator or SYSDBA): it goes on from where it stopped.",
+                      e.sqlcode());
+    }
     return report;
 }
 

@@ -101,6 +101,12 @@ int schemaLevel(FbSession& session)
     return hasStepTable(session) ? recordedLevel(session) : 0;
 }
 
+void makeStepTableIfMissing(FbSession& session)
+{
+    if (!hasStepTable(session))
+        makeStepTable(session);
+}
+
 StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps)
 {
     StepLevels levels;

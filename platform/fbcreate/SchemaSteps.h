@@ -38,6 +38,9 @@ std::vector<SchemaStep> schemaSteps(const std::filesystem::path& schemaDir);
 // numbered (it has no SCHEMA_STEP) or by a schema without steps.
 int schemaLevel(FbSession& session);
 
+// Makes SCHEMA_STEP where it is missing (in a transaction of its own).
+void makeStepTableIfMissing(FbSession& session);
+
 // Makes SCHEMA_STEP where it is missing and applies every step above the
 // database's level, in order, each in its own transaction together with its
 // row: a step that fails is rolled back whole and the error says so, naming

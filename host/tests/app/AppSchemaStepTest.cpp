@@ -1,6 +1,7 @@
 // The whole program on a database at another schema step than its own
 // scripts': one behind tells the user to have it brought up to date, one
-// ahead (made by a newer program) is refused; neither is worked on.
+// ahead (made by a newer program) is refused, and so is one whose upgrade
+// has not finished; none is worked on.
 #include "AppTestSupport.h"
 
 #include "platform/fbcreate/SchemaLevel.h"
@@ -48,6 +49,13 @@ TEST(AppSchemaStep, ADatabaseAtAnotherStepIsRefusedSayingWhatToDo)
                         "the steps up to %2. Open it with the newer version.")
              .arg(program + 1)
              .arg(program)},
+        // An upgrade running, or one that stopped half-way.
+        {"with an upgrade not finished",
+         "INSERT INTO SCHEMA_STEP (STEP, SCRIPT, APPLIED) VALUES (" + std::to_string(zq::fb::UnfinishedUpgradeStep)
+             + ", 'upgrade not finished', CURRENT_TIMESTAMP)",
+         QStringLiteral("This database is being brought up to date (\"zqCreateDb --upgrade\"), or an upgrade of it "
+                        "stopped before it finished. Start the program again once the upgrade has finished; if it "
+                        "stopped, ask the database administrator to run it again.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,17 +33,19 @@ QString ConnectString(const zq::test::ScratchDatabase& scratch, const QString& u
         zq::test::odbcConnectString(scratch.connectName(), user.toStdString(), password.toStdString()));
 }
 
-ServerLogins::ServerLogins(const zq::test::ScratchDatabase& scratch)
-    : m_scratch(scratch), m_admin(std::make_unique<CDynDatabase>(CExtDatabase::Firebird))
+ServerLogins::ServerLogins(const zq::test::ScratchDatabase& scratch) : ServerLogins(scratch.target()) {}
+
+ServerLogins::ServerLogins(const zq::fb::Target& admin)
+    : m_target(admin), m_admin(std::make_unique<CDynDatabase>(CExtDatabase::Firebird))
 {
-    const zq::fb::Target t = scratch.target();
+    const zq::fb::Target& t = m_target;
     zq::edition::InitStartCache(*m_admin, 0);
-    m_admin->Connect(ConnectString(scratch, QString::fromStdString(t.user), QString::fromStdString(t.password)));
+    m_admin->Connect(QString::fromStdString(zq::test::odbcConnectString(t.database, t.user, t.password)));
     m_admin->m_updater.Init(m_admin->m_database);
     m_context.db = &m_admin->m_database;
     m_context.user = QString::fromStdString(t.user);
     m_context.password = QString::fromStdString(t.password);
-    m_context.options = QStringLiteral("DBNAME=%1").arg(QString::fromStdString(scratch.connectName()));
+    m_context.options = QStringLiteral("DBNAME=%1").arg(QString::fromStdString(t.database));
     m_manager.SetContext(&m_context);
 }
 
@@ -62,7 +64,9 @@ std::unique_ptr<CDynDatabase> ServerLogins::Connect(const QString& login, const 
 {
     auto facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
     zq::edition::InitStartCache(*facade, 0);
-    if (facade->Connect(ConnectString(m_scratch, login, password)) != 0)
+    if (facade->Connect(QString::fromStdString(
+            zq::test::odbcConnectString(m_target.database, login.toStdString(), password.toStdString())))
+        != 0)
         return nullptr;
     facade->m_updater.Init(facade->m_database);
     facade->InitCache();
@@ -91,7 +95,7 @@ QString ServerLogins::MakeLogin(const QString& prefix, const QString& password)
 QString ServerLogins::MakeAdministrator(const QString& prefix, const QString& password)
 {
     const QString login = MakeLogin(prefix, password);
-    m_scratch.attach().execute("UPDATE AOPTION SET \"VALUE\" = '" + login.toStdString() + "' WHERE NAME = 'DBADMIN'");
+    zq::fb::FbSession::attach(m_target).execute("UPDATE AOPTION SET \"VALUE\" = '" + login.toStdString() + "' WHERE NAME = 'DBADMIN'");
     return login;
 }
 

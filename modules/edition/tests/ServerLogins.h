@@ -37,6 +37,9 @@ class ServerLogins
 {
 public:
     explicit ServerLogins(const zq::test::ScratchDatabase& scratch);
+    // On any database of the server, as the login `admin` (its database the
+    // connect name "localhost:path").
+    explicit ServerLogins(const zq::fb::Target& admin);
     ~ServerLogins();
     ServerLogins(const ServerLogins&) = delete;
     ServerLogins& operator=(const ServerLogins&) = delete;
@@ -51,11 +54,13 @@ public:
     // A facade of a login with the edition's start cache, connected as the
     // program connects (null when the connection fails).
     std::unique_ptr<CDynDatabase> Connect(const QString& login, const QString& password) const;
+    // The logins made so far stay when this object goes (the caller removes them).
+    void Leave() { m_logins.clear(); }
     // A login without any grant on the database; returns its name.
     QString MakeBareLogin(const QString& prefix, const QString& password);
 
 private:
-    const zq::test::ScratchDatabase& m_scratch;
+    zq::fb::Target m_target;  // the administrator's
     std::unique_ptr<CDynDatabase> m_admin;
     zq::cattest::FixedUserContext m_context;
     CZQDynDBUserManager m_manager;

@@ -1,0 +1,71 @@
+// The upgrade's guards: the other connections it does not start with, and
+// the row of an upgrade that has not finished.
+#include "platform/fbcreate/UpgradeGuard.h"
+
+#include "platform/fbcreate/SchemaLevel.h"
+#include "platform/fbcreate/SchemaSteps.h"
+
+namespace zq::fb {
+namespace {
+
+// "KIM (zqDesk on 127.0.0.1)" for a connection's row "login|address|process".
+std::string describeConnection(const std::string& row)
+{
+    const auto first = row.find('|');
+    const auto second = row.find('|', first + 1);
+    const std::string login = row.substr(0, first);
+    const std::string address = row.substr(first + 1, second - first - 1);
+    std::string program = row.substr(second + 1);
+    if (const auto slash = program.find_last_of("/\\"); slash != std::string::npos)
+        program = program.substr(slash + 1);
+    std::string where;
+    if (!program.empty())
+        where = program;
+    if (!address.empty())
+        where += (where.empty() ? "" : " ") + std::string("on ") + address;
+    return where.empty() ? login : login + " (" + where + ")";
+}
+
+std::string stepZero() { return std::to_string(UnfinishedUpgradeStep); }
+
+} // namespace
+
+void refuseOtherConnections(FbSession& session, const std::string& database)
+{
+    // The server's own attachments (garbage collector, cache writer) are
+    // flagged as system ones.
+    const auto others = session.queryColumn(
+        "SELECT TRIM(COALESCE(MON$USER, '')) || '|' || TRIM(COALESCE(MON$REMOTE_ADDRESS, '')) || '|' || "
+        "TRIM(COALESCE(MON$REMOTE_PROCESS, '')) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+        "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0 ORDER BY MON$ATTACHMENT_ID");
+    if (others.empty())
+        return;
+    std::string list;
+    for (const std::string& row : others)
+        list += (list.empty() ? "" : ", ") + describeConnection(row);
+    throw FbError(std::to_string(others.size()) + (others.size() == 1 ? " other connection uses " : " other connections use ")
+                  + database + ": " + list + ". The upgrade does not start while programs are connected (a program "
+                  "left open would fail on the upgraded database): ask everyone to close zqDesk, then run the upgrade "
+                  "again; nothing was changed");
+}
+
+bool hasUnfinishedUpgrade(FbSession& session)
+{
+    return session.queryValue(std::string("SELECT COUNT(*) FROM ") + StepTable + " WHERE STEP = " + stepZero()) != "0";
+}
+
+void markUpgradeBegun(FbSession& session)
+{
+    makeStepTableIfMissing(session);
+    if (hasUnfinishedUpgrade(session))
+        return;
+    session.execute(std::string("INSERT INTO ") + StepTable + " (STEP, SCRIPT, APPLIED) VALUES (" + stepZero()
+                    + ", 'upgrade not finished', CAST('NOW' AS TIMESTAMP))");
+}
+
+void markUpgradeFinished(FbSession& session)
+{
+    session.execute(std::string("DELETE FROM ") + StepTable + " WHERE STEP = " + stepZero());
+}
+
+} // namespace zq::fb
