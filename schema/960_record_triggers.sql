@@ -141,6 +141,17 @@ BEGIN
   END
 END^
 
+-- The record RID as the program shows it in messages: its RID text, or the
+-- bare number where it has no registration (this transaction sees none).
+CREATE OR ALTER FUNCTION ZQ_RECORD_TEXT (RID NUMERIC(18,0))
+RETURNS VARCHAR(40)
+AS
+DECLARE VARIABLE RID_TEXT VARCHAR(40);
+BEGIN
+  SELECT TRIM(REG_ID) FROM REGISTRATION WHERE ID = :RID INTO :RID_TEXT;
+  RETURN COALESCE(NULLIF(RID_TEXT, ''), COALESCE(RID, 0));
+END^
+
 -- 1 when the texts A and B differ, trailing blanks and case and all (= and
 -- IS DISTINCT FROM take 'X ' for 'X'); two NULLs are the same.
 CREATE OR ALTER FUNCTION ZQ_TEXT_DIFFERS (A VARCHAR(255), B VARCHAR(255))
@@ -250,7 +261,7 @@ BEGIN
   END
   SELECT ID FROM REGISTRATION WHERE ID = :RID WITH LOCK INTO :X;
   WHEN GDSCODE update_conflict, GDSCODE deadlock DO
-    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' was changed after this transaction began.';
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || ZQ_RECORD_TEXT(RID) || ' was changed after this transaction began.';
 END^
 
 -- ZQ_WHO_NOW as committed when the write is made, not as the writer's
@@ -620,8 +631,10 @@ END^
 -- Stamps DATA_CHANGE of the record RID (nothing for 0 or NULL). CHECKED 1:
 -- the write needs the data right on the record, which the registration's
 -- trigger tests on the row it stamps; a record without registration is then
--- refused, except for the administrator. The row of ZQ_STAMPING tells the
--- registration's trigger that this is the server's own stamp.
+-- refused, except for the administrator. CHECKED plus 2: the write removes
+-- the row (a record gone meanwhile may lose what is left of it). The row of
+-- ZQ_STAMPING tells the registration's trigger that this is the server's
+-- own stamp.
 --
 -- Two transactions writing rows of one record meet at its registration: the
 -- later one waits for the earlier one to end, at most its lock timeout. A
@@ -639,6 +652,7 @@ END^
 -- the committed row: it fails as changed or as held up (ZQ_WRITE_MET).
 CREATE OR ALTER PROCEDURE ZQ_DATA_CHANGED (RID NUMERIC(18,0), CHECKED SMALLINT)
 AS
+DECLARE VARIABLE ROW_GOES SMALLINT;
 DECLARE VARIABLE N INTEGER = 0;
 DECLARE VARIABLE TRIES SMALLINT = 0;
 DECLARE VARIABLE USR NUMERIC(18,0);
@@ -653,6 +667,8 @@ DECLARE VARIABLE CHANGED TIMESTAMP;
 DECLARE VARIABLE LOGIN VARCHAR(63);
 DECLARE VARIABLE EXPECTED VARCHAR(255);
 BEGIN
+  ROW_GOES = IIF(CHECKED >= 2, 1, 0);
+  CHECKED = CHECKED - 2 * ROW_GOES;
   READ_COMMITTED = IIF(RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') = 'READ COMMITTED', 1, 0);
   IF (RID IS NOT NULL AND RID <> 0) THEN
     WHILE (TRIES < 5) DO
@@ -705,6 +721,15 @@ BEGIN
     IF (USR <> -1) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || COALESCE(RID, 0) || ' has no registration.';
   END
+  -- A record deleted the program's way gets no row, nor a link from it, by
+  -- anyone's write, also where the write waited for the deletion to commit
+  -- (its check before saw the record still there): the stamp, taken after
+  -- that wait, sees it gone. Its own deletion removes rows unstamped; what
+  -- is left of it may still be removed.
+  IF (N = 1 AND ROW_GOES = 0) THEN
+    IF (EXISTS (SELECT 1 FROM REGISTRATION WHERE ID = :RID AND BIN_AND(COALESCE("TYPE", 0), 1) <> 0)
+        AND NOT EXISTS (SELECT 1 FROM ZQ_RECORD_EXISTS WHERE ID = :RID)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || ZQ_RECORD_TEXT(RID) || ' no longer exists.';
 END^
 
 -- Whether the record RID is gone: a deletion marked it deleted and took
@@ -740,7 +765,8 @@ END^
 -- a user's record takes the links to it along when it goes. The records are
 -- read as committed now and held by none of this: a link to another user's
 -- record leaves that record free for him (ZQ_REGISTRATION_NOW). BY_FAR_END
--- 1: only the right on the far end (LINK_RID's record) allowed it.
+-- 1: only the right on the far end (LINK_RID's record) allowed it, or it
+-- goes with that record; a link removed so stamps nobody.
 CREATE OR ALTER PROCEDURE ZQ_LINK_CHECK (RID NUMERIC(18,0), LINK_RID NUMERIC(18,0), REL_INDEX NUMERIC(18,0),
   NEW_LINK SMALLINT)
 RETURNS (BY_FAR_END SMALLINT)
@@ -768,6 +794,26 @@ DECLARE VARIABLE ALLOWED SMALLINT = 0;
 DECLARE VARIABLE GONE SMALLINT;
 BEGIN
   BY_FAR_END = 0;
+  -- A link that goes because this transaction deletes a record it names
+  -- (its deletion was allowed as a whole) needs no other right and stamps
+  -- nobody: BY_FAR_END 1, the record it names goes; 2, the one it starts
+  -- from. No new link is made to or from such a record.
+  IF (NEW_LINK = 0) THEN
+  BEGIN
+    IF (EXISTS (SELECT 1 FROM ZQ_DELETING WHERE RID = :LINK_RID)) THEN
+    BEGIN
+      BY_FAR_END = 1;
+      EXIT;
+    END
+    IF (EXISTS (SELECT 1 FROM ZQ_DELETING WHERE RID = :RID)) THEN
+    BEGIN
+      BY_FAR_END = 2;
+      EXIT;
+    END
+  END
+  ELSE
+    FOR SELECT RID FROM ZQ_DELETING WHERE RID = :RID OR RID = :LINK_RID INTO :R DO
+      EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || ZQ_RECORD_TEXT(R) || ' does not exist.';
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
   IF (USR = -1) THEN
     EXIT;
@@ -786,8 +832,8 @@ BEGIN
       BEGIN
         EXECUTE PROCEDURE ZQ_RECORD_GONE_NOW(R) RETURNING_VALUES :GONE;
         IF (GONE = 1) THEN
-          EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' does not exist.';
-        EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || R || ' is marked deleted.';
+          EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || ZQ_RECORD_TEXT(R) || ' does not exist.';
+        EXCEPTION ZQ_RECORD_RIGHTS 'The linked record ' || ZQ_RECORD_TEXT(R) || ' is marked deleted.';
       END
       IF (K = 0) THEN
       BEGIN
@@ -818,7 +864,8 @@ BEGIN
                     AND OTYPE = :OTYPE0 AND LINK_OID = :R_OID AND LINK_OTYPE = :R_OTYPE)) THEN
       EXCEPTION ZQ_RECORD_RIGHTS 'The link ' || COALESCE(REL_INDEX, 0) || ' is not allowed between records of these kinds.';
     IF (EXISTS (SELECT 1 FROM ATABLE WHERE ID = :OID0 AND BIN_AND(COALESCE("TYPE", 0), 64) = 0)) THEN
-      EXCEPTION ZQ_RECORD_RIGHTS 'The links of record ' || RID || ' are written by the database administrator only.';
+      EXCEPTION ZQ_RECORD_RIGHTS 'The links of record ' || ZQ_RECORD_TEXT(RID)
+        || ' are written by the database administrator only.';
   END
   IF (ALLOWED = 1) THEN
     EXIT;
@@ -915,7 +962,7 @@ BEGIN
       IN AUTONOMOUS TRANSACTION DO
         SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = :RID INTO :NOW_LINKS;
       WHEN GDSCODE lock_conflict, GDSCODE lock_timeout, GDSCODE deadlock DO
-        EXCEPTION ZQ_RECORD_RIGHTS 'The links others made to the record ' || RID || ' cannot be read inside this '
+        EXCEPTION ZQ_RECORD_RIGHTS 'The links others made to the record ' || ZQ_RECORD_TEXT(RID) || ' cannot be read inside this '
           || 'transaction, which holds the table of links: remove the links in one transaction and the record in '
           || 'the next.';
     END
@@ -924,7 +971,7 @@ BEGIN
       NAMED_BY = 'OBJECT_RELATION2';
   END
   IF (NAMED_BY IS NOT NULL) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || RID || ' is still named by a row of ' || NAMED_BY
+    EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || ZQ_RECORD_TEXT(RID) || ' is still named by a row of ' || NAMED_BY
       || ': its rows and the links to it are removed before the record.';
 END^
 
@@ -989,6 +1036,9 @@ BEGIN
           OR NEW.OWNER_PENDING IS DISTINCT FROM OLD.OWNER_PENDING
           OR COALESCE(NEW."TYPE", 0) <> COALESCE(OLD."TYPE", 0)) THEN
         ACCESS_COLUMNS = 1;
+      -- Marking a record deleted deletes it (ZQR_63_EXISTS): the data right too.
+      IF (BIN_AND(COALESCE(NEW."TYPE", 0), 3) <> 0 AND BIN_AND(COALESCE(OLD."TYPE", 0), 3) = 0) THEN
+        DATA_COLUMNS = 1;
       -- The record's kind, number, RID text and creator are kept as the
       -- record was made (a number or text given up would be free for a
       -- record of another kind, one taken spoils another's new record).
@@ -1053,12 +1103,12 @@ BEGIN
     IF (DELETING) THEN
     BEGIN
       IF (EXISTS (SELECT 1 FROM OBJECT_RELATION2 WHERE LINK_REG_ID = OLD.ID)) THEN
-        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || OLD.ID || ' is still named by a row of OBJECT_RELATION2: its rows '
+        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || ZQ_RECORD_TEXT(OLD.ID) || ' is still named by a row of OBJECT_RELATION2: its rows '
           || 'and the links to it are removed before the record.';
     END
     ELSE IF (NEW.ID IS DISTINCT FROM OLD.ID) THEN
       IF (EXISTS (SELECT 1 FROM OBJECT_RELATION2 WHERE LINK_REG_ID = OLD.ID)) THEN
-        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || OLD.ID || ' is named by a link: it keeps its number.';
+        EXCEPTION ZQ_RECORD_RIGHTS 'The record ' || ZQ_RECORD_TEXT(OLD.ID) || ' is named by a link: it keeps its number.';
   END
   -- The administrator's new RID text of a record is taken for it as a new
   -- record's is (a user changes none).
@@ -1120,17 +1170,42 @@ BEGIN
   END
 END^
 
+-- A record this transaction deletes the program's way, marked deleted with
+-- the data right (ZQR_63_BIUD): noted in ZQ_DELETING, so that its rows and
+-- the links naming it go without another check and without stamping the
+-- records at their other ends (a colleague's note whose link to it goes is
+-- not changed by him), and the links to it and from it go now, those a
+-- colleague committed while the deletion ran included. A link removed
+-- meanwhile by its writer is gone already; one another transaction still
+-- holds refuses the deletion (held up).
+CREATE OR ALTER PROCEDURE ZQ_DELETION_BEGINS (RID NUMERIC(18,0))
+AS
+DECLARE VARIABLE L NUMERIC(18,0);
+BEGIN
+  UPDATE OR INSERT INTO ZQ_DELETING (RID) VALUES (:RID) MATCHING (RID);
+  FOR SELECT ID FROM OBJECT_RELATION2 WHERE LINK_REG_ID = :RID OR REG_ID = :RID INTO :L DO
+  BEGIN
+    DELETE FROM OBJECT_RELATION2 WHERE ID = :L;
+    WHEN ANY DO
+      IF (EXISTS (SELECT 1 FROM OBJECT_RELATION2 WHERE ID = :L)) THEN
+        EXCEPTION;
+  END
+END^
+
 -- The records there are (ZQ_RECORD_EXISTS, steps/010), which the links'
 -- key refers to: a row comes with a registration and goes with it (moves
 -- with an administrator's new number); a change of the record leaves it
 -- alone, so that a new link waits for nobody's unfinished change of the
 -- record it names, only for its making or its deletion. The program's
 -- deletion keeps the registration (its number and RID text name no other
--- record) and marks it deleted once the record's rows and the links naming
--- it are gone: the record goes then, for a colleague's later link as for
--- one he is making meanwhile (the key waits for the deletion, or the
--- deletion for his link, and refuses the second). A record marked deleted
--- that rows still name (a retired user, kept by name) stays.
+-- record) and marks it deleted first: the links naming it go then
+-- (ZQ_DELETION_BEGINS) and the record with them, so a colleague's link to
+-- it made meanwhile waits for the deletion and is refused when it commits,
+-- and one committed before is taken along; his row of it or link from it
+-- waits at the registration and finds the record gone (ZQ_DATA_CHANGED).
+-- Its own rows go after. A user marked deleted, whose rows still name him
+-- (kept by name), stays among the records there are while anything names
+-- him.
 CREATE OR ALTER TRIGGER ZQR_63_EXISTS FOR REGISTRATION
 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 5
 AS
@@ -1146,8 +1221,17 @@ BEGIN
   BEGIN
     IF (BIN_AND(COALESCE(NEW."TYPE", 0), 3) <> 0) THEN
     BEGIN
-      EXECUTE PROCEDURE ZQ_RECORD_NAMED(NEW.ID) RETURNING_VALUES :NAMED_BY;
-      GONE = IIF(NAMED_BY IS NULL, 1, 0);
+      IF (EXISTS (SELECT 1 FROM ATABLE WHERE ID = NEW.OID AND TRIM(NAME) = 'AUSER')) THEN
+      BEGIN
+        EXECUTE PROCEDURE ZQ_RECORD_NAMED(NEW.ID) RETURNING_VALUES :NAMED_BY;
+        GONE = IIF(NAMED_BY IS NULL, 1, 0);
+      END
+      ELSE
+      BEGIN
+        IF (BIN_AND(COALESCE(OLD."TYPE", 0), 3) = 0) THEN
+          EXECUTE PROCEDURE ZQ_DELETION_BEGINS(NEW.ID);
+        GONE = 1;
+      END
     END
     IF (NEW.ID IS DISTINCT FROM OLD.ID OR GONE = 1) THEN
       DELETE FROM ZQ_RECORD_EXISTS WHERE ID = OLD.ID;
@@ -1210,7 +1294,7 @@ BEGIN
         || ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_UNLINKING(OLD.ID, OLD.LINK_REG_ID);'
         || ' ELSE IF (UPDATING) THEN IF (NEW.LINK_REG_ID IS DISTINCT FROM OLD.LINK_REG_ID) THEN'
         || '   EXECUTE PROCEDURE ZQ_UNLINKING(OLD.ID, OLD.LINK_REG_ID);'
-        || ' IF (DELETING) THEN BEGIN IF (BY_FAR_END = 0) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0); END'
+        || ' IF (DELETING) THEN BEGIN IF (BY_FAR_END = 0) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 2); END'
         || ' ELSE BEGIN'
         || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, 0);'
         || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
@@ -1220,7 +1304,10 @@ BEGIN
     ELSE
     BEGIN
       C = IIF(BIN_AND(TTYPE, 64) <> 0, '1', '0');
-      BODY = ' IF (DELETING) THEN EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, ' || C || ');'
+      -- The rows of a record this transaction deletes go unstamped and
+      -- unchecked: its deletion was allowed as a whole (ZQ_DELETING).
+      BODY = ' IF (DELETING) THEN BEGIN IF (NOT EXISTS (SELECT 1 FROM ZQ_DELETING WHERE RID = OLD.REG_ID)) THEN'
+        || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 2 + ' || C || '); END'
         || ' ELSE BEGIN';
       IF (OWNING IS NOT NULL) THEN
       BEGIN
@@ -1244,6 +1331,7 @@ BEGIN
     EXECUTE STATEMENT 'CREATE OR ALTER TRIGGER ' || TRG || ' FOR ' || Q
       || ' ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10 AS' || DECLARATIONS || ' BEGIN' || BODY || ' END';
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_DATA_CHANGED TO TRIGGER ' || TRG;
+    EXECUTE STATEMENT 'GRANT SELECT ON ZQ_DELETING TO TRIGGER ' || TRG;
     IF (OWNING IS NOT NULL) THEN
     BEGIN
       EXECUTE STATEMENT 'GRANT SELECT ON "' || OWNING || '" TO TRIGGER ' || TRG;
@@ -1408,6 +1496,18 @@ GRANT EXECUTE ON PROCEDURE ZQ_CHANGED_BY TO TRIGGER ZQR_63_BUD;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ZQ_OWN_WRITE TO TRIGGER ZQR_63_AU;
 GRANT SELECT, INSERT, DELETE ON ZQ_RECORD_EXISTS TO TRIGGER ZQR_63_EXISTS;
 GRANT EXECUTE ON PROCEDURE ZQ_RECORD_NAMED TO TRIGGER ZQR_63_EXISTS;
+GRANT SELECT ON ATABLE TO TRIGGER ZQR_63_EXISTS;
+GRANT EXECUTE ON PROCEDURE ZQ_DELETION_BEGINS TO TRIGGER ZQR_63_EXISTS;
+GRANT SELECT, INSERT, UPDATE ON ZQ_DELETING TO PROCEDURE ZQ_DELETION_BEGINS;
+GRANT SELECT, DELETE ON OBJECT_RELATION2 TO PROCEDURE ZQ_DELETION_BEGINS;
+GRANT SELECT ON ZQ_DELETING TO PROCEDURE ZQ_LINK_CHECK;
+GRANT SELECT ON ZQ_RECORD_EXISTS TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT SELECT ON REGISTRATION TO FUNCTION ZQ_RECORD_TEXT;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_TEXT TO PROCEDURE ZQ_REGISTRATION_NOW;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_TEXT TO PROCEDURE ZQ_LINK_CHECK;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_TEXT TO PROCEDURE ZQ_RECORD_GOES;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_TEXT TO PROCEDURE ZQ_DATA_CHANGED;
+GRANT EXECUTE ON FUNCTION ZQ_RECORD_TEXT TO TRIGGER ZQR_63_BIUD;
 GRANT SELECT ON ZQ_RECORD_EXISTS TO PROCEDURE ZQ_RECORD_GONE_NOW;
 GRANT EXECUTE ON PROCEDURE ZQ_RECORD_GONE_NOW TO PROCEDURE ZQ_LINK_CHECK;
 -- What these routines of older databases read or called themselves is

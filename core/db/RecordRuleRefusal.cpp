@@ -43,16 +43,16 @@ bool RecordKeyTaken(const QString& error)
     return ItemAt(error, QLatin1String("ZQ_RECORD_TAKEN")) >= 0;
 }
 
-QString RecordRuleRefusal(const QString& error)
+QString RecordRuleRefusal(const QString& error, const RecordNamer& name)
 {
     for (const QLatin1String name : {QLatin1String("ZQ_RECORD_RIGHTS"), QLatin1String("ZQ_RECORD_CHANGED"),
                                      QLatin1String("ZQ_RECORD_TAKEN")})
         if (QString message = RaisedMessage(error, name); !message.isEmpty())
             return message;
-    return LinkTargetRefusal(error);
+    return LinkTargetRefusal(error, name);
 }
 
-QString LinkTargetRefusal(const QString& error)
+QString LinkTargetRefusal(const QString& error, const RecordNamer& name)
 {
     if (!error.contains(QLatin1String("\"ZQ_LINK_TARGET\"")))
         return {};
@@ -64,7 +64,9 @@ QString LinkTargetRefusal(const QString& error)
     const qsizetype begin = end;
     while (end >= 0 && end < error.size() && error[end].isDigit())
         ++end;
-    const QString record = begin >= 0 && end > begin ? error.mid(begin, end - begin) : QStringLiteral("?");
+    const QString number = begin >= 0 && end > begin ? error.mid(begin, end - begin) : QStringLiteral("?");
+    const QString named = name ? name(number) : QString();
+    const QString record = named.isEmpty() ? number : named;
     if (error.contains(QLatin1String("references are present")))
         return QStringLiteral("A colleague's unfinished link names the record %1: it is not deleted. Try again in a "
                               "moment.").arg(record);

@@ -5,20 +5,27 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <functional>
+
 namespace zq::db {
+
+// How a record the server names by its number alone is named to the user
+// (its RID text); empty keeps the number.
+using RecordNamer = std::function<QString(const QString& number)>;
 
 // The text of a refusal by the database's record rules (the exceptions
 // ZQ_RECORD_RIGHTS, ZQ_RECORD_CHANGED and ZQ_RECORD_TAKEN, and the key
 // ZQ_LINK_TARGET): the message the rule raised, which is the text the
 // program shows for the same refusal; empty for any other error.
-QString RecordRuleRefusal(const QString& error);
+QString RecordRuleRefusal(const QString& error, const RecordNamer& name = {});
 
 // The refusal by the key through which a link names an existing record
-// (ZQ_LINK_TARGET): a record's deletion that met a link a colleague was
-// making to it ("A colleague's unfinished link names the record N: it is
-// not deleted. ..."), or a link to a record deleted meanwhile ("The linked
-// record N does not exist."); empty for any other error.
-QString LinkTargetRefusal(const QString& error);
+// (ZQ_LINK_TARGET), whose error gives the record's number: a record's
+// deletion that met a link a colleague was making to it ("A colleague's
+// unfinished link names the record 1000012345: it is not deleted. ..."), or
+// a link to a record deleted meanwhile ("The linked record 1000012345 does
+// not exist."), the record named by `name`; empty for any other error.
+QString LinkTargetRefusal(const QString& error, const RecordNamer& name = {});
 
 // Whether the error is the database's refusal of a new record's number or
 // RID text that an earlier record had (ZQ_RECORD_TAKEN): the writer takes

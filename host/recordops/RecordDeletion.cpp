@@ -76,8 +76,11 @@ void RemoveFromDatabase(CDynDatabase& db, const s_Registration& reg)
         RetireUser(db, reg);
         return;
     }
-    DeleteCompletely(db, reg);
+    // Marked first: the database then takes the links naming it along, a
+    // colleague's committed meanwhile too, and holds off his new ones until
+    // this deletion ends; its rows go after.
     MarkDeleted(db, reg);
+    DeleteCompletely(db, reg);
 }
 
 void RID_Delete(ZqIDList* rIDs, int checkOpen)

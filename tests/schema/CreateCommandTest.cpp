@@ -1,5 +1,6 @@
 // The creation command zqCreateDb as a user runs it: embedded and on the
 // server, with clear refusals.
+#include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
@@ -106,11 +107,11 @@ void DropRecordKeys(FbSession& s, bool numbersToo = true)
 void DropRecordVersions(FbSession& s)
 {
     s.execute("ALTER TABLE OBJECT_RELATION2 DROP CONSTRAINT ZQ_LINK_TARGET");
-    // The link check reads the records there are only through this one.
-    s.execute("ALTER PROCEDURE ZQ_RECORD_GONE_NOW (RID NUMERIC(18,0)) RETURNS (GONE SMALLINT) AS BEGIN GONE = 0; END");
-    s.execute("DROP TABLE ZQ_RECORD_EXISTS");
     for (const char* procedure : {"ZQ_DATA_CHANGED", "ZQ_WRITE_MET", "ZQ_AS_EXPECTED"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
+    // The records there are are read elsewhere only through this one.
+    s.execute("ALTER PROCEDURE ZQ_RECORD_GONE_NOW (RID NUMERIC(18,0)) RETURNS (GONE SMALLINT) AS BEGIN GONE = 0; END");
+    s.execute("DROP TABLE ZQ_RECORD_EXISTS");
     s.execute("DROP TABLE ZQ_OWN_WRITE");
     s.execute("ALTER TABLE REGISTRATION DROP DATA_VERSION, ADD WRITER_CONNECTION NUMERIC(18,0)");
     s.execute("DROP SEQUENCE ZQ_VERSION");
@@ -167,9 +168,9 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
     {
         // What an older database lacks.
         auto s = FbSession::attach(chief);
+        zq::test::TakeBackRecordDeletions(s);
         DropRecordTriggers(s);
         DropRecordVersions(s);
-        s.execute("DROP PROCEDURE ZQ_LINK_CHECK");
         s.execute("DROP PROCEDURE ZQ_CHANGED_BY");
         s.execute("DROP TABLE ZQ_STAMPING");
         DropRecordKeys(s);
@@ -206,7 +207,7 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                             "008_links_to_nothing.sql", "009_link_target_key.sql",
                                             "010_record_existence.sql", "011_record_existence_filled.sql",
                                             "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql",
-                                            "014_countries_in_regions.sql"}));
+                                            "014_countries_in_regions.sql", "015_records_being_deleted.sql"}));
         // The links' key refers to the records there are, each once.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
@@ -259,6 +260,7 @@ TEST(CreateCommand, UpgradeKeepsTheNumbersOfDeletedRecords)
     const Target chief{file.string(), "CHIEF", ""};
     {
         auto s = FbSession::attach(chief);
+        zq::test::TakeBackRecordDeletions(s);
         DropRecordTriggers(s);
         DropRecordVersions(s);
         DropRecordKeys(s);
@@ -292,6 +294,7 @@ TEST(CreateCommand, UpgradeTakesTheNumbersAndTextsThatRowsStillName)
     const Target chief{file.string(), "CHIEF", ""};
     {
         auto s = FbSession::attach(chief);
+        zq::test::TakeBackRecordDeletions(s);
         DropRecordTriggers(s);
         DropRecordVersions(s);
         DropRecordKeys(s, false);
@@ -359,6 +362,7 @@ TEST(CreateCommand, UpgradeEndsTheRecordsDeletedBefore)
         for (const auto& [id, from, to] : {std::tuple {876631, 876611, 876601}, std::tuple {876632, 876601, 876611}})
             s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(id)
                       + ", " + std::to_string(from) + ", " + std::to_string(to) + ", 10301)");
+        zq::test::TakeBackRecordDeletions(s);
         s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 12");
         before = s.queryColumn(others);
         notesBefore = s.queryColumn(notes);

@@ -2,6 +2,7 @@
 // step that moves them.
 #include "tests/support/CountriesAtTheTop.h"
 
+#include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include "platform/fbcreate/IsoCountries.h"
 #include "platform/fbcreate/SchemaSteps.h"
 
+#include <fstream>
 #include <map>
 #include <utility>
 
@@ -29,17 +31,22 @@ namespace {
 // copied for each database.
 std::size_t MakeTemplate(const std::filesystem::path& file, int dbid)
 {
-    // The scripts and the steps before the countries' own.
+    // The scripts and the steps, the countries' own doing nothing: the
+    // database is taken back to the step before it below.
     const TempDir dir(std::filesystem::temp_directory_path(), "zqschema");
     const std::filesystem::path schema = dir.path() / "schema";
     std::filesystem::create_directories(schema / "steps");
     for (const auto& script : zq::fb::schemaScripts(schemaDir()))
         std::filesystem::copy_file(script, schema / script.filename());
     const std::filesystem::path countriesStep = CountryRegionsStep();
+    int countriesNumber = 0;
     for (const zq::fb::SchemaStep& step : zq::fb::schemaSteps(schemaDir())) {
-        if (step.file == countriesStep)
-            break;
-        std::filesystem::copy_file(step.file, schema / "steps" / step.file.filename());
+        if (step.file == countriesStep) {
+            countriesNumber = step.number;
+            std::ofstream(schema / "steps" / step.file.filename()) << "-- the countries stay at the top\n";
+        } else {
+            std::filesystem::copy_file(step.file, schema / "steps" / step.file.filename());
+        }
     }
     zq::fb::CreateOptions options;
     options.databaseNumber = dbid;
@@ -54,6 +61,8 @@ std::size_t MakeTemplate(const std::filesystem::path& file, int dbid)
         entries.push_back({country.code, country.name});
     auto session = zq::fb::FbSession::attach(target);
     zq::fb::seedClassifications(session, entries, dbid);
+    TakeBackRecordDeletions(session);
+    session.execute("DELETE FROM SCHEMA_STEP WHERE STEP >= " + std::to_string(countriesNumber));
     return countries.size();
 }
 

@@ -28,10 +28,10 @@ std::vector<PlainSqlCase> PlainSqlCases()
     const std::string adminOnly = "Records of this kind are written by the database administrator only.";
     const std::string creatorRefusal = "A new record is created by the user who writes it.";
     const auto adminLinks = [](std::int64_t rID) {
-        return "The links of record " + std::to_string(rID) + " are written by the database administrator only.";
+        return "The links of record " + Rid(rID) + " are written by the database administrator only.";
     };
     const auto stillNamed = [](std::int64_t rID, const std::string& table) {
-        return "The record " + std::to_string(rID) + " is still named by a row of " + table
+        return "The record " + Rid(rID) + " is still named by a row of " + table
                + ": its rows and the links to it are removed before the record.";
     };
     const auto notGivenOut = [](const std::string& number) {
@@ -92,7 +92,7 @@ std::vector<PlainSqlCase> PlainSqlCases()
          "The linked record 98998 does not exist."},
         {"a link to a record marked deleted",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98312, 98201, 98241, 10301)",
-         "The linked record 98241 is marked deleted."},
+         "The linked record 1000098241 is marked deleted."},
         {"a link from his note to another owner's account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98313, 98201, 98281, 10301)", ""},
         {"removing a link between two records of others", "DELETE FROM OBJECT_RELATION2 WHERE ID = 98301", otherOwner, &Theirs, Data},
@@ -145,7 +145,7 @@ std::vector<PlainSqlCase> PlainSqlCases()
          "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = 98271; DELETE FROM REGISTRATION WHERE ID = 98271; "
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98327, 98201, 98271, 10301); END",
          "The linked record 98271 does not exist.", nullptr, Data, {}, false, nullptr,
-         "The linked record 98271 does not exist."},
+         "The linked record 1000098271 does not exist."},
         {"a link from a note of his group to another owner's account",
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98324, 98231, 98281, 10301)", "",
          &Grouped, Data},
@@ -289,7 +289,7 @@ std::vector<PlainSqlCase> PlainSqlCases()
         {"his document's table number alone", "UPDATE REGISTRATION SET OID = 103 WHERE ID = 98267", otherOwner},
         // A number given up would be free for a record of another kind.
         {"renumbering his note", "UPDATE REGISTRATION SET ID = 98293 WHERE ID = 98201", otherOwner, nullptr, Data, {}, false,
-         nullptr, "The record 98201 is named by a link: it keeps its number."},
+         nullptr, "The record 1000098201 is named by a link: it keeps its number."},
 
         // A record goes to a user or a group that exists, never to a deleted user.
         {"giving his note to another user", "UPDATE REGISTRATION SET OWNERU = 98102 WHERE ID = 98201", "", &Mine, Access},

@@ -82,7 +82,16 @@ std::string Attempt(FbSession& s, const std::string& sql)
         s.execute(sql);
         return {};
     } catch (const FbError& e) {
-        const QString refusal = zq::db::RecordRuleRefusal(QString::fromUtf8(e.what()));
+        // A record the server names by number is named by its RID text, as the program reads it.
+        const auto name = [&s](const QString& number) {
+            try {
+                const auto texts = s.queryColumn("SELECT TRIM(REG_ID) FROM REGISTRATION WHERE ID = " + number.toStdString());
+                return texts.empty() ? QString() : QString::fromStdString(texts.front());
+            } catch (const FbError&) {
+                return QString();
+            }
+        };
+        const QString refusal = zq::db::RecordRuleRefusal(QString::fromUtf8(e.what()), name);
         return refusal.isEmpty() ? std::string("error: ") + e.what() : refusal.toStdString();
     }
 }

@@ -95,6 +95,8 @@ int TableType(int oid);
 // The column a record's data row names it by.
 const char* NameColumn(const std::string& table);
 std::string N(std::int64_t v);
+// The RID text the program gives a record of this database (number 1).
+std::string Rid(std::int64_t number);
 // The RID text the database (number 1) derives from the record number.
 std::string Rid(std::int64_t number);
 // The registration `r` as SYSDBA writes it.

@@ -52,7 +52,7 @@ const std::string Keys = "SELECT (SELECT COUNT(*) FROM ZQ_RECORD_RID) || '|' || 
 
 std::string StillNamed(std::int64_t rID, const std::string& table)
 {
-    return "The record " + N(rID) + " is still named by a row of " + table
+    return "The record " + Rid(rID) + " is still named by a row of " + table
            + ": its rows and the links to it are removed before the record.";
 }
 
@@ -270,7 +270,7 @@ TEST_F(ServerRules, ARecordGoesWithItsRowsAndTheLinksToIt)
             EXPECT_EQ(attempt(deletion), "");
         } else {
             const std::string before = admin.queryValue(Snapshot());
-            EXPECT_EQ(attempt(deletion), "The links others made to the record " + N(HisAccount.rID) + " cannot be read "
+            EXPECT_EQ(attempt(deletion), "The links others made to the record " + Rid(HisAccount.rID) + " cannot be read "
                                          "inside this transaction, which holds the table of links: remove the links in "
                                          "one transaction and the record in the next.");
             EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused deletion is written";

@@ -137,7 +137,7 @@ TEST_F(ServerRules, ARecordNumberIsUsedOnceWhateverTheTiming)
         // insert on: the user's record the block's own delete read (and
         // held) since it began is taken as changed.
         if (c.deletion == Delete::InTheBlock && c.inserter == CDatabase::Isolation::TableStability && refused != used) {
-            EXPECT_EQ(refused, "The record " + N(HisUser.rID) + " was changed after this transaction began.");
+            EXPECT_EQ(refused, "The record " + Rid(HisUser.rID) + " was changed after this transaction began.");
         } else {
             EXPECT_EQ(refused, used);
         }
@@ -197,6 +197,15 @@ TEST_F(ServerRules, AUserTakesOnlyANumberGivenToHisOwnConnection)
     EXPECT_EQ(Attempt(user, registration(given)), "");
     EXPECT_EQ(Attempt(user, registration(given)), "The record number " + given + " was used before and is not used again.");
     EXPECT_EQ(Attempt(other, registration(N(others), Other)), "");
+
+    // A number given to the other user's connection between two given to
+    // his stays the other's: his run of numbers does not span it.
+    const std::int64_t first = std::stoll(user.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+    const std::int64_t between = std::stoll(other.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+    const std::int64_t second = std::stoll(user.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+    ASSERT_EQ(between, first + 1);
+    ASSERT_EQ(second, between + 1);
+    EXPECT_EQ(Attempt(user, registration(N(between))), notGiven(between)) << "between two of his";
 
     // The other user's new notes, the program's way, each a number of its own.
     OtherUsersNewNotes(QStringLiteral("new "), 20, next);

@@ -138,7 +138,7 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
     const std::string otherOwner = "You may not change this record.";
     // A registration goes with nothing left naming it.
     const auto stillNamed = [](const std::string& table) {
-        return "The record " + N(HisDocument.rID) + " is still named by a row of " + table
+        return "The record " + Rid(HisDocument.rID) + " is still named by a row of " + table
                + ": its rows and the links to it are removed before the record.";
     };
     struct Case {
@@ -206,7 +206,8 @@ TEST_F(ServerRules, ARecordDeletedAndMadeAgainKeepsItsKind)
 // what the snapshot still shows does not let him write, and a link's far end
 // is taken as it is now. A link he removes or moves after the record that
 // gave him his right went to another user, or was marked deleted, is
-// refused so too. Table stability keeps REGISTRATION to itself from the
+// refused so too (one marked deleted took its links along, which read
+// committed sees). Table stability keeps REGISTRATION to itself from the
 // statement that writes it on, so nothing else can read it then: a
 // registration it reads that changed since the transaction began is
 // refused as changed when the write itself is one of REGISTRATION or stamps
@@ -230,6 +231,8 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
         // The registration the change writes, which table stability may
         // refuse as changed since it began (0: none).
         std::int64_t changed = 0;
+        // What read committed is told, where it sees what the change removed.
+        std::optional<std::string> readCommitted = std::nullopt;
     };
     const Case cases[] = {
         {"taken out of the group", leftGroup, "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = " + N(Grouped.rID + 1),
@@ -260,11 +263,13 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
          "UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + N(TheirAccount.rID),
          "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98332, " + N(Mine.rID) + ", "
              + N(TheirAccount.rID) + ", 10301)",
-         "The linked record " + N(TheirAccount.rID) + " is marked deleted."},
+         "The linked record " + Rid(TheirAccount.rID) + " does not exist."},
         {"his note given to another user, the link to it from another's note removed", noteGivenAway,
          "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", otherOwner},
+        // Marked deleted, the note went with the links naming it: read
+        // committed finds none left to remove, an older snapshot is refused.
         {"his note marked deleted, the link to it from another's note removed", noteMarkedDeleted,
-         "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", otherOwner},
+         "DELETE FROM OBJECT_RELATION2 WHERE ID = 98302", otherOwner, 0, ""},
         {"his note given to another user, the link to it moved to his account", noteGivenAway,
          "UPDATE OBJECT_RELATION2 SET LINK_REG_ID = " + N(HisAccount.rID) + " WHERE ID = 98302", otherOwner},
         {"his note given to another user, the link to it turned to start from his other note", noteGivenAway,
@@ -309,7 +314,9 @@ TEST_F(ServerRules, AWriterInAnOldSnapshotIsJudgedByWhoHeIsNow)
                 EXPECT_TRUE(refused.contains(QString::fromStdString(c.refusal))) << refused.toStdString();
             } else if (isolation == CDatabase::Isolation::TableStability && c.changed != 0
                        && refused.toStdString() != c.refusal) {
-                EXPECT_EQ(refused.toStdString(), "The record " + N(c.changed) + " was changed after this transaction began.");
+                EXPECT_EQ(refused.toStdString(), "The record " + Rid(c.changed) + " was changed after this transaction began.");
+            } else if (isolation == CDatabase::Isolation::ReadCommitted && c.readCommitted) {
+                EXPECT_EQ(refused.toStdString(), *c.readCommitted);
             } else {
                 EXPECT_EQ(refused.toStdString(), c.refusal);
             }

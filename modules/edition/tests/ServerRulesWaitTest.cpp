@@ -72,12 +72,14 @@ bool WaitsForTheFirst(FbSession& admin, std::int64_t laterConnection, CDatabase:
     }, 20000);
 }
 
-// What the later one is told in read committed once the first commits.
-std::string RefusalOfTheLater(bool linkFirst)
+// What the later one is told in read committed once the first commits: the
+// note named by its RID text, which the program's deletion keeps, by its
+// number where a plain deletion took its registration.
+std::string RefusalOfTheLater(bool linkFirst, const std::string& note)
 {
-    return linkFirst ? "A colleague's unfinished link names the record " + N(Spare.rID)
+    return linkFirst ? "A colleague's unfinished link names the record " + note
                            + ": it is not deleted. Try again in a moment."
-                     : "The linked record " + N(Spare.rID) + " does not exist.";
+                     : "The linked record " + note + " does not exist.";
 }
 
 // Runs the statements in one transaction of `db` (from any thread: nothing
@@ -561,7 +563,7 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
             EXPECT_TRUE(waited);
             EXPECT_NE(said, "") << "the later one is refused";
             if (isolation == CDatabase::Isolation::ReadCommitted) {
-                EXPECT_EQ(said, RefusalOfTheLater(linkFirst));
+                EXPECT_EQ(said, RefusalOfTheLater(linkFirst, linkFirst ? Rid(Spare.rID) : N(Spare.rID)));
             }
             EXPECT_EQ(admin.queryValue(linked), linkFirst ? "1" : "0");
             EXPECT_EQ(admin.queryValue(noteThere), linkFirst ? "1" : "0");
@@ -714,7 +716,7 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
             EXPECT_TRUE(waited);
             EXPECT_NE(said, "") << "the later one is refused";
             if (isolation == CDatabase::Isolation::ReadCommitted) {
-                EXPECT_EQ(said, RefusalOfTheLater(linkFirst));
+                EXPECT_EQ(said, RefusalOfTheLater(linkFirst, Rid(Spare.rID)));
             }
             EXPECT_EQ(admin.queryValue(linksOfIt), linkFirst ? "1" : "0");
             EXPECT_EQ(admin.queryValue(state), linkFirst ? there : gone);
@@ -736,8 +738,8 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
         auto his = Connect(isolation, m_other, TimeoutSeconds);
         auto hers = Connect(isolation, m_user, TimeoutSeconds);
         ASSERT_TRUE(his && hers);
-        EXPECT_EQ(Attempt(*his, link), "The linked record " + N(Spare.rID) + " does not exist.");
-        EXPECT_EQ(Attempt(*hers, fromIt), "The linked record " + N(Spare.rID) + " does not exist.");
+        EXPECT_EQ(Attempt(*his, link), "The linked record " + Rid(Spare.rID) + " does not exist.");
+        EXPECT_EQ(Attempt(*hers, fromIt), "The linked record " + Rid(Spare.rID) + " does not exist.");
     }
     {
         auto his = m_logins->Connect(m_other, m_password);
@@ -754,10 +756,215 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
         } catch (const CDBException& e) {
             said = e.GetMessage().toStdString();
         }
-        EXPECT_EQ(said, "The linked record " + N(Spare.rID) + " does not exist.") << "his program's link writer";
+        EXPECT_EQ(said, "The linked record " + Rid(Spare.rID) + " does not exist.") << "his program's link writer";
     }
     EXPECT_EQ(admin.queryValue(linksOfIt), "0");
     EXPECT_EQ(admin.queryValue(state), gone);
+    Reset(admin);
+}
+
+// The program's deletion of her note (RemoveFromDatabase) held half-way by
+// a colleague's lock on the note's row, while his program links to the note,
+// or from it, in the deleter's isolation: his link waits for the deletion
+// and is refused once it commits (in read committed saying why), and
+// nothing of the note is left: no row, no link to it or from it, no longer
+// among the records there are. His link committed before the deletion
+// began is taken along; his link from the note still open when the
+// deletion began refuses the deletion, which changes nothing (table
+// stability, whose reads of the note's table a row lock holds already, is
+// refused the table instead).
+TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlong)
+{
+    constexpr int TimeoutSeconds = 4;
+    const std::string linkTo = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98343, "
+                               + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
+    const std::string linkFrom = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98344, "
+                                 + N(Spare.rID) + ", " + N(TheirAccount.rID) + ", 10301)";
+    const std::string linksOfIt = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
+                                  + " OR REG_ID = " + N(Spare.rID);
+    const std::string state = "SELECT BIN_AND(COALESCE(\"TYPE\", 0), 1) || ':' || (SELECT COUNT(*) FROM NOTE WHERE "
+                              "REG_ID = r.ID) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID) "
+                              "FROM REGISTRATION r WHERE r.ID = " + N(Spare.rID);
+    const std::string gone = "1:0:0", there = "0:1:1";
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    const auto deleteSpare = [](CDynDatabase& f) {
+        try {
+            s_Registration reg;
+            if (f.rID2RElem(Spare.rID, reg, false) != 1)
+                return std::string("(no registration)");
+            zq::db::TransactionScope transaction(f.m_database);
+            zq::host::recordops::RemoveFromDatabase(f, reg);
+            transaction.Commit();
+            return std::string();
+        } catch (const CDBException& e) {
+            return e.GetMessage().toStdString();
+        }
+    };
+    // A link the deletion meets half-way: it waits, then is refused.
+    struct Meeting {
+        const char* what;
+        std::string link;
+        std::string refusal;  // in read committed
+    };
+    const Meeting meetings[] = {
+        {"his link to the note", linkTo, "The linked record " + Rid(Spare.rID) + " does not exist."},
+        {"his link from the note", linkFrom, "The record " + Rid(Spare.rID) + " no longer exists."},
+    };
+    for (const CDatabase::Isolation isolation : Isolations) {
+        // Table stability cannot be held half-way by a row lock: the lock
+        // holds its reads of the note's table already.
+        for (const Meeting& m : meetings) {
+            if (isolation == CDatabase::Isolation::TableStability)
+                break;
+            SCOPED_TRACE(std::string(m.what) + ", " + IsolationName(isolation));
+            Reset(admin);
+            auto holder = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+            auto linker = Connect(isolation, m_other, TimeoutSeconds * 4);
+            auto deleter = m_logins->Connect(m_user, m_password);
+            ASSERT_TRUE(holder && linker && deleter);
+            ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
+            const std::int64_t deleting = ConnectionOf(deleter->m_database), linkerConnection = ConnectionOf(*linker);
+            // His lock on the note's row holds the deletion once it is under way.
+            ASSERT_TRUE(holder->BeginTrans());
+            ASSERT_EQ(holder->SQL(QStringLiteral("SELECT ID FROM NOTE WHERE ID = %1 WITH LOCK").arg(Spare.rID + 1), true),
+                      Spare.rID + 1);
+            std::string deleted = "(not run)", linked = "(not run)";
+            std::thread deletion([&] { deleted = deleteSpare(*deleter); });
+            EXPECT_TRUE(zq::test::WaitFor([&] { return zq::test::WaitsForALock(admin, deleting); }, 20000));
+            std::atomic<bool> linkDone {false};
+            std::thread linking([&] {
+                linked = WriteIn(*linker, {m.link});
+                linkDone = true;
+            });
+            EXPECT_TRUE(zq::test::WaitFor([&] {
+                return zq::test::WaitsForALock(admin, linkerConnection)
+                    || (isolation == CDatabase::Isolation::TableStability && linkDone);
+            }, 20000)) << "his link waits for the deletion";
+            EXPECT_TRUE(holder->Rollback());
+            deletion.join();
+            linking.join();
+            EXPECT_EQ(deleted, "");
+            EXPECT_NE(linked, "") << "his link is refused";
+            if (isolation == CDatabase::Isolation::ReadCommitted) {
+                EXPECT_EQ(linked, m.refusal);
+            }
+            EXPECT_EQ(admin.queryValue(state), gone);
+            EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+        }
+
+        // Committed before the deletion began: taken along.
+        {
+            SCOPED_TRACE(std::string("his links committed before, ") + IsolationName(isolation));
+            Reset(admin);
+            auto linker = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+            auto deleter = m_logins->Connect(m_user, m_password);
+            ASSERT_TRUE(linker && deleter);
+            ASSERT_EQ(WriteIn(*linker, {linkTo}), "");
+            ASSERT_EQ(WriteIn(*Connect(CDatabase::Isolation::ReadCommitted, m_user, TimeoutSeconds), {linkFrom}), "");
+            ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
+            EXPECT_EQ(deleteSpare(*deleter), "");
+            EXPECT_EQ(admin.queryValue(state), gone);
+            EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+        }
+
+        // His link from the note open when the deletion begins: it holds the
+        // note, and his commit refuses the deletion, which changes nothing.
+        {
+            SCOPED_TRACE(std::string("his link from the note first, ") + IsolationName(isolation));
+            Reset(admin);
+            auto linker = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+            auto deleter = m_logins->Connect(m_user, m_password);
+            ASSERT_TRUE(linker && deleter);
+            ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
+            ASSERT_TRUE(linker->BeginTrans());
+            ASSERT_TRUE(linker->ExecuteSQL(QString::fromStdString(linkFrom)));
+            const std::int64_t deleting = ConnectionOf(deleter->m_database);
+            std::string deleted = "(not run)";
+            std::thread deletion([&] { deleted = deleteSpare(*deleter); });
+            // Table stability waits for the table, which no record's wait shows.
+            EXPECT_TRUE(zq::test::WaitFor([&] {
+                return zq::test::WaitsForALock(admin, deleting) || isolation == CDatabase::Isolation::TableStability;
+            }, 20000));
+            EXPECT_TRUE(linker->CommitTrans());
+            deletion.join();
+            if (isolation == CDatabase::Isolation::TableStability && deleted.empty()) {
+                // It began after his commit (nothing shows its wait): his link went with it.
+                EXPECT_EQ(admin.queryValue(state), gone);
+                EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+            } else {
+                if (isolation == CDatabase::Isolation::TableStability) {
+                    EXPECT_EQ(deleted.find("[ZqFirebird]"), std::string::npos) << deleted;
+                } else {
+                    EXPECT_EQ(deleted.rfind("The record was changed by " + m_other.toStdString() + " at ", 0), 0u)
+                        << deleted;
+                }
+                EXPECT_EQ(admin.queryValue(state), there) << "nothing of the deletion";
+                EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98344"), "1");
+            }
+        }
+    }
+    Reset(admin);
+}
+
+// The program's deletion of her note while his program adds a link to it
+// and removes it again, over and over, each committed: the deletion either
+// leaves nothing of the note or is refused in the program's words with
+// nothing changed, never the server's own error, and the note never stays
+// marked deleted among the records there are.
+TEST_F(ServerRules, TheProgramsDeletionAmongAColleaguesLinksComingAndGoingLeavesNothingOrNothingChanged)
+{
+    constexpr int TimeoutSeconds = 4;
+    constexpr int Rounds = 4;
+    const std::string state = "SELECT BIN_AND(COALESCE(\"TYPE\", 0), 1) || ':' || (SELECT COUNT(*) FROM NOTE WHERE "
+                              "REG_ID = r.ID) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID) || ':' "
+                              "|| (SELECT COUNT(*) FROM OBJECT_RELATION2 l WHERE l.LINK_REG_ID = r.ID OR l.REG_ID = r.ID) "
+                              "FROM REGISTRATION r WHERE r.ID = " + N(Spare.rID);
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    for (const CDatabase::Isolation isolation : Isolations) {
+        for (int round = 0; round < Rounds; ++round) {
+            SCOPED_TRACE(std::string(IsolationName(isolation)) + ", round " + N(round));
+            Reset(admin);
+            auto linker = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+            auto deleter = m_logins->Connect(m_user, m_password);
+            ASSERT_TRUE(linker && deleter);
+            ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
+            std::atomic<bool> stop {false};
+            std::atomic<int> made {0};
+            std::thread churn([&] {
+                for (int id = 98350; !stop; ++id) {
+                    const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES ("
+                                             + N(id) + ", " + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
+                    if (WriteIn(*linker, {link}) == "") {
+                        ++made;
+                        WriteIn(*linker, {"DELETE FROM OBJECT_RELATION2 WHERE ID = " + N(id)});
+                    }
+                }
+            });
+            EXPECT_TRUE(zq::test::WaitFor([&] { return made > round; }, 20000));
+            std::string deleted;
+            try {
+                s_Registration reg;
+                ASSERT_EQ(deleter->rID2RElem(Spare.rID, reg, false), 1);
+                zq::db::TransactionScope transaction(deleter->m_database);
+                zq::host::recordops::RemoveFromDatabase(*deleter, reg);
+                transaction.Commit();
+            } catch (const CDBException& e) {
+                deleted = e.GetMessage().toStdString();
+            }
+            stop = true;
+            churn.join();
+            const std::string now = admin.queryValue(state);
+            if (deleted.empty()) {
+                EXPECT_EQ(now, "1:0:0:0") << "nothing of the note is left";
+            } else {
+                EXPECT_EQ(now.substr(0, 6), "0:1:1:") << deleted << ": the refused deletion changed nothing";
+                EXPECT_EQ(deleted.find("[ZqFirebird]"), std::string::npos) << deleted;
+                EXPECT_EQ(deleted.find("GDS"), std::string::npos) << deleted;
+            }
+        }
+    }
     Reset(admin);
 }
 
