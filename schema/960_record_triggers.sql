@@ -632,7 +632,8 @@ END^
 -- the write needs the data right on the record, which the registration's
 -- trigger tests on the row it stamps; a record without registration is then
 -- refused, except for the administrator. CHECKED plus 2: the write removes
--- the row (a record gone meanwhile may lose what is left of it). The row of
+-- the row from the record, deleting it or moving it to another (a record
+-- gone meanwhile may lose what is left of it). The row of
 -- ZQ_STAMPING tells the registration's trigger that this is the server's
 -- own stamp.
 --
@@ -1298,7 +1299,7 @@ BEGIN
         || ' ELSE BEGIN'
         || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, 0);'
         || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
-        || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 0);'
+        || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 2);'
         || ' END';
     END
     ELSE
@@ -1323,7 +1324,7 @@ BEGIN
       END
       BODY = BODY
         || '   IF (UPDATING) THEN IF (OLD.REG_ID IS DISTINCT FROM NEW.REG_ID) THEN'
-        || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, ' || C || ');'
+        || '     EXECUTE PROCEDURE ZQ_DATA_CHANGED(OLD.REG_ID, 2 + ' || C || ');'
         || '   EXECUTE PROCEDURE ZQ_DATA_CHANGED(NEW.REG_ID, IIF(INSERTING AND COALESCE(NEW.REG_ID, 0) = 0, 0, '
         || C || '));'
         || ' END';

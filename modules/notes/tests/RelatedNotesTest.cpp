@@ -209,7 +209,11 @@ TEST_F(RelatedNotesPane, CheckedRowsSurviveRefreshAndDeletedRowsAreRed)
     Note("checked", 1, 0, 0, {{Anna, Plain}});
     Note("deleted", 1, 0, 0, {{Anna, Plain}});
     Note("closed", 1, 0, 0, {{Anna, Plain}}, 2 | 4);
+    // A note marked deleted that its link still names, as a deletion of an
+    // older version could leave it (marked so now, a note goes with its links).
+    host.Execute("ALTER TRIGGER ZQR_63_EXISTS INACTIVE");
     host.Execute("UPDATE REGISTRATION SET \"TYPE\" = 1 WHERE ID = " + std::to_string(notes["deleted"].REG_ID));
+    host.Execute("ALTER TRIGGER ZQR_63_EXISTS ACTIVE");
     UpdateCacheNow(host.Facade());
     ASSERT_TRUE(Open());
     grid->BeginEdit(RowOf("checked") + 1, grid->Column(RelCheck).position + 1, false, 10001, 0);

@@ -117,7 +117,9 @@ TEST_F(DirTreeTest, FollowsRecordChangesWithoutTouchingDeletedItems)
     zq::win::sendMsg(tree, zq::win::WM_RECORD_CHANGED, reinterpret_cast<zq::win::WPARAM>(&change), 0);
     EXPECT_EQ(Texts(alpha, tree->TreeCtrl()), (QStringList {QStringLiteral(" Apple"), QStringLiteral(" Avocado")}));
     EXPECT_EQ(tree->BoldItem(), nullptr);
+    // Marked deleted, Apricot went with its link: both back for what follows.
     Execute("UPDATE REGISTRATION SET \"TYPE\" = 0 WHERE ID = 5006");
+    Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (7003, 5001, 5006, 10)");
     // A new link shows under the expanded parent at the parent's next notice.
     Execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (7100, 5001, 5002, 10)");
     Data()->GetRegistration(Alpha, change.registration);
