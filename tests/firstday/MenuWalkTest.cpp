@@ -249,11 +249,13 @@ struct Absent {
 };
 const Absent NotOffered[] = {
     {P({"&Modules", "&Administration", "&Classifications", "&Text strings"}),
-     "the text strings view (39002, menu 7100 with \"&Hide\") is registered, but the edition asks for no function that opens it"},
+     "the text strings view (39002, menu 7100 with \"&Hide\") is in the module's tables, but the edition asks for neither the "
+     "view nor a function that opens it, so it is not registered"},
     {P({"&Modules", "&Administration", "&Classifications", "&Translation list"}),
      "the translation list (39005, menu 7101 with 39065 and 39064) is not asked for by the edition"},
     {P({"&Modules", "&Administration", "&Classifications", "&Unsorted records"}),
-     "the unsorted-records view (39013) is registered but not placed in a menu"},
+     "the unsorted-records view (39013) is in the module's tables, but the edition does not ask for it, so it is not "
+     "registered and no menu places it"},
     {P({"&Modules", "&Administration", "&Classifications", "&Shares && translations"}),
      "the shares and translations list (39009) is not placed in a menu"},
     {P({"&Modules", "&Administration", "&Classifications", "&Currency list"}), "the currency list (39004) is not asked for"},
