@@ -161,25 +161,32 @@ bool ReadByType(const QString& text, int type, Parts& p)
     }
 }
 
-bool CheckAndComplete(Parts& p)
+// The year completed; true when every part is one a date or time of some
+// month may have (a day from 1 to 31).
+bool CompleteAndCheckParts(Parts& p)
 {
     if (p.year < 10)
         p.year += 2000;
     if (p.year < 100)
         p.year += 1900;
-    if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31
-        || p.hour > 23 || p.minute > 59 || p.second > 59)
-        return false;
-    return p.day <= DaysInMonth(p.month, p.year);
+    return p.year >= 1 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 && p.day <= 31
+        && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
 }
 
-bool ReadTyped(QString text, int type, Parts& p)
+// Reads a typed text in the type's form into parts: its separators taken
+// as '.', the year completed. The day may still be one its month lacks.
+bool ReadTypedForm(QString text, int type, Parts& p)
 {
     for (QChar& c : text) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char(':'))
             c = QLatin1Char('.');
     }
-    return ReadByType(text, type, p) && CheckAndComplete(p);
+    return ReadByType(text, type, p) && CompleteAndCheckParts(p);
+}
+
+bool ReadTyped(const QString& text, int type, Parts& p)
+{
+    return ReadTypedForm(text, type, p) && p.day <= DaysInMonth(p.month, p.year);
 }
 
 } // namespace
@@ -353,7 +360,7 @@ bool ReadTypedText(QString& text, int type, bool quiet, Parts& p)
     if (ReadTyped(text, type, p))
         return true;
     if (!quiet)
-        AppMessageBox(NotADateText(type), MB_OK);
+        AppMessageBox(TypedDateRefusal(text, type), MB_OK);
     return false;
 }
 
@@ -378,6 +385,14 @@ QString NotADateText(int type)
     const QString refusal = QStringLiteral("Not a valid date/time format.");
     const QString form = TypedDateForm(type);
     return form.isEmpty() ? refusal : refusal + QStringLiteral(" Type it as %1.").arg(form);
+}
+
+QString TypedDateRefusal(const QString& text, int type)
+{
+    Parts p;
+    if (ReadTypedForm(text, type, p) && p.day > DaysInMonth(p.month, p.year))
+        return QStringLiteral("The date %1 does not exist.").arg(*FormatParts(p.year, p.month, p.day, 0, 0, 0, TS_DATE));
+    return NotADateText(type);
 }
 
 int String2OleDateTime(QString& text, QDateTime& out, int type, bool quiet)

@@ -76,8 +76,12 @@ QString TypedDateForm(int type);
 // is none, and the form expected ("Not a valid date/time format. Type it as
 // DD.MM.YYYY.").
 QString NotADateText(int type);
+// What a typed text that is no date of the type is refused with: a date in
+// the type's form whose day its month does not have, that it does not exist
+// ("The date 31.02.2026 does not exist."); any other text, NotADateText.
+QString TypedDateRefusal(const QString& text, int type);
 
-// 0 when the text was read, -1 when refused (NotADateText unless quiet).
+// 0 when the text was read, -1 when refused (TypedDateRefusal unless quiet).
 // "+" means now and replaces the text by the current time.
 int String2OleDateTime(QString& text, QDateTime& out, int type, bool quiet = false);
 int String2Timestamp(const QString& text, CTimestamp& out, int type, bool quiet = false);

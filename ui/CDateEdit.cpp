@@ -41,7 +41,7 @@ int CDateEdit::GetDate(CTimestamp& date) const
 
 void CDateEdit::TellNotADate() const
 {
-    const QString refusal = NotADateText(m_mode);
+    const QString refusal = TypedDateRefusal(text(), m_mode);
     AppMessageBox(m_fieldName.isEmpty() ? refusal : m_fieldName + QStringLiteral(": ") + refusal, MB_OK);
 }
 

@@ -3,7 +3,7 @@
 // "+"/"-" a day on/back, on a whole date (day, month and year) only, so that
 // a date being typed with dashes is never moved. A text that is not a date
 // is never taken as one: reading it says so, naming the field and the form
-// expected ("DD.MM.YYYY").
+// expected ("DD.MM.YYYY"), or that the date typed does not exist (31.02.2026).
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -20,8 +20,9 @@ public:
     void SetDate(const CTimestamp& date, int mode);
     // 0 and the date (the empty date for an empty text), -1 when the text does
     // not parse (after the message "Not a valid date/time format. Type it as
-    // DD.MM.YYYY." in the edit's mode, preceded by the field's name when it
-    // has one).
+    // DD.MM.YYYY." in the edit's mode, or "The date 31.02.2026 does not
+    // exist." for a date in that form its month lacks, preceded by the
+    // field's name when it has one).
     int GetDate(CTimestamp& date) const;
     int Mode() const { return m_mode; }
 

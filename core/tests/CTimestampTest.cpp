@@ -118,7 +118,9 @@ TEST(CTimestamp, FormatsPartsOfAnyWidth)
 
 TEST(CTimestamp, ReadingTypedDates)
 {
-    const struct { const char* text; int type; bool ok; CTimestamp value; } cases[] = {
+    // A refused text is told that it is no date in the form expected, or,
+    // in that form, that the date does not exist (`refusal`).
+    const struct { const char* text; int type; bool ok; CTimestamp value; const char* refusal = nullptr; } cases[] = {
         {"5/3/7", TS_DATE, true, CTimestamp(2007, 3, 5)},
         {"1.2.99", TS_DATE, true, CTimestamp(1999, 2, 1)},
         {"12.2026", TS_DATE, true, CTimestamp(2026, 12, 1)},
@@ -128,7 +130,10 @@ TEST(CTimestamp, ReadingTypedDates)
         {"10.12.2026", TS_DATETIME, false, {}},
         {"10.12.2026 21:08", TS_DATETIME, true, CTimestamp(2026, 12, 10, 21, 8, 0)},
         {"10.12.2026 21:08:07", TS_DATETIME, true, CTimestamp(2026, 12, 10, 21, 8, 7)},
-        {"31.02.2026", TS_DATE, false, {}},
+        {"31.02.2026", TS_DATE, false, {}, "The date 31.02.2026 does not exist."},
+        {"31/4/7", TS_DATE, false, {}, "The date 31.04.2007 does not exist."},
+        {"29.02.2025 10:00", TS_DATEHM, false, {}, "The date 29.02.2025 does not exist."},
+        {"31.02.2026 25:00", TS_DATEHM, false, {}},
         {"1985-03-12", TS_DATE, false, {}},  // year first: the day would be 1985
         {"32.01.2026", TS_DATE, false, {}},
         {"29.02.2024", TS_DATE, true, CTimestamp(2024, 2, 29)},
@@ -157,7 +162,7 @@ TEST(CTimestamp, ReadingTypedDates)
             EXPECT_EQ(answers.Count(), 0);
         } else {
             EXPECT_EQ(Show(out), Show(CTimestamp(1111, 1, 1))) << "unchanged on failure";
-            EXPECT_EQ(answers.LastText(), NotADateText(c.type));
+            EXPECT_EQ(answers.LastText(), c.refusal ? QString::fromLatin1(c.refusal) : NotADateText(c.type));
         }
     }
 }

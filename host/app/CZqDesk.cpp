@@ -33,6 +33,7 @@
 #include "core/db/CDBException.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
+#include "facade/LoginAccess.h"
 #include "facade/SchemaLevel.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
@@ -650,9 +651,14 @@ bool CZqDesk::Connect()
 
     if (p.autostart)
         StartDBIfNotRunning();
-    zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, p.sid.isEmpty() ? p.file : p.sid);
+    // The database as the profile names it: its data source, else its file or server path.
+    const QString database = p.sid.isEmpty() ? p.file : p.sid;
+    zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, database);
     const QString connect = p.BuildConnectString();
     m_db->Connect(connect);
+    // A login the database gives no rights (a profile naming a user it does
+    // not know) would fail at its first read with the server's words.
+    zq::facade::CheckLoginMayUse(m_db->m_database, database);
     // A database at another schema step than the program's scripts would
     // fail later, in the middle of someone's work: refused here, saying why.
     zq::facade::CheckSchemaLevel(m_db->m_database);
@@ -679,7 +685,7 @@ bool CZqDesk::Connect()
     // The title names the database the program works on (the data source, or
     // the file or server path): the ABASE row of this database is named
     // "Local database" in every database.
-    m_frame->ShowLoggedOn(m_db->m_database.GetUser(), p.sid.isEmpty() ? p.file : p.sid);
+    m_frame->ShowLoggedOn(m_db->m_database.GetUser(), database);
 
     Info(u"Loading script: dbconnect.cmd");
     RunStartScript(c.dbconnectPath);

@@ -325,8 +325,9 @@ bool CTabAUserView::onCommand(UINT id)
         NewUser();
         return true;
     case CmdNew:
-        if (s_DynServices* s = Services())
-            s->ShowFunctionMenu(this, -1, -1, PopupPlace, 0, 0);
+        // The list's menu, as the menu key shows it: what needs a row is
+        // disabled while none is current.
+        ShowGridFunctionMenu(Services(), *m_grid, this, QPoint(-1, -1), 0, 0, zq::frames::FunctionMenuAt::DataCell);
         return true;
     case CmdRefresh:
         Refresh();

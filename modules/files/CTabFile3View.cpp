@@ -474,8 +474,9 @@ bool CTabFile3View::onCommand(UINT id)
         SearchFilterName();
         return true;
     case zq::frames::CmdNew:
-        if (s_DynServices* s = FileViewServices(); s && s->ShowFunctionMenu)
-            s->ShowFunctionMenu(this, -1, -1, DYNPLACE_POPUP, 0, 0);
+        // The list's menu, as the menu key shows it: what needs a row is
+        // disabled while none is current.
+        ShowMenu(QPoint(-1, -1));
         return true;
     case zq::frames::CmdRefresh:
         Refresh();

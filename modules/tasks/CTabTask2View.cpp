@@ -335,7 +335,9 @@ bool CTabTask2View::onCommand(UINT id)
 {
     switch (id) {
     case zq::frames::CmdNew:
-        Services()->ShowFunctionMenu(this, -1, -1, ViewPlace, 0, 0);
+        // The list's menu, as the menu key shows it: what needs a row is
+        // disabled while none is current.
+        OnContextMenu(QPoint(-1, -1));
         return true;
     case zq::frames::CmdRefresh:
         OnRefresh();

@@ -284,14 +284,15 @@ const Case Cases[] = {
          EXPECT_EQ(marital->findText(QStringLiteral("Married")), 2);
          EXPECT_GT(country->count(), 240) << "the countries of ISO 3166-1";
          EXPECT_GT(country->findText(QStringLiteral("Austria")), 0);
+         // The picture of a new person as it opens: nothing chosen yet.
+         form->window()->resize(1000, 640);
+         ASSERT_TRUE(zq::test::WaitForLayout(form->window()));
+         Shot(form->window(), QStringLiteral("person"));
          // Chosen with the keyboard: "Married", and the last country.
          PressKey(marital, Qt::Key_Down);
          PressKey(marital, Qt::Key_Down);
          PressKey(country, Qt::Key_End);
          const QString chosen = country->currentText();
-         form->window()->resize(1000, 640);
-         ASSERT_TRUE(zq::test::WaitForLayout(form->window()));
-         Shot(form->window(), QStringLiteral("person"));
          TypeAndSave(form, QStringLiteral("First name"), QStringLiteral("Anna"));
          EXPECT_EQ(run.installation.Query("SELECT a.MARITAL_STATUS FROM ACCOUNT a WHERE a.PRENAME = 'Anna'"),
                    QStringList {QStringLiteral("2")})

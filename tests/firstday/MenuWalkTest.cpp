@@ -3,7 +3,8 @@
 // edition offers opened from its menu (two more with `vopen` in the
 // console), records of every kind made from those views' New commands and
 // opened in their record windows. One table lists, per window, each command
-// it offers in the menu bar, the right-click menus and the toolbar;
+// it offers in the menu bar, the right-click menus, the menu Ctrl+N opens
+// in a list and the toolbar;
 // the walk checks that it is there, that its state is the window's answer,
 // and that choosing it reaches the window (the route's trace names the view
 // that took it) or shows what it opens. Views and commands the modules build
@@ -63,6 +64,7 @@ enum class Place {
     Form,         // right click on the window outside its list
     Tree,         // right click on the empty area of the window's tree
     RecordNew,    // "&Record" > "&New" of the menu bar, then the item of the menu it opens (path)
+    NewKey,       // Ctrl+N in the window's list, then the item of the menu it opens (path: the items)
     Search,       // not a command: the list shows every record (its "&ignore tree selection" and "&Find"), the first is current
     Toolbar,      // a button of the frame's toolbar (path: its tip)
     Key,          // a key of the window (path: the key's name)
@@ -145,6 +147,10 @@ const Row Rows[] = {
     {"files", Place::MenuBar, P({"E&xtras", "&Hide"}), true, Then::Routed, ""},
     {"files", Place::MenuBar, P({"E&xtras", "&Export to directory"}), true, Then::Present,
      "the export of a stored document is its own case"},
+    // Ctrl+N in the empty list: the list's menu, made for no row.
+    {"files", Place::NewKey, P({"&New", "&Directory"}), true, Then::Present, "made below from Record > New"},
+    {"files", Place::NewKey, P({"&Hide selection"}), false, Then::Present,
+     "the list is empty: Ctrl+N's menu is for no row, and Hide selection needs one"},
     // An empty list has no current row for its right-click menu: "&New" of
     // the Record menu offers the same functions.
     {"files", Place::RecordNew, P({"&New", "&Directory"}), true, Then::Opens, "Folder"},
@@ -168,6 +174,10 @@ const Row Rows[] = {
      "the mail import reads the user's mail folder; the mail module's tests drive it"},
     {"reminders", Place::Rows, P({"&Reminder", "&Clear"}), false, Then::Present, "no reminder is listed"},
     // Tasks and the diary.
+    {"tasks", Place::NewKey, P({"&New", "&Task"}), true, Then::Present, "made below from the right click"},
+    {"tasks", Place::NewKey, P({"&Complete"}), false, Then::Present, "the list is empty: no task to complete"},
+    {"tasks", Place::NewKey, P({"&Hide selection"}), false, Then::Present,
+     "the list is empty: Ctrl+N's menu is for no row, and Hide selection needs one"},
     {"tasks", Place::Rows, P({"&New", "&Task"}), true, Then::Opens, "Task"},
     {"tasks", Place::Rows, P({"&New", "&Recurrent task"}), true, Then::Opens, "Recurrent task"},
     {"tasks", Place::Rows, P({"&Complete"}), true, Then::Present, "completing is the tasks module's case; here a task is current"},
@@ -239,11 +249,13 @@ struct Absent {
 };
 const Absent NotOffered[] = {
     {P({"&Modules", "&Administration", "&Classifications", "&Text strings"}),
-     "the text strings view (39002, menu 7100 with \"&Hide\") is registered, but the edition asks for no function that opens it"},
+     "the text strings view (39002, menu 7100 with \"&Hide\") is in the module's tables, but the edition asks for neither the "
+     "view nor a function that opens it, so it is not registered"},
     {P({"&Modules", "&Administration", "&Classifications", "&Translation list"}),
      "the translation list (39005, menu 7101 with 39065 and 39064) is not asked for by the edition"},
     {P({"&Modules", "&Administration", "&Classifications", "&Unsorted records"}),
-     "the unsorted-records view (39013) is registered but not placed in a menu"},
+     "the unsorted-records view (39013) is in the module's tables, but the edition does not ask for it, so it is not "
+     "registered and no menu places it"},
     {P({"&Modules", "&Administration", "&Classifications", "&Shares && translations"}),
      "the shares and translations list (39009) is not placed in a menu"},
     {P({"&Modules", "&Administration", "&Classifications", "&Currency list"}), "the currency list (39004) is not asked for"},
@@ -433,19 +445,37 @@ protected:
         return false;
     }
 
-    // Where a right click of the row goes, in the window's widget.
-    static QWidget* ClickTarget(QWidget* window, Place place, QPoint& at)
+    // The window's list: in a record window the list of the lower area's page.
+    static CExtGrid* ListOf(QWidget* window)
     {
-        CExtGrid* grid = nullptr;
         if (auto* record = qobject_cast<CRecordSplitFrame*>(window)) {
             // The lower area's page: the lists of linked records.
             if (record->Splitter()->RowCount() < 2)
                 record->RouteCommand(zq::frames::CmdChildWindow);
             WaitFor([&] { return record->LowerFolder() && FindGrid(record->LowerFolder()); }, 5000);
-            grid = record->LowerFolder() ? FindGrid(record->LowerFolder()) : nullptr;
-        } else {
-            grid = FindGrid(window);
+            return record->LowerFolder() ? FindGrid(record->LowerFolder()) : nullptr;
         }
+        return FindGrid(window);
+    }
+
+    // Ctrl+N pressed in the window's list, which has the focus as a click gives it.
+    static std::function<void()> CtrlNInList(QWidget* window)
+    {
+        QPointer<CExtGrid> grid = ListOf(window);
+        if (!grid)
+            return [] {};
+        grid->setFocus(Qt::MouseFocusReason);
+        WaitFor([&] { return QApplication::focusWidget() == grid; }, 2000);
+        return [grid] {
+            if (grid)
+                PressKey(grid, Qt::Key_N, Qt::ControlModifier);
+        };
+    }
+
+    // Where a right click of the row goes, in the window's widget.
+    static QWidget* ClickTarget(QWidget* window, Place place, QPoint& at)
+    {
+        CExtGrid* grid = ListOf(window);
         switch (place) {
         case Place::Rows:
         case Place::CheckColumn:
@@ -480,6 +510,8 @@ protected:
             QWidget* bar = qobject_cast<CRecordSplitFrame*>(window) ? window : nullptr;
             return D().MenuItems(row.path.mid(0, row.path.size() - 1), bar);
         }
+        if (row.place == Place::NewKey)
+            return PopupItems(CtrlNInList(window), row.path.mid(0, row.path.size() - 1));
         QPoint at;
         QWidget* target = ClickTarget(window, row.place, at);
         return target ? ContextMenuItems(target, at, row.path.mid(0, row.path.size() - 1)) : QList<MenuItem>();
@@ -521,6 +553,8 @@ protected:
             }
             return D().ChooseMenuIn(record, {QStringLiteral("&Record"), QStringLiteral("&New")}, row.path);
         }
+        case Place::NewKey:
+            return ChooseFromPopup(CtrlNInList(window), row.path);
         case Place::Toolbar: {
             QWidget* frame = qobject_cast<CRecordSplitFrame*>(window) ? window : static_cast<QWidget*>(Main());
             for (QToolBar* bar : frame->findChildren<QToolBar*>())

@@ -1055,24 +1055,14 @@ void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at, QStringList* shown)
+bool ChooseFromPopup(const std::function<void()>& open, const QStringList& path, QStringList* shown)
 {
-    if (!widget || path.isEmpty())
+    if (path.isEmpty())
         return false;
-    if (at.isNull())
-        at = widget->rect().center();
     auto walk = std::make_shared<PopupWalk>();
     walk->path = path;
     QString problem;
-    // The click goes through the window system's path, which also sends the
-    // context-menu event, as a real right click does.
-    const bool picked = RunWalk(
-        walk,
-        [widget, at] {
-            QWidget* window = widget->window();
-            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at));
-        },
-        problem);
+    const bool picked = RunWalk(walk, open, problem);
     CloseAllPopups();
     if (shown)
         *shown = TextsOf(walk->shown);
@@ -1081,25 +1071,50 @@ bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at, 
     return picked;
 }
 
-QList<MenuItem> ContextMenuItems(QWidget* widget, QPoint at, const QStringList& path, const QString& shotName)
+namespace {
+
+// A right click of `widget` at `at` (its centre when null). The click goes
+// through the window system's path, which also sends the context-menu
+// event, as a real right click does.
+std::function<void()> RightClick(QWidget* widget, QPoint at)
 {
-    if (!widget)
-        return {};
     if (at.isNull())
         at = widget->rect().center();
+    return [widget, at] {
+        QWidget* window = widget->window();
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at));
+    };
+}
+
+} // namespace
+
+bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at, QStringList* shown)
+{
+    return widget && ChooseFromPopup(RightClick(widget, at), path, shown);
+}
+
+QList<MenuItem> PopupItems(const std::function<void()>& open, const QStringList& path, const std::function<void()>& whileOpen)
+{
     auto walk = std::make_shared<PopupWalk>();
     walk->path = path;
     walk->readOnly = true;
     walk->closeWhenRead = true;
-    QWidget* window = widget->window();
-    if (!shotName.isEmpty())
-        walk->whileOpen = [window, shotName] { SaveShot(WithOpenMenus(window), shotName); };
+    walk->whileOpen = whileOpen;
     QString problem;
-    const bool read = RunWalk(
-        walk, [window, widget, at] { QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at)); },
-        problem);
+    const bool read = RunWalk(walk, open, problem);
     CloseAllPopups();
     return read ? walk->shown : QList<MenuItem>();
+}
+
+QList<MenuItem> ContextMenuItems(QWidget* widget, QPoint at, const QStringList& path, const QString& shotName)
+{
+    if (!widget)
+        return {};
+    QWidget* window = widget->window();
+    std::function<void()> shot;
+    if (!shotName.isEmpty())
+        shot = [window, shotName] { SaveShot(WithOpenMenus(window), shotName); };
+    return PopupItems(RightClick(widget, at), path, shot);
 }
 
 CExtGrid* FindGrid(QWidget* window)

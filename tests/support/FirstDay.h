@@ -277,14 +277,21 @@ bool ClickWindow(QMainWindow* window);
 bool WaitForActive(QWidget* window);
 // Presses a key on the widget (the focused one of the window when null).
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Does `open` (a key pressed, a right click) and chooses the item at `path`
+// of the popup menu that appears; FALSE when no menu appeared or the item is
+// missing or disabled. `shown` gets the texts of the last menu opened.
+bool ChooseFromPopup(const std::function<void()>& open, const QStringList& path, QStringList* shown = nullptr);
 // Right-clicks `widget` at `at` (its centre when null) and chooses the item at
-// `path` of the menu that appears; FALSE when no menu appeared or the item
-// is missing or disabled. `shown` gets the texts of the last menu opened.
+// `path` of the menu that appears, as ChooseFromPopup.
 bool ChooseFromContextMenu(QWidget* widget, const QStringList& path, QPoint at = {}, QStringList* shown = nullptr);
+// Does `open` (a key pressed, a right click) and reads the popup menu that
+// appears, or the submenu at `path` inside it; nothing is chosen. Empty when
+// no menu appeared. `whileOpen` runs while the menu read is still open.
+QList<MenuItem> PopupItems(const std::function<void()>& open, const QStringList& path = {},
+                           const std::function<void()>& whileOpen = {});
 // Right-clicks `widget` at `at` (its centre when null) and reads the menu
-// that appears, or the submenu at `path` inside it; nothing is chosen. Empty
-// when no menu appeared. With `shotName` the window is grabbed with the menu
-// open over it into build/screenshots/<shotName>.png.
+// that appears, as PopupItems. With `shotName` the window is grabbed with
+// the menu open over it into build/screenshots/<shotName>.png.
 QList<MenuItem> ContextMenuItems(QWidget* widget, QPoint at = {}, const QStringList& path = {},
                                  const QString& shotName = QString());
 

@@ -3,7 +3,8 @@
 // else the host's function menu of the view (the functions placed at the
 // popup place for it) where the view offers it (FunctionMenuAt). Shown
 // away from the rows (below them, in an empty list, elsewhere in the view,
-// by the menu key with no row current), the function menu is made for no
+// from the keyboard with no row current: the menu key, and Record > New of
+// the lists whose New shows this menu), the function menu is made for no
 // row (platform/qtlayer/MenuForNoRow.h): what needs a row is disabled.
 #pragma once
 

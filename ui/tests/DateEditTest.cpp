@@ -90,13 +90,16 @@ TEST_F(DateEdit, ShortcutKeys)
 }
 
 // A date typed key by key into an empty date field, as the user types it, is
-// read as typed or refused naming the form expected: the step keys never
+// read as typed or refused naming the form expected, or, typed in that form,
+// saying that the date does not exist: the step keys never
 // turn a date being typed ("1985" of "1985-03-12") into another one.
 TEST_F(DateEdit, ATypedDateIsReadAsTypedOrRefusedNamingTheForm)
 {
     struct Case {
         const char* typed;
         CTimestamp read;  // the empty date: refused
+        // Refused as no date in the form expected, else as the date that does not exist.
+        const char* refusal = "Not a valid date/time format. Type it as DD.MM.YYYY.";
     };
     const Case cases[] = {
         {"12.03.1985", CTimestamp(1985, 3, 12)},
@@ -108,7 +111,7 @@ TEST_F(DateEdit, ATypedDateIsReadAsTypedOrRefusedNamingTheForm)
         {"1985/03/12", {}},
         {"85-03-12", {}},
         {"2004-02-29", {}},
-        {"31.02.1985", {}},
+        {"31.02.1985", {}, "The date 31.02.1985 does not exist."},
         {"12.13.1985", {}},
     };
     for (const Case& c : cases) {
@@ -123,8 +126,7 @@ TEST_F(DateEdit, ATypedDateIsReadAsTypedOrRefusedNamingTheForm)
         const bool refused = c.read.IsNull();
         EXPECT_EQ(edit.CheckDate(), !refused);
         if (refused) {
-            EXPECT_EQ(messages.LastText(), QStringLiteral("Date of birth: Not a valid date/time format. Type it as "
-                                                          "DD.MM.YYYY."));
+            EXPECT_EQ(messages.LastText(), QStringLiteral("Date of birth: ") + QString::fromLatin1(c.refusal));
             EXPECT_EQ(edit.GetDate(read), -1);
             EXPECT_EQ(read.year, 1111) << "no date taken";
             EXPECT_EQ(edit.text(), QString::fromLatin1(c.typed)) << "nothing typed is lost";

@@ -207,13 +207,15 @@ TEST_F(TimeControls, ADateThatIsNoDateIsRefusedByTheFieldsName)
         QString text;
         bool required;
         bool accepted;
+        // Refused as no date in the form expected, else as the date that does not exist.
+        QString refusal = QStringLiteral("Not a valid date/time format. Type it as DD.MM.YYYY.");
     };
     const Case cases[] = {
         {"a date", QStringLiteral("29.02.2024"), true, true},
         {"empty where no date is needed", QString(), false, true},
         {"empty where a day is needed", QString(), true, false},
         {"day 32 of month 13", QStringLiteral("32.13.2027"), false, false},
-        {"31 February", QStringLiteral("31.02.2026"), false, false},
+        {"31 February", QStringLiteral("31.02.2026"), false, false, QStringLiteral("The date 31.02.2026 does not exist.")},
         {"letters", QStringLiteral("soon"), false, false},
     };
     for (const Case& c : cases) {
@@ -228,7 +230,7 @@ TEST_F(TimeControls, ADateThatIsNoDateIsRefusedByTheFieldsName)
             EXPECT_EQ(messages.Count(), 0);
             continue;
         }
-        EXPECT_EQ(messages.LastText(), QStringLiteral("Start date: Not a valid date/time format. Type it as DD.MM.YYYY."));
+        EXPECT_EQ(messages.LastText(), QStringLiteral("Start date: ") + c.refusal);
         EXPECT_EQ(picker.text(), c.text) << "nothing the user typed is lost";
         EXPECT_EQ(picker.selectedText(), c.text);
     }

@@ -96,6 +96,10 @@ TEST(AppProgramTest, RefusedStartsEndWithTheirCodeAndMessage)
         QString message;
     };
     const QString missing = ws.Dir() + QStringLiteral("/missing.ini");
+    // A profile of the embedded database under a user it gives no rights.
+    s_Profile stranger = ws.Profile();
+    stranger.user = QStringLiteral("STRANGER");
+    const QString database = stranger.sid.isEmpty() ? stranger.file : stranger.sid;
     const Case cases[] = {
         {"bad option", {QStringLiteral("-nonsense")}, [] {}, 1, QStringLiteral("Command-line error")},
         {"option without argument", {QStringLiteral("-pfile")}, [] {}, 1, QStringLiteral("Command-line error")},
@@ -107,6 +111,10 @@ TEST(AppProgramTest, RefusedStartsEndWithTheirCodeAndMessage)
          [&ws] { ws.WritePasswordFile(ws.Password()); }, 2, QStringLiteral("Profile file '%1' does not exist").arg(missing)},
         {"unknown profile", {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), QStringLiteral("Other")},
          [] {}, 2, QStringLiteral("Profile \"Other\", load failed")},
+        {"a user without rights in the database",
+         {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), QStringLiteral("Stranger"), QStringLiteral("-dbconnect"), script},
+         [&] { ASSERT_TRUE(SaveProfile(ws.ProfileFile(), QStringLiteral("Stranger"), ws.Password(), stranger)); }, 3,
+         QStringLiteral("The user STRANGER may not use the database %1: this login has no rights in it.").arg(database)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
