@@ -656,12 +656,13 @@ bool CZqDesk::Connect()
     zq::RootLog().Log(LogLevel::Info, u"Connecting to %s@%s", p.user, database);
     const QString connect = p.BuildConnectString();
     m_db->Connect(connect);
+    // A database at another schema step than the program's scripts, or one
+    // whose upgrade has not finished, would fail later, in the middle of
+    // someone's work: refused here, saying why.
+    zq::facade::CheckSchemaLevel(m_db->m_database);
     // A login the database gives no rights (a profile naming a user it does
     // not know) would fail at its first read with the server's words.
     zq::facade::CheckLoginMayUse(m_db->m_database, database);
-    // A database at another schema step than the program's scripts would
-    // fail later, in the middle of someone's work: refused here, saying why.
-    zq::facade::CheckSchemaLevel(m_db->m_database);
     Info(u"Connected to database");
     zq::RootLog().Log(LogLevel::Info, u"DB user is '%s'", m_db->m_database.GetUser());
 
