@@ -16,7 +16,10 @@
 #include "facade/RecordRefusalReason.h"
 #include "facade/WriteRegistrationRow.h"
 #include "ui/TextCarets.h"
+#include "ui/frames/CRecordLinkCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
+#include "ui/frames/CRelListCtrl.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
@@ -132,6 +135,16 @@ bool SaveIsRefused(CDynDatabase* db, const s_Registration& held, bool data, bool
     if (!db || !RegistrationNow(*db, held.ID, stored))
         return false;
     return JudgeSave(stored, held, data, registration).right != zq::facade::RecordRight::Allowed;
+}
+
+// The form's relation fields hear of other records' changes (a record one
+// of them shows that no longer exists leaves it).
+void TellRelationFields(QWidget* form, zq::win::WPARAM change)
+{
+    for (CRecordLinkCtrl* field : form->findChildren<CRecordLinkCtrl*>())
+        zq::win::sendMsg(field, zq::win::WM_RECORD_CHANGED, change, 0);
+    for (CRelListCtrl* field : form->findChildren<CRelListCtrl*>())
+        zq::win::sendMsg(field, zq::win::WM_RECORD_CHANGED, change, 0);
 }
 
 // The record exists and is not marked deleted.
@@ -507,8 +520,10 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
 {
     if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
         const auto* change = reinterpret_cast<const s_RecordChange*>(wParam);
-        if (change->registration.ID != GetRegID() || GetRegID() == 0)
+        if (change->registration.ID != GetRegID() || GetRegID() == 0) {
+            TellRelationFields(this, wParam);
             return 0;
+        }
         // A page switched out of its record window (deleted later) shows
         // nothing more: it has no record to reload.
         if (WindowRecordID() != GetRegID())
@@ -516,11 +531,11 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
         s_Registration row;
         if (!RecordAlive(GetRegID(), row)) {
             // Deleted elsewhere: nothing left to show. A colleague's deletion
-            // is said; what was typed stays to be copied, and its save says
-            // the same.
+            // is said; what was typed stays to be copied, in the form or in
+            // a cell of the window's lists, and its save says the same.
             if (!change->local)
                 AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
-            if (change->local || !IsModified())
+            if (change->local || (!IsModified() && !CellBeingEdited(window())))
                 CloseWindowLater();
             return 0;
         }

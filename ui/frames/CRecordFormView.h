@@ -4,7 +4,8 @@
 // commands: reload, delete, shares, translations, save, save and close,
 // details, permissions, default language, the close query and lock. What a
 // form edits and how it writes it is the form's own business: it implements
-// Save and extends Reload. The form follows change notices of its record.
+// Save and extends Reload. The form follows change notices of its record
+// and hands those of other records to its relation fields.
 // It remembers the record's version when it loads, and its save writes only
 // while the record is still at it: changed by another user meanwhile, the
 // user chooses to reload, to overwrite or to go back to editing.

@@ -4,9 +4,11 @@
 
 #include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/RecordChange.h"
 #include "ui/grid/RecordDropTarget.h"
 
 #include <QKeyEvent>
@@ -167,8 +169,27 @@ void CRecordLinkCtrl::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void CRecordLinkCtrl::RecordChanged(const s_RecordChange& change)
+{
+    if (m_rID == 0 || change.registration.ID != m_rID)
+        return;
+    // Deleted: the field empties, as a list drops the record. The user did
+    // not change the link, so the form is not told: its save then stores
+    // the field as it shows.
+    CDynDatabase* db = FacadeDatabase();
+    s_Registration now;
+    if (!db || RegistrationNow(*db, m_rID, now))
+        return;
+    m_rID = 0;
+    Refresh();
+}
+
 zq::win::LRESULT CRecordLinkCtrl::windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM)
 {
+    if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
+        RecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    }
     if (msg != zq::win::WM_RECORDS_DROPPED || !wParam)
         return 0;
     const auto* drop = reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam);

@@ -6,7 +6,9 @@
 // does not allow beside the owner are refused with "Record cannot be moved
 // here". The control writes nothing: the form reads m_rID when it saves, and
 // hears of every change through WM_COMMAND with EN_CHANGE (0x300) and the
-// control's ID.
+// control's ID. The form hands it the change notices of other records
+// (WM_RECORD_CHANGED): a linked record that no longer exists leaves the
+// control.
 #pragma once
 
 #include "catalogue/CDAOTabObjectRelation2.h"
@@ -20,6 +22,8 @@
 
 #include <cstdint>
 #include <vector>
+
+struct s_RecordChange;
 
 class CRecordLinkCtrl : public QListWidget, public zq::win::MsgTarget {
     Q_OBJECT
@@ -55,6 +59,8 @@ protected:
 
 private:
     void Refresh();
+    // A notice of the linked record: deleted, it leaves the control.
+    void RecordChanged(const s_RecordChange& change);
     bool Allowed(const s_Registration& record) const;
     void SendChange();
 

@@ -1,6 +1,8 @@
 // CRelFormView: the record commands of the related-record lists.
 #include "ui/frames/CRelFormView.h"
 
+#include "facade/RecordChangeNow.h"
+#include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 
@@ -43,6 +45,24 @@ bool CRelFormView::onCommand(UINT id)
     default:
         return CItemFormView::onCommand(id);
     }
+}
+
+bool CRelFormView::TypingForAGoneRecord()
+{
+    const std::int64_t parent = GetParentRecord();
+    CDynDatabase* db = FacadeDatabase();
+    s_Registration now;
+    return CellBeingEdited(this) && parent > 0 && db && !RegistrationNow(*db, parent, now);
+}
+
+zq::win::LRESULT CRelFormView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)
+{
+    // A cell being typed for a record that no longer exists stays, to be
+    // copied: listed again, the list would close it with what was typed.
+    // Its commit is the list's write, which the record's absence refuses.
+    if (msg == zq::win::WM_RECORD_CHANGED && TypingForAGoneRecord())
+        return 0;
+    return CItemFormView::windowProc(msg, wParam, lParam);
 }
 
 void CRelFormView::FindRidUntilFound()

@@ -30,8 +30,13 @@ public:
     // derived view or to the routing.
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
+    // Change notices go to the list, but while a cell is being typed and
+    // the record the list is relative to no longer exists: the list then
+    // stays as it is, with what was typed.
+    zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
 private:
+    bool TypingForAGoneRecord();
     // Find RID (33068): the dialog comes again until a record is found or
     // the user cancels.
     void FindRidUntilFound();

@@ -9,6 +9,7 @@
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/RecordChange.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/RecordDropTarget.h"
 
@@ -676,8 +677,33 @@ void CRelListCtrl::startDrag(Qt::DropActions)
     zq::grid::DragListRecords(rIDs);
 }
 
+void CRelListCtrl::RecordChanged(const s_RecordChange& change)
+{
+    const std::int64_t rID = change.registration.ID;
+    if (rID <= 0 || (!HasRecord(m_items, rID) && !HasRecord(m_added, rID) && !HasRecord(m_removed, rID)))
+        return;
+    CDynDatabase* db = FacadeDatabase();
+    s_Registration now;
+    if (!db || RegistrationNow(*db, rID, now))
+        return;
+    // Deleted, and its links with it: the item goes, as a list drops the
+    // record, and the save neither links it again nor unlinks it. Nothing
+    // the user did changed, so the form is not told.
+    EraseRecord(m_items, rID);
+    EraseRecord(m_added, rID);
+    EraseRecord(m_removed, rID);
+    if (const int index = FindItem(rID); index >= 0)
+        delete takeItem(index);
+    ArrangeItems();
+    PostRelayout();
+}
+
 zq::win::LRESULT CRelListCtrl::windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM)
 {
+    if (msg == zq::win::WM_RECORD_CHANGED && wParam) {
+        RecordChanged(*reinterpret_cast<const s_RecordChange*>(wParam));
+        return 0;
+    }
     if (msg != zq::win::WM_RECORDS_DROPPED || !wParam)
         return 0;
     const auto* drop = reinterpret_cast<const zq::grid::s_RecordDrop*>(wParam);

@@ -10,7 +10,9 @@
 // Direction 1 (the owner is the LINK_REG_ID side) writes every change at
 // once; the owner must then be writable by the current user. Direction 0
 // (the owner is the REG_ID side) keeps the changes pending until the form's
-// Save, and tells the form of each change with EN_CHANGE.
+// Save, and tells the form of each change with EN_CHANGE. The form hands
+// it the change notices of other records (WM_RECORD_CHANGED): a linked
+// record that no longer exists leaves the list.
 #pragma once
 
 #include "catalogue/CDAOTabObjectRelation2.h"
@@ -28,6 +30,7 @@
 #include <vector>
 
 class CDynDatabase;
+struct s_RecordChange;
 
 // One linked record as the list keeps it; the record's rID is its identity.
 struct s_RelListItem {
@@ -109,6 +112,8 @@ private:
     bool PickRecords(ZqIDList& rIDs);
     // Immediate writes change the owner's links: the rights rule decides.
     bool OwnerWritable(CDynDatabase& db);
+    // A notice of a linked record: deleted, it leaves the list.
+    void RecordChanged(const s_RecordChange& change);
     void AfterChange();
     void SendChange();
     void PostRelayout();

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zq::frames {
 
 namespace {
@@ -28,6 +30,14 @@ bool FinishCellEdits(QWidget* root)
             return false;
     }
     return true;
+}
+
+bool CellBeingEdited(QWidget* root)
+{
+    if (!root)
+        return false;
+    const QList<CExtGrid*> grids = GridsIn(root);
+    return std::any_of(grids.begin(), grids.end(), [](const CExtGrid* grid) { return grid->Editor() != nullptr; });
 }
 
 } // namespace zq::frames

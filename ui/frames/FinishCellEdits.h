@@ -14,4 +14,8 @@ namespace zq::frames {
 // the list as it is.
 bool FinishCellEdits(QWidget* root);
 
+// A cell of the grids in `root` is being edited: what is typed there is
+// not saved yet.
+bool CellBeingEdited(QWidget* root);
+
 } // namespace zq::frames

@@ -15,7 +15,9 @@
 // another connection's open transaction (holding the note's registration or
 // its NOTE row) says so, naming the note, after one lock timeout, and keeps
 // the edit; a deletion held up by his link to the note says so too and
-// deletes nothing.
+// deletes nothing. A company he deletes leaves the relation fields of her
+// open note window, and a relation note she is typing in the company's own
+// window stays, saying the company no longer exists.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -24,21 +26,27 @@
 #include "core/db/TransactionScope.h"
 #include "facade/CDBObject.h"
 #include "host/recordops/RecordDeletion.h"
+#include "host/views/CRecordNotifier.h"
 #include "moduletables/CDAOTabAccount.h"
 #include "moduletables/CDAOTabNote.h"
 #include "moduletables/CDAOTabTask.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "tests/support/GridCells.h"
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordWindows.h"
 #include "tests/support/RunningStatement.h"
 #include "tests/support/WaitFor.h"
 #include "ui/CExtCombo.h"
 #include "ui/frames/CRecordFormView.h"
+#include "ui/frames/CRecordLinkCtrl.h"
+#include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/grid/CExtGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -313,7 +321,7 @@ protected:
     {
         ZQ_REQUIRE_SERVER();
         zq::test::ModuleHostOptions options;
-        options.modules = {QStringLiteral("zqMemo")};
+        options.modules = modules;
         options.database = zq::test::ModuleHostOptions::Database::Server;
         options.watchdog = withWatchdog;
         options.seed = [](FbSession& s) {
@@ -433,6 +441,7 @@ protected:
 
     // The program hears of other users' changes (its watchdog reads the journal).
     bool withWatchdog = false;
+    QStringList modules {QStringLiteral("zqMemo")};
     std::unique_ptr<zq::test::ModuleTestHost> host;
     std::unique_ptr<zq::editiontest::ServerLogins> logins;
     std::unique_ptr<CDynDatabase> ben;
@@ -1031,6 +1040,156 @@ TEST_F(FormOfADeletedRecord, AWindowOfARecordAColleagueDeletedSaysItNoLongerExis
         window->close();
         zq::test::HandlePending();
     }
+}
+
+// The program with the address book too: a colleague deletes a company
+// that her open windows name.
+class WindowsNamingADeletedCompany : public FormOfADeletedRecord
+{
+protected:
+    WindowsNamingADeletedCompany() { modules = {QStringLiteral("zqContacts"), QStringLiteral("zqMemo")}; }
+
+    // A new account of the first user (kind 3: a company, 2: a person), in
+    // his team, unlocked; its rID.
+    std::int64_t NewAccount(int kind, const std::string& name)
+    {
+        CDynDatabase& f = host->Facade();
+        const std::int64_t rID = f.m_tabRegistration.GenerateRegID(f.m_database, 104, kind, 1021);
+        host->Execute("INSERT INTO ACCOUNT (REG_ID, NAME) VALUES (" + N(rID) + ", '" + name + "')");
+        host->Execute("UPDATE REGISTRATION SET OWNERG = " + N(Team) + " WHERE ID = " + N(rID));
+        UpdateCacheNow(f);
+        return rID;
+    }
+
+    std::string Query(const std::string& sql) const { return host->Scratch().attach().queryValue(sql); }
+};
+
+// Her note's window names a company, in its Relation list and as its
+// reminder's Responsible, when a colleague deletes the company: within
+// moments both fields drop it, as her lists do, whether the stored note
+// named it or she chose it in the window and has not saved yet. Her save
+// then stores what the fields show, the note without the company; it asks
+// only about the colleague's change of her note (the deletion took the
+// note's stored link), and saved over it, the company does not come back.
+TEST_F(WindowsNamingADeletedCompany, ARelationFieldDropsACompanyAColleagueDeleted)
+{
+    constexpr int IdRemind = 11003, IdOthers = 11044, IdResponsible = 11047;
+    const QString typed = QStringLiteral("Typed before it went");
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "named by the stored note" : "chosen in her window, not saved yet");
+        const std::int64_t company = NewAccount(3, "Gone Co");
+        const std::int64_t note = NewNote();
+        if (stored) {
+            host->Execute("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(note) + ", "
+                          + N(company) + ", 10301)");
+            host->Execute("UPDATE NOTE SET SET0 = 2, REMIND_DATE = '2024-03-01', REMIND_RESPONSIBLE = (SELECT ID FROM "
+                          "ACCOUNT WHERE REG_ID = " + N(company) + ") WHERE REG_ID = " + N(note));
+            UpdateCacheNow(host->Facade());
+        }
+        ASSERT_NE(OpenAndType(note, typed), nullptr);
+        auto* others = qobject_cast<CRelListCtrl*>(zq::win::dlgItem(form, IdOthers));
+        auto* responsible = qobject_cast<CRecordLinkCtrl*>(zq::win::dlgItem(form, IdResponsible));
+        auto* remind = qobject_cast<QCheckBox*>(zq::win::dlgItem(form, IdRemind));
+        ASSERT_TRUE(others && responsible && remind);
+        if (!stored) {
+            remind->click();
+            responsible->SelectRecord(company);
+            ZqIDList chosen;
+            chosen.Add(company);
+            others->AddLinks(chosen);
+        }
+        ASSERT_GE(others->FindItem(company), 0);
+        ASSERT_EQ(responsible->GetItemKey(0), company);
+
+        host->Answers().Clear();
+        ASSERT_NO_FATAL_FAILURE(BenDeletes(company));
+        EXPECT_TRUE(zq::test::WaitFor([&] { return others->count() == 0 && responsible->count() == 0; }, 30000))
+            << "the fields still show the company";
+        EXPECT_EQ(responsible->m_rID, 0);
+        EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
+
+        ASSERT_TRUE(form->IsModified());
+        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);  // save over it
+        form->onCommand(zq::frames::CmdSave);
+        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
+        QStringList shown;
+        for (const zq::RecordedMessage& m : host->Answers().Messages())
+            shown << m.caption + QStringLiteral(": ") + m.text.section(u'\n', 0, 0);
+        EXPECT_EQ(shown.size(), stored ? 1 : 0) << shown.join(QStringLiteral(" | ")).toStdString();
+        if (stored && !shown.isEmpty()) {
+            EXPECT_TRUE(shown.front().startsWith(
+                QStringLiteral("Record changed: This record was changed by %1 at ").arg(benLogin)))
+                << shown.front().toStdString();
+        }
+        EXPECT_FALSE(form->IsModified());
+        EXPECT_EQ(Query("SELECT SUBJECT || ':' || COALESCE(REMIND_RESPONSIBLE, 0) FROM NOTE WHERE REG_ID = " + N(note)),
+                  typed.toStdString() + ":0");
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(note)), "0");
+        window->close();
+        zq::test::HandlePending();
+    }
+}
+
+// Her company's window, its Accounts page with a member's relation note
+// being typed in its cell, when a colleague deletes the company: her
+// program says "This record no longer exists !" and the window stays with
+// the note in the cell; Enter there says it again, stores nothing and
+// keeps the note in its cell to be copied.
+TEST_F(WindowsNamingADeletedCompany, ANoteTypedInTheWindowOfACompanyAColleagueDeletedStaysAndSaysSo)
+{
+    constexpr int AccountsPage = 41507;
+    constexpr int NoteColumn = 8;  // "Relation note" of the account lists
+    const QString gone = QStringLiteral("This record no longer exists !");
+    const std::int64_t company = NewAccount(3, "Gone Co");
+    const std::int64_t member = NewAccount(2, "Lee");
+    host->Execute("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX, TEXT) VALUES (" + N(company) + ", "
+                  + N(member) + ", 10405, 'Buyer')");
+    const std::int64_t memberRow = std::stoll(Query("SELECT ID FROM ACCOUNT WHERE REG_ID = " + N(member)));
+    UpdateCacheNow(host->Facade());
+
+    QWidget* page = zq::test::OpenRecordView(*host, company, QStringLiteral("accountsPage"), AccountsPage);
+    ASSERT_NE(page, nullptr);
+    window = page->window();
+    form = window->findChild<CRecordFormView*>();
+    auto* list = page->findChild<CExtGrid*>();
+    ASSERT_TRUE(list && zq::test::WaitFor([&] { return list->Data().FindRow(memberRow) >= 0; }));
+    const auto editing = [&] {
+        auto* line = qobject_cast<QLineEdit*>(list->Editor());
+        return line ? line->text() : QStringLiteral("(none)");
+    };
+    ASSERT_TRUE(zq::test::ClickCell(*list, list->Data().FindRow(memberRow), NoteColumn));
+    zq::test::PressKey(Qt::Key_A, Qt::ControlModifier);
+    zq::test::TypeKeys(QStringLiteral("Seller"));
+    ASSERT_EQ(editing(), QStringLiteral("Seller"));
+
+    host->Answers().Clear();
+    ASSERT_NO_FATAL_FAILURE(BenDeletes(company));
+    EXPECT_TRUE(zq::test::WaitFor([&] { return host->Answers().Count() > 0; }, 30000)) << "the program heard nothing";
+    // Every notice of the deletion delivered.
+    UpdateCacheNow(host->Facade());
+    EXPECT_TRUE(zq::test::WaitFor([] { return zq::host::views::Notifier().PendingCount() == 0; }));
+    zq::test::HandlePending();
+    ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+    EXPECT_EQ(host->Answers().LastText(), gone);
+    ASSERT_TRUE(window && window->isVisible()) << "what she typed stays";
+    EXPECT_EQ(editing(), QStringLiteral("Seller"));
+
+    host->Answers().Clear();
+    ASSERT_NE(list->Editor(), nullptr);
+    QTest::keyClick(list->Editor(), Qt::Key_Return);
+    zq::test::HandlePending();
+    ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+    EXPECT_TRUE(host->Answers().LastText().startsWith(gone)) << host->Answers().LastText().toStdString();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(editing(), QStringLiteral("Seller")) << "the note stays in its cell";
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(company)), "0");
+
+    // Closing the window drops the note on her word.
+    host->Answers().Clear();
+    host->Answers().SetAnswer(IDOK);
+    window->close();
+    zq::test::HandlePending();
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 } // namespace
