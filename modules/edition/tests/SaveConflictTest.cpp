@@ -988,15 +988,17 @@ class FormOfADeletedRecord : public FormSaveConflict
 protected:
     FormOfADeletedRecord() { withWatchdog = true; }
 
-    // Ben deletes the note as his program's Delete does.
-    void BenDeletes(std::int64_t rID)
+    // Ben, or another colleague's program, deletes the record as the
+    // program's Delete does.
+    void Deletes(CDynDatabase& who, std::int64_t rID)
     {
         s_Registration reg;
-        ASSERT_EQ(ben->rID2RElem(rID, reg, false), 1);
-        zq::db::TransactionScope transaction(ben->m_database);
-        zq::host::recordops::RemoveFromDatabase(*ben, reg);
+        ASSERT_EQ(who.rID2RElem(rID, reg, false), 1);
+        zq::db::TransactionScope transaction(who.m_database);
+        zq::host::recordops::RemoveFromDatabase(who, reg);
         ASSERT_TRUE(transaction.Commit());
     }
+    void BenDeletes(std::int64_t rID) { Deletes(*ben, rID); }
 };
 
 // Her note's window is open when a colleague deletes the note: within
@@ -1065,18 +1067,25 @@ protected:
 };
 
 // Her note's window names a company, in its Relation list and as its
-// reminder's Responsible, when a colleague deletes the company: within
-// moments both fields drop it, as her lists do, whether the stored note
-// named it or she chose it in the window and has not saved yet. Her save
-// then stores what the fields show, the note without the company; it asks
-// only about the colleague's change of her note (the deletion took the
-// note's stored link), and saved over it, the company does not come back.
+// reminder's Responsible, when a colleague (Ben, in her team, or the
+// administrator) deletes the company: within moments both fields drop it,
+// as her lists do, whether the stored note named it or she chose it in the
+// window and has not saved yet. Her save then stores what the fields show,
+// the note without the company and the text she typed, and asks nothing:
+// the link that went with the company changed nothing of her note, whoever
+// deleted it.
 TEST_F(WindowsNamingADeletedCompany, ARelationFieldDropsACompanyAColleagueDeleted)
 {
     constexpr int IdRemind = 11003, IdOthers = 11044, IdResponsible = 11047;
     const QString typed = QStringLiteral("Typed before it went");
+    // The administrator's program (the scratch database's is SYSDBA).
+    const auto chief = logins->Connect(QStringLiteral("SYSDBA"), QString::fromStdString(zq::test::serverAdminPassword()));
+    ASSERT_TRUE(chief);
+    for (const auto& [deleter, who] : {std::pair<CDynDatabase*, const char*> {ben.get(), "Ben"},
+                                       {chief.get(), "the administrator"}})
     for (const bool stored : {true, false}) {
-        SCOPED_TRACE(stored ? "named by the stored note" : "chosen in her window, not saved yet");
+        SCOPED_TRACE(std::string(stored ? "named by the stored note" : "chosen in her window, not saved yet")
+                     + ", deleted by " + who);
         const std::int64_t company = NewAccount(3, "Gone Co");
         const std::int64_t note = NewNote();
         if (stored) {
@@ -1102,25 +1111,18 @@ TEST_F(WindowsNamingADeletedCompany, ARelationFieldDropsACompanyAColleagueDelete
         ASSERT_EQ(responsible->GetItemKey(0), company);
 
         host->Answers().Clear();
-        ASSERT_NO_FATAL_FAILURE(BenDeletes(company));
+        ASSERT_NO_FATAL_FAILURE(Deletes(*deleter, company));
         EXPECT_TRUE(zq::test::WaitFor([&] { return others->count() == 0 && responsible->count() == 0; }, 30000))
             << "the fields still show the company";
         EXPECT_EQ(responsible->m_rID, 0);
         EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
 
         ASSERT_TRUE(form->IsModified());
-        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);  // save over it
         form->onCommand(zq::frames::CmdSave);
-        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
         QStringList shown;
         for (const zq::RecordedMessage& m : host->Answers().Messages())
             shown << m.caption + QStringLiteral(": ") + m.text.section(u'\n', 0, 0);
-        EXPECT_EQ(shown.size(), stored ? 1 : 0) << shown.join(QStringLiteral(" | ")).toStdString();
-        if (stored && !shown.isEmpty()) {
-            EXPECT_TRUE(shown.front().startsWith(
-                QStringLiteral("Record changed: This record was changed by %1 at ").arg(benLogin)))
-                << shown.front().toStdString();
-        }
+        EXPECT_EQ(shown.size(), 0) << shown.join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(form->IsModified());
         EXPECT_EQ(Query("SELECT SUBJECT || ':' || COALESCE(REMIND_RESPONSIBLE, 0) FROM NOTE WHERE REG_ID = " + N(note)),
                   typed.toStdString() + ":0");
