@@ -82,6 +82,35 @@ std::string RefusalOfTheLater(bool linkFirst, const std::string& note)
                      : "The linked record " + note + " does not exist.";
 }
 
+// The spare note deleted as the program's Delete does (RemoveFromDatabase)
+// by `f`'s user, in its transaction; the program's message of a failure,
+// empty when it committed.
+std::string DeleteSpare(CDynDatabase& f)
+{
+    try {
+        s_Registration reg;
+        if (f.rID2RElem(Spare.rID, reg, false) != 1)
+            return "(no registration)";
+        zq::db::TransactionScope transaction(f.m_database);
+        zq::host::recordops::RemoveFromDatabase(f, reg);
+        transaction.Commit();
+        return {};
+    } catch (const CDBException& e) {
+        return e.GetMessage().toStdString();
+    }
+}
+
+// The links to the spare note and from it.
+const std::string LinksOfSpare = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
+                                 + " OR REG_ID = " + N(Spare.rID);
+// The spare note as "marked:rows:among the records there are": gone when
+// the program deleted it, there as every case starts.
+const std::string SpareState = "SELECT BIN_AND(COALESCE(\"TYPE\", 0), 1) || ':' || (SELECT COUNT(*) FROM NOTE WHERE "
+                               "REG_ID = r.ID) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID) "
+                               "FROM REGISTRATION r WHERE r.ID = " + N(Spare.rID);
+constexpr const char* SpareGone = "1:0:0";
+constexpr const char* SpareThere = "0:1:1";
+
 // Runs the statements in one transaction of `db` (from any thread: nothing
 // is shown); the program's message of the failure, empty when they passed
 // and committed.
@@ -655,28 +684,8 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
     constexpr int TimeoutSeconds = 4;
     const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98341, "
                              + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
-    const std::string linksOfIt = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
-                                  + " OR REG_ID = " + N(Spare.rID);
-    // Marked deleted, its rows gone and no longer among the records there are.
-    const std::string state = "SELECT BIN_AND(COALESCE(\"TYPE\", 0), 1) || ':' || (SELECT COUNT(*) FROM NOTE WHERE "
-                              "REG_ID = r.ID) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID) "
-                              "FROM REGISTRATION r WHERE r.ID = " + N(Spare.rID);
-    const std::string gone = "1:0:0", there = "0:1:1";
     auto admin = s_scratch->attach();
     zq::MessageAnswerer quiet;  // the layer reports what it logs
-    const auto deleteSpare = [](CDynDatabase& f) {
-        try {
-            s_Registration reg;
-            if (f.rID2RElem(Spare.rID, reg, false) != 1)
-                return std::string("(no registration)");
-            zq::db::TransactionScope transaction(f.m_database);
-            zq::host::recordops::RemoveFromDatabase(f, reg);
-            transaction.Commit();
-            return std::string();
-        } catch (const CDBException& e) {
-            return e.GetMessage().toStdString();
-        }
-    };
     for (const bool linkFirst : {true, false}) {
         for (const CDatabase::Isolation isolation : Isolations) {
             SCOPED_TRACE(std::string(linkFirst ? "the link first, " : "the deletion first, ") + IsolationName(isolation));
@@ -694,7 +703,7 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
                 ASSERT_TRUE(linker->BeginTrans());
                 ASSERT_TRUE(linker->ExecuteSQL(QString::fromStdString(link)));
                 later = std::thread([&] {
-                    said = deleteSpare(*deleter);
+                    said = DeleteSpare(*deleter);
                     done = true;
                 });
             } else {
@@ -718,8 +727,8 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
             if (isolation == CDatabase::Isolation::ReadCommitted) {
                 EXPECT_EQ(said, RefusalOfTheLater(linkFirst, Rid(Spare.rID)));
             }
-            EXPECT_EQ(admin.queryValue(linksOfIt), linkFirst ? "1" : "0");
-            EXPECT_EQ(admin.queryValue(state), linkFirst ? there : gone);
+            EXPECT_EQ(admin.queryValue(LinksOfSpare), linkFirst ? "1" : "0");
+            EXPECT_EQ(admin.queryValue(SpareState), linkFirst ? SpareThere : SpareGone);
         }
     }
 
@@ -728,9 +737,9 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
     {
         auto deleter = m_logins->Connect(m_user, m_password);
         ASSERT_TRUE(deleter);
-        ASSERT_EQ(deleteSpare(*deleter), "");
+        ASSERT_EQ(DeleteSpare(*deleter), "");
     }
-    ASSERT_EQ(admin.queryValue(state), gone);
+    ASSERT_EQ(admin.queryValue(SpareState), SpareGone);
     const std::string fromIt = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98342, "
                                + N(Spare.rID) + ", " + N(HisAccount.rID) + ", 10301)";
     for (const CDatabase::Isolation isolation : Isolations) {
@@ -758,8 +767,8 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
         }
         EXPECT_EQ(said, "The linked record " + Rid(Spare.rID) + " does not exist.") << "his program's link writer";
     }
-    EXPECT_EQ(admin.queryValue(linksOfIt), "0");
-    EXPECT_EQ(admin.queryValue(state), gone);
+    EXPECT_EQ(admin.queryValue(LinksOfSpare), "0");
+    EXPECT_EQ(admin.queryValue(SpareState), SpareGone);
     Reset(admin);
 }
 
@@ -780,27 +789,8 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
                                + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
     const std::string linkFrom = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98344, "
                                  + N(Spare.rID) + ", " + N(TheirAccount.rID) + ", 10301)";
-    const std::string linksOfIt = "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + N(Spare.rID)
-                                  + " OR REG_ID = " + N(Spare.rID);
-    const std::string state = "SELECT BIN_AND(COALESCE(\"TYPE\", 0), 1) || ':' || (SELECT COUNT(*) FROM NOTE WHERE "
-                              "REG_ID = r.ID) || ':' || (SELECT COUNT(*) FROM ZQ_RECORD_EXISTS e WHERE e.ID = r.ID) "
-                              "FROM REGISTRATION r WHERE r.ID = " + N(Spare.rID);
-    const std::string gone = "1:0:0", there = "0:1:1";
     auto admin = s_scratch->attach();
     zq::MessageAnswerer quiet;  // the layer reports what it logs
-    const auto deleteSpare = [](CDynDatabase& f) {
-        try {
-            s_Registration reg;
-            if (f.rID2RElem(Spare.rID, reg, false) != 1)
-                return std::string("(no registration)");
-            zq::db::TransactionScope transaction(f.m_database);
-            zq::host::recordops::RemoveFromDatabase(f, reg);
-            transaction.Commit();
-            return std::string();
-        } catch (const CDBException& e) {
-            return e.GetMessage().toStdString();
-        }
-    };
     // A link the deletion meets half-way: it waits, then is refused.
     struct Meeting {
         const char* what;
@@ -830,7 +820,7 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             ASSERT_EQ(holder->SQL(QStringLiteral("SELECT ID FROM NOTE WHERE ID = %1 WITH LOCK").arg(Spare.rID + 1), true),
                       Spare.rID + 1);
             std::string deleted = "(not run)", linked = "(not run)";
-            std::thread deletion([&] { deleted = deleteSpare(*deleter); });
+            std::thread deletion([&] { deleted = DeleteSpare(*deleter); });
             EXPECT_TRUE(zq::test::WaitFor([&] { return zq::test::WaitsForALock(admin, deleting); }, 20000));
             std::atomic<bool> linkDone {false};
             std::thread linking([&] {
@@ -849,8 +839,8 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             if (isolation == CDatabase::Isolation::ReadCommitted) {
                 EXPECT_EQ(linked, m.refusal);
             }
-            EXPECT_EQ(admin.queryValue(state), gone);
-            EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+            EXPECT_EQ(admin.queryValue(SpareState), SpareGone);
+            EXPECT_EQ(admin.queryValue(LinksOfSpare), "0");
         }
 
         // Committed before the deletion began: taken along.
@@ -863,9 +853,9 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             ASSERT_EQ(WriteIn(*linker, {linkTo}), "");
             ASSERT_EQ(WriteIn(*Connect(CDatabase::Isolation::ReadCommitted, m_user, TimeoutSeconds), {linkFrom}), "");
             ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
-            EXPECT_EQ(deleteSpare(*deleter), "");
-            EXPECT_EQ(admin.queryValue(state), gone);
-            EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+            EXPECT_EQ(DeleteSpare(*deleter), "");
+            EXPECT_EQ(admin.queryValue(SpareState), SpareGone);
+            EXPECT_EQ(admin.queryValue(LinksOfSpare), "0");
         }
 
         // His link from the note open when the deletion begins: it holds the
@@ -881,7 +871,7 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             ASSERT_TRUE(linker->ExecuteSQL(QString::fromStdString(linkFrom)));
             const std::int64_t deleting = ConnectionOf(deleter->m_database);
             std::string deleted = "(not run)";
-            std::thread deletion([&] { deleted = deleteSpare(*deleter); });
+            std::thread deletion([&] { deleted = DeleteSpare(*deleter); });
             // Table stability waits for the table, which no record's wait shows.
             EXPECT_TRUE(zq::test::WaitFor([&] {
                 return zq::test::WaitsForALock(admin, deleting) || isolation == CDatabase::Isolation::TableStability;
@@ -890,8 +880,8 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             deletion.join();
             if (isolation == CDatabase::Isolation::TableStability && deleted.empty()) {
                 // It began after his commit (nothing shows its wait): his link went with it.
-                EXPECT_EQ(admin.queryValue(state), gone);
-                EXPECT_EQ(admin.queryValue(linksOfIt), "0");
+                EXPECT_EQ(admin.queryValue(SpareState), SpareGone);
+                EXPECT_EQ(admin.queryValue(LinksOfSpare), "0");
             } else {
                 if (isolation == CDatabase::Isolation::TableStability) {
                     EXPECT_EQ(deleted.find("[ZqFirebird]"), std::string::npos) << deleted;
@@ -899,7 +889,7 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
                     EXPECT_EQ(deleted.rfind("The record was changed by " + m_other.toStdString() + " at ", 0), 0u)
                         << deleted;
                 }
-                EXPECT_EQ(admin.queryValue(state), there) << "nothing of the deletion";
+                EXPECT_EQ(admin.queryValue(SpareState), SpareThere) << "nothing of the deletion";
                 EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98344"), "1");
             }
         }
