@@ -105,7 +105,9 @@ int ShowBox(const QString& text, unsigned style, const QString& caption, const Q
     for (const auto& b : buttons)
         set |= b.button;
     box.setStandardButtons(set);
-    const std::size_t defIndex = (style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+    // MB_DEFBUTTON2 or 3 names the second or third button; one the box lacks leaves the first.
+    const std::size_t named = (style & 0xF00) >> 8;
+    const std::size_t defIndex = named < buttons.size() ? named : 0;
     box.setDefaultButton(buttons[defIndex].button);
     if (keepInSight)
         PlaceBox(box, *keepInSight);

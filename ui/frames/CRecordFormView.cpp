@@ -272,10 +272,11 @@ bool CRecordFormView::SaveOverChange(CDynDatabase& db, const zq::facade::RecordV
         zq::RootLog().LogSource(QStringLiteral("CRecordFormView::Save"), LogLevel::Error, u"%s The changes are not saved.", changed);
         return false;
     }
+    // Enter goes back to editing, the answer that loses nothing.
     switch (AppMessageBoxCaption(changed + QStringLiteral("\n\nYes: reload the record (your changes are lost).\n"
                                                          "No: save your changes over it.\n"
                                                          "Cancel: go back to editing."),
-                                 QStringLiteral("Record changed"), MB_YESNOCANCEL | MB_ICONWARNING)) {
+                                 QStringLiteral("Record changed"), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
     case IDYES:
         // The other change is shown, not the copy the cache may still hold.
         if (CDynDatabase* db = Facade())

@@ -9,9 +9,9 @@
 // saves by writing back the whole registration row, while another user
 // changes the registration alone (permissions, owner, group, language,
 // lock): the save asks as for changed data (reload, overwrite, back to
-// editing), is refused and logged when nobody can be asked, and never
-// undoes the other change unseen, also when the other user commits his
-// change while the save waits for his transaction. A save held up by
+// editing, the default that Enter gives), is refused and logged when nobody
+// can be asked, and never undoes the other change unseen, also when the
+// other user commits his change while the save waits for his transaction. A save held up by
 // another connection's open transaction (holding the note's registration or
 // its NOTE row) says so, naming the note, after one lock timeout, and keeps
 // the edit; a deletion held up by his link to the note says so too and
@@ -50,6 +50,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -980,6 +982,47 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         form->SetModified(0, true, true);
         window->close();
     }
+}
+
+// The question shown as the user sees it, after a colleague changed the
+// note she typed into: its default button, which Enter presses and which has
+// the focus, is the answer that loses nothing, back to editing. Enter keeps
+// what she typed, unsaved, and his change stands.
+TEST_F(FormSaveConflict, EnterOnTheQuestionGoesBackToEditing)
+{
+    const std::int64_t note = NewNote();
+    const QString typed = QStringLiteral("Typed before the save");
+    QLineEdit* subject = OpenAndType(note, typed);
+    ASSERT_NE(subject, nullptr);
+    ASSERT_TRUE(
+        ben->m_database.ExecuteSQL(QStringLiteral("UPDATE NOTE SET REMIND_TEXT = 'his' WHERE REG_ID = %1").arg(note)));
+
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+    bool focused = false;
+    zq::test::whenModal([&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return;
+        byDefault = box->standardButton(box->defaultButton());
+        focused = box->focusWidget() == box->defaultButton();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    host->Answers().Clear();
+    host->Answers().SetAnswer(0);  // the question is shown, not answered for her
+    form->onCommand(zq::frames::CmdSave);
+    host->Answers().SetAnswer(IDOK);
+
+    ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+    EXPECT_EQ(host->Answers().Messages().front().caption, QStringLiteral("Record changed"));
+    EXPECT_EQ(byDefault, QMessageBox::Cancel) << "back to editing";
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(subject->text().toStdString(), typed.toStdString());
+    EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT || '|' || REMIND_TEXT FROM NOTE WHERE REG_ID = "
+                                                  + N(note)),
+              "plain|his");
+    form->SetModified(0, true, true);
+    window->close();
 }
 
 // The program on the server hearing of other users' changes.
