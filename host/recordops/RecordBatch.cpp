@@ -1,5 +1,6 @@
 // The per-record run of the record operations.
 #include "host/recordops/RecordBatch.h"
+#include "host/recordops/SubtaskDeletion.h"
 
 #include "host/HostContext.h"
 #include "host/HostErrors.h"
@@ -121,7 +122,10 @@ void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStr
 
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
+    const qsizetype before = errors.size();
     CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, zq::facade::RefusedWrite::Delete);
+    if (errors.size() == before)
+        CheckRecurrentTasksOf(db, reg, errors);
 }
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)

@@ -91,7 +91,9 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
 // owned by the user ...").
 void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // CheckWritable for a deletion, whose refusal says so ("ERROR: Access denied.
-// You may not delete this record. It is owned by the user ...").
+// You may not delete this record. It is owned by the user ..."); a task's
+// deletion also needs the right to change the recurrent task whose
+// occurrence it is the subtask of (SubtaskDeletion.h).
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The check of a record whose lock or owner is about to change: it must
 // still exist and the rights rule must let the current user change its lock

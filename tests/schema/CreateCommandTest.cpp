@@ -207,7 +207,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                             "008_links_to_nothing.sql", "009_link_target_key.sql",
                                             "010_record_existence.sql", "011_record_existence_filled.sql",
                                             "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql",
-                                            "014_countries_in_regions.sql", "015_records_being_deleted.sql"}));
+                                            "014_countries_in_regions.sql", "015_records_being_deleted.sql",
+                                            "016_occurrences_of_deleted_tasks.sql"}));
         // The links' key refers to the records there are, each once.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
@@ -383,6 +384,46 @@ TEST(CreateCommand, UpgradeEndsTheRecordsDeletedBefore)
     EXPECT_THROW(s.execute("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (876633, 876611, "
                            "876601, 10301)"),
                  zq::fb::FbError);
+}
+
+// A database of the steps before a task's deletion took its occurrence of a
+// recurrent task along (at step 15): a subtask deleted then left its
+// occurrence naming a task that is gone. The upgrade makes that occurrence a
+// plain one again and keeps the occurrence of a subtask that is still
+// there; from then on a subtask deleted takes its occurrence along.
+TEST(CreateCommand, UpgradeFreesTheOccurrencesOfTasksDeletedBefore)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "step15.fdb";
+    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+    const Target chief{file.string(), "CHIEF", ""};
+    const std::string occurrences = "SELECT ID FROM TASK_RECURRENCE WHERE TASK = 876702 ORDER BY ID";
+    {
+        auto s = FbSession::attach(chief);
+        const std::string user = s.queryValue("SELECT MIN(ID) FROM AUSER");
+        const auto task = [&](std::int64_t rID, int kind) {
+            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
+                      "\"TYPE\") VALUES (" + std::to_string(rID) + ", '1000" + std::to_string(rID) + "', 'TASK', 1, "
+                      + std::to_string(kind) + ", 35, " + user + ", " + user + ", 1, 0)");
+            s.execute("INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + std::to_string(rID + 1) + ", "
+                      + std::to_string(rID) + ", 'task " + std::to_string(rID) + "')");
+        };
+        task(876701, 3);  // the recurrent task
+        task(876721, 2);  // a subtask still there
+        // The occurrence of 2 January names the task 876712, deleted before.
+        for (const auto& [id, day, subtask] :
+             {std::tuple {876731, "2030-01-02", 876712}, std::tuple {876732, "2030-01-03", 876722}})
+            s.execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES ("
+                      + std::to_string(id) + ", 876701, '" + day + "', 876702, " + std::to_string(subtask) + ")");
+        s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 15");
+    }
+    const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+    ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("(schema step 15 to "), std::string::npos) << upgraded.output;
+    auto s = FbSession::attach(chief);
+    EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {"876732"}));
+    s.execute("DELETE FROM TASK WHERE ID = 876722");
+    EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {}));
 }
 
 TEST(CreateCommand, RefusesBadInputClearly)

@@ -3,8 +3,10 @@
 // numbers will get, or a deleted record's), a number or text the
 // administrator used is used up too, the program's writer passes over a
 // number whose text is taken (a whole run of them across the wrap of the
-// texts at once), and a registration goes only with nothing
-// left naming it, whatever the isolation of the deleting transaction.
+// texts at once), a registration goes only with nothing
+// left naming it, whatever the isolation of the deleting transaction, and a
+// task goes with its occurrence of a recurrent task only where the user may
+// change that recurrent task.
 #include "ServerRulesFixture.h"
 
 #include "core/AppMessageBox.h"
@@ -282,6 +284,57 @@ TEST_F(ServerRules, ARecordGoesWithItsRowsAndTheLinksToIt)
         EXPECT_EQ(admin.queryValue(nothingNamesIt), "1");
         EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(HisAccount.rID)), "0");
     }
+    Reset(admin);
+}
+
+// The user's task that is the subtask of an occurrence of a recurrent task,
+// deleted as plain SQL in every isolation: of a recurrent task he may change
+// (the other user's, in their group) it takes the occurrence's row along,
+// a change of the recurrent task made by him; of one he may not change it
+// is refused, naming that recurrent task, and nothing is written.
+TEST_F(ServerRules, ATaskGoesWithItsOccurrenceOnlyWhereTheRecurrentTaskMayChange)
+{
+    constexpr Registration Subtask{98296, "TASK", 35, 1, User, 0, 1, 0, 2};
+    constexpr Registration GroupsRule{98293, "TASK", 35, 1, Other, Group, 1, 0, 3};
+    struct Case {
+        const char* what;
+        const Registration& rule;
+        std::string refusal;  // empty: deleted
+    };
+    const Case cases[] = {
+        {"a recurrent task of his group", GroupsRule, ""},
+        {"another owner's recurrent task", TheirTask,
+         "This task is the subtask of an occurrence of the recurrent task " + Rid(TheirTask.rID)
+             + ", which you may not change: it is not deleted."},
+    };
+    const std::string deletion = "DELETE FROM TASK WHERE ID = " + N(Subtask.rID + 1);
+    const std::string occurrence = "SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK_OVERRIDE = " + N(Subtask.rID + 1);
+    auto admin = s_scratch->attach();
+    for (const Case& c : cases)
+        for (const CDatabase::Isolation isolation : Isolations) {
+            SCOPED_TRACE(std::string(c.what) + ", " + IsolationName(isolation));
+            Reset(admin);
+            admin.execute("EXECUTE BLOCK AS BEGIN " + WriteRegistration(Subtask) + "; " + WriteRegistration(GroupsRule)
+                          + "; INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + N(Subtask.rID + 1) + ", "
+                          + N(Subtask.rID) + ", 'subtask'); INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES ("
+                          + N(GroupsRule.rID + 1) + ", " + N(GroupsRule.rID) + ", 'rule');"
+                          " INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES (98298, "
+                          + N(c.rule.rID) + ", '2030-01-02', " + N(c.rule.rID + 1) + ", " + N(Subtask.rID + 1)
+                          + "); END");
+            const std::string before = admin.queryValue(Snapshot());
+            const auto attempt = UserAttempts(isolation);
+            ASSERT_TRUE(attempt);
+            EXPECT_EQ(attempt(deletion), c.refusal);
+            if (c.refusal.empty()) {
+                EXPECT_EQ(admin.queryValue(occurrence), "0") << "the occurrence is a plain one again";
+                EXPECT_EQ(admin.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) FROM REGISTRATION WHERE ID = "
+                                           + N(c.rule.rID)),
+                          m_user.toStdString());
+            } else {
+                EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused deletion is written";
+                EXPECT_EQ(admin.queryValue(occurrence), "1");
+            }
+        }
     Reset(admin);
 }
 

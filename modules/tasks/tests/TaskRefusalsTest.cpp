@@ -12,18 +12,13 @@
 
 #include "tests/support/RefusalTable.h"
 
-#include "host/HostContext.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/WindowMessages.h"
-#include "ui/CExtCombo.h"
 #include "ui/frames/CFrameView.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
-
-#include <QLineEdit>
-#include <QPushButton>
 
 using namespace zq::tasks::test;
 using zq::test::RefusalTexts;
@@ -36,7 +31,6 @@ constexpr int TasksPage = 37006, SubtasksPage = 37028;
 constexpr int Subject = 10119, ResponsibleOwner = 10139, SimpleSubject = 1178;
 constexpr int CmdNewTask = 37022, CmdComplete = 37026, CmdMoveDue = 37030, CmdAddExisting = 33062;
 constexpr int OcSubject = 3, OcRecDate = 8;
-constexpr int TaskManager = 37027, ManagerSearch = 1706, ManagerColumn = 11017, ManagerFind = 11016, BySubject = 1;
 // A third user whose account tasks are handed to by the owner boxes.
 constexpr std::int64_t Handed = 74050, HandedAccount = 74051;
 
@@ -152,31 +146,7 @@ protected:
                 return r;
         return -1;
     }
-    // The tasks manager opened as the user does (its menu function), the task
-    // found by its subject and made the current row.
-    CItemFormView* ManagerWith(const s_Task& task)
-    {
-        if (Host().Services()->ExecuteFunction(nullptr, TaskManager, DYNPLACE_MENU, 0) != 1)
-            return nullptr;
-        const int open = zq::host::Reg().views.FindOpenView(TaskManager);
-        QWidget* window = open >= 0 ? zq::host::Reg().views.GetAt(open).hWnd : nullptr;
-        QWidget* view = !window ? nullptr
-            : window->objectName() == QLatin1String("taskManager") ? window
-                                                                    : window->findChild<QWidget*>(QStringLiteral("taskManager"));
-        auto* edit = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, ManagerSearch)) : nullptr;
-        auto* combo = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, ManagerColumn)) : nullptr;
-        auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, ManagerFind)) : nullptr;
-        if (!edit || !combo || !find || !combo->SelectItem(BySubject))
-            return nullptr;
-        edit->setText(task.SUBJECT);
-        find->click();
-        grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
-        const int row = grid ? grid->Data().FindRowByRegID(task.REG_ID) : -1;
-        if (row < 0)
-            return nullptr;
-        grid->SetCurRow(row);
-        return qobject_cast<CItemFormView*>(view);
-    }
+    CItemFormView* ManagerWith(const s_Task& task) { return zq::tasks::test::ManagerWith(Host(), task, &grid); }
     void Choose(std::int64_t rID) { dialogs.Choose(rID); }
     // Drops the task's RID block on the page's grid as a drag from another list does.
     void Drop(std::int64_t task) { zq::test::DropRecord(*grid, Facade().m_tabRegistration.Get(Db(), task).REG_ID, 35); }

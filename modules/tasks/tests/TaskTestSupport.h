@@ -9,8 +9,16 @@
 #include "moduletables/CDAOTabTaskRecurrence.h"
 
 #include "facade/CDynDatabase.h"
+#include "host/HostContext.h"
+#include "platform/qtlayer/ControlIds.h"
+#include "ui/CExtCombo.h"
+#include "ui/frames/CItemFormView.h"
+#include "ui/grid/CExtGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <memory>
 
@@ -69,6 +77,36 @@ protected:
 private:
     std::unique_ptr<zq::test::ModuleTestHost> m_host;
 };
+
+// The task manager opened as the user does (its menu function 37027), the
+// task found by its subject and made the current row of its list (`list`,
+// when given); null when any of it fails.
+inline CItemFormView* ManagerWith(zq::test::ModuleTestHost& host, const s_Task& task, CExtGrid** list = nullptr)
+{
+    constexpr int Manager = 37027, Search = 1706, Column = 11017, Find = 11016, BySubject = 1;
+    if (host.Services()->ExecuteFunction(nullptr, Manager, DYNPLACE_MENU, 0) != 1)
+        return nullptr;
+    const int open = zq::host::Reg().views.FindOpenView(Manager);
+    QWidget* window = open >= 0 ? zq::host::Reg().views.GetAt(open).hWnd : nullptr;
+    QWidget* view = !window ? nullptr
+        : window->objectName() == QLatin1String("taskManager") ? window
+                                                                : window->findChild<QWidget*>(QStringLiteral("taskManager"));
+    auto* edit = view ? qobject_cast<QLineEdit*>(zq::win::dlgItem(view, Search)) : nullptr;
+    auto* combo = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, Column)) : nullptr;
+    auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, Find)) : nullptr;
+    if (!edit || !combo || !find || !combo->SelectItem(BySubject))
+        return nullptr;
+    edit->setText(task.SUBJECT);
+    find->click();
+    auto* grid = qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000));
+    if (list)
+        *list = grid;
+    const int row = grid ? grid->Data().FindRowByRegID(task.REG_ID) : -1;
+    if (row < 0)
+        return nullptr;
+    grid->SetCurRow(row);
+    return qobject_cast<CItemFormView*>(view);
+}
 
 inline std::string Show(const CTimestamp& t) { return FormatTimestamp(t, TS_DATETIME).toStdString(); }
 

@@ -1,0 +1,68 @@
+// The recurrent tasks a subtask's deletion changes.
+#include "host/recordops/SubtaskDeletion.h"
+
+#include "host/recordops/RecordBatch.h"
+
+#include "catalogue/TableIds.h"
+#include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
+
+#include "core/db/CDBException.h"
+#include "core/db/CDBVariant.h"
+#include "core/db/CRecordsetU.h"
+
+#include <vector>
+
+namespace zq::host::recordops {
+
+namespace {
+
+// The recurrent tasks whose occurrences have the task as their own, as stored now.
+std::vector<std::int64_t> RecurrentTasksOf(CDynDatabase& db, std::int64_t taskRID)
+{
+    std::vector<std::int64_t> found;
+    CRecordsetU rs(&db.m_database);
+    rs.SetQueryParams({zq::db::QueryParam::Int64(taskRID)});
+    rs.Open(CRecordset::forwardOnly,
+            QStringLiteral("SELECT DISTINCT o.REG_ID FROM TASK_RECURRENCE o JOIN TASK t ON t.ID = o.TASK_OVERRIDE "
+                           "WHERE t.REG_ID = ?"),
+            CRecordset::readOnly);
+    while (!rs.IsEOF()) {
+        CDBVariant value;
+        rs.GetFieldValue(0, value);
+        found.push_back(zq::db::VariantToInt64(value));
+        rs.MoveNext();
+    }
+    rs.Close();
+    return found;
+}
+
+QString Refusal(const RecordChangeAnswer& answer)
+{
+    switch (answer.right) {
+    case RecordChangeNow::Deleted: return QStringLiteral("Record is marked deleted");
+    case RecordChangeNow::Missing: return QStringLiteral("Record no longer exists");
+    default: return answer.denial;
+    }
+}
+
+} // namespace
+
+void CheckRecurrentTasksOf(CDynDatabase& db, const s_Registration& record, QStringList& errors)
+{
+    if (record.OID != daoTASK)
+        return;
+    try {
+        for (const std::int64_t recurrent : RecurrentTasksOf(db, record.ID)) {
+            const RecordChangeAnswer answer = AskRecordChangeNow(db, recurrent);
+            if (answer.right != RecordChangeNow::Allowed)
+                errors.append(QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence of the "
+                                             "recurrent task %1, which its deletion changes: %2")
+                                  .arg(RecordTitle(db, recurrent), Refusal(answer)));
+        }
+    } catch (const CDBException& e) {
+        errors.append(QStringLiteral("ERROR: ") + e.GetMessage());
+    }
+}
+
+} // namespace zq::host::recordops
