@@ -147,8 +147,15 @@ std::int64_t CDynDatabase::RElem2ID(const s_Registration& reg, bool useCache)
     const QString quoted = CheckedTableName(reg.TABLE, u"CDynDatabase::RElem2ID");
     if (quoted.isEmpty())
         return 0;
-    return m_database.SQL(QStringLiteral("SELECT ID FROM %1 WHERE REG_ID = ?").arg(quoted), false,
-                          {QueryParam::Int64(reg.ID)});
+    // A row that could not be read is not "no row": a record's deletion
+    // would otherwise go on without it.
+    try {
+        return m_database.SQL(QStringLiteral("SELECT ID FROM %1 WHERE REG_ID = ?").arg(quoted), true,
+                              {QueryParam::Int64(reg.ID)});
+    } catch (const CDBException& e) {
+        Report(u"CDynDatabase::RElem2ID: ", e);
+        return -1;
+    }
 }
 
 std::int64_t CDynDatabase::ID2rID(const QString& table, std::int64_t id)

@@ -779,9 +779,9 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
 // nothing of the note is left: no row, no link to it or from it, no longer
 // among the records there are. His link committed before the deletion
 // began is taken along; his link from the note still open when the
-// deletion began refuses the deletion, which changes nothing (table
+// deletion began refuses the deletion, which changes nothing. Table
 // stability, whose reads of the note's table a row lock holds already, is
-// refused the table instead).
+// refused what it cannot read: never told done while the note's row stays.
 TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlong)
 {
     constexpr int TimeoutSeconds = 4;
@@ -802,11 +802,7 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
         {"his link from the note", linkFrom, "The record " + Rid(Spare.rID) + " no longer exists."},
     };
     for (const CDatabase::Isolation isolation : Isolations) {
-        // Table stability cannot be held half-way by a row lock: the lock
-        // holds its reads of the note's table already.
         for (const Meeting& m : meetings) {
-            if (isolation == CDatabase::Isolation::TableStability)
-                break;
             SCOPED_TRACE(std::string(m.what) + ", " + IsolationName(isolation));
             Reset(admin);
             auto holder = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
@@ -820,8 +816,16 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             ASSERT_EQ(holder->SQL(QStringLiteral("SELECT ID FROM NOTE WHERE ID = %1 WITH LOCK").arg(Spare.rID + 1), true),
                       Spare.rID + 1);
             std::string deleted = "(not run)", linked = "(not run)";
-            std::thread deletion([&] { deleted = DeleteSpare(*deleter); });
-            EXPECT_TRUE(zq::test::WaitFor([&] { return zq::test::WaitsForALock(admin, deleting); }, 20000));
+            std::atomic<bool> deletionDone {false};
+            std::thread deletion([&] {
+                deleted = DeleteSpare(*deleter);
+                deletionDone = true;
+            });
+            // Table stability waits for the table, which no record's wait shows.
+            EXPECT_TRUE(zq::test::WaitFor([&] {
+                return zq::test::WaitsForALock(admin, deleting)
+                    || (isolation == CDatabase::Isolation::TableStability && deletionDone);
+            }, 20000));
             std::atomic<bool> linkDone {false};
             std::thread linking([&] {
                 linked = WriteIn(*linker, {m.link});
@@ -834,6 +838,14 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             EXPECT_TRUE(holder->Rollback());
             deletion.join();
             linking.join();
+            if (isolation == CDatabase::Isolation::TableStability && !deleted.empty()) {
+                // The lock holds table stability's read of the note's table
+                // itself: the deletion, unable to read the note, is refused
+                // and changes nothing.
+                EXPECT_EQ(deleted, "The record could not be deleted");
+                EXPECT_EQ(admin.queryValue(SpareState), SpareThere);
+                continue;
+            }
             EXPECT_EQ(deleted, "");
             EXPECT_NE(linked, "") << "his link is refused";
             if (isolation == CDatabase::Isolation::ReadCommitted) {
