@@ -21,11 +21,18 @@ namespace {
 std::vector<std::int64_t> RecurrentTasksOf(CDynDatabase& db, std::int64_t taskRID)
 {
     std::vector<std::int64_t> found;
+    // The tables as the catalogue names them; without the tasks' tables
+    // (their module not loaded) no occurrence can name the task.
+    const QString occurrences = db.m_tableList.GetTableName(daoTASK_RECURRENCE);
+    const QString tasks = db.m_tableList.GetTableName(daoTASK);
+    if (occurrences.isEmpty() || tasks.isEmpty())
+        return found;
     CRecordsetU rs(&db.m_database);
     rs.SetQueryParams({zq::db::QueryParam::Int64(taskRID)});
     rs.Open(CRecordset::forwardOnly,
-            QStringLiteral("SELECT DISTINCT o.REG_ID FROM TASK_RECURRENCE o JOIN TASK t ON t.ID = o.TASK_OVERRIDE "
-                           "WHERE t.REG_ID = ?"),
+            QStringLiteral("SELECT DISTINCT o.REG_ID FROM \"%1\" o JOIN \"%2\" t ON t.ID = o.TASK_OVERRIDE "
+                           "WHERE t.REG_ID = ?")
+                .arg(occurrences, tasks),
             CRecordset::readOnly);
     while (!rs.IsEOF()) {
         CDBVariant value;
