@@ -91,9 +91,21 @@ public:
     std::int64_t RID2rID(const QString& rid, bool useCache);
     std::int64_t rID2ID(std::int64_t rID, bool useCache);
     int rID2ID(std::int64_t rID, QString& table, std::int64_t& id, bool useCache);
+    // The ID of the record's data row; 0 when it has none, -1 when it could
+    // not be read (without the cache: shown as "CDynDatabase::RElem2ID: ...").
     std::int64_t RElem2ID(const s_Registration& reg, bool useCache);
     std::int64_t ID2rID(const QString& table, std::int64_t id);
+    // The record's REGISTRATION row: 1 read into `out`, 0 no such row (`out`
+    // unchanged), -1 when it could not be read from the database (logged, not
+    // shown): the record may well be there.
     int rID2RElem(std::int64_t rID, s_Registration& out, bool useCache);
+    // The same two reads past the cache for callers that tell a failed read
+    // from a missing row themselves: 1 / 0 as above, the ID of the data row
+    // (0 when none); a read that fails (a colleague's transaction holds the
+    // table, the connection was lost) is thrown as CDBException, its text
+    // the user's words.
+    int ReadRegistrationNow(std::int64_t rID, s_Registration& out);
+    std::int64_t ReadDataRowNow(const s_Registration& reg);
     int RID2RElem(const QString& rid, s_Registration& out, bool useCache);
     // By table ID and row ID (CDynDatabaseLookups.cpp): the rID of the row, 0
     // when it does not exist, -1 after a database error or for a table ID the

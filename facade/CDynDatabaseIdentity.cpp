@@ -103,7 +103,10 @@ int CDynDatabase::rID2ID(std::int64_t rID, QString& table, std::int64_t& id, boo
         return id > 0 ? 1 : 0;
     }
     s_Registration reg;
-    if (rID2RElem(rID, reg, false) != 1 || reg.ID == 0)
+    const int found = rID2RElem(rID, reg, false);
+    if (found < 0)
+        return -1;
+    if (found == 0 || reg.ID == 0)
         return 0;
     table = reg.TABLE;
     id = RElem2ID(reg, false);
@@ -144,18 +147,23 @@ std::int64_t CDynDatabase::RElem2ID(const s_Registration& reg, bool useCache)
 {
     if (useCache)
         return m_tabRegistration.rID2ID(m_database, reg.ID);
-    const QString quoted = CheckedTableName(reg.TABLE, u"CDynDatabase::RElem2ID");
-    if (quoted.isEmpty())
-        return 0;
     // A row that could not be read is not "no row": a record's deletion
     // would otherwise go on without it.
     try {
-        return m_database.SQL(QStringLiteral("SELECT ID FROM %1 WHERE REG_ID = ?").arg(quoted), true,
-                              {QueryParam::Int64(reg.ID)});
+        return ReadDataRowNow(reg);
     } catch (const CDBException& e) {
         Report(u"CDynDatabase::RElem2ID: ", e);
         return -1;
     }
+}
+
+std::int64_t CDynDatabase::ReadDataRowNow(const s_Registration& reg)
+{
+    const QString quoted = CheckedTableName(reg.TABLE, u"CDynDatabase::RElem2ID");
+    if (quoted.isEmpty())
+        return 0;
+    return m_database.SQL(QStringLiteral("SELECT ID FROM %1 WHERE REG_ID = ?").arg(quoted), true,
+                          {QueryParam::Int64(reg.ID)});
 }
 
 std::int64_t CDynDatabase::ID2rID(const QString& table, std::int64_t id)
@@ -178,7 +186,22 @@ int CDynDatabase::rID2RElem(std::int64_t rID, s_Registration& out, bool useCache
         return 0;
     if (useCache && m_tabRegistration.GetElement(m_database, rID, out))
         return 1;
-    return m_tabRegistration.DirectAccess(m_database, rID, out) ? 1 : 0;
+    // Callers show no record for 0: a failed read must not look like one.
+    try {
+        return ReadRegistrationNow(rID, out);
+    } catch (const CDBException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CDynDatabase::rID2RElem"), LogLevel::Error, u"%s", e.m_strError);
+        return -1;
+    }
+}
+
+int CDynDatabase::ReadRegistrationNow(std::int64_t rID, s_Registration& out)
+{
+    if (rID == 0)
+        return 0;
+    return ReadRegistration(QStringLiteral("SELECT %1 FROM \"%2\" WHERE ID = ?")
+                                .arg(m_tabRegistration.GetColumns(), m_tabRegistration.GetTableName()),
+                            {QueryParam::Int64(rID)}, out);
 }
 
 int CDynDatabase::RID2RElem(const QString& rid, s_Registration& out, bool useCache)

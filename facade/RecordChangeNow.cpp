@@ -5,6 +5,9 @@
 #include "facade/RecordRefusalReason.h"
 #include "facade/RecordRights.h"
 
+#include "core/CAppLog.h"
+#include "core/db/CDBException.h"
+
 namespace {
 
 RecordChangeNow ChangeNow(zq::facade::RecordRight right)
@@ -24,12 +27,32 @@ RecordChangeNow ChangeNow(zq::facade::RecordRight right)
 bool RecordGone(CDynDatabase& db, const s_Registration& reg)
 {
     // Only a marked registration is looked at further (one read of its row).
-    return (reg.TYPE & 1) && db.RElem2ID(reg, false) == 0;
+    return (reg.TYPE & 1) && db.ReadDataRowNow(reg) == 0;
+}
+
+RecordRead ReadRecordNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
+{
+    if (rID <= 0)
+        return {};
+    try {
+        if (db.ReadRegistrationNow(rID, reg) != 1 || reg.ID != rID || RecordGone(db, reg))
+            return {};
+        return {RecordNow::There, {}};
+    } catch (const CDBException& e) {
+        return UnreadRecord(rID, e);
+    }
+}
+
+RecordRead UnreadRecord(std::int64_t rID, const CDBException& e)
+{
+    zq::RootLog().LogSource(QStringLiteral("ReadRecordNow"), LogLevel::Error, u"record %I64i not read: %s", rID,
+                            e.m_strError);
+    return {RecordNow::Unread, e.GetMessage()};
 }
 
 bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
 {
-    return rID > 0 && db.rID2RElem(rID, reg, false) == 1 && reg.ID == rID && !RecordGone(db, reg);
+    return ReadRecordNow(db, rID, reg).state == RecordNow::There;
 }
 
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CDBException;
 class CDynDatabase;
 struct s_Registration;
 
@@ -28,12 +29,30 @@ struct RecordChangeAnswer {
 };
 RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID);
 
-// The record's registration as the database holds it now; false when there
-// is none (rID 0 or less included) or the record was deleted (RecordGone).
+// What the database holds of a record now.
+enum class RecordNow {
+    There,   // its registration (marked deleted or not), the record not gone
+    Gone,    // no registration (rID 0 or less included), or the record was deleted (RecordGone)
+    Unread,  // the database could not be read: the record may well be there
+};
+struct RecordRead {
+    RecordNow state = RecordNow::Gone;
+    // Why it could not be read, in the user's words (a colleague's
+    // transaction holds the table: the record is in use by another
+    // connection's unfinished work; the connection was lost); logged.
+    QString failure;
+};
+// The record's registration as the database holds it now, read into `reg`.
+// A failed read is no answer: whoever shows the record keeps what it shows.
+RecordRead ReadRecordNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg);
+// The answer for a read of the record that failed (logged).
+RecordRead UnreadRecord(std::int64_t rID, const CDBException& e);
+// The same as one answer: there (true), or gone or not read (false).
 bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg);
 
 // Whether the registration is what a deletion leaves: the program's deletion
 // keeps it, marked deleted, and takes the record's rows, so the record no
 // longer exists for anyone. A record marked deleted that keeps its row (a
-// retired user) is still there, marked deleted.
+// retired user) is still there, marked deleted. A failed read of the row is
+// thrown (CDBException).
 bool RecordGone(CDynDatabase& db, const s_Registration& reg);

@@ -75,15 +75,21 @@ bool CRecordNotifier::Connected() const
     return m_database && m_database->m_database.IsOpen();
 }
 
-bool CRecordNotifier::Describe(std::int64_t rID, s_RecordChange& change, bool local)
+CRecordNotifier::Described CRecordNotifier::Describe(std::int64_t rID, s_RecordChange& change, bool local)
 {
     change.local = local ? 1 : 0;
     // A record that cannot be read is described with empty rows.
-    bool gone = false;
+    Described described = Described::There;
     try {
-        if (m_database->rID2RElem(rID, change.registration, true) != 1 || change.registration.ID == 0) {
+        const int found = m_database->rID2RElem(rID, change.registration, true);
+        if (found < 0) {
+            change.registration = s_Registration {};
             change.registration.ID = rID;
-            gone = true;
+            return Described::Unread;
+        }
+        if (found == 0 || change.registration.ID == 0) {
+            change.registration.ID = rID;
+            described = Described::Gone;
         }
         if (local) {
             m_database->rID2ObjectType(change.objectType, rID, true);
@@ -95,9 +101,9 @@ bool CRecordNotifier::Describe(std::int64_t rID, s_RecordChange& change, bool lo
         change.registration = s_Registration {};
         change.registration.ID = rID;
         change.objectType = s_ObjectType {};
-        return false;
+        return Described::There;
     }
-    return gone;
+    return described;
 }
 
 void CRecordNotifier::Deliver(s_RecordChange& change, QWidget* sender)
@@ -161,7 +167,12 @@ int CRecordNotifier::NotifyQueued()
     m_pending.erase(rID);
 
     s_RecordChange change;
-    const bool gone = Describe(rID, change, false);
+    const Described described = Describe(rID, change, false);
+    // Not read (logged): the windows keep what they show; each would only
+    // wait for the same transaction and fail again.
+    if (described == Described::Unread)
+        return static_cast<int>(m_pending.size());
+    const bool gone = described == Described::Gone;
     const auto last = m_lastUpdate.find(rID);
     // This program announced the change already, or wrote it without a
     // notice (a text, a link or an item of the record): the journal only

@@ -4,7 +4,8 @@
 // facade's RecordChangeNotifier) are queued once per rID and announced one per
 // idle step, unless the record has not changed since this program announced it
 // or its version is one this program's own connection wrote (a record gone
-// since is announced in any case).
+// since is announced in any case; one whose registration could not be read
+// is not, and the windows keep what they show).
 #pragma once
 
 #include "core/CTimestamp.h"
@@ -63,9 +64,11 @@ protected:
 
 private:
     bool Connected() const;
-    // The record's rows as they are now; true when it is gone (read, and
-    // not there), described by its rID alone.
-    bool Describe(std::int64_t rID, s_RecordChange& change, bool local);
+    // The record's rows as they are now; Gone when it is gone (read, and
+    // not there), Unread when its registration could not be read: either
+    // described by its rID alone.
+    enum class Described { There, Gone, Unread };
+    Described Describe(std::int64_t rID, s_RecordChange& change, bool local);
     void Deliver(s_RecordChange& change, QWidget* sender);
     void IdleStep();
     // The change is one this program's own connection wrote (announced or not).

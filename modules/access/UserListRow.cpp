@@ -55,7 +55,7 @@ s_UserListRow ReadListedUser(CDynDatabase& facade, std::int64_t userID, std::int
     row.ID = userID;
     row.rID = rID;
     s_Registration registration;
-    if (facade.rID2RElem(rID, registration, true))
+    if (facade.rID2RElem(rID, registration, true) == 1)
         row.TakeRegistration(registration);
     return row;
 }

@@ -143,7 +143,10 @@ void CFileChildView::UpdateRow(std::int64_t rID, bool select)
     if (existing != m_rows.end())
         row.checked = existing->second.checked;
     bool linked = false;
-    if (ReadFileListRow(rID, row)) {
+    const RecordRead read = ReadFileListRow(rID, row);
+    if (read.state == RecordNow::Unread)
+        return;  // the row stays as it shows (logged)
+    if (read.state == RecordNow::There) {
         CExtDatabase& db = s.facade->m_database;
         try {
             s_ObjectRelation2 link;

@@ -218,33 +218,36 @@ void CTabFile3View::SearchFilterName()
     }
 }
 
-void CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
+RecordRead CTabFile3View::UpdateRow(std::int64_t rID, bool add, bool select)
 {
     CDynDatabase* facade = FileViewFacade();
     CDAOTabFile3* files = State().files;
     if (!facade || !files || rID <= 0)
-        return;
+        return {};
     s_FileListItem fresh;
-    bool belongs = LoadFileItem(*facade, *files, rID, fresh);
+    RecordRead read = LoadFileItem(*facade, *files, rID, fresh);
     const std::int64_t directory = GetParentRecord();
-    if (belongs && directory != 0) {
+    if (read.state == RecordNow::There && directory != 0) {
         try {
             s_ObjectRelation2 link;
-            belongs = facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation, &link)
-                && link.ID != 0;
+            if (!facade->m_tabObjectRelation2.Find(facade->m_database, directory, rID, FolderContentRelation, &link)
+                || link.ID == 0)
+                read.state = RecordNow::Gone;
         } catch (const CDBException& e) {
-            ModuleLog().LogSource(QStringLiteral("CTabFile3View::UpdateRow"), LogLevel::Error, u"%s", e.m_strError);
-            return;
+            read = UnreadRecord(rID, e);
         }
     }
-    if (!belongs) {
+    if (read.state == RecordNow::Unread)
+        return read;
+    if (read.state == RecordNow::Gone) {
         m_listed.Remove(*m_grid, rID);
-        return;
+        return read;
     }
     zq::frames::PutListedRow(
         m_listed, *m_grid, rID, std::move(fresh), directory != 0 || add, select,
         [](const s_FileListItem& listed, s_FileListItem& row) { row.checked = listed.checked; },
         [this](int gridRow, const s_FileListItem& row) { FillRow(gridRow, row); });
+    return read;
 }
 
 void CTabFile3View::Refresh()
@@ -253,7 +256,16 @@ void CTabFile3View::Refresh()
         OnDirChange();
         return;
     }
-    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateRow(rID, false, false); });
+    // The first read that fails ends the refresh, said once: the next would
+    // wait for the same transaction. The rows keep what they show.
+    QString failure;
+    m_listed.Refresh(*m_grid, [&](std::int64_t rID) {
+        const RecordRead read = UpdateRow(rID, false, false);
+        failure = read.failure;
+        return read.state != RecordNow::Unread;
+    });
+    if (!failure.isEmpty())
+        AppMessageBox(failure, MB_ICONERROR);
 }
 
 void CTabFile3View::HideSelection()

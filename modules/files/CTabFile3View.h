@@ -52,8 +52,9 @@ public:
     void SearchFilterName();
     // Reads the record again: its row is refilled, removed when it no longer
     // belongs in the list, or appended (with a directory current, or when
-    // `add`); made current when `select`.
-    void UpdateRow(std::int64_t rID, bool add, bool select);
+    // `add`); made current when `select`. A read that fails leaves the row
+    // as it shows (Unread, with the failure's words).
+    RecordRead UpdateRow(std::int64_t rID, bool add, bool select);
     // Writes the cells and the colour of a grid row.
     virtual void FillRow(int gridRow, const zq::files::s_FileListItem& item);
 

@@ -22,10 +22,12 @@ void InitFileListGrid(CExtGrid& grid) { InitFileGrid(grid, State().services); }
 
 void FillFileListRow(CExtGrid& grid, int gridRow, const s_FileListRow& row) { FillFileRow(grid, gridRow, row); }
 
-bool ReadFileListRow(std::int64_t rID, s_FileListRow& row)
+RecordRead ReadFileListRow(std::int64_t rID, s_FileListRow& row)
 {
     FilesState& s = State();
-    return s.facade && s.files && LoadFileItem(*s.facade, *s.files, rID, row);
+    if (!s.facade || !s.files)
+        return {};
+    return LoadFileItem(*s.facade, *s.files, rID, row);
 }
 
 void LoadFileListLayout(CExtGrid& grid, QWidget* view, int viewID)

@@ -29,9 +29,9 @@ void InitFileListGrid(CExtGrid& grid);
 // type the desktop's type name, or "Directory" for folders.
 void FillFileListRow(CExtGrid& grid, int gridRow, const s_FileListRow& row);
 
-// Reads one record of table 101 (registration, JFILE3 row, object type);
-// false when it has no JFILE3 row.
-bool ReadFileListRow(std::int64_t rID, s_FileListRow& row);
+// Reads one record of table 101 (registration, JFILE3 row, object type):
+// Gone when it has no JFILE3 row, Unread when the read failed.
+RecordRead ReadFileListRow(std::int64_t rID, s_FileListRow& row);
 
 // The grid layout in the layout file ("guipath") under the view's section.
 void LoadFileListLayout(CExtGrid& grid, QWidget* view, int viewID);

@@ -5,6 +5,7 @@
 
 #include "core/CIniFile.h"
 #include "core/db/CExtDatabase.h"
+#include "core/db/CDBException.h"
 #include "facade/CDynDatabase.h"
 #include "protocol/DynMessageTables.h"
 #include "ui/frames/GridLayoutStore.h"
@@ -123,20 +124,26 @@ void ReadFileItem(CDynDatabase& facade, CDAOTabFile3& files, CRecordsetU& rs, bo
     }
 }
 
-bool LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s_FileListItem& item)
+RecordRead LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s_FileListItem& item)
 {
     if (rID <= 0)
-        return false;
-    s_Registration reg;
-    if (facade.rID2RElem(rID, reg, false) != 1 || reg.ID == 0 || reg.OID != daoJFILE3)
-        return false;
-    const std::int64_t id = facade.RElem2ID(reg, false);
-    s_File3 file;
-    if (id <= 0 || !files.DirectAccess(facade.m_database, id, file))
-        return false;
-    item.registration = zq::frames::s_ListedRegistration::Of(reg);
-    item.file = s_FileListFile::Of(file);
-    return true;
+        return {};
+    // Every read past the cache: a row another client removed must not count
+    // as there, and a read that fails is no answer (the row stays as shown).
+    try {
+        s_Registration reg;
+        if (facade.ReadRegistrationNow(rID, reg) != 1 || reg.ID == 0 || reg.OID != daoJFILE3)
+            return {};
+        const std::int64_t id = facade.ReadDataRowNow(reg);
+        s_File3 file;
+        if (id <= 0 || !files.ReadFirstWhere(facade.m_database, QStringLiteral("ID = ?"), file, {zq::db::QueryParam::Int64(id)}))
+            return {};
+        item.registration = zq::frames::s_ListedRegistration::Of(reg);
+        item.file = s_FileListFile::Of(file);
+        return {RecordNow::There, {}};
+    } catch (const CDBException& e) {
+        return UnreadRecord(rID, e);
+    }
 }
 
 } // namespace zq::files

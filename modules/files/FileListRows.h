@@ -7,6 +7,7 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "catalogue/CDAOTabRegistration.h"
+#include "facade/RecordChangeNow.h"
 #include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 
@@ -85,7 +86,8 @@ QString FileSelectList(CDynDatabase& facade, CDAOTabFile3& files, bool withLink)
 // the kind from the cache.
 void ReadFileItem(CDynDatabase& facade, CDAOTabFile3& files, CRecordsetU& rs, bool withLink, s_FileListItem& item);
 // Reads the document of a registered record (registration directly, the row
-// by its ID); false when the record is gone or not a JFILE3 record.
-bool LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s_FileListItem& item);
+// by its ID): There, Gone when the record is gone or not a JFILE3 record,
+// Unread when the database could not be read (`item` unchanged).
+RecordRead LoadFileItem(CDynDatabase& facade, CDAOTabFile3& files, std::int64_t rID, s_FileListItem& item);
 
 } // namespace zq::files

@@ -148,7 +148,8 @@ void CNoteMainView::Save()
         if (notes->Add(db, &note, language, Registration().OTYPE) != 0)
             throw NoteWriteError(QStringLiteral("The note could not be written"));
         // The stored row, with the owner, group, lock and language of the form.
-        if (facade->rID2RElem(GetRegID(), written, false) != 1)
+        // A read that fails is thrown, said in its own words.
+        if (facade->ReadRegistrationNow(GetRegID(), written) != 1)
             throw NoteWriteError(QStringLiteral("The note's registration could not be read"));
         const s_Registration& form = Registration();
         written.OWNERU = form.OWNERU;

@@ -100,8 +100,9 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
             if (rID <= 0)
                 continue;  // no record at all
             // Past the cache: the rights rule asks about the registration as it is.
+            // A read that fails is thrown: said below, not taken for a note removed.
             s_Registration reg;
-            if (facade->rID2RElem(rID, reg, false) != 1 || reg.ID != rID) {
+            if (facade->ReadRegistrationNow(rID, reg) != 1 || reg.ID != rID) {
                 // Removed by someone else since it was listed: said, not skipped quietly.
                 refused.append(QStringLiteral("(a note that no longer exists)"));
                 continue;
@@ -129,7 +130,9 @@ void CTabNoteView::CloseReminder(const CArrayEx<std::int64_t, std::int64_t>& rID
             s->NotifyRecordChanged(rID, nullptr);
         } catch (const CDBException& e) {
             ModuleLog().LogSource(QStringLiteral("CTabNoteView::CloseReminder"), LogLevel::Error, u"%s", e.m_strError);
+            // Said once: the next note would wait for the same transaction.
             e.ReportError();
+            break;
         }
     }
     if (!refused.isEmpty())

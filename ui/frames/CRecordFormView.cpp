@@ -154,6 +154,18 @@ bool RecordAlive(std::int64_t rID, s_Registration& row)
     return data && data->GetRegistration(rID, row) && row.ID != 0 && !(row.TYPE & 1);
 }
 
+// The same, with a read of the facade that failed told apart (Unread).
+RecordNow RecordAliveNow(std::int64_t rID, s_Registration& row)
+{
+    CDynDatabase* db = Facade();
+    if (!db)
+        return RecordAlive(rID, row) ? RecordNow::There : RecordNow::Gone;
+    const int found = db->rID2RElem(rID, row, true);
+    if (found < 0)
+        return RecordNow::Unread;
+    return found == 1 && row.ID != 0 && !(row.TYPE & 1) ? RecordNow::There : RecordNow::Gone;
+}
+
 } // namespace
 
 CRecordFormView::CRecordFormView(QWidget* parent)
@@ -211,13 +223,19 @@ bool CRecordFormView::MaySave(bool& permissionsFirst)
     // changed in the form, or the record elsewhere).
     s_Registration stored;
     CDynDatabase* db = Facade();
-    const bool found = db ? RegistrationNow(*db, GetRegID(), stored)
-                          : FrameData() && FrameData()->GetRegistration(GetRegID(), stored);
-    if (!found) {
-        // A connection the server ended reads no row either: that is said instead.
-        const QString ended = db ? zq::db::EndedConnectionText(db->m_database) : QString();
-        AppMessageBox(ended.isEmpty() ? QStringLiteral("This record no longer exists !") : ended,
-                      ended.isEmpty() ? MB_OK : MB_OK | MB_ICONERROR);
+    RecordRead read;
+    if (db)
+        read = ReadRecordNow(*db, GetRegID(), stored);
+    else if (FrameData() && FrameData()->GetRegistration(GetRegID(), stored))
+        read.state = RecordNow::There;
+    if (read.state == RecordNow::Unread) {
+        // Not read (the record in use by another connection's unfinished
+        // work, the connection lost): said as such, and the form keeps its edits.
+        AppMessageBox(read.failure, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (read.state == RecordNow::Gone) {
+        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
         return false;
     }
     const SaveRight judged = JudgeSave(stored, m_registration, m_dataChanged != 0, m_registrationChanged != 0);
@@ -530,7 +548,11 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
         if (WindowRecordID() != GetRegID())
             return 0;
         s_Registration row;
-        if (!RecordAlive(GetRegID(), row)) {
+        const RecordNow now = RecordAliveNow(GetRegID(), row);
+        // Not read (logged): the form keeps what it shows.
+        if (now == RecordNow::Unread)
+            return 0;
+        if (now == RecordNow::Gone) {
             // Deleted elsewhere: nothing left to show. A colleague's deletion
             // is said; what was typed stays to be copied, in the form or in
             // a cell of the window's lists, and its save says the same.

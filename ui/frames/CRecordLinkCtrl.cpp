@@ -175,10 +175,12 @@ void CRecordLinkCtrl::RecordChanged(const s_RecordChange& change)
         return;
     // Deleted: the field empties, as a list drops the record. The user did
     // not change the link, so the form is not told: its save then stores
-    // the field as it shows.
+    // the field as it shows. A record that could not be read (its table
+    // held by another connection's transaction) stays: the field keeps
+    // what it shows, and so does the save.
     CDynDatabase* db = FacadeDatabase();
     s_Registration now;
-    if (!db || RegistrationNow(*db, m_rID, now))
+    if (!db || ReadRecordNow(*db, m_rID, now).state != RecordNow::Gone)
         return;
     m_rID = 0;
     Refresh();

@@ -684,7 +684,8 @@ void CRelListCtrl::RecordChanged(const s_RecordChange& change)
         return;
     CDynDatabase* db = FacadeDatabase();
     s_Registration now;
-    if (!db || RegistrationNow(*db, rID, now))
+    // A record that could not be read stays, as the field shows it.
+    if (!db || ReadRecordNow(*db, rID, now).state != RecordNow::Gone)
         return;
     // Deleted, and its links with it: the item goes, as a list drops the
     // record, and the save neither links it again nor unlinks it. Nothing

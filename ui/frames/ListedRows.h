@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,7 +122,9 @@ public:
     }
 
     // Reads every listed record again through update(rID), with the grid's
-    // redraw off and its scroll position and current cell kept.
+    // redraw off and its scroll position and current cell kept. An update
+    // that answers false (a read that failed) ends the walk: the rows not
+    // read yet stay as they show.
     template <class Update>
     void Refresh(CExtGrid& grid, Update update)
     {
@@ -129,8 +132,14 @@ public:
         const std::vector<std::int64_t> listed = ListedRIDs();
         CExtGridRedrawLock lock(grid);
         grid.SaveViewState();
-        for (const std::int64_t rID : listed)
-            update(rID);
+        for (const std::int64_t rID : listed) {
+            if constexpr (std::is_same_v<std::invoke_result_t<Update&, std::int64_t>, bool>) {
+                if (!update(rID))
+                    break;
+            } else {
+                update(rID);
+            }
+        }
         grid.RestoreViewState();
     }
 

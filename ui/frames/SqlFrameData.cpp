@@ -286,15 +286,17 @@ QString SqlFrameData::LanguageName(std::int64_t languageID, std::int64_t actualL
 
 bool SqlFrameData::HasAccess(const s_Registration& row)
 {
-    // The facade's rights rule; only the facts come from here.
+    // The facade's rights rule; only the facts come from here (the table's
+    // kind from the facade's cache: a window's status, drawn at every notice,
+    // shows no failed read).
     std::optional<int> tableType;
-    if (m_db) {
+    if (m_db && !m_facade) {
         const QString type = m_db->SQL2String(QStringLiteral("SELECT COALESCE(\"TYPE\", 0) FROM ATABLE WHERE ID = ?"),
                                               false, {QueryParam::Int64(row.OID)}).trimmed();
         if (!type.isEmpty())
             tableType = type.toInt();
     }
-    const bool owned = zq::facade::IsOwnedTable(tableType);
+    const bool owned = m_facade ? m_facade->IsOwnedTable(row.OID) : zq::facade::IsOwnedTable(tableType);
     zq::facade::RightsSubject who;
     who.thisDatabase = m_database;
     who.user = m_user;
@@ -376,8 +378,14 @@ bool SqlFrameData::UserInGroup(std::int64_t user, std::int64_t group)
 {
     if (!m_db)
         return false;
-    return m_db->SQL(QStringLiteral("SELECT COUNT(*) FROM AUSER_GROUP WHERE AUSER = ? AND AGROUP = ?"), false,
-                     {QueryParam::Int64(user), QueryParam::Int64(group)}) > 0;
+    // Asked for a window's status at every notice: a failed read is logged,
+    // not shown each time.
+    try {
+        return m_db->SQL(QStringLiteral("SELECT COUNT(*) FROM AUSER_GROUP WHERE AUSER = ? AND AGROUP = ?"), true,
+                         {QueryParam::Int64(user), QueryParam::Int64(group)}) > 0;
+    } catch (const CDBException&) {
+        return false;  // logged by the query
+    }
 }
 
 } // namespace zq::frames

@@ -17,11 +17,14 @@
 // the edit; a deletion held up by his link to the note says so too and
 // deletes nothing. A company he deletes leaves the relation fields of her
 // open note window, and a relation note she is typing in the company's own
-// window stays, saying the company no longer exists.
+// window stays, saying the company no longer exists. Her relation fields
+// keep the company while his transaction reserves its tables and when her
+// connection ends; her save then says why, once.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
+#include "core/db/ConnectionEnded.h"
 #include "core/db/HeldUpWrite.h"
 #include "core/db/TransactionScope.h"
 #include "facade/CDBObject.h"
@@ -36,6 +39,7 @@
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordWindows.h"
 #include "tests/support/RunningStatement.h"
+#include "tests/support/TableReservation.h"
 #include "tests/support/WaitFor.h"
 #include "ui/CExtCombo.h"
 #include "ui/frames/CRecordFormView.h"
@@ -307,6 +311,7 @@ TEST_F(SaveConflict, TwoUsersWritingOtherRowsOfOneRecordAtOnceBothCommit)
     EXPECT_EQ(watch.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) FROM REGISTRATION WHERE ID = " + N(Record)), m_ben.toStdString())
         << "Ben's write came last";
 }
+
 
 // ---- a form's registration against another user's -------------------------
 
@@ -1170,6 +1175,100 @@ TEST_F(WindowsNamingADeletedCompany, ARelationFieldDropsACompanyAColleagueDelete
         EXPECT_EQ(Query("SELECT SUBJECT || ':' || COALESCE(REMIND_RESPONSIBLE, 0) FROM NOTE WHERE REG_ID = " + N(note)),
                   typed.toStdString() + ":0");
         EXPECT_EQ(Query("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + N(note)), "0");
+        window->close();
+        zq::test::HandlePending();
+    }
+}
+
+// Her note's window names a company as its reminder's Responsible and in
+// its Relation list; a notice of the company comes, then she saves what she
+// typed. While a colleague's open transaction reserves the tables (through
+// plain SQL, for protected write) her program still reads them: the fields
+// keep the company, the save waits for him, then says that the note is in
+// use by another connection's unfinished work, once; after he ends, her
+// save stores the text with the company. When her connection is ended
+// (what a lost connection is to her program), the reads fail: the fields
+// keep the company all the same, the save says that the connection was
+// ended, once, and nothing of the note's links is lost.
+TEST_F(WindowsNamingADeletedCompany, RelationFieldsKeepTheirRecordWhenItsReadIsHeldOrFails)
+{
+    constexpr int IdOthers = 11044, IdResponsible = 11047;
+    const QString typed = QStringLiteral("Typed while held");
+    enum class Case { ColleagueReservesTables, ConnectionEnded };
+    // Ended last: her program reads and saves nothing more after it.
+    for (const Case c : {Case::ColleagueReservesTables, Case::ConnectionEnded}) {
+        const bool ended = c == Case::ConnectionEnded;
+        SCOPED_TRACE(ended ? "her connection ended" : "a colleague reserves the tables");
+        const std::int64_t company = NewAccount(3, "Held Co");
+        const std::int64_t note = NewNote();
+        host->Execute("INSERT INTO OBJECT_RELATION2 (REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + N(note) + ", "
+                      + N(company) + ", 10301)");
+        host->Execute("UPDATE NOTE SET SET0 = 2, REMIND_DATE = '2024-03-01', REMIND_RESPONSIBLE = (SELECT ID FROM "
+                      "ACCOUNT WHERE REG_ID = " + N(company) + ") WHERE REG_ID = " + N(note));
+        UpdateCacheNow(host->Facade());
+        const std::string companyRow = Query("SELECT ID FROM ACCOUNT WHERE REG_ID = " + N(company));
+        const std::string linksOfNote = "SELECT COUNT(*) || ':' || (SELECT COALESCE(REMIND_RESPONSIBLE, 0) FROM NOTE "
+                                        "WHERE REG_ID = " + N(note) + ") FROM OBJECT_RELATION2 WHERE REG_ID = " + N(note)
+                                        + " AND LINK_REG_ID = " + N(company);
+        ASSERT_NE(OpenAndType(note, typed), nullptr);
+        auto* others = qobject_cast<CRelListCtrl*>(zq::win::dlgItem(form, IdOthers));
+        auto* responsible = qobject_cast<CRecordLinkCtrl*>(zq::win::dlgItem(form, IdResponsible));
+        ASSERT_TRUE(others && responsible);
+        ASSERT_GE(others->FindItem(company), 0);
+        ASSERT_EQ(responsible->m_rID, company);
+
+        std::unique_ptr<zq::test::TableReservation> hold;
+        if (ended) {
+            const std::int64_t hers = host->Facade().m_database.SQL(
+                QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+            host->Scratch().attach().execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + N(hers));
+        } else {
+            zq::fb::Target colleague = host->Scratch().target();
+            colleague.user = benLogin.toStdString();
+            colleague.password = password.toStdString();
+            hold = std::make_unique<zq::test::TableReservation>(
+                colleague, "SET TRANSACTION READ COMMITTED RESERVING REGISTRATION, NOTE, ACCOUNT, OBJECT_RELATION2 "
+                           "FOR PROTECTED WRITE");
+            ASSERT_TRUE(hold->Held()) << hold->Error();
+        }
+
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDOK);
+        zq::host::views::Notifier().Queue(company);
+        EXPECT_TRUE(zq::test::WaitFor([] { return zq::host::views::Notifier().PendingCount() == 0; }));
+        zq::test::HandlePending();
+        EXPECT_EQ(responsible->m_rID, company) << "the field dropped the company";
+        EXPECT_EQ(responsible->GetItemKey(0), company);
+        EXPECT_GE(others->FindItem(company), 0) << "the list dropped the company";
+        EXPECT_EQ(host->Answers().Count(), 0) << "the notice said: " << host->Answers().LastText().toStdString();
+
+        form->onCommand(zq::frames::CmdSave);
+        QStringList shown;
+        for (const zq::RecordedMessage& m : host->Answers().Messages())
+            shown << m.text;
+        ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+        if (ended)
+            EXPECT_EQ(shown.front().section(u'\n', 0, 0),
+                      zq::db::ConnectionEndedText(QStringLiteral("08S01"), QStringLiteral("connection shutdown")));
+        else
+            EXPECT_EQ(shown.front(), zq::db::HeldUpWriteText(QString::fromStdString(
+                                         Query("SELECT TRIM(REG_ID) FROM REGISTRATION WHERE ID = " + N(note)))));
+        EXPECT_TRUE(form->IsModified()) << "what she typed stays to be saved";
+        EXPECT_EQ(responsible->m_rID, company);
+        EXPECT_EQ(Query(linksOfNote), "1:" + companyRow) << "a link was lost";
+        EXPECT_EQ(Query("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)), "plain");
+        if (ended) {
+            form->SetModified(0, true, true);
+            break;
+        }
+
+        hold->End();
+        host->Answers().Clear();
+        form->onCommand(zq::frames::CmdSave);
+        EXPECT_EQ(host->Answers().Count(), 0) << host->Answers().LastText().toStdString();
+        EXPECT_FALSE(form->IsModified());
+        EXPECT_EQ(Query(linksOfNote), "1:" + companyRow) << "a link was lost";
+        EXPECT_EQ(Query("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)), typed.toStdString());
         window->close();
         zq::test::HandlePending();
     }

@@ -15,6 +15,8 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "core/CIniFile.h"
+#include "core/db/ConnectionEnded.h"
+#include "host/views/CRecordNotifier.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/ControlIds.h"
@@ -606,6 +608,37 @@ TEST_F(FileManager, DroppedLocalFilesAreStoredIntoTheFolder)
     QApplication::sendEvent(grid->viewport(), &again);
     EXPECT_EQ(Count("JFILE3", "NAME = 'unfiled.txt'"), 1) << host.Answers().LastText().toStdString();
     EXPECT_EQ(Listed().count("unfiled.txt"), 1u);
+}
+
+// The list of every document when the program's connection has ended (what
+// a lost connection is to it): a notice of a listed document and the list's
+// Refresh read nothing. The rows stay as they show; the list's reads of the
+// notice show no box of their own, and Refresh says that the connection was
+// ended, once, not a box per row.
+TEST_F(FileManager, ReadsThatFailKeepTheListedRowsAndAreSaidOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Search(QString(), true);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return Listed().count("plan.txt") == 1 && Listed().count("old.pdf") == 1; }));
+    const std::set<std::string> before = Listed();
+    const std::int64_t hers = Db().SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+    host.Scratch().attach().execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(hers));
+
+    host.Answers().Clear();
+    zq::host::views::Notifier().Queue(ids[QStringLiteral("plan.txt")]);
+    EXPECT_TRUE(zq::test::WaitFor([] { return zq::host::views::Notifier().PendingCount() == 0; }));
+    zq::test::HandlePending();
+    EXPECT_EQ(Listed(), before);
+    for (const zq::RecordedMessage& m : host.Answers().Messages())
+        EXPECT_FALSE(m.text.startsWith(QStringLiteral("CDynDatabase::"))) << m.text.toStdString();
+
+    host.Answers().Clear();
+    list->onCommand(zq::frames::CmdRefresh);
+    zq::test::HandlePending();
+    EXPECT_EQ(Listed(), before);
+    ASSERT_EQ(host.Answers().Count(), 1) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(host.Answers().LastText().section(u'\n', 0, 0),
+              zq::db::ConnectionEndedText(QStringLiteral("08S01"), QStringLiteral("connection shutdown")));
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+// A colleague's transaction reserving tables, through libfbclient.
+#include "tests/support/TableReservation.h"
+
+#include "platform/fbcreate/FbParamBlock.h"
+#include "platform/fbcreate/FbStatusText.h"
+
+#include <ibase.h>
+
+#include <vector>
+
+namespace zq::test {
+
+TableReservation::TableReservation(const zq::fb::Target& who, const std::string& setTransaction)
+{
+    std::vector<char> dpb {static_cast<char>(isc_dpb_version1)};
+    zq::fb::addParam(dpb, isc_dpb_user_name, who.user);
+    zq::fb::addParam(dpb, isc_dpb_password, who.password);
+    zq::fb::addParam(dpb, isc_dpb_lc_ctype, "NONE");
+    ISC_STATUS_ARRAY st;
+    if (isc_attach_database(st, 0, who.database.c_str(), &m_db, static_cast<short>(dpb.size()), dpb.data())) {
+        m_error = "attach: " + zq::fb::statusText(st);
+        return;
+    }
+    // A statement that starts a transaction hands it back in the handle.
+    if (isc_dsql_execute_immediate(st, &m_db, &m_tr, 0, setTransaction.c_str(), 3, nullptr))
+        m_error = setTransaction + ": " + zq::fb::statusText(st);
+}
+
+TableReservation::~TableReservation()
+{
+    End();
+    if (m_db) {
+        ISC_STATUS_ARRAY st;
+        isc_detach_database(st, &m_db);
+    }
+}
+
+void TableReservation::End()
+{
+    if (m_tr) {
+        ISC_STATUS_ARRAY st;
+        isc_rollback_transaction(st, &m_tr);
+        m_tr = 0;
+    }
+}
+
+} // namespace zq::test

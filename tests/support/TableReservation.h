@@ -1,0 +1,35 @@
+// A colleague's open transaction that reserves tables, as his plain SQL may
+// ("SET TRANSACTION ... RESERVING ..." in his own client): on a connection
+// of its own, held from its making until End or the end of the object, then
+// rolled back.
+#pragma once
+
+#include "platform/fbcreate/FbSession.h"
+
+#include <string>
+
+namespace zq::test {
+
+class TableReservation
+{
+public:
+    // `setTransaction` is the whole statement, e.g. "SET TRANSACTION READ
+    // COMMITTED RESERVING ACCOUNT FOR PROTECTED WRITE".
+    TableReservation(const zq::fb::Target& who, const std::string& setTransaction);
+    ~TableReservation();
+    TableReservation(const TableReservation&) = delete;
+    TableReservation& operator=(const TableReservation&) = delete;
+
+    bool Held() const { return m_tr != 0; }
+    // Why it is not held (empty while it is).
+    const std::string& Error() const { return m_error; }
+    // The colleague ends his transaction (rolled back).
+    void End();
+
+private:
+    unsigned int m_db = 0;  // isc_db_handle
+    unsigned int m_tr = 0;  // isc_tr_handle
+    std::string m_error;
+};
+
+} // namespace zq::test
