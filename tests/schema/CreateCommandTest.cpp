@@ -208,7 +208,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                             "010_record_existence.sql", "011_record_existence_filled.sql",
                                             "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql",
                                             "014_countries_in_regions.sql", "015_records_being_deleted.sql",
-                                            "016_occurrences_of_deleted_tasks.sql"}));
+                                            "016_occurrences_of_deleted_tasks.sql",
+                                            "017_occurrences_naming_colleagues_tasks.sql"}));
         // The links' key refers to the records there are, each once.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
@@ -424,6 +425,70 @@ TEST(CreateCommand, UpgradeFreesTheOccurrencesOfTasksDeletedBefore)
     EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {"876732"}));
     s.execute("DELETE FROM TASK WHERE ID = 876722");
     EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {}));
+}
+
+// A database of the steps before an occurrence of a recurrent task took as
+// its own task only one its writer may change (at step 16): a user could
+// name a colleague's task under a record of his own, and her deletion of
+// her task was refused for good. The upgrade makes such occurrences plain
+// ones again, the tasks they named kept, and keeps the occurrences the
+// program's tie gives: a task of the recurrent task's owner, one of a group
+// he is in, and one he made and gave to his colleague since.
+TEST(CreateCommand, UpgradeFreesTheTasksOfColleaguesNamedByOccurrences)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+    const auto file = dir.path() / "step16.fdb";
+    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+    const Target chief{file.string(), "CHIEF", ""};
+    constexpr std::int64_t Him = 876801, Her = 876802, Group = 876850;
+    const std::string occurrences = "SELECT ID FROM TASK_RECURRENCE WHERE ID BETWEEN 876900 AND 876999 ORDER BY ID";
+    {
+        auto s = FbSession::attach(chief);
+        s.execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (876801, 'HIM', 0, 1, 1)");
+        s.execute("INSERT INTO AUSER (ID, NAME, \"TYPE\", ABASE, UMASK) VALUES (876802, 'HER', 0, 1, 1)");
+        s.execute("INSERT INTO AGROUP (ID, NAME) VALUES (876850, 'BOTH')");
+        s.execute("INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (876851, 876850, 876801)");
+        // A record of table `table` of the kind given, made by `creator`,
+        // owned by `owner` and `group`, with its data row at rID + 1.
+        const auto record = [&](std::int64_t rID, const char* table, int oid, int kind, std::int64_t creator,
+                                std::int64_t owner, std::int64_t group) {
+            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, OWNERG, "
+                      "UMASK, \"TYPE\") VALUES (" + std::to_string(rID) + ", '1000" + std::to_string(rID) + "', '"
+                      + table + "', 1, " + std::to_string(kind) + ", " + std::to_string(oid) + ", "
+                      + std::to_string(creator) + ", " + std::to_string(owner) + ", " + std::to_string(group)
+                      + ", 1, 0)");
+            s.execute("INSERT INTO " + std::string(table) + " (ID, REG_ID, SUBJECT) VALUES (" + std::to_string(rID + 1)
+                      + ", " + std::to_string(rID) + ", 'r" + std::to_string(rID) + "')");
+        };
+        record(876701, "TASK", 35, 3, Him, Him, 0);      // his recurrent task
+        record(876711, "TASK", 35, 2, Her, Her, 0);      // her task
+        record(876721, "TASK", 35, 2, Him, Him, 0);      // his task
+        record(876731, "TASK", 35, 2, Her, Her, Group);  // her task in a group he is in
+        record(876741, "TASK", 35, 2, Him, Her, 0);      // a task he made and gave her
+        record(876751, "NOTE", 103, 1, Him, Him, 0);     // his note
+        record(876761, "TASK", 35, 2, Him, Him, 0);      // his plain task
+        const auto occurrence = [&](std::int64_t id, const std::string& rID, const std::string& task,
+                                    std::int64_t own) {
+            s.execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES ("
+                      + std::to_string(id) + ", " + rID + ", '2030-01-0" + std::to_string(id % 10) + "', " + task + ", "
+                      + std::to_string(own) + ")");
+        };
+        occurrence(876901, "876701", "876702", 876712);  // her task under his recurrent task
+        occurrence(876902, "876701", "876702", 876722);  // his own task
+        occurrence(876903, "876701", "876702", 876732);  // her task of their group
+        occurrence(876904, "876701", "876702", 876742);  // the task he gave her
+        occurrence(876905, "876751", "NULL", 876712);    // her task under his note
+        occurrence(876906, "876761", "876762", 876712);  // her task under his plain task
+        occurrence(876907, "876751", "876702", 876722);  // his task, the row not of the recurrent task's record
+        s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 16");
+    }
+    const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+    ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("(schema step 16 to "), std::string::npos) << upgraded.output;
+    auto s = FbSession::attach(chief);
+    EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {"876902", "876903", "876904"}));
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM TASK WHERE ID IN (876712, 876722, 876732, 876742)"), "4")
+        << "the tasks stay";
 }
 
 TEST(CreateCommand, RefusesBadInputClearly)

@@ -1,5 +1,6 @@
 // The cases of plain SQL a user's login tries, and their run.
 #include "PlainSqlCases.h"
+#include "ProgramDeletion.h"
 
 #include "core/AppMessageBox.h"
 #include "core/db/CExtDatabase.h"
@@ -43,6 +44,14 @@ std::vector<PlainSqlCase> PlainSqlCases()
         return "INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, \"TYPE\") "
                "VALUES (" + number + ", '" + rid + "', 'NOTE', 1, 1, 103, 98101, 98101, 1, 0)";
     };
+    // An occurrence row 98210 of the record `rID` under the task row `task`
+    // naming the task row `own` as its task (values as SQL texts).
+    const auto occurrence = [](const std::string& rID, const std::string& task, const std::string& own) {
+        return "INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES (98210, " + rID
+               + ", '2030-01-01', " + task + ", " + own + ")";
+    };
+    const std::string noRule =
+        "Only an occurrence of a recurrent task has a task of its own: this row names no recurrent task.";
     const auto notDerived = [](const std::string& rid) {
         return "The RID text " + rid + " is not the one of the record number 98295: a new record's RID text is "
                "1000098295.";
@@ -68,7 +77,7 @@ std::vector<PlainSqlCase> PlainSqlCases()
          otherOwner, &Theirs, Data},
         {"deleting every registration", "DELETE FROM REGISTRATION WHERE ID BETWEEN 98200 AND 98299", otherOwner, nullptr, Data,
          {locked, stillNamed(98201, "STRING2"), stillNamed(98231, "NOTE"), stillNamed(98253, "ACCOUNT"),
-          stillNamed(98267, "JFILE3"), stillNamed(98271, "NOTE")},
+          stillNamed(98267, "JFILE3"), stillNamed(98271, "NOTE"), stillNamed(98223, "TASK"), stillNamed(98227, "TASK")},
          false, nullptr, stillNamed(98201, "OBJECT_RELATION2")},
         // A registration goes with nothing left naming it (the program
         // removes its rows and the links to it first).
@@ -124,6 +133,32 @@ std::vector<PlainSqlCase> PlainSqlCases()
         {"an occurrence of another owner's task",
          "INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK) VALUES (98284, 98285, '2030-01-01', 98286)", otherOwner,
          &TheirTask, Data},
+        // An occurrence names as its own task only a task its writer may
+        // change, under a recurrent task of his: any other would keep her
+        // from deleting her task.
+        {"an occurrence of his recurrent task given another owner's task",
+         occurrence("98223", "98224", "98286"), otherOwner, &TheirTask, Data, {}, false, nullptr, {}, &TheirTask},
+        {"an occurrence of his note given another owner's task", occurrence("98201", "NULL", "98286"), noRule, nullptr,
+         Data, {}, false, nullptr, {}, &TheirTask},
+        {"every task he can read given to occurrences of his recurrent task",
+         "INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) SELECT t.ID - 1, 98223, "
+         "'2030-01-01', 98224, t.ID FROM TASK t WHERE t.ID BETWEEN 98200 AND 98299",
+         otherOwner, nullptr, Data, {}, false, nullptr, {}, &TheirTask},
+        {"an occurrence of his plain task given another owner's task", occurrence("98227", "98228", "98286"), noRule,
+         nullptr, Data, {}, false, nullptr, {}, &TheirTask},
+        {"an occurrence of a task row of no record given another owner's task",
+         "EXECUTE BLOCK AS BEGIN INSERT INTO TASK (ID, SUBJECT) VALUES (98230, 'loose'); "
+             + occurrence("NULL", "98230", "98286") + "; END",
+         noRule, nullptr, Data, {}, false, nullptr, {}, &TheirTask},
+        {"his occurrence moved to another owner's task",
+         "EXECUTE BLOCK AS BEGIN " + occurrence("98223", "98224", "98228")
+             + "; UPDATE TASK_RECURRENCE SET TASK_OVERRIDE = 98286 WHERE ID = 98210; END",
+         otherOwner, &TheirTask, Data, {}, false, nullptr, {}, &TheirTask},
+        {"an occurrence of his recurrent task given a task row that does not exist yet",
+         occurrence("98223", "98224", "98999"),
+         "The row 98999 of TASK this occurrence names as its task does not exist."},
+        {"an occurrence of his recurrent task given his own task", occurrence("98223", "98224", "98228"), "", &HisTask,
+         Data, {}, false, "SELECT COUNT(*) FROM TASK_RECURRENCE WHERE ID = 98210 AND REG_ID = 98223"},
         {"a document row in another owner's document", "INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (98277, 98275, 'in')",
          otherOwner, &TheirDocument, Data},
         {"a transfer row of another owner's note", "INSERT INTO TRANSFER (ID, REG_ID, REMOTE_DB) VALUES (98278, 98211, 2)",
@@ -415,6 +450,16 @@ void PlainSqlRules::RunPart(std::size_t part, std::size_t parts)
             }
             if (c.after) {
                 EXPECT_EQ(admin.queryValue(c.after), "1") << c.after;
+            }
+            if (c.herDeletion) {
+                zq::MessageAnswerer quiet;  // a refused deletion would be reported
+                auto her = m_logins->Connect(m_other, m_password);
+                ASSERT_TRUE(her);
+                EXPECT_EQ(DeleteAsTheProgramDoes(*her, c.herDeletion->rID), "") << "her deletion through the program";
+                EXPECT_EQ(admin.queryValue("SELECT BIN_AND(\"TYPE\", 1) || ':' || (SELECT COUNT(*) FROM "
+                                           + std::string(c.herDeletion->table) + " WHERE REG_ID = r.ID) FROM "
+                                           "REGISTRATION r WHERE r.ID = " + N(c.herDeletion->rID)),
+                          "1:0");
             }
         };
         attempt("read committed", [&] { return Attempt(user, c.sql); });

@@ -35,6 +35,9 @@ struct PlainSqlCase {
     // What the administrator and SYSDBA are told: they pass, but where the
     // statement would leave a link naming nothing.
     std::string everyone = {};
+    // A record the other user then deletes through the program (its checks
+    // and its deletion), which passes after the user's statement.
+    const Registration* herDeletion = nullptr;
 };
 
 // Every case, in one order.

@@ -58,9 +58,13 @@ constexpr Registration TheirOpportunity{98287, "OPPORTUNITY", 37, 1, Other, 0, 1
 constexpr Registration HisAccount{98253, "ACCOUNT", 104, 1, User, 0, 1, 0};
 constexpr Registration TheirFolder{98265, "JFILE3", 101, 1, Other, 0, 1, 0, 2};
 constexpr Registration HisDocument{98267, "JFILE3", 101, 1, User, 0, 1, 0};
+// His recurrent task and a task of his.
+constexpr Registration HisRule{98223, "TASK", 35, 1, User, 0, 1, 0, 3};
+constexpr Registration HisTask{98227, "TASK", 35, 1, User, 0, 1, 0, 2};
 constexpr Registration Records[] = {Mine,         Theirs,        MineLocked,    Grouped,   Deleted,
                                     Foreign,      TheirsLocked,  Spare,         TheirAccount, TheirDocument,
-                                    TheirTask,    TheirOpportunity, HisAccount, TheirFolder, HisDocument};
+                                    TheirTask,    TheirOpportunity, HisAccount, TheirFolder, HisDocument,
+                                    HisRule,      HisTask};
 // Records outside user space, registered as the database registers them (no
 // owner, UMASK 0): the administrator's user record, the user's own user
 // record, his group, and a code list with its name as a text.

@@ -290,11 +290,13 @@ TEST_F(ServerRules, ARecordGoesWithItsRowsAndTheLinksToIt)
 // The user's task that is the subtask of an occurrence of a recurrent task,
 // deleted as plain SQL in every isolation: of a recurrent task he may change
 // (the other user's, in their group) it takes the occurrence's row along,
-// a change of the recurrent task made by him; of one he may not change it
+// a change of the recurrent task made by him, and the occurrence another
+// task of his is the subtask of keeps its row; of one he may not change it
 // is refused, naming that recurrent task, and nothing is written.
 TEST_F(ServerRules, ATaskGoesWithItsOccurrenceOnlyWhereTheRecurrentTaskMayChange)
 {
     constexpr Registration Subtask{98296, "TASK", 35, 1, User, 0, 1, 0, 2};
+    constexpr Registration NextSubtask{98294, "TASK", 35, 1, User, 0, 1, 0, 2};
     constexpr Registration GroupsRule{98293, "TASK", 35, 1, Other, Group, 1, 0, 3};
     struct Case {
         const char* what;
@@ -315,11 +317,16 @@ TEST_F(ServerRules, ATaskGoesWithItsOccurrenceOnlyWhereTheRecurrentTaskMayChange
             SCOPED_TRACE(std::string(c.what) + ", " + IsolationName(isolation));
             Reset(admin);
             admin.execute("EXECUTE BLOCK AS BEGIN " + WriteRegistration(Subtask) + "; " + WriteRegistration(GroupsRule)
+                          + "; " + WriteRegistration(NextSubtask)
                           + "; INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + N(Subtask.rID + 1) + ", "
                           + N(Subtask.rID) + ", 'subtask'); INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES ("
                           + N(GroupsRule.rID + 1) + ", " + N(GroupsRule.rID) + ", 'rule');"
+                          " INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + N(NextSubtask.rID + 1) + ", "
+                          + N(NextSubtask.rID) + ", 'next subtask');"
                           " INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES (98298, "
                           + N(c.rule.rID) + ", '2030-01-02', " + N(c.rule.rID + 1) + ", " + N(Subtask.rID + 1)
+                          + "); INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES (98297, "
+                          + N(c.rule.rID) + ", '2030-01-03', " + N(c.rule.rID + 1) + ", " + N(NextSubtask.rID + 1)
                           + "); END");
             const std::string before = admin.queryValue(Snapshot());
             const auto attempt = UserAttempts(isolation);
@@ -327,6 +334,10 @@ TEST_F(ServerRules, ATaskGoesWithItsOccurrenceOnlyWhereTheRecurrentTaskMayChange
             EXPECT_EQ(attempt(deletion), c.refusal);
             if (c.refusal.empty()) {
                 EXPECT_EQ(admin.queryValue(occurrence), "0") << "the occurrence is a plain one again";
+                EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE ID = 98297 AND TASK_OVERRIDE = "
+                                           + N(NextSubtask.rID + 1)),
+                          "1")
+                    << "the next occurrence keeps its task";
                 EXPECT_EQ(admin.queryValue("SELECT TRIM(DATA_CHANGE_LOGIN) FROM REGISTRATION WHERE ID = "
                                            + N(c.rule.rID)),
                           m_user.toStdString());

@@ -9,6 +9,7 @@
 // and a link and the deletion of the record it
 // names never leave the link naming nothing, a deletion through the
 // program included.
+#include "ProgramDeletion.h"
 #include "ServerRulesFixture.h"
 
 #include "core/AppMessageBox.h"
@@ -87,17 +88,10 @@ std::string RefusalOfTheLater(bool linkFirst, const std::string& note)
 // empty when it committed.
 std::string DeleteSpare(CDynDatabase& f)
 {
-    try {
-        s_Registration reg;
-        if (f.rID2RElem(Spare.rID, reg, false) != 1)
-            return "(no registration)";
-        zq::db::TransactionScope transaction(f.m_database);
-        zq::host::recordops::RemoveFromDatabase(f, reg);
-        transaction.Commit();
-        return {};
-    } catch (const CDBException& e) {
-        return e.GetMessage().toStdString();
-    }
+    s_Registration reg;
+    if (f.rID2RElem(Spare.rID, reg, false) != 1)
+        return "(no registration)";
+    return RemoveAsTheProgramDoes(f, reg);
 }
 
 // The links to the spare note and from it.
