@@ -259,15 +259,36 @@ TEST_F(ServerUpgrade, AsSysdbaOrTheAdministratorItFinishesAndAColleagueWorksAsBe
     }
 }
 
-// A copy of the schema folder with `script` (a path inside it) ending in a
-// statement that fails.
-std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
+// A copy of the schema folder with `script` (a path inside it) changed:
+// `before` put before its text and `after` after it.
+std::filesystem::path ChangedSchema(const std::filesystem::path& dir, const std::string& script,
+                                    const std::string& before, const std::string& after)
 {
     const std::filesystem::path copy = dir / "schema";
     std::filesystem::create_directories(dir);
     std::filesystem::copy(zq::test::schemaDir(), copy, std::filesystem::copy_options::recursive);
-    std::ofstream(copy / script, std::ios::app) << "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n";
+    const std::string text = zq::test::readFile(copy / script);
+    std::ofstream(copy / script, std::ios::trunc) << before << text << after;
     return copy;
+}
+
+// The schema with `script` ending in a statement that fails.
+std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
+{
+    return ChangedSchema(dir, script, "", "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n");
+}
+
+// The schema with the first step of an upgrade from step 11 beginning with
+// the end of its own connection, as when the server ends it: another
+// attachment of the same login, in the server (`file` is the database's path
+// there), deletes it from MON$ATTACHMENTS.
+std::filesystem::path CuttingSchema(const std::filesystem::path& dir, const std::string& file)
+{
+    return ChangedSchema(dir, "steps/012_change_origin_and_given_numbers.sql",
+                         "SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n  EXECUTE STATEMENT ('DELETE FROM MON$ATTACHMENTS WHERE "
+                         "MON$ATTACHMENT_ID = ?') (CURRENT_CONNECTION)\n    ON EXTERNAL '" + file
+                             + "' WITH AUTONOMOUS TRANSACTION;\nEND^\nSET TERM ; ^\n",
+                         "");
 }
 
 TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt)
@@ -290,6 +311,14 @@ TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt
         auto s = Admin();
         EXPECT_EQ(Schema(s), found) << "as it was found";
     }
+
+    // Its connection ends in its first step: the row of an unfinished
+    // upgrade stays, and it says so.
+    const std::string cut = Upgrade(m_sysdba, CuttingSchema(work.path() / "c", (m_dir->path() / "old.fdb").string()));
+    EXPECT_NE(cut.find("The upgrade stopped before it finished; zqDesk does not open " + m_database + " until it has."),
+              std::string::npos)
+        << cut;
+    EXPECT_EQ(Admin().queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "1");
 
     // A script after the steps fails: the program refuses the database
     // until an upgrade finishes, and the next one does.
