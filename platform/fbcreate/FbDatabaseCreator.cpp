@@ -317,10 +317,7 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
         admin = session.queryValue("SELECT TRIM(\"VALUE\") FROM AOPTION WHERE NAME = 'DBADMIN'");
     } catch (const FbError&) {
     }
-    const std::string login = session.queryValue("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE");
-    if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin) && !sameLogin(login, owner))
-        throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
-                      + target.database + "; " + AsciiUpper(login) + " may not");
+    refuseLoginThatCannotUpgrade(session, target.database, admin);
     refuseOtherConnections(session, target.database);
     const int levelBefore = schemaLevel(session);
     makeStepTableIfMissing(session);
@@ -345,7 +342,7 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
             throw;
         throw FbError(std::string(e.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open "
                           + target.database + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" "
-                          "again (as the database administrator or SYSDBA): it goes on from where it stopped.",
+                          "again (as SYSDBA or the database's owner): it goes on from where it stopped.",
                       e.sqlcode());
     }
     return report;

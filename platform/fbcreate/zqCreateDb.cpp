@@ -40,7 +40,7 @@ const char* const kUsage =
     "                               transaction, then the upgrade scripts again, as the\n"
     "                               login --admin, or else the server account\n"
     "                               (--server-user, default SYSDBA), which must be\n"
-    "                               the database administrator or SYSDBA; its password\n"
+    "                               SYSDBA or the database's owner; its password\n"
     "                               from --password-file or --server-password-file,\n"
     "                               or asked for\n"
     "  -h, --help                   this text\n"

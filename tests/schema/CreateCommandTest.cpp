@@ -157,8 +157,8 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 // the zqCreateDb before the stamp's table made it) gets them, their
 // routines, the stamp's table and the table of the numbers given to records
 // from their steps, the registration's columns they write, and its records their
-// "Last changed", from --upgrade; only its administrator (or SYSDBA) may run
-// it, and a missing database is refused.
+// "Last changed", from --upgrade; only its owner, the administrator who made
+// it (or SYSDBA), may run it, and a missing database is refused.
 TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
@@ -181,7 +181,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 
     const Result refused = run("--upgrade --admin clerk '" + file.string() + "'");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.output.find("only the database administrator CHIEF or SYSDBA may upgrade"), std::string::npos)
+    EXPECT_NE(refused.output.find("only SYSDBA or the database's owner CHIEF may upgrade " + file.string() + "; CLERK may not"),
+              std::string::npos)
         << refused.output;
     EXPECT_EQ(FbSession::attach(chief).queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NOT NULL"), "0");
 
