@@ -85,6 +85,21 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
                     + ") WHERE ID = " + userId);
 }
 
+// An upgrade whose steps changed nothing has its row of an unfinished upgrade
+// removed; false where a step changed the database or the row cannot be
+// removed (the connection was cut): the row stays.
+bool unmarkedUnchanged(FbSession& session, int levelBefore)
+{
+    try {
+        if (schemaLevel(session) != levelBefore)
+            return false;
+        markUpgradeFinished(session);
+        return true;
+    } catch (const FbError&) {
+        return false;
+    }
+}
+
 bool isUpgradeScript(const std::filesystem::path& script) { return readScript(script).rfind(UpgradeMarker, 0) == 0; }
 
 bool sameLogin(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
@@ -302,10 +317,7 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
         admin = session.queryValue("SELECT TRIM(\"VALUE\") FROM AOPTION WHERE NAME = 'DBADMIN'");
     } catch (const FbError&) {
     }
-    const std::string login = session.queryValue("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE");
-    if (!sameLogin(login, "SYSDBA") && !sameLogin(login, admin) && !sameLogin(login, owner))
-        throw FbError("only the database administrator " + AsciiUpper(admin) + " or SYSDBA may upgrade "
-                      + target.database + "; " + AsciiUpper(login) + " may not");
+    refuseLoginThatCannotUpgrade(session, target.database, admin);
     refuseOtherConnections(session, target.database);
     const int levelBefore = schemaLevel(session);
     makeStepTableIfMissing(session);
@@ -326,13 +338,11 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     } catch (const FbError& e) {
         // Nothing done yet (the first step failed and was rolled back, or the
         // database is newer than these scripts): it stays as it was found.
-        if (!resumed && !scriptsBegun && schemaLevel(session) == levelBefore) {
-            markUpgradeFinished(session);
+        if (!resumed && !scriptsBegun && unmarkedUnchanged(session, levelBefore))
             throw;
-        }
         throw FbError(std::string(e.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open "
                           + target.database + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" "
-                          "again (as the database administrator or SYSDBA): it goes on from where it stopped.",
+                          "again (as SYSDBA or the database's owner): it goes on from where it stopped.",
                       e.sqlcode());
     }
     return report;

@@ -76,13 +76,15 @@ struct UpgradeReport {
     std::vector<std::string> warnings;
 };
 
-// Brings an existing database up to date, as its administrator (AOPTION
-// DBADMIN) or SYSDBA: another login is refused before anything runs. First
-// each schema step the database lacks, in order, each in one transaction (a
-// step that fails is rolled back and ends the upgrade), then the upgrade
-// scripts again; each of those only creates, alters or adds what is missing,
-// so an upgrade that stopped half-way is run again. On a server the
-// administrator gets the role RDB$ADMIN in the database, as a new one gives it.
+// Brings an existing database up to date, as SYSDBA or the database's owner
+// (its administrator, AOPTION DBADMIN, where he made it): another login, and
+// any while other connections are open, is refused before anything runs
+// (UpgradeGuard.h). First each schema step the database lacks, in order, each
+// in one transaction (a step that fails is rolled back and ends the upgrade),
+// then the upgrade scripts again; each of those only creates, alters or adds
+// what is missing, so an upgrade that stopped half-way is run again. On a
+// server the administrator gets the role RDB$ADMIN in the database, as a new
+// one gives it.
 UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
 
 } // namespace zq::fb

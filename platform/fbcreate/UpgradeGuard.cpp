@@ -1,21 +1,28 @@
-// The upgrade's guards: the other connections it does not start with, and
-// the row of an upgrade that has not finished.
+// The upgrade's guards: the login and the other connections it does not
+// start with, and the row of an upgrade that has not finished.
 #include "platform/fbcreate/UpgradeGuard.h"
 
+#include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
+
+#include <array>
 
 namespace zq::fb {
 namespace {
 
-// "KIM (zqDesk on 127.0.0.1)" for a connection's row "login|address|process".
-std::string describeConnection(const std::string& row)
+// The three fields of a row read as "a|b|c" (the last may hold "|").
+std::array<std::string, 3> threeFields(const std::string& row)
 {
     const auto first = row.find('|');
     const auto second = row.find('|', first + 1);
-    const std::string login = row.substr(0, first);
-    const std::string address = row.substr(first + 1, second - first - 1);
-    std::string program = row.substr(second + 1);
+    return {row.substr(0, first), row.substr(first + 1, second - first - 1), row.substr(second + 1)};
+}
+
+// "KIM (zqDesk on 127.0.0.1)" for a connection's row "login|address|process".
+std::string describeConnection(const std::string& row)
+{
+    auto [login, address, program] = threeFields(row);
     if (const auto slash = program.find_last_of("/\\"); slash != std::string::npos)
         program = program.substr(slash + 1);
     std::string where;
@@ -29,6 +36,23 @@ std::string describeConnection(const std::string& row)
 std::string stepZero() { return std::to_string(UnfinishedUpgradeStep); }
 
 } // namespace
+
+void refuseLoginThatCannotUpgrade(FbSession& session, const std::string& database, const std::string& admin)
+{
+    const auto [login, role, owner] = threeFields(session.queryValue(
+        "SELECT TRIM(CURRENT_USER) || '|' || TRIM(CURRENT_ROLE) || '|' || TRIM(MON$OWNER) FROM MON$DATABASE"));
+    if (login == "SYSDBA" || login == owner || role == "RDB$ADMIN")
+        return;
+    std::string text = (owner == "SYSDBA" ? std::string("only SYSDBA, the database's owner,")
+                                          : "only SYSDBA or the database's owner " + owner)
+                       + " may upgrade " + database + "; " + login + " may not: the upgrade remakes the database's "
+                       "routines, triggers and grants and must see every connection to it, which the server allows "
+                       "no other login";
+    if (const std::string administrator = AsciiUpper(admin); !administrator.empty() && administrator != owner)
+        text += " (the database administrator " + administrator + " does not own it: a database belongs to the login "
+                "that made or restored it)";
+    throw FbError(text + ". Nothing was changed");
+}
 
 void refuseOtherConnections(FbSession& session, const std::string& database)
 {

@@ -1,6 +1,7 @@
-// What keeps an upgrade from meeting programs at work on the database: it
-// does not start while other connections are open (a program left open
-// across an upgrade goes on with what its connection knew of the old
+// What keeps an upgrade from meeting programs at work on the database or
+// stopping half-way for want of rights: it does not start as a login that
+// cannot do all of it, nor while other connections are open (a program left
+// open across an upgrade goes on with what its connection knew of the old
 // routines and grants, and fails), and while it runs, or after it stopped
 // half-way, SCHEMA_STEP holds a row that the program refuses to open the
 // database with.
@@ -12,8 +13,20 @@
 
 namespace zq::fb {
 
+// Throws FbError, nothing changed, unless the session's login may run every
+// statement of the upgrade and sees every connection to the database: the
+// server lets only SYSDBA, the database's owner and a login in the role
+// RDB$ADMIN remake what others own, make triggers on the database's own
+// events and see other logins' connections. Another login's upgrade would
+// run beside connections it cannot see and stop half-way. `admin` is the
+// database's administrator, named where he is not its owner (a database
+// belongs to the login that made or restored it: after a restore by SYSDBA
+// with gbak, SYSDBA).
+void refuseLoginThatCannotUpgrade(FbSession& session, const std::string& database, const std::string& admin);
+
 // Throws FbError naming the other connections to the database (login, host
-// and program), if any; the login must see them all (SYSDBA, the owner).
+// and program), if any; the login must see them all
+// (refuseLoginThatCannotUpgrade).
 void refuseOtherConnections(FbSession& session, const std::string& database);
 
 // Whether the database holds the row of an unfinished upgrade (it has

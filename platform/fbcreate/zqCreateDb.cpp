@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,27 +27,29 @@ const char* const kUsage =
     "\n"
     "  --admin NAME                 login of the first administrator (required);\n"
     "                               on a server it owns the new database\n"
-    "  --password-file FILE         read the administrator's password from FILE\n"
-    "                               (first line); otherwise it is asked for\n"
+    "  --password-file FILE         read the administrator's password from FILE;\n"
+    "                               otherwise it is asked for\n"
     "  --existing-login             the administrator's server login exists already\n"
     "  --server-user NAME           server account that makes a new login\n"
     "                               (default SYSDBA)\n"
-    "  --server-password-file FILE  its password (first line, or the ISC_PASSWORD=\n"
-    "                               line of a file such as Debian's\n"
-    "                               /etc/firebird/3.0/SYSDBA.password); otherwise\n"
-    "                               it is asked for\n"
+    "  --server-password-file FILE  its password; otherwise it is asked for\n"
     "  --database-number N          this database's number, DBID (default 1)\n"
     "  --schema DIR                 schema scripts (default: schema next to this program)\n"
     "  --upgrade                    bring an existing DATABASE up to date instead:\n"
     "                               the schema steps it lacks, each once in one\n"
     "                               transaction, then the upgrade scripts again, as the\n"
-    "                               login --admin (default SYSDBA), which must be\n"
-    "                               the database administrator or SYSDBA; its\n"
-    "                               password from --password-file or asked for\n"
+    "                               login --admin, or else the server account\n"
+    "                               (--server-user, default SYSDBA), which must be\n"
+    "                               SYSDBA or the database's owner; its password\n"
+    "                               from --password-file or --server-password-file,\n"
+    "                               or asked for\n"
     "  -h, --help                   this text\n"
     "\n"
-    "An embedded database needs no password: its administrator is the login name\n"
-    "used when it is opened.\n"
+    "A password file holds the password on its first line, or is a file of\n"
+    "assignments such as Debian's /etc/firebird/3.0/SYSDBA.password (comment lines,\n"
+    "ISC_USER=..., ISC_PASSWORD=\"...\"), whose ISC_PASSWORD is read. An embedded\n"
+    "database needs no password: its administrator is the login name used when it\n"
+    "is opened. An option the chosen command does not use is refused.\n"
     "\n"
     "The countries of ISO 3166-1 are read from the iso-codes package\n"
     "(/usr/share/iso-codes/json/iso_3166-1.json); without that file the database\n"
@@ -60,11 +63,13 @@ struct Arguments {
     std::string admin;
     std::optional<std::filesystem::path> passwordFile;
     bool existingLogin = false;
-    std::string serverUser = "SYSDBA";
+    std::optional<std::string> serverUser; // SYSDBA where not given
     std::optional<std::filesystem::path> serverPasswordFile;
-    int databaseNumber = 1;
+    std::optional<int> databaseNumber;     // 1 where not given
     std::optional<std::filesystem::path> schemaDir;
     bool upgrade = false;
+
+    std::string serverAccount() const { return serverUser.value_or("SYSDBA"); }
 };
 
 class UsageError : public std::runtime_error {
@@ -122,33 +127,96 @@ Arguments parse(int argc, char** argv)
     return a;
 }
 
+struct GivenOption {
+    bool given;
+    const char* name;
+};
+
+// An option the command would not use is refused rather than passed over.
+void refuseGiven(std::initializer_list<GivenOption> options, const std::string& why)
+{
+    for (const GivenOption& option : options)
+        if (option.given)
+            throw UsageError(std::string(option.name) + " is not used: " + why);
+}
+
+// The options an upgrade uses: one login (--admin, or else the server
+// account) and its password from one file.
+void refuseUnusedInUpgrade(const Arguments& a, bool server)
+{
+    refuseGiven({{a.existingLogin, "--existing-login"}}, "--upgrade makes no login");
+    refuseGiven({{bool(a.databaseNumber), "--database-number"}}, "--upgrade keeps the database's number");
+    if (!a.admin.empty() && a.serverUser)
+        throw UsageError("--upgrade runs as one login: give --admin or --server-user, not both");
+    if (!server) {
+        refuseGiven({{bool(a.passwordFile), "--password-file"},
+                     {bool(a.serverPasswordFile), "--server-password-file"},
+                     {bool(a.serverUser), "--server-user"}},
+                    "an embedded database has no server account and asks for no password (--admin names its login)");
+        return;
+    }
+    if (a.passwordFile && a.serverPasswordFile)
+        throw UsageError("--upgrade runs as one login: give its password with --password-file or "
+                         "--server-password-file, not both");
+    if (a.admin.empty())
+        return;
+    const std::string login = zq::fb::normalizedLogin(a.admin);
+    if (login != zq::fb::normalizedLogin(a.serverAccount()))
+        refuseGiven({{bool(a.serverPasswordFile), "--server-password-file"}},
+                    "it holds the server account's password, but this upgrade runs as --admin " + login
+                        + ": give that login's password with --password-file");
+}
+
+// The options a new database uses: on a server the server account's only
+// where it makes the administrator's login or is the administrator.
+void refuseUnusedInCreation(const Arguments& a, bool server)
+{
+    if (!server) {
+        refuseGiven({{bool(a.passwordFile), "--password-file"},
+                     {bool(a.serverPasswordFile), "--server-password-file"},
+                     {bool(a.serverUser), "--server-user"},
+                     {a.existingLogin, "--existing-login"}},
+                    "an embedded database has no server logins and asks for no password");
+        return;
+    }
+    const std::string admin = zq::fb::normalizedLogin(a.admin);
+    if (admin == zq::fb::normalizedLogin(a.serverAccount())) {
+        if (a.passwordFile && a.serverPasswordFile)
+            throw UsageError("the administrator " + admin + " is the server account: give its password once, with "
+                             "--password-file or --server-password-file");
+        return;
+    }
+    if (a.existingLogin)
+        refuseGiven({{bool(a.serverPasswordFile), "--server-password-file"}, {bool(a.serverUser), "--server-user"}},
+                    "with --existing-login the login " + admin + " makes the database alone");
+}
+
+// A line of a file without the carriage return of a Windows line end.
+bool readLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// A password file: the password on its first line, or, in a file of shell
+// assignments as Debian keeps /etc/firebird/3.0/SYSDBA.password (comments,
+// ISC_USER=..., ISC_PASSWORD="..."), the value of ISC_PASSWORD.
 std::string readPasswordFile(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     if (!in)
         throw std::runtime_error("cannot read the password file " + file.string());
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (line.empty())
+    std::string first;
+    readLine(in, first);
+    if (first.empty())
         throw std::runtime_error("the password file " + file.string() + " holds no password");
-    return line;
-}
-
-// The server account's password: the first line, or, in a file of shell
-// assignments as Debian keeps /etc/firebird/3.0/SYSDBA.password (comments,
-// ISC_USER=..., ISC_PASSWORD="..."), the value of ISC_PASSWORD.
-std::string readServerPasswordFile(const std::filesystem::path& file)
-{
-    const std::string first = readPasswordFile(file);
     if (first.front() != '#' && first.rfind("ISC_", 0) != 0)
         return first;
-    std::ifstream in(file);
     const std::string key = "ISC_PASSWORD=";
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string line = first; !in.fail(); readLine(in, line)) {
         if (line.rfind(key, 0) != 0)
             continue;
         std::string value = line.substr(key.size());
@@ -216,10 +284,12 @@ int upgrade(const Arguments& a)
 {
     zq::fb::Target target;
     target.database = a.database;
-    target.user = zq::fb::normalizedLogin(a.admin.empty() ? std::string("SYSDBA") : a.admin);
-    if (target.isServer())
-        target.password = a.passwordFile ? readPasswordFile(*a.passwordFile)
-                                         : askPassword("Password of " + target.user + ": ");
+    refuseUnusedInUpgrade(a, target.isServer());
+    target.user = zq::fb::normalizedLogin(a.admin.empty() ? a.serverAccount() : a.admin);
+    if (target.isServer()) {
+        const auto& file = a.passwordFile ? a.passwordFile : a.serverPasswordFile;
+        target.password = file ? readPasswordFile(*file) : askPassword("Password of " + target.user + ": ");
+    }
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
     const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(target, schema);
     for (const std::string& warning : report.warnings)
@@ -234,20 +304,22 @@ int run(const Arguments& a)
         return upgrade(a);
     zq::fb::Target target;
     target.database = a.database;
+    refuseUnusedInCreation(a, target.isServer());
     zq::fb::CreateOptions options;
     options.adminName = zq::fb::normalizedLogin(a.admin);
     options.useExistingLogin = a.existingLogin;
-    options.databaseNumber = a.databaseNumber;
+    options.databaseNumber = a.databaseNumber.value_or(1);
 
     if (target.isServer()) {
-        target.user = zq::fb::normalizedLogin(a.serverUser);
+        target.user = zq::fb::normalizedLogin(a.serverAccount());
         auto serverPassword = [&] {
-            return a.serverPasswordFile ? readServerPasswordFile(*a.serverPasswordFile)
+            return a.serverPasswordFile ? readPasswordFile(*a.serverPasswordFile)
                                         : askPassword("Password of the server account " + target.user + ": ");
         };
         if (options.adminName == target.user) {
-            // The server account itself becomes the administrator.
-            target.password = serverPassword();
+            // The server account itself becomes the administrator; its
+            // password is the administrator's too.
+            target.password = a.passwordFile ? readPasswordFile(*a.passwordFile) : serverPassword();
         } else if (a.existingLogin) {
             // The database is made by the existing login alone.
             options.adminPassword = a.passwordFile ? readPasswordFile(*a.passwordFile)
@@ -265,7 +337,7 @@ int run(const Arguments& a)
     const zq::fb::CreateReport report = zq::fb::createDatabase(target, schema, options);
     for (const std::string& warning : report.warnings)
         std::cerr << "zqCreateDb: warning: " << warning << '\n';
-    std::cout << "Created " << a.database << " (database number " << a.databaseNumber << ", administrator "
+    std::cout << "Created " << a.database << " (database number " << options.databaseNumber << ", administrator "
               << options.adminName << ", " << report.countries << " countries in " << report.regions << " regions)\n";
     return 0;
 }

@@ -157,8 +157,8 @@ TEST(CreateCommand, MakesAnEmbeddedDatabaseAndRefusesToOverwriteIt)
 // the zqCreateDb before the stamp's table made it) gets them, their
 // routines, the stamp's table and the table of the numbers given to records
 // from their steps, the registration's columns they write, and its records their
-// "Last changed", from --upgrade; only its administrator (or SYSDBA) may run
-// it, and a missing database is refused.
+// "Last changed", from --upgrade; only its owner, the administrator who made
+// it (or SYSDBA), may run it, and a missing database is refused.
 TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 {
     TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
@@ -181,7 +181,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
 
     const Result refused = run("--upgrade --admin clerk '" + file.string() + "'");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.output.find("only the database administrator CHIEF or SYSDBA may upgrade"), std::string::npos)
+    EXPECT_NE(refused.output.find("only SYSDBA or the database's owner CHIEF may upgrade " + file.string() + "; CLERK may not"),
+              std::string::npos)
         << refused.output;
     EXPECT_EQ(FbSession::attach(chief).queryValue("SELECT COUNT(*) FROM REGISTRATION WHERE DATA_CHANGE IS NOT NULL"), "0");
 
@@ -509,6 +510,23 @@ TEST(CreateCommand, RefusesBadInputClearly)
         {"--admin chief --schema /no-such-folder-zq " + file, 1, "schema folder"},
         {"--admin chief --server-password-file /dev/null 127.0.0.1/1:" + file, 1, "holds no password"},
         {"--admin chief 127.0.0.1/1:" + file, 1, "no terminal"},
+        // An option the command would not use is refused, not passed over.
+        {"--admin chief --password-file /dev/null " + file, 2,
+         "--password-file is not used: an embedded database has no server logins"},
+        {"--admin chief --existing-login " + file, 2, "--existing-login is not used"},
+        {"--admin chief --existing-login --server-password-file /dev/null 127.0.0.1/1:" + file, 2,
+         "--server-password-file is not used: with --existing-login the login CHIEF makes the database alone"},
+        {"--admin sysdba --password-file /dev/null --server-password-file /dev/null 127.0.0.1/1:" + file, 2,
+         "give its password once"},
+        {"--upgrade --existing-login " + file, 2, "--existing-login is not used"},
+        {"--upgrade --database-number 2 " + file, 2, "--database-number is not used"},
+        {"--upgrade --password-file /dev/null " + file, 2, "--password-file is not used: an embedded database"},
+        {"--upgrade --admin chief --server-user sysdba 127.0.0.1/1:" + file, 2, "give --admin or --server-user, not both"},
+        {"--upgrade --password-file /dev/null --server-password-file /dev/null 127.0.0.1/1:" + file, 2,
+         "--password-file or --server-password-file, not both"},
+        {"--upgrade --admin chief --server-password-file /dev/null 127.0.0.1/1:" + file, 2,
+         "--server-password-file is not used: it holds the server account's password, but this upgrade runs as "
+         "--admin CHIEF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -664,6 +682,32 @@ TEST(CreateCommand, MakesAServerDatabaseOwnedByANewAdministrator)
         ADD_FAILURE() << "cleanup: " << e.what();
     }
     EXPECT_TRUE(checked);
+}
+
+// SYSDBA's password where Debian keeps it, given as the documentation says
+// (--server-password-file, as when a database is made) or as the password
+// of the login the upgrade runs as: either runs the upgrade as SYSDBA, and
+// the password shows nowhere.
+TEST(CreateCommand, UpgradeReadsSysdbasPasswordWhereDebianKeepsIt)
+{
+    ZQ_REQUIRE_SERVER();
+    zq::test::ScratchDatabase db(zq::test::ScratchDatabase::Kind::Server);
+    TempDir secrets(std::filesystem::temp_directory_path(), "zqcmd");
+    const std::string password = zq::test::serverAdminPassword();
+    const auto debian = writeSecret(secrets.path(), "SYSDBA.password",
+                                    "# Password for firebird SYSDBA user\n#\n# You may want to use the following command "
+                                    "for changing it:\n#   dpkg-reconfigure firebird3.0\n\nISC_USER=sysdba\nISC_PASSWORD=\""
+                                        + password + "\"");
+    const std::string steps = std::to_string(zq::fb::schemaSteps(zq::test::schemaDir()).size());
+    for (const std::string options : {"--server-password-file", "--password-file", "--admin sysdba --server-password-file"}) {
+        SCOPED_TRACE(options);
+        const Result r = run("--upgrade " + options + " '" + debian.string() + "' " + db.connectName());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Upgraded " + db.connectName() + " (schema step " + steps + " to " + steps + ")"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find(password), std::string::npos);
+    }
 }
 
 // An existing login the server does not let manage logins still gets its

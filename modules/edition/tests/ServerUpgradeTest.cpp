@@ -4,9 +4,11 @@
 // before: the upgrade, by SYSDBA or by the administrator, finishes and a
 // second run changes nothing; the colleague then makes a note, saves it and
 // deletes it through the program's writers, and writes none of the tables no
-// login is granted. It does not start while a program is connected, and one
-// that stops leaves the database as it found it, or is finished by the next
-// run, while the program refuses to open it.
+// login is granted. It does not start while a program is connected, nor as a
+// login that is neither SYSDBA nor the database's owner (a second
+// administrator; the administrator of a database SYSDBA restored with gbak),
+// and one that stops leaves the database as it found it, or is finished by
+// the next run, while the program refuses to open it.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -20,13 +22,17 @@
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
 
+#include "core/TerminationSignals.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -107,8 +113,9 @@ protected:
             return;
         try {
             auto s = FbSession::attach(m_sysdba);
-            if (!m_kim.isEmpty())
-                s.executeLoginStatement("DROP USER \"" + m_kim.toStdString() + "\"", "removing the test's login");
+            for (const QString& login : {m_kim, m_second})
+                if (!login.isEmpty())
+                    s.executeLoginStatement("DROP USER \"" + login.toStdString() + "\"", "removing the test's login");
             if (m_adminMade)
                 s.executeLoginStatement("DROP USER \"" + m_admin.user + "\"", "removing the test's login");
             s.dropDatabase();
@@ -147,11 +154,56 @@ protected:
         }
     }
 
+    // A second administrator: a login made the program's way and named in
+    // AOPTION DBADMIN.
+    Target SecondAdministrator()
+    {
+        zq::editiontest::ServerLogins logins(m_admin);
+        m_second = logins.MakeAdministrator(QStringLiteral("ZQBOSS"), m_password);
+        logins.Leave();
+        return Target{m_database, m_second.toStdString(), m_password.toStdString()};
+    }
+
+    // The database saved with gbak and restored over itself, both as SYSDBA,
+    // as a backup routine does: SYSDBA owns it then.
+    void RestoreAsSysdba()
+    {
+        zq::test::TempDir secrets(std::filesystem::temp_directory_path(), "zqgbak");
+        const std::filesystem::path password = secrets.path() / "sysdba";
+        std::ofstream(password) << m_sysdba.password << '\n';
+        ::chmod(password.c_str(), 0600);
+        const QString backup = QString::fromStdString((m_dir->path() / "old.fbk").string());
+        const QString database = QString::fromStdString(m_database);
+        const QStringList login = {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-fetch_password"),
+                                   QString::fromStdString(password.string())};
+        EXPECT_EQ(Gbak(QStringList{QStringLiteral("-b")} + login + QStringList{database, backup}), "");
+        EXPECT_EQ(Gbak(QStringList{QStringLiteral("-rep")} + login + QStringList{backup, database}), "");
+        std::filesystem::remove(backup.toStdString());
+    }
+
+    // gbak's output where it failed; empty where it succeeded.
+    static std::string Gbak(const QStringList& arguments)
+    {
+        QProcess gbak;
+        zq::UnblockSignalsInChild(gbak);
+        gbak.setProcessChannelMode(QProcess::MergedChannels);
+        gbak.start(QStringLiteral("gbak"), arguments);
+        if (!gbak.waitForStarted(10000))
+            return "gbak did not start (package firebird3.0-utils): " + gbak.errorString().toStdString();
+        if (!gbak.waitForFinished(300000)) {
+            gbak.kill();
+            gbak.waitForFinished();
+            return "gbak did not end";
+        }
+        const std::string output = gbak.readAll().toStdString();
+        return gbak.exitStatus() == QProcess::NormalExit && gbak.exitCode() == 0 ? std::string() : "gbak: " + output;
+    }
+
     std::optional<zq::test::TempDir> m_dir;
     std::string m_database;
     Target m_sysdba, m_admin;
     bool m_adminMade = false;
-    QString m_kim, m_password;
+    QString m_kim, m_second, m_password;
     std::unique_ptr<CDynDatabase> m_kimProgram;
 };
 
@@ -259,15 +311,131 @@ TEST_F(ServerUpgrade, AsSysdbaOrTheAdministratorItFinishesAndAColleagueWorksAsBe
     }
 }
 
-// A copy of the schema folder with `script` (a path inside it) ending in a
-// statement that fails.
-std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
+// What older scripts granted PUBLIC, as they granted it: by the administrator.
+const char* const OldPublicGrants[] = {
+    "GRANT EXECUTE ON PROCEDURE JOURNAL_FOLD TO PUBLIC", "GRANT SELECT ON JCOUNT TO PUBLIC",
+    "GRANT SELECT ON JSTATE TO PUBLIC", "GRANT SELECT ON JTABLE TO PUBLIC", "GRANT SELECT ON JDELETE TO PUBLIC",
+    "GRANT SELECT, INSERT, DELETE ON CONNTMP TO PUBLIC", "GRANT EXECUTE ON FUNCTION FOLDLATIN TO PUBLIC",
+    "GRANT EXECUTE ON FUNCTION STRINGLIKE TO PUBLIC", "GRANT EXECUTE ON FUNCTION STRING2LIKE TO PUBLIC"};
+
+// What PUBLIC holds on the database's own objects.
+std::vector<std::string> PublicGrants(FbSession& s)
+{
+    return s.queryColumn("SELECT DISTINCT TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+                         "WHERE RDB$USER = 'PUBLIC' AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME "
+                         "NOT STARTING WITH 'MON$' AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' ORDER BY 1");
+}
+
+// An older database whose PUBLIC still holds what older scripts granted it,
+// restored by SYSDBA as a backup routine does: its administrator's upgrade,
+// with Kim's program connected and with none, is refused before anything
+// changes, naming who may run it; SYSDBA's finishes, PUBLIC keeps none of
+// the old grants, and Kim's program opens the database and works.
+TEST_F(ServerUpgrade, OfADatabaseSysdbaRestoredOnlySysdbaRunsItAndPublicKeepsNoOldGrant)
+{
+    {
+        auto s = Admin();
+        for (const char* grant : OldPublicGrants)
+            s.execute(grant);
+        ASSERT_EQ(PublicGrants(s).size(), 11u);
+    }
+    RestoreAsSysdba();
+    ASSERT_EQ(Sysdba().queryValue("SELECT TRIM(MON$OWNER) FROM MON$DATABASE"), "SYSDBA");
+    std::vector<std::string> found;
+    {
+        auto s = Admin();
+        found = Schema(s);
+    }
+    for (const bool kimConnected : {true, false}) {
+        SCOPED_TRACE(kimConnected ? "Kim connected" : "none connected");
+        if (kimConnected) {
+            ASSERT_NE(KimsProgram(), nullptr);
+        }
+        const std::string refused = Upgrade(m_admin);
+        KimCloses();
+        EXPECT_NE(refused.find("only SYSDBA, the database's owner, may upgrade " + m_database + "; " + m_admin.user
+                               + " may not"),
+                  std::string::npos)
+            << refused;
+        EXPECT_NE(refused.find("(the database administrator " + m_admin.user + " does not own it"), std::string::npos)
+            << refused;
+        EXPECT_NE(refused.find("Nothing was changed"), std::string::npos) << refused;
+        auto s = Admin();
+        EXPECT_EQ(Schema(s), found) << "nothing changed, no row of an unfinished upgrade";
+    }
+
+    ASSERT_EQ(Upgrade(m_sysdba), "");
+    {
+        auto s = Admin();
+        EXPECT_EQ(PublicGrants(s), std::vector<std::string>{});
+    }
+    CDynDatabase* kim = KimsProgram();
+    ASSERT_NE(kim, nullptr);
+    EXPECT_NO_THROW(zq::facade::CheckSchemaLevel(kim->m_database));
+    EXPECT_EQ(KimWorks(*kim), "");
+}
+
+// A second administrator, named in AOPTION only, neither owns the database
+// nor sees the others' connections: his upgrade is refused before anything
+// changes, naming the owner; the owner's finishes, and Kim's program opens
+// the database after.
+TEST_F(ServerUpgrade, OfASecondAdministratorIsRefusedBeforeAnythingChanges)
+{
+    const Target second = SecondAdministrator();
+    std::vector<std::string> found;
+    {
+        auto s = Admin();
+        found = Schema(s);
+    }
+    const std::string refused = Upgrade(second);
+    EXPECT_NE(refused.find("only SYSDBA or the database's owner " + m_admin.user + " may upgrade " + m_database + "; "
+                           + second.user + " may not"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("(the database administrator " + second.user + " does not own it"), std::string::npos)
+        << refused;
+    {
+        auto s = Admin();
+        EXPECT_EQ(Schema(s), found) << "nothing changed, no row of an unfinished upgrade";
+    }
+
+    ASSERT_EQ(Upgrade(m_admin), "");
+    CDynDatabase* kim = KimsProgram();
+    ASSERT_NE(kim, nullptr);
+    EXPECT_NO_THROW(zq::facade::CheckSchemaLevel(kim->m_database));
+    EXPECT_EQ(KimWorks(*kim), "");
+}
+
+// A copy of the schema folder with `script` (a path inside it) changed:
+// `before` put before its text and `after` after it.
+std::filesystem::path ChangedSchema(const std::filesystem::path& dir, const std::string& script,
+                                    const std::string& before, const std::string& after)
 {
     const std::filesystem::path copy = dir / "schema";
     std::filesystem::create_directories(dir);
     std::filesystem::copy(zq::test::schemaDir(), copy, std::filesystem::copy_options::recursive);
-    std::ofstream(copy / script, std::ios::app) << "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n";
+    const std::string text = zq::test::readFile(copy / script);
+    std::ofstream(copy / script, std::ios::trunc) << before << text << after;
     return copy;
+}
+
+// The schema with `script` ending in a statement that fails.
+std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
+{
+    return ChangedSchema(dir, script, "", "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n");
+}
+
+// The schema with the first step of an upgrade from step 11 beginning with
+// the end of its own connection, as when the server ends it: another
+// attachment of the same login, in the server (`file` is the database's path
+// there), deletes it from MON$ATTACHMENTS.
+std::filesystem::path CuttingSchema(const std::filesystem::path& dir, const std::string& file)
+{
+    return ChangedSchema(dir, "steps/012_change_origin_and_given_numbers.sql",
+                         "SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n  EXECUTE STATEMENT ('DELETE FROM MON$ATTACHMENTS WHERE "
+                         "MON$ATTACHMENT_ID = ?') (CURRENT_CONNECTION)\n    ON EXTERNAL '" + file
+                             + "' WITH AUTONOMOUS TRANSACTION;\nEND^\nSET TERM ; ^\n",
+                         "");
 }
 
 TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt)
@@ -290,6 +458,14 @@ TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt
         auto s = Admin();
         EXPECT_EQ(Schema(s), found) << "as it was found";
     }
+
+    // Its connection ends in its first step: the row of an unfinished
+    // upgrade stays, and it says so.
+    const std::string cut = Upgrade(m_sysdba, CuttingSchema(work.path() / "c", (m_dir->path() / "old.fdb").string()));
+    EXPECT_NE(cut.find("The upgrade stopped before it finished; zqDesk does not open " + m_database + " until it has."),
+              std::string::npos)
+        << cut;
+    EXPECT_EQ(Admin().queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "1");
 
     // A script after the steps fails: the program refuses the database
     // until an upgrade finishes, and the next one does.
