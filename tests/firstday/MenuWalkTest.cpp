@@ -1167,6 +1167,11 @@ TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
         }
         CExtGrid* grid = ListOf(window);
         ASSERT_NE(grid, nullptr);
+        // A list whose rows the walk hid lists them again on Refresh (Ctrl+R).
+        if (GridRows(*grid) == 0) {
+            grid->setFocus(Qt::MouseFocusReason);
+            PressKey(grid, Qt::Key_R, Qt::ControlModifier);
+        }
         ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1 && !grid->property("readingRows").toBool(); }, DeskWaitMs))
             << "the list shows a record";
         auto* record = qobject_cast<CRecordSplitFrame*>(window);
