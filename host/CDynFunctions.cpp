@@ -186,7 +186,7 @@ void CDynFunctions::AppendMenuItem(QMenu* menu, const s_DynFunction& function, s
             enabled = false; // no handler anywhere in the routing
     } else if (auto* target = dynamic_cast<zq::win::CmdTarget*>(param->target)) {
         zq::win::CmdState state;
-        enabled = target->onCommandState(static_cast<zq::win::UINT>(function.id), state) && state.enabled;
+        enabled = zq::win::targetState(*target, static_cast<zq::win::UINT>(function.id), state) && state.enabled;
     }
     action->setEnabled(enabled && !needsRow);
 }

@@ -180,7 +180,7 @@ bool RouteCommandState(QWidget* target, int id, bool& enabled)
     else if (auto* split = qobject_cast<CSplitFrame*>(target))
         state = split->CommandState(static_cast<zq::win::UINT>(id));
     else if (auto* cmd = dynamic_cast<zq::win::CmdTarget*>(target))
-        owned = cmd->onCommandState(static_cast<zq::win::UINT>(id), state);
+        owned = zq::win::targetState(*cmd, static_cast<zq::win::UINT>(id), state);
     else
         owned = false;
     enabled = owned && state.enabled;

@@ -395,6 +395,31 @@ public:
     std::function<void(int)> then;  // what a command does besides being counted
 };
 
+// A view's command it has no records for (a list with no row selected) is
+// disabled in the view's pop-up menu, as on its frame's route.
+TEST_F(FunctionsTest, AViewsCommandItHasNoRecordsForIsDisabledInItsMenu)
+{
+    const s_DynView v = View(600);
+    Services()->AddView(&v);
+    Add(Function(FirstPlainFunction, 0, u"Hide"));
+    Place(FirstPlainFunction, DYNPLACE_POPUP, 0, 600);
+    class ListView : public EnablingWindow
+    {
+    public:
+        bool rows = false;
+        bool hasRecordsFor(zq::win::UINT) override { return rows; }
+    } view;
+    for (const bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "a row selected" : "no row selected");
+        view.rows = rows;
+        QMenu menu;
+        s_DynFunctionParam param {600, DYNMODE_QUERY, DYNPLACE_POPUP, 0, &view, 0};
+        Reg().functions.FillPopupMenu(&menu, 0, 600, true, &param);
+        ASSERT_EQ(menu.actions().size(), 1);
+        EXPECT_EQ(menu.actions()[0]->isEnabled(), rows);
+    }
+}
+
 // A list's context menu made for no row (a click below its rows) offers what
 // needs none: the kinds under New and Add existing, as the view answers
 // them, and the functions that answer for themselves; the view's other

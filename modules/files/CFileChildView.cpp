@@ -301,8 +301,10 @@ bool CFileChildView::onCommandState(UINT id, zq::win::CmdState& state)
     case zq::frames::CmdNew:
     case zq::frames::CmdDelete:
     case CmdAttachExisting:
-    case CmdViewCurrent:
         state.enabled = true;
+        return true;
+    case CmdViewCurrent:
+        state.enabled = GetSelectedCount() > 0;
         return true;
     case StoreFilesCommandID:
         state.enabled = MayCreate(FileObjectType);

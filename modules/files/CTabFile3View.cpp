@@ -464,6 +464,9 @@ bool CTabFile3View::onCommandState(UINT id, zq::win::CmdState& state)
         return true;
     case CmdFileOpenCurrent:
     case CmdFileExport:
+        // They act on the current row.
+        state.enabled = GetSelectedCount() > 0;
+        return true;
     case zq::frames::CmdHideSelection:
     case zq::frames::CmdNew:
     case zq::frames::CmdRefresh:

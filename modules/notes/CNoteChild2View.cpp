@@ -362,7 +362,7 @@ bool CNoteChild2View::onCommandState(UINT id, zq::win::CmdState& state)
         state.enabled = MayAddNote(kind);
         return true;
     }
-    if (NoteReminderCommandState(*m_grid, id, state))
+    if (NoteReminderCommandState(*this, id, state))
         return true;
     switch (id) {
     case zq::frames::CmdDelete:

@@ -35,7 +35,7 @@ void CNoteListView::GetSelection(std::vector<zq::grid::s_GridSelItem>& items, in
 
 bool CNoteListView::onCommandState(UINT id, zq::win::CmdState& state)
 {
-    if (NoteReminderCommandState(*m_grid, id, state))
+    if (NoteReminderCommandState(*this, id, state))
         return true;
     if (id == zq::frames::CmdRefresh) {
         state.enabled = true;

@@ -29,11 +29,11 @@ void ShowNoteFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos
     ShowGridFunctionMenu(State().services, grid, view, globalPos, 0, parentID);
 }
 
-bool NoteReminderCommandState(const CExtGrid& grid, unsigned id, zq::win::CmdState& state)
+bool NoteReminderCommandState(CItemFormView& view, unsigned id, zq::win::CmdState& state)
 {
     if (!IsReminderCommand(static_cast<int>(id)))
         return false;
-    state.enabled = grid.GetCurRow() >= 0;
+    state.enabled = view.GetSelectedCount() > 0;
     return true;
 }
 

@@ -27,8 +27,8 @@ void SaveNoteGridLayout(CExtGrid& grid, QWidget* view, int viewID);
 void ShowNoteFunctionMenu(QWidget* view, CExtGrid& grid, const QPoint& globalPos, int parentID = 0);
 
 // Clear, Complete and Fail act on the view's selected notes and are enabled
-// while the grid has a current row. False for any other command.
-bool NoteReminderCommandState(const CExtGrid& grid, unsigned id, zq::win::CmdState& state);
+// while it has any. False for any other command.
+bool NoteReminderCommandState(CItemFormView& view, unsigned id, zq::win::CmdState& state);
 bool RunNoteReminderCommand(CItemFormView& view, unsigned id);
 
 } // namespace zq::notes

@@ -542,7 +542,8 @@ bool CRecChildView::hasRecordsFor(UINT id)
         GetSelectedRIDs(rIDs);
         return !rIDs.IsEmpty();  // a plain occurrence has no task of its own to delete
     }
-    return id != zq::frames::CmdOpen || !SelectedRows().empty();
+    const bool actsOnRows = id == zq::frames::CmdOpen || id == RecCmdComplete;
+    return !actsOnRows || !SelectedRows().empty();
 }
 
 bool CRecChildView::onCommand(UINT id)

@@ -50,7 +50,7 @@ public:
     bool GetSelectedRIDs(ZqIDList& rIDs);
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    // Open needs a selected row, Delete one with its own task.
+    // Open and Complete need a selected row, Delete one with its own task.
     bool hasRecordsFor(zq::win::UINT id) override;
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 

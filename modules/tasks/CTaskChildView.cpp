@@ -367,9 +367,11 @@ bool CTaskChildView::onCommandState(UINT id, zq::win::CmdState& state)
     case zq::frames::CmdRefresh:
     case zq::frames::CmdDelete:
     case zq::frames::CmdOpen:
-    case ChildCmdComplete:
     case ChildCmdAddExisting:
         state.enabled = true;
+        return true;
+    case ChildCmdComplete:
+        state.enabled = GetSelectedCount() > 0;
         return true;
     default:
         return CRelFormView::onCommandState(id, state);

@@ -14,6 +14,14 @@ CommandRouter::Trace g_trace;
 constexpr const char* commandIdProperty = "zqCommandId";
 } // namespace
 
+bool targetState(CmdTarget& target, UINT id, CmdState& state)
+{
+    const bool owns = target.onCommandState(id, state);
+    if (owns && state.enabled && !target.hasRecordsFor(id))
+        state.enabled = false;
+    return owns;
+}
+
 void CommandRouter::setApplicationTarget(CmdTarget* app) { g_application = app; }
 void CommandRouter::setTrace(Trace trace) { g_trace = std::move(trace); }
 
@@ -55,9 +63,7 @@ bool CommandRouter::ownerState(UINT id, CmdState& state) const
         bool threw = false;
         const bool owns = guardedQuietly("command state", true, [t, id, &s, &threw] {
             threw = true;
-            const bool answer = t->onCommandState(id, s);
-            if (answer && s.enabled && !t->hasRecordsFor(id))
-                s.enabled = false;
+            const bool answer = targetState(*t, id, s);
             threw = false;
             return answer;
         });

@@ -34,6 +34,12 @@ public:
     virtual bool hasRecordsFor(UINT id) { return true; }
 };
 
+// Whether `target` owns the command; its state is then in `state`, disabled
+// where the target has no records for it. A route asks each stage so, and
+// a view's pop-up menus ask the view so, so that every way to a command
+// shows the same state.
+bool targetState(CmdTarget& target, UINT id, CmdState& state);
+
 // The route of one top-level frame: its active view, the frame itself, then the
 // application's target (one per process).
 class CommandRouter {

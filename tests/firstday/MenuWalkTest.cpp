@@ -11,6 +11,7 @@
 // but the edition does not offer are listed with the reason.
 #include "tests/support/FirstDay.h"
 #include "tests/support/CutTexts.h"
+#include "tests/support/WaitFor.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
@@ -47,8 +48,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -144,9 +148,9 @@ const Row Rows[] = {
     {"accounts", Place::Search, {}, true, Then::Present, ""},
     {"accounts", Place::Rows, P({"&Hide selection"}), true, Then::Routed, ""},
     // The file manager.
-    {"files", Place::MenuBar, P({"E&xtras", "&Hide"}), true, Then::Routed, ""},
-    {"files", Place::MenuBar, P({"E&xtras", "&Export to directory"}), true, Then::Present,
-     "the export of a stored document is its own case"},
+    {"files", Place::MenuBar, P({"E&xtras", "&Hide"}), false, Then::Present, "the list is empty: Hide needs a row"},
+    {"files", Place::MenuBar, P({"E&xtras", "&Export to directory"}), false, Then::Present,
+     "the list is empty: the export needs a document's row; the export of a stored document is its own case"},
     // Ctrl+N in the empty list: the list's menu, made for no row.
     {"files", Place::NewKey, P({"&New", "&Directory"}), true, Then::Present, "made below from Record > New"},
     {"files", Place::NewKey, P({"&Hide selection"}), false, Then::Present,
@@ -261,6 +265,34 @@ const Absent NotOffered[] = {
     {P({"&Modules", "&Administration", "&Classifications", "&Currency list"}), "the currency list (39004) is not asked for"},
     {P({"&Modules", "&Administration", "&Database", "&Option list"}),
      "the option list (43503) is registered without a menu entry; the console's vopen opens it"},
+};
+
+// The lists with commands that act on their rows, as the walk leaves them
+// (each lists a record): a row is clicked, then the empty last line below
+// the rows, where no row shows selected.
+struct RowList {
+    const char* window;
+    const char* page;                 // a record window's lower page, by its tab (the shown one when null)
+    std::vector<QStringList> popup;   // its right-click menu's items that act on a row
+    bool newKeyMenu;                  // Ctrl+N shows that menu too
+    std::vector<int> ownCommands;     // the items of its own menu (E&xtras) that act on a row
+};
+const RowList RowLists[] = {
+    {"accounts", nullptr, {P({"&Hide selection"})}, false, {}},
+    {"files", nullptr, {P({"&Hide selection"}), P({"&View file"})}, true, {38531}},
+    {"notes", nullptr, {P({"&Hide selection"}), P({"&Reminder", "&Complete"})}, false, {}},
+    {"tasks", nullptr, {P({"&Complete"}), P({"&Hide selection"})}, true, {}},
+    {"diary", nullptr, {P({"&Open"}), P({"&Delete"}), P({"&Complete"})}, false, {}},
+    {"users", nullptr, {P({"&Hide selection"})}, true, {}},
+    {"languages", nullptr, {P({"&Hide selection"})}, false, {}},
+    {"index lists", nullptr, {P({"&Hide selection"})}, false, {}},
+    {"full database list", nullptr, {}, false, {}},
+    {"options", nullptr, {}, false, {}},
+    {"Company", nullptr, {}, false, {}},
+    {"Account", "Notes", {P({"&Reminder", "&Complete"})}, false, {}},
+    {"Account", "Tasks", {P({"&Complete"})}, false, {}},
+    {"Account", "Opportunities", {}, false, {}},
+    {"Recurrent task", nullptr, {P({"&Move 'Due date' here"})}, false, {}},
 };
 
 // ---- the walk -------------------------------------------------------------------
@@ -1104,6 +1136,120 @@ TEST_F(MenuWalk, TheUserFormShowsItsListsMenusOnARightClick)
     ASSERT_TRUE(ChooseFromContextMenu(grid, P({"Select columns"}), CornerPoint(*grid))) << D().Diagnose();
     EXPECT_TRUE(WaitFor([&] { return !title.isEmpty(); }, 10000)) << D().Diagnose();
     form->close();
+}
+
+// A command of the menu bar or the toolbar that acts on the list's rows.
+bool ActsOnRows(int command, const RowList& list)
+{
+    const auto id = static_cast<zq::win::UINT>(command);
+    return zq::frames::ActsOnSelectedRecords(id) || id == zq::frames::CmdHideSelection
+        || std::find(list.ownCommands.begin(), list.ownCommands.end(), command) != list.ownCommands.end();
+}
+
+// A row clicked, then the empty last line: no row shows selected, and no
+// command that acts on rows is enabled or does anything, whichever way it
+// is reached: the menu bar, the toolbar, the right-click menu, the menu
+// Ctrl+N shows, the keys (Ctrl+D asks no "Confirm deletion", Ctrl+O opens
+// nothing).
+TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
+{
+    ASSERT_GE(s_windows.size(), 20u) << "the walk above made the records and windows";
+    for (const RowList& list : RowLists) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(list.window), QString::fromUtf8(list.page ? list.page : "")).toStdString());
+        QWidget* window = Window(QString::fromUtf8(list.window));
+        ASSERT_NE(window, nullptr) << D().Diagnose();
+        Activate(window);
+        if (list.page) {
+            QString tabs;
+            ASSERT_TRUE(ShowPage(window, QString::fromUtf8(list.page), tabs)) << "tabs: " << tabs.toStdString();
+        } else if (FindButton(window, QStringLiteral("&Find"))) {
+            ASSERT_NO_FATAL_FAILURE(ShowAll(window));
+        }
+        CExtGrid* grid = ListOf(window);
+        ASSERT_NE(grid, nullptr);
+        // A list whose rows the walk hid lists them again on Refresh (Ctrl+R).
+        if (GridRows(*grid) == 0) {
+            grid->setFocus(Qt::MouseFocusReason);
+            PressKey(grid, Qt::Key_R, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1 && !grid->property("readingRows").toBool(); }, DeskWaitMs))
+            << "the list shows a record";
+        auto* record = qobject_cast<CRecordSplitFrame*>(window);
+        const auto barItems = [&] {
+            QList<MenuItem> items;
+            for (const QString& popup : {QStringLiteral("&Record"), QStringLiteral("&View"), QStringLiteral("E&xtras")})
+                for (const MenuItem& item : D().MenuItems({popup}, record))
+                    if (ActsOnRows(item.command, list))
+                        items << item;
+            return items;
+        };
+
+        // A row clicked: what acts on it is offered.
+        grid->scrollToTop();
+        ClickRow(*grid, 0);
+        const QList<MenuItem> withRow = barItems();
+        EXPECT_TRUE(std::any_of(withRow.begin(), withRow.end(), [](const MenuItem& i) { return i.enabled; }))
+            << "the menu bar offers a command for the row: " << TextsOf(withRow).join(u',').toStdString();
+
+        // Then the empty last line.
+        grid->scrollToBottom();
+        zq::test::HandlePending();
+        const QPoint emptyLine = CellPoint(*grid, GridRows(*grid), false);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, emptyLine);
+        ASSERT_EQ(grid->Row(), grid->Rows() - 1) << "the click is on the empty line";
+
+        for (const MenuItem& item : barItems())
+            EXPECT_FALSE(item.enabled) << "menu bar: " << item.text.toStdString();
+        // The toolbars show the states they were told of.
+        zq::test::HandlePending();
+        for (QToolBar* bar : (record ? window : static_cast<QWidget*>(Main()))->findChildren<QToolBar*>())
+            for (QAction* button : bar->actions()) {
+                const int command = record ? static_cast<int>(zq::win::commandId(button)) : button->data().toInt();
+                if (ActsOnRows(command, list)) {
+                    EXPECT_FALSE(button->isEnabled()) << "toolbar: " << button->toolTip().toStdString();
+                }
+            }
+        for (const QStringList& path : list.popup) {
+            SCOPED_TRACE(path.join(QStringLiteral(" > ")).toStdString());
+            const QList<MenuItem> clicked = ContextMenuItems(grid->viewport(), emptyLine, path.mid(0, path.size() - 1));
+            const MenuItem* item = FindItem(clicked, path.last());
+            ASSERT_NE(item, nullptr) << "right-click menu: " << TextsOf(clicked).join(u',').toStdString();
+            EXPECT_FALSE(item->enabled) << "right-click menu";
+            if (list.newKeyMenu) {
+                // The window active again once the menu is gone, as a user finds it.
+                Activate(window);
+                const QList<MenuItem> keyed = PopupItems(CtrlNInList(window), path.mid(0, path.size() - 1));
+                const MenuItem* same = FindItem(keyed, path.last());
+                ASSERT_NE(same, nullptr) << "Ctrl+N's menu: " << TextsOf(keyed).join(u',').toStdString();
+                EXPECT_FALSE(same->enabled) << "Ctrl+N's menu";
+            }
+        }
+        EXPECT_EQ(grid->Row(), grid->Rows() - 1) << "the menus leave the empty line current";
+
+        // The keys of the row commands, pressed in the list.
+        const auto asked = std::make_shared<bool>(false);
+        D().WhenDialog(QStringLiteral("Confirm deletion"), [asked](QDialog& dialog) {
+            *asked = true;
+            dialog.reject();
+        });
+        const QList<QWidget*> before = D().Windows();
+        {
+            zq::MessageAnswerer cancel(IDCANCEL);
+            Activate(window);
+            grid->setFocus(Qt::MouseFocusReason);
+            WaitFor([&] { return QApplication::focusWidget() == grid; }, 2000);
+            PressKey(grid, Qt::Key_D, Qt::ControlModifier);
+            PressKey(grid, Qt::Key_O, Qt::ControlModifier);
+            zq::test::HandlePending();
+            EXPECT_EQ(cancel.Count(), 0) << cancel.LastText().toStdString();
+        }
+        EXPECT_FALSE(*asked) << "Ctrl+D asked to delete a record";
+        EXPECT_EQ(D().Windows(), before) << "Ctrl+O opened a window";
+        for (QWidget* opened : D().Windows())
+            if (!before.contains(opened))
+                opened->close();
+        D().ForgetDialogs();
+    }
 }
 
 } // namespace

@@ -100,7 +100,8 @@ bool CItemFormView::onCommandState(UINT id, zq::win::CmdState& state)
 
 bool CItemFormView::hasRecordsFor(UINT id)
 {
-    return !ActsOnSelectedRecords(id) || GetSelectedCount() > 0;
+    const bool actsOnRows = ActsOnSelectedRecords(id) || id == CmdHideSelection;
+    return !actsOnRows || GetSelectedCount() > 0;
 }
 
 bool CItemFormView::onCommand(UINT id)

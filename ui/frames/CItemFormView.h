@@ -30,7 +30,10 @@ public:
     Q_INVOKABLE explicit CItemFormView(QWidget* parent = nullptr);
 
     // The selected items (second field: the record's rID) and the index of
-    // the current record among them (-1 when it is not among them).
+    // the current record among them (-1 when it is not among them): the rows
+    // the user sees selected, none while no row is current (the empty last
+    // line clicked). Every command that acts on rows takes these, and is
+    // disabled while there are none, whichever way it is reached.
     virtual void GetSelection(std::vector<zq::grid::s_GridSelItem>& items, int& current);
     // Non-zero when a match was found and shown.
     virtual int Find(int mode, const QString& text);
@@ -41,7 +44,9 @@ public:
 
     bool onCommand(zq::win::UINT id) override;
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
-    // The record commands need a selected record (GetSelectedCount).
+    // The record commands and Hide selection need a selected record
+    // (GetSelectedCount); a view's own commands that act on rows say so in
+    // their state.
     bool hasRecordsFor(zq::win::UINT id) override;
     zq::frames::CloseAnswer QueryClose() override { return zq::frames::CloseAnswer::Allow; }
     // Hands a changed cell of the list (WM_GRID_CELLCHANGED) to OnCellChanged

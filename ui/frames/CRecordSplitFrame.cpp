@@ -5,6 +5,7 @@
 #include "core/CResourceException.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/ImageList.h"
@@ -187,6 +188,8 @@ bool CRecordSplitFrame::Create()
     setFont(zq::win::GetControlFont());
     BuildMenus();
     BuildBars();
+    connect(&zq::win::CommandStateNotice::instance(), &zq::win::CommandStateNotice::changed, this,
+            [this] { UpdateRecordBar(); });
     setCentralWidget(m_splitter);
     if (!m_splitter->CreateDynamic(2, 1, 50, 50, IdFirstPane))
         return false;
@@ -477,6 +480,16 @@ void CRecordSplitFrame::OnMenuAboutToShow(QMenu* menu)
             a->setChecked(s.checked);
         }
     }
+}
+
+void CRecordSplitFrame::UpdateRecordBar()
+{
+    if (!recordBar || !isVisible())
+        return;
+    const zq::win::ComputingCommandStates computing;
+    for (QAction* a : recordBar->actions())
+        if (const UINT id = zq::win::commandId(a))
+            a->setEnabled(CommandState(id).enabled);
 }
 
 void CRecordSplitFrame::BuildBars()

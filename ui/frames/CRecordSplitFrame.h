@@ -123,6 +123,11 @@ private:
     // F9: the view of the other area (when the window is split) becomes active.
     void ActivateOtherArea();
     void BuildBars();
+    // The record bar's buttons enabled as their commands are now, when they
+    // may have changed (the menus ask as they open): Delete, Open and the
+    // other commands on a page's rows are disabled while it has none
+    // selected.
+    void UpdateRecordBar();
     void ActivateFrame();
     // The least size once a view is active: the width the forms, the bars
     // and the title the window opened with need (a narrower window cuts

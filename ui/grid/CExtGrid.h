@@ -131,8 +131,13 @@ public:
     std::optional<RowIdentity> EditedRow() const;
 
     // ---- current row, mouse, tooltips and search ------------------------------
+    // The row the user sees selected: -1 when none is (an empty list, the
+    // empty last line made current by a click or the keys).
     int GetCurRow() const { return m_rowSelect ? m_curRow : -1; }
     int SetCurRow(int row);
+    // No row current, told to the owner as a change of rows (with its veto,
+    // which leaves the row current and shown); 0 when vetoed.
+    int LeaveRows();
     void GoToCell(int row, int position);
     int FindText(const QString& text, int& row, int& position, bool matchCase, bool fromStart) const;
     void SetToolTips(bool enable, int timeMs);

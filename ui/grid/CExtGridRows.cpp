@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <utility>
+
 using namespace zq::grid;
 
 namespace {
@@ -42,6 +44,24 @@ int CExtGrid::SetCurRow(int row)
         SetTopRow(row + 1);
     m_busy = wasBusy;
     s_GridRowChange after{row, row, CtrlId(), 1};
+    SendToOwner(zq::win::WM_GRID_ROWCHANGE, reinterpret_cast<zq::win::WPARAM>(&after), 0);
+    return 1;
+}
+
+int CExtGrid::LeaveRows()
+{
+    if (!m_rowSelect || m_curRow < 0)
+        return 1;
+    s_GridRowChange before{m_curRow, -1, CtrlId(), 0};
+    if (SendToOwner(zq::win::WM_GRID_ROWCHANGE, reinterpret_cast<zq::win::WPARAM>(&before), 0)) {
+        // The row stays current: the control shows it again.
+        const bool wasBusy = std::exchange(m_busy, true);
+        SetRow(m_curRow + 1);
+        m_busy = wasBusy;
+        return 0;
+    }
+    m_curRow = -1;
+    s_GridRowChange after{-1, -1, CtrlId(), 1};
     SendToOwner(zq::win::WM_GRID_ROWCHANGE, reinterpret_cast<zq::win::WPARAM>(&after), 0);
     return 1;
 }
@@ -125,8 +145,13 @@ void CExtGrid::CollectCheckedCells(int column, std::vector<s_GridCheckedCell>& i
 
 void CExtGrid::OnRowColChange()
 {
-    if (!m_busy)
+    if (m_busy)
+        return;
+    // The empty last line shows no row: none is current there.
+    if (m_data.IsValidRow(Row() - 1))
         SetCurRow(Row() - 1);
+    else if (Row() == Rows() - 1)
+        LeaveRows();
 }
 
 void CExtGrid::OnClick()
@@ -249,9 +274,16 @@ bool CExtGrid::HandleMouse(QObject* watched, QEvent* event)
             setFocus(Qt::MouseFocusReason);
             const bool wasBusy = m_busy;
             m_busy = true;
+            // The empty last line too, as a left press there: the menu it
+            // shows is for no row, and so is every other way then.
+            if (!m_data.IsValidRow(MouseRow() - 1))
+                SetRow(MouseRow());
             SetCol(MouseCol());
             m_busy = wasBusy;
-            SetCurRow(MouseRow() - 1);
+            if (m_data.IsValidRow(MouseRow() - 1))
+                SetCurRow(MouseRow() - 1);
+            else
+                LeaveRows();
         }
         return false;
     case QEvent::MouseButtonRelease:

@@ -198,7 +198,8 @@ struct s_GridCellChange {
     QString newText;
 };
 
-// wParam of WM_GRID_ROWCHANGE: phase 0 before the change (non-zero vetoes), 1 after.
+// wParam of WM_GRID_ROWCHANGE: phase 0 before the change (non-zero vetoes), 1 after;
+// a new row of -1 leaves no row current (the empty last line).
 struct s_GridRowChange {
     std::int32_t oldRow = -1;
     std::int32_t newRow = -1;

@@ -8,6 +8,8 @@
 #include "ui/frames/GridFunctionMenu.h"
 #include "ui/grid/tests/GridTestSupport.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -69,6 +71,7 @@ TEST(GridFunctionMenu, TheListsBodyOffersTheViewsMenuAlsoWhereNoRowIs)
     s_DynServices services {};
     services.ShowFunctionMenu = CountMenu;
     constexpr int NoneCurrent = -1;
+    constexpr int EmptyLineClicked = -2;  // a row current, then the empty last line clicked
     struct Case {
         const char* name;
         int rows;
@@ -91,13 +94,20 @@ TEST(GridFunctionMenu, TheListsBodyOffersTheViewsMenuAlsoWhereNoRowIs)
         {"nowhere", 2, FunctionMenuAt::Nowhere, At::BelowRows, false},
         {"the menu key, a row current", 2, FunctionMenuAt::DataCell, At::MenuKey, true, true},
         {"the menu key in an empty list", 0, FunctionMenuAt::DataCell, At::MenuKey, true, false, NoneCurrent},
+        {"the menu key, the empty last line clicked after a row", 2, FunctionMenuAt::DataCell, At::MenuKey, true, false,
+         EmptyLineClicked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListWindow list(c.rows);
         CExtGrid& grid = *list.view.grid;
-        if (c.current != NoneCurrent)
+        if (c.current >= 0)
             grid.SetCurRow(c.current);
+        if (c.current == EmptyLineClicked) {
+            grid.SetCurRow(1);
+            const QPoint line = grid.CellRect(grid.Rows() - 1, 1).center() - grid.viewport()->pos();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, line);
+        }
         const QPoint at = list.Point(c.at);
         const QPoint global = c.at == At::MenuKey ? QPoint(-1, -1) : grid.mapToGlobal(at);
         ASSERT_TRUE(c.at == At::MenuKey || grid.rect().contains(at));

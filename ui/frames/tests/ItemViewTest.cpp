@@ -164,6 +164,38 @@ TEST_F(ItemViewTest, TheRouteDisablesTheRecordCommandsWithoutASelection)
     }
 }
 
+// A manager list answers Hide selection as enabled; it acts on the selected
+// rows, so with none it is disabled, on the route of the frame (the menu bar,
+// keys and bars) and in the view's pop-up menus (asked of the view alone)
+// alike, as the record commands are.
+TEST_F(ItemViewTest, CommandsOnRowsAreDisabledWithoutASelectionByEveryWay)
+{
+    class HidingView : public SelectionView {
+    public:
+        bool onCommandState(UINT id, zq::win::CmdState& state) override
+        {
+            if (id == CmdHideSelection || id == CmdNew) {
+                state.enabled = true;
+                return true;
+            }
+            return SelectionView::onCommandState(id, state);
+        }
+    } view;
+    zq::win::CommandRouter route;
+    route.setActiveView(&view);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "a row selected" : "nothing selected");
+        view.selected = selected ? std::vector<std::int64_t> {Apple} : std::vector<std::int64_t> {};
+        for (UINT id : {CmdHideSelection, CmdDelete, CmdOpen}) {
+            EXPECT_EQ(route.state(id).enabled, selected) << "the route: " << id;
+            zq::win::CmdState popup;
+            EXPECT_TRUE(zq::win::targetState(view, id, popup)) << id;
+            EXPECT_EQ(popup.enabled, selected) << "the view's pop-up menu: " << id;
+        }
+        EXPECT_TRUE(route.state(CmdNew).enabled) << "New needs no row";
+    }
+}
+
 TEST_F(ItemViewTest, ListMessagesReachTheViewsHandlers)
 {
     HandlerView view;

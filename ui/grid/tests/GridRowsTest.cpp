@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zq::grid;
 using zq::test::GridOwner;
 using zq::test::columnTable;
@@ -97,6 +99,86 @@ TEST(GridRows, SetCurRowFailsWhileSeveralRowsAreSelected)
     EXPECT_EQ(fx.owner.grid->SetCurRow(2), 0);
     fx.owner.grid->SetRowSel(fx.owner.grid->Row());
     EXPECT_EQ(fx.owner.grid->SetCurRow(2), 1);
+}
+
+namespace {
+
+// The selection a command takes, with the current row's cell in the Mark column.
+std::vector<s_GridSelItem> SelectedWithMarks(CExtGrid& grid)
+{
+    std::vector<s_GridSelItem> items;
+    int current = -2;
+    GetGridSelection(grid, items, current, 0, 1);
+    return items;
+}
+
+} // namespace
+
+// The empty last line shows no row: reached by a click (left or right) or
+// by the keys, it leaves no row current, told to the owner as a change of
+// rows, and a command takes nothing, ticked rows or not; a row clicked
+// again is current.
+TEST(GridRows, TheEmptyLastLineLeavesNoRowCurrent)
+{
+    struct Case {
+        const char* how;
+        std::function<void(RowsFixture&)> reach;
+    };
+    const auto click = [](RowsFixture& fx, int controlRow, Qt::MouseButton button) {
+        QWidget* viewport = fx.owner.grid->viewport();
+        const QPoint at = fx.owner.grid->CellRect(controlRow, 1).center() - viewport->pos();
+        QTest::mouseClick(viewport, button, {}, at);
+    };
+    const Case cases[] = {
+        {"a left click", [&](RowsFixture& fx) { click(fx, fx.owner.grid->Rows() - 1, Qt::LeftButton); }},
+        {"a right click", [&](RowsFixture& fx) { click(fx, fx.owner.grid->Rows() - 1, Qt::RightButton); }},
+        {"Down on the last row", [](RowsFixture& fx) { QTest::keyClick(fx.owner.grid, Qt::Key_Down); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RowsFixture fx(4);
+        const int on = 1;
+        fx.owner.grid->SetCell(0, 1, &on);
+        fx.owner.grid->SetCell(3, 1, &on);
+        fx.owner.grid->setFocus();
+        click(fx, 4, Qt::LeftButton);
+        ASSERT_EQ(fx.owner.grid->GetCurRow(), 3);
+        ASSERT_EQ(SelectedWithMarks(*fx.owner.grid).size(), 2u) << "the ticked rows, the current one ticked";
+        fx.owner.rowChanges.clear();
+
+        c.reach(fx);
+        EXPECT_EQ(fx.owner.grid->GetCurRow(), -1);
+        EXPECT_EQ(fx.owner.grid->Row(), fx.owner.grid->Rows() - 1) << "the control shows the empty line";
+        EXPECT_TRUE(SelectedWithMarks(*fx.owner.grid).empty());
+        std::vector<s_GridSelItem> items;
+        int current = -2;
+        GetGridSelection(*fx.owner.grid, items, current, 0, 0);
+        EXPECT_TRUE(items.empty()) << "nor the row current before";
+        EXPECT_EQ(fx.owner.grid->GetCurRowKey(), -1);
+        ASSERT_EQ(fx.owner.rowChanges.size(), 2u);
+        EXPECT_EQ(fx.owner.rowChanges[0].phase, 0);
+        EXPECT_EQ(fx.owner.rowChanges[0].oldRow, 3);
+        EXPECT_EQ(fx.owner.rowChanges[0].newRow, -1);
+        EXPECT_EQ(fx.owner.rowChanges[1].phase, 1);
+        EXPECT_EQ(fx.owner.rowChanges[1].newRow, -1);
+
+        click(fx, 2, Qt::LeftButton);
+        EXPECT_EQ(fx.owner.grid->GetCurRow(), 1);
+        EXPECT_EQ(SelectedWithMarks(*fx.owner.grid).size(), 1u) << "the current row, not ticked";
+    }
+}
+
+// An owner that keeps its row current where the empty line is clicked: the
+// control shows that row again.
+TEST(GridRows, AVetoedMoveToTheEmptyLineKeepsTheRowCurrentAndShown)
+{
+    RowsFixture fx(4);
+    fx.owner.grid->SetCurRow(2);
+    fx.owner.vetoRowChange = 1;
+    QWidget* viewport = fx.owner.grid->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, fx.owner.grid->CellRect(fx.owner.grid->Rows() - 1, 1).center() - viewport->pos());
+    EXPECT_EQ(fx.owner.grid->GetCurRow(), 2);
+    EXPECT_EQ(fx.owner.grid->Row(), 3);
 }
 
 TEST(GridRows, DragStartsAfterMoreThanThreePixels)
