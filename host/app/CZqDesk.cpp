@@ -238,7 +238,6 @@ CZqDesk::~CZqDesk()
     if (qApp)
         qApp->removeEventFilter(this);
     zq::RootLog().SetOutput(nullptr, nullptr, CAppLog::DefaultCapacity);
-    m_login.reset();
     m_console.reset();
     m_frame.reset();
     g_logFile.reset();
@@ -553,11 +552,13 @@ void CZqDesk::OnConnect()
             RequestQuit(2);
         return;
     }
-    if (!m_login)
-        m_login = std::make_unique<CLoginDlg>(m_frame.get());
-    m_login->SetProfileFile(profileFile);
+    // One dialog for the rounds of this connect: after a failed connect it
+    // comes back with the password typed. It goes when the connect ends, and
+    // the password and the loaded profile with it: the next connect asks again.
+    const auto login = std::make_unique<CLoginDlg>(m_frame.get());
+    login->SetProfileFile(profileFile);
     for (;;) {
-        if (RunLogin(*m_login) != QDialog::Accepted) {
+        if (RunLogin(*login) != QDialog::Accepted) {
             if (m_terminating)
                 return;  // the signal's shutdown follows
             // Unattended, nobody can try again: the program ends.
@@ -565,7 +566,7 @@ void CZqDesk::OnConnect()
                 RequestQuit(2);
             return;
         }
-        const s_Profile& loaded = m_login->Profile();
+        const s_Profile& loaded = login->Profile();
         if (loaded.configDir.isEmpty()) {
             AppMessageBox(QStringLiteral("Profile error: Configuration directory must be set\r\nOpen profile editor and update the profile"));
             if (m_unattended && !m_loginRunner) {

@@ -130,7 +130,6 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     QPointer<CHelpWindow> m_helpWindow;
     std::unique_ptr<ConsoleDialog> m_console;
-    std::unique_ptr<CLoginDlg> m_login;
     s_Profile m_profile;
     zq::app::CommandLine m_args;
     std::unique_ptr<CDynDatabase> m_db;

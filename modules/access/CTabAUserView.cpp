@@ -78,7 +78,7 @@ std::vector<zq::grid::s_GridColumn> Columns(int checkMark)
         GridColumn(u"Note", GD_EDITTEXT, 2000, false),
         GridColumn(u"Home DB", GD_EDITTEXT, 2000, false),
         GridColumn(u"New records mask", GD_EDITTEXT, 2000, false),
-        GridColumn(u"Account", GD_EDITTEXT, 1000, false),
+        GridColumn(u"Account", GD_EDITTEXT, 1000, false, zq::grid::EditTextWhole),
         GridColumn(u"Member of groups", GD_EDITTEXT, 2000, false),
         s_GridColumn {},
     };

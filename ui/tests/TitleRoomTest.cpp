@@ -1,6 +1,7 @@
 // The room of a window's title: the title's width in the bar's bold font,
 // the window's width less what the bar keeps for the picture and buttons,
-// and a window widened (within the screen) until its title fits.
+// and a window widened (within the screen) until its title fits, also a
+// message box, which sizes itself as it is shown.
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/TitleRoom.h"
 
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -90,6 +92,48 @@ TEST_F(TitleRoomTest, AWindowGrowsUntilItsTitleFits)
             EXPECT_GE(window.minimumWidth(), c.expected) << "the user cannot narrow it below its title";
         }
         EXPECT_LE(window.width(), window.maximumWidth());
+    }
+}
+
+// The program fits a window's title as the window is shown, before the
+// window's own handling of the showing: a message box, which then fixes its
+// size to its content, keeps the room for its title, a short text or a long.
+TEST_F(TitleRoomTest, AMessageBoxKeepsTheRoomForItsTitle)
+{
+    struct FitOnShow : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                FitTitle(static_cast<QWidget*>(watched));
+            return false;
+        }
+    } fitOnShow;
+    const QString longTitle = QStringLiteral("Enter password for local DB user 'Anna Maria'");
+    struct Case {
+        const char* name;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a short text", QStringLiteral("zqDesk"), QStringLiteral("Passwords differ")},
+        {"a long title", longTitle, QStringLiteral("OK")},
+        {"a text wider than the title", QStringLiteral("zqDesk"), QStringLiteral("A text wider than its title ").repeated(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box;
+        box.setWindowTitle(c.title);
+        box.setText(c.text);
+        box.installEventFilter(&fitOnShow);
+        box.show();
+        ASSERT_TRUE(zq::test::WaitForLayout(&box));
+        EXPECT_GE(TitleRoom(&box), TitleTextWidth(c.title)) << "width " << box.width();
+        // Shown again: the same room, not more.
+        const int shown = box.width();
+        box.hide();
+        box.show();
+        ASSERT_TRUE(zq::test::WaitForLayout(&box));
+        EXPECT_EQ(box.width(), shown);
     }
 }
 

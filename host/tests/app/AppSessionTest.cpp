@@ -30,6 +30,7 @@
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QDir>
@@ -77,7 +78,7 @@ protected:
         args << extra;
         qputenv("ZQDESK_LOG", m_ws.LogFile().toLocal8Bit());
         m_desk = std::make_unique<CZqDesk>();
-        m_desk->SetLoginRunner(zq::apptest::WorkspaceLogin(m_ws, m_logins, m_maxLogins));
+        m_desk->SetLoginRunner(m_loginRunner ? m_loginRunner : zq::apptest::WorkspaceLogin(m_ws, m_logins, m_maxLogins));
         m_desk->SetLanguageChooser(zq::apptest::FirstLanguage(&m_languageQuestions));
         ASSERT_TRUE(m_desk->InitInstance(args, ProgramDir()));
         zq::test::HandlePending();  // the connect the start queued, and what it queued
@@ -104,6 +105,7 @@ protected:
     int m_logins = 0;
     int m_maxLogins = 1000;
     int m_languageQuestions = 0;
+    CZqDesk::LoginRunner m_loginRunner;  // none: the workspace's password, typed
 };
 
 TEST_F(AppSessionTest, ConnectDisconnectAndReconnectTwice)
@@ -147,6 +149,54 @@ TEST_F(AppSessionTest, ConnectDisconnectAndReconnectTwice)
         EXPECT_EQ(m_desk->MainFrame()->MenuID(), zq::app::cmd::MenuNotConnected);
         EXPECT_EQ(m_desk->MainFrame()->StandardBar(), nullptr);
         EXPECT_TRUE(m_desk->MainFrame()->windowTitle().endsWith(QStringLiteral("(not logged on)")));
+    }
+}
+
+// The login dialog keeps a typed password only for the rounds of one
+// connect: after a failed connect it comes back with it; a later connect,
+// after a disconnect or a cancelled login, asks for it again.
+TEST_F(AppSessionTest, TheLoginKeepsThePasswordOnlyForTheRoundsOfOneConnect)
+{
+    struct Case {
+        const char* what;
+        QStringList autoexec;
+        int maxLogins;           // the login after these is cancelled
+        QStringList fieldSeen;   // the password field as each login opens ("pw": the password typed)
+    };
+    const Case cases[] = {
+        {"connect, disconnect, connect", Modules(), 1000, {QString(), QString()}},
+        {"a failed connect and its retry, then a new connect",
+         {QStringLiteral("dload libzqStartCache.so"), QStringLiteral("dload libzqFixtureFail3.so")}, 2,
+         {QString(), QStringLiteral("pw"), QStringLiteral("pw"), QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList seen;
+        int logins = 0;
+        m_loginRunner = [&](CLoginDlg& dialog) {
+            dialog.Prepare();
+            const QString shown = dialog.PasswordEdit()->text();
+            seen << (shown == m_ws.Password() ? QStringLiteral("pw") : shown);
+            if (++logins > c.maxLogins)
+                return int(QDialog::Rejected);
+            dialog.PasswordEdit()->setText(m_ws.Password());
+            return dialog.TryLogin() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        Start({}, c.autoexec);
+        const auto command = [this](int id) {
+            QAction* action = m_desk->MainFrame()->findChild<QAction*>(QStringLiteral("cmd%1").arg(id));
+            ASSERT_NE(action, nullptr) << id;
+            ASSERT_TRUE(action->isEnabled()) << id;
+            action->trigger();
+            zq::test::HandlePending();
+        };
+        if (m_desk->IsConnected())
+            command(zq::app::cmd::Disconnect);  // answered OK
+        EXPECT_FALSE(m_desk->IsConnected());
+        command(zq::app::cmd::Connect);
+        EXPECT_EQ(seen.join(u'|').toStdString(), c.fieldSeen.join(u'|').toStdString());
+        m_desk.reset();
+        zq::test::HandlePending();
     }
 }
 

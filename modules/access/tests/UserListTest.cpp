@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -47,6 +49,11 @@ void Seed(zq::fb::FbSession& s)
     SeedMembership(s, 920001, Clara, Sales);
     SeedMembership(s, 920002, Clara, Admins);
     SeedMembership(s, 920003, Dora, Admins);
+    // The administrator's person account, with a name wider than the
+    // Account column is to begin with.
+    s.execute("UPDATE ACCOUNT SET NAME = 'Administrator of the whole database', LASTNAME = 'Administrator of the "
+              "whole database' WHERE REG_ID IN (SELECT ID FROM REGISTRATION WHERE REG_ID IN (SELECT ACCOUNT_RID FROM "
+              "AUSER))");
 }
 
 class UserList : public ::testing::Test
@@ -114,6 +121,12 @@ TEST_F(UserList, RowsShowRightsHomeDatabaseMaskAccountAndGroups)
     ASSERT_FALSE(me.ACCOUNT_RID.isEmpty());
     EXPECT_EQ(list.Text(Me(), ColAccount), host.Facade().RID2Text(me.ACCOUNT_RID, 1021, 0).GetText());
     EXPECT_FALSE(list.Text(Me(), ColAccount).isEmpty());
+    // The Account column shows it whole, in the bold of the administrator's row.
+    QFont bold = list.grid->font();
+    bold.setBold(true);
+    EXPECT_GE(list.grid->horizontalHeader()->sectionSize(list.grid->Column(ColAccount).position),
+              QFontMetrics(bold).horizontalAdvance(list.Text(Me(), ColAccount)))
+        << list.Text(Me(), ColAccount).toStdString();
     // White, and light red for the deleted registration.
     EXPECT_EQ(list.grid->Data().GetRow(list.Row(Clara)).backColor, 0xFFFFFFu);
     EXPECT_EQ(list.grid->Data().GetRow(list.Row(Erik)).backColor, 0x8080FFu);
