@@ -57,17 +57,16 @@ bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
 
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)
 {
-    s_Registration reg;
-    if (!RegistrationNow(db, rID, reg))
-        return RecordChangeNow::Missing;
-    return ChangeNow(db.CheckRecordChange(zq::facade::RecordChange::Data, reg));
+    return AskRecordChangeNow(db, rID).right;
 }
 
 RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID)
 {
     s_Registration reg;
-    if (!RegistrationNow(db, rID, reg))
-        return {};
+    // A record that could not be read is no missing one: its words say why.
+    if (const RecordRead read = ReadRecordNow(db, rID, reg); read.state != RecordNow::There)
+        return read.state == RecordNow::Unread ? RecordChangeAnswer {RecordChangeNow::Unread, read.failure}
+                                               : RecordChangeAnswer {};
     const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
     RecordChangeAnswer answer {ChangeNow(right), {}};
     // The owners' names are read only for a refusal.

@@ -16,6 +16,7 @@ enum class RecordChangeNow {
     Missing,  // no registration (removed by someone else, or never there)
     Deleted,  // marked deleted
     Denied,   // locked, owned elsewhere, or not the user's
+    Unread,   // the database could not be read (ReadRecordNow): no answer
 };
 
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID);
@@ -25,7 +26,9 @@ RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID);
 // as a refused save says it).
 struct RecordChangeAnswer {
     RecordChangeNow right = RecordChangeNow::Missing;
-    QString denial;  // empty unless `right` is Denied
+    // The refusal for Denied, the read's failure in the user's words for
+    // Unread; empty otherwise.
+    QString denial;
 };
 RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID);
 

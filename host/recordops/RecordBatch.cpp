@@ -95,9 +95,10 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
                  QStringList& errors, zq::facade::RefusedWrite tried)
 {
     reg = s_Registration();
-    if (!RegistrationNow(db, rID, reg)) {
+    if (const RecordRead read = ReadRecordNow(db, rID, reg); read.state != RecordNow::There) {
         reg = s_Registration();
-        errors.append(QStringLiteral("ERROR: Record no longer exists"));
+        errors.append(read.state == RecordNow::Unread ? QStringLiteral("ERROR: ") + read.failure
+                                                      : QStringLiteral("ERROR: Record no longer exists"));
         return;
     }
     const zq::facade::RecordRight right = db.CheckRecordChange(change, reg);

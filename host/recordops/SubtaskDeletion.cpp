@@ -62,7 +62,9 @@ void CheckRecurrentTasksOf(CDynDatabase& db, const s_Registration& record, QStri
     try {
         for (const std::int64_t recurrent : RecurrentTasksOf(db, record.ID)) {
             const RecordChangeAnswer answer = AskRecordChangeNow(db, recurrent);
-            if (answer.right != RecordChangeNow::Allowed)
+            if (answer.right == RecordChangeNow::Unread)
+                errors.append(QStringLiteral("ERROR: ") + answer.denial);
+            else if (answer.right != RecordChangeNow::Allowed)
                 errors.append(QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence of the "
                                              "recurrent task %1, which its deletion changes: %2")
                                   .arg(RecordTitle(db, recurrent), Refusal(answer)));

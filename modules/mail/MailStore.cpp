@@ -100,6 +100,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
         throw CZQException(QStringLiteral("The record the import started from no longer exists"));
     case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
+    case RecordChangeNow::Unread:
+        throw CZQException(answer.denial);
     default:
         throw CZQException(QStringLiteral("The message cannot be filed under the record the import started from. ")
                            + answer.denial);

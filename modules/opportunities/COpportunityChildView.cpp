@@ -7,11 +7,10 @@
 #include "modules/opportunities/DealsTables.h"
 #include "modules/opportunities/ListViewSupport.h"
 
-#include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/CRecordsetU.h"
 #include "facade/CDynDatabase.h"
-#include "facade/RecordChangeNow.h"
+#include "ui/frames/MayChangeRecordNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
@@ -126,16 +125,8 @@ void COpportunityChildView::NewOpportunity()
     // The account becomes the client by its row ID, no link: its own rights do
     // not matter, but one that is gone or marked deleted is no client (the
     // opportunity would be stored without one).
-    switch (CheckRecordChangeNow(*state.facade, m_owner.ID)) {
-    case RecordChangeNow::Missing:
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+    if (!MayFileNewRecordUnder(*state.facade, m_owner.ID))
         return;
-    case RecordChangeNow::Deleted:
-        AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
-        return;
-    default:
-        break;
-    }
     s_Opportunity opportunity;
     opportunity.RESPONSIBLE = CurrentUserAccountID();
     const std::int64_t client = state.facade->rID2ID(m_owner.ID, true);

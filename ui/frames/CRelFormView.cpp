@@ -52,7 +52,7 @@ bool CRelFormView::TypingForAGoneRecord()
     const std::int64_t parent = GetParentRecord();
     CDynDatabase* db = FacadeDatabase();
     s_Registration now;
-    return CellBeingEdited(this) && parent > 0 && db && !RegistrationNow(*db, parent, now);
+    return CellBeingEdited(this) && parent > 0 && db && ReadRecordNow(*db, parent, now).state == RecordNow::Gone;
 }
 
 zq::win::LRESULT CRelFormView::windowProc(UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam)

@@ -9,19 +9,34 @@
 
 namespace {
 
-// Says that the record is gone or marked deleted; false when it is neither.
-bool ShowGone(RecordChangeNow right)
+// Says that the record is gone or marked deleted, or why it could not be
+// read; false when it is none of these.
+bool ShowGone(const RecordChangeAnswer& answer)
 {
-    switch (right) {
+    switch (answer.right) {
     case RecordChangeNow::Missing:
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
         return true;
     case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
         return true;
+    case RecordChangeNow::Unread:
+        AppMessageBox(answer.denial, MB_ICONERROR);
+        return true;
     default:
         return false;
     }
+}
+
+// The record as stored now, or the message shown why there is none to judge.
+bool ReadOrShow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
+{
+    const RecordRead read = ReadRecordNow(db, rID, reg);
+    if (read.state == RecordNow::There)
+        return true;
+    AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !"),
+                  MB_ICONERROR);
+    return false;
 }
 
 } // namespace
@@ -31,23 +46,21 @@ bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
     const RecordChangeAnswer answer = AskRecordChangeNow(db, rID);
     if (answer.right == RecordChangeNow::Allowed)
         return true;
-    if (!ShowGone(answer.right))
+    if (!ShowGone(answer))
         AppMessageBox(answer.denial, MB_ICONERROR);
     return false;
 }
 
 bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
 {
-    return !ShowGone(CheckRecordChangeNow(db, rID));
+    return !ShowGone(AskRecordChangeNow(db, rID));
 }
 
 bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)
 {
     s_Registration reg;
-    if (!RegistrationNow(db, rID, reg)) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+    if (!ReadOrShow(db, rID, reg))
         return false;
-    }
     const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Access, reg);
     switch (right) {
     case zq::facade::RecordRight::Allowed:
@@ -74,6 +87,9 @@ void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
     case RecordChangeNow::Deleted:
         e.m_strError = QStringLiteral("Record is marked deleted: %1").arg(record.REG_ID);
         break;
+    case RecordChangeNow::Unread:
+        e.m_strError = answer.denial;
+        break;
     default:
         // A removal touches two records: the RID says which one refused.
         e.m_strError = QStringLiteral("Record %1: %2").arg(record.REG_ID, answer.denial);
@@ -85,8 +101,8 @@ void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
 QString RecordRefusalNow(CDynDatabase& db, std::int64_t rID)
 {
     s_Registration reg;
-    if (!RegistrationNow(db, rID, reg))
-        return QStringLiteral("This record no longer exists !");
+    if (const RecordRead read = ReadRecordNow(db, rID, reg); read.state != RecordNow::There)
+        return read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !");
     const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
     return right == zq::facade::RecordRight::Allowed ? QString() : zq::facade::RefusalText(right);
 }

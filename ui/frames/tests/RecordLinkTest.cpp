@@ -99,10 +99,7 @@ class RecordLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zq::test::ensureApplication();
-        zq::test::ModuleHostOptions options;
-        options.seed = Seed;
-        host = std::make_unique<zq::test::ModuleTestHost>(options);
+        host = MakeHost(Seed);
         ASSERT_TRUE(host->Start()) << host->Error().toStdString();
         zq::host::views::SetDialogRunner([this](QDialog& dialog) {
             auto* picker = qobject_cast<CRecordSelectDlg2*>(&dialog);

@@ -5,6 +5,7 @@
 #include "facade/CDynDatabase.h"
 #include "platform/fbcreate/FbSession.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/tests/QtTestSupport.h"
 #include "protocol/DynProtocol.h"
 #include "core/CIniFile.h"
 #include "tests/support/ModuleTestHost.h"
@@ -68,6 +69,14 @@ void AddLinks(zq::fb::FbSession& s, std::int64_t firstLink, std::int64_t parent,
     s.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(count) + ") DO BEGIN "
               "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (" + std::to_string(firstLink)
               + " + :I, " + std::to_string(parent) + ", " + std::to_string(first) + " + :I, 10405); I = I + 1; END END");
+}
+
+std::unique_ptr<zq::test::ModuleTestHost> MakeHost(const std::function<void(zq::fb::FbSession&)>& seed)
+{
+    zq::test::ensureApplication();
+    zq::test::ModuleHostOptions options;
+    options.seed = seed;
+    return std::make_unique<zq::test::ModuleTestHost>(options);
 }
 
 void RegisterViews(s_DynServices* services)

@@ -55,6 +55,10 @@ void AddPersons(zq::fb::FbSession& s, std::int64_t first, int count);
 // `count` links from `parent` to the records from `first` on, IDs from `firstLink`.
 void AddLinks(zq::fb::FbSession& s, std::int64_t firstLink, std::int64_t parent, std::int64_t first, int count);
 
+// A module test host over a scratch database that `seed` fills (the
+// application made first); the caller starts it.
+std::unique_ptr<zq::test::ModuleTestHost> MakeHost(const std::function<void(zq::fb::FbSession&)>& seed);
+
 // Registers the test views with the host (through its AddView slot).
 void RegisterViews(s_DynServices* services);
 

@@ -90,10 +90,7 @@ class RelViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zq::test::ensureApplication();
-        zq::test::ModuleHostOptions options;
-        options.seed = Seed;
-        host = std::make_unique<zq::test::ModuleTestHost>(options);
+        host = MakeHost(Seed);
         ASSERT_TRUE(host->Start()) << host->Error().toStdString();
         RegisterViews(host->Services());
         g_calls = Calls();
