@@ -65,10 +65,13 @@ QString LinkTargetRefusal(const QString& error, const RecordNamer& name)
     while (end >= 0 && end < error.size() && error[end].isDigit())
         ++end;
     const QString number = begin >= 0 && end > begin ? error.mid(begin, end - begin) : QStringLiteral("?");
-    const QString named = name ? name(number) : QString();
-    const QString record = named.isEmpty() ? number : named;
+    const NamedRecord named = name ? name(number) : NamedRecord {};
+    const QString record = named.text.isEmpty() ? number : named.text;
     if (error.contains(QLatin1String("references are present")))
         return QStringLiteral("A colleague's unfinished link names the record %1: it is not deleted. Try again in a "
+                              "moment.").arg(record);
+    if (named.there)
+        return QStringLiteral("The linked record %1 is in use by another connection's unfinished work. Try again in a "
                               "moment.").arg(record);
     return QStringLiteral("The linked record %1 does not exist.").arg(record);
 }

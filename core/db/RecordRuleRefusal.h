@@ -9,9 +9,14 @@
 
 namespace zq::db {
 
-// How a record the server names by its number alone is named to the user
-// (its RID text); empty keeps the number.
-using RecordNamer = std::function<QString(const QString& number)>;
+// A record the server names by its number alone, as the program reads it
+// when it words the error: its RID text (empty: the number names it), and
+// whether it is there as committed now (registered, not marked deleted).
+struct NamedRecord {
+    QString text;
+    bool there = false;
+};
+using RecordNamer = std::function<NamedRecord(const QString& number)>;
 
 // The text of a refusal by the database's record rules (the exceptions
 // ZQ_RECORD_RIGHTS, ZQ_RECORD_CHANGED and ZQ_RECORD_TAKEN, and the key
@@ -23,8 +28,13 @@ QString RecordRuleRefusal(const QString& error, const RecordNamer& name = {});
 // (ZQ_LINK_TARGET), whose error gives the record's number: a record's
 // deletion that met a link a colleague was making to it ("A colleague's
 // unfinished link names the record 1000012345: it is not deleted. ..."), or
-// a link to a record deleted meanwhile ("The linked record 1000012345 does
-// not exist."), the record named by `name`; empty for any other error.
+// a link to a record whose deletion it met. The server says the same for a
+// deletion committed while the link waited and for one still at work when
+// its wait ended; what `name` reads of the record now tells them apart: a
+// record still there is held up by that work ("The linked record
+// 1000012345 is in use by another connection's unfinished work. Try again
+// in a moment."), one gone does not exist ("The linked record 1000012345
+// does not exist."). Empty for any other error.
 QString LinkTargetRefusal(const QString& error, const RecordNamer& name = {});
 
 // Whether the error is the database's refusal of a new record's number or

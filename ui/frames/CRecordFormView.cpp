@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace zq::frames;
 using zq::win::CmdState;
@@ -186,19 +187,36 @@ std::int64_t CRecordFormView::WindowRecordID()
 
 void CRecordFormView::Reload()
 {
+    const bool fresh = std::exchange(m_freshReload, false);
+    const std::int64_t rID = WindowRecordID();
+    // The version is read before the form reads its rows: a change in
+    // between makes the next save ask, never write over it.
+    zq::facade::RecordVersion loaded;
+    CDynDatabase* db = Facade();
+    if (db)
+        loaded = zq::facade::ReadRecordVersion(db->m_database, rID);
+    // The rows come from the cache, which the watchdog brings up to date at
+    // its next pass only: a reload the user asks for shows what the record
+    // is now, so that it shows every change its version holds.
+    if (fresh && db)
+        UpdateCacheNow(*db);
     s_Registration row;
-    if (!RecordAlive(WindowRecordID(), row)) {
+    if (!RecordAlive(rID, row)) {
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
         throw CUserException();
     }
     m_registration = row;
     m_ownerBeforeU = row.OWNERU;
     m_ownerBefore = row.OWNER;
-    // Read before the form reads its rows: a change in between makes the
-    // next save ask, never write over it.
-    if (CDynDatabase* db = Facade())
-        m_loaded = zq::facade::ReadRecordVersion(db->m_database, row.ID);
+    if (db)
+        m_loaded = loaded;
     SetModified(0, false, true);
+}
+
+void CRecordFormView::ReloadNow()
+{
+    m_freshReload = true;
+    Reload();
 }
 
 int CRecordFormView::SetModified(int value, bool data, bool registration)
@@ -297,9 +315,7 @@ bool CRecordFormView::SaveOverChange(CDynDatabase& db, const zq::facade::RecordV
                                  QStringLiteral("Record changed"), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
     case IDYES:
         // The other change is shown, not the copy the cache may still hold.
-        if (CDynDatabase* db = Facade())
-            UpdateCacheNow(*db);
-        Reload();
+        ReloadNow();
         return false;
     case IDNO:
         return true;
@@ -437,7 +453,7 @@ bool CRecordFormView::onCommand(UINT id)
                                        QStringLiteral("Record reloading"), MB_OKCANCEL, this)
                        != IDOK)
                 return false;
-            Reload();
+            ReloadNow();
             return true;
         case CmdDelete:
             if (RefuseWhileModified())

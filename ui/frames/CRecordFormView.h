@@ -29,6 +29,11 @@ public:
     // SetModified(FALSE, TRUE, FALSE). A record that is gone or marked deleted
     // shows "This record no longer exists !" and raises CUserException.
     virtual void Reload();
+    // Reload as the user asks for it (Refresh, or reload over another
+    // user's change): the caches are brought up to date with the database
+    // after the version is read and before the rows are, so the form shows
+    // every change of the version it then expects.
+    void ReloadNow();
     // The rID of the held row (the record shown).
     virtual std::int64_t GetRegID() const { return m_registration.ID; }
     std::int64_t GetRID() const { return GetRegID(); }
@@ -105,6 +110,7 @@ private:
     int m_dataChanged = 0;
     s_Registration m_registration;
     zq::facade::RecordVersion m_loaded;  // the version the form shows
+    bool m_freshReload = false;          // the next Reload brings the caches up to date
     // The owner an owner box gives the record back to.
     std::int64_t m_ownerBeforeU = 0;
     std::int32_t m_ownerBefore = 0;

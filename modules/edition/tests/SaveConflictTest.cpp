@@ -795,8 +795,13 @@ TEST_F(FormSaveConflict, ASaveThatWaitedLongAsksWhenTheHolderCommitsAChange)
 // connection did around it: a write of hers that was undone (a failed
 // statement in a block, a rollback to a savepoint, a rollback, a conflict
 // with another's lock), an unchanged write of hers after it, many writes
-// of the note before the form loaded it. Asked, nothing of the form is stored and the
-// colleague's change stands; not asked, the typed subject is stored.
+// of the note before the form loaded it. His change still open at her save
+// is waited for and asked about once he commits it. A save of hers held up
+// by his open change, then her Refresh once he committed: the form shows
+// his change and takes it as seen, so her next save asks nothing, and
+// asks once, after the wait, about his next change still open at it.
+// Asked, nothing of the form is stored and the colleague's change stands;
+// not asked, the typed subject is stored, and his change she reloaded stays.
 TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
 {
     CExtDatabase& mine = host->Facade().m_database;
@@ -864,6 +869,9 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
     };
     // His writes; the question names the latest of them, when it was made.
     std::string hisTime;
+    // His change of the note's date, which she reloads before her save.
+    const std::string hisDate = "2024-03-02 10:00:00";
+    bool reloadedHisDate = false;
     // As his connection reads it (also while his change is not committed).
     const auto noteHisTime = [&] {
         const QString stored = his.SQL2String(
@@ -899,6 +907,31 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         EXPECT_TRUE(waited);
         EXPECT_EQ(said, QString());
     };
+    // Her save held up by his open change of the note's date says so; he
+    // commits, and she reloads the note (Refresh, dropping what she typed)
+    // and types her subject again.
+    const auto heldUpSaveThenReload = [&] {
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE NOTE SET \"DATE\" = '%1' WHERE REG_ID = %2")
+                                       .arg(QString::fromStdString(hisDate)).arg(note)));
+        host->Answers().Clear();
+        form->onCommand(zq::frames::CmdSave);
+        ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+        EXPECT_EQ(host->Answers().LastText(), zq::db::HeldUpWriteText(QString::fromStdString(Stored("TRIM(REG_ID)", note))));
+        ASSERT_TRUE(his.CommitTrans());
+        noteHisTime();
+        reloadedHisDate = true;
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDOK);  // her changes will be lost
+        form->onCommand(zq::frames::CmdRefresh);
+        ASSERT_FALSE(form->IsModified());
+        auto* subject = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, IdSubject));
+        ASSERT_NE(subject, nullptr);
+        subject->setFocus();
+        subject->selectAll();
+        QTest::keyClicks(subject, QStringLiteral("Typed before the save"));
+        ASSERT_TRUE(form->IsModified());
+    };
     const auto unchangedByHim = [&] {
         ASSERT_EQ(run(his, QStringLiteral("UPDATE REGISTRATION SET UMASK = UMASK WHERE ID = %1").arg(note)), QString());
     };
@@ -916,6 +949,9 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         bool ahead;  // the note's version run ahead of the clock before the form loads
         std::vector<Step> between;
         bool asked;
+        // His change of the note is open when she saves: he commits it once
+        // her save waits for him.
+        bool hisChangeOpen = false;
     };
     const Case cases[] = {
         {"nothing", false, {}, false},
@@ -946,6 +982,12 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         {"her link, then his change committed while her next link waits", false,
          {pageLinks, hisChangeWhileHerLinkWaits}, true},
         {"his change after many writes, then her link", true, {hisChange, pageLinks}, true},
+        {"his change open at her save", false, {}, true, true},
+        // Reloaded, her form expects his change: it is hers to save over,
+        // and only his next one is asked about, once his open work ends.
+        {"her save held up by his change, her reload after he committed", false, {heldUpSaveThenReload}, false},
+        {"her save held up by his change, her reload after he committed, his next change open at her save", false,
+         {heldUpSaveThenReload}, true, true},
     };
     const QString typed = QStringLiteral("Typed before the save");
     for (const Case& c : cases) {
@@ -953,6 +995,7 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         note = NewNote();
         other = NewNote();
         hisTime = "(none)";
+        reloadedHisDate = false;
         if (c.ahead) {
             ASSERT_NO_FATAL_FAILURE(aheadOfTheClock());
         }
@@ -962,10 +1005,17 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
             ASSERT_NO_FATAL_FAILURE(step());
         const std::string language = Stored("COALESCE(DEFAULT_LANGUAGE, 0)", note);
 
-        host->Answers().Clear();
-        host->Answers().SetAnswer(IDOK);
-        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
-        form->onCommand(zq::frames::CmdSave);
+        if (c.hisChangeOpen) {
+            ASSERT_TRUE(his.BeginTrans());
+            ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE NOTE SET REMIND_TEXT = 'his' WHERE REG_ID = %1").arg(note)));
+            noteHisTime();
+            EXPECT_TRUE(SaveWhileBenCommits(0)) << "her save waited for his open change";
+        } else {
+            host->Answers().Clear();
+            host->Answers().SetAnswer(IDOK);
+            host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
+            form->onCommand(zq::frames::CmdSave);
+        }
 
         const std::vector<zq::RecordedMessage> shown = host->Answers().Messages();
         if (c.asked) {
@@ -984,6 +1034,12 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
                       typed.toStdString());
         }
         EXPECT_EQ(Stored("COALESCE(DEFAULT_LANGUAGE, 0)", note), language) << "his change stands";
+        if (reloadedHisDate) {
+            EXPECT_EQ(host->Scratch().attach().queryValue("SELECT LEFT(CAST(\"DATE\" AS VARCHAR(30)), 19) FROM NOTE WHERE REG_ID = "
+                                                          + N(note)),
+                      hisDate)
+                << "his change she reloaded stands, as her form showed it";
+        }
         form->SetModified(0, true, true);
         window->close();
     }

@@ -82,14 +82,22 @@ std::string Attempt(FbSession& s, const std::string& sql)
         s.execute(sql);
         return {};
     } catch (const FbError& e) {
-        // A record the server names by number is named by its RID text, as the program reads it.
+        // A record the server names by number is named by its RID text, and
+        // told there or gone as committed now, as the program reads it (this
+        // session reads committed).
         const auto name = [&s](const QString& number) {
+            zq::db::NamedRecord record;
             try {
-                const auto texts = s.queryColumn("SELECT TRIM(REG_ID) FROM REGISTRATION WHERE ID = " + number.toStdString());
-                return texts.empty() ? QString() : QString::fromStdString(texts.front());
+                const auto rows = s.queryColumn("SELECT TRIM(REG_ID) || '|' || IIF(BIN_AND(COALESCE(\"TYPE\", 0), 3) = 0, 1, 0) "
+                                                "FROM REGISTRATION WHERE ID = " + number.toStdString());
+                if (!rows.empty()) {
+                    const QString row = QString::fromStdString(rows.front());
+                    record.text = row.section(QLatin1Char('|'), 0, 0);
+                    record.there = row.endsWith(QLatin1String("|1"));
+                }
             } catch (const FbError&) {
-                return QString();
             }
+            return record;
         };
         const QString refusal = zq::db::RecordRuleRefusal(QString::fromUtf8(e.what()), name);
         return refusal.isEmpty() ? std::string("error: ") + e.what() : refusal.toStdString();

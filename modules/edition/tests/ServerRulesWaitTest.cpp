@@ -83,6 +83,36 @@ std::string RefusalOfTheLater(bool linkFirst, const std::string& note)
                      : "The linked record " + note + " does not exist.";
 }
 
+// The orders of a link and the deletion of the record it names: the first
+// one commits while the later one waits for it, or the deletion is held
+// open until the link has given up, then undone.
+struct Order {
+    const char* what;
+    bool linkFirst;
+    bool firstCommits;
+};
+constexpr Order Orders[] = {
+    {"the link first", true, true},
+    {"the deletion first", false, true},
+    {"the deletion first, held until the link gives up", false, false},
+};
+
+// What a link is told that waited for the deletion of the record it names
+// until its lock timeout: the record is held up by that unfinished work,
+// named by its RID text where the linker's transaction reads it (table
+// stability may be refused the table of registrations instead, which it
+// says alike, naming nothing); never that it does not exist.
+void ExpectHeldByTheDeletion(const std::string& said, CDatabase::Isolation isolation, const std::string& record)
+{
+    if (isolation == CDatabase::Isolation::TableStability) {
+        EXPECT_NE(said.find("is in use by another connection's unfinished work. Try again in a moment."),
+                  std::string::npos) << said;
+        return;
+    }
+    EXPECT_EQ(said, "The linked record " + record + " is in use by another connection's unfinished work. Try again "
+                    "in a moment.");
+}
+
 // The spare note deleted as the program's Delete does (RemoveFromDatabase)
 // by `f`'s user, in its transaction; the program's message of a failure,
 // empty when it committed.
@@ -547,7 +577,9 @@ TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRec
 // either order, both in read committed, in a snapshot or in table
 // stability: the later waits for the other's unfinished work and is
 // refused once that commits (in read committed saying why), so that no link
-// is ever left naming nothing.
+// is ever left naming nothing. A deletion still at work when the link's
+// wait ends is said to hold the note: once it is undone, the same link goes
+// through.
 TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
 {
     constexpr int TimeoutSeconds = 4;
@@ -562,9 +594,10 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
     const std::string noteThere = "SELECT COUNT(*) FROM REGISTRATION WHERE ID = " + N(Spare.rID);
     auto admin = s_scratch->attach();
     zq::MessageAnswerer quiet;  // the layer reports what it logs
-    for (const bool linkFirst : {true, false}) {
+    for (const Order& order : Orders) {
+        const bool linkFirst = order.linkFirst;
         for (const CDatabase::Isolation isolation : Isolations) {
-            SCOPED_TRACE(std::string(linkFirst ? "the link first, " : "the deletion first, ") + IsolationName(isolation));
+            SCOPED_TRACE(std::string(order.what) + ", " + IsolationName(isolation));
             Reset(admin);
             auto linker = Connect(isolation, m_other, TimeoutSeconds);
             auto deleter = Connect(isolation, m_user, TimeoutSeconds);
@@ -580,6 +613,15 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
                 said = WriteIn(second, {linkFirst ? deletion : link});
                 done = true;
             });
+            if (!order.firstCommits) {
+                later.join();
+                ExpectHeldByTheDeletion(said, isolation, Rid(Spare.rID));
+                EXPECT_TRUE(first.Rollback());
+                EXPECT_EQ(WriteIn(*linker, {link}), "") << "the same link once the deletion is undone";
+                EXPECT_EQ(admin.queryValue(linked), "1");
+                EXPECT_EQ(admin.queryValue(noteThere), "1");
+                continue;
+            }
             const bool waited = WaitsForTheFirst(admin, secondConnection, isolation, done);
             EXPECT_TRUE(first.CommitTrans());
             later.join();
@@ -587,6 +629,10 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
             EXPECT_NE(said, "") << "the later one is refused";
             if (isolation == CDatabase::Isolation::ReadCommitted) {
                 EXPECT_EQ(said, RefusalOfTheLater(linkFirst, linkFirst ? Rid(Spare.rID) : N(Spare.rID)));
+            }
+            // A snapshot, which still sees the note, is told it is gone.
+            if (isolation == CDatabase::Isolation::Snapshot && !linkFirst) {
+                EXPECT_EQ(said, RefusalOfTheLater(linkFirst, Rid(Spare.rID)));
             }
             EXPECT_EQ(admin.queryValue(linked), linkFirst ? "1" : "0");
             EXPECT_EQ(admin.queryValue(noteThere), linkFirst ? "1" : "0");
@@ -670,9 +716,12 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
 // committed, in a snapshot or in table stability: the later waits for the
 // other's unfinished work and is refused once that commits, in read
 // committed with the words of the plain deletion, so that no link is left
-// naming the deleted note. Once the deletion is committed a new link to it
-// is refused in every isolation, to it and from it, also through his
-// program's own link writer, and the note stays gone.
+// naming the deleted note. A deletion still at work when his link's wait
+// ends is said to hold the note, which is still there (in read committed
+// and in a snapshot naming it): once she undoes it, the same link goes
+// through. Once the deletion is committed a new link to it is refused in
+// every isolation, to it and from it, also through his program's own link
+// writer, and the note stays gone.
 TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
 {
     constexpr int TimeoutSeconds = 4;
@@ -680,9 +729,10 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
                              + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
     auto admin = s_scratch->attach();
     zq::MessageAnswerer quiet;  // the layer reports what it logs
-    for (const bool linkFirst : {true, false}) {
+    for (const Order& order : Orders) {
+        const bool linkFirst = order.linkFirst;
         for (const CDatabase::Isolation isolation : Isolations) {
-            SCOPED_TRACE(std::string(linkFirst ? "the link first, " : "the deletion first, ") + IsolationName(isolation));
+            SCOPED_TRACE(std::string(order.what) + ", " + IsolationName(isolation));
             Reset(admin);
             auto linker = Connect(isolation, m_other, TimeoutSeconds);
             auto deleter = m_logins->Connect(m_user, m_password);
@@ -710,6 +760,15 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
                     done = true;
                 });
             }
+            if (!order.firstCommits) {
+                later.join();
+                ExpectHeldByTheDeletion(said, isolation, Rid(Spare.rID));
+                deletion->Rollback();
+                EXPECT_EQ(WriteIn(*linker, {link}), "") << "the same link once the deletion is undone";
+                EXPECT_EQ(admin.queryValue(LinksOfSpare), "1");
+                EXPECT_EQ(admin.queryValue(SpareState), SpareThere);
+                continue;
+            }
             const bool waited = WaitsForTheFirst(admin, secondConnection, isolation, done);
             if (linkFirst)
                 EXPECT_TRUE(linker->CommitTrans());
@@ -718,7 +777,8 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
             later.join();
             EXPECT_TRUE(waited);
             EXPECT_NE(said, "") << "the later one is refused";
-            if (isolation == CDatabase::Isolation::ReadCommitted) {
+            if (isolation == CDatabase::Isolation::ReadCommitted
+                || (isolation == CDatabase::Isolation::Snapshot && !linkFirst)) {
                 EXPECT_EQ(said, RefusalOfTheLater(linkFirst, Rid(Spare.rID)));
             }
             EXPECT_EQ(admin.queryValue(LinksOfSpare), linkFirst ? "1" : "0");
