@@ -171,16 +171,32 @@ BEGIN
 END^
 
 -- Notes that the sequence "GLOBAL" gave this connection the number AVAL
--- (ZQ_GIVEN_NUMBER, a table of the connection): a user registers a record
--- only at such a number. A number that follows the last one given extends
--- its run, so a connection that takes its numbers one after another keeps
--- one row. Undone with the transaction that took the number.
+-- (ZQ_GIVEN_NUMBER, a table of the connection): a user registers a record,
+-- and writes a new row, only at such a number (ZQ_WAS_GIVEN). A number
+-- that follows the last one given extends its run, so a connection that
+-- takes its numbers one after another keeps one row. Undone with the
+-- transaction that took the number.
 CREATE OR ALTER PROCEDURE ZQ_GIVEN (AVAL NUMERIC(18,0))
 AS
 BEGIN
   UPDATE ZQ_GIVEN_NUMBER SET LAST_NUMBER = :AVAL WHERE LAST_NUMBER = :AVAL - 1;
   IF (ROW_COUNT = 0) THEN
     INSERT INTO ZQ_GIVEN_NUMBER (FIRST_NUMBER, LAST_NUMBER) VALUES (:AVAL, :AVAL);
+END^
+
+-- 1 when the sequence "GLOBAL" gave this connection the number AVAL
+-- (ZQ_GIVEN_NUMBER): a user takes such a number only, for a new record
+-- and for a new row alike. The run that could hold it is the first one
+-- ending at or after it.
+CREATE OR ALTER FUNCTION ZQ_WAS_GIVEN (AVAL NUMERIC(18,0))
+RETURNS SMALLINT
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM (SELECT FIRST 1 FIRST_NUMBER FROM ZQ_GIVEN_NUMBER WHERE LAST_NUMBER >= :AVAL
+                             ORDER BY LAST_NUMBER) g
+              WHERE g.FIRST_NUMBER <= :AVAL)) THEN
+    RETURN 1;
+  RETURN 0;
 END^
 
 -- NEXTVAL('GLOBAL'): the next row ID (020_nextval.sql), noted as given to
@@ -266,5 +282,6 @@ GRANT SELECT ON ZQ_RECORD_RID TO PROCEDURE NEXTRECORD;
 GRANT SELECT ON ZQ_RECORD_NUMBER TO PROCEDURE NEXTRECORD;
 GRANT USAGE ON SEQUENCE "GLOBAL" TO PROCEDURE NEXTRECORD;
 GRANT SELECT, INSERT, UPDATE ON ZQ_GIVEN_NUMBER TO PROCEDURE ZQ_GIVEN;
+GRANT SELECT ON ZQ_GIVEN_NUMBER TO FUNCTION ZQ_WAS_GIVEN;
 GRANT EXECUTE ON PROCEDURE ZQ_GIVEN TO PROCEDURE NEXTVAL;
 GRANT EXECUTE ON PROCEDURE ZQ_GIVEN TO PROCEDURE NEXTRECORD;

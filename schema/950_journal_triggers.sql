@@ -1,10 +1,13 @@
 -- Runs on new and existing databases (zqCreateDb --upgrade).
 -- The generation step: runs after every table script and gives each table
 -- listed in ATABLE, from the one template below,
---   * trigger ZQJ_<id>_BIU (before insert or update): ID from "GLOBAL" when
---     none is given, CREATE_TIME on insert and UPDATE_TIME on every write from
---     the server clock (the clock the program reads as "now"); client values
---     are overridden, a new row's UPDATE_TIME is its CREATE_TIME (one reading
+--   * trigger ZQJ_<id>_BIU (before insert or update, position 0: before the
+--     record triggers of 960): ID from "GLOBAL" when none is given, noted as
+--     given to the connection as NEXTVAL notes its numbers (ZQ_GIVEN: a
+--     user's new row has a number given to his connection only, 960),
+--     CREATE_TIME on insert and UPDATE_TIME on every write from the server
+--     clock (the clock the program reads as "now"); client values are
+--     overridden, a new row's UPDATE_TIME is its CREATE_TIME (one reading
 --     of the clock) and CREATE_TIME never changes afterwards;
 --   * trigger ZQJ_<id>_AIUD (after insert, update or delete): counts the
 --     change in this transaction's JCOUNT row, keeping there the oldest
@@ -53,7 +56,7 @@ BEGIN
     EXECUTE STATEMENT 'CREATE OR ALTER TRIGGER ' || TRG || ' FOR ' || Q
       || ' ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN'
       || ' IF (INSERTING) THEN BEGIN'
-      || '   IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR "GLOBAL";'
+      || '   IF (NEW.ID IS NULL) THEN BEGIN NEW.ID = NEXT VALUE FOR "GLOBAL"; EXECUTE PROCEDURE ZQ_GIVEN(NEW.ID); END'
       || '   NEW.CREATE_TIME = CAST(''NOW'' AS TIMESTAMP);'
       || '   NEW.UPDATE_TIME = NEW.CREATE_TIME;'
       || ' END ELSE BEGIN'
@@ -62,6 +65,7 @@ BEGIN
       || ' END'
       || ' END';
     EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "GLOBAL" TO TRIGGER ' || TRG;
+    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_GIVEN TO TRIGGER ' || TRG;
 
     TRG = 'ZQJ_' || N || '_AIUD';
     IF (NOT EXISTS (SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :TRG)) THEN

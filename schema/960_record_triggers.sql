@@ -44,6 +44,11 @@
 --     comes to name a record of another kind; and a user's new registration
 --     takes only a number the sequence "GLOBAL" gave his own connection
 --     (NEXTRECORD, NEXTVAL), never one it gave or will give the others;
+--   * so does a user's new row of any of these tables (links included): its
+--     ID is a number the sequence gave his own connection (from NEXTVAL, or
+--     left empty, which the journal's trigger fills and notes), and no row
+--     of his changes its number: nobody takes the number a colleague's next
+--     row needs, which would fail that row's insert on the key;
 --   * a user's new registration has the RID text (REG_ID) the program
 --     derives from its number and this database's (DBID * 10^9 + the
 --     number's last nine digits), a text no registration had before
@@ -508,9 +513,7 @@ BEGIN
   -- given to another connection his next record's, and an old one nobody
   -- used carries the RID text of a number still to come; taking any of
   -- them would hold up or refuse another's new record.
-  IF (R_ID IS NULL OR NOT EXISTS (SELECT 1 FROM (SELECT FIRST 1 FIRST_NUMBER FROM ZQ_GIVEN_NUMBER
-                                                 WHERE LAST_NUMBER >= :R_ID ORDER BY LAST_NUMBER) g
-                                  WHERE g.FIRST_NUMBER <= :R_ID)) THEN
+  IF (ZQ_WAS_GIVEN(R_ID) = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The record number ' || COALESCE(R_ID, 0) || ' was not given to this connection by the '
       || 'database: a new record takes its number from NEXTRECORD.';
   -- A number once given to a record is not used again, whether the
@@ -1256,12 +1259,38 @@ BEGIN
   END
 END^
 
+-- A user's new row of TABLE_NAME at a number the sequence "GLOBAL" did not
+-- give his connection (NEW_ROW 1, ID its number), or a row's number changed
+-- (NEW_ROW 0, ID its number before): refused for every login but the
+-- administrator and SYSDBA, whose numbers are their own affair. A number
+-- not given out yet is a colleague's to come, one given to another
+-- connection that connection's next row's, and one given up is free for
+-- another's row: taking any would fail a colleague's insert on the key.
+CREATE OR ALTER PROCEDURE ZQ_ROW_NUMBER (TABLE_NAME VARCHAR(63), ID NUMERIC(18,0), NEW_ROW SMALLINT)
+AS
+DECLARE VARIABLE USR NUMERIC(18,0);
+DECLARE VARIABLE DBID INTEGER;
+BEGIN
+  EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
+  IF (USR = -1) THEN
+    EXIT;
+  IF (NEW_ROW = 1) THEN
+    EXCEPTION ZQ_RECORD_RIGHTS 'The row number ' || COALESCE(ID, 0) || ' of ' || TABLE_NAME || ' was not given to this '
+      || 'connection by the database: a new row takes its number from NEXTVAL or leaves it empty.';
+  EXCEPTION ZQ_RECORD_RIGHTS 'The row ' || ID || ' of ' || TABLE_NAME || ' keeps its number.';
+END^
+
 -- Every ATABLE table with a numeric REG_ID column but REGISTRATION gets
 -- ZQR_<id>_BIUD, which stamps the record of the row it writes (both records
 -- when an update moves the row to another one); for user-space tables every
 -- write is checked on the way (an insert without a record is not). A row
 -- that belongs to a row of another table takes that row's REG_ID first.
--- OBJECT_RELATION2 checks its links itself.
+-- OBJECT_RELATION2 checks its links itself. First of all, a new row's
+-- number is one the sequence gave the connection (ZQ_WAS_GIVEN: from
+-- NEXTVAL, or filled by the journal's trigger ZQJ_<id>_BIU, position 0,
+-- which runs before this one and notes it), and a row keeps its number
+-- (ZQ_ROW_NUMBER); the test costs a write one look into the connection's
+-- runs of numbers.
 EXECUTE BLOCK
 AS
   DECLARE VARIABLE TID NUMERIC(18,0);
@@ -1274,6 +1303,7 @@ AS
   DECLARE VARIABLE OWNING_COLUMN VARCHAR(63);
   DECLARE VARIABLE OWNING_PAIR VARCHAR(127);
   DECLARE VARIABLE DECLARATIONS VARCHAR(200);
+  DECLARE VARIABLE NUMBERS VARCHAR(500);
   DECLARE VARIABLE BODY VARCHAR(2000);
 BEGIN
   FOR SELECT a.ID, TRIM(a.NAME), COALESCE(a."TYPE", 0) FROM ATABLE a
@@ -1285,6 +1315,10 @@ BEGIN
     Q = '"' || REPLACE(TNAME, '"', '""') || '"';
     TRG = 'ZQR_' || CAST(TID AS VARCHAR(20)) || '_BIUD';
     DECLARATIONS = '';
+    NUMBERS = ' IF (INSERTING) THEN BEGIN IF (ZQ_WAS_GIVEN(NEW.ID) = 0) THEN'
+      || '   EXECUTE PROCEDURE ZQ_ROW_NUMBER(''' || REPLACE(TNAME, '''', '''''') || ''', NEW.ID, 1); END'
+      || ' ELSE IF (UPDATING) THEN IF (NEW.ID IS DISTINCT FROM OLD.ID) THEN'
+      || '   EXECUTE PROCEDURE ZQ_ROW_NUMBER(''' || REPLACE(TNAME, '''', '''''') || ''', OLD.ID, 0);';
     -- The rows that belong to a row of another table: TABLE.COLUMN naming it.
     OWNING_PAIR = DECODE(TNAME, 'STRING_LOCAL', 'STRING.STRING', 'STRING_LOCAL2', 'STRING2.STRING',
                          'TRANSLATION_LOCAL', 'TRANSLATION.TRANSLATION', 'OPPORTUNITY_PRODUCT', 'OPPORTUNITY.OPPORTUNITY',
@@ -1345,7 +1379,10 @@ BEGIN
         || ' END';
     END
     EXECUTE STATEMENT 'CREATE OR ALTER TRIGGER ' || TRG || ' FOR ' || Q
-      || ' ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10 AS' || DECLARATIONS || ' BEGIN' || BODY || ' END';
+      || ' ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 10 AS' || DECLARATIONS || ' BEGIN' || NUMBERS || BODY
+      || ' END';
+    EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION ZQ_WAS_GIVEN TO TRIGGER ' || TRG;
+    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_ROW_NUMBER TO TRIGGER ' || TRG;
     EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ZQ_DATA_CHANGED TO TRIGGER ' || TRG;
     EXECUTE STATEMENT 'GRANT SELECT ON ZQ_DELETING TO TRIGGER ' || TRG;
     IF (OWNING IS NOT NULL) THEN
@@ -1452,11 +1489,13 @@ GRANT USAGE ON EXCEPTION ZQ_RECORD_TAKEN TO PROCEDURE ZQ_TAKE_RID;
 GRANT EXECUTE ON PROCEDURE ZQ_WRITER_WHO TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT SELECT ON ATABLE TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT SELECT ON OBJECT_TYPE TO PROCEDURE ZQ_NEW_REGISTRATION;
-GRANT SELECT ON ZQ_GIVEN_NUMBER TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT EXECUTE ON FUNCTION ZQ_WAS_GIVEN TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT SELECT, INSERT ON ZQ_RECORD_NUMBER TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT EXECUTE ON PROCEDURE ZQ_TAKE_RID TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_NEW_REGISTRATION;
 GRANT USAGE ON EXCEPTION ZQ_RECORD_TAKEN TO PROCEDURE ZQ_NEW_REGISTRATION;
+GRANT EXECUTE ON PROCEDURE ZQ_WRITER TO PROCEDURE ZQ_ROW_NUMBER;
+GRANT USAGE ON EXCEPTION ZQ_RECORD_RIGHTS TO PROCEDURE ZQ_ROW_NUMBER;
 GRANT SELECT ON OBJECT_RELATION2 TO PROCEDURE ZQ_UNLINKING;
 GRANT INSERT ON ZQ_UNLINKED TO PROCEDURE ZQ_UNLINKING;
 GRANT EXECUTE ON PROCEDURE ZQ_RECORD_NAMED TO PROCEDURE ZQ_RECORD_GOES;

@@ -85,12 +85,21 @@ void DropRecordTriggers(FbSession& s)
 void DropRecordKeys(FbSession& s, bool numbersToo = true)
 {
     s.execute("DROP PROCEDURE NEXTRECORD");
-    for (const char* procedure : {"ZQ_RECORD_GOES", "ZQ_RECORD_NAMED", "ZQ_UNLINKING", "ZQ_NEW_REGISTRATION", "ZQ_TAKE_RID"})
+    for (const char* procedure :
+         {"ZQ_RECORD_GOES", "ZQ_RECORD_NAMED", "ZQ_UNLINKING", "ZQ_NEW_REGISTRATION", "ZQ_TAKE_RID", "ZQ_ROW_NUMBER"})
         s.execute(std::string("DROP PROCEDURE ") + procedure);
-    // The numbers given to a connection, and NEXTVAL as it was before it noted them.
+    // The numbers given to a connection, and NEXTVAL and the journal's
+    // triggers as they were before they noted them.
     s.execute("ALTER PROCEDURE NEXTVAL (SEQ_NAME VARCHAR(31)) RETURNS (AVAL NUMERIC(18,0)) AS BEGIN "
               "IF (SEQ_NAME IS DISTINCT FROM 'GLOBAL') THEN EXCEPTION ZQ_UNKNOWN_SEQUENCE; "
               "AVAL = NEXT VALUE FOR \"GLOBAL\"; SUSPEND; END");
+    for (const std::string& trigger : s.queryColumn("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                                    "RDB$TRIGGER_NAME STARTING 'ZQJ_' AND RDB$TRIGGER_NAME CONTAINING '_BIU'"))
+        s.execute("ALTER TRIGGER " + trigger + " AS BEGIN IF (INSERTING) THEN BEGIN "
+                  "IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR \"GLOBAL\"; "
+                  "NEW.CREATE_TIME = CAST('NOW' AS TIMESTAMP); NEW.UPDATE_TIME = NEW.CREATE_TIME; "
+                  "END ELSE BEGIN NEW.CREATE_TIME = OLD.CREATE_TIME; NEW.UPDATE_TIME = CAST('NOW' AS TIMESTAMP); END END");
+    s.execute("DROP FUNCTION ZQ_WAS_GIVEN");
     s.execute("DROP PROCEDURE ZQ_GIVEN");
     s.execute("DROP TABLE ZQ_GIVEN_NUMBER");
     if (numbersToo)

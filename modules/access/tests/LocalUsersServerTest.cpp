@@ -160,7 +160,7 @@ TEST_F(LocalUsers, ALoginIsMadeWithItsPermissionsAndDroppedWithThem)
     // It reads what it should and writes only the user-space tables.
     EXPECT_TRUE(Allowed(login, QStringLiteral("SELECT ID FROM \"ATABLE\"")));
     EXPECT_TRUE(Allowed(login, QStringLiteral("SELECT ID FROM \"AUSER\"")));
-    EXPECT_TRUE(Allowed(login, QStringLiteral("INSERT INTO \"TASK\" (ID, SUBJECT) VALUES (777101, 'mine')")));
+    EXPECT_TRUE(Allowed(login, QStringLiteral("INSERT INTO \"TASK\" (ID, SUBJECT) SELECT AVAL, 'mine' FROM NEXTVAL('GLOBAL')")));
     EXPECT_FALSE(Allowed(login, QStringLiteral("UPDATE \"ATABLE\" SET NOTE = 'x' WHERE ID = 35")));
     EXPECT_FALSE(Allowed(login, QStringLiteral("DELETE FROM \"AUSER\"")));
     // A refresh lists it from the server's logins.

@@ -111,9 +111,11 @@ TEST_F(EditionPermissions, ALocalLoginReadsAndWritesWhatItShouldAndNoMore)
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"LANGUAGE_DOMAIN\"")));
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT MAX(STEP) FROM SCHEMA_STEP")));  // read when it connects
     EXPECT_TRUE(Allowed(user, QStringLiteral("SELECT ID FROM \"TASK\"")));
-    EXPECT_TRUE(Allowed(user, QStringLiteral("INSERT INTO \"TASK\" (ID, REG_ID, SUBJECT) VALUES (777001, 777000, 'mine')")));
-    EXPECT_TRUE(Allowed(user, QStringLiteral("UPDATE \"TASK\" SET SUBJECT = 'changed' WHERE ID = 777001")));
-    EXPECT_TRUE(Allowed(user, QStringLiteral("DELETE FROM \"TASK\" WHERE ID = 777001")));
+    // A new row takes its number from the sequence, as the program's do.
+    EXPECT_TRUE(Allowed(user, QStringLiteral("INSERT INTO \"TASK\" (ID, REG_ID, SUBJECT) SELECT AVAL, 777000, 'mine' "
+                                             "FROM NEXTVAL('GLOBAL')")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("UPDATE \"TASK\" SET SUBJECT = 'changed' WHERE REG_ID = 777000")));
+    EXPECT_TRUE(Allowed(user, QStringLiteral("DELETE FROM \"TASK\" WHERE REG_ID = 777000")));
     // Read-only tables refuse writes.
     EXPECT_FALSE(Allowed(user, QStringLiteral("UPDATE \"ATABLE\" SET NOTE = 'x' WHERE ID = 35")));
     EXPECT_FALSE(Allowed(user, QStringLiteral("INSERT INTO \"LANGUAGE_DOMAIN\" (ID) VALUES (777002)")));

@@ -221,7 +221,7 @@ TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
     CExtDatabase& his = m_host->Facade().m_database;
     for (const char* sql : {"DELETE FROM LANGUAGE_DOMAIN WHERE REG_ID = 1121", "DELETE FROM REGISTRATION WHERE ID = 1121",
                             "UPDATE REGISTRATION SET DEFAULT_LANGUAGE = 1022 WHERE ID = 1121",
-                            "INSERT INTO STRING (ID, REG_ID, NAME) VALUES (98031, 1121, 'Englisch')"}) {
+                            "INSERT INTO STRING (ID, REG_ID, NAME) SELECT AVAL, 1121, 'Englisch' FROM NEXTVAL('GLOBAL')"}) {
         SCOPED_TRACE(sql);
         QString refusal;
         try {
@@ -237,7 +237,7 @@ TEST_F(LocalUserRights, TheDatabaseRefusesHimALanguageAndNothingChanges)
     EXPECT_EQ(s.queryValue("SELECT (SELECT COUNT(*) FROM LANGUAGE_DOMAIN) || ':' || "
                            "(SELECT DATA_CHANGE FROM REGISTRATION WHERE ID = 1121) FROM RDB$DATABASE"),
               before);
-    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM STRING WHERE ID = 98031"), "0");
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM STRING WHERE REG_ID = 1121 AND NAME = 'Englisch'"), "0");
 }
 
 // The edition's grants: a local user writes the tables of records with
@@ -261,9 +261,12 @@ TEST_F(LocalUserRights, TheGrantsLetHimWriteOwnedTablesAndRefuseTheRest)
     } cases[] = {
         {"an account", "UPDATE ACCOUNT SET NAME = 'changed' WHERE ID = " + std::to_string(Open + 1),
          "SELECT NAME FROM ACCOUNT WHERE ID = " + std::to_string(Open + 1), true},
-        {"a link", "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98101, "
-                       + std::to_string(Open) + ", " + std::to_string(Theirs) + ", 10405)",
-         "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98101", true},
+        // At a number from the sequence, as the program links.
+        {"a link", "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) SELECT AVAL, "
+                       + std::to_string(Open) + ", " + std::to_string(Theirs) + ", 10405 FROM NEXTVAL('GLOBAL')",
+         "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = " + std::to_string(Open) + " AND LINK_REG_ID = "
+             + std::to_string(Theirs) + " AND REL_INDEX = 10405",
+         true},
         {"a language", "UPDATE LANGUAGE_DOMAIN SET NAME = 'changed' WHERE ID = 1021",
          "SELECT NAME FROM LANGUAGE_DOMAIN WHERE ID = 1021", false},
         {"an option", "UPDATE AOPTION SET \"VALUE\" = 'changed' WHERE NAME = 'EMAIL_COLUMNS'",

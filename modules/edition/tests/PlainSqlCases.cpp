@@ -56,7 +56,7 @@ std::vector<PlainSqlCase> PlainSqlCases()
         return "The RID text " + rid + " is not the one of the record number 98295: a new record's RID text is "
                "1000098295.";
     };
-    return {
+    std::vector<PlainSqlCase> cases = {
         {"his note's data", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98202", "", &Mine, Data},
         {"another owner's note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98212", otherOwner, &Theirs, Data},
         {"his locked note", "UPDATE NOTE SET SUBJECT = 'x' WHERE ID = 98222", locked, &MineLocked, Data},
@@ -408,7 +408,39 @@ std::vector<PlainSqlCase> PlainSqlCases()
         {"a new note at number -5", newNoteAt("-5", "999999995"), notGivenOut("-5")},
         {"a new note at number -9223372036854775000", newNoteAt("-9223372036854775000", "145225000"),
          notGivenOut("-9223372036854775000")},
+
+        // A row keeps its number: a number given up would be free for
+        // another's row, one taken another's.
+        {"changing his note row's number to one given to him", "UPDATE NOTE SET ID = 98298 WHERE ID = 98202",
+         RowKeepsItsNumber("NOTE", 98202)},
+        {"changing the number of an occurrence of his recurrent task",
+         "EXECUTE BLOCK AS BEGIN " + InsertRowOfHis(RowsOfHis[1], "98210")
+             + "; UPDATE TASK_RECURRENCE SET ID = 98209 WHERE ID = 98210; END",
+         RowKeepsItsNumber("TASK_RECURRENCE", 98210)},
+        {"changing the number of the link to his note", "UPDATE OBJECT_RELATION2 SET ID = 98398 WHERE ID = 98302",
+         RowKeepsItsNumber("OBJECT_RELATION2", 98302)},
     };
+    // A new row takes a number the sequence gave his own connection (from
+    // NEXTVAL, or left empty for the sequence to fill): one not given yet
+    // is a colleague's to come, one given to a colleague's connection his
+    // next row's, whose insert would fail on the key.
+    for (const RowOfHis& row : RowsOfHis) {
+        const std::string what = row.what;
+        cases.push_back({what + " at a number the sequence has not given yet", InsertRowOfHis(row, N(AheadNumber)),
+                         RowNumberNotGiven(row.table, AheadNumber)});
+        cases.push_back({what + " at a number given to a colleague's connection",
+                         InsertRowOfHis(row, N(ColleaguesNumbers)), RowNumberNotGiven(row.table, ColleaguesNumbers)});
+        cases.push_back({what + " in one statement over a run of numbers from his into a colleague's",
+                         InsertRowOfHis(row, "r.N", Numbers(ColleaguesNumbers - 4, 8)), RowNumberNotGiven(row.table, ColleaguesNumbers), nullptr, Data,
+                         {RowNumberNotGiven(row.table, ColleaguesNumbers + 1),
+                          RowNumberNotGiven(row.table, ColleaguesNumbers + 2),
+                          RowNumberNotGiven(row.table, ColleaguesNumbers + 3)}});
+        cases.push_back({what + " at a number NEXTVAL gave him", InsertRowOfHis(row, "g.AVAL", "NEXTVAL('GLOBAL') g"), "",
+                         row.record, Data, {}, false, row.added});
+        cases.push_back({what + " with its number left empty", InsertRowOfHis(row, ""), "", row.record, Data, {}, false,
+                         row.added});
+    }
+    return cases;
 }
 
 void PlainSqlRules::RunPart(std::size_t part, std::size_t parts)
@@ -417,6 +449,8 @@ void PlainSqlRules::RunPart(std::size_t part, std::size_t parts)
     auto user = Login(m_user);
     auto chief = Login(m_admin);
     auto stranger = Login(m_stranger);
+    // A colleague at work, whose connection holds ColleaguesNumbers.
+    auto her = Login(m_other);
     // The user's statement, also through the ODBC driver inside a snapshot
     // and in table stability (its SQL_TXN_SERIALIZABLE): judged alike.
     auto snapshot = Connect(CDatabase::Isolation::Snapshot);

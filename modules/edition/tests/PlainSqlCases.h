@@ -17,7 +17,7 @@
 namespace zq::rulestest {
 
 struct PlainSqlCase {
-    const char* what;
+    std::string what;
     std::string sql;
     std::string refusal;  // empty: allowed
     // The record the program's rule is asked about, and what for (none

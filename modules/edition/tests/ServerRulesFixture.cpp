@@ -45,6 +45,31 @@ std::string WriteRegistration(const Registration& r)
            + N(r.umask) + ", " + N(r.type) + ", NULL) MATCHING (ID)";
 }
 
+std::string InsertRowOfHis(const RowOfHis& row, const std::string& id, const std::string& from)
+{
+    return std::string("INSERT INTO ") + row.table + " (" + (id.empty() ? "" : "ID, ") + row.columns + ") SELECT "
+           + (id.empty() ? "" : id + ", ") + row.values + " FROM " + from;
+}
+
+std::string Numbers(std::int64_t first, int count)
+{
+    std::string numbers = "(SELECT CAST(" + N(first) + " AS NUMERIC(18,0)) AS N FROM RDB$DATABASE";
+    for (int n = 1; n < count; ++n)
+        numbers += " UNION ALL SELECT " + N(first + n) + " FROM RDB$DATABASE";
+    return numbers + ") r";
+}
+
+std::string RowNumberNotGiven(const std::string& table, std::int64_t number)
+{
+    return "The row number " + N(number) + " of " + table + " was not given to this connection by the database: a new "
+           "row takes its number from NEXTVAL or leaves it empty.";
+}
+
+std::string RowKeepsItsNumber(const std::string& table, std::int64_t id)
+{
+    return "The row " + N(id) + " of " + table + " keeps its number.";
+}
+
 // A new registration 98295 as a client writes it (values as SQL texts).
 std::string NewRegistration(const std::string& table, int oid, int otype, const std::string& creator,
                             const std::string& owneru, const std::string& ownerg)
@@ -55,7 +80,8 @@ std::string NewRegistration(const std::string& table, int oid, int otype, const 
 }
 
 // What the refused statement of a case must leave as it was: the
-// registrations with their versions, every row of the records, the links.
+// registrations with their versions, every row of the records and the
+// links from them, whatever their numbers, and the links of the cases.
 std::string Snapshot()
 {
     std::string parts = "(SELECT LIST(ID || ':' || COALESCE(OWNER, 0) || ':' || COALESCE(OWNERU, 0) || ':' || "
@@ -68,10 +94,11 @@ std::string Snapshot()
     for (const char* table : RecordRowTables)
         parts += std::string(" || '|") + table + ":' || (SELECT COALESCE(LIST(ID || ':' || COALESCE(REG_ID, 0) || ':' || "
                  "CAST(UPDATE_TIME AS VARCHAR(30)), ','), '') FROM (SELECT * FROM " + table
-                 + " WHERE ID BETWEEN 98200 AND 98299 ORDER BY ID))";
+                 + " WHERE ID BETWEEN 98200 AND 98299 OR REG_ID BETWEEN 98200 AND 98299 ORDER BY ID))";
     parts += " || '|' || (SELECT LIST(ID || ':' || SUBJECT, ',') FROM (SELECT * FROM NOTE WHERE ID BETWEEN 98200 AND "
              "98299 ORDER BY ID)) || '|' || (SELECT COALESCE(LIST(ID || ':' || REG_ID || ':' || LINK_REG_ID || ':' || "
-             "REL_INDEX, ','), '') FROM (SELECT * FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399 ORDER BY ID))";
+             "REL_INDEX, ','), '') FROM (SELECT * FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399 OR REG_ID BETWEEN 98200 "
+             "AND 98299 ORDER BY ID))";
     return "SELECT CAST(" + parts + " AS VARCHAR(16000)) FROM RDB$DATABASE";
 }
 
@@ -178,13 +205,17 @@ void ServerRules::SetUp()
     m_previousAdmin = s.queryValue("SELECT \"VALUE\" FROM AOPTION WHERE NAME = 'DBADMIN'");
     s.execute("UPDATE AOPTION SET \"VALUE\" = '" + m_admin.toStdString() + "' WHERE NAME = 'DBADMIN'");
     // The cases' records have fixed numbers, given out by the sequence; the
-    // numbers of their new records (98290 to 98299) a user only takes as
-    // given to his own connection, which every connection of the cases is
-    // (CaseNumbers), as the sequence would give them.
+    // numbers of their rows, links and new records (98200 to 98399) a user
+    // only takes as given to his own connection, which every connection of
+    // the cases is (CaseNumbers), as the sequence would give them; the other
+    // user's connections are given ColleaguesNumbers too.
     s.execute("EXECUTE BLOCK AS DECLARE X BIGINT; BEGIN IF (GEN_ID(\"GLOBAL\", 0) < 99999) THEN "
               "X = GEN_ID(\"GLOBAL\", 99999 - GEN_ID(\"GLOBAL\", 0)); END");
     s.execute("CREATE OR ALTER PROCEDURE ZQTEST_CASE_NUMBERS AS BEGIN "
-              "INSERT INTO ZQ_GIVEN_NUMBER (FIRST_NUMBER, LAST_NUMBER) VALUES (98290, 98299); END");
+              "INSERT INTO ZQ_GIVEN_NUMBER (FIRST_NUMBER, LAST_NUMBER) VALUES (98200, 98399); "
+              "IF (CURRENT_USER = UPPER('" + m_other.toStdString() + "')) THEN "
+              "INSERT INTO ZQ_GIVEN_NUMBER (FIRST_NUMBER, LAST_NUMBER) VALUES (" + N(ColleaguesNumbers) + ", "
+              + N(ColleaguesNumbers + 9) + "); END");
     s.execute("GRANT INSERT ON ZQ_GIVEN_NUMBER TO PROCEDURE ZQTEST_CASE_NUMBERS");
     for (const QString& login : {m_user, m_other, m_admin, m_stranger})
         s.execute("GRANT EXECUTE ON PROCEDURE ZQTEST_CASE_NUMBERS TO " + login.toStdString());
@@ -237,12 +268,13 @@ void ServerRules::Reset(FbSession& s)
 {
     // The numbers the cases used are free again for the next case, and
     // taken by the records it starts from.
-    std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399;"
+    std::string sql = "EXECUTE BLOCK AS BEGIN DELETE FROM OBJECT_RELATION2 WHERE ID BETWEEN 98300 AND 98399"
+                      " OR REG_ID BETWEEN 98200 AND 98299;"
                       " DELETE FROM ZQ_RECORD_NUMBER WHERE ID BETWEEN 98200 AND 98299;"
                       " DELETE FROM ZQ_RECORD_RID WHERE ID BETWEEN 98200 AND 98299"
                       " OR REG_ID BETWEEN '1000098200' AND '1000098299';";
     for (const char* table : RecordRowTables)
-        sql += std::string(" DELETE FROM ") + table + " WHERE ID BETWEEN 98200 AND 98299;";
+        sql += std::string(" DELETE FROM ") + table + " WHERE ID BETWEEN 98200 AND 98299 OR REG_ID BETWEEN 98200 AND 98299;";
     sql += " DELETE FROM REGISTRATION WHERE ID BETWEEN 98290 AND 98299 OR ID <= 0;"
            " DELETE FROM ZQ_RECORD_NUMBER WHERE ID <= 0; DELETE FROM ZQ_RECORD_RID WHERE ID <= 0;";
     for (const Registration& r : Records)

@@ -30,6 +30,9 @@ constexpr std::int64_t Other = 98102;      // another user
 constexpr std::int64_t Group = 98150;      // the user's group
 constexpr std::int64_t OtherGroup = 98151; // a group he is not in
 constexpr std::int64_t NoGroup = 999999;    // a group that does not exist
+// Ten numbers from here on the sequence gave the other user's connections
+// (CaseNumbers), none of the user's.
+constexpr std::int64_t ColleaguesNumbers = 98400;
 
 struct Registration {
     std::int64_t rID;
@@ -94,6 +97,40 @@ inline constexpr const char* RecordRowTables[] = {"NOTE",   "ACCOUNT",       "JF
                                        "STRING2", "STRING_LOCAL", "STRING_LOCAL2", "TRANSLATION",
                                        "TRANSLATION_LOCAL", "TRANSFER", "COMMON", "LINDEX"};
 
+// A number the sequence has not given yet (it gives its numbers one by one
+// from 100000 on).
+constexpr std::int64_t AheadNumber = 900000000000000;
+
+// A row of the user's own records of each kind whose number the rule keeps
+// alike: a row of his note, a row of a row (an occurrence of his recurrent
+// task) and a link (from his note to another owner's account); `record` is
+// the record it is of, `added` a query that answers 1 when one such row was
+// added at a number of the sequence's.
+struct RowOfHis {
+    const char* table;
+    const char* what;
+    const char* columns;
+    const char* values;
+    const Registration* record;
+    const char* added;
+};
+inline constexpr RowOfHis RowsOfHis[] = {
+    {"NOTE", "a note row of his", "REG_ID, SUBJECT", "98201, 'taken'", &Mine,
+     "SELECT COUNT(*) FROM NOTE WHERE REG_ID = 98201 AND ID > 99999"},
+    {"TASK_RECURRENCE", "an occurrence of his recurrent task", "REG_ID, \"DATE\", TASK", "98223, '2030-01-01', 98224",
+     &HisRule, "SELECT COUNT(*) FROM TASK_RECURRENCE WHERE REG_ID = 98223 AND ID > 99999"},
+    {"OBJECT_RELATION2", "a link from his note", "REG_ID, LINK_REG_ID, REL_INDEX", "98201, 98281, 10301", &Mine,
+     "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE REG_ID = 98201 AND ID > 99999"}};
+// The insert of `row` at the number `id` (SQL text; empty: none given, the
+// sequence fills it) once for every row of `from`.
+std::string InsertRowOfHis(const RowOfHis& row, const std::string& id, const std::string& from = "RDB$DATABASE");
+// The derived table r of the `count` numbers from `first` on (column N).
+std::string Numbers(std::int64_t first, int count);
+// The refusals of a row's number: a new row's that was not given to the
+// writer's connection, an existing row's changed.
+std::string RowNumberNotGiven(const std::string& table, std::int64_t number);
+std::string RowKeepsItsNumber(const std::string& table, std::int64_t id);
+
 // ATABLE.TYPE of the tables of the cases: bit 6 marks user space.
 int TableType(int oid);
 // The column a record's data row names it by.
@@ -109,7 +146,8 @@ std::string WriteRegistration(const Registration& r);
 std::string NewRegistration(const std::string& table, int oid, int otype, const std::string& creator,
                             const std::string& owneru, const std::string& ownerg);
 // What the refused statement of a case must leave as it was: the
-// registrations with their versions, every row of the records, the links.
+// registrations with their versions, every row of the records and the
+// links from them, whatever their numbers, and the links of the cases.
 std::string Snapshot();
 // The server's refusal as the program words it (empty: the statement passed).
 std::string Attempt(zq::fb::FbSession& s, const std::string& sql);
@@ -137,9 +175,11 @@ protected:
     // The users, groups and memberships every case starts from.
     void People(zq::fb::FbSession& s) const;
     // Every record as the cases expect it, with its row, the texts, and the
-    // two links; what the cases added is gone. One statement.
+    // two links; what the cases added is gone, rows of the records and links
+    // from them at other numbers too. One statement.
     static void Reset(zq::fb::FbSession& s);
-    // The numbers of the cases' new records given to a connection, as the
+    // The numbers of the cases' rows, links and new records given to a
+    // connection (and ColleaguesNumbers to the other user's), as the
     // sequence gives numbers (ZQ_GIVEN_NUMBER): Login and Connect run it.
     static constexpr const char* CaseNumbers = "EXECUTE PROCEDURE ZQTEST_CASE_NUMBERS";
     zq::fb::FbSession Login(const QString& login) const;

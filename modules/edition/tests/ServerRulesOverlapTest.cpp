@@ -1,9 +1,9 @@
 // The write-rights rule where users' transactions overlap: a record's number
 // is used once whatever the timing of a delete and a new insert, and a user
-// takes no number the database has not given out; a link made inside a
-// snapshot holds no other user's record, and a write held up by another
-// connection's open transaction fails after one lock timeout with the
-// program's words for it.
+// takes no number the database has not given his connection, for a record
+// or a row; a link made inside a snapshot holds no other user's record, and
+// a write held up by another connection's open transaction fails after one
+// lock timeout with the program's words for it.
 #include "ServerRulesFixture.h"
 
 #include "core/AppMessageBox.h"
@@ -214,6 +214,46 @@ TEST_F(ServerRules, AUserTakesOnlyANumberGivenToHisOwnConnection)
               "20");
     admin.execute("DELETE FROM NOTE WHERE SUBJECT STARTING 'new '");
     admin.execute("DELETE FROM REGISTRATION WHERE ID IN (" + given + ", " + N(others) + ")");
+}
+
+// So does a row: a user who puts rows of his own records at the numbers
+// the sequence gives next, in one statement over a run of them, or at the
+// number it just gave another connection, would make his colleagues' new
+// rows fail on the key. In every isolation, and for a row of his note, an
+// occurrence of his recurrent task and a link, that is refused and writes
+// nothing; the other user's new notes, the program's way, then take those
+// numbers; the number given to him is his.
+TEST_F(ServerRules, AUsersRowTakesOnlyANumberGivenToHisOwnConnection)
+{
+    auto admin = s_scratch->attach();
+    Reset(admin);
+    auto user = Login(m_user);
+    auto other = Login(m_other);
+    const std::string given = user.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')");
+    const std::int64_t others = std::stoll(other.queryValue("SELECT AVAL FROM NEXTVAL('GLOBAL')"));
+    const std::int64_t next = others + 1;
+    constexpr int Run = 40;
+    const std::string before = admin.queryValue(Snapshot());
+    for (const CDatabase::Isolation isolation : Isolations) {
+        SCOPED_TRACE(IsolationName(isolation));
+        const auto attempt = UserAttempts(isolation);
+        ASSERT_TRUE(attempt);
+        for (const RowOfHis& row : RowsOfHis) {
+            SCOPED_TRACE(row.table);
+            const std::string ahead = attempt(InsertRowOfHis(row, "r.N", Numbers(next, Run)));
+            bool named = false;
+            for (int n = 0; n < Run; ++n)
+                named = named || ahead == RowNumberNotGiven(row.table, next + n);
+            EXPECT_TRUE(named) << "the numbers to come: " << ahead;
+            EXPECT_EQ(attempt(InsertRowOfHis(row, N(others))), RowNumberNotGiven(row.table, others))
+                << "given to the other user's connection";
+            EXPECT_EQ(admin.queryValue(Snapshot()), before) << "nothing of the refused statements is written";
+        }
+    }
+    OtherUsersNewNotes(QStringLiteral("next "), Run / 2, next);
+    EXPECT_EQ(Attempt(user, InsertRowOfHis(RowsOfHis[0], given)), "");
+    admin.execute("DELETE FROM NOTE WHERE SUBJECT STARTING 'next '");
+    Reset(admin);
 }
 
 // A link a user makes inside a snapshot, from his note to another user's

@@ -411,8 +411,9 @@ TEST_F(ServerRules, ASavesOwnWritesAreThoseItStoresWhileItNamesItsVersion)
     Reset(admin);
     const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(user, Mine.rID);
     ASSERT_EQ(Attempt(chief, "UPDATE REGISTRATION SET UMASK = 3 WHERE ID = 98201"), "");
-    EXPECT_EQ(write("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98319, 98201, 98281, "
-                    "10301)"),
+    // The link at a number from the sequence, as the program's page makes it.
+    EXPECT_EQ(write("INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) SELECT AVAL, 98201, 98281, 10301 "
+                    "FROM NEXTVAL('GLOBAL')"),
               "");
     const std::string before = admin.queryValue(Snapshot());
     const zq::facade::RecordVersionGuard guard(user, Mine.rID, read.token);

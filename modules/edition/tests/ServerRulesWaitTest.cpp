@@ -524,8 +524,9 @@ TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRec
 {
     const std::string hisLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98340, "
                                 + N(Mine.rID) + ", " + N(Theirs.rID) + ", 10301)";
-    const std::string herLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98342, "
-                                + N(Theirs.rID) + ", " + N(Mine.rID) + ", 10301)";
+    // Her link at a number from the sequence, as her program's save makes it.
+    const std::string herLink = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) SELECT AVAL, "
+                                + N(Theirs.rID) + ", " + N(Mine.rID) + ", 10301 FROM NEXTVAL('GLOBAL')";
     // Her note's rows and the links from it and to it (the program's
     // deletion keeps a record's registration).
     const std::string nothingOfHers = "SELECT (SELECT COUNT(*) FROM NOTE WHERE REG_ID = " + N(Theirs.rID)
@@ -564,7 +565,9 @@ TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRec
             if (deleting) {
                 EXPECT_EQ(admin.queryValue(nothingOfHers), "0");
             } else {
-                EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID = 98342"), "1");
+                EXPECT_EQ(admin.queryValue("SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE ID > 99999 AND REG_ID = "
+                                           + N(Theirs.rID) + " AND LINK_REG_ID = " + N(Mine.rID)),
+                          "1");
             }
             EXPECT_TRUE(his->Rollback());
             EXPECT_EQ(admin.queryValue("SELECT SUBJECT FROM NOTE WHERE ID = " + N(Mine.rID + 1)), "n" + N(Mine.rID));
