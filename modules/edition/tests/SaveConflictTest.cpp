@@ -19,7 +19,10 @@
 // open note window, and a relation note she is typing in the company's own
 // window stays, saying the company no longer exists. Her relation fields
 // keep the company while his transaction reserves its tables and when her
-// connection ends; her save then says why, once.
+// connection ends; her save then says why, once. With the watchdog and its
+// notices running, her Refresh after a held-up save leaves her form
+// expecting what it shows: her next save asks only about his later change,
+// once its work ends.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
@@ -44,6 +47,7 @@
 #include "ui/CExtCombo.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRecordLinkCtrl.h"
+#include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
@@ -414,11 +418,12 @@ protected:
         return form->IsModified() ? subject : nullptr;
     }
 
-    // The form saves, back to editing should it ask, while Ben's open
-    // transaction holds the note; he commits once the save has waited for
-    // him at least `waitedMs`. False when the save never waited for him (his
-    // transaction is rolled back then).
-    bool SaveWhileBenCommits(std::int64_t waitedMs)
+    // The form saves (`save`, else its Save command), answering `asked` should
+    // it ask (back to editing unless said), while Ben's open transaction
+    // holds the note; he commits once the save has waited for him at least
+    // `waitedMs`. False when the save never waited for him (his transaction
+    // is rolled back then).
+    bool SaveWhileBenCommits(std::int64_t waitedMs, int asked = IDCANCEL, const std::function<void()>& save = {})
     {
         CExtDatabase& mine = host->Facade().m_database;
         const std::int64_t hers = mine.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
@@ -432,8 +437,11 @@ protected:
         });
         host->Answers().Clear();
         host->Answers().SetAnswer(IDOK);
-        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
-        form->onCommand(zq::frames::CmdSave);
+        host->Answers().SetAnswerFor(QStringLiteral("Record changed"), asked);
+        if (save)
+            save();
+        else
+            form->onCommand(zq::frames::CmdSave);
         commits.join();
         if (!committed)
             ben->m_database.Rollback();
@@ -1042,6 +1050,99 @@ TEST_F(FormSaveConflict, OnlyAColleaguesChangeBetweenLoadAndSaveIsAskedAbout)
         }
         form->SetModified(0, true, true);
         window->close();
+    }
+}
+
+// The program as its user runs it: the watchdog brings other users'
+// changes, and their notices reach the open record windows.
+class WatchedFormSaveConflict : public FormSaveConflict
+{
+protected:
+    void SetUp() override
+    {
+        withWatchdog = true;
+        FormSaveConflict::SetUp();
+    }
+};
+
+// In the note's window, her Ctrl+S is held up by his open change of the
+// note's date and says so; he commits, and she presses Ctrl+R (the notice
+// of his change reaching her window first, while it holds what she typed,
+// or coming only after her Refresh) and sees his date. She types again,
+// and her Ctrl+S comes while his next change is open: the save waits for
+// him and, once he commits, asks once, naming that next change, never the
+// one she reloaded. Saved over it, her subject is stored and his date,
+// which her form showed, stays.
+TEST_F(WatchedFormSaveConflict, AfterARefreshOnlyTheNextChangeIsAskedAboutOnceItsWorkEnds)
+{
+    CExtDatabase& his = ben->m_database;
+    const QString hisDate = QStringLiteral("2024-03-02 10:00:00");
+    const QString typed = QStringLiteral("Typed after the refresh");
+    for (const bool noticeFirst : {true, false}) {
+        SCOPED_TRACE(noticeFirst ? "his change's notice before her Refresh" : "her Refresh as soon as he committed");
+        const std::int64_t note = NewNote();
+        QLineEdit* subject = OpenAndType(note, QStringLiteral("Typed first"));
+        ASSERT_NE(subject, nullptr);
+        const QString rid = QString::fromStdString(Stored("TRIM(REG_ID)", note));
+
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE NOTE SET \"DATE\" = '%1' WHERE REG_ID = %2").arg(hisDate).arg(note)));
+        host->Answers().Clear();
+        ASSERT_TRUE(zq::test::MakeActive(window));
+        zq::test::PressKey(Qt::Key_S, Qt::ControlModifier);
+        zq::test::HandlePending();
+        ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
+        EXPECT_EQ(host->Answers().LastText(), zq::db::HeldUpWriteText(rid));
+        ASSERT_TRUE(his.CommitTrans());
+        if (noticeFirst) {
+            const std::string committed = Stored("DATA_VERSION", note);
+            auto* frame = qobject_cast<CRecordSplitFrame*>(form->window());
+            ASSERT_NE(frame, nullptr);
+            ASSERT_TRUE(zq::test::WaitFor([&] { return N(frame->Registration().DATA_VERSION) == committed; }, 20000))
+                << "the watchdog's notice of his change reached her window";
+            ASSERT_TRUE(form->IsModified()) << "what she typed stays";
+        }
+
+        host->Answers().Clear();
+        host->Answers().SetAnswer(IDOK);  // her changes will be lost
+        ASSERT_TRUE(zq::test::MakeActive(window));
+        zq::test::PressKey(Qt::Key_R, Qt::ControlModifier);
+        zq::test::HandlePending();
+        ASSERT_EQ(host->Answers().Count(), 1) << "Refresh asked to drop what she typed";
+        ASSERT_FALSE(form->IsModified());
+        EXPECT_EQ(subject->text(), QStringLiteral("plain"));
+        subject->setFocus();
+        subject->selectAll();
+        zq::test::TypeKeys(typed);
+        ASSERT_TRUE(form->IsModified());
+
+        ASSERT_TRUE(his.BeginTrans());
+        ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE NOTE SET REMIND_TEXT = 'his' WHERE REG_ID = %1").arg(note)));
+        // As his connection reads it, his change not committed yet.
+        const QString stamped = his.SQL2String(
+            QStringLiteral("SELECT CAST(DATA_CHANGE AS VARCHAR(30)) FROM REGISTRATION WHERE ID = %1").arg(note), true);
+        const QString hisTime = QDateTime::fromString(stamped.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                    .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        EXPECT_TRUE(SaveWhileBenCommits(0, IDNO, [&] {
+            ASSERT_TRUE(zq::test::MakeActive(window));
+            zq::test::PressKey(Qt::Key_S, Qt::ControlModifier);
+            zq::test::HandlePending();
+        })) << "her save waited for his open change";
+        QStringList shown;
+        for (const zq::RecordedMessage& m : host->Answers().Messages())
+            shown << m.caption + QStringLiteral(": ") + m.text.section(u'\n', 0, 0);
+        EXPECT_EQ(shown, QStringList {QStringLiteral("Record changed: This record was changed by %1 at %2 after you opened it.")
+                                          .arg(benLogin, hisTime)});
+        EXPECT_FALSE(form->IsModified());
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)),
+                  typed.toStdString());
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT LEFT(CAST(\"DATE\" AS VARCHAR(30)), 19) FROM NOTE WHERE REG_ID = "
+                                                      + N(note)),
+                  hisDate.toStdString())
+            << "his change she reloaded stays";
+        form->SetModified(0, true, true);
+        window->close();
+        zq::test::HandlePending();
     }
 }
 
