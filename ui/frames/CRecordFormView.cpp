@@ -187,19 +187,16 @@ std::int64_t CRecordFormView::WindowRecordID()
 
 void CRecordFormView::Reload()
 {
-    const bool fresh = std::exchange(m_freshReload, false);
     const std::int64_t rID = WindowRecordID();
     // The version is read before the form reads its rows: a change in
-    // between makes the next save ask, never write over it.
-    zq::facade::RecordVersion loaded;
+    // between makes the next save ask, never write over it. The rows come
+    // from the cache, which the watchdog brings up to date at its passes
+    // only: a reload that must show every change its version holds reads
+    // the version before it brings the cache up to date (ReloadNow).
     CDynDatabase* db = Facade();
-    if (db)
+    std::optional<zq::facade::RecordVersion> loaded = std::exchange(m_versionRead, std::nullopt);
+    if (!loaded && db)
         loaded = zq::facade::ReadRecordVersion(db->m_database, rID);
-    // The rows come from the cache, which the watchdog brings up to date at
-    // its next pass only: a reload the user asks for shows what the record
-    // is now, so that it shows every change its version holds.
-    if (fresh && db)
-        UpdateCacheNow(*db);
     s_Registration row;
     if (!RecordAlive(rID, row)) {
         AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
@@ -208,14 +205,24 @@ void CRecordFormView::Reload()
     m_registration = row;
     m_ownerBeforeU = row.OWNERU;
     m_ownerBefore = row.OWNER;
-    if (db)
-        m_loaded = loaded;
+    if (loaded)
+        m_loaded = *loaded;
     SetModified(0, false, true);
+}
+
+std::optional<zq::facade::RecordVersion> CRecordFormView::ReadVersionThenCatchUp()
+{
+    CDynDatabase* db = Facade();
+    if (!db)
+        return std::nullopt;
+    zq::facade::RecordVersion version = zq::facade::ReadRecordVersion(db->m_database, WindowRecordID());
+    UpdateCacheNow(*db);
+    return version;
 }
 
 void CRecordFormView::ReloadNow()
 {
-    m_freshReload = true;
+    m_versionRead = ReadVersionThenCatchUp();
     Reload();
 }
 
@@ -581,6 +588,24 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
         // Unsaved edits stay; a clean form shows the new state (its own save
         // comes back so too), the carets kept where they were.
         if (!IsModified()) {
+            // The notice comes from a pass of the watchdog, and the record
+            // may have changed again since: the form reads the version the
+            // rows it shows hold, or a save would write over that later
+            // change without a word.
+            try {
+                m_versionRead = ReadVersionThenCatchUp();
+            } catch (const CException& e) {
+                // Not read (logged): the form keeps what it shows.
+                zq::RootLog().LogSource(QStringLiteral("CRecordFormView::windowProc"), LogLevel::Error, u"%s",
+                                        e.GetMessage());
+                return 0;
+            }
+            // Gone or unread meanwhile: the notice the catching up queued
+            // says so, as above.
+            if (RecordAliveNow(GetRegID(), row) != RecordNow::There) {
+                m_versionRead.reset();
+                return 0;
+            }
             try {
                 const zq::ui::TextCarets carets(this);
                 Reload();

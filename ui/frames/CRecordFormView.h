@@ -16,6 +16,7 @@
 #include "ui/frames/CFrameView.h"
 
 #include <cstdint>
+#include <optional>
 
 class CDynDatabase;
 
@@ -105,12 +106,18 @@ private:
     bool RefuseWhileModified();
     void CloseWindowLater();
     void ToggleLock();
+    // The record's version, then the caches brought up to date with the
+    // database: rows read after it hold every change the version does (none
+    // without a facade). Database errors propagate.
+    std::optional<zq::facade::RecordVersion> ReadVersionThenCatchUp();
 
     int m_registrationChanged = 0;
     int m_dataChanged = 0;
     s_Registration m_registration;
     zq::facade::RecordVersion m_loaded;  // the version the form shows
-    bool m_freshReload = false;          // the next Reload brings the caches up to date
+    // Read before the caches were brought up to date: the next Reload
+    // expects it instead of reading the version again.
+    std::optional<zq::facade::RecordVersion> m_versionRead;
     // The owner an owner box gives the record back to.
     std::int64_t m_ownerBeforeU = 0;
     std::int32_t m_ownerBefore = 0;

@@ -1146,6 +1146,53 @@ TEST_F(WatchedFormSaveConflict, AfterARefreshOnlyTheNextChangeIsAskedAboutOnceIt
     }
 }
 
+// Her note's window, without changes, hears of his change of the note's
+// date at a pass of the watchdog; before the notice reaches the window he
+// changes the date again. The window reloads what that later version holds,
+// and her save, without a question, keeps his later date: it never writes
+// back what the pass had read over it.
+TEST_F(FormSaveConflict, ANoticeReloadShowsEveryChangeOfTheVersionItExpects)
+{
+    CExtDatabase& his = ben->m_database;
+    const QString hisDate = QStringLiteral("2024-03-02 10:00:00");
+    const QString typed = QStringLiteral("Typed after the notice");
+    const std::int64_t note = NewNote();
+    window = host->OpenRecord(note);
+    ASSERT_TRUE(window && zq::test::WaitFor([&] {
+        form = window->findChild<CRecordFormView*>(QStringLiteral("noteForm"));
+        return form && form->isVisible();
+    }));
+    ASSERT_FALSE(form->IsModified());
+    const std::int64_t opened = form->Registration().DATA_VERSION;
+
+    ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE NOTE SET \"DATE\" = '%1' WHERE REG_ID = %2").arg(hisDate).arg(note)));
+    UpdateCacheNow(host->Facade());  // the watchdog's pass: his change's notice waits for an idle moment
+    const QString hisLaterDate = QStringLiteral("2024-03-03 11:00:00");
+    ASSERT_TRUE(his.ExecuteSQL(QStringLiteral("UPDATE NOTE SET \"DATE\" = '%1' WHERE REG_ID = %2").arg(hisLaterDate).arg(note)));
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        zq::test::HandlePending();
+        return zq::host::views::Notifier().PendingCount() == 0 && form->Registration().DATA_VERSION != opened;
+    }, 20000)) << "the notice of his change reached her window";
+    ASSERT_FALSE(form->IsModified());
+
+    auto* subject = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, IdSubject));
+    ASSERT_NE(subject, nullptr);
+    subject->setFocus();
+    subject->selectAll();
+    QTest::keyClicks(subject, typed);
+    ASSERT_TRUE(form->IsModified());
+    host->Answers().Clear();
+    host->Answers().SetAnswer(IDOK);
+    host->Answers().SetAnswerFor(QStringLiteral("Record changed"), IDCANCEL);  // back to editing
+    form->onCommand(zq::frames::CmdSave);
+    EXPECT_TRUE(host->Answers().Messages().empty()) << host->Answers().LastText().toStdString();
+    auto db = host->Scratch().attach();
+    EXPECT_EQ(db.queryValue("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)), typed.toStdString());
+    EXPECT_EQ(db.queryValue("SELECT LEFT(CAST(\"DATE\" AS VARCHAR(30)), 19) FROM NOTE WHERE REG_ID = " + N(note)),
+              hisLaterDate.toStdString())
+        << "his later change, which the pass before the notice had not read, stays";
+}
+
 // The question shown as the user sees it, after a colleague changed the
 // note she typed into: its default button, which Enter presses and which has
 // the focus, is the answer that loses nothing, back to editing. Enter keeps
