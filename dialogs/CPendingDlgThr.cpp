@@ -5,6 +5,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/WindowMessages.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void serveWindow()
     if (now - lastServed < pumpInterval)
         return;
     lastServed = now;
+    const zq::win::BusyLoop busy;  // the caller's work waits on the stack
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -191,6 +193,7 @@ int CPendingDlgThr::Wait(const QString& text, int enabled, int, const QString& c
         if (shared->dialog)
             QObject::connect(shared->dialog, &PendingDialog::buttonPressed, &loop, &QEventLoop::quit);
         poll.start(100);
+        const zq::win::BusyLoop busy;  // the caller waits on the stack for the answer
         if (shared->pressed.load() == 0 && shared->dialog)
             loop.exec();
     } else {

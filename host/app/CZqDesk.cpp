@@ -35,6 +35,7 @@
 #include "facade/CDynDatabase.h"
 #include "facade/LoginAccess.h"
 #include "facade/SchemaLevel.h"
+#include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "platform/qtlayer/CommandRouting.h"
 #include "platform/qtlayer/DoubleClickGuard.h"
@@ -797,8 +798,21 @@ void CZqDesk::FreeIconResources()
     m_grid.reset();
 }
 
+bool CZqDesk::PostponedUntilRest(std::function<void()> again)
+{
+    // A window's command may wait under an open message, menu or pending
+    // operation (this command came from its loop): the windows go once it
+    // has returned.
+    if (zq::win::AtRest())
+        return false;
+    zq::win::WhenAtRest(this, std::move(again));
+    return true;
+}
+
 void CZqDesk::OnDisconnect()
 {
+    if (PostponedUntilRest([this] { OnDisconnect(); }))
+        return;
     if (AppMessageBox(QStringLiteral("Do you really want to disconnect ?"), MB_OKCANCEL) != IDOK)
         return;
     if (m_frame->CloseAllWindows())
@@ -807,6 +821,8 @@ void CZqDesk::OnDisconnect()
 
 bool CZqDesk::ExitApplication()
 {
+    if (PostponedUntilRest([this] { m_frame->close(); }))
+        return false;
     if (AppMessageBox(QStringLiteral("Exit application ?"), MB_OKCANCEL) != IDOK)
         return false;
     if (!m_frame->CloseAllWindows())

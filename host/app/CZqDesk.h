@@ -115,6 +115,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when the program is not at rest: `again` runs once it is.
+    bool PostponedUntilRest(std::function<void()> again);
     int RunLogin(CLoginDlg& dialog);
     int UnattendedLogin(CLoginDlg& dialog);
     void InstallHooks();

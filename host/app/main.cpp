@@ -5,6 +5,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/ProcessHeap.h"
+#include "platform/qtlayer/AtRest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ int main(int argc, char* argv[])
         arguments.removeFirst();
         if (!desk.InitInstance(arguments))
             return desk.ExitCode() ? desk.ExitCode() : 1;
-        code = QApplication::exec();
+        code = zq::win::RunMainLoop();
     }
     return code;
 }

@@ -9,6 +9,7 @@
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangedEvent.h"
 #include "facade/RecordVersion.h"
+#include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/WindowMessages.h"
 
@@ -158,7 +159,7 @@ int CRecordNotifier::NotifyQueued()
 {
     if (!m_enabled || !Connected())
         return 0;
-    if (InputWaiting())
+    if (InputWaiting() || !zq::win::AtRest())
         return 1;
     if (m_order.empty())
         return 0;
@@ -217,6 +218,14 @@ void CRecordNotifier::IdleStep()
     if (InputWaiting()) {
         m_scheduled = true;
         QTimer::singleShot(static_cast<int>(InputQuietMs), this, &CRecordNotifier::IdleStep);
+        return;
+    }
+    // A command's message, menu or dialog is open: a notice now could
+    // reload or close the window whose command waits under it. The notices
+    // go out once it has returned.
+    if (!zq::win::AtRest()) {
+        m_scheduled = true;
+        zq::win::WhenAtRest(this, [this] { IdleStep(); });
         return;
     }
     if (NotifyQueued() > 0)

@@ -54,6 +54,7 @@ public:
 
     int WindowCount() const { return static_cast<int>(m_windows.size()); }
     int PendingCount() const { return static_cast<int>(m_pending.size()); }
+    bool IsPending(std::int64_t rID) const { return m_pending.contains(rID); }
     // Whether keyboard or mouse input waits; by default recent input (50 ms).
     void SetInputPending(std::function<bool()> test) { m_inputPending = std::move(test); }
     // Starts the idle steps (called when notices arrive or delivery is enabled).

@@ -3,6 +3,7 @@
 
 #include "modules/mail/CEMailImportList.h"
 #include "modules/mail/MailFinders.h"
+#include "platform/qtlayer/AtRest.h"
 #include "modules/mail/MailImportRows.h"
 #include "modules/mail/MailMatches.h"
 #include "modules/mail/MailModule.h"
@@ -280,8 +281,10 @@ void CEMailImportDlg::Match(const s_MailMessage& message)
         progress->SetText(QStringLiteral("Matching message %1: %2 / %3").arg(m_index + 1).arg(done).arg(total));
         // Shown at once (polling serves it only now and then), and a Cancel
         // pressed from then on counts.
-        if (opening)
+        if (opening) {
+            const zq::win::BusyLoop busy;  // the import waits on the stack
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         return progress->IsPressed(2) == 0;
     };
     BuildMatches(message, m_addresses, m_files, onProgress);

@@ -2,6 +2,7 @@
 #include "modules/mail/MailSelectionLoop.h"
 
 #include "core/CZQException.h"
+#include "platform/qtlayer/AtRest.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +22,10 @@ bool ForEachSelected(CPendingDlgThr& progress, const std::vector<zq::mailclient:
     for (int i = 0; i < count; ++i) {
         // A message takes long next to the dialog's own polling: serve the
         // window before each one, so that a Cancel pressed meanwhile counts.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        {
+            const zq::win::BusyLoop busy;  // the import waits on the stack
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         if (progress.IsPressed(2))
             return false;
         progress.SetText(QStringLiteral("Processing message %1 / %2").arg(i + 1).arg(count));

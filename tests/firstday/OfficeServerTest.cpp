@@ -7,9 +7,11 @@
 // that in the account manager.
 #include "tests/support/FirstDay.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TableReservation.h"
 
 #include "host/app/CMainFrame.h"
 #include "host/app/CZqDesk.h"
+#include "host/views/CRecordNotifier.h"
 #include "platform/dbadmin/CZqDbAdmin.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/frames/FrameIds.h"
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -28,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -53,10 +58,34 @@ bool WaitForMark(const QString& marks, const QString& name, int timeoutMs, QProc
         && QFile::exists(marks + u'/' + name);
 }
 
-void SetMark(const QString& marks, const QString& name)
+void SetMark(const QString& marks, const QString& name, const QByteArray& content = {})
+{
+    // Written whole under another name first: the other side never reads half.
+    const QString path = marks + u'/' + name;
+    QFile mark(path + QStringLiteral(".new"));
+    if (mark.open(QIODevice::WriteOnly) && mark.write(content) == content.size() && mark.flush()) {
+        mark.close();
+        QFile::rename(mark.fileName(), path);
+    }
+}
+
+QString ReadMark(const QString& marks, const QString& name)
 {
     QFile mark(marks + u'/' + name);
-    mark.open(QIODevice::WriteOnly);
+    return mark.open(QIODevice::ReadOnly) ? QString::fromUtf8(mark.readAll()) : QString();
+}
+
+// The colleague's computer ran its test to the end, and it passed.
+::testing::AssertionResult RanAndPassed(QProcess& second)
+{
+    if (!WaitFor([&] { return second.state() == QProcess::NotRunning; }, ColleagueMs))
+        return ::testing::AssertionFailure() << "still running\n" << OutputOf(second);
+    if (second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0
+        || OutputOf(second).find("[  PASSED  ] 1 test") == std::string::npos)
+        return ::testing::AssertionFailure() << "ended with " << second.exitCode()
+                                             << (second.exitStatus() == QProcess::NormalExit ? "" : " (crashed)") << "\n"
+                                             << OutputOf(second);
+    return ::testing::AssertionSuccess();
 }
 
 // A dialog's OK button, whichever accelerator it shows.
@@ -246,10 +275,7 @@ TEST(OfficeOnServer, AColleagueMadeInTheProgramLogsInAndSeesWhatTheAdministrator
     }, DeskWaitMs)) << desk.Diagnose();
     SetMark(marks.path(), QStringLiteral("saved"));
 
-    ASSERT_TRUE(WaitFor([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << OutputOf(*second);
-    EXPECT_EQ(second->exitCode(), 0) << OutputOf(*second);
-    EXPECT_TRUE(OutputOf(*second).find("[  PASSED  ] 1 test") != std::string::npos) << OutputOf(*second);
+    EXPECT_TRUE(RanAndPassed(*second));
     CloseWindow(record);
 }
 
@@ -389,9 +415,7 @@ TEST(OfficeOnServer, ARemovedColleagueIsCutOffAtOnceAndKeepsWhatHeSaved)
     EXPECT_EQ(Attachments(office, colleague), QStringList {QStringLiteral("0")});
     SetMark(marks.path(), QStringLiteral("removed"));
 
-    ASSERT_TRUE(WaitFor([&] { return second->state() == QProcess::NotRunning; }, ColleagueMs)) << OutputOf(*second);
-    EXPECT_EQ(second->exitCode(), 0) << OutputOf(*second);
-    EXPECT_TRUE(OutputOf(*second).find("[  PASSED  ] 1 test") != std::string::npos) << OutputOf(*second);
+    EXPECT_TRUE(RanAndPassed(*second));
     // What he saved is there, his refused change is not, and he has no connection.
     EXPECT_EQ(office.Query("SELECT COUNT(*) FROM ACCOUNT WHERE NAME = '" + company.toStdString() + "'"),
               QStringList {QStringLiteral("1")});
@@ -469,6 +493,225 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
     EXPECT_EQ(shown[0], QStringLiteral("Exit application ?"));
     EXPECT_EQ(shown[1], QStringLiteral("Do you want to save changes ?"));
     EXPECT_TRUE(shown[2].contains(removed)) << shown[2].toStdString();
+}
+
+// ---- windows whose record goes while their command's message is open ---------
+
+// The commands of a company's record window the colleague uses, each showing
+// a message or a dialog while it runs: the company's deletion (or the end of
+// his connection) is noticed while it is open.
+struct WindowCommand {
+    const char* name;
+    bool typed;  // he types into the window first: it stays with his text
+    std::function<bool(Desk&, QWidget*)> run;
+};
+
+const WindowCommand CommandsUnderAMessage[] = {
+    {"new-note", false,
+     [](Desk&, QWidget* window) {
+         // The right-click menu of the Notes page, as he files a note under it.
+         QWidget* page = ShowRecordPage(window, QStringLiteral("Notes"));
+         CExtGrid* grid = page ? FindGrid(page) : nullptr;
+         return grid
+             && ChooseFromContextMenu(grid->viewport(), {QStringLiteral("&New"), QStringLiteral("&Note")},
+                                      CellPoint(*grid, 0, false));
+     }},
+    {"save", true, [](Desk&, QWidget* window) { return ClickButton(window, QStringLiteral("Save")); }},
+    {"change-owner", false,
+     [](Desk& desk, QWidget* window) {
+         return desk.ChooseMenuIn(window, {QStringLiteral("&Record"), QStringLiteral("Change &owner")});
+     }},
+    {"delete", false,
+     [](Desk& desk, QWidget* window) {
+         return desk.ChooseMenuIn(window, {QStringLiteral("&Record"), QStringLiteral("&Delete")});
+     }},
+};
+
+const QString Gone = QStringLiteral("This record no longer exists !");
+const QString Removed = QStringLiteral("your access to the database was removed");
+
+// The administrator deletes each company of the colleague's while a command
+// of its window waits under a message (he holds the deletion's first steps
+// until the message is up, as a deletion at another desk may be under way,
+// then commits); then he removes the colleague's login while a dialog of a
+// window is open. The colleague's program lives through all of it.
+TEST(OfficeOnServer, AWindowWhoseRecordGoesUnderItsCommandsMessageClosesAfterIt)
+{
+    ZQ_REQUIRE_SERVER();
+    const QString tag = QString::number(::getpid());
+    AdministratorsDesk at(QStringLiteral("ZQ_HEAD_") + tag);
+    ASSERT_TRUE(at.Start());
+    Office& office = at.office;
+    Desk& desk = at.desk;
+    const QString colleague = QStringLiteral("ZQ_CARL_") + tag;
+    office.DropLoginAtEnd(colleague);
+    QWidget* form = NewUser(desk, colleague);
+    ASSERT_NE(form, nullptr) << desk.Diagnose();
+    const QString password = QStringLiteral("Carl %1").arg(tag);
+    ASSERT_TRUE(AllowLogin(desk, office, form, colleague, password)) << desk.Diagnose();
+    ASSERT_TRUE(ClickButton(form, QStringLiteral("Save"))) << desk.Diagnose();
+
+    QTemporaryDir marks;
+    std::unique_ptr<QProcess> second = StartSecondComputer(
+        QStringLiteral("OfficeOnServer.TheColleagueWhoseRecordsGoUnderHisMessages"),
+        Told(office, colleague, password, QStringLiteral("Going ") + tag, marks.path()));
+    const zq::fb::Target admin {office.Database().toStdString(), office.Admin().toStdString(),
+                                office.AdminPassword().toStdString()};
+    for (const WindowCommand& command : CommandsUnderAMessage) {
+        const QString name = QString::fromLatin1(command.name);
+        SCOPED_TRACE(command.name);
+        ASSERT_TRUE(WaitForMark(marks.path(), QStringLiteral("ready-") + name, ColleagueMs, second.get()))
+            << OutputOf(*second);
+        const std::string rID = ReadMark(marks.path(), QStringLiteral("ready-") + name).toStdString();
+        ASSERT_FALSE(rID.empty());
+        // The first steps of the program's deletion, in the administrator's
+        // transaction at his other desk, held until the colleague's message shows.
+        zq::test::TableReservation deletion(admin, "SET TRANSACTION READ COMMITTED WAIT");
+        ASSERT_TRUE(deletion.Held()) << deletion.Error();
+        ASSERT_TRUE(deletion.Execute("UPDATE REGISTRATION SET \"TYPE\" = BIN_OR(COALESCE(\"TYPE\", 0), 1) WHERE ID = " + rID))
+            << deletion.Error();
+        ASSERT_TRUE(deletion.Execute("DELETE FROM ACCOUNT WHERE REG_ID = " + rID)) << deletion.Error();
+        SetMark(marks.path(), QStringLiteral("held-") + name);
+        ASSERT_TRUE(WaitForMark(marks.path(), QStringLiteral("message-") + name, ColleagueMs, second.get()))
+            << OutputOf(*second);
+        ASSERT_TRUE(deletion.Commit()) << deletion.Error();
+        SetMark(marks.path(), QStringLiteral("deleted-") + name);
+    }
+    // His connections end while a dialog of his is open.
+    ASSERT_TRUE(WaitForMark(marks.path(), QStringLiteral("message-ended"), ColleagueMs, second.get())) << OutputOf(*second);
+    ASSERT_TRUE(ClickButton(form, QStringLiteral("Local database access allowed"))) << desk.Diagnose();
+    EXPECT_EQ(Attachments(office, colleague), QStringList {QStringLiteral("0")});
+    SetMark(marks.path(), QStringLiteral("removed"));
+
+    EXPECT_TRUE(RanAndPassed(*second));
+    CloseWindow(form);
+}
+
+// The colleague's computer of the test above, never on its own. Messages
+// and dialogs show for real, as he sees them: their loops run under his
+// windows' commands.
+TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
+{
+    const QProcessEnvironment told = QProcessEnvironment::systemEnvironment();
+    if (!told.contains(MarksKey))
+        GTEST_SKIP() << "the colleague's computer of the test above";
+    const QString marks = told.value(MarksKey);
+    Installation own(told.value(DatabaseKey), told.value(LoginKey), told.value(PasswordKey));
+    ASSERT_TRUE(own.Made()) << own.Output().toStdString();
+    Desk desk(own);
+    ASSERT_TRUE(desk.Start()) << desk.Diagnose();
+
+    // A company of his, saved; its window open, as he left it.
+    const auto newCompany = [&](const QString& name) -> QWidget* {
+        QWidget* window = NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
+        if (!window || !TypeInto(FieldByLabel(window, QStringLiteral("Full name")), name)
+            || !ClickButton(window, QStringLiteral("Save")))
+            return nullptr;
+        const std::string sql = "SELECT REG_ID FROM ACCOUNT WHERE NAME = '" + name.toStdString() + "'";
+        return WaitFor([&] { return own.Query(sql).size() == 1; }, DeskWaitMs) ? window : nullptr;
+    };
+    const auto rIDOf = [&](const QString& name) {
+        const QStringList found = own.Query("SELECT REG_ID FROM ACCOUNT WHERE NAME = '" + name.toStdString() + "'");
+        return found.size() == 1 ? found.front() : QString();
+    };
+    // Every further message or dialog of a command answered as Enter or
+    // Escape leaves it: what he is told is recorded all the same.
+    const auto answerTheRest = [&] {
+        for (int i = 0; i < 4; ++i)
+            desk.WhenDialog(QString(), [](QDialog& d) { d.reject(); });
+    };
+
+    for (const WindowCommand& command : CommandsUnderAMessage) {
+        const QString name = QString::fromLatin1(command.name);
+        SCOPED_TRACE(command.name);
+        const QString company = told.value(CompanyKey) + u' ' + name;
+        QPointer<QWidget> window = newCompany(company);
+        ASSERT_TRUE(window) << desk.Diagnose();
+        const QString rID = rIDOf(company);
+        ASSERT_FALSE(rID.isEmpty());
+        if (command.typed) {
+            ASSERT_TRUE(TypeInto(FieldByLabel(window, QStringLiteral("Full name")), company + QStringLiteral(" typed")));
+        }
+        SetMark(marks, QStringLiteral("ready-") + name, rID.toUtf8());
+        ASSERT_TRUE(WaitForMark(marks, QStringLiteral("held-") + name, ColleagueMs)) << "the administrator held nothing";
+
+        const zq::MessageAnswerer shown(0);  // shown for real
+        bool heard = false;
+        bool stayed = false;
+        desk.WhenDialog(QString(), [&](QDialog& open) {
+            SetMark(marks, QStringLiteral("message-") + name);
+            // His program hears of the deletion while this is open (the
+            // watchdog looks every few seconds): it waits for the command.
+            heard = WaitForMark(marks, QStringLiteral("deleted-") + name, ColleagueMs)
+                && WaitFor([&] { return zq::host::views::Notifier().IsPending(rID.toLongLong()) || !window || !window->isVisible(); },
+                           60000);
+            stayed = window && window->isVisible();
+            open.reject();
+        });
+        answerTheRest();
+        command.run(desk, window);
+        EXPECT_TRUE(heard) << desk.Diagnose();
+        EXPECT_TRUE(stayed) << "the window went while its command's message was open";
+        // Once the command has returned: told once that the company is gone;
+        // the window closes, or stays with what he typed.
+        EXPECT_TRUE(WaitFor([&] { return !zq::host::views::Notifier().IsPending(rID.toLongLong()); }, DeskWaitMs));
+        if (command.typed) {
+            zq::test::HandlePending();
+            EXPECT_TRUE(window && window->isVisible()) << "what he typed stays";
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }, DeskWaitMs)) << desk.Diagnose();
+        }
+        int said = 0;
+        QStringList texts;
+        for (const auto& m : shown.Messages()) {
+            said += m.text == Gone ? 1 : 0;
+            texts << m.text;
+        }
+        EXPECT_EQ(said, 1) << texts.join(u'|').toStdString();
+        desk.ForgetDialogs();
+        if (window) {
+            const zq::MessageAnswerer discard(IDNO);
+            EXPECT_TRUE(CloseWindow(window)) << desk.Diagnose();
+        }
+        EXPECT_TRUE(desk.Program().IsConnected());
+    }
+
+    // The administrator removes his login while the owner dialog of a
+    // company's window is open: told why, his program lives, and the window
+    // can be closed after.
+    QPointer<QWidget> window = newCompany(told.value(CompanyKey) + QStringLiteral(" kept"));
+    ASSERT_TRUE(window) << desk.Diagnose();
+    {
+        const zq::MessageAnswerer shown(0);
+        bool told = false;
+        bool stayed = false;
+        desk.WhenDialog(QStringLiteral("Set permissions"), [&](QDialog& open) {
+            SetMark(marks, QStringLiteral("message-ended"));
+            told = WaitForMark(marks, QStringLiteral("removed"), ColleagueMs) && WaitFor([&] {
+                for (const auto& m : shown.Messages())
+                    if (m.text.contains(Removed))
+                        return true;
+                return false;
+            }, 60000);
+            zq::test::HandlePending();
+            stayed = window && window->isVisible();
+            open.reject();
+        });
+        answerTheRest();
+        EXPECT_TRUE(desk.ChooseMenuIn(window, {QStringLiteral("&Record"), QStringLiteral("Change &owner")}))
+            << desk.Diagnose();
+        EXPECT_TRUE(told) << desk.Diagnose();
+        EXPECT_TRUE(stayed);
+        zq::test::HandlePending();
+        desk.ForgetDialogs();
+    }
+    if (window) {
+        const zq::MessageAnswerer discard(IDNO);
+        EXPECT_TRUE(CloseWindow(window)) << desk.Diagnose();
+    }
+    const zq::MessageAnswerer leave(IDOK);
+    ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&DB"), QStringLiteral("&Exit")})) << desk.Diagnose();
+    EXPECT_TRUE(WaitFor([&] { return !desk.Program().IsConnected(); }, DeskWaitMs)) << desk.Diagnose();
 }
 
 } // namespace

@@ -44,4 +44,25 @@ void TableReservation::End()
     }
 }
 
+bool TableReservation::Execute(const std::string& sql)
+{
+    ISC_STATUS_ARRAY st;
+    if (!m_tr || isc_dsql_execute_immediate(st, &m_db, &m_tr, 0, sql.c_str(), 3, nullptr)) {
+        m_error = m_tr ? sql + ": " + zq::fb::statusText(st) : "no transaction";
+        return false;
+    }
+    return true;
+}
+
+bool TableReservation::Commit()
+{
+    ISC_STATUS_ARRAY st;
+    if (!m_tr || isc_commit_transaction(st, &m_tr)) {
+        m_error = m_tr ? "commit: " + zq::fb::statusText(st) : "no transaction";
+        return false;
+    }
+    m_tr = 0;
+    return true;
+}
+
 } // namespace zq::test

@@ -1,7 +1,7 @@
 // A colleague's open transaction that reserves tables, as his plain SQL may
-// ("SET TRANSACTION ... RESERVING ..." in his own client): on a connection
-// of its own, held from its making until End or the end of the object, then
-// rolled back.
+// ("SET TRANSACTION ... RESERVING ..." in his own client), or holds what he
+// wrote in it: on a connection of its own, held from its making until End,
+// Commit or the end of the object (then rolled back).
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
@@ -25,6 +25,12 @@ public:
     const std::string& Error() const { return m_error; }
     // The colleague ends his transaction (rolled back).
     void End();
+    // A statement of his in the transaction, its writes held until it ends;
+    // false, with Error() saying why, when the server refused it.
+    bool Execute(const std::string& sql);
+    // He commits the transaction; false, with Error(), when refused (it is
+    // then rolled back at the end).
+    bool Commit();
 
 private:
     unsigned int m_db = 0;  // isc_db_handle

@@ -15,6 +15,7 @@
 #include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
 #include "facade/WriteRegistrationRow.h"
+#include "platform/qtlayer/AtRest.h"
 #include "ui/TextCarets.h"
 #include "ui/frames/CRecordLinkCtrl.h"
 #include "ui/frames/CRecordSplitFrame.h"
@@ -24,8 +25,8 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 
-#include <QMetaObject>
 
 #include <algorithm>
 #include <optional>
@@ -199,7 +200,7 @@ void CRecordFormView::Reload()
         loaded = zq::facade::ReadRecordVersion(db->m_database, rID);
     s_Registration row;
     if (!RecordAlive(rID, row)) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        zq::frames::SayRecordGone(rID, MB_OK);
         throw CUserException();
     }
     m_registration = row;
@@ -260,7 +261,7 @@ bool CRecordFormView::MaySave(bool& permissionsFirst)
         return false;
     }
     if (read.state == RecordNow::Gone) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        zq::frames::SayRecordGone(GetRegID(), MB_OK);
         return false;
     }
     const SaveRight judged = JudgeSave(stored, m_registration, m_dataChanged != 0, m_registrationChanged != 0);
@@ -400,7 +401,7 @@ bool CRecordFormView::RefuseWhileModified()
 
 void CRecordFormView::CloseWindowLater()
 {
-    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    zq::win::CloseWhenAtRest(window());
 }
 
 CloseAnswer CRecordFormView::QueryClose()
@@ -579,8 +580,10 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
             // Deleted elsewhere: nothing left to show. A colleague's deletion
             // is said; what was typed stays to be copied, in the form or in
             // a cell of the window's lists, and its save says the same.
+            // Said once: the command that found it gone, or an earlier
+            // notice of the same deletion, said it already.
             if (!change->local)
-                AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+                zq::frames::SayRecordGoneOnceIn(window(), GetRegID(), MB_OK);
             if (change->local || (!IsModified() && !CellBeingEdited(window())))
                 CloseWindowLater();
             return 0;

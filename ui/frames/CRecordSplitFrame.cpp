@@ -5,6 +5,7 @@
 #include "core/CResourceException.h"
 #include "core/CAppLog.h"
 #include "core/CIniFile.h"
+#include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
@@ -14,6 +15,7 @@
 #include "ui/CColorStatusBar.h"
 #include "ui/TitleRoom.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/frames/CFolderFrame.h"
 #include "ui/frames/FinishCellEdits.h"
 #include "ui/frames/FrameData.h"
@@ -91,6 +93,7 @@ CRecordSplitFrame::CRecordSplitFrame(std::int64_t rID, QWidget* parent)
         throw CResourceException(QStringLiteral("Record %1 does not exist").arg(rID));
     }
     setAttribute(Qt::WA_DeleteOnClose, false);
+    zq::frames::MarkWindowOpened(this);
     m_router.setFrame(this);
     m_splitter = new CRecordSplitter(this);
     qApp->installEventFilter(this);
@@ -834,7 +837,7 @@ bool CRecordSplitFrame::PreTranslateMessage(QKeyEvent* event, QWidget* receiver)
             return false;
         if (CExtGrid::EditingGridOf(focus))
             return false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        zq::win::CloseWhenAtRest(this);
         return false;
     }
     if ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) && event->modifiers() == Qt::ControlModifier) {
@@ -865,6 +868,9 @@ bool CRecordSplitFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CRecordSplitFrame::closeEvent(QCloseEvent* event)
 {
+    // A command of the window may wait under an open message or menu.
+    if (zq::win::PostponeCloseUntilRest(this, event))
+        return;
     if (!FinishCellEdits(this)) {
         event->ignore();
         return;

@@ -10,6 +10,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameServices.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/RecordDropTarget.h"
 
@@ -317,7 +318,7 @@ bool CRelListCtrl::OwnerWritable(CDynDatabase& db)
     case RecordChangeNow::Allowed:
         return true;
     case RecordChangeNow::Missing:
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        zq::frames::SayRecordGone(m_owner.ID, MB_OK);
         return false;
     case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("The links of a record marked deleted cannot be changed"), MB_OK);

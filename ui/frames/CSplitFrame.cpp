@@ -3,6 +3,7 @@
 #include "ui/frames/CSplitFrame.h"
 
 #include "core/CIniFile.h"
+#include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/Fonts.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FinishCellEdits.h"
@@ -192,6 +193,9 @@ zq::win::LRESULT CSplitFrame::windowProc(UINT msg, zq::win::WPARAM wParam, zq::w
 
 void CSplitFrame::closeEvent(QCloseEvent* event)
 {
+    // A command of the view may wait under an open message or menu.
+    if (zq::win::PostponeCloseUntilRest(this, event))
+        return;
     if (!FinishCellEdits(this)) {
         event->ignore();
         return;

@@ -6,16 +6,17 @@
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
 #include "facade/RecordRefusalReason.h"
+#include "ui/frames/RecordGoneMessage.h"
 
 namespace {
 
 // Says that the record is gone or marked deleted, or why it could not be
 // read; false when it is none of these.
-bool ShowGone(const RecordChangeAnswer& answer)
+bool ShowGone(const RecordChangeAnswer& answer, std::int64_t rID)
 {
     switch (answer.right) {
     case RecordChangeNow::Missing:
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+        zq::frames::SayRecordGone(rID, MB_ICONERROR);
         return true;
     case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
@@ -34,8 +35,10 @@ bool ReadOrShow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
     const RecordRead read = ReadRecordNow(db, rID, reg);
     if (read.state == RecordNow::There)
         return true;
-    AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !"),
-                  MB_ICONERROR);
+    if (read.state == RecordNow::Unread)
+        AppMessageBox(read.failure, MB_ICONERROR);
+    else
+        zq::frames::SayRecordGone(rID, MB_ICONERROR);
     return false;
 }
 
@@ -46,14 +49,14 @@ bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
     const RecordChangeAnswer answer = AskRecordChangeNow(db, rID);
     if (answer.right == RecordChangeNow::Allowed)
         return true;
-    if (!ShowGone(answer))
+    if (!ShowGone(answer, rID))
         AppMessageBox(answer.denial, MB_ICONERROR);
     return false;
 }
 
 bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
 {
-    return !ShowGone(AskRecordChangeNow(db, rID));
+    return !ShowGone(AskRecordChangeNow(db, rID), rID);
 }
 
 bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)

@@ -2,6 +2,7 @@
 #include "ui/grid/DragRecords.h"
 
 #include "core/AppMessageBox.h"
+#include "platform/qtlayer/AtRest.h"
 #include "core/CAppLog.h"
 #include "platform/qtlayer/ClipFormats.h"
 #include "ui/grid/GridSelection.h"
@@ -67,6 +68,7 @@ int runDrag(QMimeData* data)
     // The drag owns the data from here on and frees it when it ends.
     auto* drag = new QDrag(qApp);
     drag->setMimeData(data);
+    const zq::win::BusyLoop busy;  // the drag's loop runs under the view's command
     const int effect = toEffect(drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction));
     drag->deleteLater();
     return effect;

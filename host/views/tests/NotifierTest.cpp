@@ -10,7 +10,9 @@
 #include "facade/RecordChangedEvent.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 using namespace zq::viewstest;
 using zq::host::views::Notifier;
@@ -199,6 +201,29 @@ TEST_F(NotifierTest, QueuedNoticesWaitWhileDisabledOrWhileTheUserTypes)
     EXPECT_TRUE(zq::test::WaitFor([&] { return Notifier().PendingCount() == 0; }));
     EXPECT_EQ(Total(), 2 * views.size());
     Notifier().SetInputPending([] { return false; });
+}
+
+// A command that shows a message (or a menu, or a dialog) waits on the stack
+// under it with its window: the notices heard meanwhile go out once it has
+// returned, so that none reloads or closes a window under its own command.
+TEST_F(NotifierTest, NoticesHeardWhileACommandsMessageIsOpenGoOutAfterIt)
+{
+    Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = IIF(DEFAULT_LANGUAGE = 1022, 1021, 1022) WHERE ID = 90001");
+    UpdateCacheNow(Facade());
+    const Mark mark;
+    bool heldWhileOpen = false;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("zqDesk"), QStringLiteral("In use"), QMessageBox::Ok, folder);
+    QTimer::singleShot(0, &box, [&] {
+        Post(Folder, 1);
+        zq::test::HandlePending();
+        heldWhileOpen = JournalNotifier().ReceivedCount() >= mark.received + 1 && Total() == 0
+            && Notifier().PendingCount() == 1;
+        box.accept();
+    });
+    box.exec();
+    EXPECT_TRUE(heldWhileOpen) << "delivered " << Total() << " notices under the message";
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Notifier().PendingCount() == 0; }));
+    EXPECT_EQ(Total(), views.size());
 }
 
 TEST_F(NotifierTest, ClosedWindowsAreDroppedAtTheNextDelivery)

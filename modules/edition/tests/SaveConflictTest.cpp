@@ -37,6 +37,7 @@
 #include "moduletables/CDAOTabNote.h"
 #include "moduletables/CDAOTabTask.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "platform/qtlayer/WindowMessages.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "tests/support/GridCells.h"
 #include "tests/support/ModuleTestHost.h"
@@ -50,6 +51,7 @@
 #include "ui/frames/CRecordSplitFrame.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/frames/RecordChange.h"
 #include "ui/grid/CExtGrid.h"
 
 #include <gtest/gtest.h>
@@ -1513,9 +1515,15 @@ TEST_F(WindowsNamingADeletedCompany, ANoteTypedInTheWindowOfACompanyAColleagueDe
     host->Answers().Clear();
     ASSERT_NO_FATAL_FAILURE(BenDeletes(company));
     EXPECT_TRUE(zq::test::WaitFor([&] { return host->Answers().Count() > 0; }, 30000)) << "the program heard nothing";
-    // Every notice of the deletion delivered.
+    // Every notice of the deletion delivered, and a later one of the same
+    // deletion (the refresh hears of its other rows at its next pass): said
+    // once in the window.
     UpdateCacheNow(host->Facade());
     EXPECT_TRUE(zq::test::WaitFor([] { return zq::host::views::Notifier().PendingCount() == 0; }));
+    s_RecordChange later;
+    later.local = 0;
+    later.registration.ID = company;
+    zq::win::sendMsg(form, zq::win::WM_RECORD_CHANGED, reinterpret_cast<zq::win::WPARAM>(&later), 0);
     zq::test::HandlePending();
     ASSERT_EQ(host->Answers().Count(), 1) << host->Answers().LastText().toStdString();
     EXPECT_EQ(host->Answers().LastText(), gone);
