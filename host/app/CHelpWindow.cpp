@@ -113,26 +113,38 @@ void CHelpWindow::FitPictures()
 {
     QTextDocument* document = m_text->document();
     const qreal room = std::max(100, m_text->viewport()->width() - 2 * int(document->documentMargin()) - 4);
+    // The pictures whose width is to change, with their new formats.
     struct Placed {
         int position;
         int length;
         QTextImageFormat format;
     };
-    std::vector<Placed> pictures;
+    std::vector<Placed> changed;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                pictures.push_back({it.fragment().position(), it.fragment().length(), it.fragment().charFormat().toImageFormat()});
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+            const QImage image = HelpPicture(*document, format.name());
+            if (image.isNull())
+                continue;
+            const qreal width = std::min<qreal>(image.width(), room);
+            if (std::abs(format.width() - width) < 0.5)
+                continue;
+            format.setWidth(width);
+            format.setHeight(image.height() * width / image.width());
+            changed.push_back({it.fragment().position(), it.fragment().length(), format});
+        }
+    if (changed.empty())
+        return;
+    // The text is laid out in steps while the window shows it (after the
+    // file is read and after each resize). A change lays out again only the
+    // blocks it touches and moves those after them: blocks the steps had not
+    // reached yet would be moved without ever being laid out, and drawn
+    // blank. Asking the document's size finishes the layout first.
+    document->size();
     QTextCursor cursor(document);
-    for (Placed& placed : pictures) {
-        const QImage image = HelpPicture(*document, placed.format.name());
-        if (image.isNull())
-            continue;
-        const qreal width = std::min<qreal>(image.width(), room);
-        if (std::abs(placed.format.width() - width) < 0.5)
-            continue;
-        placed.format.setWidth(width);
-        placed.format.setHeight(image.height() * width / image.width());
+    for (const Placed& placed : changed) {
         cursor.setPosition(placed.position);
         cursor.setPosition(placed.position + placed.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(placed.format);

@@ -15,6 +15,7 @@
 #include "core/CIniFile.h"
 #include "dialogs/CTextEnter.h"
 #include "facade/CDynDatabase.h"
+#include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
@@ -103,6 +104,9 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     zq::win::setCtrlId(m_grid, GridID);
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
+    // The button acts on the selected users: it follows the selection.
+    connect(&zq::win::CommandStateNotice::instance(), &zq::win::CommandStateNotice::changed, this,
+            [this] { UpdatePermissionsButton(); });
     InstallGridFunctionMenu(Services(), *m_grid, this, zq::frames::FunctionMenuAt::DataCell);
 }
 
@@ -310,8 +314,10 @@ bool CTabAUserView::onCommandState(UINT id, zq::win::CmdState& state)
     case CmdRefresh:
     case CmdHideSelection:
     case CmdSaveInterface:
-    case CmdUpdatePermissions:
         state.enabled = true;
+        return true;
+    case CmdUpdatePermissions:
+        state.enabled = GetSelectedCount() > 0;
         return true;
     default:
         return CItemFormView::onCommandState(id, state);
@@ -395,6 +401,14 @@ void CTabAUserView::NewUser()
     InsertRow(user.ID);
     if (s_DynServices* s = Services())
         s->OpenRecord(user.REG_ID);
+}
+
+void CTabAUserView::UpdatePermissionsButton()
+{
+    const zq::win::ComputingCommandStates computing;
+    zq::win::CmdState state;
+    onCommandState(CmdUpdatePermissions, state);
+    m_updatePermissions->setEnabled(state.enabled);
 }
 
 void CTabAUserView::UpdatePermissions()

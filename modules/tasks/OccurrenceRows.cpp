@@ -101,6 +101,11 @@ std::vector<s_GridColumn> OccurrenceColumns(int trueCheck)
         s_GridColumn {},
     };
     columns[OcCheck].askToggle = 1;
+    // The day right after the tick: a plain occurrence fills no other cell,
+    // and the page opens narrower than all its columns.
+    int position = 0;
+    for (const int column : {OcCheck, OcRecDate, OcSecurity, OcWritePermission, OcSubject, OcStart, OcDuration, OcIcon, OcLanguage})
+        columns[static_cast<std::size_t>(column)].position = position++;
     return columns;
 }
 

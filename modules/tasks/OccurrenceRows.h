@@ -83,6 +83,8 @@ void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent);
 void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
                     const std::unordered_map<std::int64_t, int>& ticks);
 
+// The page's columns, in the order of OccurrenceColumn; they show with the
+// occurrence's day (Rec. date) right after the tick.
 std::vector<zq::grid::s_GridColumn> OccurrenceColumns(int trueCheck);
 
 // Writes the grid row: key the day, the colours, the cells (1-3 and 5-7

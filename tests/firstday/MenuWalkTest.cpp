@@ -276,6 +276,7 @@ struct RowList {
     std::vector<QStringList> popup;   // its right-click menu's items that act on a row
     bool newKeyMenu;                  // Ctrl+N shows that menu too
     std::vector<int> ownCommands;     // the items of its own menu (E&xtras) that act on a row
+    QStringList buttons = {};         // its buttons that act on the selected rows
 };
 const RowList RowLists[] = {
     {"accounts", nullptr, {P({"&Hide selection"})}, false, {}},
@@ -283,7 +284,7 @@ const RowList RowLists[] = {
     {"notes", nullptr, {P({"&Hide selection"}), P({"&Reminder", "&Complete"})}, false, {}},
     {"tasks", nullptr, {P({"&Complete"}), P({"&Hide selection"})}, true, {}},
     {"diary", nullptr, {P({"&Open"}), P({"&Delete"}), P({"&Complete"})}, false, {}},
-    {"users", nullptr, {P({"&Hide selection"})}, true, {}},
+    {"users", nullptr, {P({"&Hide selection"})}, true, {}, {QStringLiteral("&Update local DB permissions for selected users")}},
     {"languages", nullptr, {P({"&Hide selection"})}, false, {}},
     {"index lists", nullptr, {P({"&Hide selection"})}, false, {}},
     {"full database list", nullptr, {}, false, {}},
@@ -1190,6 +1191,15 @@ TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
         const QList<MenuItem> withRow = barItems();
         EXPECT_TRUE(std::any_of(withRow.begin(), withRow.end(), [](const MenuItem& i) { return i.enabled; }))
             << "the menu bar offers a command for the row: " << TextsOf(withRow).join(u',').toStdString();
+        const auto buttonsEnabled = [&](bool enabled) {
+            return WaitFor([&] {
+                return std::all_of(list.buttons.begin(), list.buttons.end(), [&](const QString& text) {
+                    const QAbstractButton* button = FindButton(window, text);
+                    return button && button->isEnabled() == enabled;
+                });
+            }, DeskWaitMs);
+        };
+        EXPECT_TRUE(buttonsEnabled(true)) << "with a row: " << list.buttons.join(u',').toStdString();
 
         // Then the empty last line.
         grid->scrollToBottom();
@@ -1200,6 +1210,7 @@ TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
 
         for (const MenuItem& item : barItems())
             EXPECT_FALSE(item.enabled) << "menu bar: " << item.text.toStdString();
+        EXPECT_TRUE(buttonsEnabled(false)) << "without a row: " << list.buttons.join(u',').toStdString();
         // The toolbars show the states they were told of.
         zq::test::HandlePending();
         for (QToolBar* bar : (record ? window : static_cast<QWidget*>(Main()))->findChildren<QToolBar*>())

@@ -24,6 +24,7 @@
 #include "ui/frames/NewRecords.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/ViewMenu.h"
+#include "ui/frames/WindowPlacement.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
@@ -41,7 +42,9 @@
 #include <QSet>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -240,19 +243,6 @@ QRect CRecordSplitFrame::RoomFor(const QSize& size) const
     return screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-namespace {
-
-// The window moved as little as it takes to lie within the room (its top
-// left corner in it where it is larger).
-QRect KeptIn(QRect frame, const QRect& room)
-{
-    frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
-    frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
-    return frame;
-}
-
-} // namespace
-
 void CRecordSplitFrame::FitInto(const QRect& room)
 {
     const QSize chrome = ChromeSize();
@@ -289,10 +279,31 @@ void CRecordSplitFrame::PlaceIn(const QList<QRect>& rooms)
             frame.moveCenter(rooms.first().center());
             setGeometry(KeptIn(frame, room));
         }
-        return;
+    } else {
+        // Where it was left, moved into the room and no larger than it.
+        setGeometry(KeptIn(QRect(QPoint(m_open[0], m_open[1]), size().boundedTo(room.size())), room));
     }
-    // Where it was left, moved into the room and no larger than it.
-    setGeometry(KeptIn(QRect(QPoint(m_open[0], m_open[1]), size().boundedTo(room.size())), room));
+    m_placed = geometry();
+}
+
+void CRecordSplitFrame::KeepFrameOnScreen()
+{
+    if (m_framed || !isVisible() || !screen() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect client = geometry();
+    const QRect outer = frameGeometry();
+    // Not framed yet, or no window manager frames it.
+    if (outer == client)
+        return;
+    m_framed = true;
+    // Only a window placed on the screen whose frame runs past its edge: the
+    // window manager may also have moved it by its frame.
+    const QRect available = screen()->availableGeometry();
+    if (!available.contains(m_placed) || available.contains(outer))
+        return;
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                         outer.bottom() - client.bottom());
+    setGeometry(FramedWithin(client, frame, available));
 }
 
 void CRecordSplitFrame::GrowForForm()
@@ -850,6 +861,9 @@ bool CRecordSplitFrame::PreTranslateMessage(QKeyEvent* event, QWidget* receiver)
 
 bool CRecordSplitFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // Shown on the screen, the window has the frame its window manager gave it.
+    if (event->type() == QEvent::Expose && !m_framed && watched == windowHandle())
+        QTimer::singleShot(0, this, [this] { KeepFrameOnScreen(); });
     // A key press is over once its release comes: a later press may reuse
     // the address of the one seen last.
     if (event->type() == QEvent::KeyRelease)

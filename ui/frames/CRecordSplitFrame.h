@@ -141,6 +141,12 @@ private:
     int FormLeastHeight() const;
     // The first of the rooms that holds `size`, else the last (the screen).
     QRect RoomFor(const QSize& size) const;
+    // Once the window manager has framed the window: the rooms were reckoned
+    // with the main window's frame, and a window manager frames a record
+    // window its own way (and may move it by it). A window PlaceIn put on
+    // the screen whose frame runs past the screen's available area is moved
+    // (and made smaller, where it must) to lie on it frame and all.
+    void KeepFrameOnScreen();
     QAction* MakeAction(const QString& text, zq::win::UINT id, const QKeySequence& key = {});
     CFolderFrame* FolderOfActiveView() const;
 
@@ -152,6 +158,8 @@ private:
     int flags = 0;
     int m_open[4] = {0, 0, 0, 0};
     bool m_storedLayout = false;
+    bool m_framed = false;  // KeepFrameOnScreen saw the window manager's frame
+    QRect m_placed;         // where PlaceIn put the window
     int m_titleWidth = 0;  // what the title the window opened with needs of its width
     QList<QRect> m_rooms;  // where PlaceIn may put the window; none: the screen
     static constexpr int LowerPaneHeight = 200;

@@ -1,8 +1,10 @@
 // The program's windows offscreen: the console (history, word wrap, clear,
 // resizing), the login dialog, the profile editor and its sheet, the
-// connection test against a real database, the top-level frame list.
+// connection test against a real database, the top-level frame list, the
+// help window with the user's guide.
 #include "AppTestSupport.h"
 
+#include "host/app/CHelpWindow.h"
 #include "host/app/CLoginDlg.h"
 #include "host/app/CProfileEditorDlg.h"
 #include "host/app/CTopFrameList.h"
@@ -16,12 +18,19 @@
 #include "platform/qtlayer/tests/QtTestSupport.h"
 #include "ui/WindowHelpers.h"
 
+#include "tests/support/PixelCount.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -353,4 +362,84 @@ TEST_F(WindowsTest, TopFrameListOrderAndFreeWindows)
     EXPECT_EQ(list.FreeWindowCount(), 1);
 }
 
+// The first block of the text with words that has no lines, or whose top
+// is not below the block before it; empty when every block is laid out.
+QString UnlaidBlock(QTextBrowser& text)
+{
+    QTextDocument* document = text.document();
+    qreal top = -1;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.text().trimmed().isEmpty())
+            continue;
+        if (!block.layout() || block.layout()->lineCount() == 0)
+            return QStringLiteral("no lines: ") + block.text().left(60);
+        const qreal at = document->documentLayout()->blockBoundingRect(block).top();
+        if (at <= top)
+            return QStringLiteral("at %1, not below %2: ").arg(at).arg(top) + block.text().left(60);
+        top = at;
+    }
+    return {};
+}
+
+QTextBlock BlockStartingWith(QTextDocument& document, const QString& start)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.text().startsWith(start))
+            return block;
+    return {};
+}
+
+// The user's guide as the program ships it, in the help window at the size
+// it opens with, narrow and wide: every paragraph is laid out, one below the
+// other, and drawn where the window is scrolled to, the paragraph after the
+// recurrent task's picture and the last chapter among them. The pictures
+// are fitted to the window as the text is still being laid out.
+TEST_F(WindowsTest, TheHelpWindowDrawsEveryParagraphOfTheGuide)
+{
+    CHelpWindow window;
+    ASSERT_TRUE(window.ShowFile(zq::apptest::ProgramDir() + QStringLiteral("user-guide.md")));
+    QTextBrowser& text = *window.Text();
+    const struct {
+        const char* what;
+        QSize size;  // empty: as it opens
+    } sizes[] = {
+        {"as it opens", QSize()},
+        {"narrow", QSize(420, 480)},
+        {"wide", QSize(1500, 900)},
+    };
+    const struct {
+        const char* what;
+        const char* start;
+    } places[] = {
+        {"the paragraph after the recurrent task's picture", "Right-click a task in the task manager"},
+        {"the last chapter", "An office on one server"},
+        {"the last chapter's first paragraph", "With colleagues, everybody works on one database"},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.what);
+        if (!size.size.isEmpty())
+            window.resize(size.size);
+        ASSERT_TRUE(zq::test::WaitForLayout(&window));
+        QString unlaid;
+        EXPECT_TRUE(zq::test::WaitFor([&] {
+            unlaid = UnlaidBlock(text);
+            return unlaid.isEmpty();
+        })) << unlaid.toStdString();
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.what);
+            const QTextBlock block = BlockStartingWith(*text.document(), QString::fromLatin1(place.start));
+            ASSERT_TRUE(block.isValid()) << "the guide has it";
+            // Scrolled until the block is at the top of the text, or the end.
+            const QRectF box = text.document()->documentLayout()->blockBoundingRect(block);
+            text.verticalScrollBar()->setValue(int(box.top()));
+            const QRect shown = box.translated(0, -text.verticalScrollBar()->value()).toAlignedRect().intersected(text.viewport()->rect());
+            ASSERT_FALSE(shown.isEmpty()) << "in sight";
+            const zq::test::PixelCount pixels = zq::test::CountPixels(text.viewport()->grab().toImage(), shown);
+            EXPECT_GT(pixels.dark, shown.height()) << "its words are drawn: " << pixels.dark << " dark pixels";
+            EXPECT_GT(pixels.light, pixels.dark) << "on a light background";
+        }
+    }
+}
+
 } // namespace
+

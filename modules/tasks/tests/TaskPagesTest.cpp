@@ -21,6 +21,7 @@
 
 #include "tests/support/GridCells.h"
 #include "tests/support/RecordRefusals.h"
+#include "tests/support/WaitForLayout.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,8 +116,9 @@ protected:
                          .arg(parentRID));
     }
 
-    // The page of the record window, shown.
-    CFrameView* OpenPage(std::int64_t rID, int viewID, const char* name)
+    // The page of the record window, shown, the window at `size` (empty: as
+    // it opened).
+    CFrameView* OpenPage(std::int64_t rID, int viewID, const char* name, QSize size = QSize(1000, 700))
     {
         auto* frame = qobject_cast<CRecordSplitFrame*>(Host().OpenRecord(rID));
         if (!frame) {
@@ -124,7 +126,8 @@ protected:
                           << (Host().LogTexts().empty() ? std::string() : Host().LogTexts().back().toStdString());
             return nullptr;
         }
-        frame->resize(1000, 700);
+        if (!size.isEmpty())
+            frame->resize(size);
         // The account's real window: the accounts module's person form above the pages.
         if (rID == Paula || rID == Quentin) {
             bool realForm = false;
@@ -149,7 +152,10 @@ protected:
         return grid ? page : nullptr;
     }
     CFrameView* OpenTasks(std::int64_t rID) { return OpenPage(rID, TasksPage, "taskChildView"); }
-    CFrameView* OpenSubtasks(std::int64_t rID) { return OpenPage(rID, SubtasksPage, "recChildView"); }
+    CFrameView* OpenSubtasks(std::int64_t rID, QSize size = QSize(1000, 700))
+    {
+        return OpenPage(rID, SubtasksPage, "recChildView", size);
+    }
 
     const zq::grid::s_GridCell* CellOf(int row, int column) const
     {
@@ -581,6 +587,25 @@ TEST_F(Occurrences, TheYearListsItsOccurrencesAndTheUpDownStaysWithinTheRule)
     // The due occurrence (REC_START, the task's DATE) is green.
     EXPECT_EQ(CellOf(RowOfDay(QStringLiteral("30.12.2025")), OcRecDate)->backColor, Due);
     EXPECT_EQ(CellOf(RowOfDay(QStringLiteral("31.12.2025")), OcRecDate)->backColor, White);
+}
+
+// In the window as it opens, every row shows its day whole, without
+// scrolling: a plain occurrence fills no other cell.
+TEST_F(Occurrences, AsTheWindowOpensEveryRowShowsItsDay)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 2, 9, 0), CTimestamp(2026, 3, 6));
+    CFrameView* page = OpenSubtasks(rule.REG_ID, QSize());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(zq::test::WaitForLayout(page->window()));
+    ASSERT_EQ(grid->Data().RowCount(), 5);
+    // The view's column (the grid's columns count the row numbers as 0).
+    const int column = grid->Column(OcRecDate).position;
+    ASSERT_GE(column, 0) << "the column is shown";
+    const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+    EXPECT_LE(right, grid->viewport()->width()) << "the window is " << page->window()->width() << " wide";
+    for (int row = 0; row < grid->Data().RowCount(); ++row)
+        EXPECT_LT(grid->fontMetrics().horizontalAdvance(Cell(row, OcRecDate)), grid->columnWidth(column))
+            << Cell(row, OcRecDate).toStdString();
 }
 
 TEST_F(Occurrences, AYearOfRowsIsMadeAsReadAndSortsWhole)

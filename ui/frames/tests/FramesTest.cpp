@@ -12,6 +12,7 @@
 #include "ui/frames/CSplitFrame.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/WindowPlacement.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 #include "ui/grid/GridColumn.h"
@@ -538,6 +539,52 @@ TEST_F(FrameTest, RecordWindowOpensInTheFirstRoomThatHoldsItsFieldsAndPages)
         // Each case opens as the kind's first window.
         QFile::remove(scope->IniPath());
     }
+}
+
+// A record window framed by the window manager otherwise than its room was
+// reckoned lies on the screen's available area, frame and all: moved as
+// little as it takes, smaller only where the area is smaller.
+TEST(WindowPlacement, AFramedWindowLiesWithinTheAreaFrameAndAll)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QMargins frame(1, 20, 1, 5);
+    const struct {
+        const char* what;
+        QRect client;
+        QRect kept;
+    } cases[] = {
+        {"within the area", QRect(342, 92, 915, 881), QRect(342, 92, 915, 881)},
+        {"past the bottom", QRect(342, 63, 915, 947), QRect(342, 48, 915, 947)},
+        {"past the top and the right", QRect(1000, 5, 700, 500), QRect(899, 20, 700, 500)},
+        {"taller than the area", QRect(100, 30, 900, 990), QRect(100, 20, 900, 975)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect kept = zq::frames::FramedWithin(c.client, frame, screen);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_TRUE(screen.contains(kept.marginsAdded(frame)));
+    }
+}
+
+// A record window placed in a room reckoned without the frame the window
+// manager then puts round it (the main window's frame differs from a record
+// window's) lies on the screen, frame and all, once it is shown.
+TEST_F(FrameTest, RecordWindowPlacedWithTooSmallAFrameLiesOnTheScreenFrameAndAll)
+{
+    auto frame = std::make_unique<CRecordSplitFrame>(Alpha);
+    frame->SetViews({ViewTall}, {ViewList});
+    ASSERT_TRUE(frame->Create());
+    const QRect screen = frame->screen()->availableGeometry();
+    // The whole screen as its room: the window takes nearly all of it, its
+    // frame more.
+    frame->PlaceIn({screen});
+    ASSERT_GT(frame->height(), screen.height() - 4) << "as tall as the room";
+    frame->show();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return frame->frameGeometry() != frame->geometry(); })) << "framed";
+    EXPECT_TRUE(zq::test::WaitFor([&] { return screen.contains(frame->frameGeometry()); }))
+        << "frame at " << frame->frameGeometry().y() << ", " << frame->frameGeometry().height() << " high on a screen "
+        << screen.height() << " high";
+    EXPECT_GE(frame->frameGeometry().height(), screen.height() - 4) << "no smaller than it must be";
 }
 
 // A screen lower than the form with its pages: the pages keep a few rows, the
