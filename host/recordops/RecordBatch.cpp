@@ -123,10 +123,11 @@ void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStr
 
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    const qsizetype before = errors.size();
     CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, zq::facade::RefusedWrite::Delete);
-    if (errors.size() == before)
-        CheckRecurrentTasksOf(db, reg, errors);
+    // A task refused for its own sake may also hold an occurrence of a
+    // recurrent task the user may not change: that one is named too, as the
+    // database's own refusal names it. (A record not read has no registration.)
+    CheckRecurrentTasksOf(db, reg, errors);
 }
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)

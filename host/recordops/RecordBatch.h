@@ -93,7 +93,8 @@ void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStr
 // CheckWritable for a deletion, whose refusal says so ("ERROR: Access denied.
 // You may not delete this record. It is owned by the user ..."); a task's
 // deletion also needs the right to change the recurrent task whose
-// occurrence it is the subtask of (SubtaskDeletion.h).
+// occurrence it is the subtask of (SubtaskDeletion.h), which its refusal
+// names, the task's own refusal or not.
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The check of a record whose lock or owner is about to change: it must
 // still exist and the rights rule must let the current user change its lock
