@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDynDatabase;
+struct RecordRead;
 
 namespace zq::host::recordops {
 
@@ -78,6 +79,28 @@ QString JoinErrors(QStringList errors);
 
 // The record's display title, cut to 32 characters and quoted.
 QString RecordTitle(CDynDatabase& db, std::int64_t rID);
+
+// Why a record the run read is not worked on, as its errors say it: the
+// read's failure ("ERROR: " and why: the record in use by another
+// connection's unfinished work, the connection lost) or "ERROR: Record no
+// longer exists"; empty for a record that is there.
+QString RecordReadError(const RecordRead& read);
+
+// Brings the caches up to date with the database when it goes, however the
+// run it guards ends (also by an exception). A refresh that fails (the
+// connection lost) is logged, never thrown: the run's own failure is what
+// the user hears of.
+class CacheRefreshAtEnd {
+public:
+    explicit CacheRefreshAtEnd(CDynDatabase& db, bool on = true) : m_db(db), m_on(on) {}
+    ~CacheRefreshAtEnd();
+    CacheRefreshAtEnd(const CacheRefreshAtEnd&) = delete;
+    CacheRefreshAtEnd& operator=(const CacheRefreshAtEnd&) = delete;
+
+private:
+    CDynDatabase& m_db;
+    bool m_on;
+};
 
 // Runs the records in order and appends each committed record to `done`.
 // Returns the number of records done.
