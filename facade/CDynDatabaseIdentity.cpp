@@ -3,6 +3,7 @@
 // or directly. RIDs from outside are bound as parameters and accepted only
 // as 1 to 19 digits; table names are checked against ATABLE and quoted.
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 
 #include "catalogue/RowReader.h"
 
@@ -182,16 +183,14 @@ std::int64_t CDynDatabase::ID2rID(const QString& table, std::int64_t id)
 
 int CDynDatabase::rID2RElem(std::int64_t rID, s_Registration& out, bool useCache)
 {
-    if (rID == 0)
-        return 0;
-    if (useCache && m_tabRegistration.GetElement(m_database, rID, out))
-        return 1;
     // Callers show no record for 0: a failed read must not look like one.
-    try {
-        return ReadRegistrationNow(rID, out);
-    } catch (const CDBException& e) {
-        zq::RootLog().LogSource(QStringLiteral("CDynDatabase::rID2RElem"), LogLevel::Error, u"%s", e.m_strError);
+    switch (ReadRegistrationOf(*this, rID, out, useCache).state) {
+    case RecordNow::There:
+        return 1;
+    case RecordNow::Unread:
         return -1;
+    default:
+        return 0;
     }
 }
 

@@ -55,6 +55,21 @@ bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
     return ReadRecordNow(db, rID, reg).state == RecordNow::There;
 }
 
+RecordRead ReadRegistrationOf(CDynDatabase& db, std::int64_t rID, s_Registration& reg, bool useCache)
+{
+    if (rID == 0)
+        return {};
+    if (useCache && db.m_tabRegistration.GetElement(db.m_database, rID, reg))
+        return {RecordNow::There, {}};
+    try {
+        if (db.ReadRegistrationNow(rID, reg) == 1)
+            return {RecordNow::There, {}};
+        return {};
+    } catch (const CDBException& e) {
+        return UnreadRecord(rID, e);
+    }
+}
+
 RecordChangeNow CheckRecordChangeNow(CDynDatabase& db, std::int64_t rID)
 {
     return AskRecordChangeNow(db, rID).right;

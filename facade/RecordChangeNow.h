@@ -52,6 +52,12 @@ RecordRead ReadRecordNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg
 RecordRead UnreadRecord(std::int64_t rID, const CDBException& e);
 // The same as one answer: there (true), or gone or not read (false).
 bool RegistrationNow(CDynDatabase& db, std::int64_t rID, s_Registration& reg);
+// The record's registration as rID2RElem reads it (from the cache when
+// `useCache` and it holds the record, else from the database now), with a
+// read that failed told apart: There for its REGISTRATION row (marked
+// deleted or not, whatever became of its data), Gone for none, Unread with
+// the failure's words (logged). rID2RElem's 1, 0 and -1.
+RecordRead ReadRegistrationOf(CDynDatabase& db, std::int64_t rID, s_Registration& reg, bool useCache);
 
 // Whether the registration is what a deletion leaves: the program's deletion
 // keeps it, marked deleted, and takes the record's rows, so the record no

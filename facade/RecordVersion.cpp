@@ -23,7 +23,7 @@ RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID)
                        "COALESCE((SELECT FIRST 1 w.FROM_VERSION FROM ZQ_OWN_WRITE w WHERE w.RID = r.ID "
                        "AND w.TO_VERSION = r.DATA_VERSION), '') || '|' || COALESCE(TRIM(r.DATA_CHANGE_LOGIN), '') "
                        "FROM REGISTRATION r WHERE r.ID = ?"),
-        false, {zq::db::QueryParam::Int64(rID)});
+        true, {zq::db::QueryParam::Int64(rID)});
     const qsizetype first = row.indexOf(QLatin1Char('|'));
     const qsizetype second = first < 0 ? -1 : row.indexOf(QLatin1Char('|'), first + 1);
     const qsizetype third = second < 0 ? -1 : row.indexOf(QLatin1Char('|'), second + 1);

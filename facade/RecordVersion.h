@@ -29,7 +29,9 @@ struct RecordVersion {
     std::optional<std::int64_t> ownSince;
 };
 
-// The version the database holds now (never a cache's copy).
+// The version the database holds now (never a cache's copy). A read that
+// fails is thrown (CDBException, its text the user's words), not shown: the
+// caller says it once, in its own place.
 RecordVersion ReadRecordVersion(CExtDatabase& db, std::int64_t rID);
 
 // Whether the record went from version `loaded` (what a form shows) to

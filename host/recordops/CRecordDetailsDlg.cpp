@@ -14,6 +14,7 @@
 #include "core/AppMessageBox.h"
 #include "facade/CDBObject.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -173,7 +174,11 @@ void CRecordDetailsDlg::OnLookupRid()
     CDynDatabase* db = info::Database();
     const QString typed = Field(IdRid)->text().trimmed();
     s_Registration reg;
-    if (!db || db->RID2RElem(typed, reg, false) != 1) {
+    const int found = db ? db->RID2RElem(typed, reg, false) : 0;
+    // A read that failed has been said by the facade: the RID may well exist.
+    if (found < 0)
+        return;
+    if (found == 0) {
         AppMessageBox(QStringLiteral("RID not found"));
         return;
     }
@@ -186,12 +191,13 @@ void CRecordDetailsDlg::OnLookupPrimary()
     CDynDatabase* db = info::Database();
     bool ok = false;
     const std::int64_t rID = Field(IdRowID)->text().trimmed().toLongLong(&ok);
-    const QString found = db && ok && rID > 0 ? db->rID2RID(rID, false) : QString();
-    if (found.isEmpty()) {
-        AppMessageBox(QStringLiteral("RID not found"));
+    s_Registration reg;
+    const RecordRead read = db && ok && rID > 0 ? ReadRegistrationOf(*db, rID, reg, false) : RecordRead {};
+    if (read.state != RecordNow::There) {
+        AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("RID not found"));
         return;
     }
-    rid = found;
+    rid = reg.REG_ID;
     Fill();
 }
 

@@ -85,6 +85,29 @@ QString RecordTitle(CDynDatabase& db, std::int64_t rID)
     return QStringLiteral("'%1'").arg(title.isEmpty() ? db.rID2RID(rID, true) : title);
 }
 
+CacheRefreshAtEnd::~CacheRefreshAtEnd()
+{
+    if (!m_on)
+        return;
+    try {
+        UpdateCacheNow(m_db);
+    } catch (const CException& e) {
+        zq::RootLog().LogSource(QStringLiteral("CacheRefreshAtEnd"), LogLevel::Error, u"%s", e.GetMessage());
+    }
+}
+
+QString RecordReadError(const RecordRead& read)
+{
+    switch (read.state) {
+    case RecordNow::There:
+        return {};
+    case RecordNow::Unread:
+        return QStringLiteral("ERROR: ") + read.failure;
+    default:
+        return QStringLiteral("ERROR: Record no longer exists");
+    }
+}
+
 namespace {
 
 // Reads the record's registration past the cache (a row another client
@@ -97,8 +120,7 @@ void CheckChange(CDynDatabase& db, std::int64_t rID, zq::facade::RecordChange ch
     reg = s_Registration();
     if (const RecordRead read = ReadRecordNow(db, rID, reg); read.state != RecordNow::There) {
         reg = s_Registration();
-        errors.append(read.state == RecordNow::Unread ? QStringLiteral("ERROR: ") + read.failure
-                                                      : QStringLiteral("ERROR: Record no longer exists"));
+        errors.append(RecordReadError(read));
         return;
     }
     const zq::facade::RecordRight right = db.CheckRecordChange(change, reg);
@@ -123,10 +145,11 @@ void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStr
 
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
 {
-    const qsizetype before = errors.size();
     CheckChange(db, rID, zq::facade::RecordChange::Data, reg, errors, zq::facade::RefusedWrite::Delete);
-    if (errors.size() == before)
-        CheckRecurrentTasksOf(db, reg, errors);
+    // A task refused for its own sake may also hold an occurrence of a
+    // recurrent task the user may not change: that one is named too, as the
+    // database's own refusal names it. (A record not read has no registration.)
+    CheckRecurrentTasksOf(db, reg, errors);
 }
 
 void CheckOwner(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors)
@@ -145,16 +168,7 @@ int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDLis
 {
     const auto progress = MakeProgress();
     int count = 0;
-    // The caches are refreshed however the run ends (also by an exception).
-    struct Refresh {
-        CDynDatabase& db;
-        bool on;
-        ~Refresh()
-        {
-            if (on)
-                UpdateCacheNow(db);
-        }
-    } refresh {db, variant.refreshCache};
+    const CacheRefreshAtEnd refresh(db, variant.refreshCache);
     if (steps.confirm && !steps.confirm(*progress))
         return 0;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDynDatabase;
+struct RecordRead;
 
 namespace zq::host::recordops {
 
@@ -79,6 +80,28 @@ QString JoinErrors(QStringList errors);
 // The record's display title, cut to 32 characters and quoted.
 QString RecordTitle(CDynDatabase& db, std::int64_t rID);
 
+// Why a record the run read is not worked on, as its errors say it: the
+// read's failure ("ERROR: " and why: the record in use by another
+// connection's unfinished work, the connection lost) or "ERROR: Record no
+// longer exists"; empty for a record that is there.
+QString RecordReadError(const RecordRead& read);
+
+// Brings the caches up to date with the database when it goes, however the
+// run it guards ends (also by an exception). A refresh that fails (the
+// connection lost) is logged, never thrown: the run's own failure is what
+// the user hears of.
+class CacheRefreshAtEnd {
+public:
+    explicit CacheRefreshAtEnd(CDynDatabase& db, bool on = true) : m_db(db), m_on(on) {}
+    ~CacheRefreshAtEnd();
+    CacheRefreshAtEnd(const CacheRefreshAtEnd&) = delete;
+    CacheRefreshAtEnd& operator=(const CacheRefreshAtEnd&) = delete;
+
+private:
+    CDynDatabase& m_db;
+    bool m_on;
+};
+
 // Runs the records in order and appends each committed record to `done`.
 // Returns the number of records done.
 int RunBatch(CDynDatabase& db, const std::vector<std::int64_t>& records, ZqIDList& done, const BatchVariant& variant,
@@ -93,7 +116,8 @@ void CheckWritable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStr
 // CheckWritable for a deletion, whose refusal says so ("ERROR: Access denied.
 // You may not delete this record. It is owned by the user ..."); a task's
 // deletion also needs the right to change the recurrent task whose
-// occurrence it is the subtask of (SubtaskDeletion.h).
+// occurrence it is the subtask of (SubtaskDeletion.h), which its refusal
+// names, the task's own refusal or not.
 void CheckDeletable(CDynDatabase& db, std::int64_t rID, s_Registration& reg, QStringList& errors);
 // The check of a record whose lock or owner is about to change: it must
 // still exist and the rights rule must let the current user change its lock

@@ -10,6 +10,7 @@
 #include "host/recordops/RecordBatch.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "facade/RecordVersion.h"
 #include "facade/WriteRegistrationRow.h"
 
@@ -113,10 +114,7 @@ void Run(CDynDatabase& db, const std::vector<std::int64_t>& records, bool checkO
 {
     // The caches learn of the written rows however the run ends, once the
     // progress window is closed.
-    struct Refresh {
-        CDynDatabase& db;
-        ~Refresh() { UpdateCacheNow(db); }
-    } refresh {db};
+    const CacheRefreshAtEnd refresh(db);
     const auto progress = MakeProgress();
 
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -188,7 +186,13 @@ int SelectPermissions(s_Registration* row)
     }
     // A stored record's owner is changed by its owner or the administrator only.
     s_Registration stored;
-    if (row->ID > 0 && db->rID2RElem(row->ID, stored, false) == 1 && stored.ID == row->ID) {
+    const RecordRead read = row->ID > 0 ? ReadRegistrationOf(*db, row->ID, stored, false) : RecordRead {};
+    // A record that could not be read cannot be judged: refused, saying why.
+    if (read.state == RecordNow::Unread) {
+        AppMessageBox(read.failure, MB_ICONERROR);
+        return 0;
+    }
+    if (read.state == RecordNow::There && stored.ID == row->ID) {
         QStringList errors;
         CheckOwner(*db, row->ID, stored, errors);
         if (!errors.isEmpty()) {

@@ -11,6 +11,7 @@
 
 #include "facade/CDBObject.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 
 #include "core/CAppLog.h"
 #include "core/ExtArrays.h"
@@ -139,12 +140,21 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
         return;
     }
     s_Registration parentRow;
-    if (parent != 0 && db->rID2RElem(parent, parentRow, false) != 1)
+    const RecordRead parentRead = ReadRegistrationOf(*db, parent, parentRow, false);
+    if (parentRead.state != RecordNow::There)
         parentRow = s_Registration();
 
     const BatchVariant variant = DeletionVariant(QStringLiteral("RID_DeleteRel"));
     s_Registration reg;
     BatchSteps steps;
+    // A parent that could not be read may well be there: the removal from it
+    // is refused before any record, and said once.
+    steps.confirm = [&](BatchProgress& progress) {
+        if (choice != 0 || parentRead.state != RecordNow::Unread)
+            return true;
+        progress.Wait(RecordReadError(parentRead), ButtonCancel, QString());
+        return false;
+    };
     steps.check = [&](std::int64_t& rID, QStringList& errors) {
         if (checkOpen)
             CheckOpen(rID, errors);
@@ -155,7 +165,7 @@ void RID_DeleteRel(ZqIDList* rIDs, std::int64_t parent, int ask, int checkOpen, 
             CheckDeletable(*db, rID, reg, errors);
         // The caller's removal needs the parent's row: a parent that is gone is not passed on empty.
         if (choice == 0 && parentRow.ID == 0)
-            errors.append(QStringLiteral("ERROR: Record no longer exists"));
+            errors.append(RecordReadError(parentRead));
     };
     steps.caption = [&](std::int64_t) {
         return choice == 0 ? QStringLiteral("Removing from destination") : QStringLiteral("Removing from database");

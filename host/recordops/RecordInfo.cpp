@@ -10,6 +10,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/Fonts.h"
 
@@ -95,9 +96,10 @@ void ShowRecordInfo(std::int64_t rID, int reuse)
         CRecordInfoDlg& dlg = RecordInfoDialog();
         s_Registration reg;
         // Read past the cache: the details show what is stored now. Without
-        // a record the dialog opens empty.
-        if (rID != 0 && db->rID2RElem(rID, reg, false) != 1) {
-            AppMessageBox(QStringLiteral("Record no longer exists"));
+        // a record the dialog opens empty; a record that could not be read
+        // is said as such, not as gone.
+        if (const RecordRead read = ReadRegistrationOf(*db, rID, reg, false); rID != 0 && read.state != RecordNow::There) {
+            AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("Record no longer exists"));
             return;
         }
         dlg.registration = reg;

@@ -6,6 +6,7 @@
 #include "host/recordops/RecordBatch.h"
 
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
@@ -57,9 +58,11 @@ void RID_MoveRel(ZqIDList* rIDs, std::int64_t fromParent, std::int64_t toParent,
     BatchSteps steps;
     steps.confirm = [&](BatchProgress& progress) {
         s_Registration parentRow;
-        if (toParent <= 0 || db->rID2RElem(toParent, parentRow, false) != 1) {
-            // Never link records to a parent that is gone.
-            progress.Wait(QStringLiteral("ERROR: Record no longer exists"), ButtonCancel, target);
+        // Never link records to a parent that is gone, nor to one that could
+        // not be read (it may well be there: the user hears why).
+        if (const QString refused = RecordReadError(ReadRegistrationOf(*db, toParent, parentRow, false));
+            !refused.isEmpty()) {
+            progress.Wait(refused, ButtonCancel, target);
             return false;
         }
         if (!ask)

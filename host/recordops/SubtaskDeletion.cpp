@@ -44,6 +44,15 @@ std::vector<std::int64_t> RecurrentTasksOf(CDynDatabase& db, std::int64_t taskRI
     return found;
 }
 
+// The recurrent task by its RID text, as the database's refusal names it,
+// then by its title: "1000012345 'Weekly report'".
+QString RecurrentTaskName(CDynDatabase& db, std::int64_t rID)
+{
+    const QString rid = db.rID2RID(rID, true);
+    const QString title = RecordTitle(db, rID);
+    return title == QStringLiteral("'%1'").arg(rid) ? rid : rid + u' ' + title;
+}
+
 QString Refusal(const RecordChangeAnswer& answer)
 {
     switch (answer.right) {
@@ -67,7 +76,7 @@ void CheckRecurrentTasksOf(CDynDatabase& db, const s_Registration& record, QStri
             else if (answer.right != RecordChangeNow::Allowed)
                 errors.append(QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence of the "
                                              "recurrent task %1, which its deletion changes: %2")
-                                  .arg(RecordTitle(db, recurrent), Refusal(answer)));
+                                  .arg(RecurrentTaskName(db, recurrent), Refusal(answer)));
         }
     } catch (const CDBException& e) {
         errors.append(QStringLiteral("ERROR: ") + e.GetMessage());

@@ -16,8 +16,9 @@ namespace zq::host::recordops {
 // Refuses the deletion of `record` (into `errors`) when it is a task whose
 // recurrent task, read as the database holds it now, the user may not
 // change: "ERROR: Access denied. This task is the subtask of an occurrence
-// of the recurrent task 'Weekly report', which its deletion changes: You may
-// not change this record. It is owned by the user ...".
+// of the recurrent task 1000012345 'Weekly report', which its deletion
+// changes: You may not change this record. It is owned by the user ...".
+// The recurrent task is named by its RID text, as the database names it.
 void CheckRecurrentTasksOf(CDynDatabase& db, const s_Registration& record, QStringList& errors);
 
 } // namespace zq::host::recordops

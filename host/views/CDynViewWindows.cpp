@@ -12,6 +12,7 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ImageList.h"
 
 #include <QApplication>
@@ -227,7 +228,13 @@ QWidget* CDynViewWindows::OpenRecord(std::int64_t rID, int kind)
         ThrowResource(QStringLiteral("Not connected to database"));
     m_database = db;
     s_Registration row;
-    if (db->rID2RElem(rID, row, true) != 1 || row.ID == 0 || (row.TYPE & 1) || db->rID2ID(rID, true) <= 0) {
+    const RecordRead read = ReadRegistrationOf(*db, rID, row, true);
+    // A record that could not be read may well be there: said as such.
+    if (read.state == RecordNow::Unread) {
+        AppMessageBox(read.failure, MB_ICONERROR);
+        return nullptr;
+    }
+    if (read.state != RecordNow::There || row.ID == 0 || (row.TYPE & 1) || db->rID2ID(rID, true) <= 0) {
         AppMessageBox(QStringLiteral("Cannot open. Record does not exist !"), MB_ICONERROR);
         return nullptr;
     }

@@ -15,6 +15,7 @@
 #include "core/CIniFile.h"
 #include "dialogs/CTextEnter.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/CommandStateNotice.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
@@ -430,8 +431,16 @@ void CTabAUserView::UpdatePermissions()
     for (const std::int64_t rID : rIDs) {
         // A deleted user only names the records he owned: a login of his
         // name, made again outside the program, gets no rights from here.
-        // (His record no longer leads to his row, so he is named by it.)
-        if (s_Registration reg; facade->rID2RElem(rID, reg, false) == 1 && reg.IsDeleted()) {
+        // (His record no longer leads to his row, so he is named by it.) A
+        // user whose record could not be read cannot be told from one: the
+        // update stops there, saying why.
+        s_Registration reg;
+        const RecordRead read = ReadRegistrationOf(*facade, rID, reg, false);
+        if (read.state == RecordNow::Unread) {
+            AppMessageBox(read.failure, MB_OK | MB_ICONERROR);
+            return;
+        }
+        if (read.state == RecordNow::There && reg.IsDeleted()) {
             deleted << facade->m_database.SQL2String(
                 QStringLiteral("SELECT NAME FROM %1 WHERE REG_ID = ?").arg(facade->m_tabAUser.GetTableName()), true,
                 {zq::db::QueryParam::Int64(rID)});

@@ -15,6 +15,7 @@
 #include "core/FormatString.h"
 #include "dialogs/CPWDEnter.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "ui/WindowHelpers.h"
 
 using namespace zq::guard;
@@ -95,7 +96,12 @@ int CTabAUserView::LocalUserCreate(std::int64_t userID)
     if (!facade || !s || !UserForLogin(*facade, userID, CreateSource, user))
         return 0;
     // A deleted user only names the records he owned: he logs in no more.
-    if (s_Registration reg; facade->rID2RElem(user.REG_ID, reg, false) == 1 && reg.IsDeleted()) {
+    // A user whose record could not be read cannot be told from one: refused, saying why.
+    s_Registration reg;
+    if (const RecordRead read = ReadRegistrationOf(*facade, user.REG_ID, reg, false); read.state == RecordNow::Unread) {
+        AppMessageBox(read.failure, MB_OK | MB_ICONERROR);
+        return 0;
+    } else if (read.state == RecordNow::There && reg.IsDeleted()) {
         AppMessageBox(FormatString(u"'%s' is a deleted user and cannot have a local database user", user.NAME),
                       MB_OK | MB_ICONEXCLAMATION);
         return 0;

@@ -136,21 +136,22 @@ void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_Acc
     TakeAccount(account, item);
 }
 
-bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item)
+RecordRead LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item)
 {
     CDAOTabAccount* accounts = State().accounts;
     if (!accounts || rID <= 0)
-        return false;
+        return {};
     s_Registration reg;
-    if (facade.rID2RElem(rID, reg, true) != 1 || reg.ID == 0 || reg.OID != daoACCOUNT)
-        return false;
+    const RecordRead read = ReadRegistrationOf(facade, rID, reg, true);
+    if (read.state != RecordNow::There || reg.ID == 0 || reg.OID != daoACCOUNT)
+        return read.state == RecordNow::Unread ? read : RecordRead {};
     const std::int64_t id = facade.RElem2ID(reg, true);
     s_Account account;
     if (id <= 0 || !accounts->GetElement(facade.m_database, id, account))
-        return false;
+        return {};
     item.registration = zq::frames::s_ListedRegistration::Of(reg);
     TakeAccount(account, item);
-    return true;
+    return read;
 }
 
 

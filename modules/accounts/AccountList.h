@@ -8,6 +8,7 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "catalogue/CDAOTabRegistration.h"
+#include "facade/RecordChangeNow.h"
 #include "ui/frames/ListedRegistration.h"
 #include "platform/qtlayer/WinTypes.h"
 
@@ -92,8 +93,9 @@ QString AccountSelectList(CDynDatabase& facade, bool withLink);
 void ReadAccountItem(CDynDatabase& facade, CRecordsetU& rs, bool withLink, s_AccountListItem& item);
 
 // Reads the account of a registered record into `item` (its link is left as
-// it is); false when the record is gone or no account.
-bool LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item);
+// it is): There, Gone when the record is gone or no account, Unread (with
+// why) when its registration could not be read.
+RecordRead LoadAccountItem(CDynDatabase& facade, std::int64_t rID, s_AccountListItem& item);
 
 // Writes the note of a listed membership link: refused (with a message, no
 // row written) when the row carries no link or the user may not change the

@@ -120,7 +120,11 @@ void CAccountListView::ReloadRecord(std::int64_t rID, bool add, bool select)
     s_AccountListItem* listed = m_listed.Find(rID);
     s_AccountListItem fresh;
     s_ObjectRelation2 link;
-    if (!LoadAccountItem(*facade, rID, fresh) || !LinkOf(rID, listed, link)) {
+    const RecordNow read = LoadAccountItem(*facade, rID, fresh).state;
+    // Not read (logged): the record may well be there, and its row stays as it shows.
+    if (read == RecordNow::Unread)
+        return;
+    if (read != RecordNow::There || !LinkOf(rID, listed, link)) {
         m_listed.Remove(*m_grid, rID);
         return;
     }

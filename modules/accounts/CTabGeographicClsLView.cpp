@@ -20,6 +20,7 @@
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/PutListedRow.h"
+#include "ui/frames/RefreshListedRows.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/frames/RowMark.h"
@@ -179,20 +180,24 @@ void CTabGeographicClsLView::FillRow(int gridRow, const s_GeoListItem& item)
     m_grid->SetCell(gridRow, GeoColDialPrefix, item.row.INTERNATIONAL_TEL_PREFIX);
 }
 
-void CTabGeographicClsLView::ReloadRecord(std::int64_t rID, bool add, bool select)
+RecordRead CTabGeographicClsLView::ReloadRecord(std::int64_t rID, bool add, bool select)
 {
     CDynDatabase* facade = State().facade;
     CDAOTabGeographicClassification* geo = State().geography;
     if (!facade || !geo || rID <= 0)
-        return;
+        return {};
     s_GeoListItem fresh;
     CExtDatabase& db = facade->m_database;
-    const bool exists = facade->rID2RElem(rID, fresh.registration, true) == 1 && fresh.registration.ID != 0
+    RecordRead read = ReadRegistrationOf(*facade, rID, fresh.registration, true);
+    // Not read: the record may well be there, and its row stays as it shows.
+    if (read.state == RecordNow::Unread)
+        return read;
+    const bool exists = read.state == RecordNow::There && fresh.registration.ID != 0
         && fresh.registration.OID == daoGEOGRAPHIC_CLASSIFICATION
         && geo->GetElement(db, facade->RElem2ID(fresh.registration, true), fresh.row) && fresh.row.ID != 0;
     if (!exists) {
         m_listed.Remove(*m_grid, rID);
-        return;
+        return {};
     }
     if (fresh.row.NAME != 0)
         facade->m_tabString.GetElement(db, fresh.row.NAME, fresh.name);
@@ -202,11 +207,12 @@ void CTabGeographicClsLView::ReloadRecord(std::int64_t rID, bool add, bool selec
         m_listed, *m_grid, rID, std::move(fresh), add, select,
         [](const s_GeoListItem& listed, s_GeoListItem& row) { row.checkState = listed.checkState; },
         [this](int gridRow, const s_GeoListItem& row) { FillRow(gridRow, row); });
+    return read;
 }
 
 void CTabGeographicClsLView::Refresh()
 {
-    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { ReloadRecord(rID, false, false); });
+    zq::frames::RefreshListedRows(m_listed, *m_grid, [this](std::int64_t rID) { return ReloadRecord(rID, false, false); });
 }
 
 void CTabGeographicClsLView::HideSelection()

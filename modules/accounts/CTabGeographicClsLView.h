@@ -8,6 +8,7 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "catalogue/CDAOTabString.h"
+#include "facade/RecordChangeNow.h"
 #include "modules/accounts/CGeographicListView.h"
 #include "ui/frames/ListedRows.h"
 
@@ -37,7 +38,9 @@ public:
     virtual void FillRow(int gridRow, const s_GeoListItem& item);
     // "&Find" and Enter in the search text.
     void OnBtnSearch();
-    void ReloadRecord(std::int64_t rID, bool add, bool select);
+    // The record's row read again (a record gone leaves the list, one not
+    // read keeps its row as it shows); answers the read.
+    RecordRead ReloadRecord(std::int64_t rID, bool add, bool select);
 
 protected:
     void OnInitialUpdate() override;

@@ -11,6 +11,7 @@
 #include "core/CIniFile.h"
 #include "core/CMultiString.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "protocol/DynMessageTables.h"
 #include "ui/WindowHelpers.h"
@@ -107,7 +108,13 @@ void CTabGeographicClsView::SearchByCode()
     m_checks.reserve(m_ids.size() + 111);
     for (const std::int64_t id : m_ids)
         m_checks[id] = 0;
-    Refresh();
+    CExtWaitCursor wait;
+    CExtGridRedrawLock lock(*m_grid);
+    m_grid->SaveViewState();
+    m_grid->SetRowCount(static_cast<int>(m_ids.size()));
+    for (int row = 0; row < static_cast<int>(m_ids.size()); ++row)
+        m_grid->Data().GetRow(row).key = m_ids[static_cast<std::size_t>(row)];
+    FillRows();
 }
 
 void CTabGeographicClsView::Refresh()
@@ -115,35 +122,54 @@ void CTabGeographicClsView::Refresh()
     CExtWaitCursor wait;
     CExtGridRedrawLock lock(*m_grid);
     m_grid->SaveViewState();
-    m_grid->SetRowCount(static_cast<int>(m_ids.size()));
-    const std::vector<std::int64_t> ids = m_ids;
-    int row = 0;
-    for (const std::int64_t id : ids) {
-        m_grid->Data().GetRow(row).key = id;
-        if (FillRow(row))
+    FillRows();
+}
+
+void CTabGeographicClsView::FillRows()
+{
+    if (!State().facade || !State().geography)
+        return;
+    // The first read that fails ends the filling, said once: the next would
+    // fail the same way. The rows not read keep what they show.
+    QString failure;
+    for (int row = 0; row < m_grid->Data().RowCount();) {
+        const RecordRead read = FillRow(row);
+        if (read.state == RecordNow::Unread) {
+            failure = read.failure;
+            break;
+        }
+        // A record gone took its row with it.
+        if (read.state == RecordNow::There)
             ++row;
     }
     m_grid->RestoreViewState();
     if (m_grid->GetCurRow() < 0 && m_grid->Data().RowCount() > 0)
         m_grid->SetCurRow(0);
+    if (!failure.isEmpty())
+        AppMessageBox(failure, MB_ICONERROR);
 }
 
-bool CTabGeographicClsView::FillRow(int gridRow)
+RecordRead CTabGeographicClsView::FillRow(int gridRow)
 {
     CDynDatabase* facade = State().facade;
     CDAOTabGeographicClassification* geo = State().geography;
     if (!facade || !geo || !m_grid->Data().IsValidRow(gridRow))
-        return false;
+        return {};
     CExtDatabase& db = facade->m_database;
     zq::grid::s_GridRow& data = m_grid->Data().GetRow(gridRow);
     const std::int64_t id = data.key;
     s_GeographicClassification row;
     s_Registration reg;
-    if (id <= 0 || !geo->GetElement(db, id, row) || row.ID == 0 || facade->rID2RElem(row.REG_ID, reg, true) != 1) {
+    const bool found = id > 0 && geo->GetElement(db, id, row) && row.ID != 0;
+    const RecordRead read = found ? ReadRegistrationOf(*facade, row.REG_ID, reg, true) : RecordRead {};
+    // A record that could not be read may well be there: its row stays as it shows.
+    if (read.state == RecordNow::Unread)
+        return read;
+    if (read.state != RecordNow::There) {
         m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
         m_checks.erase(id);
         m_grid->RemoveRow(gridRow);
-        return false;
+        return read;
     }
     data.rID = row.REG_ID;
     const std::int64_t language = ListLanguage();
@@ -165,7 +191,7 @@ bool CTabGeographicClsView::FillRow(int gridRow)
     m_grid->SetCell(gridRow, CodeColProperties, geo->GetPropertiesText(db, row, language, QStringLiteral(", ")).GetText());
     m_grid->SetCell(gridRow, CodeColCode, row.CODE);
     m_grid->SetCell(gridRow, CodeColDialPrefix, row.INTERNATIONAL_TEL_PREFIX);
-    return true;
+    return read;
 }
 
 void CTabGeographicClsView::NewClassification()
@@ -191,7 +217,7 @@ void CTabGeographicClsView::NewClassification()
     m_grid->Data().GetRow(gridRow).key = row.ID;
     m_ids.push_back(row.ID);
     m_checks[row.ID] = 0;
-    if (FillRow(gridRow)) {
+    if (FillRow(gridRow).state == RecordNow::There) {
         m_grid->SetCurRow(gridRow);
         m_grid->setFocus();
     }

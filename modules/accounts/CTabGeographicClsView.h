@@ -7,6 +7,8 @@
 
 #include "modules/accounts/CGeographicListView.h"
 
+#include "facade/RecordChangeNow.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -24,9 +26,11 @@ public:
     Q_INVOKABLE explicit CTabGeographicClsView(QWidget* parent = nullptr);
     ~CTabGeographicClsView() override;
 
-    // Fills the row from its key (the classification's ID); false when the
-    // record is gone (the ID then leaves the list and the row is removed).
-    virtual bool FillRow(int gridRow);
+    // Fills the row from its key (the classification's ID): There; Gone
+    // when the record is gone (the ID then leaves the list and the row is
+    // removed); Unread (with why) when its registration could not be read
+    // (the row stays as it shows).
+    virtual RecordRead FillRow(int gridRow);
     // Enter in the code field.
     void SearchByCode();
 
@@ -35,6 +39,9 @@ protected:
 
 private:
     void Refresh() override;
+    // Fills every row from its key, the rows of records gone removed; the
+    // grid's view state saved before is restored.
+    void FillRows();
     void NewClassification() override;
     void HideSelection() override;
     zq::win::LRESULT OnCellChanged(zq::grid::s_GridCellChange& change) override;

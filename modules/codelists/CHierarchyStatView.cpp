@@ -11,6 +11,7 @@
 #include "core/db/CDBException.h"
 #include "dialogs/CPendingDlgThr.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtList.h"
@@ -419,14 +420,16 @@ void CHierarchyStatView::EndSearch(bool stopped)
 
 // ---- the grid ------------------------------------------------------------------------------
 
-bool CHierarchyStatView::ReadRow(std::int64_t rID, s_UnsortedRow& row)
+RecordRead CHierarchyStatView::ReadRow(std::int64_t rID, s_UnsortedRow& row)
 {
     CDynDatabase* facade = State().facade;
     s_Registration reg;
-    if (!facade || facade->rID2RElem(rID, reg, true) <= 0 || reg.IsDeleted())
-        return false;
-    zq::frames::TakeRegistration(row, reg);
-    return true;
+    RecordRead read = facade ? ReadRegistrationOf(*facade, rID, reg, true) : RecordRead {};
+    if (read.state == RecordNow::There && reg.IsDeleted())
+        read.state = RecordNow::Gone;
+    if (read.state == RecordNow::There)
+        zq::frames::TakeRegistration(row, reg);
+    return read;
 }
 
 void CHierarchyStatView::ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks)
@@ -438,7 +441,9 @@ void CHierarchyStatView::ListRecords(std::vector<std::int64_t> rIDs, bool keepMa
     hooks->keyOf = [](const s_UnsortedRow& row) { return row.registration.ID; };
     hooks->rIDOf = hooks->keyOf;
     // A record that is gone or deleted is not listed.
-    hooks->readKey = [this](std::int64_t rID, s_UnsortedRow& row) { return ReadRow(rID, row); };
+    hooks->readKey = [this](std::int64_t rID, s_UnsortedRow& row) {
+        return ReadRow(rID, row).state == RecordNow::There;
+    };
     hooks->fill = [this](CExtGrid&, int gridRow, const s_UnsortedRow& row) { WriteRow(gridRow, row); };
     if (keepMarks) {
         hooks->carry = [](const s_UnsortedRow& listed, s_UnsortedRow& row) { row.mark = listed.mark; };
@@ -463,7 +468,10 @@ bool CHierarchyStatView::FillRow(int gridRow)
     const std::int64_t rID = m_grid->Data().GetRow(gridRow).key;
     s_UnsortedRow* listed = m_listed.Find(rID);
     s_UnsortedRow fresh;
-    if (!ReadRow(rID, fresh)) {
+    const RecordNow read = ReadRow(rID, fresh).state;
+    if (read == RecordNow::Unread)
+        return true;
+    if (read != RecordNow::There) {
         m_listed.Forget(rID);
         m_grid->RemoveRow(gridRow);
         return false;

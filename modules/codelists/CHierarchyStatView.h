@@ -11,6 +11,7 @@
 #include "modules/codelists/RecordFilter.h"
 
 #include "ui/frames/CItemFormView.h"
+#include "facade/RecordChangeNow.h"
 #include "ui/frames/ListedRegistration.h"
 #include "ui/frames/ListedRows.h"
 #include "ui/frames/ListedRowsStream.h"
@@ -108,11 +109,12 @@ private:
     void ListRecords(std::vector<std::int64_t> rIDs, bool keepMarks);
     // The listed records read again (Refresh).
     void FillGrid();
-    // The row of a record as the registration cache holds it; false when
-    // it is gone or deleted.
-    bool ReadRow(std::int64_t rID, s_UnsortedRow& row);
+    // The row of a record as the registration cache holds it: There, Gone
+    // when it is gone or deleted, Unread (with why) when it could not be read.
+    RecordRead ReadRow(std::int64_t rID, s_UnsortedRow& row);
     // Reads the row's record again; false when it is gone or deleted (its
-    // entry and row are then removed).
+    // entry and row are then removed). A record that could not be read
+    // keeps its row as it shows.
     bool FillRow(int gridRow);
     // Writes a row's cells.
     void WriteRow(int gridRow, const s_UnsortedRow& row);

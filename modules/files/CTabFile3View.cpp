@@ -24,6 +24,7 @@
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/SearchScope.h"
 #include "ui/frames/PutListedRow.h"
+#include "ui/frames/RefreshListedRows.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RowMark.h"
 #include "ui/frames/SelectionDrag.h"
@@ -256,16 +257,7 @@ void CTabFile3View::Refresh()
         OnDirChange();
         return;
     }
-    // The first read that fails ends the refresh, said once: the next would
-    // wait for the same transaction. The rows keep what they show.
-    QString failure;
-    m_listed.Refresh(*m_grid, [&](std::int64_t rID) {
-        const RecordRead read = UpdateRow(rID, false, false);
-        failure = read.failure;
-        return read.state != RecordNow::Unread;
-    });
-    if (!failure.isEmpty())
-        AppMessageBox(failure, MB_ICONERROR);
+    zq::frames::RefreshListedRows(m_listed, *m_grid, [this](std::int64_t rID) { return UpdateRow(rID, false, false); });
 }
 
 void CTabFile3View::HideSelection()
@@ -376,8 +368,9 @@ void CTabFile3View::AddExisting()
     if (!facade || !s || !s->SelectRelRecord || directory == 0)
         return;
     s_Registration reg;
-    if (facade->rID2RElem(directory, reg, false) != 1 || reg.ID == 0) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"));
+    // A folder that could not be read may well be there: said as such.
+    if (const RecordRead read = ReadRegistrationOf(*facade, directory, reg, false); read.state != RecordNow::There) {
+        AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !"));
         return;
     }
     if (const auto right = facade->CheckRecordChange(zq::facade::RecordChange::Data, reg);

@@ -13,6 +13,7 @@
 #include "core/db/CDBException.h"
 #include "core/db/QueryParam.h"
 #include "facade/CDynDatabase.h"
+#include "facade/RecordChangeNow.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
@@ -219,7 +220,9 @@ void CNoteChild2View::RefreshNote(std::int64_t rID, bool select)
     CExtDatabase& db = facade->m_database;
     const auto existing = m_entries.find(rID);
     s_NoteChildItem item;
-    facade->rID2RElem(rID, item.registration, true);
+    // A note that could not be read may well be there: its row stays as it shows.
+    if (ReadRegistrationOf(*facade, rID, item.registration, true).state == RecordNow::Unread)
+        return;
     const std::int64_t noteID = item.registration.ID != 0 && item.registration.OID == daoNOTE
         ? facade->RElem2ID(item.registration, true) : 0;
     bool related = false;

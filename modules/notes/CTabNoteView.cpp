@@ -16,6 +16,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/HideListedSelection.h"
 #include "ui/frames/PutListedRow.h"
+#include "ui/frames/RefreshListedRows.h"
 #include "ui/frames/RecordChange.h"
 #include "ui/frames/RecordOfTable.h"
 #include "ui/frames/RowMark.h"
@@ -193,28 +194,32 @@ void CTabNoteView::RemoveListed(std::int64_t rID)
     m_listed.Remove(*m_grid, rID);
 }
 
-void CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
+RecordRead CTabNoteView::UpdateRow(std::int64_t rID, bool add, bool select)
 {
     CDynDatabase* facade = Facade();
     if (!facade || rID <= 0)
-        return;
+        return {};
     s_Registration reg;
-    facade->rID2RElem(rID, reg, true);
-    const std::int64_t noteID = reg.ID != 0 && reg.OID == daoNOTE ? facade->RElem2ID(reg, true) : 0;
+    const RecordRead read = ReadRegistrationOf(*facade, rID, reg, true);
+    if (read.state == RecordNow::Unread)
+        return read;
+    const std::int64_t noteID =
+        read.state == RecordNow::There && reg.ID != 0 && reg.OID == daoNOTE ? facade->RElem2ID(reg, true) : 0;
     s_NoteRow fresh;
     if (noteID <= 0 || !ReadNoteRow(noteID, fresh)) {
         RemoveListed(rID);
-        return;
+        return {};
     }
     zq::frames::PutListedRow(
         m_listed, *m_grid, rID, std::move(fresh), add, select,
         [](const s_NoteRow& listed, s_NoteRow& row) { row.marked = listed.marked; },
         [this](int gridRow, const s_NoteRow& row) { FillRow(gridRow, row); });
+    return read;
 }
 
 void CTabNoteView::OnRefresh()
 {
-    m_listed.Refresh(*m_grid, [this](std::int64_t rID) { UpdateRow(rID, false, false); });
+    zq::frames::RefreshListedRows(m_listed, *m_grid, [this](std::int64_t rID) { return UpdateRow(rID, false, false); });
 }
 
 void CTabNoteView::HideSelection()

@@ -9,6 +9,7 @@
 #include "modules/notes/NoteGrid.h"
 
 #include "catalogue/CDAOTabObjectRelation2.h"
+#include "facade/RecordChangeNow.h"
 #include "modules/notes/CNoteListView.h"
 #include "ui/frames/ListedRows.h"
 #include "ui/frames/ListedRowsStream.h"
@@ -44,8 +45,9 @@ public:
     // Reads every listed note again.
     void OnRefresh() override;
     // Reads the note again: its row is refilled, removed when the note is gone,
-    // or added when asked; selected when asked.
-    void UpdateRow(std::int64_t rID, bool add, bool select);
+    // or added when asked; selected when asked. A note that could not be read
+    // keeps its row as it shows; answers the read.
+    RecordRead UpdateRow(std::int64_t rID, bool add, bool select);
 
     // Stores a new note of that kind (DATE now) and its links in one
     // transaction; a link's REG_ID or LINK_REG_ID of 0 becomes the note's rID.

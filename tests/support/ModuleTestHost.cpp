@@ -17,6 +17,8 @@
 
 #include "core/CAppLog.h"
 #include "core/db/CDBException.h"
+#include "core/db/CExtDatabase.h"
+#include "core/db/ConnectionEnded.h"
 #include "facade/CDBThread.h"
 #include "facade/CRegistrationWatcher.h"
 #include "facade/RecordChangedEvent.h"
@@ -363,6 +365,17 @@ void ModuleTestHost::Execute(const std::string& sql) const
 {
     auto session = Scratch().attach();
     session.execute(sql);
+}
+
+void ModuleTestHost::EndConnection()
+{
+    const std::int64_t mine = Database().SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+    Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(mine));
+}
+
+QString ConnectionEndedWords()
+{
+    return zq::db::ConnectionEndedText(QStringLiteral("08S01"), QStringLiteral("connection shutdown"));
 }
 
 QString ModuleTestHost::GuiIni() const { return m_dir.filePath(QStringLiteral("gui.ini")); }

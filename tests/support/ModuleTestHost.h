@@ -116,6 +116,10 @@ public:
     const ScratchDatabase& Scratch() const;
     // A statement on a session of its own (committed).
     void Execute(const std::string& sql) const;
+    // The server ends the main connection, as the database administrator's
+    // removal of the login does (what a lost connection is to the program):
+    // whatever it reads or writes then fails. The host's Stop still ends it.
+    void EndConnection();
     QString GuiIni() const;
     zq::MessageAnswerer& Answers() { return *m_answers; }
 
@@ -155,6 +159,10 @@ private:
     bool m_loaded = false;
     bool m_connected = false;
 };
+
+// The first line of what the program says of its connection the server
+// ended (EndConnection).
+QString ConnectionEndedWords();
 
 // Writes the widget as <build directory>/screenshots/<name>.png; returns the
 // path, empty when it could not be written.

@@ -149,23 +149,37 @@ void TellRelationFields(QWidget* form, zq::win::WPARAM change)
         zq::win::sendMsg(field, zq::win::WM_RECORD_CHANGED, change, 0);
 }
 
-// The record exists and is not marked deleted.
-bool RecordAlive(std::int64_t rID, s_Registration& row)
+// A registration read, and one marked deleted taken for gone: There when
+// the record exists and is not marked deleted; a read that failed stays
+// Unread (with why).
+RecordRead Alive(RecordRead read, const s_Registration& row)
 {
-    IFrameData* data = FrameData();
-    return data && data->GetRegistration(rID, row) && row.ID != 0 && !(row.TYPE & 1);
+    if (read.state == RecordNow::There && (row.ID == 0 || (row.TYPE & 1)))
+        read.state = RecordNow::Gone;
+    return read;
 }
 
-// The same, with a read of the facade that failed told apart (Unread).
-RecordNow RecordAliveNow(std::int64_t rID, s_Registration& row)
+// Whether the record is alive, as the frames' data reads it.
+RecordRead RecordAlive(std::int64_t rID, s_Registration& row)
+{
+    IFrameData* data = FrameData();
+    return data ? Alive(data->ReadRegistration(rID, row), row) : RecordRead {};
+}
+
+// The same, read through the facade when there is one.
+RecordRead RecordAliveNow(std::int64_t rID, s_Registration& row)
 {
     CDynDatabase* db = Facade();
-    if (!db)
-        return RecordAlive(rID, row) ? RecordNow::There : RecordNow::Gone;
-    const int found = db->rID2RElem(rID, row, true);
-    if (found < 0)
-        return RecordNow::Unread;
-    return found == 1 && row.ID != 0 && !(row.TYPE & 1) ? RecordNow::There : RecordNow::Gone;
+    return db ? Alive(ReadRegistrationOf(*db, rID, row, true), row) : RecordAlive(rID, row);
+}
+
+// Says why the record could not be read (the record in use by another
+// connection's unfinished work, the connection lost) and ends the reload:
+// the form keeps what it shows.
+[[noreturn]] void NotRead(const QString& why)
+{
+    AppMessageBox(why, MB_OK | MB_ICONERROR);
+    throw CRecordNotRead();
 }
 
 } // namespace
@@ -196,10 +210,18 @@ void CRecordFormView::Reload()
     // the version before it brings the cache up to date (ReloadNow).
     CDynDatabase* db = Facade();
     std::optional<zq::facade::RecordVersion> loaded = std::exchange(m_versionRead, std::nullopt);
-    if (!loaded && db)
-        loaded = zq::facade::ReadRecordVersion(db->m_database, rID);
+    if (!loaded && db) {
+        try {
+            loaded = zq::facade::ReadRecordVersion(db->m_database, rID);
+        } catch (const CDBException& e) {
+            NotRead(e.GetMessage());
+        }
+    }
     s_Registration row;
-    if (!RecordAlive(rID, row)) {
+    const RecordRead read = RecordAlive(rID, row);
+    if (read.state == RecordNow::Unread)
+        NotRead(read.failure);
+    if (read.state == RecordNow::Gone) {
         zq::frames::SayRecordGone(rID, MB_OK);
         throw CUserException();
     }
@@ -223,7 +245,11 @@ std::optional<zq::facade::RecordVersion> CRecordFormView::ReadVersionThenCatchUp
 
 void CRecordFormView::ReloadNow()
 {
-    m_versionRead = ReadVersionThenCatchUp();
+    try {
+        m_versionRead = ReadVersionThenCatchUp();
+    } catch (const CDBException& e) {
+        NotRead(e.GetMessage());
+    }
     Reload();
 }
 
@@ -336,7 +362,15 @@ bool CRecordFormView::AtVersionOrOverwrite(CDynDatabase* db)
 {
     if (!db || !m_loaded.found)
         return true;
-    const zq::facade::RecordVersion now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
+    zq::facade::RecordVersion now;
+    try {
+        now = zq::facade::ReadRecordVersion(db->m_database, GetRegID());
+    } catch (const CDBException& e) {
+        // Not read (the record in use, the connection lost): said as such,
+        // and the form keeps its edits.
+        AppMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
+        return false;
+    }
     if (!now.found || now.token == m_loaded.token)
         return true;
     // This program's own writes since the form loaded (another page of the
@@ -518,6 +552,9 @@ bool CRecordFormView::onCommand(UINT id)
         default:
             return false;
         }
+    } catch (const CRecordNotRead&) {
+        // Not read (its message was shown): the window stays as it was.
+        return true;
     } catch (const CUserException&) {
         // The record went away (its message was shown): the window goes too.
         CloseWindowLater();
@@ -572,7 +609,7 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
         if (WindowRecordID() != GetRegID())
             return 0;
         s_Registration row;
-        const RecordNow now = RecordAliveNow(GetRegID(), row);
+        const RecordNow now = RecordAliveNow(GetRegID(), row).state;
         // Not read (logged): the form keeps what it shows.
         if (now == RecordNow::Unread)
             return 0;
@@ -605,7 +642,7 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
             }
             // Gone or unread meanwhile: the notice the catching up queued
             // says so, as above.
-            if (RecordAliveNow(GetRegID(), row) != RecordNow::There) {
+            if (RecordAliveNow(GetRegID(), row).state != RecordNow::There) {
                 m_versionRead.reset();
                 return 0;
             }
@@ -613,6 +650,8 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
                 const zq::ui::TextCarets carets(this);
                 Reload();
                 carets.Restore();
+            } catch (const CRecordNotRead&) {
+                // Not read (said): the form keeps what it shows.
             } catch (const CUserException&) {
                 CloseWindowLater();
             }

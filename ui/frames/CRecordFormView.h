@@ -12,6 +12,7 @@
 #pragma once
 
 #include "catalogue/CDAOTabRegistration.h"
+#include "core/CException.h"
 #include "facade/RecordVersion.h"
 #include "ui/frames/CFrameView.h"
 
@@ -19,6 +20,12 @@
 #include <optional>
 
 class CDynDatabase;
+
+// Raised by CRecordFormView::Reload when the record could not be read (the
+// record in use by another connection's unfinished work, the connection
+// lost), after saying so: unlike a record that is gone, the window stays
+// and keeps what it shows.
+class CRecordNotRead : public CUserException {};
 
 class CRecordFormView : public CFrameView {
     Q_OBJECT
@@ -28,12 +35,14 @@ public:
     // Rereads the held REGISTRATION row of the window's record. Forms call
     // the base first, then reread their own row and controls, and end with
     // SetModified(FALSE, TRUE, FALSE). A record that is gone or marked deleted
-    // shows "This record no longer exists !" and raises CUserException.
+    // shows "This record no longer exists !" and raises CUserException; one
+    // that could not be read shows why and raises CRecordNotRead.
     virtual void Reload();
     // Reload as the user asks for it (Refresh, or reload over another
     // user's change): the caches are brought up to date with the database
     // after the version is read and before the rows are, so the form shows
-    // every change of the version it then expects.
+    // every change of the version it then expects. A version that could not
+    // be read is said, and raises CRecordNotRead, as Reload does.
     void ReloadNow();
     // The rID of the held row (the record shown).
     virtual std::int64_t GetRegID() const { return m_registration.ID; }

@@ -8,6 +8,7 @@
 
 #include "catalogue/CDAOTabRegistration.h"
 #include "core/ExtArrays.h"
+#include "facade/RecordChangeNow.h"
 
 #include <QString>
 
@@ -44,8 +45,16 @@ class IFrameData {
 public:
     virtual ~IFrameData() = default;
 
-    // False when the record has no REGISTRATION row.
-    virtual bool GetRegistration(std::int64_t rID, s_Registration& out) = 0;
+    // The record's REGISTRATION row: There, Gone when it has none, Unread
+    // (with why, logged) when it could not be read: the record may well be
+    // there, and whoever shows it keeps what it shows.
+    virtual RecordRead ReadRegistration(std::int64_t rID, s_Registration& out) = 0;
+    // The same as one answer: false when the record has no REGISTRATION row
+    // or it could not be read.
+    bool GetRegistration(std::int64_t rID, s_Registration& out)
+    {
+        return ReadRegistration(rID, out).state == RecordNow::There;
+    }
     // The rID of a RID text (1 to 19 digits); 0 when the text names no record.
     virtual std::int64_t RID2rID(const QString& rid) = 0;
     virtual QString ObjectTypeName(std::int64_t oid, int otype) = 0;
@@ -110,7 +119,7 @@ public:
     void SetCurrentUser(std::int64_t user) { m_user = user; }
     void SetThisDatabase(int database) { m_database = database; }
 
-    bool GetRegistration(std::int64_t rID, s_Registration& out) override;
+    RecordRead ReadRegistration(std::int64_t rID, s_Registration& out) override;
     std::int64_t RID2rID(const QString& rid) override;
     QString ObjectTypeName(std::int64_t oid, int otype) override;
     int ObjectTypeIcon(std::int64_t oid, int otype) override;

@@ -119,14 +119,18 @@ void SqlFrameData::SetSearchColumns(std::int64_t table, std::vector<SearchColumn
     m_searchColumns.emplace_back(table, std::move(columns));
 }
 
-bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
+RecordRead SqlFrameData::ReadRegistration(std::int64_t rID, s_Registration& out)
 {
     out = s_Registration();
     if (!m_db || rID <= 0)
-        return false;
+        return {};
+    if (m_facade) {
+        RecordRead read = ReadRegistrationOf(*m_facade, rID, out, true);
+        if (read.state == RecordNow::There && out.ID == 0)
+            read.state = RecordNow::Gone;
+        return read;
+    }
     try {
-        if (m_facade)
-            return m_facade->rID2RElem(rID, out, true) == 1 && out.ID != 0;
         CRecordsetU rs(m_db);
         rs.SetQueryParams({QueryParam::Int64(rID)});
         rs.Open(CRecordset::forwardOnly,
@@ -134,7 +138,7 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
                                "DEFAULT_LANGUAGE, \"TABLE\", LINK_REG_ID FROM REGISTRATION WHERE ID = ?"),
                 CRecordset::readOnly);
         if (rs.IsEOF())
-            return false;
+            return {};
         QString v[12];
         for (short i = 0; i < 12; ++i)
             rs.GetFieldValue(i, v[i]);
@@ -150,10 +154,12 @@ bool SqlFrameData::GetRegistration(std::int64_t rID, s_Registration& out)
         out.DEFAULT_LANGUAGE = DeliveredInt64(v[9]);
         out.TABLE = v[10].trimmed();
         out.LINK_REG_ID = v[11].trimmed();
-        return out.ID != 0;
+        return out.ID != 0 ? RecordRead {RecordNow::There, {}} : RecordRead {};
+    } catch (const CDBException& e) {
+        return UnreadRecord(rID, e);
     } catch (const CException& e) {
-        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::GetRegistration"), LogLevel::Error, u"%s", e.GetMessage());
-        return false;
+        zq::RootLog().LogSource(QStringLiteral("SqlFrameData::ReadRegistration"), LogLevel::Error, u"%s", e.GetMessage());
+        return {};
     }
 }
 

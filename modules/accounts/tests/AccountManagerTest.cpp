@@ -554,6 +554,29 @@ TEST_F(AccountManager, AMemberMadeElsewhereIsListedUnderItsNode)
     EXPECT_EQ(Listed().count("Gil Grant"), 0u);
 }
 
+// The members of a node when the program's connection has ended (what a
+// lost connection is to it): a notice of a listed member, whose
+// registration the cache has forgotten, reads nothing. The member stays
+// listed as it shows, and nothing says it is gone.
+TEST_F(AccountManager, AMemberWhoseReadFailsStaysListed)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Select(ids[QStringLiteral("Club")]);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return Listed().count("Ann Archer") == 1; }));
+    const std::set<std::string> before = Listed();
+    const std::int64_t ann = ids[QStringLiteral("Ann Archer")];
+    CDynDatabase& facade = host.Facade();
+    facade.m_tabRegistration.ForgetRow(ann);
+    host.EndConnection();
+
+    host.Answers().Clear();
+    host.NotifyRecordChanged(ann);
+    zq::test::HandlePending();
+    EXPECT_EQ(Listed(), before);
+    for (const zq::RecordedMessage& m : host.Answers().Messages())
+        EXPECT_FALSE(m.text.contains(QStringLiteral("no longer exists"))) << m.text.toStdString();
+}
+
 TEST_F(AccountManager, RelationNotesAddExistingAndDelete)
 {
     ASSERT_NO_FATAL_FAILURE(Open());

@@ -497,4 +497,42 @@ TEST_F(GeographyList, CodeListDeletesTheCheckedRecordsCompletely)
     EXPECT_EQ(CodeCell(QStringLiteral("Absurdistan"), 9), QStringLiteral("01"));
 }
 
+// Both lists of classifications when the program's connection has ended
+// (what a lost connection is to it) and the registrations are read from the
+// database (the cache has forgotten them, as a notice of their change makes
+// it): Refresh reads nothing. Every row stays as it shows, and Refresh says
+// that the connection was ended, once, not a box per row.
+TEST_F(GeographyList, ReadsThatFailKeepTheListedRowsAndAreSaidOnce)
+{
+    Search(QString(), 1);
+    const std::set<std::string> searched = Listed();
+    ASSERT_EQ(searched.size(), 4u);
+    OpenCodeList();
+    ListCodes(QString());
+    const auto codes = [&] {
+        std::set<std::string> out;
+        for (const auto& [name, row] : rows)
+            out.insert(CodeCell(name, 9).toStdString());
+        return out;
+    };
+    const std::set<std::string> coded = codes();
+    ASSERT_EQ(coded, (std::set<std::string> {"01", "0101", "02", "03"}));
+    CDynDatabase& facade = host.Facade();
+    for (const auto& [name, row] : rows)
+        facade.m_tabRegistration.ForgetRow(row.REG_ID);
+    host.EndConnection();
+    const QString ended = zq::test::ConnectionEndedWords();
+
+    for (CItemFormView* list : {view, codeList.view}) {
+        SCOPED_TRACE(list == view ? "the search list" : "the code list");
+        host.Answers().Clear();
+        list->onCommand(zq::frames::CmdRefresh);
+        zq::test::HandlePending();
+        ASSERT_EQ(host.Answers().Count(), 1) << host.Answers().LastText().toStdString();
+        EXPECT_EQ(host.Answers().LastText().section(u'\n', 0, 0), ended);
+    }
+    EXPECT_EQ(Listed(), searched);
+    EXPECT_EQ(codes(), coded);
+}
+
 } // namespace

@@ -27,7 +27,6 @@
 
 #include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
-#include "core/db/ConnectionEnded.h"
 #include "core/db/HeldUpWrite.h"
 #include "core/db/TransactionScope.h"
 #include "facade/CDBObject.h"
@@ -1425,9 +1424,7 @@ TEST_F(WindowsNamingADeletedCompany, RelationFieldsKeepTheirRecordWhenItsReadIsH
 
         std::unique_ptr<zq::test::TableReservation> hold;
         if (ended) {
-            const std::int64_t hers = host->Facade().m_database.SQL(
-                QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
-            host->Scratch().attach().execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + N(hers));
+            host->EndConnection();
         } else {
             zq::fb::Target colleague = host->Scratch().target();
             colleague.user = benLogin.toStdString();
@@ -1455,7 +1452,7 @@ TEST_F(WindowsNamingADeletedCompany, RelationFieldsKeepTheirRecordWhenItsReadIsH
         ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
         if (ended)
             EXPECT_EQ(shown.front().section(u'\n', 0, 0),
-                      zq::db::ConnectionEndedText(QStringLiteral("08S01"), QStringLiteral("connection shutdown")));
+                      zq::test::ConnectionEndedWords());
         else
             EXPECT_EQ(shown.front(), zq::db::HeldUpWriteText(QString::fromStdString(
                                          Query("SELECT TRIM(REG_ID) FROM REGISTRATION WHERE ID = " + N(note)))));
@@ -1464,6 +1461,26 @@ TEST_F(WindowsNamingADeletedCompany, RelationFieldsKeepTheirRecordWhenItsReadIsH
         EXPECT_EQ(Query(linksOfNote), "1:" + companyRow) << "a link was lost";
         EXPECT_EQ(Query("SELECT SUBJECT FROM NOTE WHERE REG_ID = " + N(note)), "plain");
         if (ended) {
+            // Her Refresh, its question answered OK, reads nothing either: it
+            // says so, once, and the window stays with what she typed (a
+            // record read that failed is no record gone).
+            host->Facade().m_tabRegistration.ForgetRow(note);
+            host->Answers().Clear();
+            form->onCommand(zq::frames::CmdRefresh);
+            zq::test::HandlePending();
+            shown.clear();
+            for (const zq::RecordedMessage& m : host->Answers().Messages())
+                if (!m.text.startsWith(QStringLiteral("Changes will be lost")))
+                    shown << m.text;
+            ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(shown.front().section(u'\n', 0, 0),
+                      zq::test::ConnectionEndedWords());
+            ASSERT_TRUE(window) << "the window closed";
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(form->IsModified());
+            auto* subject = qobject_cast<QLineEdit*>(zq::win::dlgItem(form, IdSubject));
+            ASSERT_NE(subject, nullptr);
+            EXPECT_EQ(subject->text(), typed);
             form->SetModified(0, true, true);
             break;
         }

@@ -15,7 +15,6 @@
 
 #include "catalogue/CDAOTabObjectRelation2.h"
 #include "core/CIniFile.h"
-#include "core/db/ConnectionEnded.h"
 #include "host/views/CRecordNotifier.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ClipFormats.h"
@@ -621,8 +620,7 @@ TEST_F(FileManager, ReadsThatFailKeepTheListedRowsAndAreSaidOnce)
     Search(QString(), true);
     ASSERT_TRUE(zq::test::WaitFor([&] { return Listed().count("plan.txt") == 1 && Listed().count("old.pdf") == 1; }));
     const std::set<std::string> before = Listed();
-    const std::int64_t hers = Db().SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
-    host.Scratch().attach().execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(hers));
+    host.EndConnection();
 
     host.Answers().Clear();
     zq::host::views::Notifier().Queue(ids[QStringLiteral("plan.txt")]);
@@ -638,7 +636,7 @@ TEST_F(FileManager, ReadsThatFailKeepTheListedRowsAndAreSaidOnce)
     EXPECT_EQ(Listed(), before);
     ASSERT_EQ(host.Answers().Count(), 1) << host.Answers().LastText().toStdString();
     EXPECT_EQ(host.Answers().LastText().section(u'\n', 0, 0),
-              zq::db::ConnectionEndedText(QStringLiteral("08S01"), QStringLiteral("connection shutdown")));
+              zq::test::ConnectionEndedWords());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/CExtCombo.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/FrameData.h"
+#include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
 
@@ -442,6 +443,37 @@ TEST_F(NoteManager, TheContextMenuRunsTheReminderCommandsOnTheView)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid->viewport(), &event);
     EXPECT_EQ(Stored("Report sent").SET0, 2 | 4);
+}
+
+// The list when the program's connection has ended (what a lost connection
+// is to it) and the notes' registrations are read from the database (the
+// cache has forgotten them, as a notice of their change makes it): a notice
+// of a listed note and the list's Refresh read nothing. Every row stays as
+// it shows; the notice says nothing, and Refresh says that the connection
+// was ended, once, not a box per row.
+TEST_F(NoteManager, ReadsThatFailKeepTheListedRowsAndAreSaidOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Search(QString(), 1);
+    ASSERT_TRUE(zq::test::WaitFor([&] { return Listed().size() == 5; }));
+    const std::set<std::string> before = Listed();
+    CDynDatabase& facade = host.Facade();
+    for (const auto& [subject, note] : notes)
+        facade.m_tabRegistration.ForgetRow(note.REG_ID);
+    host.EndConnection();
+
+    host.Answers().Clear();
+    host.NotifyRecordChanged(RID("Meeting"));
+    zq::test::HandlePending();
+    EXPECT_EQ(Listed(), before);
+    EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+
+    view->onCommand(zq::frames::CmdRefresh);
+    zq::test::HandlePending();
+    EXPECT_EQ(Listed(), before);
+    ASSERT_EQ(host.Answers().Count(), 1) << host.Answers().LastText().toStdString();
+    EXPECT_EQ(host.Answers().LastText().section(u'\n', 0, 0),
+              zq::test::ConnectionEndedWords());
 }
 
 } // namespace

@@ -227,6 +227,25 @@ TEST_F(RelatedNotesPane, CheckedRowsSurviveRefreshAndDeletedRowsAreRed)
     }
 }
 
+// A notice of a listed note when the program's connection has ended (what
+// a lost connection is to it) and the cache has forgotten the note's
+// registration: the read fails, and the note stays listed as it shows.
+TEST_F(RelatedNotesPane, ANoteWhoseReadFailsStaysListed)
+{
+    Note("kept", 1, 0, 0, {{Anna, Plain}});
+    Note("other", 1, 0, 0, {{Anna, Plain}});
+    ASSERT_TRUE(Open());
+    const std::map<std::string, int> before = Rows();
+    ASSERT_EQ(before.count("kept"), 1u);
+    CDynDatabase& facade = host.Facade();
+    facade.m_tabRegistration.ForgetRow(notes["kept"].REG_ID);
+    host.EndConnection();
+
+    host.NotifyRecordChanged(notes["kept"].REG_ID);
+    zq::test::HandlePending();
+    EXPECT_EQ(Rows(), before);
+}
+
 TEST_F(RelatedNotesPane, ReminderCommandsCloseTheSelectedNotesReminders)
 {
     Note("due", 1, 0, 0, {{Anna, Plain}}, 2);

@@ -87,6 +87,11 @@ protected:
                                     "AND \"DATE\" = '2026-03-02 09:00:00'")
                          .arg(rule.ID));
     }
+    std::string RidText(std::int64_t rID)
+    {
+        return Host().Scratch().attach().queryValue("SELECT TRIM(REG_ID) FROM REGISTRATION WHERE ID = "
+                                                    + std::to_string(rID));
+    }
     std::int64_t Exists(std::int64_t taskID)
     {
         return Count(QStringLiteral("SELECT COUNT(*) FROM TASK WHERE ID = %1").arg(taskID));
@@ -150,20 +155,29 @@ TEST_F(OverrideDeletion, TheOccurrenceOfADeletedTaskIsAPlainOccurrenceAgain)
     struct Rule {
         RecordCase rule;
         const char* refusal;  // why the recurrent task may not change; null: the deletion goes through
+        // The subtask's own case: one the user may not delete is refused for
+        // its own sake too, and the recurrent task is named all the same.
+        RecordCase subtask = RecordCase::Writable;
     };
     const Rule rules[] = {
         {RecordCase::Writable, nullptr},
         {RecordCase::GroupMember, nullptr},
         {RecordCase::OtherUser, "You may not change this record. It is owned by the user STRANGER; "},
         {RecordCase::Locked, "The record is locked. It is owned by the user "},
+        {RecordCase::OtherUser, "You may not change this record. It is owned by the user STRANGER; ",
+         RecordCase::OtherUser},
     };
     int round = 0;
     for (const Way& way : ways)
         for (const Rule& r : rules) {
-            SCOPED_TRACE(std::string(way.name) + ", the recurrent task " + zq::test::RecordCaseName(r.rule));
+            SCOPED_TRACE(std::string(way.name) + ", the recurrent task " + zq::test::RecordCaseName(r.rule)
+                         + ", the subtask " + zq::test::RecordCaseName(r.subtask));
             const auto [rule, override] = RuleWithOverride(QStringLiteral("Rule %1").arg(++round));
             ASSERT_EQ(OccurrenceTask(rule), override.ID);
             zq::test::MakeRecordCase(Host(), rule.REG_ID, r.rule);
+            const bool ownSubtask = zq::test::IsWritableCase(r.subtask);
+            if (!ownSubtask)
+                zq::test::MakeRecordCase(Host(), override.REG_ID, r.subtask);
             Host().Answers().Clear();
 
             ASSERT_TRUE(way.remove(rule, override));
@@ -178,12 +192,21 @@ TEST_F(OverrideDeletion, TheOccurrenceOfADeletedTaskIsAPlainOccurrenceAgain)
             } else {
                 EXPECT_EQ(Exists(override.ID), 1);
                 EXPECT_EQ(OccurrenceTask(rule), override.ID);
+                // Named by its RID text, as the database's own refusal names it, and its subject.
                 const QString refusal = QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence "
-                                                       "of the recurrent task '%1', which its deletion changes: %2")
-                                            .arg(rule.SUBJECT, QString::fromUtf8(r.refusal));
+                                                       "of the recurrent task %1 '%2', which its deletion changes: %3")
+                                            .arg(QString::fromStdString(RidText(rule.REG_ID)), rule.SUBJECT,
+                                                 QString::fromUtf8(r.refusal));
                 EXPECT_TRUE(shown.contains(refusal)) << shown.toStdString();
+                if (!ownSubtask) {
+                    EXPECT_TRUE(shown.contains(QStringLiteral("ERROR: Access denied. You may not delete this record.")))
+                        << shown.toStdString();
+                }
             }
             CloseWindows();
+            // A colleague's subtask is not the user's to open and complete.
+            if (!ownSubtask)
+                continue;
 
             // The occurrence opened on the Subtasks page, then completed.
             ASSERT_NE(SubtasksAtTheDay(rule), nullptr);
