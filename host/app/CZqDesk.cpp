@@ -317,7 +317,7 @@ void CZqDesk::InstallHooks()
     c.shutdown = [this] {
         if (m_connecting)
             m_quitPending = true;
-        else
+        else if (!PostponedUntilRest([this] { Shutdown(); }))
             Shutdown();
     };
     c.quit = [this] { RequestQuit(0); };
@@ -1117,14 +1117,23 @@ void CZqDesk::OnTerminateSignal(int signalNumber)
 
 void CZqDesk::FinishOnSignal()
 {
-    // Open dialogs end first, so that the code that opened them returns
-    // before anything is taken down under it.
+    // Open dialogs and menus end first, so that the code that opened them
+    // returns before anything is taken down under it.
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
             modal->close();
         QTimer::singleShot(10, this, [this] { FinishOnSignal(); });
+        return;
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        QTimer::singleShot(10, this, [this] { FinishOnSignal(); });
+        return;
+    }
+    if (!zq::win::AtRest()) {
+        zq::win::WhenAtRest(this, [this] { FinishOnSignal(); });
         return;
     }
     if (m_connecting) {

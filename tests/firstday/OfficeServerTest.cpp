@@ -502,12 +502,33 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
 // his connection) is noticed while it is open.
 struct WindowCommand {
     const char* name;
-    bool typed;  // he types into the window first: it stays with his text
+    bool typed;  // he types into the window's form first
+    bool stays;  // the window stays after, with what he typed (in the form or a cell)
     std::function<bool(Desk&, QWidget*)> run;
+    // What the window holds before (a person on its Accounts page).
+    std::function<bool(Desk&, QWidget*)> prepare = {};
 };
 
+// The Accounts page of a company's window, shown, and its list.
+CExtGrid* AccountsPage(QWidget* window)
+{
+    QWidget* page = ShowRecordPage(window, QStringLiteral("Accounts"));
+    return page ? FindGrid(page) : nullptr;
+}
+
+const QString Buyer = QStringLiteral("Buyer");
+
+// He closes the window and lets go of what he typed (in its form: No to
+// saving; in a cell: OK to losing it).
+bool CloseWithoutSaving(QWidget* window)
+{
+    zq::MessageAnswerer discard(IDOK);
+    discard.SetAnswerFor(QStringLiteral("Data changed"), IDNO);
+    return CloseWindow(window);
+}
+
 const WindowCommand CommandsUnderAMessage[] = {
-    {"new-note", false,
+    {"new-note", false, false,
      [](Desk&, QWidget* window) {
          // The right-click menu of the Notes page, as he files a note under it.
          QWidget* page = ShowRecordPage(window, QStringLiteral("Notes"));
@@ -516,14 +537,41 @@ const WindowCommand CommandsUnderAMessage[] = {
              && ChooseFromContextMenu(grid->viewport(), {QStringLiteral("&New"), QStringLiteral("&Note")},
                                       CellPoint(*grid, 0, false));
      }},
-    {"save", true, [](Desk&, QWidget* window) { return ClickButton(window, QStringLiteral("Save")); }},
-    {"change-owner", false,
+    {"save", true, true, [](Desk&, QWidget* window) { return ClickButton(window, QStringLiteral("Save")); }},
+    {"change-owner", false, false,
      [](Desk& desk, QWidget* window) {
          return desk.ChooseMenuIn(window, {QStringLiteral("&Record"), QStringLiteral("Change &owner")});
      }},
-    {"delete", false,
+    {"delete", false, false,
      [](Desk& desk, QWidget* window) {
          return desk.ChooseMenuIn(window, {QStringLiteral("&Record"), QStringLiteral("&Delete")});
+     }},
+    {"relation-note", false, true,
+     [](Desk&, QWidget* window) {
+         // The note of the person's relation typed into its cell, Enter: the
+         // note stays in its cell when it cannot be written.
+         CExtGrid* grid = AccountsPage(window);
+         if (!grid || GridRows(*grid) != 1)
+             return false;
+         TypeInCell(*grid, 0, QStringLiteral("Relation note"), QStringLiteral("Seller"));
+         return true;
+     },
+     [](Desk& desk, QWidget* window) {
+         // A person filed under the company on its Accounts page.
+         CExtGrid* members = AccountsPage(window);
+         if (!members)
+             return false;
+         const QList<QWidget*> before = desk.Windows();
+         if (!ChooseFromContextMenu(members->viewport(), {QStringLiteral("&New"), QStringLiteral("&Person account")},
+                                    CellPoint(*members, 0, false)))
+             return false;
+         QWidget* person = desk.WaitForNewWindow(before);
+         if (!person || !TypeInto(FieldByLabel(person, QStringLiteral("Last name")), Buyer)
+             || !ClickButton(person, QStringLiteral("Save")))
+             return false;
+         CloseWindow(person);
+         CExtGrid* grid = AccountsPage(window);
+         return grid && WaitForRows(*grid, 1);
      }},
 };
 
@@ -627,6 +675,9 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
         const QString company = told.value(CompanyKey) + u' ' + name;
         QPointer<QWidget> window = newCompany(company);
         ASSERT_TRUE(window) << desk.Diagnose();
+        if (command.prepare) {
+            ASSERT_TRUE(command.prepare(desk, window)) << desk.Diagnose();
+        }
         const QString rID = rIDOf(company);
         ASSERT_FALSE(rID.isEmpty());
         if (command.typed) {
@@ -655,7 +706,7 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
         // Once the command has returned: told once that the company is gone;
         // the window closes, or stays with what he typed.
         EXPECT_TRUE(WaitFor([&] { return !zq::host::views::Notifier().IsPending(rID.toLongLong()); }, DeskWaitMs));
-        if (command.typed) {
+        if (command.stays) {
             zq::test::HandlePending();
             EXPECT_TRUE(window && window->isVisible()) << "what he typed stays";
         } else {
@@ -669,10 +720,8 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
         }
         EXPECT_EQ(said, 1) << texts.join(u'|').toStdString();
         desk.ForgetDialogs();
-        if (window) {
-            const zq::MessageAnswerer discard(IDNO);
-            EXPECT_TRUE(CloseWindow(window)) << desk.Diagnose();
-        }
+        if (window)
+            EXPECT_TRUE(CloseWithoutSaving(window)) << desk.Diagnose();
         EXPECT_TRUE(desk.Program().IsConnected());
     }
 
@@ -705,10 +754,8 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
         zq::test::HandlePending();
         desk.ForgetDialogs();
     }
-    if (window) {
-        const zq::MessageAnswerer discard(IDNO);
-        EXPECT_TRUE(CloseWindow(window)) << desk.Diagnose();
-    }
+    if (window)
+        EXPECT_TRUE(CloseWithoutSaving(window)) << desk.Diagnose();
     const zq::MessageAnswerer leave(IDOK);
     ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&DB"), QStringLiteral("&Exit")})) << desk.Diagnose();
     EXPECT_TRUE(WaitFor([&] { return !desk.Program().IsConnected(); }, DeskWaitMs)) << desk.Diagnose();
