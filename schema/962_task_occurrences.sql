@@ -12,6 +12,16 @@
 -- cannot delete the task of its occurrence; the refusal names the recurrent
 -- task by its RID text.
 --
+-- What the triggers cannot see, another transaction's unfinished tie or
+-- unfinished deletion, the key ZQ_OCCURRENCE_TASK (steps/019) holds, for
+-- every login and in every isolation: a tie made while the task is being
+-- deleted waits for that deletion and is refused once it commits (the task
+-- row does not exist), and a deletion that meets a colleague's tie it did
+-- not take along (unfinished, or committed after its snapshot began) waits
+-- for it and is refused once that commits. The program words both
+-- (core/db RecordRuleRefusal); a wait that ends while the other is still at
+-- work is refused alike, the task held up by that work.
+--
 -- So an occurrence names as its own task only a task the writer may change,
 -- as the program ties one (opening the occurrence makes the task, "Tie
 -- existing" offers only tasks the user may change): otherwise anybody could
@@ -19,7 +29,8 @@
 -- of his own. A row naming a task (TASK_OVERRIDE) belongs to a recurrent
 -- task's row of TASK (TASK, whose record REG_ID the row takes, 960), and the
 -- writer has the data right on the task it names, read as committed now;
--- the administrator's rows are his own affair.
+-- the administrator's rows are his own affair but for the task they name,
+-- which exists for him too.
 SET TERM ^ ;
 
 -- The check of an occurrence row naming OWN_TASK (a TASK row) as its task,
@@ -43,21 +54,26 @@ DECLARE VARIABLE R_OTYPE INTEGER;
 DECLARE VARIABLE REASON SMALLINT;
 BEGIN
   EXECUTE PROCEDURE ZQ_WRITER RETURNING_VALUES :USR, :DBID;
-  IF (USR = -1) THEN
-    EXIT;
   -- A recurrent task's row (table 35, kind 3), whose record the row is of.
-  FOR SELECT REG_ID FROM TASK WHERE ID = :RECURRENT INTO :R DO
-    FOUND = 1;
-  IF (FOUND = 0 OR RID IS DISTINCT FROM R
-      OR NOT EXISTS (SELECT 1 FROM REGISTRATION WHERE ID = :R AND OID = 35 AND OTYPE = 3)) THEN
-    EXCEPTION ZQ_RECORD_RIGHTS 'Only an occurrence of a recurrent task has a task of its own: this row names no '
-      || 'recurrent task.';
+  IF (USR <> -1) THEN
+  BEGIN
+    FOR SELECT REG_ID FROM TASK WHERE ID = :RECURRENT INTO :R DO
+      FOUND = 1;
+    IF (FOUND = 0 OR RID IS DISTINCT FROM R
+        OR NOT EXISTS (SELECT 1 FROM REGISTRATION WHERE ID = :R AND OID = 35 AND OTYPE = 3)) THEN
+      EXCEPTION ZQ_RECORD_RIGHTS 'Only an occurrence of a recurrent task has a task of its own: this row names no '
+        || 'recurrent task.';
+  END
+  -- The task it names exists, for the administrator too (the key says so
+  -- as well, in the engine's words).
   FOUND = 0;
   R = NULL;
   FOR SELECT REG_ID FROM TASK WHERE ID = :OWN_TASK INTO :R DO
     FOUND = 1;
   IF (FOUND = 0) THEN
     EXCEPTION ZQ_RECORD_RIGHTS 'The row ' || OWN_TASK || ' of TASK this occurrence names as its task does not exist.';
+  IF (USR = -1) THEN
+    EXIT;
   FOUND = 0;
   EXECUTE PROCEDURE ZQ_REGISTRATION_NOW(R)
     RETURNING_VALUES :FOUND, :R_OWNER, :R_OWNERU, :R_OWNERG, :R_UMASK, :R_TYPE, :R_OID, :R_OTYPE;

@@ -83,7 +83,9 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     // The user reads the rule's own words, as the program's refusal gives them;
     // else held up by another connection's unfinished work (a change it
     // committed, or a link it was making, is the rule's refusal).
-    const auto name = [dbc](const QString& number) { return zq::db::NamedRecordNow(dbc, number); };
+    const auto name = [dbc](const QString& number, zq::db::NumberOf of) {
+        return zq::db::NamedRecordNow(dbc, number, of);
+    };
     if (const QString refusal = zq::db::RecordRuleRefusal(m_strError, name); !refusal.isEmpty())
         m_strError = refusal;
     else if (const QString held = zq::db::HeldUpWrite(m_strSqlState, m_strError); !held.isEmpty())

@@ -1,6 +1,8 @@
 // Reading the refusals of the database's record rules from a server error.
 #include "core/db/RecordRuleRefusal.h"
 
+#include "core/db/HeldUpWrite.h"
+
 #include <QStringView>
 
 namespace zq::db {
@@ -17,6 +19,27 @@ qsizetype ItemAt(const QString& error, QLatin1String name)
             return at;
     }
     return -1;
+}
+
+// The number of the key's "Problematic key value is ("ID" = 98201)"; "?"
+// where the error gives none.
+QString KeyNumber(const QString& error)
+{
+    const qsizetype equals = error.indexOf(u'=', error.indexOf(QLatin1String("Problematic key value")));
+    qsizetype end = equals < 0 ? -1 : equals + 1;
+    while (end >= 0 && end < error.size() && error[end] == u' ')
+        ++end;
+    const qsizetype begin = end;
+    while (end >= 0 && end < error.size() && error[end].isDigit())
+        ++end;
+    return begin >= 0 && end > begin ? error.mid(begin, end - begin) : QStringLiteral("?");
+}
+
+// A deletion that met a row naming what it deletes (the key's references
+// are present), or the other way round.
+bool ReferencesPresent(const QString& error)
+{
+    return error.contains(QLatin1String("references are present"));
 }
 
 } // namespace
@@ -49,31 +72,41 @@ QString RecordRuleRefusal(const QString& error, const RecordNamer& name)
                                      QLatin1String("ZQ_RECORD_TAKEN")})
         if (QString message = RaisedMessage(error, name); !message.isEmpty())
             return message;
-    return LinkTargetRefusal(error, name);
+    if (QString link = LinkTargetRefusal(error, name); !link.isEmpty())
+        return link;
+    return OccurrenceTaskRefusal(error, name);
 }
 
 QString LinkTargetRefusal(const QString& error, const RecordNamer& name)
 {
     if (!error.contains(QLatin1String("\"ZQ_LINK_TARGET\"")))
         return {};
-    // "Problematic key value is ("ID" = 98201)": the record's number.
-    const qsizetype equals = error.indexOf(u'=', error.indexOf(QLatin1String("Problematic key value")));
-    qsizetype end = equals < 0 ? -1 : equals + 1;
-    while (end >= 0 && end < error.size() && error[end] == u' ')
-        ++end;
-    const qsizetype begin = end;
-    while (end >= 0 && end < error.size() && error[end].isDigit())
-        ++end;
-    const QString number = begin >= 0 && end > begin ? error.mid(begin, end - begin) : QStringLiteral("?");
-    const NamedRecord named = name ? name(number) : NamedRecord {};
+    const QString number = KeyNumber(error);
+    const NamedRecord named = name ? name(number, NumberOf::Record) : NamedRecord {};
     const QString record = named.text.isEmpty() ? number : named.text;
-    if (error.contains(QLatin1String("references are present")))
+    if (ReferencesPresent(error))
         return QStringLiteral("A colleague's unfinished link names the record %1: it is not deleted. Try again in a "
                               "moment.").arg(record);
     if (named.there)
         return QStringLiteral("The linked record %1 is in use by another connection's unfinished work. Try again in a "
                               "moment.").arg(record);
     return QStringLiteral("The linked record %1 does not exist.").arg(record);
+}
+
+QString OccurrenceTaskRefusal(const QString& error, const RecordNamer& name)
+{
+    if (!error.contains(QLatin1String("\"ZQ_OCCURRENCE_TASK\"")))
+        return {};
+    // The number is the task's row of TASK.
+    const QString row = KeyNumber(error);
+    const NamedRecord task = name ? name(row, NumberOf::TaskRow) : NamedRecord {};
+    if (ReferencesPresent(error))
+        return QStringLiteral("A colleague's unfinished tie of an occurrence names the task%1: it is not deleted. Try "
+                              "again in a moment.")
+            .arg(task.text.isEmpty() ? QString() : QStringLiteral(" ") + task.text);
+    if (task.there)
+        return HeldUpWriteText(task.text);
+    return QStringLiteral("The row %1 of TASK this occurrence names as its task does not exist.").arg(row);
 }
 
 } // namespace zq::db

@@ -489,7 +489,15 @@ void CRecChildView::TieExisting()
         tie.REG_ID = m_parent.ID;
         tie.DATE = occurrence;
         tie.TASK = m_task.ID;
-        tie.TASK_OVERRIDE = facade->rID2ID(chosenRID, true);
+        // The task's row as stored now: one that is gone (a colleague
+        // deleted the task since) is not tied, a row naming none would hide
+        // the occurrence; a read that failed has said why.
+        tie.TASK_OVERRIDE = facade->rID2ID(chosenRID, false);
+        if (tie.TASK_OVERRIDE <= 0) {
+            if (tie.TASK_OVERRIDE == 0)
+                AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+            return;
+        }
         if (occurrence.IsSameDay(m_task.DATE)) {
             s_Task recurrent = m_task;
             State().tasks->AdvanceRecurrentTask(db, &recurrent, [&dateChanged] { dateChanged = true; });

@@ -219,7 +219,8 @@ TEST(CreateCommand, UpgradeBringsAnOlderDatabaseUpToDate)
                                             "012_change_origin_and_given_numbers.sql", "013_deleted_records.sql",
                                             "014_countries_in_regions.sql", "015_records_being_deleted.sql",
                                             "016_occurrences_of_deleted_tasks.sql",
-                                            "017_occurrences_naming_colleagues_tasks.sql"}));
+                                            "017_occurrences_naming_colleagues_tasks.sql",
+                                            "018_occurrences_of_gone_tasks.sql", "019_occurrence_task_key.sql"}));
         // The links' key refers to the records there are, each once.
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM ZQ_RECORD_EXISTS"), s.queryValue("SELECT COUNT(*) FROM REGISTRATION"));
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM REGISTRATION r WHERE NOT EXISTS "
@@ -399,42 +400,60 @@ TEST(CreateCommand, UpgradeEndsTheRecordsDeletedBefore)
 
 // A database of the steps before a task's deletion took its occurrence of a
 // recurrent task along (at step 15): a subtask deleted then left its
-// occurrence naming a task that is gone. The upgrade makes that occurrence a
-// plain one again and keeps the occurrence of a subtask that is still
-// there; from then on a subtask deleted takes its occurrence along.
+// occurrence naming a task that is gone; and one of the steps before an
+// occurrence named its task by a key (at step 17), where a tie and the
+// task's deletion at the same time left one so, or the administrator wrote
+// one. The upgrade makes that occurrence a plain one again and keeps the
+// occurrence of a subtask that is still there; from then on the key holds
+// (no occurrence names a task row that is not there, whoever writes) and a
+// subtask deleted takes its occurrence along.
 TEST(CreateCommand, UpgradeFreesTheOccurrencesOfTasksDeletedBefore)
 {
-    TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
-    const auto file = dir.path() / "step15.fdb";
-    ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
-    const Target chief{file.string(), "CHIEF", ""};
-    const std::string occurrences = "SELECT ID FROM TASK_RECURRENCE WHERE TASK = 876702 ORDER BY ID";
-    {
+    for (const int step : {15, 17}) {
+        SCOPED_TRACE(step);
+        TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
+        const auto file = dir.path() / ("step" + std::to_string(step) + ".fdb");
+        ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
+        const Target chief{file.string(), "CHIEF", ""};
+        const std::string occurrences = "SELECT ID FROM TASK_RECURRENCE WHERE TASK = 876702 ORDER BY ID";
+        {
+            auto s = FbSession::attach(chief);
+            const std::string user = s.queryValue("SELECT MIN(ID) FROM AUSER");
+            const auto task = [&](std::int64_t rID, int kind) {
+                s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
+                          "\"TYPE\") VALUES (" + std::to_string(rID) + ", '1000" + std::to_string(rID) + "', 'TASK', 1, "
+                          + std::to_string(kind) + ", 35, " + user + ", " + user + ", 1, 0)");
+                s.execute("INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + std::to_string(rID + 1) + ", "
+                          + std::to_string(rID) + ", 'task " + std::to_string(rID) + "')");
+            };
+            task(876701, 3);  // the recurrent task
+            task(876721, 2);  // a subtask still there
+            zq::test::TakeBackOccurrenceTaskKey(s);
+            // The administrator's occurrence row naming a task row that is
+            // not there, as an older database took it.
+            s.execute("DROP TRIGGER ZQR_117_TASK");
+            // The occurrence of 2 January names the task 876712, deleted before.
+            for (const auto& [id, day, subtask] :
+                 {std::tuple {876731, "2030-01-02", 876712}, std::tuple {876732, "2030-01-03", 876722}})
+                s.execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES ("
+                          + std::to_string(id) + ", 876701, '" + day + "', 876702, " + std::to_string(subtask) + ")");
+            s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > " + std::to_string(step));
+        }
+        const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+        ASSERT_EQ(upgraded.status, 0) << upgraded.output;
+        EXPECT_NE(upgraded.output.find("(schema step " + std::to_string(step) + " to "), std::string::npos)
+            << upgraded.output;
         auto s = FbSession::attach(chief);
-        const std::string user = s.queryValue("SELECT MIN(ID) FROM AUSER");
-        const auto task = [&](std::int64_t rID, int kind) {
-            s.execute("INSERT INTO REGISTRATION (ID, REG_ID, \"TABLE\", OWNER, OTYPE, OID, CREATOR, OWNERU, UMASK, "
-                      "\"TYPE\") VALUES (" + std::to_string(rID) + ", '1000" + std::to_string(rID) + "', 'TASK', 1, "
-                      + std::to_string(kind) + ", 35, " + user + ", " + user + ", 1, 0)");
-            s.execute("INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + std::to_string(rID + 1) + ", "
-                      + std::to_string(rID) + ", 'task " + std::to_string(rID) + "')");
-        };
-        task(876701, 3);  // the recurrent task
-        task(876721, 2);  // a subtask still there
-        // The occurrence of 2 January names the task 876712, deleted before.
-        for (const auto& [id, day, subtask] :
-             {std::tuple {876731, "2030-01-02", 876712}, std::tuple {876732, "2030-01-03", 876722}})
-            s.execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES ("
-                      + std::to_string(id) + ", 876701, '" + day + "', 876702, " + std::to_string(subtask) + ")");
-        s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 15");
+        EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {"876732"}));
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
+                               "'ZQ_OCCURRENCE_TASK' AND RDB$RELATION_NAME = 'TASK_RECURRENCE'"),
+                  "1");
+        EXPECT_THROW(s.execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES (876733, "
+                               "876701, '2030-01-04', 876702, 876712)"),
+                     zq::fb::FbError);
+        s.execute("DELETE FROM TASK WHERE ID = 876722");
+        EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {}));
     }
-    const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
-    ASSERT_EQ(upgraded.status, 0) << upgraded.output;
-    EXPECT_NE(upgraded.output.find("(schema step 15 to "), std::string::npos) << upgraded.output;
-    auto s = FbSession::attach(chief);
-    EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {"876732"}));
-    s.execute("DELETE FROM TASK WHERE ID = 876722");
-    EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {}));
 }
 
 // A database of the steps before an occurrence of a recurrent task took as
@@ -490,6 +509,7 @@ TEST(CreateCommand, UpgradeFreesTheTasksOfColleaguesNamedByOccurrences)
         occurrence(876905, "876751", "NULL", 876712);    // her task under his note
         occurrence(876906, "876761", "876762", 876712);  // her task under his plain task
         occurrence(876907, "876751", "876702", 876722);  // his task, the row not of the recurrent task's record
+        zq::test::TakeBackOccurrenceTaskKey(s);
         s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > 16");
     }
     const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");

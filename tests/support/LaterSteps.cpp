@@ -5,6 +5,7 @@ namespace zq::test {
 
 void TakeBackRecordDeletions(zq::fb::FbSession& s)
 {
+    TakeBackOccurrenceTaskKey(s);
     // The row triggers read the table; the registration's trigger of the
     // records there are calls the start of a deletion, the links' trigger
     // the link check.
@@ -16,6 +17,12 @@ void TakeBackRecordDeletions(zq::fb::FbSession& s)
         s.execute(std::string("DROP PROCEDURE ") + procedure);
     s.execute("DROP TABLE ZQ_DELETING");
     s.execute("DELETE FROM SCHEMA_STEP WHERE STEP >= 15");
+}
+
+void TakeBackOccurrenceTaskKey(zq::fb::FbSession& s)
+{
+    s.execute("ALTER TABLE TASK_RECURRENCE DROP CONSTRAINT ZQ_OCCURRENCE_TASK");
+    s.execute("DELETE FROM SCHEMA_STEP WHERE STEP >= 19");
 }
 
 } // namespace zq::test

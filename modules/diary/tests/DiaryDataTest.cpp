@@ -159,8 +159,10 @@ TEST_F(DiaryData, RecurrentTasksGiveTheirDaysInThePeriod)
     s_Task daily;
     const std::int64_t dailyRID = StoreRule(QStringLiteral("daily"), At(1, 9), At(31, 9), At(5, 9), Person, 30, 1, &daily);
     // An occurrence with a task of its own.
-    Host().Execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES (700001, "
-                   + std::to_string(dailyRID) + ", '2024-03-15 09:00:00', " + std::to_string(daily.ID) + ", 1)");
+    const std::int64_t own = StoreTask(QStringLiteral("its own"), At(15, 9), 30, Person);
+    Host().Execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) SELECT 700001, "
+                   + std::to_string(dailyRID) + ", '2024-03-15 09:00:00', " + std::to_string(daily.ID)
+                   + ", ID FROM TASK WHERE REG_ID = " + std::to_string(own));
     // Five years of days before the period.
     const std::int64_t old = StoreRule(QStringLiteral("old"), CTimestamp(2019, 3, 1, 7), At(31, 7), At(31, 7), Person);
     // A step of 0 is read as every day; a weekly rule without weekday has only its first day.

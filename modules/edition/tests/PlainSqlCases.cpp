@@ -154,9 +154,16 @@ std::vector<PlainSqlCase> PlainSqlCases()
          "EXECUTE BLOCK AS BEGIN " + occurrence("98223", "98224", "98228")
              + "; UPDATE TASK_RECURRENCE SET TASK_OVERRIDE = 98286 WHERE ID = 98210; END",
          otherOwner, &TheirTask, Data, {}, false, nullptr, {}, &TheirTask},
+        // Nor is the administrator's occurrence left naming a task that is not there.
         {"an occurrence of his recurrent task given a task row that does not exist yet",
          occurrence("98223", "98224", "98999"),
+         "The row 98999 of TASK this occurrence names as its task does not exist.", nullptr, Data, {}, false, nullptr,
          "The row 98999 of TASK this occurrence names as its task does not exist."},
+        // A row moved under another task row is asked again: his plain task's is no recurrent task's.
+        {"his occurrence moved by an update of its task row under his plain task",
+         "EXECUTE BLOCK AS BEGIN " + occurrence("98223", "98224", "98228")
+             + "; UPDATE TASK_RECURRENCE SET TASK = 98228 WHERE ID = 98210; END",
+         noRule},
         {"an occurrence of his recurrent task given his own task", occurrence("98223", "98224", "98228"), "", &HisTask,
          Data, {}, false, "SELECT COUNT(*) FROM TASK_RECURRENCE WHERE ID = 98210 AND REG_ID = 98223"},
         {"a document row in another owner's document", "INSERT INTO JFILE3 (ID, REG_ID, NAME) VALUES (98277, 98275, 'in')",

@@ -109,14 +109,17 @@ std::string Attempt(FbSession& s, const std::string& sql)
         s.execute(sql);
         return {};
     } catch (const FbError& e) {
-        // A record the server names by number is named by its RID text, and
-        // told there or gone as committed now, as the program reads it (this
-        // session reads committed).
-        const auto name = [&s](const QString& number) {
+        // A record the server names by number (or a task by its row of TASK)
+        // is named by its RID text, and told there or gone as committed now,
+        // as the program reads it (this session reads committed).
+        const auto name = [&s](const QString& number, zq::db::NumberOf of) {
             zq::db::NamedRecord record;
+            const std::string registration = of == zq::db::NumberOf::TaskRow
+                ? "REGISTRATION r JOIN TASK t ON t.REG_ID = r.ID WHERE t.ID = "
+                : "REGISTRATION r WHERE r.ID = ";
             try {
-                const auto rows = s.queryColumn("SELECT TRIM(REG_ID) || '|' || IIF(BIN_AND(COALESCE(\"TYPE\", 0), 3) = 0, 1, 0) "
-                                                "FROM REGISTRATION WHERE ID = " + number.toStdString());
+                const auto rows = s.queryColumn("SELECT TRIM(r.REG_ID) || '|' || IIF(BIN_AND(COALESCE(r.\"TYPE\", 0), 3) = 0, "
+                                                "1, 0) FROM " + registration + number.toStdString());
                 if (!rows.empty()) {
                     const QString row = QString::fromStdString(rows.front());
                     record.text = row.section(QLatin1Char('|'), 0, 0);

@@ -8,7 +8,8 @@
 // hold of another record, nor a link for his hold of the record it names;
 // and a link and the deletion of the record it
 // names never leave the link naming nothing, a deletion through the
-// program included.
+// program included, nor a tie of a task to an occurrence of a recurrent
+// task and the task's deletion an occurrence naming a task that is gone.
 #include "ProgramDeletion.h"
 #include "ServerRulesFixture.h"
 
@@ -20,6 +21,7 @@
 #include "facade/CDBObject.h"
 #include "facade/RecordVersion.h"
 #include "host/recordops/RecordDeletion.h"
+#include "moduletables/CDAOTabTaskRecurrence.h"
 
 #include "tests/support/RunningStatement.h"
 #include "tests/support/WaitFor.h"
@@ -83,18 +85,19 @@ std::string RefusalOfTheLater(bool linkFirst, const std::string& note)
                      : "The linked record " + note + " does not exist.";
 }
 
-// The orders of a link and the deletion of the record it names: the first
+// The orders of a link and the deletion of the record it names (or of a
+// tie of a task to an occurrence and the deletion of the task): the first
 // one commits while the later one waits for it, or the deletion is held
 // open until the link has given up, then undone.
 struct Order {
     const char* what;
-    bool linkFirst;
+    bool linkFirst;  // the link, or the tie
     bool firstCommits;
 };
 constexpr Order Orders[] = {
-    {"the link first", true, true},
+    {"the link (tie) first", true, true},
     {"the deletion first", false, true},
-    {"the deletion first, held until the link gives up", false, false},
+    {"the deletion first, held until the link (tie) gives up", false, false},
 };
 
 // What a link is told that waited for the deletion of the record it names
@@ -826,6 +829,192 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
     }
     EXPECT_EQ(admin.queryValue(LinksOfSpare), "0");
     EXPECT_EQ(admin.queryValue(SpareState), SpareGone);
+    Reset(admin);
+}
+
+// Her task in a group she shares with him, and its row of TASK: he ties it
+// to an occurrence of his recurrent task (HisRule), she deletes it.
+constexpr Registration GroupsTask{98293, "TASK", 35, 1, Other, Group, 1, 0, 2};
+constexpr std::int64_t GroupsTaskRow = GroupsTask.rID + 1;
+
+// A tie of her task to his occurrence of 2 January 2030 and her deletion of
+// the task: as plain SQL (her task's row deleted), or as the program writes
+// them (the row "Tie existing" writes, through the table object; her
+// deletion through the program, its checks first where it is the later);
+// the tie by him or by the administrator.
+struct TieAndDeletion {
+    const char* what;
+    bool program;
+    bool byAdministrator;
+};
+constexpr TieAndDeletion TiesAndDeletions[] = {
+    {"plain SQL", false, false},
+    {"through the program", true, false},
+    {"the administrator's tie, in plain SQL", false, true},
+};
+
+// The occurrences that name a task row that is gone.
+constexpr const char* OccurrencesNamingNothing =
+    "SELECT COUNT(*) FROM TASK_RECURRENCE o WHERE o.TASK_OVERRIDE IS NOT NULL AND NOT EXISTS "
+    "(SELECT 1 FROM TASK t WHERE t.ID = o.TASK_OVERRIDE)";
+// Her task as "its rows:marked deleted:occurrences naming it".
+const std::string GroupsTaskState =
+    "SELECT (SELECT COUNT(*) FROM TASK WHERE ID = " + N(GroupsTaskRow) + ") || ':' || (SELECT BIN_AND(COALESCE("
+    "\"TYPE\", 0), 1) FROM REGISTRATION WHERE ID = " + N(GroupsTask.rID) + ") || ':' || (SELECT COUNT(*) FROM "
+    "TASK_RECURRENCE WHERE TASK_OVERRIDE = " + N(GroupsTaskRow) + ") FROM RDB$DATABASE";
+
+// The tie in `db`'s open transaction, as the way writes it (a failure throws).
+void Tie(CExtDatabase& db, const TieAndDeletion& way, CDAOTabTaskRecurrence& recurrences)
+{
+    if (!way.program) {
+        db.ExecuteSQL(QStringLiteral("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES "
+                                     "(98298, %1, '2030-01-02', %2, %3)")
+                          .arg(HisRule.rID)
+                          .arg(HisRule.rID + 1)
+                          .arg(GroupsTaskRow));
+        return;
+    }
+    s_TaskRecurrence tie;
+    tie.REG_ID = HisRule.rID;
+    tie.DATE = CTimestamp(2030, 1, 2);
+    tie.TASK = HisRule.rID + 1;
+    tie.TASK_OVERRIDE = GroupsTaskRow;
+    if (recurrences.Add(db, &tie) != 0) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("the tie was not written");
+        throw e;
+    }
+}
+
+// The tie in a transaction of its own: the program's message of its
+// failure, empty when it committed.
+std::string TieAlone(CExtDatabase& db, const TieAndDeletion& way, CDAOTabTaskRecurrence& recurrences)
+{
+    try {
+        zq::db::TransactionScope transaction(db);
+        Tie(db, way, recurrences);
+        transaction.Commit();
+        return {};
+    } catch (const CDBException& e) {
+        return e.GetMessage().toStdString();
+    }
+}
+
+// Her deletion of the task in `f`'s open transaction, as the way deletes it.
+void DeleteGroupsTask(CDynDatabase& f, const TieAndDeletion& way)
+{
+    if (!way.program) {
+        f.m_database.ExecuteSQL(QStringLiteral("DELETE FROM TASK WHERE ID = %1").arg(GroupsTaskRow));
+        return;
+    }
+    s_Registration reg;
+    if (f.rID2RElem(GroupsTask.rID, reg, false) != 1) {
+        CDBException e(SQL_ERROR);
+        e.m_strError = QStringLiteral("her task was not read");
+        throw e;
+    }
+    zq::host::recordops::RemoveFromDatabase(f, reg);
+}
+
+// Her deletion in a transaction of its own, the program's checks first: the
+// failure in the program's words, empty when it committed.
+std::string DeleteGroupsTaskAlone(CDynDatabase& f, const TieAndDeletion& way)
+{
+    if (way.program)
+        return DeleteAsTheProgramDoes(f, GroupsTask.rID);
+    try {
+        zq::db::TransactionScope transaction(f.m_database);
+        DeleteGroupsTask(f, way);
+        transaction.Commit();
+        return {};
+    } catch (const CDBException& e) {
+        return e.GetMessage().toStdString();
+    }
+}
+
+// A tie of her task to an occurrence of his recurrent task and her deletion
+// of that task, by two connections in either order, both in read committed,
+// in a snapshot or in table stability, as plain SQL and as the program
+// writes them, his tie or the administrator's: the later waits for the
+// other's unfinished work and is refused once that commits, in words (in
+// read committed and in a snapshot the very words below), so that no
+// occurrence is ever left naming a task that is gone. A deletion still at
+// work when the tie's wait ends is said to hold the task: once it is
+// undone, the same tie goes through.
+TEST_F(ServerRules, ATieAndTheDeletionOfItsTaskNeverLeaveAnOccurrenceNamingAGoneTask)
+{
+    constexpr int TimeoutSeconds = 4;
+    const std::string tieRefused = "A colleague's unfinished tie of an occurrence names the task " + Rid(GroupsTask.rID)
+                                   + ": it is not deleted. Try again in a moment.";
+    const std::string taskGone = "The row " + N(GroupsTaskRow) + " of TASK this occurrence names as its task does not "
+                                 "exist.";
+    const std::string taskHeld = zq::db::HeldUpWriteText(QString::fromStdString(Rid(GroupsTask.rID))).toStdString();
+    CDAOTabTaskRecurrence recurrences;
+    auto admin = s_scratch->attach();
+    zq::MessageAnswerer quiet;  // the layer reports what it logs
+    admin.execute("UPDATE OR INSERT INTO AUSER_GROUP (ID, AGROUP, AUSER) VALUES (98161, " + N(Group) + ", " + N(Other)
+                  + ") MATCHING (ID)");
+    for (const TieAndDeletion& way : TiesAndDeletions)
+        for (const Order& order : Orders) {
+            const bool tieFirst = order.linkFirst;
+            for (const CDatabase::Isolation isolation : Isolations) {
+                SCOPED_TRACE(std::string(way.what) + ", " + order.what + ", " + IsolationName(isolation));
+                Reset(admin);
+                admin.execute("EXECUTE BLOCK AS BEGIN " + WriteRegistration(GroupsTask)
+                              + "; INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + N(GroupsTaskRow) + ", "
+                              + N(GroupsTask.rID) + ", 'their task'); END");
+                ASSERT_EQ(admin.queryValue(GroupsTaskState), "1:0:0");
+                auto tier = Connect(isolation, way.byAdministrator ? m_admin : m_user, TimeoutSeconds);
+                auto deleter = m_logins->Connect(m_other, m_password);
+                ASSERT_TRUE(tier && deleter);
+                ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
+                const std::int64_t laterConnection = ConnectionOf(tieFirst ? deleter->m_database : *tier);
+                std::string said = "(not run)";
+                std::atomic<bool> done {false};
+                std::thread later;
+                std::optional<zq::db::TransactionScope> first;
+                if (tieFirst) {
+                    first.emplace(*tier);
+                    ASSERT_NO_THROW(Tie(*tier, way, recurrences));
+                    later = std::thread([&] {
+                        said = DeleteGroupsTaskAlone(*deleter, way);
+                        done = true;
+                    });
+                } else {
+                    first.emplace(deleter->m_database);
+                    ASSERT_NO_THROW(DeleteGroupsTask(*deleter, way));
+                    later = std::thread([&] {
+                        said = TieAlone(*tier, way, recurrences);
+                        done = true;
+                    });
+                }
+                if (!order.firstCommits) {
+                    later.join();
+                    if (isolation == CDatabase::Isolation::TableStability) {
+                        EXPECT_NE(said.find("is in use by another connection's unfinished work. Try again in a moment."),
+                                  std::string::npos) << said;
+                    } else {
+                        EXPECT_EQ(said, taskHeld);
+                    }
+                    first->Rollback();
+                    EXPECT_EQ(TieAlone(*tier, way, recurrences), "") << "the same tie once the deletion is undone";
+                    EXPECT_EQ(admin.queryValue(GroupsTaskState), "1:0:1");
+                    continue;
+                }
+                const bool waited = WaitsForTheFirst(admin, laterConnection, isolation, done);
+                EXPECT_TRUE(first->Commit());
+                later.join();
+                EXPECT_TRUE(waited);
+                EXPECT_NE(said, "") << "the later one is refused";
+                EXPECT_EQ(said.find("[ZqFirebird]"), std::string::npos) << said;
+                if (isolation != CDatabase::Isolation::TableStability) {
+                    EXPECT_EQ(said, tieFirst ? tieRefused : taskGone);
+                }
+                EXPECT_EQ(admin.queryValue(GroupsTaskState), tieFirst ? "1:0:1" : (way.program ? "0:1:0" : "0:0:0"));
+                EXPECT_EQ(admin.queryValue(OccurrencesNamingNothing), "0");
+            }
+        }
+    admin.execute("DELETE FROM AUSER_GROUP WHERE ID = 98161");
     Reset(admin);
 }
 

@@ -709,6 +709,25 @@ TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
     EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("02.03.2026")), OcSubject).isEmpty(); }));
 }
 
+// The chosen task's row is gone (a colleague deleted it since the picker
+// showed it): Tie existing says so and ties nothing, not even a row without
+// a task, which would hide the occurrence; the due date stays.
+TEST_F(Occurrences, TyingATaskWhoseRowIsGoneTiesNothing)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    const s_Task chosen = Store(QStringLiteral("chosen"));
+    Host().Execute("DELETE FROM TASK WHERE ID = " + std::to_string(chosen.ID));
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    Host().Answers().Clear();
+    grid->SetCurRow(RowOfDay(QStringLiteral("01.03.2026")));
+    PickerChooses(chosen.REG_ID);
+    ASSERT_TRUE(page->onCommand(33062));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TASK_RECURRENCE WHERE TASK = %1").arg(rule.ID)), 0);
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(rule.DATE));
+    EXPECT_EQ(Host().Answers().LastText(), QStringLiteral("This record no longer exists !"));
+}
+
 TEST_F(Occurrences, ARuleOfAnotherDatabaseKeepsItsDueDateAndOverrides)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));

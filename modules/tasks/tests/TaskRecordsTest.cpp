@@ -74,11 +74,15 @@ TEST_F(Records, AFailedAddKeepsTheRowAsGivenAndStoresNothing)
 TEST_F(Records, FindsAnOccurrenceByItsDayAndByItsOverride)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2024, 3, 1, 10, 0), CTimestamp(2024, 3, 31));
+    // The occurrence's own task.
+    s_Task own;
+    own.SUBJECT = QStringLiteral("own");
+    ASSERT_EQ(Tasks()->Add(Db(), &own, 1021, TASK_KIND_TASK), 0);
     s_TaskRecurrence occurrence;
     occurrence.REG_ID = rule.REG_ID;
     occurrence.DATE = CTimestamp(2024, 3, 5, 10, 0);
     occurrence.TASK = rule.ID;
-    occurrence.TASK_OVERRIDE = 4242;
+    occurrence.TASK_OVERRIDE = own.ID;
     ASSERT_EQ(Recurrences()->Add(Db(), &occurrence), 0);
     ASSERT_GT(occurrence.ID, 0);
 
@@ -103,26 +107,28 @@ TEST_F(Records, FindsAnOccurrenceByItsDayAndByItsOverride)
     EXPECT_EQ(Recurrences()->Find(Db(), rule.ID + 1, CTimestamp(2024, 3, 5), &other), 0);
 
     s_TaskRecurrence byOverride;
-    EXPECT_EQ(Recurrences()->Find(Db(), rule.ID, 4242, &byOverride), 1);
+    EXPECT_EQ(Recurrences()->Find(Db(), rule.ID, own.ID, &byOverride), 1);
     EXPECT_EQ(byOverride.ID, occurrence.ID);
     EXPECT_EQ(Show(byOverride.DATE), "05.03.2024 10:00:00");
 
     CTaskRecurrenceArray parents;
     EXPECT_EQ(Recurrences()->FindParent(Db(), rule.ID, parents), 0) << "the recurrent task is no override";
     EXPECT_TRUE(parents.empty());
-    EXPECT_EQ(Recurrences()->FindParent(Db(), 4242, parents), 1);
+    EXPECT_EQ(Recurrences()->FindParent(Db(), own.ID, parents), 1);
     ASSERT_EQ(parents.size(), 1u);
     EXPECT_EQ(parents[0].TASK, rule.ID);
 }
 
-// The override of one occurrence, written as the exports write it.
-void Override(CDAOTabTaskRecurrence* recurrences, CExtDatabase& db, const s_Task& rule, CTimestamp day)
+// The override of one occurrence by the task row `task`, written as the
+// exports write it.
+void Override(CDAOTabTaskRecurrence* recurrences, CExtDatabase& db, const s_Task& rule, CTimestamp day,
+              std::int64_t task)
 {
     s_TaskRecurrence r;
     r.REG_ID = rule.REG_ID;
     r.DATE = day;
     r.TASK = rule.ID;
-    r.TASK_OVERRIDE = 1;
+    r.TASK_OVERRIDE = task;
     ASSERT_EQ(recurrences->Add(db, &r), 0);
 }
 
@@ -160,8 +166,11 @@ TEST_F(Records, AdvancingSkipsOverriddenOccurrencesAndCompletesAfterTheLast)
         if (!c.due.IsNull())
             rule.DATE = c.due;
         ASSERT_EQ(Tasks()->Add(Db(), &rule, 1021, TASK_KIND_RECURRENT), 0);
+        s_Task own;
+        own.SUBJECT = QStringLiteral("override");
+        ASSERT_EQ(Tasks()->Add(Db(), &own, 1021, TASK_KIND_TASK), 0);
         for (const CTimestamp& day : c.overrides)
-            Override(Recurrences(), Db(), rule, day);
+            Override(Recurrences(), Db(), rule, day, own.ID);
         int told = 0;
         Db().BeginTrans();
         EXPECT_EQ(Tasks()->AdvanceRecurrentTask(Db(), &rule, [&told] { ++told; }), 1);
