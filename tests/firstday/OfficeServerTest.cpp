@@ -191,6 +191,29 @@ struct AdministratorsDesk {
     Desk desk;
 };
 
+// A colleague at his own computer (this test program started again, told
+// by the administrator's): his own profile for his login, then the program
+// as he starts it.
+struct ColleaguesDesk {
+    explicit ColleaguesDesk(const QProcessEnvironment& told)
+        : marks(told.value(MarksKey)),
+          own(told.value(DatabaseKey), told.value(LoginKey), told.value(PasswordKey)), desk(own)
+    {
+    }
+    // The profile made and the program started; a failure says why.
+    ::testing::AssertionResult Start()
+    {
+        if (!own.Made())
+            return ::testing::AssertionFailure() << own.Output().toStdString();
+        if (!desk.Start())
+            return ::testing::AssertionFailure() << desk.Diagnose();
+        return ::testing::AssertionSuccess();
+    }
+    QString marks;
+    Installation own;
+    Desk desk;
+};
+
 // What the administrator's computer tells the colleague's.
 QProcessEnvironment Told(const Office& office, const QString& login, const QString& password, const QString& company,
                          const QString& marks)
@@ -285,14 +308,12 @@ TEST(OfficeOnServer, TheColleaguesComputer)
     const QProcessEnvironment told = QProcessEnvironment::systemEnvironment();
     if (!told.contains(MarksKey))
         GTEST_SKIP() << "the colleague's computer of the test above";
-    const QString marks = told.value(MarksKey);
     const QString company = told.value(CompanyKey);
-
-    // His own profile for his login, then the program as he starts it.
-    Installation own(told.value(DatabaseKey), told.value(LoginKey), told.value(PasswordKey));
-    ASSERT_TRUE(own.Made()) << own.Output().toStdString();
-    Desk desk(own);
-    ASSERT_TRUE(desk.Start()) << desk.Diagnose();
+    ColleaguesDesk at(told);
+    ASSERT_TRUE(at.Start());
+    const QString& marks = at.marks;
+    Installation& own = at.own;
+    Desk& desk = at.desk;
     EXPECT_EQ(own.Query("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE"), QStringList {told.value(LoginKey)});
     QWidget* manager = OpenManager(desk, QStringLiteral("Account manager"));
     CExtGrid* grid = FindEverything(manager);
@@ -431,11 +452,11 @@ TEST(OfficeOnServer, TheRemovedColleaguesComputer)
     const QProcessEnvironment told = QProcessEnvironment::systemEnvironment();
     if (!told.contains(MarksKey))
         GTEST_SKIP() << "the removed colleague's computer of the test above";
-    const QString marks = told.value(MarksKey);
-    Installation own(told.value(DatabaseKey), told.value(LoginKey), told.value(PasswordKey));
-    ASSERT_TRUE(own.Made()) << own.Output().toStdString();
-    Desk desk(own);
-    ASSERT_TRUE(desk.Start()) << desk.Diagnose();
+    ColleaguesDesk at(told);
+    ASSERT_TRUE(at.Start());
+    const QString& marks = at.marks;
+    Installation& own = at.own;
+    Desk& desk = at.desk;
 
     // A company he saves while he may.
     QWidget* record = NewRecord(desk, QStringLiteral("Account manager"), {QStringLiteral("&Company account")});
@@ -643,11 +664,11 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
     const QProcessEnvironment told = QProcessEnvironment::systemEnvironment();
     if (!told.contains(MarksKey))
         GTEST_SKIP() << "the colleague's computer of the test above";
-    const QString marks = told.value(MarksKey);
-    Installation own(told.value(DatabaseKey), told.value(LoginKey), told.value(PasswordKey));
-    ASSERT_TRUE(own.Made()) << own.Output().toStdString();
-    Desk desk(own);
-    ASSERT_TRUE(desk.Start()) << desk.Diagnose();
+    ColleaguesDesk at(told);
+    ASSERT_TRUE(at.Start());
+    const QString& marks = at.marks;
+    Installation& own = at.own;
+    Desk& desk = at.desk;
 
     // A company of his, saved; its window open, as he left it.
     const auto newCompany = [&](const QString& name) -> QWidget* {
@@ -720,8 +741,9 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
         }
         EXPECT_EQ(said, 1) << texts.join(u'|').toStdString();
         desk.ForgetDialogs();
-        if (window)
+        if (window) {
             EXPECT_TRUE(CloseWithoutSaving(window)) << desk.Diagnose();
+        }
         EXPECT_TRUE(desk.Program().IsConnected());
     }
 
@@ -754,8 +776,9 @@ TEST(OfficeOnServer, TheColleagueWhoseRecordsGoUnderHisMessages)
         zq::test::HandlePending();
         desk.ForgetDialogs();
     }
-    if (window)
+    if (window) {
         EXPECT_TRUE(CloseWithoutSaving(window)) << desk.Diagnose();
+    }
     const zq::MessageAnswerer leave(IDOK);
     ASSERT_TRUE(desk.ChooseMenu({QStringLiteral("&DB"), QStringLiteral("&Exit")})) << desk.Diagnose();
     EXPECT_TRUE(WaitFor([&] { return !desk.Program().IsConnected(); }, DeskWaitMs)) << desk.Diagnose();
