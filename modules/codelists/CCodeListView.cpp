@@ -4,7 +4,6 @@
 
 #include "modules/codelists/CodelistsModule.h"
 
-#include "core/AppMessageBox.h"
 #include "core/CIniFile.h"
 #include "catalogue/RowReader.h"
 #include "facade/CDynDatabase.h"
@@ -14,6 +13,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
@@ -265,7 +265,8 @@ bool CCodeListView::MayEdit(std::int64_t id)
 {
     const std::int64_t rID = ReadRecord(id);
     if (rID == 0) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+        const s_KeyedRow* listed = m_listed.Find(id);
+        zq::frames::SayRecordGone(listed ? listed->rID : 0);
         return false;
     }
     return MayChange(rID);

@@ -8,7 +8,6 @@
 #include "modules/files/FilesModule.h"
 #include "modules/files/FilesTables.h"
 
-#include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/QueryParam.h"
 #include "facade/CDynDatabase.h"
@@ -16,6 +15,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/frames/RowMark.h"
 #include "ui/frames/SelectionDrag.h"
 #include "ui/grid/CExtGrid.h"
@@ -388,8 +388,9 @@ LRESULT CFileChildView::OnDrop(const zq::grid::s_RecordDrop& drop)
     if (move) {
         source = s.facade->RID2rID(zq::grid::FixedFieldText(drop.info.sourceRID), true);
         if (source <= 0) {
-            // The folder they are moved out of is gone: said, not dropped quietly.
-            AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+            // The folder they are moved out of is gone: said, not dropped
+            // quietly (its number went with its registration).
+            zq::frames::SayRecordGone(0);
             return 0;
         }
     }

@@ -280,7 +280,7 @@ void CFileMain::ExportDocument()
     FilesState& s = State();
     if (!s.facade || !s.files || !IsFile())
         return;
-    ExportToDirectory(s.facade->m_database, *s.files, m_file.ID, ModuleContext().WorkDir(), this);
+    ExportToDirectory(s.facade->m_database, *s.files, m_file.ID, GetRegID(), ModuleContext().WorkDir(), this);
 }
 
 bool CFileMain::onCommandState(UINT id, zq::win::CmdState& state)

@@ -26,6 +26,7 @@
 #include "ui/frames/PutListedRow.h"
 #include "ui/frames/RefreshListedRows.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/frames/RowMark.h"
 #include "ui/frames/SelectionDrag.h"
 #include "ui/frames/ViewQueryAnswer.h"
@@ -370,7 +371,10 @@ void CTabFile3View::AddExisting()
     s_Registration reg;
     // A folder that could not be read may well be there: said as such.
     if (const RecordRead read = ReadRegistrationOf(*facade, directory, reg, false); read.state != RecordNow::There) {
-        AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !"));
+        if (read.state == RecordNow::Unread)
+            AppMessageBox(read.failure);
+        else
+            zq::frames::SayRecordGone(directory);
         return;
     }
     if (const auto right = facade->CheckRecordChange(zq::facade::RecordChange::Data, reg);
@@ -437,7 +441,7 @@ void CTabFile3View::ExportToDirectory()
                          MB_OKCANCEL | MB_ICONINFORMATION)
                != IDOK)
         return;
-    zq::files::ExportToDirectory(facade->m_database, *files, item->file.ID, ModuleContext().WorkDir(), this);
+    zq::files::ExportToDirectory(facade->m_database, *files, item->file.ID, rID, ModuleContext().WorkDir(), this);
 }
 
 bool CTabFile3View::onCommandState(UINT id, zq::win::CmdState& state)

@@ -3,11 +3,11 @@
 
 #include "moduletables/CDAOTabFile3.h"
 
-#include "core/AppMessageBox.h"
 #include "core/FileHelpers.h"
 #include "core/db/CDBBinary.h"
 #include "platform/qtlayer/FileDialogStart.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/RecordGoneMessage.h"
 
 #include <QFileDialog>
 
@@ -15,21 +15,21 @@ namespace zq::files {
 
 namespace {
 
-bool DocumentExists(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fileID, s_File3& row)
+bool DocumentExists(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fileID, std::int64_t rID, s_File3& row)
 {
     if (fileID > 0 && files.DirectAccess(db, fileID, row) && row.ID == fileID)
         return true;
-    AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+    zq::frames::SayRecordGone(rID);
     return false;
 }
 
 } // namespace
 
-QString ExportToDirectory(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fileID, const QString& workDir,
-                          QWidget* window)
+QString ExportToDirectory(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fileID, std::int64_t rID,
+                          const QString& workDir, QWidget* window)
 {
     s_File3 row;
-    if (!DocumentExists(db, files, fileID, row))
+    if (!DocumentExists(db, files, fileID, rID, row))
         return {};
     QFileDialog dialog(window, QString(), zq::win::FileDialogStartFile(MakeSafeFileName(row.NAME, QLatin1Char('_'), false)),
                        QStringLiteral("All Files (*)"));
@@ -42,7 +42,7 @@ QString ExportToDirectory(CExtDatabase& db, CDAOTabFile3& files, std::int64_t fi
     zq::win::RememberFileDialogChoice(path);
     CExtWaitCursor wait;
     // The row may have gone while the dialog was open.
-    if (!DocumentExists(db, files, fileID, row))
+    if (!DocumentExists(db, files, fileID, rID, row))
         return {};
     CDBBinary binary(&db, files.GetTableName(), QStringLiteral("DATA"), 1, workDir);
     return binary.SaveBinary(fileID, path, true) == 0 ? path : QString();

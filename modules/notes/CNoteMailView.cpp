@@ -4,12 +4,12 @@
 #include "modules/notes/NoteFormSupport.h"
 #include "modules/notes/NotesModule.h"
 
-#include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "ui/CDateEdit.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
+#include "ui/frames/RecordGoneMessage.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -48,7 +48,7 @@ void CNoteMailView::OnRefresh()
     const std::int64_t id = rID > 0 ? facade->rID2ID(rID, true) : 0;
     s_Note note;
     if (id <= 0 || !State().notes->GetElement(facade->m_database, id, note)) {
-        AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
+        zq::frames::SayRecordGone(rID);
         return;
     }
     m_note = note;

@@ -8,13 +8,13 @@
 
 #include "moduletables/CDAOTabProductCls.h"
 
-#include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/frames/RecordTexts.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -175,7 +175,7 @@ zq::win::LRESULT CTabProductClsView::OnCellChanged(zq::grid::s_GridCellChange& c
     case PcCode: {
         s_ProductCls cls = State().productClasses->Get(Db(), id);
         if (cls.ID == 0) {
-            AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+            zq::frames::SayRecordGone(m_grid->Data().GetRow(change.row).rID);
             return 0;
         }
         if (!MayChange(cls.REG_ID))

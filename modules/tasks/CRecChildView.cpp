@@ -20,6 +20,7 @@
 #include "ui/frames/GridFunctionMenu.h"
 #include "ui/frames/MayChangeRecordNow.h"
 #include "ui/frames/RecordChange.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "ui/frames/TypeFilter.h"
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/DragRecords.h"
@@ -495,7 +496,7 @@ void CRecChildView::TieExisting()
         tie.TASK_OVERRIDE = facade->rID2ID(chosenRID, false);
         if (tie.TASK_OVERRIDE <= 0) {
             if (tie.TASK_OVERRIDE == 0)
-                AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+                throw zq::frames::RecordGoneError(chosenRID);
             return;
         }
         if (occurrence.IsSameDay(m_task.DATE)) {

@@ -280,7 +280,7 @@ void CTaskRecurrenceView::Save()
     // The rule as this page edits it, over the row as stored now: the time of
     // day the task page saved since this page was loaded stays.
     s_Task task;
-    if (!ReadStoredTask(m_task.ID, task))
+    if (!ReadStoredTask(m_task.ID, GetRegID(), task))
         return;
     task.REC_TYPE = m_task.REC_TYPE;
     task.REC_EVERY = m_task.REC_EVERY;

@@ -320,7 +320,7 @@ void CTaskTaskView::Save()
     // The controls laid over the row as stored now: a rule the recurrence
     // page saved since this page was loaded is the one the due date meets.
     s_Task task;
-    if (!ReadStoredTask(m_task.ID, task))
+    if (!ReadStoredTask(m_task.ID, GetRegID(), task))
         return;
     if (!m_startDate->CheckDate())
         return;

@@ -16,6 +16,7 @@
 #include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/WindowMessages.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/RecordGoneMessage.h"
 
 #include <QWidget>
 
@@ -39,8 +40,8 @@ void ShowRecord(QWidget* caller, std::int64_t rID)
 }
 
 // Refuses (throws) a change of a record the user may not change, saying
-// which right is missing and whose record it is; its registration is read
-// past the cache.
+// which right is missing and whose record it is, or that it is gone (said
+// as every window says it); its registration is read past the cache.
 void CheckMayChange(std::int64_t rID)
 {
     const RecordChangeAnswer answer = AskRecordChangeNow(*State().facade, rID);
@@ -48,7 +49,7 @@ void CheckMayChange(std::int64_t rID)
     case RecordChangeNow::Allowed:
         return;
     case RecordChangeNow::Missing:
-        throw CZQException(QStringLiteral("Record no longer exists"));
+        throw zq::frames::RecordGoneError(rID);
     case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("Record is marked deleted"));
     default:

@@ -3,13 +3,13 @@
 
 #include "modules/tasks/TaskModule.h"
 
-#include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRecordFormView.h"
 #include "ui/frames/CRelListCtrl.h"
+#include "ui/frames/RecordGoneMessage.h"
 
 namespace zq::tasks {
 
@@ -20,12 +20,12 @@ CDBTimestamp DayOf(const CTimestamp& t)
     return day;
 }
 
-bool ReadStoredTask(std::int64_t id, s_Task& row)
+bool ReadStoredTask(std::int64_t id, std::int64_t rID, s_Task& row)
 {
     TaskState& state = State();
     if (state.facade && state.tasks && id > 0 && state.tasks->DirectAccess(state.facade->m_database, id, row) && row.ID == id)
         return true;
-    AppMessageBox(QStringLiteral("This record no longer exists !"), MB_ICONERROR);
+    zq::frames::SayRecordGone(rID);
     return false;
 }
 
@@ -48,7 +48,7 @@ bool WriteTaskForm(CRecordFormView& form, const s_Registration& registration, co
         // The row as stored in this transaction: what another page saved
         // since this one was loaded stays.
         if (edited.ID <= 0 || !state.tasks->DirectAccess(db, edited.ID, row) || row.ID != edited.ID)
-            fail(QStringLiteral("This record no longer exists !"));
+            throw zq::frames::RecordGoneError(form.GetRegID());
         columns(edited, row);
         if (state.tasks->Add(db, &row, ActualLanguage(), 0) != 0)
             fail(QStringLiteral("The task could not be written"));

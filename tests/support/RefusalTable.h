@@ -81,6 +81,17 @@ struct WriteAttempt {
     // For a dialog that reads the record when it opens: the action calls
     // `makeCase` once the dialog is open, then writes (instead of `act`).
     std::function<void(const std::function<void()>& makeCase)> actAround;
+
+    // The case made and the action run, in the order the attempt asks.
+    void Run(const std::function<void()>& makeCase) const
+    {
+        if (actAround) {
+            actAround(makeCase);
+        } else {
+            makeCase();
+            act();
+        }
+    }
 };
 
 // The host's texts: the record form's save, its owner box, the shared rights
@@ -203,12 +214,7 @@ inline void TryRefusalCase(ModuleTestHost& host, const WritePath& path, RecordCa
     // of a record without owner): the user saves over it.
     if (!refusal)
         host.Answers().SetAnswerFor(QStringLiteral("Record changed"), IDNO);
-    if (attempt.actAround) {
-        attempt.actAround(makeCase);
-    } else {
-        makeCase();
-        attempt.act();
-    }
+    attempt.Run(makeCase);
     host.Answers().SetAnswerFor(QStringLiteral("Record changed"), 0);
     if (!mark) {
         ADD_FAILURE() << "the case was never made";

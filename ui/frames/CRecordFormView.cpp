@@ -222,7 +222,7 @@ void CRecordFormView::Reload()
     if (read.state == RecordNow::Unread)
         NotRead(read.failure);
     if (read.state == RecordNow::Gone) {
-        zq::frames::SayRecordGone(rID, MB_OK);
+        zq::frames::SayRecordGone(rID);
         throw CUserException();
     }
     m_registration = row;
@@ -287,7 +287,7 @@ bool CRecordFormView::MaySave(bool& permissionsFirst)
         return false;
     }
     if (read.state == RecordNow::Gone) {
-        zq::frames::SayRecordGone(GetRegID(), MB_OK);
+        zq::frames::SayRecordGone(GetRegID());
         return false;
     }
     const SaveRight judged = JudgeSave(stored, m_registration, m_dataChanged != 0, m_registrationChanged != 0);
@@ -620,7 +620,7 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
             // Said once: the command that found it gone, or an earlier
             // notice of the same deletion, said it already.
             if (!change->local)
-                zq::frames::SayRecordGoneOnceIn(window(), GetRegID(), MB_OK);
+                zq::frames::SayRecordGoneOnceIn(window(), GetRegID());
             if (change->local || (!IsModified() && !CellBeingEdited(window())))
                 CloseWindowLater();
             return 0;

@@ -318,7 +318,7 @@ bool CRelListCtrl::OwnerWritable(CDynDatabase& db)
     case RecordChangeNow::Allowed:
         return true;
     case RecordChangeNow::Missing:
-        zq::frames::SayRecordGone(m_owner.ID, MB_OK);
+        zq::frames::SayRecordGone(m_owner.ID);
         return false;
     case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("The links of a record marked deleted cannot be changed"), MB_OK);

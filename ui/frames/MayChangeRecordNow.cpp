@@ -16,7 +16,7 @@ bool ShowGone(const RecordChangeAnswer& answer, std::int64_t rID)
 {
     switch (answer.right) {
     case RecordChangeNow::Missing:
-        zq::frames::SayRecordGone(rID, MB_ICONERROR);
+        zq::frames::SayRecordGone(rID);
         return true;
     case RecordChangeNow::Deleted:
         AppMessageBox(QStringLiteral("Record is marked deleted"), MB_ICONERROR);
@@ -38,7 +38,7 @@ bool ReadOrShow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
     if (read.state == RecordNow::Unread)
         AppMessageBox(read.failure, MB_ICONERROR);
     else
-        zq::frames::SayRecordGone(rID, MB_ICONERROR);
+        zq::frames::SayRecordGone(rID);
     return false;
 }
 

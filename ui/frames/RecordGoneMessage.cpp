@@ -37,14 +37,16 @@ void MarkWindowOpened(QWidget* window)
         window->setProperty(OpenedMark, QVariant::fromValue<qulonglong>(State().count));
 }
 
-void SayRecordGone(std::int64_t rID, unsigned style)
+void SayRecordGone(std::int64_t rID)
 {
     Said& said = State();
-    said.at[rID] = ++said.count;
-    AppMessageBox(QStringLiteral("This record no longer exists !"), style);
+    ++said.count;
+    if (rID > 0)
+        said.at[rID] = said.count;
+    AppMessageBox(QStringLiteral("This record no longer exists !"), MB_OK);
 }
 
-void SayRecordGoneOnceIn(QWidget* window, std::int64_t rID, unsigned style)
+void SayRecordGoneOnceIn(QWidget* window, std::int64_t rID)
 {
     if (window && !window->property(OpenedMark).isValid())
         MarkWindowOpened(window);
@@ -52,7 +54,18 @@ void SayRecordGoneOnceIn(QWidget* window, std::int64_t rID, unsigned style)
     const Said& said = State();
     if (const auto it = said.at.find(rID); it != said.at.end() && it->second > since)
         return;
-    SayRecordGone(rID, style);
+    SayRecordGone(rID);
+}
+
+RecordGoneError::RecordGoneError(std::int64_t record) : rID(record)
+{
+    m_strError = QStringLiteral("Record no longer exists");
+}
+
+int RecordGoneError::ReportError(unsigned, unsigned) const
+{
+    SayRecordGone(rID);
+    return IDOK;
 }
 
 } // namespace zq::frames

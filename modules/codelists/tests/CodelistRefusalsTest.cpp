@@ -9,6 +9,7 @@
 // record marked deleted or gone; an ordinary user is refused every one.
 #include "tests/support/ModuleTestHost.h"
 #include "tests/support/RecordRefusals.h"
+#include "tests/support/RecordGoneOnce.h"
 #include "tests/support/RecordWindows.h"
 #include "tests/support/RefusalTable.h"
 
@@ -173,6 +174,14 @@ protected:
         UpdateCacheNow(F());
         return t;
     }
+    // A new language in the languages' list, and its name typed over.
+    WriteAttempt RenameLanguage()
+    {
+        const std::int64_t rID = Unowned("LANGUAGE_DOMAIN", 30, "\"DOMAIN\", NAME, ACTIVE", "'xx', 'Xish', 1");
+        if (!OpenList(39000) || grid->Data().FindRow(rID + 100000) < 0)
+            return WriteAttempt {};
+        return WriteAttempt {rID, [this, rID] { TypeInCell(rID + 100000, LanguageName, QStringLiteral("Renamed")); }};
+    }
     void CloseWindows() { zq::test::CloseRecordWindows(*host, {&list}); }
 
     std::unique_ptr<zq::test::ModuleTestHost> host;
@@ -186,13 +195,7 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
 {
     CRecordFormView* form = nullptr;
     const std::vector<WritePath> paths = {
-        {"rename a language", UnownedCells,
-         [&] {
-             const std::int64_t rID = Unowned("LANGUAGE_DOMAIN", 30, "\"DOMAIN\", NAME, ACTIVE", "'xx', 'Xish', 1");
-             if (!OpenList(39000) || grid->Data().FindRow(rID + 100000) < 0)
-                 return WriteAttempt {};
-             return WriteAttempt {rID, [&, rID] { TypeInCell(rID + 100000, LanguageName, QStringLiteral("Renamed")); }};
-         }},
+        {"rename a language", UnownedCells, [&] { return RenameLanguage(); }},
         {"rename a currency", UnownedCells,
          [&] {
              // Written through the module's currency object, which keeps the rows the list shows.
@@ -339,6 +342,14 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          }},
     };
     zq::test::RunRefusalTable(*host, paths, [&] { CloseWindows(); });
+}
+
+// A language a colleague removes while its list shows it: typing its name
+// over says it is gone once, in the one box, and the notices of the removal
+// say nothing more.
+TEST_F(CodelistRefusals, ACellOfARemovedRecordSaysItIsGoneOnce)
+{
+    zq::test::RunGoneOnceTable(*host, {{"rename a language", [&] { return RenameLanguage(); }}}, [&] { CloseWindows(); });
 }
 
 } // namespace

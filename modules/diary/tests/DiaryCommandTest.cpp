@@ -189,7 +189,7 @@ TEST_F(DiaryCommands, EveryWriteRefusesARecordTheUserMayNotChange)
     constexpr RefusalTexts shared = zq::test::AccessRefusals;
     // Completed through the tasks module's export: which right is missing and whose record it is.
     constexpr RefusalTexts tasks {shared.locked, shared.otherOwner, "Record is marked deleted",
-                                  "Record no longer exists"};
+                                  "This record no longer exists !"};
     // Deleted through the host's record batch.
     constexpr RefusalTexts batch = zq::test::BatchDeletionRefusals;
     zq::test::RecordDialogAnswers dialogs;

@@ -13,6 +13,7 @@
 
 #include "modules/files/FilesTables.h"
 
+#include "tests/support/RecordGoneOnce.h"
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RefusalTable.h"
 
@@ -40,7 +41,7 @@ using zq::test::WritePath;
 
 namespace {
 
-constexpr int RelatedFiles = 38002, StoreFiles = 38003, NewFolder = 38004, AddExisting = 33062;
+constexpr int RelatedFiles = 38002, StoreFiles = 38003, NewFolder = 38004, AddExisting = 33062, Export = 38531;
 constexpr int Name = 10427, Update = 11105;
 constexpr int FileManager = 38006, FindText = 10706;
 
@@ -125,6 +126,17 @@ protected:
         QApplication::sendEvent(grid->viewport(), &enter);
         QDropEvent dropped(QPoint(5, 5), actions, data.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(grid->viewport(), &dropped);
+    }
+    // A document dropped on a new folder's pane, moved out of the folder it
+    // is in: the write tried on that folder.
+    WriteAttempt MoveOutOfAnotherFolder()
+    {
+        const s_File3 folder = FolderRow(QStringLiteral("Target"));
+        const s_File3 source = FolderRow(QStringLiteral("Source"));
+        const s_File3 doc = Document(QStringLiteral("moved.txt"), "moved");
+        Link(source.REG_ID, doc.REG_ID, Folder);
+        return WriteAttempt {OpenPane(folder.REG_ID) ? source.REG_ID : 0,
+                             [this, doc, source] { Drop(doc.REG_ID, source.REG_ID); }};
     }
     void CloseWindows() { zq::test::CloseRecordWindows(host); }
 
@@ -260,15 +272,7 @@ TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const s_File3 doc = Document(QStringLiteral("dropped.txt"), "dropped");
              return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, doc] { Drop(doc.REG_ID); }};
          }},
-        {"move a document out of another folder (that folder)", Shared,
-         [&] {
-             const s_File3 folder = FolderRow(QStringLiteral("Target"));
-             const s_File3 source = FolderRow(QStringLiteral("Source"));
-             const s_File3 doc = Document(QStringLiteral("moved.txt"), "moved");
-             Link(source.REG_ID, doc.REG_ID, Folder);
-             return WriteAttempt {OpenPane(folder.REG_ID) ? source.REG_ID : 0,
-                                  [this, doc, source] { Drop(doc.REG_ID, source.REG_ID); }};
-         }},
+        {"move a document out of another folder (that folder)", Shared, [&] { return MoveOutOfAnotherFolder(); }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { CloseWindows(); });
 }
@@ -332,6 +336,45 @@ TEST_F(FileRefusals, TheFileManagerRefusesAFolderTheUserMayNotChange)
         {"remove a document in the manager (the document)", Batch, [&] { return removeInManager(false); }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { CloseManager(); });
+}
+
+// A document or folder a colleague removes, met by a command of the module:
+// said gone once; the record's window, open meanwhile, is told of the
+// removal later and says nothing more. A folder whose registration went
+// with it is said gone without its number.
+TEST_F(FileRefusals, ACommandThatMeetsARemovedRecordSaysSoOnce)
+{
+    CRelFormView* list = nullptr;
+    // A document in a folder the manager shows, and the document's window.
+    const auto inManager = [&] {
+        const s_File3 folder = FolderRow(QStringLiteral("Shown"));
+        const s_File3 doc = Document(QStringLiteral("shown.txt"), "shown");
+        Link(folder.REG_ID, doc.REG_ID, Folder);
+        list = OpenView<CRecordFormView>(doc.REG_ID, "fileForm") ? OpenManager(folder.REG_ID) : nullptr;
+        const int row = list ? grid->Data().FindRowByRegID(doc.REG_ID) : -1;
+        if (row >= 0)
+            grid->SetCurRow(row);
+        return row >= 0 ? doc.REG_ID : 0;
+    };
+    const std::vector<zq::test::GoneCommand> commands = {
+        {"export a document from its window",
+         [&] {
+             const s_File3 doc = Document(QStringLiteral("exported.txt"), "exported");
+             auto* form = OpenView<CRecordFormView>(doc.REG_ID, "fileForm");
+             return WriteAttempt {form ? doc.REG_ID : 0, [form] { form->onCommand(Export); }};
+         }},
+        {"export a document from the file manager",
+         [&] { return WriteAttempt {inManager(), [&] { list->onCommand(Export); }}; }},
+        {"add an existing document to the manager's folder",
+         [&] {
+             const s_File3 folder = FolderRow(QStringLiteral("Target"));
+             pick = Document(QStringLiteral("loose.txt"), "loose").REG_ID;
+             list = OpenView<CRecordFormView>(folder.REG_ID, "fileForm") ? OpenManager(folder.REG_ID) : nullptr;
+             return WriteAttempt {list ? folder.REG_ID : 0, [&] { list->onCommand(AddExisting); }};
+         }},
+        {"move a document out of another folder", [&] { return MoveOutOfAnotherFolder(); }},
+    };
+    zq::test::RunGoneOnceTable(host, commands, [&] { CloseManager(); });
 }
 
 } // namespace

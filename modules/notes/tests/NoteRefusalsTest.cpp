@@ -8,6 +8,7 @@
 // its links: the pane files it under a locked or another user's record too.
 #include "NotesTestSupport.h"
 
+#include "tests/support/RecordGoneOnce.h"
 #include "tests/support/RefusalTable.h"
 
 #include "facade/CDynDatabase.h"
@@ -83,6 +84,11 @@ protected:
     {
         return zq::test::OpenRecordView<CRecordFormView>(host, rID, QString::fromLatin1(name));
     }
+    // The mail note's window on its mail text view.
+    CFrameView* OpenMailText(std::int64_t note)
+    {
+        return zq::test::OpenRecordView<CFrameView>(host, note, QStringLiteral("mailTextView"), MailText);
+    }
     CItemFormView* OpenPane(std::int64_t account)
     {
         pane = zq::test::OpenRecordView<CItemFormView>(host, account, QStringLiteral("relatedNotes"), RelatedNotes);
@@ -120,7 +126,7 @@ TEST_F(NoteRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
         {"save the mail text view", zq::test::AccessRefusals,
          [&] {
              const s_Note note = NewNote(2);
-             auto* view = zq::test::OpenRecordView<CFrameView>(host, note.REG_ID, QStringLiteral("mailTextView"), MailText);
+             CFrameView* view = OpenMailText(note.REG_ID);
              auto* text = view ? qobject_cast<QPlainTextEdit*>(zq::win::dlgItem(view, MailTextBody)) : nullptr;
              if (!text)
                  return WriteAttempt {};
@@ -174,6 +180,22 @@ TEST_F(NoteRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { zq::test::CloseRecordWindows(host); });
+}
+
+// A mail note a colleague removes, met by its window's mail text view: its
+// Refresh says it is gone once, and the window, told of the removal later,
+// says nothing more.
+TEST_F(NoteRefusals, TheMailTextViewSaysARemovedNoteIsGoneOnce)
+{
+    const std::vector<zq::test::GoneCommand> commands = {
+        {"refresh the mail text view",
+         [&] {
+             const s_Note note = NewNote(2);
+             CFrameView* view = OpenMailText(note.REG_ID);
+             return WriteAttempt {view ? note.REG_ID : 0, [view] { view->onCommand(zq::frames::CmdRefresh); }};
+         }},
+    };
+    zq::test::RunGoneOnceTable(host, commands, [&] { zq::test::CloseRecordWindows(host); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // (tests/support/RefusalTable.h).
 #include "DealsTestSupport.h"
 
+#include "tests/support/RecordGoneOnce.h"
 #include "tests/support/RefusalTable.h"
 #include "tests/support/GridCells.h"
 
@@ -74,6 +75,21 @@ protected:
         grid = pane ? GridOf(pane) : nullptr;
         return grid ? pane : nullptr;
     }
+    // A new product class in the classes' list, and its name typed over.
+    WriteAttempt RenameProductClass()
+    {
+        const s_ProductCls cls = AddProductClass(host, QStringLiteral("Class"));
+        const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
+        classes = list.window;
+        grid = list.grid;
+        if (!grid || grid->Data().FindRow(cls.ID) < 0)
+            return WriteAttempt {};
+        return WriteAttempt {cls.REG_ID, [this, cls] {
+                                 zq::test::TypeInCell(*grid, grid->Data().FindRow(cls.ID), ColName,
+                                                      QStringLiteral("Renamed"));
+                             }};
+    }
+
     QWidget* pane = nullptr;
     QWidget* classes = nullptr;
 };
@@ -106,21 +122,18 @@ TEST_F(OpportunityRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              grid->SelectRowByKey(o.REG_ID);
              return WriteAttempt {o.REG_ID, [&] { Command(pane, zq::frames::CmdDelete); }};
          }},
-        {"edit a product class's name", Unowned,
-         [&] {
-             const s_ProductCls cls = AddProductClass(host, QStringLiteral("Class"));
-             const OpenedList list = OpenList(host, ProductClassesView, "productClasses");
-             classes = list.window;
-             grid = list.grid;
-             if (!grid || grid->Data().FindRow(cls.ID) < 0)
-                 return WriteAttempt {};
-             return WriteAttempt {cls.REG_ID, [&, cls] {
-                                      zq::test::TypeInCell(*grid, grid->Data().FindRow(cls.ID), ColName,
-                                                           QStringLiteral("Renamed"));
-                                  }};
-         }},
+        {"edit a product class's name", Unowned, [&] { return RenameProductClass(); }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { zq::test::CloseRecordWindows(host, {&classes}); });
+}
+
+// A product class a colleague removes while the list shows it: typing its
+// name over says it is gone once, in the one box, and the notices of the
+// removal say nothing more.
+TEST_F(OpportunityRefusals, ACellOfARemovedClassSaysItIsGoneOnce)
+{
+    zq::test::RunGoneOnceTable(host, {{"edit a product class's name", [&] { return RenameProductClass(); }}},
+                               [&] { zq::test::CloseRecordWindows(host, {&classes}); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // user's record too.
 #include "TaskTestSupport.h"
 
+#include "tests/support/RecordGoneOnce.h"
 #include "tests/support/RefusalTable.h"
 
 #include "platform/qtlayer/ControlIds.h"
@@ -36,7 +37,7 @@ constexpr std::int64_t Handed = 74050, HandedAccount = 74051;
 
 // Completing through the module's exports: which right is missing and whose record it is.
 constexpr RefusalTexts Exports {zq::test::AccessRefusals.locked, zq::test::AccessRefusals.otherOwner,
-                                "Record is marked deleted", "Record no longer exists"};
+                                "Record is marked deleted", "This record no longer exists !"};
 
 class TaskRefusals : public TaskHost
 {
@@ -95,6 +96,12 @@ protected:
     {
         return zq::test::OpenRecordView<CRecordFormView>(Host(), rID, QString::fromLatin1(name));
     }
+    // A new task's form with a change typed into `control`, and its save.
+    WriteAttempt SaveNewTask(int kind, const char* name, int control)
+    {
+        const s_Task task = NewTask(kind);
+        return zq::test::SaveAttempt(OpenForm(task.REG_ID, name), task.REG_ID, control);
+    }
     CFrameView* OpenPage(std::int64_t rID, int pageID, const char* name)
     {
         page = zq::test::OpenRecordView<CFrameView>(Host(), rID, QString::fromLatin1(name), pageID);
@@ -146,7 +153,14 @@ protected:
                 return r;
         return -1;
     }
-    CItemFormView* ManagerWith(const s_Task& task) { return zq::tasks::test::ManagerWith(Host(), task, &grid); }
+    // The task manager with the task found by a subject of its own, current.
+    CItemFormView* ManagerListing(s_Task task)
+    {
+        task.SUBJECT = QStringLiteral("Managed %1").arg(task.ID);
+        Host().Execute("UPDATE TASK SET SUBJECT = '" + task.SUBJECT.toStdString() + "' WHERE ID = "
+                       + std::to_string(task.ID));
+        return zq::tasks::test::ManagerWith(Host(), task, &grid);
+    }
     void Choose(std::int64_t rID) { dialogs.Choose(rID); }
     // Drops the task's RID block on the page's grid as a drag from another list does.
     void Drop(std::int64_t task) { zq::test::DropRecord(*grid, Facade().m_tabRegistration.Get(Db(), task).REG_ID, 35); }
@@ -209,10 +223,6 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
     using zq::test::AccessRefusals;
     using zq::test::BatchRefusals;
     using zq::test::RemovalRefusals;
-    const auto save = [&](int kind, const char* name, int control) {
-        const s_Task task = NewTask(kind);
-        return zq::test::SaveAttempt(OpenForm(task.REG_ID, name), task.REG_ID, control);
-    };
     // The writes that touch two records are tried on each: `first` the
     // first one the row names, else the other.
     const auto linkExisting = [&](bool first) {
@@ -240,9 +250,9 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
         return OnPage(!rule ? 0 : first ? rule : chosen.REG_ID, CmdAddExisting);
     };
     const std::vector<WritePath> paths = {
-        {"save the task form", zq::test::FormSaveRefusals, [&] { return save(TASK_KIND_TASK, "taskForm", Subject); }},
+        {"save the task form", zq::test::FormSaveRefusals, [&] { return SaveNewTask(TASK_KIND_TASK, "taskForm", Subject); }},
         {"save the simple task form", zq::test::FormSaveRefusals,
-         [&] { return save(TASK_KIND_SIMPLE, "simpleTaskForm", SimpleSubject); }},
+         [&] { return SaveNewTask(TASK_KIND_SIMPLE, "simpleTaskForm", SimpleSubject); }},
         {"tick the responsible's owner box", zq::test::OwnerBoxRefusals,
          [&] {
              const s_Task task = NewTask(TASK_KIND_TASK, HandedAccount + 500000);
@@ -272,11 +282,8 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          }},
         {"complete a task in the manager", Exports,
          [&] {
-             s_Task task = NewTask();
-             task.SUBJECT = QStringLiteral("Managed %1").arg(task.ID);
-             Host().Execute("UPDATE TASK SET SUBJECT = '" + task.SUBJECT.toStdString() + "' WHERE ID = "
-                            + std::to_string(task.ID));
-             CItemFormView* manager = ManagerWith(task);
+             const s_Task task = NewTask();
+             CItemFormView* manager = ManagerListing(task);
              return WriteAttempt {manager ? task.REG_ID : 0, [manager] { manager->onCommand(CmdComplete); }};
          }},
         {"remove an override (the recurrent task)", RemovalRefusals, [&] { return removeOverride(true); }},
@@ -304,6 +311,41 @@ TEST_F(TaskRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
          }},
     };
     zq::test::RunRefusalTable(Host(), paths, [&] { zq::test::CloseRecordWindows(Host()); });
+}
+
+// A task a colleague removes, met by a command of the module: said gone
+// once; the task's window, open meanwhile, is told of the removal later and
+// says nothing more. The forms' saves and the tie meet it after their look
+// at the record, as when his removal comes in between.
+TEST_F(TaskRefusals, ACommandThatMeetsARemovedTaskSaysSoOnce)
+{
+    // A new task and its own window.
+    const auto withWindow = [&] {
+        const s_Task task = NewTask();
+        return OpenForm(task.REG_ID, "taskForm") ? task : s_Task {};
+    };
+    const std::vector<zq::test::GoneCommand> commands = {
+        {"complete a task in the manager",
+         [&] {
+             const s_Task task = withWindow();
+             CItemFormView* manager = task.ID ? ManagerListing(task) : nullptr;
+             return WriteAttempt {manager ? task.REG_ID : 0, [manager] { manager->onCommand(CmdComplete); }};
+         }},
+        {"complete an occurrence in the recurrent task's window",
+         [&] { return OnPage(SubtasksAt("03.03.2026"), CmdComplete); }},
+        {"save the task form", [&] { return SaveNewTask(TASK_KIND_TASK, "taskForm", Subject); }, true},
+        {"save the simple task form",
+         [&] { return SaveNewTask(TASK_KIND_SIMPLE, "simpleTaskForm", SimpleSubject); }, true},
+        {"tie the task to an occurrence",
+         [&] {
+             const s_Task chosen = withWindow();
+             const std::int64_t rule = chosen.ID ? SubtasksAt("03.03.2026") : 0;
+             Choose(chosen.REG_ID);
+             return OnPage(rule ? chosen.REG_ID : 0, CmdAddExisting);
+         },
+         true},
+    };
+    zq::test::RunGoneOnceTable(Host(), commands, [&] { zq::test::CloseRecordWindows(Host()); });
 }
 
 } // namespace
