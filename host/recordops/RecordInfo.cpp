@@ -12,6 +12,7 @@
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "ui/frames/RecordGoneMessage.h"
 #include "platform/qtlayer/Fonts.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,10 @@ void ShowRecordInfo(std::int64_t rID, int reuse)
         // a record the dialog opens empty; a record that could not be read
         // is said as such, not as gone.
         if (const RecordRead read = ReadRegistrationOf(*db, rID, reg, false); rID != 0 && read.state != RecordNow::There) {
-            AppMessageBox(read.state == RecordNow::Unread ? read.failure : QStringLiteral("Record no longer exists"));
+            if (read.state == RecordNow::Unread)
+                AppMessageBox(read.failure);
+            else
+                zq::frames::SayRecordGone(rID);
             return;
         }
         dlg.registration = reg;

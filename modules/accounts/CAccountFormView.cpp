@@ -22,6 +22,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/frames/CRelListCtrl.h"
 #include "ui/frames/FrameServices.h"
+#include "ui/frames/RecordGoneMessage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -416,7 +417,7 @@ void CAccountFormView::WriteAll(s_Account& row)
     // The stored row, read in this transaction: the other pages' columns
     // keep what they hold now.
     if (m_account.ID <= 0 || !state.accounts->DirectAccess(db, m_account.ID, row))
-        FailAccountSave(QStringLiteral("This record no longer exists !"));
+        throw zq::frames::RecordGoneError(GetRegID());
     ReadControls(row);
     if (m_picture && m_pictureChanged) {
         CLongBinary blob;

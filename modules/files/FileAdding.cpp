@@ -65,7 +65,7 @@ QString RefusedParent(const FilesContext& context, const CObjectRelation2Array& 
         const std::int64_t parent = fromParent ? link.REG_ID : link.LINK_REG_ID;
         s_Registration reg;
         if (const RecordRead read = ReadRecordNow(facade, parent, reg); read.state != RecordNow::There)
-            return read.state == RecordNow::Unread ? read.failure : QStringLiteral("Record no longer exists");
+            return read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !");
         const zq::facade::RecordRight right = facade.CheckRecordChange(zq::facade::RecordChange::Data, reg);
         if (right == zq::facade::RecordRight::Deleted)
             return QStringLiteral("Record is marked deleted");

@@ -134,7 +134,7 @@ TEST_F(RecordInfoTest, UserDetailsRefuseAVanishedRecord)
     Execute("DELETE FROM REGISTRATION WHERE ID = " + std::to_string(rID));
     ShowRecordInfo(rID, 0);
     EXPECT_TRUE(dialogTexts.empty()) << "no dialog with an empty row";
-    EXPECT_EQ(messages.LastText(), QStringLiteral("Record no longer exists"));
+    EXPECT_EQ(messages.LastText(), QStringLiteral("This record no longer exists !"));
 
     // Without a record (the host's own command) the dialog opens empty.
     QString rid = QStringLiteral("unset");

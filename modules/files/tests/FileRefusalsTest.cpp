@@ -52,10 +52,10 @@ constexpr RefusalTexts FormSave {"The record is locked. The changes are not save
 constexpr RefusalTexts Shared = zq::test::AccessRefusals;
 // Filing new documents and folders into a folder: the folder's links change,
 // so its rights decide, and the refusal says which right is missing.
-constexpr RefusalTexts Filing {Shared.locked, Shared.otherOwner, "Record is marked deleted", "Record no longer exists"};
+constexpr RefusalTexts Filing {Shared.locked, Shared.otherOwner, "Record is marked deleted", "This record no longer exists !"};
 // A new document or folder attached to a record (its Files page): the link is
 // the new record's, so the record only has to be there.
-constexpr RefusalTexts Attaching {nullptr, nullptr, "Record is marked deleted", "Record no longer exists"};
+constexpr RefusalTexts Attaching {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !"};
 constexpr RefusalTexts Batch = zq::test::BatchRefusals;
 // The file manager: its Add existing says why the folder refuses; a folder
 // that is gone disables filing new records in it (refused, nothing said).
