@@ -4,6 +4,7 @@
 
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
+#include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
@@ -193,6 +194,33 @@ TEST_F(PendingDialogTest, APollWhoseServingEndsTheWindowAnswersNoPress)
     EXPECT_EQ(pending.IsPressed(3), 0);
     EXPECT_EQ(pending.HWND(), nullptr);
     EXPECT_EQ(CPendingDlgThr::OpenCount(), 0);
+}
+
+// While the window is served the caller's work waits on the stack: the
+// program is not at rest, also once an event served has ended the window,
+// and what waits for rest (a window's close) goes after the poll.
+TEST_F(PendingDialogTest, ServingTheWindowIsNoRestAlsoOnceItHasEnded)
+{
+    CPendingDlgThr pending(3, 3);
+    QObject owner;
+    bool polling = true;
+    bool restWhileServed = true;
+    bool ranUnderThePoll = false;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        pending.Destroy();
+        restWhileServed = zq::win::AtRest();
+        zq::win::WhenAtRest(&owner, [&] {
+            ranUnderThePoll = polling;
+            ran = true;
+        });
+    });
+    EXPECT_EQ(pending.IsPressed(3), 0);
+    polling = false;
+    EXPECT_EQ(CPendingDlgThr::OpenCount(), 0) << "the event ending the window was not served";
+    EXPECT_FALSE(restWhileServed);
+    EXPECT_TRUE(zq::test::WaitFor([&] { return ran; }));
+    EXPECT_FALSE(ranUnderThePoll);
 }
 
 TEST_F(PendingDialogTest, ASecondThreadDrivesTheDialogWithoutTouchingWidgets)

@@ -1,6 +1,8 @@
 // The program at rest, and what waits for it.
 #include "platform/qtlayer/AtRest.h"
 
+#include "platform/qtlayer/ExceptionGuard.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -66,8 +68,9 @@ private:
             }
             Waiting next = std::move(m_waiting.front());
             m_waiting.pop_front();
+            // A call that fails is reported; the ones behind it still run.
             if (next.context)
-                next.fn();
+                guarded("deferred call", next.fn);
         }
         if (!m_waiting.empty())
             Schedule(AtRest() ? 0 : LookAgainMs);

@@ -48,7 +48,8 @@ public:
 // Runs `fn` on the user-interface thread once the program is at rest: after
 // the events waiting now when it is at rest already, else as soon as the
 // last open loop has ended. Dropped when `context` is destroyed first. Calls
-// asked for in one order run in that order.
+// asked for in one order run in that order; one that throws is reported
+// (reportException) and the calls behind it still run.
 void WhenAtRest(QObject* context, std::function<void()> fn);
 
 // Closes the window once the program is at rest (as the user's close does:

@@ -438,10 +438,41 @@ void CRecordFormView::CloseWindowLater()
     zq::win::CloseWhenAtRest(window());
 }
 
+CRecordFormView::ReloadFailure CRecordFormView::RunReloading(const std::function<void()>& step)
+{
+    try {
+        step();
+        return ReloadFailure::None;
+    } catch (const CRecordNotRead&) {
+        // Not read (its message was shown): the window stays as it was.
+        return ReloadFailure::NotRead;
+    } catch (const CUserException&) {
+        // The record went away (its message was shown): the window goes too.
+        CloseWindowLater();
+        return ReloadFailure::Gone;
+    }
+}
+
 CloseAnswer CRecordFormView::QueryClose()
 {
     if (!IsModified())
         return CloseAnswer::Allow;
+    CloseAnswer answer = CloseAnswer::Refuse;
+    switch (RunReloading([&] { answer = AskToSaveBeforeClose(); })) {
+    case ReloadFailure::None:
+        return answer;
+    case ReloadFailure::NotRead:
+        return CloseAnswer::Refuse;
+    case ReloadFailure::Gone:
+        // The user chose to reload over his changes: nothing is left to ask.
+        SetModified(0, true, true);
+        return CloseAnswer::Allow;
+    }
+    return CloseAnswer::Refuse;
+}
+
+CloseAnswer CRecordFormView::AskToSaveBeforeClose()
+{
     switch (AppMessageBoxCaption(QStringLiteral("Do you want to save changes ?"), QStringLiteral("Data changed"),
                                  MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
@@ -483,82 +514,80 @@ bool CRecordFormView::onCommand(UINT id)
 {
     if (!IsFormCommand(id))
         return CFrameView::onCommand(id);
+    bool ran = false;
+    // A reload that failed ends the command, which has run all the same.
+    return RunReloading([&] { ran = RunFormCommand(id); }) != ReloadFailure::None || ran;
+}
+
+bool CRecordFormView::RunFormCommand(UINT id)
+{
     s_DynServices* s = Services();
     ZqIDList list;
     list.Add(GetRegID());
-    try {
-        switch (id) {
-        case CmdRefresh:
-            // Asked beside the form: the user sees what he would lose.
-            if (IsModified()
-                && AppMessageBoxBeside(QStringLiteral("Changes will be lost. Do you want to continue ?"),
-                                       QStringLiteral("Record reloading"), MB_OKCANCEL, this)
-                       != IDOK)
-                return false;
-            ReloadNow();
-            return true;
-        case CmdDelete:
-            if (RefuseWhileModified())
-                return true;
-            if (s && s->RID_DeleteRel)
-                s->RID_DeleteRel(&list, 0, 1, 0, nullptr, nullptr);
-            NotifyRecordsChanged(list);
-            // The host leaves in the list only what it removed.
-            if (std::find(list.begin(), list.end(), GetRegID()) != list.end())
-                CloseWindowLater();
-            return true;
-        case CmdShares:
-        case CmdTranslations:
-        case CmdDetails:
-            return RunRecordCommand(id, list, GetRegID());
-        case CmdSave: {
-            // The form shows what it saved (a form's Save may show it
-            // itself): its text fields keep their carets and selections, so
-            // that typing goes on where the user left off.
-            const zq::ui::TextCarets carets(this);
-            if (!SaveSucceeded())
-                return false;
-            Reload();
-            carets.Restore();
-            return true;
-        }
-        case CmdSaveClose:
-            if (!SaveSucceeded())
-                return false;
-            CloseWindowLater();
-            return true;
-        case CmdChangeOwner: {
-            s_Registration copy = m_registration;
-            if (s && s->SelectPermissions && s->SelectPermissions(&copy)) {
-                m_registration = copy;
-                SetModified(1, false, true);  // the next save writes it
-            }
-            return true;
-        }
-        case CmdSetLanguage:
-            if (RefuseWhileModified())
-                return true;
-            if (s && s->RID_SetLang)
-                s->RID_SetLang(&list, 0);
-            NotifyRecordsChanged(list);
-            return true;
-        case CmdCloseQuery:
-            if (QueryClose() == CloseAnswer::Allow)
-                CloseWindowLater();
-            return true;
-        case CmdLock:
-            ToggleLock();
-            return true;
-        default:
+    switch (id) {
+    case CmdRefresh:
+        // Asked beside the form: the user sees what he would lose.
+        if (IsModified()
+            && AppMessageBoxBeside(QStringLiteral("Changes will be lost. Do you want to continue ?"),
+                                   QStringLiteral("Record reloading"), MB_OKCANCEL, this)
+                   != IDOK)
             return false;
-        }
-    } catch (const CRecordNotRead&) {
-        // Not read (its message was shown): the window stays as it was.
+        ReloadNow();
         return true;
-    } catch (const CUserException&) {
-        // The record went away (its message was shown): the window goes too.
+    case CmdDelete:
+        if (RefuseWhileModified())
+            return true;
+        if (s && s->RID_DeleteRel)
+            s->RID_DeleteRel(&list, 0, 1, 0, nullptr, nullptr);
+        NotifyRecordsChanged(list);
+        // The host leaves in the list only what it removed.
+        if (std::find(list.begin(), list.end(), GetRegID()) != list.end())
+            CloseWindowLater();
+        return true;
+    case CmdShares:
+    case CmdTranslations:
+    case CmdDetails:
+        return RunRecordCommand(id, list, GetRegID());
+    case CmdSave: {
+        // The form shows what it saved (a form's Save may show it
+        // itself): its text fields keep their carets and selections, so
+        // that typing goes on where the user left off.
+        const zq::ui::TextCarets carets(this);
+        if (!SaveSucceeded())
+            return false;
+        Reload();
+        carets.Restore();
+        return true;
+    }
+    case CmdSaveClose:
+        if (!SaveSucceeded())
+            return false;
         CloseWindowLater();
         return true;
+    case CmdChangeOwner: {
+        s_Registration copy = m_registration;
+        if (s && s->SelectPermissions && s->SelectPermissions(&copy)) {
+            m_registration = copy;
+            SetModified(1, false, true);  // the next save writes it
+        }
+        return true;
+    }
+    case CmdSetLanguage:
+        if (RefuseWhileModified())
+            return true;
+        if (s && s->RID_SetLang)
+            s->RID_SetLang(&list, 0);
+        NotifyRecordsChanged(list);
+        return true;
+    case CmdCloseQuery:
+        if (QueryClose() == CloseAnswer::Allow)
+            CloseWindowLater();
+        return true;
+    case CmdLock:
+        ToggleLock();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -646,15 +675,11 @@ zq::win::LRESULT CRecordFormView::windowProc(UINT msg, zq::win::WPARAM wParam, z
                 m_versionRead.reset();
                 return 0;
             }
-            try {
+            RunReloading([this] {
                 const zq::ui::TextCarets carets(this);
                 Reload();
                 carets.Restore();
-            } catch (const CRecordNotRead&) {
-                // Not read (said): the form keeps what it shows.
-            } catch (const CUserException&) {
-                CloseWindowLater();
-            }
+            });
         }
         return 0;
     }

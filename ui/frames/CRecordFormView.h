@@ -17,6 +17,7 @@
 #include "ui/frames/CFrameView.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CDynDatabase;
@@ -65,7 +66,10 @@ public:
     bool onCommandState(zq::win::UINT id, zq::win::CmdState& state) override;
     // The close query (33076): without changes Allow; with changes the user
     // chooses to save (Allow when the save succeeded), to drop them (Allow)
-    // or to stay (Refuse).
+    // or to stay (Refuse). A reload the save leads to (the user reloads over
+    // another user's change) that fails ends it as every reload does: not
+    // read, Refuse (the window stays with what was typed); the record gone,
+    // Allow, the changes dropped (the window goes).
     zq::frames::CloseAnswer QueryClose() override;
     zq::win::LRESULT windowProc(zq::win::UINT msg, zq::win::WPARAM wParam, zq::win::LPARAM lParam) override;
 
@@ -114,6 +118,16 @@ private:
     // A command that must not run on unsaved changes: "Save record first".
     bool RefuseWhileModified();
     void CloseWindowLater();
+    // How a step that may reload the record (a command, a notice, the close
+    // query) ended: its reload failed, said by the reload itself, because
+    // the record could not be read (the window stays as it was) or is gone
+    // (the window closes once the program is at rest).
+    enum class ReloadFailure { None, NotRead, Gone };
+    ReloadFailure RunReloading(const std::function<void()>& step);
+    // The form's commands (IsFormCommand) as RunReloading runs them.
+    bool RunFormCommand(zq::win::UINT id);
+    // The user's choice of saving or dropping the changes before the close.
+    zq::frames::CloseAnswer AskToSaveBeforeClose();
     void ToggleLock();
     // The record's version, then the caches brought up to date with the
     // database: rows read after it hold every change the version does (none

@@ -1,5 +1,6 @@
 // Record-change notices: immediate ones skip their sender; journal notices
-// are coalesced per rID, delivered when idle, and not echoed for this
+// are coalesced per rID, delivered when idle (and at rest, without keeping
+// the user-interface thread busy while they wait), and not echoed for this
 // program's own changes.
 #include "ViewsTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "facade/RecordChangedEvent.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -222,6 +224,55 @@ TEST_F(NotifierTest, NoticesHeardWhileACommandsMessageIsOpenGoOutAfterIt)
     });
     box.exec();
     EXPECT_TRUE(heldWhileOpen) << "delivered " << Total() << " notices under the message";
+    EXPECT_TRUE(zq::test::WaitFor([&] { return Notifier().PendingCount() == 0; }));
+    EXPECT_EQ(Total(), views.size());
+}
+
+// While that message is open the waiting notice looks again only as often
+// as what waits for rest does (a few times a second), not at every turn of
+// the message's loop: the user-interface thread sleeps in between. Counted
+// as the events the thread handles in a span of the test's own timer ticks:
+// idle, a few per tick; looking at every turn, thousands.
+TEST_F(NotifierTest, ANoticeWaitingUnderAnOpenMessageLeavesTheThreadIdle)
+{
+    constexpr int Ticks = 10, TickMs = 20;
+    // Far above the idle thread's count, far below a spinning one's.
+    constexpr int MostEventsPerTick = 25;
+    Execute("UPDATE REGISTRATION SET DEFAULT_LANGUAGE = IIF(DEFAULT_LANGUAGE = 1022, 1021, 1022) WHERE ID = 90001");
+    UpdateCacheNow(Facade());
+    const Mark mark;
+    struct EventCount : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent*) override
+        {
+            ++seen;
+            return false;
+        }
+    };
+    bool waiting = false;
+    int ticks = 0;
+    int events = -1;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("zqDesk"), QStringLiteral("In use"), QMessageBox::Ok, folder);
+    QTimer::singleShot(0, &box, [&] {
+        Post(Folder, 1);
+        waiting = zq::test::WaitFor([&] {
+            return JournalNotifier().ReceivedCount() >= mark.received + 1 && Notifier().PendingCount() == 1;
+        });
+        EventCount count;
+        QCoreApplication::instance()->installEventFilter(&count);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &box, [&] { ++ticks; });
+        tick.start(TickMs);
+        zq::test::WaitFor([&] { return ticks >= Ticks; });
+        QCoreApplication::instance()->removeEventFilter(&count);
+        events = count.seen;
+        box.accept();
+    });
+    box.exec();
+    ASSERT_TRUE(waiting) << "the notice did not wait under the message";
+    ASSERT_GE(ticks, Ticks);
+    EXPECT_LT(events, MostEventsPerTick * ticks) << events << " events in " << ticks << " ticks of " << TickMs << " ms";
+    EXPECT_EQ(Total(), 0) << "delivered under the message";
     EXPECT_TRUE(zq::test::WaitFor([&] { return Notifier().PendingCount() == 0; }));
     EXPECT_EQ(Total(), views.size());
 }

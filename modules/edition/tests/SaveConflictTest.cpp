@@ -26,6 +26,7 @@
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
+#include "core/CIniFile.h"
 #include "core/db/CDBException.h"
 #include "core/db/HeldUpWrite.h"
 #include "core/db/TransactionScope.h"
@@ -1563,6 +1564,101 @@ TEST_F(WindowsNamingADeletedCompany, ANoteTypedInTheWindowOfACompanyAColleagueDe
     window->close();
     zq::test::HandlePending();
     EXPECT_TRUE(!window || !window->isVisible());
+}
+
+// Her note's window, where she typed, after Ben changed the note: she
+// closes it, answers Yes to saving, and chooses to reload his change (her
+// changes lost); while that question is open the note goes (Ben deletes it)
+// or her connection ends. The close ends as every reload that fails does:
+// the note gone, "This record no longer exists !" is said once (the notices
+// of the deletion coming after say nothing) and the window closes, its
+// layout kept; not read, why is said once and the window stays with what
+// she typed, its layout kept when she then closes it without saving.
+TEST_F(FormOfADeletedRecord, ACloseWhoseReloadFailsEndsAsEveryFailedReloadDoes)
+{
+    const QString typed = QStringLiteral("Typed before the close");
+    const QString gone = QStringLiteral("This record no longer exists !");
+    const auto sizeText = [](int width, int height) { return std::to_string(width) + "x" + std::to_string(height); };
+    // The window's size as the layout keeps it ("left;top;right;bottom").
+    const auto keptSize = [&](const QString& section) {
+        QString place;
+        CIniFile(host->GuiIni()).GetString(QStringLiteral("RECORD_OPENPOS"), place, section);
+        const QStringList edges = place.split(u';');
+        if (edges.size() != 4)
+            return std::string("(none)");
+        return sizeText(edges[2].toInt() - edges[0].toInt(), edges[3].toInt() - edges[1].toInt());
+    };
+    enum class Case { Deleted, ConnectionEnded };
+    // Ended last: her program reads nothing more after it.
+    for (const Case c : {Case::Deleted, Case::ConnectionEnded}) {
+        const bool deleted = c == Case::Deleted;
+        SCOPED_TRACE(deleted ? "the note deleted" : "her connection ended");
+        const std::int64_t note = NewNote();
+        QLineEdit* subject = OpenAndType(note, typed);
+        ASSERT_NE(subject, nullptr);
+        auto* frame = qobject_cast<CRecordSplitFrame*>(window.data());
+        ASSERT_NE(frame, nullptr);
+        const QString section = frame->LayoutSection();
+        // She gave the window a size of her own, as dragging its edge does.
+        const QSize size = frame->size() + (deleted ? QSize(37, 23) : QSize(41, 29));
+        frame->resize(size);
+        ASSERT_TRUE(zq::test::WaitFor([&] { return frame->size() == size; }));
+        ASSERT_TRUE(ben->m_database.ExecuteSQL(
+            QStringLiteral("UPDATE NOTE SET REMIND_TEXT = 'his' WHERE REG_ID = %1").arg(note)));
+
+        bool asked = false;
+        zq::test::whenModal([&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box)
+                return;
+            asked = box->windowTitle() == QStringLiteral("Record changed");
+            if (deleted)
+                BenDeletes(note);
+            else
+                host->EndConnection();
+            box->button(QMessageBox::Yes)->click();
+        });
+        host->Answers().Clear();
+        host->Answers().SetAnswer(0);  // the question about his change is shown
+        host->Answers().SetAnswerFor(QStringLiteral("Data changed"), IDYES);
+        host->Answers().SetAnswerFor(QString(), IDOK);
+        window->close();
+        host->Answers().SetAnswerFor(QString(), 0);
+        host->Answers().SetAnswerFor(QStringLiteral("Data changed"), 0);
+        host->Answers().SetAnswer(IDOK);
+        ASSERT_TRUE(asked) << "the reload was not asked for";
+        zq::test::HandlePending();
+        if (deleted) {
+            // The notices of the deletion reach the program's windows.
+            UpdateCacheNow(host->Facade());
+            EXPECT_TRUE(zq::test::WaitFor([] { return zq::host::views::Notifier().PendingCount() == 0; }));
+            zq::test::HandlePending();
+        }
+        QStringList said;
+        for (const zq::RecordedMessage& m : host->Answers().Messages())
+            if (m.caption.isEmpty())
+                said << m.text.section(u'\n', 0, 0);
+        ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
+        if (deleted) {
+            EXPECT_EQ(said.front(), gone);
+            EXPECT_TRUE(zq::test::WaitFor([&] { return window.isNull(); })) << "the window stays";
+            EXPECT_EQ(keptSize(section), sizeText(size.width(), size.height())) << "its layout was not kept";
+            continue;
+        }
+        EXPECT_EQ(said.front(), zq::test::ConnectionEndedWords());
+        ASSERT_TRUE(window && window->isVisible()) << "the window closed";
+        ASSERT_TRUE(form && form->IsModified());
+        EXPECT_EQ(subject->text(), typed);
+        EXPECT_EQ(host->Scratch().attach().queryValue("SELECT SUBJECT || '|' || REMIND_TEXT FROM NOTE WHERE REG_ID = "
+                                                      + N(note)),
+                  "plain|his");
+        // She closes it without saving.
+        host->Answers().SetAnswerFor(QStringLiteral("Data changed"), IDNO);
+        window->close();
+        host->Answers().SetAnswerFor(QStringLiteral("Data changed"), 0);
+        EXPECT_TRUE(zq::test::WaitFor([&] { return window.isNull(); })) << "the window stays";
+        EXPECT_EQ(keptSize(section), sizeText(size.width(), size.height())) << "its layout was not kept";
+    }
 }
 
 } // namespace

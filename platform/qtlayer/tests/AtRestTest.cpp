@@ -1,13 +1,18 @@
 // A window's command that waits in an event loop of its own (a message box,
-// a menu, a pending operation's serving of events) keeps its window: a close
-// asked meanwhile (a change notice, Disconnect) waits until the command has
-// returned, then closes it once.
+// a menu, a pending operation's serving of events), and a modal window or a
+// popup open while the program's own loop serves events, keep their window:
+// a close asked meanwhile (a change notice, Disconnect) waits until the
+// command has returned or the window or popup has gone, then closes it once.
+// A call waiting for rest that throws is reported and holds up none behind it.
 #include "platform/qtlayer/AtRest.h"
+#include "platform/qtlayer/ExceptionGuard.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace zq::win;
 
@@ -47,8 +55,10 @@ protected:
     }
 };
 
-// The ways a command waits on the stack with the window's code under it.
-enum class Loop { MessageBox, MenuChoice, ServedEvents };
+// The ways a command waits on the stack with the window's code under it,
+// and the windows that take the user's input while the program's own loop
+// serves events (the test's waits stand for that loop).
+enum class Loop { MessageBox, MenuChoice, ServedEvents, ModalWindow, OpenPopup };
 
 const char* Name(Loop loop)
 {
@@ -56,6 +66,8 @@ const char* Name(Loop loop)
     case Loop::MessageBox: return "a message box";
     case Loop::MenuChoice: return "a menu, its item chosen";
     case Loop::ServedEvents: return "events served during long work";
+    case Loop::ModalWindow: return "a modal window without a loop of its own";
+    case Loop::OpenPopup: return "a combo box's open list";
     }
     return "";
 }
@@ -92,6 +104,25 @@ void RunCommand(Window& window, Loop loop, const std::function<void()>& whileOpe
         whileOpen();
         break;
     }
+    case Loop::ModalWindow: {
+        // A search's progress: modal, shown while the search goes on
+        // through the events of the loop the program idles in. Guarded, so
+        // that a window freed under it fails the test instead of the process.
+        const QPointer<QDialog> progress = new QDialog(&window);
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->show();
+        whileOpen();
+        delete progress.data();
+        break;
+    }
+    case Loop::OpenPopup: {
+        const QPointer<QComboBox> kind = new QComboBox(&window);
+        kind->addItems({QStringLiteral("Phone"), QStringLiteral("Mail")});
+        kind->showPopup();
+        whileOpen();
+        delete kind.data();
+        break;
+    }
     }
 }
 
@@ -99,7 +130,7 @@ void RunCommand(Window& window, Loop loop, const std::function<void()>& whileOpe
 
 TEST_F(AtRestTest, AWindowClosedUnderItsCommandsLoopClosesOnceTheCommandReturned)
 {
-    for (const Loop loop : {Loop::MessageBox, Loop::MenuChoice, Loop::ServedEvents}) {
+    for (const Loop loop : {Loop::MessageBox, Loop::MenuChoice, Loop::ServedEvents, Loop::ModalWindow, Loop::OpenPopup}) {
         SCOPED_TRACE(Name(loop));
         QPointer<Window> window = new Window;
         window->show();
@@ -143,6 +174,39 @@ TEST_F(AtRestTest, WhatWaitsForRestRunsInOrderAndNotForAWindowThatWent)
     WhenAtRest(&kept, [&] { ran.push_back(4); });
     EXPECT_EQ(ran.size(), 2u);
     EXPECT_TRUE(zq::test::WaitFor([&] { return ran.size() == 3; }));
+}
+
+// A call that throws (a window's close whose record could not be read) is
+// reported as every exception the window layer catches, and the calls asked
+// after it still run, in their order, without another look being asked for.
+TEST_F(AtRestTest, ACallThatThrowsIsReportedAndTheCallsBehindItStillRun)
+{
+    std::vector<std::string> reported;
+    setExceptionReporter([&reported](std::exception_ptr error, const char* where) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported.push_back(std::string(where) + ": " + e.what());
+        }
+    });
+    struct Restore {
+        ~Restore() { setExceptionReporter({}); }
+    } restore;
+    QWidget kept;
+    std::vector<int> ran;
+    {
+        const BusyLoop busy;
+        WhenAtRest(&kept, [&] { ran.push_back(1); });
+        WhenAtRest(&kept, [&] {
+            ran.push_back(2);
+            throw std::runtime_error("not read");
+        });
+        WhenAtRest(&kept, [&] { ran.push_back(3); });
+        WhenAtRest(&kept, [&] { ran.push_back(4); });
+    }
+    EXPECT_TRUE(zq::test::WaitFor([&] { return WaitingForRest() == 0; }));
+    EXPECT_EQ(ran, (std::vector<int> {1, 2, 3, 4}));
+    EXPECT_EQ(reported, (std::vector<std::string> {"deferred call: not read"}));
 }
 
 // A view's frame in the main window closes with its MDI sub-window, once the
