@@ -92,7 +92,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
 {
     if (parent == 0)
         return;
-    const RecordChangeAnswer answer = AskRecordChangeNow(facade, parent);
+    // Filed as New > Mail files a note: the link is the user's own note's.
+    const RecordChangeAnswer answer = AskFilingUnderNow(facade, parent);
     switch (answer.right) {
     case RecordChangeNow::Allowed:
         return;
@@ -100,11 +101,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
         throw CZQException(QStringLiteral("The record the import started from no longer exists"));
     case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
-    case RecordChangeNow::Unread:
-        throw CZQException(answer.denial);
     default:
-        throw CZQException(QStringLiteral("The message cannot be filed under the record the import started from. ")
-                           + answer.denial);
+        throw CZQException(answer.denial);  // not read: the failure's words
     }
 }
 
