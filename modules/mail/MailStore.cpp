@@ -186,6 +186,14 @@ void ShowStored(const MailState& s, std::int64_t rID)
     }
 }
 
+// The question before a note that nothing would hold is stored: what is then stored.
+QString NoParentsQuestion()
+{
+    return QStringLiteral("No parents selected. Continue ?\r\n\r\nThe message is then stored as a note linked to no "
+                          "account or record, without a sender; the attachments marked to store are kept with the "
+                          "note.");
+}
+
 QString FailureText(const QString& error, const QString& attachment)
 {
     QString text = attachment.isEmpty() ? error : QStringLiteral("Attachment '%1': %2").arg(attachment, error);
@@ -206,7 +214,7 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
     }
     const MailLinks links = CollectLinks(message, addresses);
     if (links.senderID == 0 && links.addressees.empty() && message.parent == 0
-        && AppMessageBox(QStringLiteral("No parents selected. Continue ?"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        && AppMessageBox(NoParentsQuestion(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return std::nullopt;
 
     CExtWaitCursor wait;

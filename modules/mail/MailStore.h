@@ -25,7 +25,8 @@ namespace zq::mail {
 
 // Stores the message with the user's choices in the match lists and the
 // note's language (LANGUAGE_DOMAIN.ID). Asks "No parents selected.
-// Continue ?" when nothing would be linked. Answers the new note's rID, or
+// Continue ?" when no account (sender or recipient) and no record would
+// hold the note, saying what is then stored. Answers the new note's rID, or
 // nothing when the user stopped or the store failed (already shown).
 std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
                                              const MailAddressMatches& addresses,
