@@ -9,8 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zq::dialogs {
@@ -98,6 +100,7 @@ void PendingDialog::UpdateControls()
         w->setVisible((shown & bit) != 0);
         w->setEnabled((enabled & bit) != 0);
     }
+    GrowToText();
     // Passing the focus on finds nothing when no control can take it; the
     // window then simply has none.
     QWidget* focus = focusWidget();
@@ -108,6 +111,37 @@ void PendingDialog::UpdateControls()
                 break;
             }
     }
+}
+
+// The window opens at the size of its first text (adjustSize); a longer one
+// later (a record's refusal after its title) must still be read whole, so
+// the window grows, about its centre and within the screen, until the text
+// has the room it needs. It never shrinks: from record to record it stays.
+void PendingDialog::GrowToText()
+{
+    if (!isVisible() || !layout())
+        return;
+    layout()->activate();
+    // The room on the screen for the window's client area, its frame aside.
+    const QRect client = geometry(), framed = frameGeometry();
+    const QMargins frame(client.left() - framed.left(), client.top() - framed.top(), framed.right() - client.right(),
+                         framed.bottom() - client.bottom());
+    const QRect room = screen() ? screen()->availableGeometry().marginsRemoved(frame) : QRect();
+    int width = std::max(this->width(), sizeHint().width());
+    if (room.isValid())
+        width = std::min(width, room.width());
+    int height = std::max(this->height(), layout()->totalHeightForWidth(width));
+    if (room.isValid())
+        height = std::min(height, room.height());
+    if (width == this->width() && height == this->height())
+        return;
+    QRect wanted(QPoint(), QSize(width, height));
+    wanted.moveCenter(geometry().center());
+    if (room.isValid()) {
+        wanted.moveLeft(std::clamp(wanted.left(), room.left(), room.right() + 1 - width));
+        wanted.moveTop(std::clamp(wanted.top(), room.top(), room.bottom() + 1 - height));
+    }
+    setGeometry(wanted);
 }
 
 void PendingDialog::Press(int code)

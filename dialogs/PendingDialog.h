@@ -60,6 +60,7 @@ protected:
 
 private:
     void Press(int code);
+    void GrowToText();
 
     std::shared_ptr<PendingShared> m_shared;
     QLabel* m_text = nullptr;

@@ -89,3 +89,11 @@ RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID)
         answer.denial = zq::facade::RefusalWithReason(db, reg, right);
     return answer;
 }
+
+RecordChangeAnswer AskFilingUnderNow(CDynDatabase& db, std::int64_t rID)
+{
+    RecordChangeAnswer answer = AskRecordChangeNow(db, rID);
+    if (answer.right == RecordChangeNow::Denied)
+        answer = {RecordChangeNow::Allowed, {}};
+    return answer;
+}

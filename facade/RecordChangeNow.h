@@ -32,6 +32,14 @@ struct RecordChangeAnswer {
 };
 RecordChangeAnswer AskRecordChangeNow(CDynDatabase& db, std::int64_t rID);
 
+// Whether a new record of the user's may be filed under the record (linked
+// to it) now: the link is the new record's, which is the user's own, so it
+// asks no right on the record, as the database's link rule has it (the data
+// right on either record). The record must still exist and not be marked
+// deleted: Allowed, Missing, Deleted or Unread, never Denied. New > Note,
+// New > Mail and the mail import file under a record by this one answer.
+RecordChangeAnswer AskFilingUnderNow(CDynDatabase& db, std::int64_t rID);
+
 // What the database holds of a record now.
 enum class RecordNow {
     There,   // its registration (marked deleted or not), the record not gone

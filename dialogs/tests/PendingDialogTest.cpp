@@ -7,11 +7,13 @@
 #include "platform/qtlayer/AtRest.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/tests/QtTestSupport.h"
+#include "tests/support/LabelText.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -131,6 +133,58 @@ TEST_F(PendingDialogTest, WaitReturnsThePressAndRestoresTheStoredMask)
     EXPECT_EQ(pending.IsPressed(3), 0) << "the wait clears the press";
     pending.SetText("next", QString(), -1);
     EXPECT_EQ(enabledMask(dlg), 2) << "the stored mask was restored";
+}
+
+// A record operation's window opens on a record's title; a refusal or an
+// error of that record, however long, is then shown whole: the window grows
+// (within the screen) until every line of it lies within the text's room.
+TEST_F(PendingDialogTest, ALongTextIsShownWholeWithinTheScreen)
+{
+    const QString colleague = QStringLiteral("It is owned by the user STRANGER; you are neither its owner nor a member "
+                                             "of its group.");
+    const QString subtask = QStringLiteral("ERROR: Access denied. This task is the subtask of an occurrence of the "
+                                           "recurrent task 1000012345 'Old daily check', which its deletion changes: "
+                                           "You may not change this record. ")
+                            + colleague;
+    const QString own = QStringLiteral("ERROR: Access denied. You may not delete this record. ") + colleague;
+    struct Case {
+        const char* what;
+        QString text;
+        int enabled;
+    };
+    const Case cases[] = {
+        {"the last record's refusals", subtask + "\r\n" + own, 2},
+        {"a refusal with the question of the next record", subtask + "\r\n\r\nContinue with next record ?", 3},
+        {"an error naming a long file", QStringLiteral("Attachment 'Quarterly_report_of_the_northern_sales_region_with_"
+                                                       "all_appendices.pdf': File is too large. Maximum size is 4096 bytes"),
+         2},
+        {"an error of many lines", QStringLiteral("lock conflict on no wait transaction\r\ndeadlock\r\nupdate conflicts "
+                                                  "with concurrent update\r\nconcurrent transaction number is 4711\r\n"
+                                                  "At procedure 'ZQ_LINK_CHECK' line: 62, col: 3\r\n")
+                                      + own,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPendingDlgThr pending(3, 2);
+        QWidget* dlg = pending.HWND();
+        ASSERT_NE(dlg, nullptr);
+        pending.SetText(QStringLiteral("'Old daily check'"), QStringLiteral("Removing from database"));
+        auto* label = qobject_cast<QLabel*>(dlgItem(dlg, 10000));
+        QString cut = QStringLiteral("not looked at");
+        QRect frame;
+        // Looked at as the question shows, then answered.
+        QTimer::singleShot(0, [&] {
+            cut = zq::test::LabelTextCut(*label);
+            frame = dlg->frameGeometry();
+            button(dlg, 2)->click();
+        });
+        EXPECT_EQ(pending.Wait(c.text, c.enabled, 0, QStringLiteral("'Old daily check'")), 2);
+        EXPECT_EQ(shownText(dlg), c.text);
+        EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+        EXPECT_TRUE(dlg->screen()->availableGeometry().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << " x " << frame.height();
+    }
 }
 
 TEST_F(PendingDialogTest, AnInstalledAnswerAnswersTheQuestionWithoutShowingIt)

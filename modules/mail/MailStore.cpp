@@ -92,7 +92,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
 {
     if (parent == 0)
         return;
-    const RecordChangeAnswer answer = AskRecordChangeNow(facade, parent);
+    // Filed as New > Mail files a note: the link is the user's own note's.
+    const RecordChangeAnswer answer = AskFilingUnderNow(facade, parent);
     switch (answer.right) {
     case RecordChangeNow::Allowed:
         return;
@@ -100,11 +101,8 @@ void CheckImportParent(CDynDatabase& facade, std::int64_t parent)
         throw CZQException(QStringLiteral("The record the import started from no longer exists"));
     case RecordChangeNow::Deleted:
         throw CZQException(QStringLiteral("The record the import started from is marked deleted"));
-    case RecordChangeNow::Unread:
-        throw CZQException(answer.denial);
     default:
-        throw CZQException(QStringLiteral("The message cannot be filed under the record the import started from. ")
-                           + answer.denial);
+        throw CZQException(answer.denial);  // not read: the failure's words
     }
 }
 
@@ -188,6 +186,14 @@ void ShowStored(const MailState& s, std::int64_t rID)
     }
 }
 
+// The question before a note that nothing would hold is stored: what is then stored.
+QString NoParentsQuestion()
+{
+    return QStringLiteral("No parents selected. Continue ?\r\n\r\nThe message is then stored as a note linked to no "
+                          "account or record, without a sender; the attachments marked to store are kept with the "
+                          "note.");
+}
+
 QString FailureText(const QString& error, const QString& attachment)
 {
     QString text = attachment.isEmpty() ? error : QStringLiteral("Attachment '%1': %2").arg(attachment, error);
@@ -208,7 +214,7 @@ std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
     }
     const MailLinks links = CollectLinks(message, addresses);
     if (links.senderID == 0 && links.addressees.empty() && message.parent == 0
-        && AppMessageBox(QStringLiteral("No parents selected. Continue ?"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        && AppMessageBox(NoParentsQuestion(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return std::nullopt;
 
     CExtWaitCursor wait;

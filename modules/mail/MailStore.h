@@ -25,18 +25,19 @@ namespace zq::mail {
 
 // Stores the message with the user's choices in the match lists and the
 // note's language (LANGUAGE_DOMAIN.ID). Asks "No parents selected.
-// Continue ?" when nothing would be linked. Answers the new note's rID, or
+// Continue ?" when no account (sender or recipient) and no record would
+// hold the note, saying what is then stored. Answers the new note's rID, or
 // nothing when the user stopped or the store failed (already shown).
 std::optional<std::int64_t> StoreMailMessage(const s_MailMessage& message,
                                              const MailAddressMatches& addresses,
                                              const std::vector<s_MailFileMatch>& files,
                                              std::int64_t language);
 
-// Filing a note under the record the import started from adds to that
-// record's links: it must still exist, not be marked deleted, and the user
-// must be allowed to change it; otherwise a CZQException says which (for a
-// denied change, the right that is missing and whose record it is; 0: no
-// record, nothing to check).
+// Filing the note under the record the import started from is filing a
+// new note of the user's under it, as New > Mail does (AskFilingUnderNow):
+// the record must still exist and not be marked deleted, whoever may change
+// it; otherwise a CZQException says which, or why it could not be read (0:
+// no record, nothing to check).
 void CheckImportParent(CDynDatabase& facade, std::int64_t parent);
 
 // What the plain columns will hold: a subject gets "?" and a file name "_"

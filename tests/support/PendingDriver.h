@@ -3,9 +3,9 @@
 // says: from the event loop (a 0 ms timer, so also while the code under
 // test serves the window), the handler sees the text shown and whether a
 // question waits (OK is enabled) and answers with a button (1 OK, 2 Cancel)
-// or 0 for none. A question is answered once. A window the driver watches
-// counts as handled for the guard of modal windows, also when it leaves it
-// open.
+// or 0 for none; it may look at the window (Window()). A question is
+// answered once. A window the driver watches counts as handled for the
+// guard of modal windows, also when it leaves it open.
 #pragma once
 
 #include "platform/qtlayer/ControlIds.h"
@@ -36,6 +36,8 @@ public:
     const std::vector<QString>& Questions() const { return m_questions; }
     // Every text the window showed while the driver looked, in order (each once in a row).
     const std::vector<QString>& Texts() const { return m_texts; }
+    // The window the handler is called for, as it shows the text (null outside the handler).
+    QWidget* Window() const { return m_window; }
 
 private:
     void Tick()
@@ -57,7 +59,9 @@ private:
                 continue;
             if (question)
                 m_questions.push_back(text);
+            m_window = w;
             const int button = m_handler(text, question);
+            m_window = nullptr;
             if (button == 1)
                 ok->click();
             else if (button == 2)
@@ -68,6 +72,7 @@ private:
     Handler m_handler;
     QString m_title;
     QTimer m_timer;
+    QWidget* m_window = nullptr;
     std::set<QString> m_answered;
     std::vector<QString> m_questions;
     std::vector<QString> m_texts;

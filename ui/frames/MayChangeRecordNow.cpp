@@ -56,7 +56,7 @@ bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
 
 bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID)
 {
-    return !ShowGone(AskRecordChangeNow(db, rID), rID);
+    return !ShowGone(AskFilingUnderNow(db, rID), rID);
 }
 
 bool MayChangeOwnerNow(CDynDatabase& db, std::int64_t rID)

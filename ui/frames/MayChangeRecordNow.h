@@ -17,11 +17,10 @@ struct s_Registration;
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID);
 
 // Whether a new record of the user's may be filed under the record (linked
-// to it): the link is the new record's, which is the user's own, so it asks
-// no right on the record, as the database's link rule has it (the data right
-// on either record); the record must still exist and not be marked deleted.
-// A refusal is shown: "This record no longer exists !" or "Record is marked
-// deleted".
+// to it), as AskFilingUnderNow answers (facade/RecordChangeNow.h): the
+// record must still exist and not be marked deleted, whoever may change it.
+// A refusal is shown: "This record no longer exists !", "Record is marked
+// deleted" or why the record could not be read.
 bool MayFileNewRecordUnder(CDynDatabase& db, std::int64_t rID);
 
 // Whether the user may change the record's owner (its owner user, a member of

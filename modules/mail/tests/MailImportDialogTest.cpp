@@ -629,7 +629,10 @@ TEST_F(MailImportDialog, ImportStoresTheMessageAndShowsTheNext)
     // Nothing linked: the question, then a note without links; the last ends the dialog.
     host.Answers().Clear();
     Press(dialog, IDOK);
-    EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No parents selected. Continue ?"));
+    EXPECT_EQ(host.Answers().LastText(),
+              QStringLiteral("No parents selected. Continue ?\r\n\r\nThe message is then stored as a note linked to no "
+                             "account or record, without a sender; the attachments marked to store are kept "
+                             "with the note."));
     EXPECT_TRUE(ImportDialogs().empty());
     EXPECT_EQ(query("SELECT COUNT(*) FROM NOTE WHERE SUBJECT = 'Unlinked'"), std::vector<std::string> {"1"});
     EXPECT_TRUE(zq::test::WaitFor([&] { return MailTempFolders(host).isEmpty(); }));

@@ -1,9 +1,10 @@
 // Every write of the mail import on a record the user may not change: an
 // imported mail filed under the record the import started from (the import
-// dialog's store and the first-generation store) and a stored mail updated
-// by its import again, each tried on a record that is writable, in the
-// user's group, locked, another user's, another group's, marked deleted or
-// gone (tests/support/RefusalTable.h). The stores of the test's copy of the
+// dialog's store and the first-generation store), which New > Mail's rule
+// allows on a record locked or a colleague's, and a stored mail updated by
+// its import again, each tried on a record that is writable, in the user's
+// group, locked, another user's, another group's, marked deleted or gone
+// (tests/support/RefusalTable.h). The stores of the test's copy of the
 // logic library run on the host's services, as the loaded module's do; the
 // first generation's refusal is shown as its callers show it.
 #include "MailHostSupport.h"
@@ -24,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using namespace zq::mailtest;
@@ -33,14 +37,11 @@ using zq::test::WritePath;
 
 constexpr std::int64_t English = 1021;
 
-// The note is filed under the record (a link of that record): which right
-// is missing and whose record it is, marked deleted, gone; "Nothing of this
-// message was stored."
-constexpr RefusalTexts Filing {"The message cannot be filed under the record the import started from. The record "
-                               "is locked. It is owned by the user ",
-                               "The message cannot be filed under the record the import started from. You may not "
-                               "change this record. It is owned by the user STRANGER",
-                               "The record the import started from is marked deleted",
+// The new note is filed under the record as New > Mail files one
+// (zq::test::NewLinkedRefusals): the link is the user's own note's, so a
+// record locked or a colleague's takes it; one marked deleted or gone is
+// refused in the import's words, and "Nothing of this message was stored."
+constexpr RefusalTexts Filing {nullptr, nullptr, "The record the import started from is marked deleted",
                                "The record the import started from no longer exists"};
 // A stored note the import finds again is updated: its own rights decide. A
 // note removed meanwhile is not found, and the message is stored anew.
@@ -70,6 +71,17 @@ protected:
     }
     void TearDown() override { zq::mail::Unloading(); }
 
+    // Whether the note of the entry ID was stored, filed under the record (10301).
+    std::function<bool(const std::string&)> FiledUnder(std::int64_t parent, const QString& entryID)
+    {
+        return [this, parent, entryID](const std::string&) {
+            return host.Scratch().attach().queryValue(
+                       "SELECT COUNT(*) FROM OBJECT_RELATION2 l JOIN NOTE n ON n.REG_ID = l.REG_ID WHERE "
+                       "l.REL_INDEX = 10301 AND l.LINK_REG_ID = " + std::to_string(parent) + " AND n.PR_ENTRYID = '"
+                       + entryID.toStdString() + "'")
+                == "1";
+        };
+    }
     std::int64_t NewAccount()
     {
         const std::int64_t rID = ++next;
@@ -121,19 +133,22 @@ TEST_F(MailRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
         {"file an imported mail under a record", Filing,
          [&] {
              const std::int64_t parent = NewAccount();
-             return WriteAttempt {parent, [this, parent] {
-                                      const zq::mail::s_MailMessage m = Message(parent);
+             const zq::mail::s_MailMessage m = Message(parent);
+             return WriteAttempt {parent,
+                                  [m] {
                                       zq::mail::MailAddressMatches addresses;
                                       std::vector<zq::mail::s_MailFileMatch> files;
                                       zq::mail::BuildMatches(m, addresses, files);
                                       zq::mail::StoreMailMessage(m, addresses, files, English);
-                                  }};
+                                  },
+                                  FiledUnder(parent, m.entryID)};
          }},
         {"file a first-generation mail under a record", Filing,
          [&] {
              const std::int64_t parent = NewAccount();
              const QString entry = QStringLiteral("first-%1@example").arg(++next);
-             return WriteAttempt {parent, [this, parent, entry] { StoreFirstGen(Info(parent, entry)); }};
+             return WriteAttempt {parent, [this, parent, entry] { StoreFirstGen(Info(parent, entry)); },
+                                  FiledUnder(parent, entry)};
          }},
         {"update a stored first-generation mail", Update,
          [&] {

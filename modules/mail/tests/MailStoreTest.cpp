@@ -169,17 +169,28 @@ TEST_F(MailStore, NothingToLinkAsksFirst)
         host.Answers().Clear();
         host.Answers().SetAnswer(c.answer);
         const Rows before = CountRows(host);
-        const auto rID = Store(Message({{QStringLiteral("Nobody"), QStringLiteral("nobody@example.com"), zq::mail::RecipientFrom},
-                                        {QStringLiteral("Dora"), QString(), zq::mail::RecipientTo}}));
+        s_MailMessage m = Message({{QStringLiteral("Nobody"), QStringLiteral("nobody@example.com"), zq::mail::RecipientFrom},
+                                   {QStringLiteral("Dora"), QString(), zq::mail::RecipientTo}});
+        m.attachments = {{QStringLiteral("figures.txt"), File(QStringLiteral("figures.tmp"), "the figures")}};
+        const auto rID = Store(m);
         EXPECT_EQ(host.Answers().Count(), 1);
-        EXPECT_EQ(host.Answers().LastText(), QStringLiteral("No parents selected. Continue ?"));
+        EXPECT_EQ(host.Answers().LastText(),
+                  QStringLiteral("No parents selected. Continue ?\r\n\r\nThe message is then stored as a note linked to no "
+                                 "account or record, without a sender; the attachments marked to store are kept "
+                                 "with the note."));
         EXPECT_EQ(rID.has_value(), c.stored);
         if (!c.stored) {
             EXPECT_EQ(CountRows(host), before) << "Cancel writes nothing";
             continue;
         }
         EXPECT_EQ(NoteOf(*rID).FROM, 0);
-        EXPECT_TRUE(LinksOf(host, *rID).empty());
+        // As the question says: linked to nothing, its attachment kept with it.
+        const std::string note = std::to_string(*rID);
+        ASSERT_EQ(LinksOf(host, *rID).size(), 1u);
+        EXPECT_EQ(Count(host, "SELECT COUNT(*) FROM OBJECT_RELATION2 l JOIN JFILE3 f ON f.REG_ID = l.LINK_REG_ID WHERE "
+                              "l.REL_INDEX = 10301 AND f.NAME = 'figures.txt' AND l.REG_ID = " + note),
+                  1);
+        EXPECT_EQ(Count(host, "SELECT COUNT(*) FROM OBJECT_RELATION2 WHERE LINK_REG_ID = " + note), 0);
     }
 }
 

@@ -7,9 +7,13 @@
 // opens, and Complete completes that task. Where the user may not change the
 // recurrent task, the deletion is refused naming the recurrent task, and the
 // occurrence keeps its task, which Open opens and Complete completes. No
-// occurrence ever names a task that is gone.
+// occurrence ever names a task that is gone. The longest refusal (a
+// colleague's subtask of a colleague's recurrent task) is read whole in the
+// deletion's window.
 #include "TaskTestSupport.h"
 
+#include "tests/support/LabelText.h"
+#include "tests/support/PendingDriver.h"
 #include "tests/support/RecordRefusals.h"
 #include "tests/support/RecordWindows.h"
 #include "tests/support/RefusalTable.h"
@@ -25,6 +29,7 @@
 #include "ui/frames/FrameIds.h"
 #include "ui/grid/CExtGrid.h"
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include <functional>
@@ -232,6 +237,45 @@ TEST_F(OverrideDeletion, TheOccurrenceOfADeletedTaskIsAPlainOccurrenceAgain)
             EXPECT_TRUE(zq::test::ShownTexts(Host()).isEmpty()) << zq::test::ShownTexts(Host()).toStdString();
             CloseWindows();
         }
+}
+
+// A colleague's subtask of a colleague's recurrent task deleted in the task
+// manager: both refusals show in the deletion's window, each word of them at
+// the size the window shows them with.
+TEST_F(OverrideDeletion, TheRefusalIsReadWholeInTheDeletionsWindow)
+{
+    const auto [rule, override] = RuleWithOverride(QStringLiteral("Old daily check"));
+    zq::test::MakeRecordCase(Host(), rule.REG_ID, RecordCase::OtherUser);
+    zq::test::MakeRecordCase(Host(), override.REG_ID, RecordCase::OtherUser);
+    CItemFormView* manager = ManagerWith(Host(), override);
+    ASSERT_NE(manager, nullptr);
+
+    Host().Answers().SetAnswer(0);  // the window shows the refusal; the driver closes it
+    QString shown, cut = QStringLiteral("never shown");
+    const zq::test::PendingDriver* watching = nullptr;
+    const zq::test::PendingDriver driver(
+        [&](const QString& text, bool) {
+            const auto* label = watching ? qobject_cast<QLabel*>(zq::win::dlgItem(watching->Window(), 10000)) : nullptr;
+            if (!label || text.isEmpty())
+                return 0;
+            shown = text;
+            cut = zq::test::LabelTextCut(*label);
+            return 2;
+        },
+        QStringLiteral("'Old daily check'"));  // the window is titled by the record it refuses
+    watching = &driver;
+    manager->onCommand(zq::frames::CmdDelete);
+    Host().Answers().SetAnswer(IDOK);
+
+    EXPECT_TRUE(shown.contains(QStringLiteral("which its deletion changes: You may not change this record. It is "
+                                              "owned by the user STRANGER; you are neither its owner nor a member of "
+                                              "its group.")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("ERROR: Access denied. You may not delete this record.")))
+        << shown.toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.toStdString() << ": " << shown.toStdString();
+    EXPECT_EQ(Exists(override.ID), 1);
+    CloseWindows();
 }
 
 } // namespace
