@@ -82,14 +82,55 @@ function(zq_add_module name)
   endif()
 endfunction()
 
-# zq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# The CTest tests of test program <name> (zq_add_test's PARTS), their names in <out>.
+function(zq_register_test_runs name out)
+  set(tests "")
+  set(named "")  # the patterns of the parts so far
+  set(parts ${ARGN})
+  list(LENGTH parts left)
+  while(left GREATER 1)
+    list(POP_FRONT parts part patterns)
+    if(patterns MATCHES "-")
+      message(FATAL_ERROR "zq_add_test(${name}): part ${part} takes positive patterns only: ${patterns}")
+    endif()
+    set(filter ${patterns})
+    if(named)
+      string(APPEND filter "-${named}")
+      string(APPEND named ":${patterns}")
+    else()
+      set(named ${patterns})
+    endif()
+    add_test(NAME ${name}.${part} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+    set_tests_properties(${name}.${part} PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+    list(APPEND tests ${name}.${part})
+    list(LENGTH parts left)
+  endwhile()
+  if(left)
+    message(FATAL_ERROR "zq_add_test(${name}): PARTS takes a name and its patterns each")
+  endif()
+  if(named)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-${named})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  endif()
+  list(APPEND tests ${name})
+  set(${out} ${tests} PARENT_SCOPE)
+endfunction()
+
+# zq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s]
+#             [PARTS <part> <patterns> ...])
 # One GoogleTest program is one CTest test; tests run offscreen, each program
 # in its own temporary home (the test main, tests/support/TestMain.cpp).
+# PARTS registers a long program as several CTest tests, which ctest -j runs
+# side by side: <name>.<part> runs the tests its --gtest_filter patterns
+# (positive ones, ':'-separated) name and no earlier part named, and fails
+# when they name none (a test renamed); <name> runs every test no part
+# names, so that a new test never falls outside them all.
 function(zq_add_test name)
   if(NOT ZQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;PARTS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${A_SOURCES})
   zq_unity(${name})
@@ -100,11 +141,11 @@ function(zq_add_test name)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  zq_register_test_runs(${name} tests ${A_PARTS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZQ_BINARY_DIR=${CMAKE_BINARY_DIR};ODBCSYSINI=${CMAKE_BINARY_DIR}/odbc")
 endfunction()

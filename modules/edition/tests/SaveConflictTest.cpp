@@ -275,13 +275,14 @@ TEST_F(SaveConflict, TheFirstUsersWriteKeepsBothChangesOrIsRefusedWithWhoAndWhen
 
 // The record's registration is stamped by every write of its rows, so two
 // transactions writing it meet there: Ben's write waits for Anna's open
-// transaction and, once she commits, is written too instead of failing.
+// transaction and, once she commits (as soon as his wait is seen), is
+// written too instead of failing.
 TEST_F(SaveConflict, TwoUsersWritingOtherRowsOfOneRecordAtOnceBothCommit)
 {
     const Kind note {"NOTE", 103, "SUBJECT", "REMIND_TEXT", {}};
     Seed(note);
     auto anna = m_logins->Connect(m_anna, m_password);
-    auto ben = m_logins->Connect(m_ben, m_password);
+    auto ben = m_logins->Connect(m_ben, m_password, zq::editiontest::OutlastingLockTimeout);
     ASSERT_TRUE(anna && ben);
     zq::MessageAnswerer told {IDOK};
     const std::int64_t benConnection = ben->m_database.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
@@ -300,12 +301,8 @@ TEST_F(SaveConflict, TwoUsersWritingOtherRowsOfOneRecordAtOnceBothCommit)
             benFailed = e.m_strError;
         }
     });
-    // Ben's statement runs (waiting for Anna's transaction) before she commits.
-    const bool waiting = zq::test::WaitFor([&] {
-        return watch.queryValue("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID = "
-                                + N(benConnection))
-            == "1";
-    }, 10000);
+    // Ben's statement waits for Anna's transaction before she commits.
+    const bool waiting = zq::test::WaitFor([&] { return zq::test::WaitsForALock(watch, benConnection); }, 20000);
     const bool committed = anna->m_database.CommitTrans();
     benWrites.join();
     EXPECT_TRUE(waiting);

@@ -33,6 +33,11 @@ QString ConnectString(const zq::test::ScratchDatabase& scratch, const QString& u
         zq::test::odbcConnectString(scratch.connectName(), user.toStdString(), password.toStdString()));
 }
 
+QString LockTimeout(int seconds)
+{
+    return seconds == 0 ? QString() : QStringLiteral("LOCKTIMEOUT=%1;").arg(seconds);
+}
+
 ServerLogins::ServerLogins(const zq::test::ScratchDatabase& scratch) : ServerLogins(scratch.target()) {}
 
 ServerLogins::ServerLogins(const zq::fb::Target& admin)
@@ -60,12 +65,13 @@ ServerLogins::~ServerLogins()
     m_admin->m_tableList.Reset(true);
 }
 
-std::unique_ptr<CDynDatabase> ServerLogins::Connect(const QString& login, const QString& password) const
+std::unique_ptr<CDynDatabase> ServerLogins::Connect(const QString& login, const QString& password, int lockTimeout) const
 {
     auto facade = std::make_unique<CDynDatabase>(CExtDatabase::Firebird);
     zq::edition::InitStartCache(*facade, 0);
     if (facade->Connect(QString::fromStdString(
-            zq::test::odbcConnectString(m_target.database, login.toStdString(), password.toStdString())))
+            zq::test::odbcConnectString(m_target.database, login.toStdString(), password.toStdString()))
+            + LockTimeout(lockTimeout))
         != 0)
         return nullptr;
     facade->m_updater.Init(facade->m_database);

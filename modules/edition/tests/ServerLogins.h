@@ -22,6 +22,15 @@ namespace zq::editiontest {
 
 // The connection string of a login to a scratch database (never logged).
 QString ConnectString(const zq::test::ScratchDatabase& scratch, const QString& user, const QString& password);
+// What a connection string adds so that its transactions wait `seconds` for
+// a locked row: nothing for 0 (the driver's own time-out, the program's).
+QString LockTimeout(int seconds);
+// The lock time-out of a write that a colleague's commit (or rollback) is to
+// end: he ends his transaction once a test's wait (20 to 30 seconds at most)
+// has seen the write waiting, so that it is still waiting then, however slow
+// the machine, and within the first half of this time-out, where a
+// read-committed stamp still tries again after a commit.
+constexpr int OutlastingLockTimeout = 120;
 
 // A suite on one server scratch database, with the application object the
 // facade and the host's dialogs need. A test starts with ZQ_REQUIRE_SERVER().
@@ -52,8 +61,9 @@ public:
     // Such a login made the database's administrator (AOPTION DBADMIN).
     QString MakeAdministrator(const QString& prefix, const QString& password);
     // A facade of a login with the edition's start cache, connected as the
-    // program connects (null when the connection fails).
-    std::unique_ptr<CDynDatabase> Connect(const QString& login, const QString& password) const;
+    // program connects (null when the connection fails), waiting
+    // `lockTimeout` seconds for a locked row (LockTimeout).
+    std::unique_ptr<CDynDatabase> Connect(const QString& login, const QString& password, int lockTimeout = 0) const;
     // The logins made so far stay when this object goes (the caller removes them).
     void Leave() { m_logins.clear(); }
     // A login without any grant on the database; returns its name.

@@ -326,9 +326,8 @@ std::unique_ptr<CExtDatabase> ServerRules::Connect(CDatabase::Isolation isolatio
 {
     auto db = std::make_unique<CExtDatabase>(CExtDatabase::Firebird);
     const QString name = login.isEmpty() ? m_user : login;
-    QString connect = zq::editiontest::ConnectString(*s_scratch, name, m_password);
-    if (lockTimeout > 0)
-        connect += QStringLiteral("LOCKTIMEOUT=%1;").arg(lockTimeout);
+    const QString connect = zq::editiontest::ConnectString(*s_scratch, name, m_password)
+                            + zq::editiontest::LockTimeout(lockTimeout);
     if (!db->OpenEx(connect) || !db->SetIsolation(isolation))
         return nullptr;
     if (GivesCaseNumbers(name) && !db->ExecuteSQL(QString::fromLatin1(CaseNumbers)))

@@ -34,13 +34,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+using zq::editiontest::OutlastingLockTimeout;
 using zq::fb::FbSession;
 
 namespace {
@@ -50,6 +50,14 @@ using namespace zq::rulestest;
 std::int64_t ConnectionOf(CExtDatabase& db)
 {
     return db.SQL(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), true);
+}
+
+// How often connection `connection` has waited for a record another
+// transaction held, as the server counts it.
+std::string LockWaitsOf(FbSession& monitor, std::int64_t connection)
+{
+    return monitor.queryValue("SELECT r.MON$RECORD_WAITS FROM MON$ATTACHMENTS a JOIN MON$RECORD_STATS r ON "
+                              "r.MON$STAT_ID = a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID = " + N(connection));
 }
 
 // Many writes of the note's row, one after the other, as a save that wrote
@@ -99,6 +107,18 @@ constexpr Order Orders[] = {
     {"the deletion first", false, true},
     {"the deletion first, held until the link (tie) gives up", false, false},
 };
+
+// The lock timeout of the connections of `order` in `isolation`: the later
+// one waits until the first commits, which a timeout that outlasts the
+// test's waits leaves to the commit alone, or gives up after `heldSeconds`:
+// held until then, or in table stability, which waits for a table the
+// first one wrote, as no record's wait shows (WaitsForTheFirst), so that the
+// first commits only once that wait has run out.
+int LockTimeoutOf(const Order& order, CDatabase::Isolation isolation, int heldSeconds)
+{
+    return order.firstCommits && isolation != CDatabase::Isolation::TableStability ? OutlastingLockTimeout
+                                                                                     : heldSeconds;
+}
 
 // What a link is told that waited for the deletion of the record it names
 // until its lock timeout: the record is held up by that unfinished work,
@@ -222,7 +242,7 @@ TEST_F(ServerRules, ASaveIsRefusedAChangeCommittedWhileItsWriteWaited)
         if (c.ahead) {
             PutVersionAheadOfTheClock(admin, note.rID + 1);
         }
-        auto user = Connect(CDatabase::Isolation::ReadCommitted, m_user, 10);
+        auto user = Connect(CDatabase::Isolation::ReadCommitted, m_user, OutlastingLockTimeout);
         auto chief = Connect(CDatabase::Isolation::ReadCommitted, m_admin);
         ASSERT_TRUE(user && chief);
         const std::int64_t userConnection = ConnectionOf(*user);
@@ -250,8 +270,9 @@ TEST_F(ServerRules, ASaveIsRefusedAChangeCommittedWhileItsWriteWaited)
 
 // The other user's open transaction changes her note (its language); the
 // user's write of the note, of its data or of its registration itself (he
-// locks it), waits for it. When she commits meanwhile, a read-committed data write is
-// stamped on top of her change (both stand), and every other write is
+// locks it), waits for it. When she commits meanwhile (once it is seen
+// waiting, well within half its lock timeout), a read-committed data write
+// is stamped on top of her change (both stand), and every other write is
 // refused as changed by her, with when; while she keeps it, every write
 // says that the note is held up by unfinished work after one lock timeout.
 // Nothing of a refused write is stored.
@@ -284,7 +305,7 @@ TEST_F(ServerRules, AWriteThatMetAnotherTransactionSaysWhetherItChangedTheRecord
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(IsolationName(c.isolation)) + ", " + c.write + (c.commits ? ", she commits" : ", she holds"));
         Reset(admin);
-        auto user = Connect(c.isolation, m_user, TimeoutSeconds);
+        auto user = Connect(c.isolation, m_user, c.commits ? OutlastingLockTimeout : TimeoutSeconds);
         auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other);
         ASSERT_TRUE(user && her);
         const std::int64_t userConnection = ConnectionOf(*user);
@@ -323,17 +344,18 @@ TEST_F(ServerRules, AWriteThatMetAnotherTransactionSaysWhetherItChangedTheRecord
 // He links her folder to his document (the link is the folder's data, so
 // it stamps her folder) from four connections in turn, each holding the
 // folder until it commits, the next linking at once. Her write of the folder
-// waits for the first of them; once it has waited most of her lock timeout,
-// he commits. Her write does not try again, which could wait a whole lock
-// timeout more for his next connection: it fails, saying that the folder is
-// held up, within one and a half lock timeouts of her beginning, and nothing
-// of it is stored; his holds go on. (His next connection takes the folder
-// only once her write has ended: had it been waiting too, the server could
-// have handed the folder to it first and let her wait on, which no
-// database routine can cut short.)
+// waits for the first of them; once it has waited past half her lock
+// timeout (with seconds of it left, so that a slow machine's commit still
+// comes within it), he commits. Her write does not try again, which could
+// wait a whole lock timeout more for his next connection: it fails, saying
+// that the folder is held up, within one and a half lock timeouts of her
+// beginning, and nothing of it is stored; his holds go on. (His next
+// connection takes the folder only once her write has ended: had it been
+// waiting too, the server could have handed the folder to it first and let
+// her wait on, which no database routine can cut short.)
 TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLockTimeouts)
 {
-    constexpr int TimeoutSeconds = 4;
+    constexpr int TimeoutSeconds = 8;
     constexpr int Holders = 4;
     const std::string hers = "UPDATE JFILE3 SET NAME = 'hers' WHERE ID = " + N(TheirFolder.rID + 1);
     // Her folder's row, and the registrations she changed last.
@@ -364,7 +386,7 @@ TEST_F(ServerRules, AWriteHeldByHoldsOneAfterAnotherGivesUpWithinOneAndAHalfLock
     });
     const bool waitedLong = zq::test::WaitFor([&] {
         return zq::test::WaitsForALock(admin, herConnection)
-            && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 700;
+            && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 600;
     }, 30000);
     EXPECT_TRUE(his.Release(0));
     writing.join();
@@ -515,9 +537,9 @@ void Hold(CExtDatabase& his, const HoldOfHisNote& hold)
 }
 
 // He keeps a transaction open that holds his note: its row changed, or its
-// registration locked. What she does meanwhile waits for nothing of his and
-// is done well within her lock timeout, with no message; his note and its
-// open change stay his:
+// registration locked. What she does meanwhile waits for nothing of his
+// (the server counts no wait of her connection for a record) and is done
+// with no message; his note and its open change stay his:
 // - he linked his note to hers (his right); her deletion of her note through
 //   the program removes his link without writing his note: nothing of her
 //   note is left and his link is gone;
@@ -545,13 +567,12 @@ TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRec
             auto his = Connect(CDatabase::Isolation::ReadCommitted, m_user);
             auto her = m_logins->Connect(m_other, m_password);
             ASSERT_TRUE(his && her);
+            const std::int64_t herConnection = ConnectionOf(her->m_database);
             if (deleting) {
                 ASSERT_EQ(Attempt(*his, hisLink), "");
             }
             ASSERT_NO_FATAL_FAILURE(Hold(*his, c));
             told.Clear();
-            QElapsedTimer timer;
-            timer.start();
             if (deleting) {
                 // The program's deletion: the links to the note, then its graph, in one transaction.
                 zq::db::TransactionScope deletion(her->m_database);
@@ -562,8 +583,7 @@ TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRec
             } else {
                 EXPECT_EQ(WriteIn(her->m_database, {herLink}), "");
             }
-            const qint64 took = timer.elapsed();
-            EXPECT_LT(took, 5000) << "her lock timeout is 10 seconds: she waited for his hold";
+            EXPECT_EQ(LockWaitsOf(admin, herConnection), "0") << "she waited for his hold";
             EXPECT_EQ(told.Count(), 0) << told.LastText().toStdString();
             if (deleting) {
                 EXPECT_EQ(admin.queryValue(nothingOfHers), "0");
@@ -588,7 +608,7 @@ TEST_F(ServerRules, NeitherDeletingNorLinkingWaitsForAColleaguesHoldOfAnotherRec
 // through.
 TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
 {
-    constexpr int TimeoutSeconds = 4;
+    constexpr int TimeoutSeconds = 1;  // of a link that gives up
     const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98341, "
                              + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
     const std::string deletion = "EXECUTE BLOCK AS BEGIN DELETE FROM NOTE WHERE REG_ID = " + N(Spare.rID)
@@ -605,8 +625,9 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
         for (const CDatabase::Isolation isolation : Isolations) {
             SCOPED_TRACE(std::string(order.what) + ", " + IsolationName(isolation));
             Reset(admin);
-            auto linker = Connect(isolation, m_other, TimeoutSeconds);
-            auto deleter = Connect(isolation, m_user, TimeoutSeconds);
+            const int lockTimeout = LockTimeoutOf(order, isolation, TimeoutSeconds);
+            auto linker = Connect(isolation, m_other, lockTimeout);
+            auto deleter = Connect(isolation, m_user, lockTimeout);
             ASSERT_TRUE(linker && deleter);
             CExtDatabase& first = linkFirst ? *linker : *deleter;
             CExtDatabase& second = linkFirst ? *deleter : *linker;
@@ -656,7 +677,6 @@ TEST_F(ServerRules, ALinkAndTheDeletionOfItsRecordNeverLeaveALinkNamingNothing)
 // connection, and nothing of it is stored.
 TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfterAnother)
 {
-    constexpr int TimeoutSeconds = 4;
     constexpr int Holders = 4;
     struct Case {
         const char* what;
@@ -676,7 +696,7 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         const std::string before = admin.queryValue(hersNow);
         FolderHolds his([&] { return Connect(CDatabase::Isolation::ReadCommitted, m_user); }, Holders, 98350);
         ASSERT_TRUE(his.Ready());
-        auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
+        auto her = Connect(CDatabase::Isolation::ReadCommitted, m_other, OutlastingLockTimeout);
         ASSERT_TRUE(her);
         const std::int64_t herConnection = ConnectionOf(*her);
         const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(*her, TheirFolder.rID);
@@ -685,20 +705,20 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         ASSERT_TRUE(his.Takes(0));
 
         std::string said = "(not run)";
-        QElapsedTimer sinceCommit;
-        qint64 afterCommit = -1;
+        std::atomic<bool> ended {false};
         std::thread writing([&] {
             said = WriteIn(*her, {c.save});
-            afterCommit = sinceCommit.isValid() ? sinceCommit.elapsed() : -1;
+            ended = true;
         });
-        EXPECT_TRUE(zq::test::WaitFor([&] {
-            return zq::test::WaitsForALock(admin, herConnection)
-                && zq::test::RunningForMs(admin, herConnection) >= TimeoutSeconds * 300;
-        }, 30000));
-        // The next takes the folder the moment this one lets it go.
-        for (int i = 0; i < Holders; ++i) {
-            if (i == 0)
-                sinceCommit.start();
+        EXPECT_TRUE(zq::test::WaitFor([&] { return zq::test::WaitsForALock(admin, herConnection); }, 30000));
+        EXPECT_FALSE(ended) << "her save waits for his first hold";
+        // The next takes the folder the moment this one lets it go, and holds
+        // it until her save has ended: had it tried again, it would wait for
+        // him still.
+        EXPECT_TRUE(his.Release(0));
+        EXPECT_TRUE(his.Takes(1));
+        const bool endedAtHisFirstCommit = zq::test::WaitFor([&] { return ended.load(); }, 20000);
+        for (int i = 1; i < Holders; ++i) {
             EXPECT_TRUE(his.Release(i));
             if (i + 1 < Holders) {
                 EXPECT_TRUE(his.Takes(i + 1));
@@ -706,10 +726,8 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
         }
         writing.join();
 
-        std::cout << c.what << ": refused " << afterCommit << " ms after his first commit\n";
+        EXPECT_TRUE(endedAtHisFirstCommit) << "refused at his first commit, not after his next connection's hold";
         EXPECT_EQ(said.rfind("The record was changed by " + m_user.toStdString() + " at ", 0), 0u) << said;
-        EXPECT_GE(afterCommit, 0);
-        EXPECT_LT(afterCommit, TimeoutSeconds * 1000) << "refused at his first commit, not after his next connection's hold";
         EXPECT_EQ(admin.queryValue(hersNow), before) << "nothing of her save is stored";
         EXPECT_EQ(admin.queryValue(his.Left()), N(Holders));
     }
@@ -730,7 +748,7 @@ TEST_F(ServerRules, ASaveNamingItsVersionIsRefusedAtTheFirstCommitOfHoldsOneAfte
 // writer, and the note stays gone.
 TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
 {
-    constexpr int TimeoutSeconds = 4;
+    constexpr int TimeoutSeconds = 1;  // of a link that gives up
     const std::string link = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98341, "
                              + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
     auto admin = s_scratch->attach();
@@ -740,8 +758,9 @@ TEST_F(ServerRules, ARecordDeletedThroughTheProgramIsGoneForEveryLaterLink)
         for (const CDatabase::Isolation isolation : Isolations) {
             SCOPED_TRACE(std::string(order.what) + ", " + IsolationName(isolation));
             Reset(admin);
-            auto linker = Connect(isolation, m_other, TimeoutSeconds);
-            auto deleter = m_logins->Connect(m_user, m_password);
+            const int lockTimeout = LockTimeoutOf(order, isolation, TimeoutSeconds);
+            auto linker = Connect(isolation, m_other, lockTimeout);
+            auto deleter = m_logins->Connect(m_user, m_password, lockTimeout);
             ASSERT_TRUE(linker && deleter);
             ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
             const std::int64_t secondConnection = ConnectionOf(linkFirst ? deleter->m_database : *linker);
@@ -943,7 +962,7 @@ std::string DeleteGroupsTaskAlone(CDynDatabase& f, const TieAndDeletion& way)
 // undone, the same tie goes through.
 TEST_F(ServerRules, ATieAndTheDeletionOfItsTaskNeverLeaveAnOccurrenceNamingAGoneTask)
 {
-    constexpr int TimeoutSeconds = 4;
+    constexpr int TimeoutSeconds = 1;  // of a tie that gives up
     const std::string tieRefused = "A colleague's unfinished tie of an occurrence names the task " + Rid(GroupsTask.rID)
                                    + ": it is not deleted. Try again in a moment.";
     const std::string taskGone = "The row " + N(GroupsTaskRow) + " of TASK this occurrence names as its task does not "
@@ -964,8 +983,9 @@ TEST_F(ServerRules, ATieAndTheDeletionOfItsTaskNeverLeaveAnOccurrenceNamingAGone
                               + "; INSERT INTO TASK (ID, REG_ID, SUBJECT) VALUES (" + N(GroupsTaskRow) + ", "
                               + N(GroupsTask.rID) + ", 'their task'); END");
                 ASSERT_EQ(admin.queryValue(GroupsTaskState), "1:0:0");
-                auto tier = Connect(isolation, way.byAdministrator ? m_admin : m_user, TimeoutSeconds);
-                auto deleter = m_logins->Connect(m_other, m_password);
+                const int lockTimeout = LockTimeoutOf(order, isolation, TimeoutSeconds);
+                auto tier = Connect(isolation, way.byAdministrator ? m_admin : m_user, lockTimeout);
+                auto deleter = m_logins->Connect(m_other, m_password, lockTimeout);
                 ASSERT_TRUE(tier && deleter);
                 ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
                 const std::int64_t laterConnection = ConnectionOf(tieFirst ? deleter->m_database : *tier);
@@ -1030,7 +1050,7 @@ TEST_F(ServerRules, ATieAndTheDeletionOfItsTaskNeverLeaveAnOccurrenceNamingAGone
 // refused what it cannot read: never told done while the note's row stays.
 TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlong)
 {
-    constexpr int TimeoutSeconds = 4;
+    constexpr int TimeoutSeconds = 1;  // of a wait that runs out
     const std::string linkTo = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98343, "
                                + N(Theirs.rID) + ", " + N(Spare.rID) + ", 10301)";
     const std::string linkFrom = "INSERT INTO OBJECT_RELATION2 (ID, REG_ID, LINK_REG_ID, REL_INDEX) VALUES (98344, "
@@ -1048,12 +1068,17 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
         {"his link from the note", linkFrom, "The record " + Rid(Spare.rID) + " no longer exists."},
     };
     for (const CDatabase::Isolation isolation : Isolations) {
+        // A wait for the other's unfinished work lasts until he ends it, in
+        // table stability until it runs out (its wait for the table, which no
+        // record's wait shows, is over before he ends his work).
+        const int lockTimeout =
+            isolation == CDatabase::Isolation::TableStability ? TimeoutSeconds : OutlastingLockTimeout;
         for (const Meeting& m : meetings) {
             SCOPED_TRACE(std::string(m.what) + ", " + IsolationName(isolation));
             Reset(admin);
             auto holder = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
-            auto linker = Connect(isolation, m_other, TimeoutSeconds * 4);
-            auto deleter = m_logins->Connect(m_user, m_password);
+            auto linker = Connect(isolation, m_other, lockTimeout);
+            auto deleter = m_logins->Connect(m_user, m_password, lockTimeout);
             ASSERT_TRUE(holder && linker && deleter);
             ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
             const std::int64_t deleting = ConnectionOf(deleter->m_database), linkerConnection = ConnectionOf(*linker);
@@ -1122,7 +1147,7 @@ TEST_F(ServerRules, AColleaguesLinkMeetingTheProgramsDeletionIsRefusedOrTakenAlo
             SCOPED_TRACE(std::string("his link from the note first, ") + IsolationName(isolation));
             Reset(admin);
             auto linker = Connect(CDatabase::Isolation::ReadCommitted, m_other, TimeoutSeconds);
-            auto deleter = m_logins->Connect(m_user, m_password);
+            auto deleter = m_logins->Connect(m_user, m_password, lockTimeout);
             ASSERT_TRUE(linker && deleter);
             ASSERT_TRUE(deleter->m_database.SetIsolation(isolation));
             ASSERT_TRUE(linker->BeginTrans());
