@@ -710,7 +710,7 @@ TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
 }
 
 // The chosen task's row is gone (a colleague deleted it since the picker
-// showed it): Tie existing says so and ties nothing, not even a row without
+// showed it): Add existing says so and ties nothing, not even a row without
 // a task, which would hide the occurrence; the due date stays.
 TEST_F(Occurrences, TyingATaskWhoseRowIsGoneTiesNothing)
 {
