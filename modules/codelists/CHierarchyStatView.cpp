@@ -12,6 +12,7 @@
 #include "dialogs/CPendingDlgThr.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
+#include "platform/qtlayer/CommandButton.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtList.h"
@@ -138,6 +139,7 @@ void CHierarchyStatView::BuildControls()
     connect(del, &QPushButton::clicked, this, [this] { DeleteFilter(); });
     connect(search, &QPushButton::clicked, this, [this] { Search(); });
     connect(hide, &QPushButton::clicked, this, [this] { HideSelection(); });
+    zq::win::KeepButtonAsCommand(*hide, *this, zq::frames::CmdHideSelection);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Search(); });
     m_list->installEventFilter(this);
     SetListGrid(m_grid);
