@@ -4,6 +4,7 @@
 // case is a name and a function. Nothing here sets an option, a colour, a
 // seed row or a file: what a case needs it makes as a user does (menus,
 // record windows, typing, the clipboard, keys).
+#include "tests/support/CutTexts.h"
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
 #include "tests/support/ProgramRun.h"
@@ -612,7 +613,24 @@ const Case Cases[] = {
                                  "WHERE SUBJECT = 'Weekly delivery' AND REC_TYPE = 2";
          EXPECT_TRUE(WaitFor([&] { return run.installation.Query(due) == QStringList {QStringLiteral("0 7:22")}; }, DeskWaitMs))
              << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
+         // The Subtasks page below lists the year's occurrences from today's,
+         // each with its day in sight, as the guide's picture shows them.
+         QWidget* subtasks = task->findChild<QWidget*>(QStringLiteral("recChildView"));
+         ASSERT_NE(subtasks, nullptr) << "the Subtasks page is shown";
+         CExtGrid* occurrences = FindGrid(subtasks);
+         ASSERT_NE(occurrences, nullptr);
+         const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+         EXPECT_TRUE(WaitFor([&] { return GridCell(*occurrences, 0, QStringLiteral("Rec. date")) == today; }, DeskWaitMs))
+             << GridColumn(*occurrences, QStringLiteral("Rec. date")).join(u',').toStdString();
          EXPECT_TRUE(zq::test::WaitForLayout(task));
+         EXPECT_TRUE(CutTextsIn(subtasks).isEmpty()) << Describe(CutTextsIn(subtasks)).toStdString();
+         for (int i = 0; i < occurrences->ColumnCount(); ++i)
+             if (const auto& day = occurrences->Column(i); Plain(day.Title()) == QStringLiteral("Rec. date")) {
+                 // The view's column: the row numbers are no column of it.
+                 const int right = occurrences->columnViewportPosition(day.position) + occurrences->columnWidth(day.position);
+                 EXPECT_GT(occurrences->columnWidth(day.position), 0);
+                 EXPECT_LE(right, occurrences->viewport()->width()) << "the day is in sight";
+             }
          Shot(task, QStringLiteral("recurrence"));
          CloseWindow(task);
 
