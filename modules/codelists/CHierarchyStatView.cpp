@@ -155,7 +155,7 @@ void CHierarchyStatView::InitGrid()
         GridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         GridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         GridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
-        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         GridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),
         GridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         s_GridColumn {},

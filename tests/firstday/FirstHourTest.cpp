@@ -30,13 +30,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -721,6 +725,51 @@ const Case Cases[] = {
          QFile written(exported);
          ASSERT_TRUE(written.open(QIODevice::ReadOnly));
          EXPECT_EQ(written.readAll(), minutes);
+     }},
+
+    // ---- Lists -----------------------------------------------------------
+
+    // Last: the layout it saves would be every later window's.
+    {"a list's record-language column shows a record's language whole, also in a layout saved before such a record was listed",
+     [](FirstHourRun& run) {
+         // The task manager lists the tasks, all in the language of records
+         // (Deutsch); the user keeps its layout and opens it again.
+         QWidget* manager = OpenManager(run.desk, QStringLiteral("&Task manager"));
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs));
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&View"), QStringLiteral("Save user interface")})) << run.desk.Diagnose();
+         ASSERT_TRUE(CloseWindow(run.desk.MainWindow()->Mdi()->activeSubWindow()));
+         manager = OpenManager(run.desk, QStringLiteral("&Task manager"));
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs));
+         // Record > Change original language: the first task is written in English.
+         Highlight(*grid, 0);
+         run.desk.WhenDialog(QStringLiteral("Selected"), [](QDialog& dialog) {
+             auto* languages = dialog.findChild<QTreeWidget*>();
+             const QList<QTreeWidgetItem*> english =
+                 languages ? languages->findItems(QStringLiteral("English"), Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+             if (english.isEmpty()) {
+                 dialog.reject();
+                 return;
+             }
+             QPointer<QDialog> guard(&dialog);
+             english.first()->setCheckState(0, Qt::Checked);
+             WaitFor([guard] { return !guard || guard->windowTitle().contains(QStringLiteral("Selected 1")); }, 5000);
+             if (guard)
+                 ClickButton(guard, QStringLiteral("OK"));
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("Change original &language")})) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return GridCell(*grid, 0, QStringLiteral("Language")) == QStringLiteral("English"); }, DeskWaitMs))
+             << GridColumn(*grid, QStringLiteral("Language")).join(u',').toStdString() << run.desk.Diagnose();
+         const QList<CutText> cut = CutTextsIn(run.desk.MainWindow()->Mdi()->activeSubWindow());
+         EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
+         Shot(run.desk.MainWindow(), QStringLiteral("task-manager-language"));
      }},
 };
 
