@@ -152,6 +152,7 @@ QString TitleAtEnd(const QString& text, const ShownMenus& menus)
     return {};
 }
 
+// The guide's words around [from, to) of a block, for a fault's line.
 QString Around(const QString& block, qsizetype from, qsizetype to)
 {
     const qsizetype start = std::max<qsizetype>(0, block.lastIndexOf(u' ', std::max<qsizetype>(0, from - 25)));
@@ -228,8 +229,7 @@ void CheckNames(const QString& block, const ShownMenus& menus, QStringList& faul
                 check(name, atBlock, atBlock + m.capturedLength(0) + close);
                 continue;
             }
-            const QString firstWords = rest.section(u' ', 0, 3);
-            if (firstWords.contains(QStringLiteral(" > ")) || rest.section(u' ', 1, 1) == QStringLiteral(">"))
+            if (rest.section(u' ', 0, 3).contains(QStringLiteral(" > ")))
                 continue;  // a path
             if (NameAtStart(rest, [&](const QString& item) { return menus.IsItem(item); }) == 0)
                 faults << QStringLiteral("\"%1\": \"%2 ...\" names no menu's item")
