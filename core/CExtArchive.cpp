@@ -18,14 +18,14 @@ std::atomic<int> s_nextName {0};
 
 } // namespace
 
-QString CExtArchive::GenerateTempFile(const QString& directory, const QString& extension, QString* problem)
+QString CExtArchive::GenerateTempFile(const QString& directory, const QString& extension, QString* problem, unsigned mode)
 {
     QString dir = directory;
     SetTrailingBackslash(dir, true);
     int error = EEXIST;
     for (int tries = 0; tries < 32 && error == EEXIST; ++tries) {
         const QString candidate = dir + QString::number(s_nextName++) + extension;
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::close(fd);
             return candidate;

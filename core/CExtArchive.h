@@ -1,6 +1,7 @@
 // CExtArchive: names for scratch files. The name is made and the file
-// created in one step (exclusively, readable by its owner only), so no two
-// callers, and no file that happens to lie there, can share it.
+// created in one step (exclusively; readable by its owner only unless the
+// caller asks for more), so no two callers, and no file that happens to lie
+// there, can share it.
 #pragma once
 
 #include <QString>
@@ -14,7 +15,9 @@ public:
     // After 32 taken names, or when the directory cannot hold a new file,
     // the answer is empty: the reason ("CExtArchive::GenerateTempFile
     // failed" and what the system said) goes to `problem` when given, else
-    // it is shown.
+    // it is shown. The file is made with `mode` less the process's umask:
+    // 0666 for one that becomes a file of the user's, as a file saved by
+    // any program gets the user's usual permissions.
     static QString GenerateTempFile(const QString& directory, const QString& extension,
-                                    QString* problem = nullptr);
+                                    QString* problem = nullptr, unsigned mode = 0600);
 };

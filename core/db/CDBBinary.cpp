@@ -214,13 +214,15 @@ int CDBBinary::Store(std::int64_t id, const QString& path, bool compress, const 
 namespace {
 
 // The scratch file that receives a value read from the database: made
-// beside the target, renamed over it once complete, removed otherwise.
+// beside the target, renamed over it once complete, removed otherwise. It
+// becomes the user's file: made with the permissions the user's umask gives
+// a new file, not the owner-only ones of a scratch file.
 class ScratchTarget {
 public:
     explicit ScratchTarget(const QString& target) : m_target(target)
     {
         const QFileInfo info(target);
-        m_name = CExtArchive::GenerateTempFile(info.absolutePath(), QStringLiteral(".tmp"), &m_problem);
+        m_name = CExtArchive::GenerateTempFile(info.absolutePath(), QStringLiteral(".tmp"), &m_problem, 0666);
         if (!m_name.isEmpty())
             m_file.reset(std::fopen(QFile::encodeName(m_name).constData(), "wb"));
     }

@@ -52,7 +52,9 @@ public:
     // compressed form. The bytes go to a scratch file beside `path`, which
     // replaces the file only when everything was read and, when restored,
     // matched the size and CRC of its header; until then the file at `path`
-    // is not touched, and the scratch file never stays behind. 0 on success;
+    // is not touched, and the scratch file never stays behind. The file
+    // written has the permissions the process's umask gives a new file (as
+    // any program's save gives it). 0 on success;
     // -1 when no row has that ID ("CDBBinary::SaveBinary: row %1 of %2 not
     // found"), after a database error ("CDBBinary::SaveBinary: " and its
     // text), when the file cannot be written ("Cannot open file '%s' for

@@ -16,7 +16,7 @@
 #include "dialogs/CTextEnter.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
-#include "platform/qtlayer/CommandStateNotice.h"
+#include "platform/qtlayer/CommandButton.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
@@ -106,8 +106,7 @@ CTabAUserView::CTabAUserView(QWidget* parent)
     layout->addWidget(m_grid, 1);
     connect(m_updatePermissions, &QPushButton::clicked, this, [this] { onCommand(CmdUpdatePermissions); });
     // The button acts on the selected users: it follows the selection.
-    connect(&zq::win::CommandStateNotice::instance(), &zq::win::CommandStateNotice::changed, this,
-            [this] { UpdatePermissionsButton(); });
+    zq::win::KeepButtonAsCommand(*m_updatePermissions, *this, CmdUpdatePermissions);
     InstallGridFunctionMenu(Services(), *m_grid, this, zq::frames::FunctionMenuAt::DataCell);
 }
 
@@ -402,14 +401,6 @@ void CTabAUserView::NewUser()
     InsertRow(user.ID);
     if (s_DynServices* s = Services())
         s->OpenRecord(user.REG_ID);
-}
-
-void CTabAUserView::UpdatePermissionsButton()
-{
-    const zq::win::ComputingCommandStates computing;
-    zq::win::CmdState state;
-    onCommandState(CmdUpdatePermissions, state);
-    m_updatePermissions->setEnabled(state.enabled);
 }
 
 void CTabAUserView::UpdatePermissions()

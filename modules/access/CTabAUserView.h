@@ -70,8 +70,6 @@ private:
     void RecheckLogin(const s_AUser& user);
     void NewUser();
     void UpdatePermissions();
-    // Enabled as the command is: while users are selected.
-    void UpdatePermissionsButton();
     void HideSelection();
     // The host's delete of the selected users, unless one has a local database user.
     void DeleteSelected();

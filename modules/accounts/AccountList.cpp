@@ -33,7 +33,7 @@ void InitAccountGrid(CExtGrid& grid)
         MakeGridColumn(u"Full name", -1, GD_ACTION, 2000, true, EditByDblClick),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Type", -1, GD_EDITTEXT, 2000, false),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Icon", 46, GD_PICTURE, 400, false, 1),
         MakeGridColumn(u"Relation note", -1, GD_EDITTEXT, 2000, true),
         MakeGridColumn(u"Custom name", -1, GD_ACTION, 2000, true, EditByDblClick),

@@ -79,7 +79,7 @@ void CTabGeographicClsLView::OnInitialUpdate()
         MakeGridColumn(u"Check", 18, GD_CHECK, 400, true),
         MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Name", -1, GD_EDITTEXT, 5000, true),
         // The description is long text (STRING2): it keeps its line breaks.
         MakeGridColumn(u"Description", -1, GD_EDITTEXT, 5000, true, EditTextLong),

@@ -80,7 +80,7 @@ void CTabGeographicClsView::OnInitialUpdate()
         MakeGridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         MakeGridColumn(u"Link", 21, GD_CHECK, 400, false, (link & 0xFFFF) << 16),
         MakeGridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),
         MakeGridColumn(u"Description", -1, GD_ACTION, 5000, true, EditByDblClick),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),

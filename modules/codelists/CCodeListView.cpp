@@ -7,6 +7,7 @@
 #include "core/CIniFile.h"
 #include "catalogue/RowReader.h"
 #include "facade/CDynDatabase.h"
+#include "platform/qtlayer/CommandButton.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/WindowHelpers.h"
@@ -77,6 +78,7 @@ QLineEdit* CCodeListView::AddSearchRow(QHBoxLayout* row, int searchId, int hideI
     m_layout->insertLayout(0, row);
     connect(edit, &QLineEdit::returnPressed, this, [edit, search = std::move(search)] { search(edit->text()); });
     connect(hide, &QPushButton::clicked, this, [this] { onCommand(zq::frames::CmdHideSelection); });
+    zq::win::KeepButtonAsCommand(*hide, *this, zq::frames::CmdHideSelection);
     return edit;
 }
 

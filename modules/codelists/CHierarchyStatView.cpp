@@ -12,6 +12,7 @@
 #include "dialogs/CPendingDlgThr.h"
 #include "facade/CDynDatabase.h"
 #include "facade/RecordChangeNow.h"
+#include "platform/qtlayer/CommandButton.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "platform/qtlayer/ImageList.h"
 #include "ui/CExtList.h"
@@ -138,6 +139,7 @@ void CHierarchyStatView::BuildControls()
     connect(del, &QPushButton::clicked, this, [this] { DeleteFilter(); });
     connect(search, &QPushButton::clicked, this, [this] { Search(); });
     connect(hide, &QPushButton::clicked, this, [this] { HideSelection(); });
+    zq::win::KeepButtonAsCommand(*hide, *this, zq::frames::CmdHideSelection);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Search(); });
     m_list->installEventFilter(this);
     SetListGrid(m_grid);
@@ -153,7 +155,7 @@ void CHierarchyStatView::InitGrid()
         GridColumn(u"Security", -1, GD_EDITTEXT, 400, false, EditTextWhole),
         GridColumn(u"Write permission", 19, GD_EDITTEXT, 400, false),
         GridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
-        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        GridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         GridColumn(u"Name", -1, GD_ACTION, 5000, true, EditByDblClick),
         GridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         s_GridColumn {},

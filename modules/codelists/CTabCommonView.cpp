@@ -6,6 +6,7 @@
 #include "core/AppMessageBox.h"
 #include "core/db/LikePattern.h"
 #include "facade/CDynDatabase.h"
+#include "platform/qtlayer/CommandButton.h"
 #include "platform/qtlayer/ControlIds.h"
 #include "ui/WindowHelpers.h"
 #include "ui/frames/FrameIds.h"
@@ -56,6 +57,7 @@ CTabCommonView::CTabCommonView(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     connect(hide, &QPushButton::clicked, this, [this] { HideSelection(); });
+    zq::win::KeepButtonAsCommand(*hide, *this, zq::frames::CmdHideSelection);
     m_search->installEventFilter(this);
     SetColumns({ColCheck, ColActive, ColName});
 }

@@ -23,7 +23,7 @@ std::vector<s_GridColumn> CTabCurrencyView::Columns(int check, int link) const
         Column(u"Security", GD_EDITTEXT, 400, false, EditTextWhole),
         CheckColumn(u"Link", link, 400, false),
         Column(u"Write permission", GD_EDITTEXT, 400, false),
-        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole),
+        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         Column(u"Name", GD_EDITTEXT, 5000, true),
         Column(u"Description", GD_ACTION, 5000, true),
         Column(u"Update", GD_DATE, 1500, false),

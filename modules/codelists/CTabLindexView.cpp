@@ -22,7 +22,7 @@ std::vector<s_GridColumn> CTabLindexView::Columns(int check, int link) const
         Column(u"Security", GD_EDITTEXT, 400, false, EditTextWhole),
         CheckColumn(u"Link", link, 400, false),
         Column(u"Write permission", GD_EDITTEXT, 400, false),
-        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole),
+        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         Column(u"Name", GD_ACTION, 5000, true),
         Column(u"LINDEX", GD_INT, 1000, false),
         Column(u"Coding", GD_ACTION, 1000, false),

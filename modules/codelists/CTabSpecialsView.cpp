@@ -34,7 +34,7 @@ std::vector<s_GridColumn> CTabSpecialsView::Columns(int check, int) const
         CheckColumn(u"Check", check, 400, true),
         Column(u"Security", GD_EDITTEXT, 400, false, EditTextWhole),
         Column(u"Write permission", GD_EDITTEXT, 400, false),
-        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole),
+        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         Column(u"Name", GD_ACTION, 5000, true),
         Column(u"Description", GD_ACTION, 5000, true),
         Column(u"Code", GD_EDITTEXT, 2000, false),

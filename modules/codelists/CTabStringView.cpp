@@ -49,7 +49,7 @@ std::vector<s_GridColumn> CTabStringView::Columns(int check, int) const
         CheckColumn(u"Check", check, 400, true),
         Column(u"Row ID", GD_EDITTEXT, 1000, false),
         Column(u"Length", GD_EDITTEXT, 1000, false),
-        Column(u"Language", GD_EDITTEXT, 1000, false, EditTextWhole),
+        Column(u"Language", GD_EDITTEXT, 1000, false, EditTextWhole | EditTextLanguages),
         Column(u"Name", GD_ACTION, 2000, true),
         Column(u"Translation", GD_EDITTEXT, 2000, false),
         Column(u"Object", GD_EDITTEXT, 2000, false),

@@ -104,7 +104,7 @@ std::vector<s_GridColumn> CTabTranslationView::Columns(int check, int link) cons
         Column(u"Localization", GD_EDITTEXT, 1200, false),
         Column(u"Translate to", GD_EDITTEXT, 1200, false),
         Column(u"Context", GD_INT, 1200, false),
-        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole),
+        Column(u"Language", GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Last changed", -1, GD_DATE, 1500, false, 4),
         Column(u"Original", GD_EDITTEXT, 1200, false),
         s_GridColumn {},

@@ -83,7 +83,7 @@ void InitRelatedNoteGrid(CExtGrid& grid)
         MakeGridColumn(u"Remind date", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Remind text", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Relation symbol", RelationSymbolPicture, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         s_GridColumn {},
     };
     InitNoteGridColumns(grid, columns.data());

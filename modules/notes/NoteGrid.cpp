@@ -58,7 +58,7 @@ void InitNoteGrid(CExtGrid& grid)
         MakeGridColumn(u"Date", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Type", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Icon", 44, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Owner", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Remind date", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Remind text", -1, GD_EDITTEXT, 1500, false),

@@ -40,7 +40,7 @@ std::vector<s_GridColumn> ProductClassColumns(int trueCheck)
         MakeColumn(u"Check", 18, GD_CHECK, 4, 3, 400, 1, 1, static_cast<int>(static_cast<std::uint32_t>(trueCheck) << 16)),
         MakeColumn(u"Security", -1, GD_EDITTEXT, 1, 0, 400, 0, 0, zq::grid::EditTextWhole),
         MakeColumn(u"Write permission", 19, GD_EDITTEXT, 4, 3, 400, 0, 0, 0),
-        MakeColumn(u"Language", 9, GD_EDITTEXT, 4, 3, 400, 0, 0, zq::grid::EditTextWhole),
+        MakeColumn(u"Language", 9, GD_EDITTEXT, 4, 3, 400, 0, 0, zq::grid::EditTextWhole | zq::grid::EditTextLanguages),
         MakeColumn(u"Name", -1, GD_EDITTEXT, 1, 0, 5000, 1, 1, 0),
         // The description is long text (1,025 characters): it keeps its line breaks.
         MakeColumn(u"Description", -1, GD_EDITTEXT, 1, 0, 5000, 1, 1, EditTextLong),

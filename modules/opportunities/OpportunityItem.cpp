@@ -24,7 +24,7 @@ std::vector<s_GridColumn> OpportunityColumns(int trueCheck, int textWidth)
         MakeColumn(u"Text", -1, GD_ACTION, 1, 0, textWidth, 1, 1, 4),
         MakeColumn(u"Last changed", -1, GD_DATE, 1, 0, 1500, 0, 0, 4),
         MakeColumn(u"Icon", 74, GD_PICTURE, 4, 3, 400, 0, 0, 1),
-        MakeColumn(u"Language", 9, GD_EDITTEXT, 4, 3, 400, 0, 0, zq::grid::EditTextWhole),
+        MakeColumn(u"Language", 9, GD_EDITTEXT, 4, 3, 400, 0, 0, zq::grid::EditTextWhole | zq::grid::EditTextLanguages),
         MakeColumn(u"Subject", -1, GD_ACTION, 1, 0, textWidth, 1, 1, 4),
         MakeColumn(u"Status", -1, GD_EDITTEXT, 1, 0, 2000, 0, 0, 0),
         MakeColumn(u"Start date", -1, GD_DATE, 1, 0, 2000, 0, 0, 3),

@@ -34,6 +34,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,6 +116,7 @@ CRecChildView::CRecChildView(QWidget* parent)
             Refresh();
     });
     connect(m_ignoreYearBox, &QCheckBox::clicked, this, [this](bool ticked) { SetIgnoreYear(ticked); });
+    m_grid->viewport()->installEventFilter(this);
 }
 
 CRecChildView::~CRecChildView()
@@ -621,20 +623,47 @@ LRESULT CRecChildView::OnCellChanged(const s_GridCellChange& change)
             row->tick = change.newValue.Int();
         return 1;
     case OcSubject:
-        if (!row)
-            return 0;
-        if (row->HasOverride()) {
-            RecServices()->OpenRecord(row->Registration().ID);
-        } else if (!row->occurrence.IsNull()) {
-            // The occurrence gets its override task, which opens.
-            s_Task occurrence = m_task;
-            occurrence.DATE = row->occurrence;
-            OpenTask(m_parent, occurrence, this, 1);
-        }
+        if (row)
+            OpenOccurrence(*row);
         return 0;
     default:
         return 0;
     }
+}
+
+void CRecChildView::OpenOccurrence(const s_OccurrenceRow& row)
+{
+    if (row.HasOverride()) {
+        RecServices()->OpenRecord(row.Registration().ID);
+    } else if (!row.occurrence.IsNull()) {
+        // The occurrence gets its override task, which opens.
+        s_Task occurrence = m_task;
+        occurrence.DATE = row.occurrence;
+        OpenTask(m_parent, occurrence, this, 1);
+    }
+}
+
+bool CRecChildView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Subject cell opens on a double click as every list's does; a plain
+    // occurrence fills no cell but its day, so the other cells of a row open
+    // it too. The tick column keeps its clicks. The row is opened once the
+    // grid has taken the click.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        int gridRow = -1, gridColumn = -1;
+        m_grid->HitTest(m_grid->viewport()->mapTo(m_grid, mouse->position().toPoint()), gridRow, gridColumn);
+        const zq::grid::s_GridColumn* column = gridColumn > 0 ? m_grid->GetColumnAt(gridColumn - 1) : nullptr;
+        const s_OccurrenceRow* row = RowOfGridRow(gridRow - 1);
+        if (mouse->button() == Qt::LeftButton && column && column->index != OcSubject && column->index != OcCheck && row) {
+            const std::int64_t key = row->key;
+            QMetaObject::invokeMethod(this, [this, key] {
+                if (const std::size_t* at = m_index.Find(key))
+                    OpenOccurrence(m_rows[*at]);
+            }, Qt::QueuedConnection);
+        }
+    }
+    return CFrameView::eventFilter(watched, event);
 }
 
 LRESULT CRecChildView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -1,9 +1,10 @@
 // CRecChildView: the "Subtasks" page of a recurrent task's record window
 // (view 37028). It lists the task's occurrences of one year (or of the whole
 // rule) merged with their override tasks; opens and completes occurrences
-// (which makes their override tasks), removes overrides from the task, ties
-// an existing task to an occurrence, moves the task's due date to an
-// occurrence, ticks rows and drags override tasks to other lists.
+// (which makes their override tasks; a double click on a row opens it),
+// removes overrides from the task, ties an existing task to an occurrence,
+// moves the task's due date to an occurrence, ticks rows and drags override
+// tasks to other lists.
 #pragma once
 
 #include "modules/tasks/OccurrenceIndex.h"
@@ -65,6 +66,8 @@ public:
 protected:
     void OnInitialUpdate() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A double click on any cell of an occurrence's row opens it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ReadParent();
@@ -79,6 +82,8 @@ private:
     void DeleteSelected();
     void MoveDueDate();
     void TieExisting();
+    // Opens the occurrence's own task; a plain occurrence gets it first.
+    void OpenOccurrence(const zq::tasks::s_OccurrenceRow& row);
     zq::win::LRESULT OnCellChanged(const zq::grid::s_GridCellChange& change);
     QString LayoutFile() const;
     QString LayoutSection() const;

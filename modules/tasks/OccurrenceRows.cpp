@@ -96,7 +96,7 @@ std::vector<s_GridColumn> OccurrenceColumns(int trueCheck)
         MakeGridColumn(u"Start", -1, GD_DATE, 1500, false, 3),
         MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Rec. date", -1, GD_DATE, 1500, false, 3),
         s_GridColumn {},
     };

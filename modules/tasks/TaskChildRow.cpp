@@ -43,7 +43,7 @@ std::vector<s_GridColumn> TaskChildColumns(int trueCheck)
         MakeGridColumn(u"Due to", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Icon", 5, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Relation", 5, GD_PICTURE, 400, false),
         MakeGridColumn(u"Responsible", -1, GD_EDITTEXT, 2000, false),
         s_GridColumn {},

@@ -49,7 +49,7 @@ std::vector<s_GridColumn> TaskManagerColumns(int trueCheck)
         MakeGridColumn(u"Due to", -1, GD_DATE, 1500, false, 4),
         MakeGridColumn(u"Duration", -1, GD_EDITTEXT, 1500, false),
         MakeGridColumn(u"Icon", 67, GD_PICTURE, 400, false, 1),
-        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole),
+        MakeGridColumn(u"Language", 9, GD_EDITTEXT, 400, false, EditTextWhole | EditTextLanguages),
         MakeGridColumn(u"Responsible", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Creator", -1, GD_EDITTEXT, 2000, false),
         MakeGridColumn(u"Text", -1, GD_ACTION, 5000, true, EditByDblClick),

@@ -4,6 +4,7 @@
 // case is a name and a function. Nothing here sets an option, a colour, a
 // seed row or a file: what a case needs it makes as a user does (menus,
 // record windows, typing, the clipboard, keys).
+#include "tests/support/CutTexts.h"
 #include "tests/support/FirstDay.h"
 #include "tests/support/FirstDaySuite.h"
 #include "tests/support/ProgramRun.h"
@@ -29,13 +30,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -612,7 +617,24 @@ const Case Cases[] = {
                                  "WHERE SUBJECT = 'Weekly delivery' AND REC_TYPE = 2";
          EXPECT_TRUE(WaitFor([&] { return run.installation.Query(due) == QStringList {QStringLiteral("0 7:22")}; }, DeskWaitMs))
              << run.installation.Query(due).join(u',').toStdString() << run.desk.Diagnose();
+         // The Subtasks page below lists the year's occurrences from today's,
+         // each with its day in sight, as the guide's picture shows them.
+         QWidget* subtasks = task->findChild<QWidget*>(QStringLiteral("recChildView"));
+         ASSERT_NE(subtasks, nullptr) << "the Subtasks page is shown";
+         CExtGrid* occurrences = FindGrid(subtasks);
+         ASSERT_NE(occurrences, nullptr);
+         const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+         EXPECT_TRUE(WaitFor([&] { return GridCell(*occurrences, 0, QStringLiteral("Rec. date")) == today; }, DeskWaitMs))
+             << GridColumn(*occurrences, QStringLiteral("Rec. date")).join(u',').toStdString();
          EXPECT_TRUE(zq::test::WaitForLayout(task));
+         EXPECT_TRUE(CutTextsIn(subtasks).isEmpty()) << Describe(CutTextsIn(subtasks)).toStdString();
+         for (int i = 0; i < occurrences->ColumnCount(); ++i)
+             if (const auto& day = occurrences->Column(i); Plain(day.Title()) == QStringLiteral("Rec. date")) {
+                 // The view's column: the row numbers are no column of it.
+                 const int right = occurrences->columnViewportPosition(day.position) + occurrences->columnWidth(day.position);
+                 EXPECT_GT(occurrences->columnWidth(day.position), 0);
+                 EXPECT_LE(right, occurrences->viewport()->width()) << "the day is in sight";
+             }
          Shot(task, QStringLiteral("recurrence"));
          CloseWindow(task);
 
@@ -703,6 +725,51 @@ const Case Cases[] = {
          QFile written(exported);
          ASSERT_TRUE(written.open(QIODevice::ReadOnly));
          EXPECT_EQ(written.readAll(), minutes);
+     }},
+
+    // ---- Lists -----------------------------------------------------------
+
+    // Last: the layout it saves would be every later window's.
+    {"a list's record-language column shows a record's language whole, also in a layout saved before such a record was listed",
+     [](FirstHourRun& run) {
+         // The task manager lists the tasks, all in the language of records
+         // (Deutsch); the user keeps its layout and opens it again.
+         QWidget* manager = OpenManager(run.desk, QStringLiteral("&Task manager"));
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         CExtGrid* grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs));
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&View"), QStringLiteral("Save user interface")})) << run.desk.Diagnose();
+         ASSERT_TRUE(CloseWindow(run.desk.MainWindow()->Mdi()->activeSubWindow()));
+         manager = OpenManager(run.desk, QStringLiteral("&Task manager"));
+         ASSERT_NE(manager, nullptr) << run.desk.Diagnose();
+         ASSERT_TRUE(ClickButton(manager, QStringLiteral("&Find")));
+         grid = FindGrid(manager);
+         ASSERT_NE(grid, nullptr);
+         ASSERT_TRUE(WaitFor([&] { return GridRows(*grid) >= 1; }, DeskWaitMs));
+         // Record > Change original language: the first task is written in English.
+         Highlight(*grid, 0);
+         run.desk.WhenDialog(QStringLiteral("Selected"), [](QDialog& dialog) {
+             auto* languages = dialog.findChild<QTreeWidget*>();
+             const QList<QTreeWidgetItem*> english =
+                 languages ? languages->findItems(QStringLiteral("English"), Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+             if (english.isEmpty()) {
+                 dialog.reject();
+                 return;
+             }
+             QPointer<QDialog> guard(&dialog);
+             english.first()->setCheckState(0, Qt::Checked);
+             WaitFor([guard] { return !guard || guard->windowTitle().contains(QStringLiteral("Selected 1")); }, 5000);
+             if (guard)
+                 ClickButton(guard, QStringLiteral("OK"));
+         });
+         ASSERT_TRUE(run.desk.ChooseMenu({QStringLiteral("&Record"), QStringLiteral("Change original &language")})) << run.desk.Diagnose();
+         EXPECT_TRUE(WaitFor([&] { return GridCell(*grid, 0, QStringLiteral("Language")) == QStringLiteral("English"); }, DeskWaitMs))
+             << GridColumn(*grid, QStringLiteral("Language")).join(u',').toStdString() << run.desk.Diagnose();
+         const QList<CutText> cut = CutTextsIn(run.desk.MainWindow()->Mdi()->activeSubWindow());
+         EXPECT_TRUE(cut.isEmpty()) << Describe(cut).toStdString();
+         Shot(run.desk.MainWindow(), QStringLiteral("task-manager-language"));
      }},
 };
 

@@ -10,7 +10,9 @@
 // that took it) or shows what it opens. Views and commands the modules build
 // but the edition does not offer are listed with the reason.
 #include "tests/support/FirstDay.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/CutTexts.h"
+#include "tests/support/GuideCommands.h"
 #include "tests/support/WaitFor.h"
 
 #include "host/app/CMainFrame.h"
@@ -50,6 +52,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -744,6 +747,101 @@ TEST_F(MenuWalk, EveryCommandIsWhereItsWindowOffersItAndReachesIt)
         Walk(row);
         D().ForgetDialogs();
     }
+}
+
+// The windows whose list shows a menu on Ctrl+N (Record > New), as the
+// guide's paths name it ("Record > New > Person account").
+const char* const NewKeyMenus[] = {"accounts", "files", "tasks", "users", "Folder"};
+
+// Every item of a menu and of its submenus, read by `read` (the items at a
+// path below the menu), under the titles the user sees; the menu's own items.
+QList<MenuItem> ReadMenuTree(const std::function<QList<MenuItem>(const QStringList&)>& read, const QString& title,
+                             const QStringList& path, ShownMenus& menus)
+{
+    const QList<MenuItem> items = read(path);
+    menus.Add(title, TextsOf(items));
+    for (const MenuItem& item : items)
+        if (item.submenu && item.enabled && path.size() < 3)
+            ReadMenuTree(read, item.text, path + QStringList {item.text}, menus);
+    return items;
+}
+
+// The user's guide, as the program shows it on F1, names only commands the
+// program's menus show: its menu paths step by step, and the commands it
+// names on a menu or a page (tests/support/GuideCommands.h). The menus are
+// read from every window the walk opened: its menu bar, the right-click
+// menus of its lists (each page of a record window), its tree and the
+// lists' corners, and the menu Ctrl+N shows.
+TEST_F(MenuWalk, TheGuideNamesOnlyCommandsTheMenusShow)
+{
+    ASSERT_GE(s_windows.size(), 20u) << "the walk above opened the windows";
+    ShownMenus menus;
+    // The popups every record window shows alike, and the main window's, are
+    // read once; a view's own menu (Extras) in each window.
+    std::set<QString> barsRead;
+    std::vector<std::pair<QString, QPointer<QWidget>>> windows(s_windows.begin(), s_windows.end());
+    for (const auto& [key, kept] : windows) {
+        QWidget* const window = kept.data();
+        if (!window || !window->isVisible())
+            continue;
+        SCOPED_TRACE(key.toStdString());
+        Activate(window);
+        auto* record = qobject_cast<CRecordSplitFrame*>(window);
+        // The menu bar.
+        QMenuBar* bar = record ? record->menuBar() : Main()->menuBar();
+        QStringList titles;
+        for (QAction* a : bar->actions())
+            if (a->isVisible())
+                titles << a->text();
+        for (const QString& title : titles) {
+            const QString bar = (record ? QStringLiteral("record ") : QStringLiteral("main ")) + Plain(title);
+            if (Plain(title) != QStringLiteral("Extras") && !barsRead.insert(bar).second)
+                continue;
+            ReadMenuTree([&](const QStringList& path) { return D().MenuItems(QStringList {title} + path, record); }, title, {},
+                         menus);
+        }
+        // The right-click menus of its list, of each page of a record
+        // window's lower area (a note's window has none); the page shown
+        // before is shown again.
+        QStringList pages;
+        QString shownBefore;
+        if (!record) {
+            pages << QString();
+        } else if (!record->Splitter()->lowerViews.isEmpty() && ListOf(window) && record->LowerFolder()->Tabs()) {
+            CFolderTabCtrl* tabs = record->LowerFolder()->Tabs();
+            for (int i = 0; i < tabs->GetItemCount(); ++i)
+                pages << tabs->GetTab(i)->Text();
+            shownBefore = pages.value(tabs->GetCurSel());
+        }
+        for (const QString& page : pages) {
+            QString shown;
+            if (!page.isEmpty() && !ShowPage(window, page, shown))
+                continue;
+            CExtGrid* grid = ListOf(window);
+            if (!grid)
+                continue;
+            const QPoint row = CellPoint(*grid, 0, false);
+            ReadMenuTree([&](const QStringList& path) { return ContextMenuItems(grid->viewport(), row, path); }, QString(), {},
+                         menus);
+            menus.Add(QString(), TextsOf(ContextMenuItems(grid, CornerPoint(*grid))));
+        }
+        if (QString shown; !shownBefore.isEmpty())
+            ShowPage(window, shownBefore, shown);
+        QPoint at;
+        if (QWidget* tree = record ? nullptr : ClickTarget(window, Place::Tree, at))
+            menus.Add(QString(), TextsOf(ContextMenuItems(tree, at)));
+        const QString name = key;
+        if (std::any_of(std::begin(NewKeyMenus), std::end(NewKeyMenus), [&](const char* k) { return name == QLatin1String(k); })) {
+            Activate(window);
+            const QList<MenuItem> shown = ReadMenuTree(
+                [&](const QStringList& path) { return PopupItems(CtrlNInList(window), path); }, QStringLiteral("New"), {}, menus);
+            EXPECT_FALSE(shown.isEmpty()) << "Ctrl+N shows a menu";
+        }
+    }
+    QFile guide(zq::test::ProgramDir() + QStringLiteral("user-guide.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly | QIODevice::Text)) << guide.fileName().toStdString();
+    const QStringList faults = GuideCommandFaults(QString::fromUtf8(guide.readAll()), menus);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString() << "\nThe menus shown:\n" << menus.Describe().toStdString();
 }
 
 // No text is cut in any window or dialog the walk reached: labels (the

@@ -65,6 +65,22 @@ bool ClickCell(CExtGrid& grid, int row, int column)
     return WaitFor([&grid] { return grid.Editor() && QApplication::focusWidget() == grid.Editor(); });
 }
 
+bool ClickEmptyLine(CExtGrid& grid)
+{
+    if (!MakeActive(grid.window()))
+        return false;
+    int position = 1;
+    while (position < grid.Cols() - 1 && grid.GetColumnAt(position - 1) && grid.GetColumnAt(position - 1)->domain == zq::grid::GD_CHECK)
+        ++position;
+    grid.scrollToBottom();
+    HandlePending();
+    const QRect line = grid.CellRect(grid.Rows() - 1, position).intersected(grid.viewport()->geometry());
+    if (line.isEmpty())
+        return false;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, line.translated(-grid.viewport()->pos()).center());
+    return grid.Row() == grid.Rows() - 1;
+}
+
 namespace {
 
 // One step of a choice through popup menus, polled from timers so that it

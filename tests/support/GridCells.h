@@ -28,6 +28,11 @@ bool MakeActive(QWidget* window);
 // cell's editor opens with the keyboard focus. False when no editor opened.
 bool ClickCell(CExtGrid& grid, int row, int column);
 
+// Clicks the empty last line below the list's rows, as the user leaves no
+// row selected (in the first column that is no check column); false when
+// the list did not take the line as its current one.
+bool ClickEmptyLine(CExtGrid& grid);
+
 // Right-clicks the cell (row of the data, column of the grid's layout) as
 // the user does, through the window system (which sends the context-menu
 // event), and chooses the item the texts name in the menu that shows and

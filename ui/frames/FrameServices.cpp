@@ -2,7 +2,11 @@
 #include "ui/frames/FrameServices.h"
 
 #include "ui/frames/CDir4Frame.h"
+#include "ui/frames/FrameData.h"
 #include "ui/frames/FrameIds.h"
+#include "ui/grid/ColumnRoom.h"
+
+#include "facade/CDynDatabase.h"
 
 #include "core/CResourceException.h"
 #include "core/CAppLog.h"
@@ -28,7 +32,11 @@ const char16_t* Utf16(const QString& text)
 }
 } // namespace
 
-void SetServices(s_DynServices* services) { g_services = services; }
+void SetServices(s_DynServices* services)
+{
+    g_services = services;
+    zq::grid::SetLanguageNamesSource([] { return LanguageNames(); });
+}
 s_DynServices* Services() { return g_services; }
 
 CDynDatabase* FacadeDatabase()
@@ -91,6 +99,22 @@ QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent)
 std::int64_t ActualLanguage()
 {
     return g_services && g_services->GetActualLanguage ? g_services->GetActualLanguage() : 0;
+}
+
+QStringList LanguageNames()
+{
+    CDynDatabase* facade = FacadeDatabase();
+    IFrameData* data = FrameData();
+    if (!facade || !data)
+        return {};
+    // Every language, also one no longer active: records may be written in it.
+    CExtIDArray ids;
+    facade->m_tabLanguageDomain.GetIDs(facade->m_database, ids, false);
+    const std::int64_t actual = ActualLanguage();
+    QStringList names;
+    for (const std::int64_t id : ids)
+        names << data->LanguageName(id, actual);
+    return names;
 }
 
 QString ObjectTypeKey(std::int64_t rID)

@@ -39,6 +39,11 @@ QString ViewName(int viewID);
 // A directory frame (CDir4Frame) is created with its panes; null when it fails.
 QWidget* NewViewWidget(const QMetaObject* viewClass, QWidget* parent);
 std::int64_t ActualLanguage();
+// The names of the languages the code lists hold, in the actual language, as
+// a list shows a record's language (the frame data's LanguageName); the
+// record-language columns start wide enough for them (SetServices gives
+// them to the grids). Empty without a connection.
+QStringList LanguageNames();
 QString ObjectTypeKey(std::int64_t rID);
 QString OwnerText(const s_Registration& row);
 void RegisterChangeWindow(QWidget* window);

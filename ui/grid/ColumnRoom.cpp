@@ -34,7 +34,18 @@ int CellPx(const CExtGrid& grid, const QFont& font, const QString& text)
     return QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
 }
 
+std::function<QStringList()>& LanguageNamesSource()
+{
+    static std::function<QStringList()> source;
+    return source;
+}
+
 } // namespace
+
+void SetLanguageNamesSource(std::function<QStringList()> source)
+{
+    LanguageNamesSource() = std::move(source);
+}
 
 int ColumnStartTwips(const CExtGrid& grid, const s_GridColumn& column)
 {
@@ -48,7 +59,11 @@ int ColumnStartTwips(const CExtGrid& grid, const s_GridColumn& column)
         const CTimestamp widest(2028, 12, 28, 20, 58, 58);
         px = std::max(px, CellPx(grid, grid.font(), FormatTimestamp(widest, column.flags)));
     }
-    return px > 0 ? zq::win::pxToTwips(px + 1) : 0;
+    int twips = px > 0 ? zq::win::pxToTwips(px + 1) : 0;
+    if ((column.flags & EditTextLanguages) && LanguageNamesSource())
+        for (const QString& name : LanguageNamesSource()())
+            twips = std::max(twips, WholeTextTwips(grid, name));
+    return twips;
 }
 
 int WholeTextTwips(const CExtGrid& grid, const QString& text)

@@ -81,6 +81,11 @@ constexpr std::int32_t EditTextLong = 256;
 // kinds of records): it widens to show each text it is given whole, unless
 // the user chose its width.
 constexpr std::int32_t EditTextWhole = 512;
+// The record-language column (with EditTextWhole): it starts as wide as the
+// longest name of the languages (SetLanguageNamesSource, ColumnRoom.h), so
+// that every record's language shows whole, also in a layout the user saved
+// before a record of another language was listed.
+constexpr std::int32_t EditTextLanguages = 1024;
 
 // The "no value" of an int cell: shown empty.
 constexpr std::int32_t IntNoValue = 2147483647;

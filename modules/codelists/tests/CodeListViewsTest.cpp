@@ -3,6 +3,8 @@
 // cell edits saved at once or refused with the reason and the old text
 // kept, check colours, records deleted elsewhere, hiding, the specials
 // search, and the index-list form with its elements.
+#include "tests/support/CommandButtons.h"
+#include "tests/support/GridCells.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "catalogue/CDAOTabCurrency.h"
@@ -731,6 +733,35 @@ TEST_F(TextStrings, NameShowsTheVersionsReadOnlyAndOpenOpensTheOwner)
 
 // The pictures of the documentation: the language list, the index-list form
 // with its elements and the text strings after a search.
+// "&Hide selection" of a code list acts on the selected rows: its button
+// and its command are disabled while none is (the list empty, the empty
+// last line clicked) and enabled with a row current.
+TEST_F(TextStrings, HideSelectionIsDisabledAsButtonAndCommandWhileNoRowIsSelected)
+{
+    AddString(F().m_tabString, QStringLiteral("plum"), 1025);
+    const struct {
+        int view;
+        std::function<void()> list;  // a row listed as the user lists it
+    } cases[] = {
+        {39011, [&] { AnswerHostDialogs({QStringLiteral("quince")}); Command(33050); }},
+        {39002, [&] { SearchFor(true, QStringLiteral("plum")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        Open(c.view);
+        auto* button = Item<QPushButton>(window, 33074);
+        ASSERT_NE(button, nullptr);
+        auto& target = *dynamic_cast<zq::win::CmdTarget*>(view);
+        EXPECT_TRUE(zq::test::WaitForCommandShown(target, 33074, *button, false)) << "the list empty";
+        c.list();
+        ASSERT_EQ(grid->Data().RowCount(), 1);
+        EXPECT_TRUE(zq::test::WaitForCommandShown(target, 33074, *button, true)) << "a row current";
+        ASSERT_TRUE(zq::test::ClickEmptyLine(*grid));
+        EXPECT_TRUE(zq::test::WaitForCommandShown(target, 33074, *button, false)) << "the empty last line clicked";
+        window->close();
+    }
+}
+
 TEST_F(CodeListViews, LanguageListScreenshot)
 {
     Open(39000);

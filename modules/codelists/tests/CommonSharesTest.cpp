@@ -3,6 +3,8 @@
 // translation edit dialogs (check boxes clicked and toggled with Space), the
 // list of all entries (view 39009), the entries pane of a record window
 // (view 39008) and the screenshots.
+#include "tests/support/CommandButtons.h"
+#include "tests/support/GridCells.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "catalogue/CDAOTabLindex.h"
@@ -641,6 +643,24 @@ TEST_F(CommonShares, ListSearchesBoundTextsAndKeepsRowsWhenNothingIsFound)
     Search(window, QString());
     EXPECT_EQ(host->Answers().LastText(), QStringLiteral("More than 2 records found. Result was truncated"));
     EXPECT_EQ(grid->Data().RowCount(), 2);
+}
+
+// "&Hide selection" of the list, button and command, is disabled while no
+// entry is selected (the list empty, the empty last line clicked).
+TEST_F(CommonShares, ListHidesOnlyWithAnEntrySelected)
+{
+    Entry(QStringLiteral("Alpha"), COMMON_TYPE_SHARE);
+    Refresh();
+    QWidget* window = OpenList();
+    ASSERT_NE(window, nullptr);
+    auto* button = Item<QPushButton>(window, 33074);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(zq::test::WaitForCommandShown(*view, 33074, *button, false)) << "the list empty";
+    Search(window, QString());
+    ASSERT_EQ(grid->Data().RowCount(), 1);
+    EXPECT_TRUE(zq::test::WaitForCommandShown(*view, 33074, *button, true)) << "an entry current";
+    ASSERT_TRUE(zq::test::ClickEmptyLine(*grid));
+    EXPECT_TRUE(zq::test::WaitForCommandShown(*view, 33074, *button, false)) << "the empty last line clicked";
 }
 
 TEST_F(CommonShares, ListSwitchesActiveChecksRightsAndDragsRids)

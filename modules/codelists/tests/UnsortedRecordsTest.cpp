@@ -4,6 +4,8 @@
 // opening and dragging, and the screenshots.
 #include "modules/codelists/UnsortedSearch.h"
 
+#include "tests/support/CommandButtons.h"
+#include "tests/support/GridCells.h"
 #include "tests/support/ModuleTestHost.h"
 
 #include "core/CIniFile.h"
@@ -454,8 +456,13 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     SeedWorld();
     WriteFilters({QStringLiteral("1=Mine=;1;104;103;"), QStringLiteral("DEFAULT=1")});
     ASSERT_NO_FATAL_FAILURE(Open());
+    // "&Hide selection", button and command, needs a selected row.
+    auto* hide = Item<QPushButton>(window, 33074);
+    ASSERT_NE(hide, nullptr);
+    EXPECT_TRUE(zq::test::WaitForCommandShown(*view, 33074, *hide, false)) << "nothing listed";
     Click(window, IdSearch);
     ASSERT_TRUE(zq::test::WaitFor([&] { return grid->Data().RowCount() == 251; })) << grid->Data().RowCount();
+    EXPECT_TRUE(zq::test::WaitForCommandShown(*view, 33074, *hide, true)) << "a row current";
 
     // 7000001 gets a note as parent: a notice from elsewhere is not looked at,
     // one of this program drops the row.
@@ -512,6 +519,8 @@ TEST_F(UnsortedRecords, ChangeNoticesOpeningAndDragging)
     zq::test::HandlePending();
     EXPECT_LT(grid->Data().FindRowByRegID(7000005), 0);
     EXPECT_EQ(grid->Data().RowCount(), 249);
+    ASSERT_TRUE(zq::test::ClickEmptyLine(*grid));
+    EXPECT_TRUE(zq::test::WaitForCommandShown(*view, 33074, *hide, false)) << "the empty last line clicked";
 }
 
 TEST_F(UnsortedRecords, FilterDialogScreenshot)

@@ -858,8 +858,9 @@ constexpr std::int64_t GroupsTaskRow = GroupsTask.rID + 1;
 
 // A tie of her task to his occurrence of 2 January 2030 and her deletion of
 // the task: as plain SQL (her task's row deleted), or as the program writes
-// them (the row "Tie existing" writes, through the table object; her
-// deletion through the program, its checks first where it is the later);
+// them (the row "Add existing" on the Subtasks page writes, through the
+// table object; her deletion through the program, its checks first where it
+// is the later);
 // the tie by him or by the administrator.
 struct TieAndDeletion {
     const char* what;

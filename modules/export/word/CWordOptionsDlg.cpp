@@ -29,6 +29,9 @@ const QString DataExtension = QStringLiteral(".txt");
 QPushButton* AddFileRow(QGridLayout* grid, int row, const QString& caption, int buttonID, QLineEdit* edit, int editID)
 {
     auto* button = new QPushButton(caption);
+    // Enter finishes the dialog from any field, also while this button has
+    // the focus (it has it first): a click or Space chooses the file.
+    button->setAutoDefault(false);
     zq::win::setCtrlId(button, buttonID);
     zq::win::setCtrlId(edit, editID);
     edit->setMinimumWidth(320);

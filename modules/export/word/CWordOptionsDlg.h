@@ -26,7 +26,8 @@ public:
     CWordOptionsDlg(const WordProcessKind& kind, const WordSettings& settings, const QStringList& translators,
                     const QString& programDir = QString(), QWidget* parent = nullptr);
 
-    // What the controls hold: "&Finish" stores it.
+    // What the controls hold: "&Finish" (the default button: Enter in any
+    // field) stores it.
     WordSettings Settings() const;
 
     // The dialog's answer as the job expects it: 1 "&Finish", 2 "&Cancel".

@@ -15,6 +15,8 @@
 
 #include <QLabel>
 
+#include <sys/stat.h>
+
 using zq::filestest::Attached;
 using zq::filestest::FileWindows;
 
@@ -263,6 +265,46 @@ TEST_F(FileRecord, ExportWritesTheDocumentAndAGoneRowWritesNothing)
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("This record no longer exists !"));
     EXPECT_TRUE(dialogName.isEmpty()) << "no dialog for a document that is gone";
     EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+// The process's umask as the user's session sets it, for a case; the one
+// before comes back after it.
+class SessionUmask
+{
+public:
+    explicit SessionUmask(mode_t mask) : m_before(::umask(mask)) {}
+    ~SessionUmask() { ::umask(m_before); }
+    SessionUmask(const SessionUmask&) = delete;
+    SessionUmask& operator=(const SessionUmask&) = delete;
+
+private:
+    mode_t m_before;
+};
+
+// An exported document is the user's file: it has the permissions his umask
+// gives every new file, as a file saved by any program has them.
+TEST_F(FileRecord, AnExportedDocumentHasThePermissionsOfTheUsersUmask)
+{
+    const s_File3 row = Document(QStringLiteral("modes.txt"), QByteArray("the user's own file"));
+    CRecordFormView* form = Form(row);
+    ASSERT_NE(form, nullptr);
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask));
+        const QString target = Path(QStringLiteral("exported-%1.txt").arg(c.umask, 3, 8, QLatin1Char('0')));
+        {
+            const SessionUmask session(c.umask);
+            AnswerFileDialog(target);
+            form->onCommand(ExportCommand);
+        }
+        struct stat written {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &written), 0) << target.toStdString();
+        EXPECT_EQ(written.st_mode & 0777, c.mode);
+        EXPECT_EQ(Read(target), QByteArray("the user's own file"));
+    }
 }
 
 TEST_F(FileRecord, ScreenshotOfADocumentsRecordWindow)

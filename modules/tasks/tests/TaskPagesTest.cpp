@@ -28,7 +28,9 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -564,6 +566,16 @@ protected:
                 return r;
         return -1;
     }
+    // Double-clicks the cell of the row as the user does, in sight.
+    void DoubleClick(int row, int column)
+    {
+        const int position = grid->Column(column).position;
+        grid->GoToCell(row, position);
+        const QRect cell = grid->CellRect(row + 1, position + 1).intersected(grid->viewport()->geometry());
+        const QPoint at = cell.translated(-grid->viewport()->pos()).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }
 };
 
 TEST_F(Occurrences, TheYearListsItsOccurrencesAndTheUpDownStaysWithinTheRule)
@@ -683,6 +695,53 @@ TEST_F(Occurrences, AnOverrideOffTheRuleKeepsARowAndTheSubjectCellMakesOverrides
     EXPECT_EQ(grid->Data().RowCount(), 6);
 }
 
+// A double click on an occurrence's row opens it, wherever on the row, as a
+// double click opens a record in the other lists: a plain occurrence gets
+// its task, which opens; an occurrence with its task opens that task.
+TEST_F(Occurrences, ADoubleClickOnARowOpensItsOccurrence)
+{
+    const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
+    const s_Task tied = Store(QStringLiteral("tied"));
+    ASSERT_EQ(Tie(rule, tied, CTimestamp(2026, 3, 2, 9, 0)), 0);
+    UpdateCacheNow(Facade());
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(zq::test::WaitForLayout(page->window()));
+    const struct {
+        const char* day;  // as the row shows it, and as stored
+        const char* stored;
+        int column;
+    } cases[] = {
+        {"04.03.2026", "2026-03-04", OcRecDate}, {"05.03.2026", "2026-03-05", OcSubject},
+        {"02.03.2026", "2026-03-02", OcRecDate}, {"02.03.2026", "2026-03-02", OcSubject},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.day) + (c.column == OcSubject ? " Subject" : " Rec. date"));
+        const int row = RowOfDay(QString::fromLatin1(c.day));
+        ASSERT_GE(row, 0);
+        DoubleClick(row, c.column);
+        const QString own = QStringLiteral("SELECT n.REG_ID FROM TASK n JOIN TASK_RECURRENCE t ON t.TASK_OVERRIDE = n.ID "
+                                           "WHERE t.TASK = %1 AND CAST(t.\"DATE\" AS DATE) = '%2'")
+                                .arg(rule.ID)
+                                .arg(QLatin1String(c.stored));
+        QPointer<QWidget> opened;
+        EXPECT_TRUE(zq::test::WaitFor([&] {
+            const std::int64_t task = Count(own);
+            opened = task > 0 ? Host().Services()->GetRecordWindow(task) : nullptr;
+            return !opened.isNull();
+        })) << "the occurrence's task opens";
+        if (opened)
+            opened->close();
+        ASSERT_TRUE(zq::test::WaitFor([&] { return !opened || !opened->isVisible(); }));
+        page->window()->activateWindow();
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT n.REG_ID FROM TASK n JOIN TASK_RECURRENCE t ON t.TASK_OVERRIDE = n.ID "
+                                   "WHERE t.TASK = %1 AND CAST(t.\"DATE\" AS DATE) = '2026-03-02'")
+                        .arg(rule.ID)),
+              tied.REG_ID)
+        << "the occurrence's own task is opened, no other made";
+}
+
 TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
 {
     const s_Task rule = StoreRule(TASK_REC_DAILY, 1, CTimestamp(2026, 3, 1, 9, 0), CTimestamp(2026, 3, 5));
@@ -710,7 +769,7 @@ TEST_F(Occurrences, MovingTheDueDateAndRemovingAnOverride)
 }
 
 // The chosen task's row is gone (a colleague deleted it since the picker
-// showed it): Tie existing says so and ties nothing, not even a row without
+// showed it): Add existing says so and ties nothing, not even a row without
 // a task, which would hide the occurrence; the due date stays.
 TEST_F(Occurrences, TyingATaskWhoseRowIsGoneTiesNothing)
 {

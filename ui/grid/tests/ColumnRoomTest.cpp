@@ -1,6 +1,7 @@
 // The width a grid column starts with: room for its caption with the sort
-// mark, and for a date or time column its widest value, in the grid's fonts;
-// nothing of its own for a picture caption with free text.
+// mark, for a date or time column its widest value, for the record-language
+// column the longest language name, in the grid's fonts; nothing of its own
+// for a picture caption with free text.
 #include "ui/grid/tests/GridTestSupport.h"
 
 #include "core/CTimestamp.h"
@@ -22,6 +23,15 @@ TEST(ColumnRoom, AColumnStartsWideEnoughForItsCaptionAndItsValues)
     CExtGrid& grid = *owner.grid;
     const QFontMetrics header(grid.horizontalHeader()->font());
     const QFontMetrics cells(grid.fontMetrics());
+    // The languages of the code lists, as the frames give their names; a
+    // record's language is measured bold, as a marked row shows it.
+    const QStringList languages {QStringLiteral("English"), QStringLiteral("Nederlands (België)"), QStringLiteral("Deutsch")};
+    struct Languages {
+        explicit Languages(const QStringList& names) { SetLanguageNamesSource([names] { return names; }); }
+        ~Languages() { SetLanguageNamesSource({}); }
+    } source(languages);
+    QFont bold = grid.font();
+    bold.setBold(true);
     const auto date = [](int flags) { return FormatTimestamp(CTimestamp(2028, 12, 28, 20, 58, 58), flags); };
     struct Case {
         const char* name;
@@ -44,6 +54,13 @@ TEST(ColumnRoom, AColumnStartsWideEnoughForItsCaptionAndItsValues)
          cells.horizontalAdvance(date(TS_DATE))},
         {"a long caption over a short date", QStringLiteral("Date of the last reminder sent"), -1, GD_DATE, TS_YEAR,
          header.horizontalAdvance(QStringLiteral("Date of the last reminder sent ^")), cells.horizontalAdvance(date(TS_YEAR))},
+        {"the record-language column under a picture: the longest language name", QStringLiteral("Language"), 9, GD_EDITTEXT,
+         EditTextWhole | EditTextLanguages, 0, QFontMetrics(bold).horizontalAdvance(languages[1])},
+        {"the record-language column with a caption: caption and names", QStringLiteral("Language"), -1, GD_EDITTEXT,
+         EditTextWhole | EditTextLanguages, header.horizontalAdvance(QStringLiteral("Language ^")),
+         QFontMetrics(bold).horizontalAdvance(languages[1])},
+        {"another column of the program's texts under a picture: nothing", QStringLiteral("Language"), 9, GD_EDITTEXT,
+         EditTextWhole, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
@@ -277,6 +278,48 @@ TEST_F(WriterConnected, FinishStoresTheFieldsCutToTheirSize)
     });
     size = static_cast<int>(list.size());
     EXPECT_EQ(Loaded(34501)->Configure(list.data(), &size), 1);
+}
+
+// Enter in the options dialog presses Finish, whichever field has the focus
+// (as the dialog opens, the first: the Template button): a button that
+// chooses a file takes a click or Space, and no file dialog opens.
+TEST_F(WriterConnected, EnterInAnyFieldOfTheOptionDialogFinishesIt)
+{
+    struct Case {
+        int process;
+        int focus;  // the field's control ID; 0: the one with the focus as the dialog opens
+    };
+    const Case cases[] = {{34501, 0}, {34501, 10500}, {34501, 10501}, {34501, 10502},
+                          {34503, 0}, {34503, 10503}, {34503, 10504}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.process) + " field " + std::to_string(c.focus));
+        auto b = Buffer(c.process == 34503, {QStringLiteral("/t/letter.docx"), QStringLiteral("/t/data.txt"), QStringLiteral("NOTE")});
+        QStringList fileDialogs;
+        WhenModal([&](QDialog* d) {
+            if (c.focus != 0)
+                zq::win::dlgItem(d, c.focus)->setFocus();
+            QWidget* field = nullptr;
+            ASSERT_TRUE(zq::test::WaitFor([&] { return (field = QApplication::focusWidget()) && field->window() == d; }));
+            // A file dialog that Enter opened is named and closed.
+            QTimer fileDialog;
+            QObject::connect(&fileDialog, &QTimer::timeout, [&] {
+                if (auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    fileDialogs << f->windowTitle();
+                    f->reject();
+                }
+            });
+            fileDialog.start(10);
+            QTest::keyClick(field, Qt::Key_Return);
+            if (d->isVisible())
+                Item<QPushButton>(d, 2)->click();
+        });
+        int size = static_cast<int>(b.size());
+        EXPECT_EQ(Loaded(c.process)->Configure(b.data(), &size), 1) << "Finish";
+        EXPECT_TRUE(fileDialogs.isEmpty()) << fileDialogs.join(u',').toStdString();
+        WordSettings stored;
+        ASSERT_TRUE(ReadSettings(b.data(), size, c.process == 34503, stored));
+        EXPECT_EQ(stored.translator, QStringLiteral("NOTE"));
+    }
 }
 
 TEST_F(WriterConnected, QueryEnablesWhenTheTablesMatchAndTheSelectionFits)
