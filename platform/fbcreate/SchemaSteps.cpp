@@ -107,7 +107,8 @@ void makeStepTableIfMissing(FbSession& session)
         makeStepTable(session);
 }
 
-StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps)
+StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps,
+                            const std::function<void(int step)>& beginning)
 {
     StepLevels levels;
     const bool hasTable = hasStepTable(session);
@@ -125,11 +126,13 @@ StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& s
         const std::string name = step.file.filename().string();
         const std::string record = std::string("INSERT INTO ") + StepTable + " (STEP, SCRIPT, APPLIED) VALUES ("
                                    + std::to_string(step.number) + ", " + SqlLiteral(name) + ", CAST('NOW' AS TIMESTAMP))";
+        if (beginning)
+            beginning(step.number);
         try {
             session.runScriptInOneTransaction(readScript(step.file), {record});
         } catch (const FbError& e) {
             throw FbError("schema step " + name + " failed and was rolled back; the database stays at step "
-                          + std::to_string(levels.after) + ": " + e.what(), e.sqlcode());
+                          + std::to_string(levels.after) + ": " + e.what(), e.sqlcode(), e.gdscode());
         }
         levels.after = step.number;
         if (const std::string note = takeStepNote(session); !note.empty())

@@ -9,6 +9,7 @@
 #include "platform/fbcreate/FbSession.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,15 @@ void makeStepTableIfMissing(FbSession& session);
 // database's level, in order, each in its own transaction together with its
 // row: a step that fails is rolled back whole and the error says so, naming
 // the step and the level the database stays at. A database at a level above
-// the last step known is refused before anything runs. Returns the levels
-// before and after, and the steps' notes.
+// the last step known is refused before anything runs. `beginning`, where
+// given, is called before each step with its number (tests stop an upgrade
+// there). Returns the levels before and after, and the steps' notes.
 struct StepLevels {
     int before = 0;
     int after = 0;
     std::vector<std::string> notes; // "schema step NNN_what.sql: <its StepNote>"
 };
-StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps);
+StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps,
+                            const std::function<void(int step)>& beginning = {});
 
 } // namespace zq::fb

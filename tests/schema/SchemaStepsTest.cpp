@@ -2,12 +2,15 @@
 // kept from main 1b6e2b3) upgrades to what a new database is; each missing
 // step runs once, in order, in its own transaction; a step that fails is
 // rolled back and said so; broken step folders and newer databases are
-// refused before anything runs.
+// refused before anything runs; an upgrade has the database to itself.
 #include "tests/schema/SchemaDescription.h"
+#include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TableReservation.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
+#include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +245,61 @@ TEST(SchemaSteps, BrokenStepFoldersAreRefusedBeforeAnythingRuns)
         for (const std::string& f : c.files)
             std::filesystem::remove(schema / "steps" / f);
     }
+}
+
+// An embedded database's upgrade has it to itself from its first change to
+// its last: another login, or its owner's second connection, attaching
+// while a step is about to run is refused with the server's words; a
+// colleague holding a transaction he began before the upgrade is named and
+// nothing changes, whether the owner or SYSDBA runs it; at the end the
+// database is open to everyone again.
+TEST(SchemaSteps, AnUpgradeHasTheEmbeddedDatabaseToItself)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqsteps");
+    const Target owner{(dir.path() / "alone.fdb").string(), "CHIEF", ""};
+    const Target kim{owner.database, "KIM", ""};
+    zq::fb::createDatabase(owner, zq::test::schemaDir(), chief());
+    {
+        auto s = FbSession::attach(owner);
+        zq::test::TakeBackOccurrenceTaskKey(s);
+    }
+
+    // A colleague holding a transaction from before.
+    for (const Target& who : {owner, Target{owner.database, "SYSDBA", ""}}) {
+        SCOPED_TRACE(who.user);
+        zq::test::TableReservation kims(kim, "SET TRANSACTION READ COMMITTED RESERVING NOTE FOR SHARED READ");
+        ASSERT_TRUE(kims.Held()) << kims.Error();
+        const std::string error = upgradeError(who, zq::test::schemaDir());
+        EXPECT_NE(error.find("1 other connection uses " + owner.database + ": KIM"), std::string::npos) << error;
+        EXPECT_NE(error.find("nothing was changed"), std::string::npos) << error;
+        EXPECT_TRUE(kims.Commit()) << kims.Error();
+        auto s = FbSession::attach(owner);
+        EXPECT_EQ(zq::fb::schemaLevel(s), zq::fb::ProgramSchemaLevel - 1);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    }
+
+    // Others attaching while it runs.
+    std::vector<std::string> refused;
+    zq::fb::UpgradeHooks hooks;
+    hooks.stepBegins = [&](FbSession&, int) {
+        for (const Target& who : {kim, owner}) {
+            try {
+                FbSession::attach(who);
+                refused.push_back(who.user + " attached");
+            } catch (const FbError& e) {
+                refused.push_back(who.user + ": " + e.what());
+            }
+        }
+    };
+    const auto report = zq::fb::upgradeDatabase(owner, zq::test::schemaDir(), hooks);
+    EXPECT_EQ(report.fromStep, zq::fb::ProgramSchemaLevel - 1);
+    EXPECT_EQ(report.toStep, zq::fb::ProgramSchemaLevel);
+    ASSERT_EQ(refused.size(), 2u);
+    for (const std::string& attempt : refused)
+        EXPECT_NE(attempt.find(": attach " + owner.database + ": database " + owner.database + " shutdown"),
+                  std::string::npos)
+            << attempt;
+    EXPECT_EQ(FbSession::attach(owner).queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    EXPECT_NO_THROW(FbSession::attach(kim));
 }
