@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 namespace zq::fb {
 namespace {
@@ -57,6 +59,25 @@ std::string takeStepNote(FbSession& session)
     if (!note.empty())
         session.queryValue("SELECT RDB$SET_CONTEXT(" + variable + ", NULL) FROM RDB$DATABASE");
     return note;
+}
+
+// A step's script split at StepBegins: its preparation (empty for none) and
+// the step itself.
+std::pair<std::string, std::string> preparationAndStep(const std::string& script)
+{
+    std::size_t line = 0;
+    while (line < script.size()) {
+        std::size_t end = script.find('\n', line);
+        if (end == std::string::npos)
+            end = script.size();
+        std::string_view text(script.data() + line, end - line);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            text.remove_suffix(1);
+        if (text == StepBegins)
+            return {script.substr(0, line), script.substr(std::min(end + 1, script.size()))};
+        line = end + 1;
+    }
+    return {std::string(), script};
 }
 
 } // namespace
@@ -128,8 +149,11 @@ StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& s
                                    + std::to_string(step.number) + ", " + SqlLiteral(name) + ", CAST('NOW' AS TIMESTAMP))";
         if (beginning)
             beginning(step.number);
+        const auto [preparation, script] = preparationAndStep(readScript(step.file));
         try {
-            session.runScriptInOneTransaction(readScript(step.file), {record});
+            if (!preparation.empty())
+                session.runScriptInOneTransaction(preparation, {});
+            session.runScriptInOneTransaction(script, {record});
         } catch (const FbError& e) {
             throw FbError("schema step " + name + " failed and was rolled back; the database stays at step "
                           + std::to_string(levels.after) + ": " + e.what(), e.sqlcode(), e.gdscode());
