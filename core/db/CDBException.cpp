@@ -1,6 +1,7 @@
 // Building the error texts of CDBException from ODBC diagnostic records.
 #include "core/db/CDBException.h"
 #include "core/db/ConnectionEnded.h"
+#include "core/db/DatabaseShut.h"
 #include "core/db/HeldUpWrite.h"
 #include "core/db/NamedRecordNow.h"
 #include "core/db/RecordChangeAsked.h"
@@ -93,6 +94,9 @@ void CDBException::BuildErrorString(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
     // An ended connection is said in the user's words; the server's follow.
     if (const QString ended = zq::db::ConnectionEndedText(m_strSqlState, m_strError); !ended.isEmpty())
         m_strError = ended + u'\n' + m_strError;
+    // So is a connect to a database shut for an upgrade.
+    else if (const QString shut = zq::db::DatabaseShutText(m_strSqlState, m_strError); !shut.isEmpty())
+        m_strError = shut + u'\n' + m_strError;
 }
 
 int CDBException::ReportError(unsigned style, unsigned messageId) const

@@ -291,7 +291,7 @@ std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& s
     return out;
 }
 
-UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir)
+UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir, const UpgradeHooks& hooks)
 {
     const auto scripts = upgradeScripts(schemaDir);
     if (scripts.empty())
@@ -301,24 +301,18 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
         throw FbError("the database file " + target.database + " does not exist");
     FbSession session = [&] {
         try {
-            return FbSession::attach(target);
+            return attachAlone(target);
         } catch (const FbError& e) {
             rethrowCreateError(e, target);
         }
     }();
-    // The options' owner stands in for the administrator where a login may
-    // not read them.
-    const auto owners = session.queryColumn("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AOPTION'");
-    if (owners.empty())
-        throw FbError(target.database + " is no zqDesk database (it has no table AOPTION)");
-    const std::string owner = owners.front();
-    std::string admin = owner;
+    std::string admin;
     try {
-        admin = session.queryValue("SELECT TRIM(\"VALUE\") FROM AOPTION WHERE NAME = 'DBADMIN'");
+        admin = databaseAdministrator(session, target.database);
     } catch (const FbError&) {
+        reopenToEveryone(session, target);
+        throw;
     }
-    refuseLoginThatCannotUpgrade(session, target.database, admin);
-    refuseOtherConnections(session, target.database);
     const int levelBefore = schemaLevel(session);
     makeStepTableIfMissing(session);
     const bool resumed = hasUnfinishedUpgrade(session);
@@ -326,7 +320,10 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     UpgradeReport report;
     bool scriptsBegun = false;
     try {
-        const StepLevels levels = applySchemaSteps(session, steps);
+        const StepLevels levels = applySchemaSteps(session, steps, [&](int step) {
+            if (hooks.stepBegins)
+                hooks.stepBegins(session, step);
+        });
         report.fromStep = levels.before;
         report.toStep = levels.after;
         report.warnings = levels.notes;
@@ -338,13 +335,18 @@ UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path&
     } catch (const FbError& e) {
         // Nothing done yet (the first step failed and was rolled back, or the
         // database is newer than these scripts): it stays as it was found.
-        if (!resumed && !scriptsBegun && unmarkedUnchanged(session, levelBefore))
+        if (!resumed && !scriptsBegun && unmarkedUnchanged(session, levelBefore)) {
+            reopenToEveryone(session, target);
             throw;
+        }
         throw FbError(std::string(e.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open "
                           + target.database + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" "
-                          "again (as SYSDBA or the database's owner): it goes on from where it stopped.",
-                      e.sqlcode());
+                          "again (as SYSDBA or the database's owner): it goes on from where it stopped. Until then "
+                          "the database stays shut to every login but SYSDBA and its owner, one connection at a time.",
+                      e.sqlcode(), e.gdscode());
     }
+    if (std::string warning = reopenToEveryone(session, target); !warning.empty())
+        report.warnings.push_back(std::move(warning));
     return report;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/fbcreate/IsoCountries.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,15 +77,27 @@ struct UpgradeReport {
     std::vector<std::string> warnings;
 };
 
+// Where a test steps into an upgrade: before each schema step, with the
+// upgrade's own session.
+struct UpgradeHooks {
+    std::function<void(FbSession& session, int step)> stepBegins;
+};
+
 // Brings an existing database up to date, as SYSDBA or the database's owner
 // (its administrator, AOPTION DBADMIN, where he made it): another login, and
 // any while other connections are open, is refused before anything runs
-// (UpgradeGuard.h). First each schema step the database lacks, in order, each
-// in one transaction (a step that fails is rolled back and ends the upgrade),
-// then the upgrade scripts again; each of those only creates, alters or adds
-// what is missing, so an upgrade that stopped half-way is run again. On a
+// (UpgradeGuard.h): its one session shuts the database to every other
+// attachment as it attaches (refused, nothing changed, where one is still
+// open after a moment), so nobody attaches or holds a transaction from its
+// first change to its last. First each schema step the database lacks, in order, each in one
+// transaction (a step that fails is rolled back and ends the upgrade), then
+// the upgrade scripts again; each of those only creates, alters or adds what
+// is missing, so an upgrade that stopped half-way is run again: until one
+// finishes, the database stays shut to all but SYSDBA and its owner. On a
 // server the administrator gets the role RDB$ADMIN in the database, as a new
-// one gives it.
-UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir);
+// one gives it. At the end, and where it changed nothing, the database is
+// opened to everyone again.
+UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir,
+                              const UpgradeHooks& hooks = {});
 
 } // namespace zq::fb

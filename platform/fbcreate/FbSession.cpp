@@ -20,7 +20,7 @@ namespace {
 
 [[noreturn]] void fail(const ISC_STATUS* status, const std::string& context)
 {
-    throw FbError(context + ": " + statusText(status), isc_sqlcode(status));
+    throw FbError(context + ": " + statusText(status), isc_sqlcode(status), status[1]);
 }
 
 void check(const ISC_STATUS* status, const std::string& context)
@@ -29,7 +29,7 @@ void check(const ISC_STATUS* status, const std::string& context)
         fail(status, context);
 }
 
-std::vector<char> makeDpb(const Target& t, bool forCreate)
+std::vector<char> makeDpb(const Target& t, bool forCreate, Attachment attachment = Attachment::Shared)
 {
     std::vector<char> dpb{static_cast<char>(isc_dpb_version1)};
     addParam(dpb, isc_dpb_user_name, t.user.empty() ? std::string("SYSDBA") : t.user);
@@ -40,6 +40,13 @@ std::vector<char> makeDpb(const Target& t, bool forCreate)
         addParam(dpb, isc_dpb_page_size, 8192);
         addParam(dpb, isc_dpb_sql_dialect, 3);
         addParam(dpb, isc_dpb_set_db_charset, "NONE");
+    }
+    if (attachment == Attachment::Alone) {
+        // No delay of our own: the engine's shortest wait for the others.
+        addParam(dpb, isc_dpb_shutdown, isc_dpb_shut_single | isc_dpb_shut_attachment);
+        addParam(dpb, isc_dpb_shutdown_delay, 0);
+    } else if (attachment == Attachment::Reopening) {
+        addParam(dpb, isc_dpb_online, isc_dpb_shut_normal);
     }
     return dpb;
 }
@@ -99,7 +106,7 @@ bool isCommit(const std::string& stmt)
 // A script's error names the statement (its start) that failed.
 [[noreturn]] void throwInStatement(const FbError& e, const std::string& stmt)
 {
-    throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode());
+    throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode(), e.gdscode());
 }
 
 } // namespace
@@ -132,11 +139,11 @@ FbSession FbSession::create(const Target& target)
     return s;
 }
 
-FbSession FbSession::attach(const Target& target)
+FbSession FbSession::attach(const Target& target, Attachment attachment)
 {
     FbSession s;
     ISC_STATUS_ARRAY st;
-    const auto dpb = makeDpb(target, false);
+    const auto dpb = makeDpb(target, false, attachment);
     isc_db_handle db = 0;
     isc_attach_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     check(st, "attach " + target.database);

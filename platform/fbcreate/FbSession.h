@@ -13,11 +13,17 @@ namespace zq::fb {
 
 class FbError : public std::runtime_error {
 public:
-    FbError(const std::string& what, long sqlcode = 0) : std::runtime_error(what), m_sqlcode(sqlcode) {}
+    FbError(const std::string& what, long sqlcode = 0, long gdscode = 0)
+        : std::runtime_error(what), m_sqlcode(sqlcode), m_gdscode(gdscode)
+    {
+    }
     long sqlcode() const { return m_sqlcode; }
+    // The server's first error code (isc_...), 0 where none was given.
+    long gdscode() const { return m_gdscode; }
 
 private:
     long m_sqlcode;
+    long m_gdscode;
 };
 
 struct Target {
@@ -28,11 +34,26 @@ struct Target {
     bool isServer() const;
 };
 
+// Who else may attach while a session lives. The engine keeps a database's
+// shutdown state in its header, so it outlasts the process that set it (a
+// killed one too), and checks it at every attach: a shut database takes
+// only SYSDBA and its owner, here one attachment at a time ("database ...
+// shutdown" for every other).
+enum class Attachment {
+    Shared,    // as the database's state allows
+    Alone,     // shuts the database to this attachment: with nobody else
+               // attached at once; others are given a moment (about two
+               // seconds, no new one taken meanwhile) and refused if one
+               // is still open ("database shutdown unsuccessful"); refused to
+               // any login but SYSDBA and the database's owner
+    Reopening, // opens a shut database to every login again
+};
+
 class FbSession {
 public:
     // Creates a new database (page size 8192, dialect 3, character set NONE).
     static FbSession create(const Target& target);
-    static FbSession attach(const Target& target);
+    static FbSession attach(const Target& target, Attachment attachment = Attachment::Shared);
 
     FbSession(FbSession&& other) noexcept;
     FbSession& operator=(FbSession&& other) noexcept;

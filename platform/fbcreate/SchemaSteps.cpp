@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 namespace zq::fb {
 namespace {
@@ -59,6 +61,25 @@ std::string takeStepNote(FbSession& session)
     return note;
 }
 
+// A step's script split at StepBegins: its preparation (empty for none) and
+// the step itself.
+std::pair<std::string, std::string> preparationAndStep(const std::string& script)
+{
+    std::size_t line = 0;
+    while (line < script.size()) {
+        std::size_t end = script.find('\n', line);
+        if (end == std::string::npos)
+            end = script.size();
+        std::string_view text(script.data() + line, end - line);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            text.remove_suffix(1);
+        if (text == StepBegins)
+            return {script.substr(0, line), script.substr(std::min(end + 1, script.size()))};
+        line = end + 1;
+    }
+    return {std::string(), script};
+}
+
 } // namespace
 
 std::vector<SchemaStep> schemaSteps(const std::filesystem::path& schemaDir)
@@ -107,7 +128,8 @@ void makeStepTableIfMissing(FbSession& session)
         makeStepTable(session);
 }
 
-StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps)
+StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& steps,
+                            const std::function<void(int step)>& beginning)
 {
     StepLevels levels;
     const bool hasTable = hasStepTable(session);
@@ -125,11 +147,16 @@ StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& s
         const std::string name = step.file.filename().string();
         const std::string record = std::string("INSERT INTO ") + StepTable + " (STEP, SCRIPT, APPLIED) VALUES ("
                                    + std::to_string(step.number) + ", " + SqlLiteral(name) + ", CAST('NOW' AS TIMESTAMP))";
+        if (beginning)
+            beginning(step.number);
+        const auto [preparation, script] = preparationAndStep(readScript(step.file));
         try {
-            session.runScriptInOneTransaction(readScript(step.file), {record});
+            if (!preparation.empty())
+                session.runScriptInOneTransaction(preparation, {});
+            session.runScriptInOneTransaction(script, {record});
         } catch (const FbError& e) {
             throw FbError("schema step " + name + " failed and was rolled back; the database stays at step "
-                          + std::to_string(levels.after) + ": " + e.what(), e.sqlcode());
+                          + std::to_string(levels.after) + ": " + e.what(), e.sqlcode(), e.gdscode());
         }
         levels.after = step.number;
         if (const std::string note = takeStepNote(session); !note.empty())

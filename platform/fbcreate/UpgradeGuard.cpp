@@ -1,10 +1,13 @@
 // The upgrade's guards: the login and the other connections it does not
-// start with, and the row of an upgrade that has not finished.
+// start with, the database shut to others while it runs, and the row of an
+// upgrade that has not finished.
 #include "platform/fbcreate/UpgradeGuard.h"
 
 #include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
+
+#include <ibase.h>
 
 #include <array>
 
@@ -34,6 +37,24 @@ std::string describeConnection(const std::string& row)
 }
 
 std::string stepZero() { return std::to_string(UnfinishedUpgradeStep); }
+
+// An attach whose refusal for a database shut to it, or being shut by
+// another upgrade, says what to do.
+FbSession attachShutDatabaseSaid(const Target& target, Attachment attachment)
+{
+    try {
+        return FbSession::attach(target, attachment);
+    } catch (const FbError& e) {
+        if (e.gdscode() != isc_shutdown && e.gdscode() != isc_shutinprog)
+            throw;
+        throw FbError(target.database + " is shut down (" + e.what() + "): an upgrade is running on it, or one "
+                          "stopped before it finished, or its administrator shut it. Only SYSDBA or the database's "
+                          "owner may attach to it then, one connection at a time: run \"zqCreateDb --upgrade\" as one "
+                          "of them once no other connection is open; it finishes the upgrade and opens the database "
+                          "to everyone. Nothing was changed",
+                      e.sqlcode(), e.gdscode());
+    }
+}
 
 } // namespace
 
@@ -71,6 +92,57 @@ void refuseOtherConnections(FbSession& session, const std::string& database)
                   + database + ": " + list + ". The upgrade does not start while programs are connected (a program "
                   "left open would fail on the upgraded database): ask everyone to close zqDesk, then run the upgrade "
                   "again; nothing was changed");
+}
+
+std::string databaseAdministrator(FbSession& session, const std::string& database)
+{
+    const auto owners = session.queryColumn("SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AOPTION'");
+    if (owners.empty())
+        throw FbError(database + " is no zqDesk database (it has no table AOPTION)");
+    try {
+        return session.queryValue("SELECT TRIM(\"VALUE\") FROM AOPTION WHERE NAME = 'DBADMIN'");
+    } catch (const FbError&) {
+        return owners.front();
+    }
+}
+
+FbSession attachAlone(const Target& target)
+{
+    try {
+        return attachShutDatabaseSaid(target, Attachment::Alone);
+    } catch (const FbError& e) {
+        // Shut to one attachment already: an upgrade stopped there.
+        if (e.gdscode() == isc_bad_shutdown_mode)
+            return attachShutDatabaseSaid(target, Attachment::Shared);
+        if (e.gdscode() != isc_shutfail && e.gdscode() != isc_no_priv)
+            throw;
+        // Still open to others: who keeps it open, or why this login may not
+        // shut it, is looked at on a session of its own.
+        FbSession look = attachShutDatabaseSaid(target, Attachment::Shared);
+        refuseLoginThatCannotUpgrade(look, target.database, databaseAdministrator(look, target.database));
+        refuseOtherConnections(look, target.database);
+        if (e.gdscode() == isc_shutfail)
+            throw FbError("another connection to " + target.database + " kept the upgrade from shutting it to "
+                          "others, and has ended since; nothing was changed: run the upgrade again");
+        throw;
+    }
+}
+
+std::string reopenToEveryone(FbSession& session, const Target& target)
+{
+    session.detach();
+    try {
+        FbSession::attach(target, Attachment::Reopening);
+        return {};
+    } catch (const FbError& e) {
+        if (e.gdscode() == isc_bad_shutdown_mode)
+            return {};  // open already
+        const std::string why = e.gdscode() == isc_shutdown ? ": SYSDBA or the database's owner attached to it first"
+                                                            : std::string();
+        return "the upgrade could not open " + target.database + " to everyone again (" + e.what() + ")" + why
+               + ". It stays shut to every other login until \"zqCreateDb --upgrade\" runs again once no connection "
+                 "is open; that run finds nothing to do and opens it";
+    }
 }
 
 bool hasUnfinishedUpgrade(FbSession& session)

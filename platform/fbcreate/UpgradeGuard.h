@@ -2,8 +2,10 @@
 // stopping half-way for want of rights: it does not start as a login that
 // cannot do all of it, nor while other connections are open (a program left
 // open across an upgrade goes on with what its connection knew of the old
-// routines and grants, and fails), and while it runs, or after it stopped
-// half-way, SCHEMA_STEP holds a row that the program refuses to open the
+// routines and grants, and fails); from its first change to its last the
+// database is shut to every other attachment, and stays so after an
+// upgrade that stopped half-way (killed too) until one finishes; and
+// meanwhile SCHEMA_STEP holds a row that the program refuses to open the
 // database with.
 #pragma once
 
@@ -28,6 +30,25 @@ void refuseLoginThatCannotUpgrade(FbSession& session, const std::string& databas
 // and program), if any; the login must see them all
 // (refuseLoginThatCannotUpgrade).
 void refuseOtherConnections(FbSession& session, const std::string& database);
+
+// The database's administrator: AOPTION DBADMIN, or the options' owner
+// where the login may not read them. Throws FbError for a database without
+// AOPTION, which is no zqDesk database.
+std::string databaseAdministrator(FbSession& session, const std::string& database);
+
+// The upgrade's session, alone on the database: its attach shuts the
+// database to every other attachment, or finds it shut so by an upgrade
+// that stopped. Throws FbError, nothing changed, naming the connections that
+// keep it from shutting the database or why the login may not upgrade
+// (refuseLoginThatCannotUpgrade, refuseOtherConnections, looked at then on a
+// session of their own), or saying that the database is shut to this
+// attachment and what to do.
+FbSession attachAlone(const Target& target);
+
+// Ends the upgrade's session and opens the database to every login again.
+// Returns a warning where SYSDBA or the database's owner took the one
+// attachment first: the database stays shut until the next upgrade.
+std::string reopenToEveryone(FbSession& session, const Target& target);
 
 // Whether the database holds the row of an unfinished upgrade (it has
 // SCHEMA_STEP).

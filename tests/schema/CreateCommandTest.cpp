@@ -403,19 +403,27 @@ TEST(CreateCommand, UpgradeEndsTheRecordsDeletedBefore)
 // occurrence naming a task that is gone; and one of the steps before an
 // occurrence named its task by a key (at step 17), where a tie and the
 // task's deletion at the same time left one so, or the administrator wrote
-// one. The upgrade makes that occurrence a plain one again and keeps the
-// occurrence of a subtask that is still there; from then on the key holds
+// one; and one the last release left at step 18 (after the step that freed
+// them), where a colleague wrote one since. The upgrade, by the
+// administrator or by SYSDBA, makes that occurrence a plain one again and
+// keeps the occurrence of a subtask that is still there; the recurrent task
+// shows the change, made by the upgrade's login. From then on the key holds
 // (no occurrence names a task row that is not there, whoever writes) and a
 // subtask deleted takes its occurrence along.
 TEST(CreateCommand, UpgradeFreesTheOccurrencesOfTasksDeletedBefore)
 {
-    for (const int step : {15, 17}) {
-        SCOPED_TRACE(step);
+    const struct {
+        int step;
+        const char* login;
+    } cases[] = {{15, "CHIEF"}, {17, "CHIEF"}, {18, "CHIEF"}, {18, "SYSDBA"}};
+    for (const auto& [step, login] : cases) {
+        SCOPED_TRACE(std::to_string(step) + " " + login);
         TempDir dir(std::filesystem::temp_directory_path(), "zqcmd");
         const auto file = dir.path() / ("step" + std::to_string(step) + ".fdb");
         ASSERT_EQ(run("--admin chief '" + file.string() + "'").status, 0);
         const Target chief{file.string(), "CHIEF", ""};
         const std::string occurrences = "SELECT ID FROM TASK_RECURRENCE WHERE TASK = 876702 ORDER BY ID";
+        const std::string changedBy = "SELECT TRIM(DATA_CHANGE_LOGIN) FROM REGISTRATION WHERE ID = 876701";
         {
             auto s = FbSession::attach(chief);
             const std::string user = s.queryValue("SELECT MIN(ID) FROM AUSER");
@@ -438,13 +446,15 @@ TEST(CreateCommand, UpgradeFreesTheOccurrencesOfTasksDeletedBefore)
                 s.execute("INSERT INTO TASK_RECURRENCE (ID, REG_ID, \"DATE\", TASK, TASK_OVERRIDE) VALUES ("
                           + std::to_string(id) + ", 876701, '" + day + "', 876702, " + std::to_string(subtask) + ")");
             s.execute("DELETE FROM SCHEMA_STEP WHERE STEP > " + std::to_string(step));
+            ASSERT_EQ(s.queryValue(changedBy), "CHIEF");
         }
-        const Result upgraded = run("--upgrade --admin chief '" + file.string() + "'");
+        const Result upgraded = run("--upgrade --admin " + std::string(login) + " '" + file.string() + "'");
         ASSERT_EQ(upgraded.status, 0) << upgraded.output;
         EXPECT_NE(upgraded.output.find("(schema step " + std::to_string(step) + " to "), std::string::npos)
             << upgraded.output;
         auto s = FbSession::attach(chief);
         EXPECT_EQ(s.queryColumn(occurrences), (std::vector<std::string> {"876732"}));
+        EXPECT_EQ(s.queryValue(changedBy), login);
         EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
                                "'ZQ_OCCURRENCE_TASK' AND RDB$RELATION_NAME = 'TASK_RECURRENCE'"),
                   "1");

@@ -1,13 +1,17 @@
 // The numbered schema steps: a database of the baseline schema (the fixture
 // kept from main 1b6e2b3) upgrades to what a new database is; each missing
-// step runs once, in order, in its own transaction; a step that fails is
-// rolled back and said so; broken step folders and newer databases are
-// refused before anything runs.
+// step runs once, in order, in its own transaction, after its preparation; a
+// step that fails is rolled back and said so; broken step folders and newer
+// databases are refused before anything runs; an upgrade has the database
+// to itself.
 #include "tests/schema/SchemaDescription.h"
+#include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TableReservation.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/fbcreate/FbDatabaseCreator.h"
+#include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +246,113 @@ TEST(SchemaSteps, BrokenStepFoldersAreRefusedBeforeAnythingRuns)
         for (const std::string& f : c.files)
             std::filesystem::remove(schema / "steps" / f);
     }
+}
+
+// A step may begin with its preparation (StepBegins): statements run and
+// committed in a transaction of their own before the step's, since the
+// engine checks a new key against the rows committed before its
+// transaction. A step that fails keeps its preparation, which runs again
+// with the next try.
+TEST(SchemaSteps, AStepsPreparationIsCommittedBeforeItAndRunAgainWithTheNextTry)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqsteps");
+    const auto schema = copySchema(dir.path());
+    const int base = static_cast<int>(zq::fb::schemaSteps(schema).size());
+    auto step = [&](int offset, const std::string& word) { return schema / "steps" / stepName(base + offset, word); };
+    const Target target{(dir.path() / "story.fdb").string(), "CHIEF", ""};
+    zq::fb::createDatabase(target, schema, chief());
+
+    // Boxes hold parts; one part names a box that is gone.
+    writeFile(step(1, "boxes"), "CREATE TABLE BOXES (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                                "CREATE TABLE PARTS (ID INTEGER NOT NULL PRIMARY KEY, BOX INTEGER, NOTE VARCHAR(20));\n");
+    writeFile(step(2, "boxes_filled"), "INSERT INTO BOXES (ID) VALUES (1);\n"
+                                       "INSERT INTO PARTS (ID, BOX) VALUES (10, 1);\n"
+                                       "INSERT INTO PARTS (ID, BOX) VALUES (11, 2);\n");
+    const std::string freeParts = "UPDATE PARTS p SET BOX = NULL, NOTE = COALESCE(NOTE, '') || 'freed' "
+                                  "WHERE p.BOX IS NOT NULL AND NOT EXISTS (SELECT 1 FROM BOXES b WHERE b.ID = p.BOX);\n";
+    const std::string key = "ALTER TABLE PARTS ADD CONSTRAINT PART_BOX FOREIGN KEY (BOX) REFERENCES BOXES (ID);\n";
+    // The key's step fails after its preparation: the part stays freed.
+    writeFile(step(3, "part_box"), "-- Parts naming no box are freed first.\n" + freeParts + zq::fb::StepBegins
+                                       + "\n" + key + "INSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n");
+    std::string error = upgradeError(target, schema);
+    EXPECT_NE(error.find("schema step " + step(3, "part_box").filename().string() + " failed and was rolled back; "
+                         "the database stays at step " + std::to_string(base + 2)),
+              std::string::npos)
+        << error;
+    {
+        auto s = FbSession::attach(target);
+        EXPECT_EQ(s.queryColumn("SELECT ID || ':' || COALESCE(BOX, 0) || ':' || COALESCE(NOTE, '') FROM PARTS ORDER BY ID"),
+                  (std::vector<std::string>{"10:1:", "11:0:freed"}));
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PART_BOX'"),
+                  "0");
+        // Meanwhile another part came to name a box that is gone.
+        s.execute("INSERT INTO PARTS (ID, BOX) VALUES (12, 3)");
+    }
+    // Mended: the preparation runs again, then the key is made.
+    writeFile(step(3, "part_box"), freeParts + zq::fb::StepBegins + "\n" + key);
+    const auto report = zq::fb::upgradeDatabase(target, schema);
+    EXPECT_EQ(report.fromStep, base + 2);
+    EXPECT_EQ(report.toStep, base + 3);
+    auto s = FbSession::attach(target);
+    EXPECT_EQ(s.queryColumn("SELECT ID || ':' || COALESCE(BOX, 0) || ':' || COALESCE(NOTE, '') FROM PARTS ORDER BY ID"),
+              (std::vector<std::string>{"10:1:", "11:0:freed", "12:0:freed"}));
+    EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PART_BOX'"), "1");
+    EXPECT_THROW(s.execute("INSERT INTO PARTS (ID, BOX) VALUES (13, 4)"), FbError);
+}
+
+// An embedded database's upgrade has it to itself from its first change to
+// its last: another login, or its owner's second connection, attaching
+// while a step is about to run is refused with the server's words; a
+// colleague holding a transaction he began before the upgrade is named and
+// nothing changes, whether the owner or SYSDBA runs it; at the end the
+// database is open to everyone again.
+TEST(SchemaSteps, AnUpgradeHasTheEmbeddedDatabaseToItself)
+{
+    TempDir dir(std::filesystem::temp_directory_path(), "zqsteps");
+    const Target owner{(dir.path() / "alone.fdb").string(), "CHIEF", ""};
+    const Target kim{owner.database, "KIM", ""};
+    zq::fb::createDatabase(owner, zq::test::schemaDir(), chief());
+    {
+        auto s = FbSession::attach(owner);
+        zq::test::TakeBackOccurrenceTaskKey(s);
+    }
+
+    // A colleague holding a transaction from before.
+    for (const Target& who : {owner, Target{owner.database, "SYSDBA", ""}}) {
+        SCOPED_TRACE(who.user);
+        zq::test::TableReservation kims(kim, "SET TRANSACTION READ COMMITTED RESERVING NOTE FOR SHARED READ");
+        ASSERT_TRUE(kims.Held()) << kims.Error();
+        const std::string error = upgradeError(who, zq::test::schemaDir());
+        EXPECT_NE(error.find("1 other connection uses " + owner.database + ": KIM"), std::string::npos) << error;
+        EXPECT_NE(error.find("nothing was changed"), std::string::npos) << error;
+        EXPECT_TRUE(kims.Commit()) << kims.Error();
+        auto s = FbSession::attach(owner);
+        EXPECT_EQ(zq::fb::schemaLevel(s), zq::fb::ProgramSchemaLevel - 1);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    }
+
+    // Others attaching while it runs.
+    std::vector<std::string> refused;
+    zq::fb::UpgradeHooks hooks;
+    hooks.stepBegins = [&](FbSession&, int) {
+        for (const Target& who : {kim, owner}) {
+            try {
+                FbSession::attach(who);
+                refused.push_back(who.user + " attached");
+            } catch (const FbError& e) {
+                refused.push_back(who.user + ": " + e.what());
+            }
+        }
+    };
+    const auto report = zq::fb::upgradeDatabase(owner, zq::test::schemaDir(), hooks);
+    EXPECT_EQ(report.fromStep, zq::fb::ProgramSchemaLevel - 1);
+    EXPECT_EQ(report.toStep, zq::fb::ProgramSchemaLevel);
+    ASSERT_EQ(refused.size(), 2u);
+    for (const std::string& attempt : refused)
+        EXPECT_NE(attempt.find(": attach " + owner.database + ": database " + owner.database + " shutdown"),
+                  std::string::npos)
+            << attempt;
+    EXPECT_EQ(FbSession::attach(owner).queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    EXPECT_NO_THROW(FbSession::attach(kim));
 }

@@ -33,6 +33,13 @@ Workspace::Workspace(const zq::test::ScratchDatabase& db, const QString& profile
     WritePasswordFile(password);
 }
 
+void Workspace::UseLogin(const QString& user, const QString& password)
+{
+    m_profile.user = user;
+    m_profile.dbPassword = password;
+    SaveProfile(ProfileFile(), m_profile.name, m_password, m_profile);
+}
+
 QString Workspace::Script(const QString& name, const QStringList& lines) const
 {
     const QString path = m_dir.filePath(name);

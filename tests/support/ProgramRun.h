@@ -41,6 +41,9 @@ public:
     QString LogFile() const { return m_dir.filePath(QStringLiteral("log.txt")); }
     QString Password() const { return m_password; }
     const s_Profile& Profile() const { return m_profile; }
+    // The profile logs in to the database as `user` instead of the scratch
+    // database's own login.
+    void UseLogin(const QString& user, const QString& password);
     // Writes a script file and returns its path.
     QString Script(const QString& name, const QStringList& lines) const;
     void WritePasswordFile(const QString& password, int mode = 0600) const;

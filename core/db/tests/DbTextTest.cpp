@@ -1,9 +1,10 @@
 // The parts of the connection that need no database: native error numbers
 // and their Firebird mapping, the quiet set, the SQL texts of each dialect,
 // the statement log line with its redaction, Text2DB and CIDString, the
-// wording of a held-up write.
+// wording of a held-up write and of a connect to a database shut down.
 #include "core/db/CExtDatabase.h"
 #include "core/db/CRecordsetU.h"
+#include "core/db/DatabaseShut.h"
 #include "core/db/HeldUpWrite.h"
 #include "core/db/NativeErrorMap.h"
 
@@ -81,6 +82,30 @@ TEST(HeldUpWrite, NamesTheRecordTheUnitOfWorkWritesWhereTheDatabaseNamesNone)
         EXPECT_EQ(said(QStringLiteral("HY000"), QStringLiteral("violation of FOREIGN KEY constraint")), "");
     }
     EXPECT_EQ(said(QStringLiteral("40001"), conflict), zq::db::HeldUpWriteText().toStdString());
+}
+
+// A connect refused by a database an upgrade shut, or is shutting, is said
+// in the program's words; other errors, and a connection ended later, are
+// not.
+TEST(DatabaseShut, AConnectRefusedByAShutDatabaseIsSaidInTheProgramsWords)
+{
+    const struct {
+        const char* state;
+        const char* error;
+        bool said;
+    } cases[] = {
+        {"08001", "[ZqFirebird][Firebird]connect: database /srv/office.fdb shutdown (GDS 335544528)", true},
+        {"08001", "[ZqFirebird][Firebird]connect: database /srv/office.fdb shutdown in progress; IProvider::"
+                  "attachDatabase failed when loading mapping cache (GDS 335544506, 335545092)", true},
+        {"08001", "[ZqFirebird][Firebird]connect: I/O error during \"open\" operation (GDS 335544344, 335544734)", false},
+        {"28000", "[ZqFirebird][Firebird]connect: Your user name and password are not defined (GDS 335544472)", false},
+        {"08S01", "[ZqFirebird][Firebird]connection shutdown (GDS 335544856, 335544528)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(zq::db::DatabaseShutText(QString::fromLatin1(c.state), QString::fromLatin1(c.error)),
+                  c.said ? zq::db::DatabaseShutRefusal() : QString());
+    }
 }
 
 TEST(QuietErrors, AreASetNotAStack)

@@ -1,15 +1,26 @@
 // The whole program on a database at another schema step than its own
 // scripts': one behind tells the user to have it brought up to date, one
 // ahead (made by a newer program) is refused, and so is one whose upgrade
-// has not finished; none is worked on.
+// has not finished, also one whose upgrade was killed and left it shut;
+// none is worked on.
 #include "AppTestSupport.h"
 
+#include "core/db/DatabaseShut.h"
+#include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
 
+#include "tests/process/ChildRun.h"
+#include "tests/support/LaterSteps.h"
+
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +86,136 @@ TEST(AppSchemaStep, ADatabaseAtAnotherStepIsRefusedSayingWhatToDo)
         EXPECT_FALSE(r.log.contains(QStringLiteral("Initializing modules"))) << r.log.toStdString();
         EXPECT_TRUE(r.log.contains(QStringLiteral("Shutting down")));
     }
+}
+
+// The part of a child test program: the upgrade of the database the parent
+// names (ZQ_KILLED_UPGRADE, as SYSDBA), killed as its second step begins,
+// after its first was committed.
+TEST(AppSchemaStep, DISABLED_UpgradeKilledAfterItsFirstStep)
+{
+    zq::fb::Target target{qEnvironmentVariable("ZQ_KILLED_UPGRADE").toStdString(), "SYSDBA", ""};
+    if (target.isServer())
+        target.password = zq::test::serverAdminPassword();
+    int first = 0;
+    zq::fb::UpgradeHooks hooks;
+    hooks.stepBegins = [&](zq::fb::FbSession&, int step) {
+        if (first == 0) {
+            first = step;
+            return;
+        }
+        std::printf("KILLED_AT=%d\n", step);
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGKILL);
+    };
+    zq::fb::upgradeDatabase(target, zq::test::schemaDir(), hooks);
+    ADD_FAILURE() << "the upgrade was not killed";
+}
+
+// A login of a colleague's (on the server made here and removed at the end).
+class ColleagueLogin
+{
+public:
+    explicit ColleagueLogin(const zq::test::ScratchDatabase& db) : m_db(db)
+    {
+        if (db.kind() == zq::test::ScratchDatabase::Kind::Server)
+            m_db.attach().executeLoginStatement("CREATE USER " + m_name + " PASSWORD '" + m_password + "'",
+                                               "making the colleague's login");
+    }
+    ~ColleagueLogin()
+    {
+        if (m_db.kind() != zq::test::ScratchDatabase::Kind::Server)
+            return;
+        try {
+            m_db.attach().executeLoginStatement("DROP USER " + m_name, "removing the colleague's login");
+        } catch (const zq::fb::FbError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    zq::fb::Target Target() const { return {m_db.connectName(), m_name, m_password}; }
+
+private:
+    const zq::test::ScratchDatabase& m_db;
+    std::string m_name = "ZQKIM_" + std::to_string(::getpid());
+    std::string m_password = "Kim" + std::to_string(::getpid());
+};
+
+// A run of the program that connects and quits at once.
+zq::test::RunResult ConnectAndQuit(const Workspace& ws)
+{
+    const QString script = ws.Script(QStringLiteral("s.cmd"), {QStringLiteral("quit")});
+    return RunProgram(ws, {QStringLiteral("-pfile"), ws.ProfileFile(), QStringLiteral("-pname"), ws.Profile().name,
+                           QStringLiteral("-dbconnect"), script});
+}
+
+// An upgrade killed after its first step (the process, a real SIGKILL)
+// leaves the database shut to everyone but SYSDBA and its owner: the
+// colleague's program is refused in its own words, his own client with the
+// server's; the next run goes on from there, finishes and opens the
+// database to everyone.
+void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
+{
+    zq::test::ScratchDatabase db(kind);
+    {
+        auto s = db.attach();
+        zq::test::TakeBackRecordDeletions(s);  // at step 14
+    }
+    const ColleagueLogin kim(db);
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("ZQ_KILLED_UPGRADE"), QString::fromStdString(db.connectName()));
+    const auto child = zq::test::StartChildTestProgram(QStringLiteral("AppSchemaStep.DISABLED_UpgradeKilledAfterItsFirstStep"),
+                                                       environment);
+    ASSERT_TRUE(child->waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child->readAll());
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << output.toStdString();
+    EXPECT_EQ(zq::test::Printed(output, QStringLiteral("KILLED_AT")), QStringLiteral("16")) << output.toStdString();
+    {
+        auto s = db.attach();
+        EXPECT_EQ(zq::fb::schemaLevel(s), 15);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "1");
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
+    }
+
+    Workspace colleague(db);
+    colleague.UseLogin(QString::fromStdString(kim.Target().user), QString::fromStdString(kim.Target().password));
+    const auto refused = ConnectAndQuit(colleague);
+    ASSERT_TRUE(refused.finished) << refused.output.toStdString();
+    EXPECT_EQ(refused.exitCode, 3) << refused.log.toStdString();  // the connect failed
+    EXPECT_TRUE(refused.log.contains(zq::db::DatabaseShutRefusal())) << refused.log.toStdString();
+    EXPECT_FALSE(refused.log.contains(QStringLiteral("Connected to database"))) << refused.log.toStdString();
+    try {
+        zq::fb::FbSession::attach(kim.Target());
+        ADD_FAILURE() << "his client attached";
+    } catch (const zq::fb::FbError& e) {
+        EXPECT_NE(std::string(e.what()).find("database " + db.file().string() + " shutdown"), std::string::npos)
+            << e.what();
+    }
+
+    const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir());
+    EXPECT_EQ(report.fromStep, 15);
+    EXPECT_EQ(report.toStep, zq::fb::ProgramSchemaLevel);
+    {
+        auto s = db.attach();
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    }
+    EXPECT_NO_THROW(zq::fb::FbSession::attach(kim.Target()));
+    Workspace administrator(db);
+    const auto connected = ConnectAndQuit(administrator);
+    ASSERT_TRUE(connected.finished) << connected.output.toStdString();
+    EXPECT_EQ(connected.exitCode, 0) << connected.log.toStdString();
+    EXPECT_TRUE(connected.log.contains(QStringLiteral("Connected to database"))) << connected.log.toStdString();
+}
+
+TEST(AppSchemaStep, AnUpgradeKilledAfterItsFirstStepIsFinishedByTheNextRun)
+{
+    KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind::Embedded);
+}
+
+TEST(AppSchemaStep, AnUpgradeKilledAfterItsFirstStepIsFinishedByTheNextRunOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind::Server);
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 // login is granted. It does not start while a program is connected, nor as a
 // login that is neither SYSDBA nor the database's owner (a second
 // administrator; the administrator of a database SYSDBA restored with gbak),
-// and one that stops leaves the database as it found it, or is finished by
-// the next run, while the program refuses to open it.
+// nor while a colleague holds a transaction he began before it; it runs
+// alone, the colleague who tries meanwhile refused in words; and one
+// that stops leaves the database as it found it, or shut to the colleague
+// until the next run finishes it, while the program refuses to open it.
 #include "ServerLogins.h"
 
 #include "core/AppMessageBox.h"
 #include "core/CZQException.h"
 #include "core/db/CDBException.h"
+#include "core/db/DatabaseShut.h"
 #include "core/db/TransactionScope.h"
 #include "facade/RecordVersion.h"
 #include "facade/SchemaLevel.h"
@@ -23,7 +26,9 @@
 #include "platform/fbcreate/SchemaLevel.h"
 
 #include "core/TerminationSignals.h"
+#include "tests/support/LaterSteps.h"
 #include "tests/support/ScratchDatabase.h"
+#include "tests/support/TableReservation.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,13 +144,34 @@ protected:
     }
     void KimCloses() { m_kimProgram.reset(); }
 
+    // Kim's login on the database.
+    Target Kim() const { return Target{m_database, m_kim.toStdString(), m_password.toStdString()}; }
+
+    // What refused Kim's program as it connected; empty when it connected
+    // (it is closed again).
+    std::string KimsProgramRefused() const
+    {
+        CDynDatabase program(CExtDatabase::Firebird);
+        try {
+            program.Connect(QString::fromStdString(
+                zq::test::odbcConnectString(m_database, m_kim.toStdString(), m_password.toStdString())));
+            return {};
+        } catch (const CDBException& e) {
+            return e.m_strError.toStdString();
+        }
+    }
+
+    // The database's shutdown state as its owner finds it (0: open to every
+    // login, 2: to one connection of SYSDBA or its owner).
+    std::string ShutdownMode() const { return Admin().queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"); }
+
     // The upgrade as `who`, with the scripts of `schema`; the error's text,
     // empty when it finished.
     std::string Upgrade(const Target& who, const std::filesystem::path& schema = zq::test::schemaDir(),
-                        zq::fb::UpgradeReport* report = nullptr)
+                        zq::fb::UpgradeReport* report = nullptr, const zq::fb::UpgradeHooks& hooks = {})
     {
         try {
-            const zq::fb::UpgradeReport r = zq::fb::upgradeDatabase(who, schema);
+            const zq::fb::UpgradeReport r = zq::fb::upgradeDatabase(who, schema, hooks);
             if (report)
                 *report = r;
             return {};
@@ -406,36 +432,16 @@ TEST_F(ServerUpgrade, OfASecondAdministratorIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(KimWorks(*kim), "");
 }
 
-// A copy of the schema folder with `script` (a path inside it) changed:
-// `before` put before its text and `after` after it.
-std::filesystem::path ChangedSchema(const std::filesystem::path& dir, const std::string& script,
-                                    const std::string& before, const std::string& after)
+// A copy of the schema folder with `script` (a path inside it) ending in a
+// statement that fails.
+std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
 {
     const std::filesystem::path copy = dir / "schema";
     std::filesystem::create_directories(dir);
     std::filesystem::copy(zq::test::schemaDir(), copy, std::filesystem::copy_options::recursive);
     const std::string text = zq::test::readFile(copy / script);
-    std::ofstream(copy / script, std::ios::trunc) << before << text << after;
+    std::ofstream(copy / script, std::ios::trunc) << text << "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n";
     return copy;
-}
-
-// The schema with `script` ending in a statement that fails.
-std::filesystem::path BrokenSchema(const std::filesystem::path& dir, const std::string& script)
-{
-    return ChangedSchema(dir, script, "", "\nINSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n");
-}
-
-// The schema with the first step of an upgrade from step 11 beginning with
-// the end of its own connection, as when the server ends it: another
-// attachment of the same login, in the server (`file` is the database's path
-// there), deletes it from MON$ATTACHMENTS.
-std::filesystem::path CuttingSchema(const std::filesystem::path& dir, const std::string& file)
-{
-    return ChangedSchema(dir, "steps/012_change_origin_and_given_numbers.sql",
-                         "SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n  EXECUTE STATEMENT ('DELETE FROM MON$ATTACHMENTS WHERE "
-                         "MON$ATTACHMENT_ID = ?') (CURRENT_CONNECTION)\n    ON EXTERNAL '" + file
-                             + "' WITH AUTONOMOUS TRANSACTION;\nEND^\nSET TERM ; ^\n",
-                         "");
 }
 
 TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt)
@@ -447,7 +453,8 @@ TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt
         found = Schema(s);
     }
 
-    // Its first step fails: rolled back, nothing else was done.
+    // Its first step fails: rolled back, nothing else was done, the database
+    // open to everyone again.
     const std::string firstStep = Upgrade(m_sysdba, BrokenSchema(work.path() / "a", "steps/012_change_origin_and_given_numbers.sql"));
     EXPECT_NE(firstStep.find("schema step 012_change_origin_and_given_numbers.sql failed and was rolled back; the "
                              "database stays at step 11"),
@@ -458,14 +465,22 @@ TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt
         auto s = Admin();
         EXPECT_EQ(Schema(s), found) << "as it was found";
     }
+    EXPECT_EQ(ShutdownMode(), "0");
+    EXPECT_EQ(KimsProgramRefused(), "");
 
-    // Its connection ends in its first step: the row of an unfinished
-    // upgrade stays, and it says so.
-    const std::string cut = Upgrade(m_sysdba, CuttingSchema(work.path() / "c", (m_dir->path() / "old.fdb").string()));
-    EXPECT_NE(cut.find("The upgrade stopped before it finished; zqDesk does not open " + m_database + " until it has."),
+    // Its connection ends in its first step, as when the server ends it or
+    // the link breaks: the row of an unfinished upgrade stays, it says so,
+    // and the database stays shut to Kim.
+    zq::fb::UpgradeHooks cut;
+    cut.stepBegins = [](FbSession& session, int) { session.detach(); };
+    const std::string ended = Upgrade(m_sysdba, zq::test::schemaDir(), nullptr, cut);
+    EXPECT_NE(ended.find("The upgrade stopped before it finished; zqDesk does not open " + m_database + " until it has."),
               std::string::npos)
-        << cut;
+        << ended;
+    EXPECT_NE(ended.find("Until then the database stays shut to every login but SYSDBA and its owner"), std::string::npos)
+        << ended;
     EXPECT_EQ(Admin().queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "1");
+    EXPECT_EQ(ShutdownMode(), "2");
 
     // A script after the steps fails: the program refuses the database
     // until an upgrade finishes, and the next one does.
@@ -474,24 +489,112 @@ TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt
                         + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" again"),
               std::string::npos)
         << late;
+    // Kim's program is refused as it connects, in its own words; the
+    // administrator's, which the server lets in, refuses the database itself.
+    const std::string kimRefused = KimsProgramRefused();
+    EXPECT_EQ(kimRefused.rfind(zq::db::DatabaseShutRefusal().toStdString() + "\n", 0), 0u) << kimRefused;
     {
-        CDynDatabase* kim = KimsProgram();
-        ASSERT_NE(kim, nullptr);
+        zq::editiontest::ServerLogins logins(m_admin);
         try {
-            zq::facade::CheckSchemaLevel(kim->m_database);
+            zq::facade::CheckSchemaLevel(logins.Admin().m_database);
             ADD_FAILURE() << "opened";
         } catch (const CZQException& e) {
             EXPECT_EQ(e.GetMessage(), zq::facade::UnfinishedUpgradeRefusal());
         }
-        KimCloses();
     }
     zq::fb::UpgradeReport report;
     ASSERT_EQ(Upgrade(m_sysdba, zq::test::schemaDir(), &report), "");
     EXPECT_EQ(report.fromStep, zq::fb::ProgramSchemaLevel);
     EXPECT_EQ(Admin().queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+    EXPECT_EQ(ShutdownMode(), "0");
     CDynDatabase* kim = KimsProgram();
     ASSERT_NE(kim, nullptr);
     EXPECT_NO_THROW(zq::facade::CheckSchemaLevel(kim->m_database));
+    EXPECT_EQ(KimWorks(*kim), "");
+}
+
+// The upgrade has the database to itself from its first change to its
+// last, by SYSDBA from step 11 and by the administrator from step 18 (the
+// key of an occurrence's task taken back): Kim, who starts his program or
+// attaches with his login while a step is about to run, is refused in
+// words, the program's own and the server's; the upgrade finishes and Kim
+// works after it.
+TEST_F(ServerUpgrade, ItRunsAloneAColleagueTryingMeanwhileIsRefusedInWordsAndItFinishes)
+{
+    const struct {
+        const char* who;
+        Target target;
+        int from;
+    } runs[] = {{"SYSDBA", m_sysdba, 11}, {"the administrator", m_admin, 18}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.who);
+        if (run.from == 18) {
+            auto s = Admin();
+            zq::test::TakeBackOccurrenceTaskKey(s);
+        }
+        std::vector<int> steps;
+        std::vector<std::string> programRefused, loginRefused;
+        zq::fb::UpgradeHooks hooks;
+        hooks.stepBegins = [&](FbSession&, int step) {
+            steps.push_back(step);
+            programRefused.push_back(KimsProgramRefused());
+            try {
+                FbSession::attach(Kim());
+                loginRefused.push_back("attached");
+            } catch (const zq::fb::FbError& e) {
+                loginRefused.push_back(e.what());
+            }
+        };
+        zq::fb::UpgradeReport report;
+        ASSERT_EQ(Upgrade(run.target, zq::test::schemaDir(), &report, hooks), "");
+        EXPECT_EQ(report.fromStep, run.from);
+        EXPECT_EQ(report.toStep, zq::fb::ProgramSchemaLevel);
+        ASSERT_EQ(steps.size(), static_cast<std::size_t>(zq::fb::ProgramSchemaLevel - run.from));
+        const std::string told = zq::db::DatabaseShutRefusal().toStdString();
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i]);
+            EXPECT_EQ(programRefused[i].rfind(told + "\n", 0), 0u) << programRefused[i];
+            EXPECT_NE(loginRefused[i].find("database " + (m_dir->path() / "old.fdb").string() + " shutdown"),
+                      std::string::npos)
+                << loginRefused[i];
+        }
+        EXPECT_EQ(ShutdownMode(), "0");
+        CDynDatabase* kim = KimsProgram();
+        ASSERT_NE(kim, nullptr);
+        EXPECT_NO_THROW(zq::facade::CheckSchemaLevel(kim->m_database));
+        EXPECT_EQ(KimWorks(*kim), "");
+        KimCloses();
+    }
+}
+
+// Kim holds a transaction open (his own client, plain SQL) that he began
+// before the upgrade: the upgrade, by SYSDBA or by the administrator, is
+// refused at once, naming him, and nothing changes (the database stays open
+// to him, his transaction commits); once he has gone it finishes.
+TEST_F(ServerUpgrade, AColleagueHoldingATransactionFromBeforeItIsNamedAndNothingChanges)
+{
+    std::vector<std::string> found;
+    {
+        auto s = Admin();
+        found = Schema(s);
+    }
+    for (const Target& who : {m_sysdba, m_admin}) {
+        SCOPED_TRACE(who.user);
+        zq::test::TableReservation kims(Kim(), "SET TRANSACTION READ COMMITTED RESERVING NOTE FOR SHARED READ");
+        ASSERT_TRUE(kims.Held()) << kims.Error();
+        const std::string refused = Upgrade(who);
+        EXPECT_NE(refused.find("1 other connection uses " + m_database + ": " + m_kim.toStdString() + " ("),
+                  std::string::npos)
+            << refused;
+        EXPECT_NE(refused.find("nothing was changed"), std::string::npos) << refused;
+        EXPECT_TRUE(kims.Commit()) << kims.Error();
+        auto s = Admin();
+        EXPECT_EQ(Schema(s), found) << "nothing changed, no row of an unfinished upgrade";
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    }
+    ASSERT_EQ(Upgrade(m_admin), "");
+    CDynDatabase* kim = KimsProgram();
+    ASSERT_NE(kim, nullptr);
     EXPECT_EQ(KimWorks(*kim), "");
 }
 
