@@ -81,7 +81,9 @@ Cache& cache()
     return c;
 }
 
-// Bumped by forgetSettings so that every thread's copy is dropped at once.
+// Bumped when the settings change or are forgotten, so that every thread's
+// copy is dropped at once: once one caller sees a change, all later callers
+// in any thread see it too.
 std::atomic<unsigned> g_generation{0};
 
 struct ThreadCopy {
@@ -113,6 +115,7 @@ const ServerSettings* sharedSettings(std::chrono::steady_clock::time_point now)
     }
     c.kept.push_back(std::make_unique<const ServerSettings>(std::move(fresh)));
     c.settings = c.kept.back().get();
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
     c.path = path;
     c.stamp = stamp;
     return c.settings;

@@ -22,7 +22,8 @@ ServerSettings parseSettings(std::string_view text);
 // The current settings. The file is looked at again twice a second, so a
 // changed file takes effect within a second without restarting the server.
 // Each thread keeps its own copy meanwhile, so concurrent callers do not contend;
-// the reference stays valid until the same thread calls again.
+// a change one thread has seen is seen by every thread's next call. The
+// reference stays valid until the same thread calls again.
 const ServerSettings& currentSettings();
 
 // Forgets what was read, so the next call reads the file again.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -53,6 +55,39 @@ TEST(ServerSettingsFile, AChangedFileIsReadAgain)
     EXPECT_EQ(zq::server::currentSettings().filesBase, "/a");
     settings.write("files_base = /b\n");
     EXPECT_EQ(zq::server::currentSettings().filesBase, "/b");
+}
+
+// The server runs one connection's statements on several threads: a change
+// one of them has taken up must not be undone by the next statement landing
+// on a thread whose copy is older.
+TEST(ServerSettingsFile, AChangeOneThreadHasSeenEveryThreadSees)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    TempSettings settings;
+    settings.write("files_base = /a\n");
+    const auto read = Clock::now();
+    ASSERT_EQ(zq::server::currentSettings().filesBase, "/a");
+    zq::server::test::writeFile(settings.dir() / "server.conf", "files_base = /changed\n");
+
+    // The other thread takes its copy a while after the file was read, so it
+    // is still young when this thread reads the file again.
+    std::promise<void> look;
+    std::string after;
+    std::thread other([&, seen = look.get_future()] {
+        while (Clock::now() - read < 150ms)
+            std::this_thread::yield();
+        (void)zq::server::currentSettings();
+        if (seen.wait_for(30s) == std::future_status::ready)
+            after = zq::server::currentSettings().filesBase;
+    });
+    const auto limit = Clock::now() + 10s;
+    while (zq::server::currentSettings().filesBase != "/changed" && Clock::now() < limit)
+        std::this_thread::yield();
+    look.set_value();
+    other.join();
+    EXPECT_EQ(zq::server::currentSettings().filesBase, "/changed");
+    EXPECT_EQ(after, "/changed");
 }
 
 TEST(ServerLogBlob, IfnullAndBlengthTestTheBlobHandle)

@@ -212,12 +212,16 @@ TEST(ServerFunctionsSql, ServerDatabaseCallsTheInstalledLibraries)
                                                + (base / "server.log").string() + "\nlog_ifnull = off\n");
         ScratchDatabase db(ScratchDatabase::Kind::Server);
         auto s = db.attach();
-        // The server reads a changed settings file again by itself: its
-        // functions use the new base once a file they make shows there.
+        // The server reads a changed settings file again by itself, each
+        // library on its own: the file functions use the new base once a
+        // file they make shows there, the log functions once the log does.
         if (configured) {
             ASSERT_TRUE(zq::test::WaitFor([&] {
                 return one(s, "FILE_CREATE('settings.probe')") == "0" && fs::exists(base / "settings.probe");
-            })) << "the server did not take up " << kServerSettings;
+            })) << "the file functions did not take up " << kServerSettings;
+            ASSERT_TRUE(zq::test::WaitFor([&] {
+                return one(s, "ZQLOG('')") == "0" && fs::exists(base / "server.log");
+            })) << "the log functions did not take up " << kServerSettings;
             EXPECT_EQ(one(s, "FILE_DELETE('settings.probe')"), "0");
         }
         checkTextAndBlobFunctions(s);
