@@ -71,19 +71,19 @@ TEST(ServerSettingsFile, AChangeOneThreadHasSeenEveryThreadSees)
     zq::server::test::writeFile(settings.dir() / "server.conf", "files_base = /changed\n");
 
     // The other thread takes its copy a while after the file was read, so it
-    // is still young when this thread reads the file again.
+    // is still young when this thread reads the file again. (Arranging that
+    // moment is the only pause; the outcomes are waited for.)
     std::promise<void> look;
     std::string after;
     std::thread other([&, seen = look.get_future()] {
-        while (Clock::now() - read < 150ms)
-            std::this_thread::yield();
+        std::this_thread::sleep_until(read + 150ms);
         (void)zq::server::currentSettings();
         if (seen.wait_for(30s) == std::future_status::ready)
             after = zq::server::currentSettings().filesBase;
     });
     const auto limit = Clock::now() + 10s;
     while (zq::server::currentSettings().filesBase != "/changed" && Clock::now() < limit)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(1ms);
     look.set_value();
     other.join();
     EXPECT_EQ(zq::server::currentSettings().filesBase, "/changed");
