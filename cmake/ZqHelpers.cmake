@@ -82,8 +82,9 @@ function(zq_add_module name)
   endif()
 endfunction()
 
-# The CTest tests of test program <name> (zq_add_test's PARTS), their names in <out>.
-function(zq_register_test_runs name out)
+# The CTest tests of test program <name> (zq_add_test's PARTS), their names in
+# <out>, the patterns the parts name in <named_out>.
+function(zq_register_test_runs name out named_out)
   set(tests "")
   set(named "")  # the patterns of the parts so far
   set(parts ${ARGN})
@@ -115,6 +116,7 @@ function(zq_register_test_runs name out)
   endif()
   list(APPEND tests ${name})
   set(${out} ${tests} PARENT_SCOPE)
+  set(${named_out} ${named} PARENT_SCOPE)
 endfunction()
 
 # zq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s]
@@ -125,7 +127,8 @@ endfunction()
 # side by side: <name>.<part> runs the tests its --gtest_filter patterns
 # (positive ones, ':'-separated) name and no earlier part named, and fails
 # when they name none (a test renamed); <name> runs every test no part
-# names, so that a new test never falls outside them all.
+# names, so that a new test never falls outside them all, and fails when it
+# runs none while some test is named by no part.
 function(zq_add_test name)
   if(NOT ZQ_BUILD_TESTS)
     return()
@@ -141,13 +144,18 @@ function(zq_add_test name)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  zq_register_test_runs(${name} tests ${A_PARTS})
+  zq_register_test_runs(${name} tests named ${A_PARTS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
   set_tests_properties(${tests} PROPERTIES TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZQ_BINARY_DIR=${CMAKE_BINARY_DIR};ODBCSYSINI=${CMAKE_BINARY_DIR}/odbc")
+  if(named)
+    # The program's own entry fails where it runs no test while tests are
+    # left that no part names (tests/support/PartsOwnEntry.h).
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZQ_TEST_PARTS_NAMED=${named}")
+  endif()
 endfunction()
 
 # zq_add_display_test(<name> PROGRAM <test program> [ARGS ...] [LABELS ...] [TIMEOUT s])

@@ -7,6 +7,7 @@
 #include "platform/dbadmin/CZqDbAdmin.h"
 
 #include "core/CZQException.h"
+#include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include <QRandomGenerator>

@@ -31,6 +31,7 @@
 #include "core/MainThread.h"
 #include "core/CurrentException.h"
 #include "core/db/CDBException.h"
+#include "core/db/DatabaseShut.h"
 #include "facade/CDBThread.h"
 #include "facade/CDynDatabase.h"
 #include "facade/LoginAccess.h"
@@ -592,12 +593,16 @@ void CZqDesk::OnConnect()
                 m_connecting = false;
                 const QString text = zq::DescribeCurrentException();
                 zq::RootLog().Log(LogLevel::Error, u"%s", text.left(1024));
+                // The database is let go before the message waits for the
+                // user: a database shut to one connection would otherwise
+                // stay held by this program meanwhile, the administrator's
+                // upgrade refused.
+                Shutdown();
                 AppMessageBox(text, MB_ICONEXCLAMATION);
                 failed = true;
             }
         }
         if (failed) {
-            Shutdown();
             if (m_quitPending || m_unattended) {
                 m_quitPending = false;
                 RequestQuit(m_unattended ? 3 : m_exitCode);
@@ -662,6 +667,9 @@ bool CZqDesk::Connect()
     // whose upgrade has not finished, would fail later, in the middle of
     // someone's work: refused here, saying why.
     zq::facade::CheckSchemaLevel(m_db->m_database);
+    // SYSDBA or its owner gets into a database shut to one connection, which
+    // refuses the program's next ones: refused here as for everyone else.
+    zq::db::RefuseDatabaseShutToOne(m_db->m_database);
     // A login the database gives no rights (a profile naming a user it does
     // not know) would fail at its first read with the server's words.
     zq::facade::CheckLoginMayUse(m_db->m_database, database);

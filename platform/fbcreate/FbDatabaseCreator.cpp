@@ -1,13 +1,15 @@
-// A new database made from the scripts, and an existing one brought up to date.
+// A new database made from the scripts.
 #include "platform/fbcreate/FbDatabaseCreator.h"
+
+#include "platform/fbcreate/AdministrationGrant.h"
 #include "platform/fbcreate/AsciiUpper.h"
+#include "platform/fbcreate/AttachRefusal.h"
 #include "platform/fbcreate/CountrySeed.h"
-#include "platform/fbcreate/TableIdSql.h"
+#include "platform/fbcreate/Interruption.h"
 #include "platform/fbcreate/LoginName.h"
 #include "platform/fbcreate/SchemaSteps.h"
-#include "platform/fbcreate/ReadScript.h"
 #include "platform/fbcreate/SqlLiteral.h"
-#include "platform/fbcreate/UpgradeGuard.h"
+#include "platform/fbcreate/TableIdSql.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,34 +17,6 @@
 
 namespace zq::fb {
 namespace {
-
-// Turns the client library's answer for an unreachable server into a message
-// that says so.
-[[noreturn]] void rethrowCreateError(const FbError& e, const Target& target)
-{
-    const std::string msg = e.what();
-    if (target.isServer() && (msg.find("network request") != std::string::npos
-                              || (msg.find("connection") != std::string::npos && msg.find("refused") != std::string::npos))) {
-        const std::string host = target.database.substr(0, target.database.find(':'));
-        throw FbError("the database server " + host + " cannot be reached (" + msg + ")", e.sqlcode());
-    }
-    if (msg.find("no permission for CREATE access to DATABASE") != std::string::npos)
-        throw FbError("the login " + AsciiUpper(target.user) + " may not create databases on this server (SYSDBA can allow "
-                      "it with GRANT CREATE DATABASE TO USER " + AsciiUpper(target.user) + ")", e.sqlcode());
-    throw;
-}
-
-void runScripts(FbSession& session, const std::vector<std::filesystem::path>& scripts)
-{
-    for (const auto& script : scripts) {
-        const std::string text = readScript(script);
-        try {
-            session.runScript(text);
-        } catch (const FbError& e) {
-            throw FbError(script.filename().string() + ": " + e.what(), e.sqlcode());
-        }
-    }
-}
 
 // A RID of this database: DBID * 10^9 + (ID mod 10^9), as SQL text.
 std::string ridExpression(const std::string& dbid, const std::string& id)
@@ -85,43 +59,6 @@ void applyInstallation(FbSession& session, const std::string& admin, int dbid)
                     + ") WHERE ID = " + userId);
 }
 
-// An upgrade whose steps changed nothing has its row of an unfinished upgrade
-// removed; false where a step changed the database or the row cannot be
-// removed (the connection was cut): the row stays.
-bool unmarkedUnchanged(FbSession& session, int levelBefore)
-{
-    try {
-        if (schemaLevel(session) != levelBefore)
-            return false;
-        markUpgradeFinished(session);
-        return true;
-    } catch (const FbError&) {
-        return false;
-    }
-}
-
-bool isUpgradeScript(const std::filesystem::path& script) { return readScript(script).rfind(UpgradeMarker, 0) == 0; }
-
-bool sameLogin(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
-
-// The program's user administration attaches as the administrator with the
-// role RDB$ADMIN, which a login holds only in the databases that grant it:
-// without it the server refuses every CREATE USER and DROP USER. The grant
-// is given again harmlessly. The server lets only logins that also hold its
-// own administration role manage logins; a warning says when this one does not.
-void grantAdministration(FbSession& session, const std::string& admin, std::vector<std::string>& warnings)
-{
-    if (!isValidLoginName(admin) || isReservedLoginName(admin) || sameLogin(admin, "SYSDBA"))
-        return;
-    const std::string login = AsciiUpper(admin);
-    session.execute("GRANT RDB$ADMIN TO USER \"" + login + "\"");
-    const auto serverAdmin = session.queryColumn("SELECT IIF(SEC$ADMIN, 1, 0) FROM SEC$USERS WHERE SEC$USER_NAME = "
-                                                 + SqlLiteral(login));
-    if (!serverAdmin.empty() && serverAdmin.front() != "1")
-        warnings.push_back("the administrator " + login + " cannot make logins in the program until SYSDBA gives it "
-                           "the server's administration role: ALTER USER " + login + " GRANT ADMIN ROLE");
-}
-
 } // namespace
 
 std::string normalizedLogin(const std::string& name)
@@ -136,21 +73,6 @@ std::string normalizedLogin(const std::string& name)
         throw FbError("the login name '" + name + "' is not valid: use a letter, then letters, digits, _ or $ "
                       "(at most 31 characters)");
     return AsciiUpper(name);
-}
-
-std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& schemaDir)
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(schemaDir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".sql")
-            files.push_back(entry.path());
-    if (ec)
-        throw FbError("schema folder " + schemaDir.string() + ": " + ec.message());
-    if (files.empty())
-        throw FbError("schema folder " + schemaDir.string() + " holds no .sql scripts");
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir, const CreateOptions& options)
@@ -192,7 +114,7 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
                 try {
                     return FbSession::create(target);
                 } catch (const FbError& e) {
-                    rethrowCreateError(e, target);
+                    rethrowAttachRefusal(e, target);
                 }
             }();
             const std::string creating = "creating the server login " + admin;
@@ -245,7 +167,7 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
             return FbSession::create(owner);
         } catch (const FbError& e) {
             dropLogin();
-            rethrowCreateError(e, owner);
+            rethrowAttachRefusal(e, owner);
         }
     }();
     CreateReport report;
@@ -279,74 +201,6 @@ CreateReport createDatabase(const Target& target, const std::filesystem::path& s
         dropLogin();
         throw;
     }
-    return report;
-}
-
-std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& schemaDir)
-{
-    std::vector<std::filesystem::path> out;
-    for (const auto& script : schemaScripts(schemaDir))
-        if (isUpgradeScript(script))
-            out.push_back(script);
-    return out;
-}
-
-UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir, const UpgradeHooks& hooks)
-{
-    const auto scripts = upgradeScripts(schemaDir);
-    if (scripts.empty())
-        throw FbError("schema folder " + schemaDir.string() + " holds no upgrade scripts");
-    const auto steps = schemaSteps(schemaDir);
-    if (!target.isServer() && !std::filesystem::exists(target.database))
-        throw FbError("the database file " + target.database + " does not exist");
-    FbSession session = [&] {
-        try {
-            return attachAlone(target);
-        } catch (const FbError& e) {
-            rethrowCreateError(e, target);
-        }
-    }();
-    std::string admin;
-    try {
-        admin = databaseAdministrator(session, target.database);
-    } catch (const FbError&) {
-        reopenToEveryone(session, target);
-        throw;
-    }
-    const int levelBefore = schemaLevel(session);
-    makeStepTableIfMissing(session);
-    const bool resumed = hasUnfinishedUpgrade(session);
-    markUpgradeBegun(session);
-    UpgradeReport report;
-    bool scriptsBegun = false;
-    try {
-        const StepLevels levels = applySchemaSteps(session, steps, [&](int step) {
-            if (hooks.stepBegins)
-                hooks.stepBegins(session, step);
-        });
-        report.fromStep = levels.before;
-        report.toStep = levels.after;
-        report.warnings = levels.notes;
-        scriptsBegun = true;
-        runScripts(session, scripts);
-        if (target.isServer())
-            grantAdministration(session, admin, report.warnings);
-        markUpgradeFinished(session);
-    } catch (const FbError& e) {
-        // Nothing done yet (the first step failed and was rolled back, or the
-        // database is newer than these scripts): it stays as it was found.
-        if (!resumed && !scriptsBegun && unmarkedUnchanged(session, levelBefore)) {
-            reopenToEveryone(session, target);
-            throw;
-        }
-        throw FbError(std::string(e.what()) + "\nThe upgrade stopped before it finished; zqDesk does not open "
-                          + target.database + " until it has. Mend what stopped it and run \"zqCreateDb --upgrade\" "
-                          "again (as SYSDBA or the database's owner): it goes on from where it stopped. Until then "
-                          "the database stays shut to every login but SYSDBA and its owner, one connection at a time.",
-                      e.sqlcode(), e.gdscode());
-    }
-    if (std::string warning = reopenToEveryone(session, target); !warning.empty())
-        report.warnings.push_back(std::move(warning));
     return report;
 }
 

@@ -8,17 +8,13 @@
 #include "platform/fbcreate/CountryRegions.h"
 #include "platform/fbcreate/FbSession.h"
 #include "platform/fbcreate/IsoCountries.h"
+#include "platform/fbcreate/SchemaScripts.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace zq::fb {
-
-// The schema scripts (*.sql of the folder, by name) applied to a new database;
-// the steps in its steps/ folder come after the baseline ones.
-std::vector<std::filesystem::path> schemaScripts(const std::filesystem::path& schemaDir);
 
 struct CreateOptions {
     // Login of the first administrator; empty means the creating user
@@ -61,43 +57,5 @@ std::string normalizedLogin(const std::string& name);
 // CreateReport.
 CreateReport createDatabase(const Target& target, const std::filesystem::path& schemaDir,
                             const CreateOptions& options = {});
-
-// The scripts of the folder that run on existing databases too (routines,
-// triggers, grants): those whose first line starts with UpgradeMarker, in
-// name order. The others are the baseline, which only a new database runs.
-inline constexpr const char* UpgradeMarker = "-- Runs on new and existing databases";
-std::vector<std::filesystem::path> upgradeScripts(const std::filesystem::path& schemaDir);
-
-struct UpgradeReport {
-    // The schema steps the database had before and has now (SchemaSteps.h).
-    int fromStep = 0;
-    int toStep = 0;
-    // On a server, what the upgrade could not give the administrator; what a
-    // step left as it was, and why (StepNote).
-    std::vector<std::string> warnings;
-};
-
-// Where a test steps into an upgrade: before each schema step, with the
-// upgrade's own session.
-struct UpgradeHooks {
-    std::function<void(FbSession& session, int step)> stepBegins;
-};
-
-// Brings an existing database up to date, as SYSDBA or the database's owner
-// (its administrator, AOPTION DBADMIN, where he made it): another login, and
-// any while other connections are open, is refused before anything runs
-// (UpgradeGuard.h): its one session shuts the database to every other
-// attachment as it attaches (refused, nothing changed, where one is still
-// open after a moment), so nobody attaches or holds a transaction from its
-// first change to its last. First each schema step the database lacks, in order, each in one
-// transaction (a step that fails is rolled back and ends the upgrade), then
-// the upgrade scripts again; each of those only creates, alters or adds what
-// is missing, so an upgrade that stopped half-way is run again: until one
-// finishes, the database stays shut to all but SYSDBA and its owner. On a
-// server the administrator gets the role RDB$ADMIN in the database, as a new
-// one gives it. At the end, and where it changed nothing, the database is
-// opened to everyone again.
-UpgradeReport upgradeDatabase(const Target& target, const std::filesystem::path& schemaDir,
-                              const UpgradeHooks& hooks = {});
 
 } // namespace zq::fb

@@ -5,6 +5,7 @@
 #include "platform/fbcreate/FbScript.h"
 #include "platform/fbcreate/FbStatusText.h"
 #include "platform/fbcreate/FbTransaction.h"
+#include "platform/fbcreate/Interruption.h"
 #include "platform/fbcreate/LoginStatement.h"
 
 #include <ibase.h>
@@ -18,9 +19,23 @@ namespace zq::fb {
 namespace {
 
 
+// Every error code of a status vector: isc_arg_gds items, in order.
+std::vector<long> errorCodes(const ISC_STATUS* status)
+{
+    std::vector<long> codes;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = p[0];
+        if (kind == isc_arg_gds)
+            codes.push_back(static_cast<long>(p[1]));
+        // An interpreted text has a length before its pointer.
+        p += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
 [[noreturn]] void fail(const ISC_STATUS* status, const std::string& context)
 {
-    throw FbError(context + ": " + statusText(status), isc_sqlcode(status), status[1]);
+    throw FbError(context + ": " + statusText(status), isc_sqlcode(status), status[1], errorCodes(status));
 }
 
 void check(const ISC_STATUS* status, const std::string& context)
@@ -106,7 +121,7 @@ bool isCommit(const std::string& stmt)
 // A script's error names the statement (its start) that failed.
 [[noreturn]] void throwInStatement(const FbError& e, const std::string& stmt)
 {
-    throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode(), e.gdscode());
+    throw FbError(std::string(e.what()) + "\n  in: " + stmt.substr(0, 200), e.sqlcode(), e.gdscode(), e.codes());
 }
 
 } // namespace
@@ -136,6 +151,7 @@ FbSession FbSession::create(const Target& target)
     isc_create_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
     check(st, "create database " + target.database);
     s.m_db = db;
+    watchAttachment(db);
     return s;
 }
 
@@ -148,6 +164,7 @@ FbSession FbSession::attach(const Target& target, Attachment attachment)
     isc_attach_database(st, 0, target.database.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     check(st, "attach " + target.database);
     s.m_db = db;
+    watchAttachment(db);
     return s;
 }
 
@@ -168,6 +185,7 @@ FbSession::~FbSession() { detach(); }
 void FbSession::detach()
 {
     if (m_db) {
+        unwatchAttachment(m_db);
         ISC_STATUS_ARRAY st;
         isc_detach_database(st, &m_db);
         m_db = 0;
@@ -177,6 +195,7 @@ void FbSession::detach()
 void FbSession::dropDatabase()
 {
     if (m_db) {
+        unwatchAttachment(m_db);
         ISC_STATUS_ARRAY st;
         isc_drop_database(st, &m_db);
         check(st, "drop database");
@@ -199,10 +218,12 @@ void FbSession::executeLoginStatement(const std::string& sql, std::string_view w
 
 void FbSession::executeInOneTransaction(const std::vector<std::string>& statements)
 {
+    throwIfInterrupted();
     ISC_STATUS_ARRAY st;
     FbTransaction tr(st, &m_db, ReadCommittedTpb);
     check(st, "start transaction");
     for (const std::string& stmt : statements) {
+        throwIfInterrupted();  // a cancel reaches only a statement that runs
         isc_dsql_execute_immediate(st, &m_db, tr.handle(), 0, stmt.c_str(), 3, nullptr);
         try {
             check(st, "execute");
@@ -210,6 +231,7 @@ void FbSession::executeInOneTransaction(const std::vector<std::string>& statemen
             throwInStatement(e, stmt);
         }
     }
+    throwIfInterrupted();
     if (!tr.commit(st))
         fail(st, "commit");
 }
@@ -235,6 +257,7 @@ void FbSession::runScriptInOneTransaction(std::string_view script, const std::ve
 
 std::vector<std::string> FbSession::queryColumn(std::string_view sql)
 {
+    throwIfInterrupted();
     ISC_STATUS_ARRAY st;
     FbTransaction tr(st, &m_db, ReadCommittedTpb);
     check(st, "start transaction");
@@ -276,6 +299,29 @@ std::vector<std::string> FbSession::queryColumn(std::string_view sql)
     if (!tr.commit(st))
         fail(st, "commit");
     return rows;
+}
+
+std::vector<std::int64_t> FbSession::limboTransactions()
+{
+    throwIfInterrupted();
+    const char items[] = {isc_info_limbo, isc_info_end};
+    std::vector<char> answer(65536);
+    ISC_STATUS_ARRAY st;
+    isc_database_info(st, &m_db, sizeof items, items, static_cast<short>(answer.size() - 1), answer.data());
+    check(st, "reading the transactions in limbo");
+    std::vector<std::int64_t> numbers;
+    // Items of a tag, a two-byte length and the number, to isc_info_end;
+    // isc_info_truncated where more did not fit.
+    for (std::size_t at = 0; at + 3 <= answer.size() && answer[at] == isc_info_limbo;) {
+        const auto length = static_cast<std::size_t>(
+            isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(answer.data() + at + 1), 2));
+        if (at + 3 + length > answer.size())
+            break;
+        numbers.push_back(isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(answer.data() + at + 3),
+                                               static_cast<short>(length)));
+        at += 3 + length;
+    }
+    return numbers;
 }
 
 std::string FbSession::queryValue(std::string_view sql)

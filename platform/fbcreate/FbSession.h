@@ -4,6 +4,8 @@
 // server.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,17 +15,25 @@ namespace zq::fb {
 
 class FbError : public std::runtime_error {
 public:
-    FbError(const std::string& what, long sqlcode = 0, long gdscode = 0)
-        : std::runtime_error(what), m_sqlcode(sqlcode), m_gdscode(gdscode)
+    FbError(const std::string& what, long sqlcode = 0, long gdscode = 0, std::vector<long> codes = {})
+        : std::runtime_error(what), m_sqlcode(sqlcode), m_gdscode(gdscode), m_codes(std::move(codes))
     {
     }
     long sqlcode() const { return m_sqlcode; }
     // The server's first error code (isc_...), 0 where none was given.
     long gdscode() const { return m_gdscode; }
+    // Whether the server's answer held `code`, first or among the causes it
+    // gave after (an I/O error's cause, say).
+    bool hasCode(long code) const
+    {
+        return code == m_gdscode || std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end();
+    }
+    const std::vector<long>& codes() const { return m_codes; }
 
 private:
     long m_sqlcode;
     long m_gdscode;
+    std::vector<long> m_codes;
 };
 
 struct Target {
@@ -82,6 +92,11 @@ public:
     std::vector<std::string> queryColumn(std::string_view sql);
     // First column of the first row; throws when there is no row.
     std::string queryValue(std::string_view sql);
+    // The numbers of the transactions in limbo: prepared in a two-phase
+    // commit whose program ended before it committed or rolled them back.
+    // Their rows can be neither read nor changed until each is ended
+    // (gfix -commit or -rollback).
+    std::vector<std::int64_t> limboTransactions();
 
     void detach();
     void dropDatabase();

@@ -80,4 +80,12 @@ inline bool isValidLoginName(std::string_view name)
     return plain && !isReservedLoginName(name) && engineNamePrefix(name).empty();
 }
 
+// Whether two names are one login: the server keeps plain login names upper-cased.
+inline bool sameLogin(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 } // namespace zq::fb

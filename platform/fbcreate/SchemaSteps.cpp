@@ -156,7 +156,7 @@ StepLevels applySchemaSteps(FbSession& session, const std::vector<SchemaStep>& s
             session.runScriptInOneTransaction(script, {record});
         } catch (const FbError& e) {
             throw FbError("schema step " + name + " failed and was rolled back; the database stays at step "
-                          + std::to_string(levels.after) + ": " + e.what(), e.sqlcode(), e.gdscode());
+                          + std::to_string(levels.after) + ": " + e.what(), e.sqlcode(), e.gdscode(), e.codes());
         }
         levels.after = step.number;
         if (const std::string note = takeStepNote(session); !note.empty())

@@ -1,15 +1,14 @@
-// The upgrade's guards: the login and the other connections it does not
-// start with, the database shut to others while it runs, and the row of an
-// upgrade that has not finished.
+// The upgrade's guards: the login, the other connections and the limbo
+// transactions it does not start with, and the row of an upgrade that has
+// not finished.
 #include "platform/fbcreate/UpgradeGuard.h"
 
 #include "platform/fbcreate/AsciiUpper.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
 
-#include <ibase.h>
-
 #include <array>
+#include <cstdint>
 
 namespace zq::fb {
 namespace {
@@ -37,24 +36,6 @@ std::string describeConnection(const std::string& row)
 }
 
 std::string stepZero() { return std::to_string(UnfinishedUpgradeStep); }
-
-// An attach whose refusal for a database shut to it, or being shut by
-// another upgrade, says what to do.
-FbSession attachShutDatabaseSaid(const Target& target, Attachment attachment)
-{
-    try {
-        return FbSession::attach(target, attachment);
-    } catch (const FbError& e) {
-        if (e.gdscode() != isc_shutdown && e.gdscode() != isc_shutinprog)
-            throw;
-        throw FbError(target.database + " is shut down (" + e.what() + "): an upgrade is running on it, or one "
-                          "stopped before it finished, or its administrator shut it. Only SYSDBA or the database's "
-                          "owner may attach to it then, one connection at a time: run \"zqCreateDb --upgrade\" as one "
-                          "of them once no other connection is open; it finishes the upgrade and opens the database "
-                          "to everyone. Nothing was changed",
-                      e.sqlcode(), e.gdscode());
-    }
-}
 
 } // namespace
 
@@ -106,48 +87,46 @@ std::string databaseAdministrator(FbSession& session, const std::string& databas
     }
 }
 
-FbSession attachAlone(const Target& target)
+void refuseTransactionsInLimbo(FbSession& session, const std::string& database)
 {
-    try {
-        return attachShutDatabaseSaid(target, Attachment::Alone);
-    } catch (const FbError& e) {
-        // Shut to one attachment already: an upgrade stopped there.
-        if (e.gdscode() == isc_bad_shutdown_mode)
-            return attachShutDatabaseSaid(target, Attachment::Shared);
-        if (e.gdscode() != isc_shutfail && e.gdscode() != isc_no_priv)
-            throw;
-        // Still open to others: who keeps it open, or why this login may not
-        // shut it, is looked at on a session of its own.
-        FbSession look = attachShutDatabaseSaid(target, Attachment::Shared);
-        refuseLoginThatCannotUpgrade(look, target.database, databaseAdministrator(look, target.database));
-        refuseOtherConnections(look, target.database);
-        if (e.gdscode() == isc_shutfail)
-            throw FbError("another connection to " + target.database + " kept the upgrade from shutting it to "
-                          "others, and has ended since; nothing was changed: run the upgrade again");
-        throw;
-    }
-}
-
-std::string reopenToEveryone(FbSession& session, const Target& target)
-{
-    session.detach();
-    try {
-        FbSession::attach(target, Attachment::Reopening);
-        return {};
-    } catch (const FbError& e) {
-        if (e.gdscode() == isc_bad_shutdown_mode)
-            return {};  // open already
-        const std::string why = e.gdscode() == isc_shutdown ? ": SYSDBA or the database's owner attached to it first"
-                                                            : std::string();
-        return "the upgrade could not open " + target.database + " to everyone again (" + e.what() + ")" + why
-               + ". It stays shut to every other login until \"zqCreateDb --upgrade\" runs again once no connection "
-                 "is open; that run finds nothing to do and opens it";
-    }
+    const std::vector<std::int64_t> limbo = session.limboTransactions();
+    if (limbo.empty())
+        return;
+    std::string numbers;
+    for (const std::int64_t number : limbo)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+    const bool one = limbo.size() == 1;
+    throw FbError(std::string(one ? "a transaction is" : std::to_string(limbo.size()) + " transactions are")
+                  + " left in limbo in " + database + " (" + numbers + "): prepared in a two-phase commit whose "
+                  "program ended before it finished. " + (one ? "Its" : "Their") + " rows can be neither read nor "
+                  "changed, so the upgrade does not start. As SYSDBA or the database's owner, \"gfix -list " + database + "\" lists them; end each "
+                  "with \"gfix -commit N " + database + "\" or \"gfix -rollback N " + database + "\" (all of them: "
+                  "\"-commit all\", \"-rollback all\"), after finding out from the program that began it whether its "
+                  "work was committed in its other databases (gfix -list tells where they are). Then run the upgrade "
+                  "again. Nothing was changed");
 }
 
 bool hasUnfinishedUpgrade(FbSession& session)
 {
     return session.queryValue(std::string("SELECT COUNT(*) FROM ") + StepTable + " WHERE STEP = " + stepZero()) != "0";
+}
+
+std::optional<UnfinishedUpgrade> unfinishedUpgradeBegun(FbSession& session)
+{
+    if (session.queryValue(std::string("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + StepTable
+                           + "'")
+        == "0")
+        return std::nullopt;
+    // The steps applied before the row was written are those its upgrade
+    // found; it wrote the row before its first change.
+    const auto rows = session.queryColumn(
+        std::string("SELECT (SELECT COALESCE(MAX(s.STEP), 0) FROM ") + StepTable + " s WHERE s.STEP > 0 AND s.APPLIED "
+        "< u.APPLIED) || '|' || SUBSTRING(CAST(u.APPLIED AS VARCHAR(30)) FROM 1 FOR 19) FROM " + StepTable
+        + " u WHERE u.STEP = " + stepZero());
+    if (rows.empty())
+        return std::nullopt;
+    const auto bar = rows.front().find('|');
+    return UnfinishedUpgrade{std::stoi(rows.front().substr(0, bar)), rows.front().substr(bar + 1)};
 }
 
 void markUpgradeBegun(FbSession& session)

@@ -1,16 +1,16 @@
 // What keeps an upgrade from meeting programs at work on the database or
-// stopping half-way for want of rights: it does not start as a login that
-// cannot do all of it, nor while other connections are open (a program left
-// open across an upgrade goes on with what its connection knew of the old
-// routines and grants, and fails); from its first change to its last the
-// database is shut to every other attachment, and stays so after an
-// upgrade that stopped half-way (killed too) until one finishes; and
-// meanwhile SCHEMA_STEP holds a row that the program refuses to open the
-// database with.
+// stopping half-way: it does not start as a login that cannot do all of it,
+// nor while other connections are open (a program left open across an
+// upgrade goes on with what its connection knew of the old routines and
+// grants, and fails), nor beside transactions left in limbo; and from its
+// first change until it has finished SCHEMA_STEP holds a row that the
+// program refuses to open the database with (UpgradeHold.h shuts the
+// database to others meanwhile).
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
 
+#include <optional>
 #include <string>
 
 namespace zq::fb {
@@ -36,23 +36,25 @@ void refuseOtherConnections(FbSession& session, const std::string& database);
 // AOPTION, which is no zqDesk database.
 std::string databaseAdministrator(FbSession& session, const std::string& database);
 
-// The upgrade's session, alone on the database: its attach shuts the
-// database to every other attachment, or finds it shut so by an upgrade
-// that stopped. Throws FbError, nothing changed, naming the connections that
-// keep it from shutting the database or why the login may not upgrade
-// (refuseLoginThatCannotUpgrade, refuseOtherConnections, looked at then on a
-// session of their own), or saying that the database is shut to this
-// attachment and what to do.
-FbSession attachAlone(const Target& target);
-
-// Ends the upgrade's session and opens the database to every login again.
-// Returns a warning where SYSDBA or the database's owner took the one
-// attachment first: the database stays shut until the next upgrade.
-std::string reopenToEveryone(FbSession& session, const Target& target);
+// Throws FbError, nothing changed, where transactions are left in limbo
+// (prepared in a two-phase commit whose program ended before it finished):
+// their rows can be neither read nor changed, so the upgrade would stop
+// half-way. It names them and how to end them, and ends none itself: one may
+// belong to work its program committed in another database.
+void refuseTransactionsInLimbo(FbSession& session, const std::string& database);
 
 // Whether the database holds the row of an unfinished upgrade (it has
 // SCHEMA_STEP).
 bool hasUnfinishedUpgrade(FbSession& session);
+
+// Where the database holds the row of an unfinished upgrade: the schema step
+// that upgrade began at (the last one applied before its row was written)
+// and when it began.
+struct UnfinishedUpgrade {
+    int level = 0;
+    std::string begun;  // "2026-12-18 10:15:02"
+};
+std::optional<UnfinishedUpgrade> unfinishedUpgradeBegun(FbSession& session);
 
 // Writes the row of an unfinished upgrade (making SCHEMA_STEP where it is
 // missing), kept until markUpgradeFinished removes it.

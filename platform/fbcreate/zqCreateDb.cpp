@@ -2,7 +2,9 @@
 // database on a server) from the schema scripts, with its first
 // administrator. Passwords are asked on the terminal without echo or read
 // from a file; they are never taken from the command line.
+#include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
+#include "platform/fbcreate/Interruption.h"
 
 #include <cerrno>
 #include <csignal>
@@ -45,7 +47,8 @@ const char* const kUsage =
     "                               or asked for. It runs alone: not while others\n"
     "                               are connected, and meanwhile the database is\n"
     "                               shut to every other connection (after a run\n"
-    "                               that stopped, until one finishes)\n"
+    "                               that stopped, until one finishes). Ctrl+C\n"
+    "                               stops it cleanly: run it again to go on\n"
     "  -h, --help                   this text\n"
     "\n"
     "A password file holds the password on its first line, or is a file of\n"
@@ -235,33 +238,28 @@ std::string readPasswordFile(const std::filesystem::path& file)
     throw std::runtime_error("the password file " + file.string() + " holds no ISC_PASSWORD= line with a password");
 }
 
-termios g_savedTerminal{};
-
-// Ctrl+C at the prompt must not leave the terminal without echo.
-extern "C" void restoreTerminalAndExit(int sig)
-{
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-// Reads one line from the terminal with echo off.
+// Reads one line from the terminal with echo off. Ctrl+C or SIGTERM at the
+// prompt puts the terminal back and ends the command.
 std::string askPassword(const std::string& prompt)
 {
     if (!::isatty(STDIN_FILENO))
         throw std::runtime_error("no terminal to ask for the password; give a password file");
     std::cerr << prompt << std::flush;
-    ::tcgetattr(STDIN_FILENO, &g_savedTerminal);
-    termios quiet = g_savedTerminal;
+    termios saved{};
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    auto* oldInt = ::signal(SIGINT, restoreTerminalAndExit);
-    auto* oldTerm = ::signal(SIGTERM, restoreTerminalAndExit);
+    zq::fb::setInterruptAction([saved] {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        const std::string said = "\nzqCreateDb: interrupted by " + zq::fb::interruptionName() + "; nothing was done\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, said.data(), said.size());
+        std::_Exit(1);
+    });
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     std::string line;
     std::getline(std::cin, line);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-    ::signal(SIGINT, oldInt);
-    ::signal(SIGTERM, oldTerm);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    zq::fb::setInterruptAction({});
     std::cerr << '\n';
     return line;
 }
@@ -283,6 +281,16 @@ std::filesystem::path programDir()
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
+// A signal that came once the work was done: said, and the command ends as
+// interrupted all the same.
+int interruptedAtTheEnd(const std::string& done)
+{
+    if (zq::fb::interruption() == 0)
+        return 0;
+    std::cerr << "zqCreateDb: interrupted by " << zq::fb::interruptionName() << " as it ended; " << done << '\n';
+    return 1;
+}
+
 int upgrade(const Arguments& a)
 {
     zq::fb::Target target;
@@ -297,8 +305,13 @@ int upgrade(const Arguments& a)
     const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(target, schema);
     for (const std::string& warning : report.warnings)
         std::cerr << "zqCreateDb: warning: " << warning << '\n';
-    std::cout << "Upgraded " << a.database << " (schema step " << report.fromStep << " to " << report.toStep << ")\n";
-    return 0;
+    std::cout << "Upgraded " << a.database << " (schema step " << report.fromStep << " to " << report.toStep;
+    if (!report.resumedBegun.empty())
+        std::cout << ", finishing the upgrade begun " << report.resumedBegun << " that had stopped";
+    std::cout << ")\n";
+    for (const std::string& note : report.notes)
+        std::cout << note << '\n';
+    return interruptedAtTheEnd("the upgrade had finished and the database is open to everyone");
 }
 
 int run(const Arguments& a)
@@ -337,18 +350,43 @@ int run(const Arguments& a)
     }
 
     const std::filesystem::path schema = a.schemaDir ? *a.schemaDir : programDir() / "schema";
-    const zq::fb::CreateReport report = zq::fb::createDatabase(target, schema, options);
+    const zq::fb::CreateReport report = [&] {
+        try {
+            return zq::fb::createDatabase(target, schema, options);
+        } catch (const std::exception& e) {
+            if (zq::fb::interruption() != 0)
+                throw std::runtime_error("interrupted by " + zq::fb::interruptionName() + ": " + a.database
+                                         + " was not made; nothing was left behind");
+            throw;
+        }
+    }();
     for (const std::string& warning : report.warnings)
         std::cerr << "zqCreateDb: warning: " << warning << '\n';
     std::cout << "Created " << a.database << " (database number " << options.databaseNumber << ", administrator "
               << options.adminName << ", " << report.countries << " countries in " << report.regions << " regions)\n";
-    return 0;
+    return interruptedAtTheEnd("the database was made");
 }
 
 } // namespace
 
+// Both signals blocked before any library of the program initialises
+// itself: one that comes while the program loads waits for the watch that
+// main starts, instead of ending the process unsaid.
+extern "C" void blockInterruptionsEarly(int, char**, char**)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+__attribute__((section(".preinit_array"), used)) void (*const g_blockInterruptionsEarly)(int, char**, char**) =
+    &blockInterruptionsEarly;
+
 int main(int argc, char** argv)
 {
+    // Before the database library makes any thread of its own.
+    zq::fb::watchInterruptions();
     try {
         return run(parse(argc, argv));
     } catch (const UsageError& e) {

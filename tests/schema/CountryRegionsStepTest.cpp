@@ -8,6 +8,7 @@
 #include "tests/support/ScratchDatabase.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaSteps.h"
 

@@ -10,6 +10,7 @@
 #include "tests/support/TableReservation.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
@@ -155,7 +156,9 @@ TEST(SchemaSteps, EachMissingStepRunsOnceInOrderInItsOwnTransaction)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const auto report = zq::fb::upgradeDatabase(target, schema);
-        EXPECT_EQ(report.fromStep, round == 0 ? base + 2 : base + 4);
+        // The first finishes the upgrade that stopped, begun at step 1's level.
+        EXPECT_EQ(report.fromStep, round == 0 ? base + 1 : base + 4);
+        EXPECT_EQ(report.resumedBegun.empty(), round == 1) << report.resumedBegun;
         EXPECT_EQ(report.toStep, base + 4);
         auto s = FbSession::attach(target);
         EXPECT_EQ(s.queryColumn("SELECT NAME || '=' || CODE FROM UNITS"), std::vector<std::string>{"kg=KG"});
@@ -291,7 +294,8 @@ TEST(SchemaSteps, AStepsPreparationIsCommittedBeforeItAndRunAgainWithTheNextTry)
     // Mended: the preparation runs again, then the key is made.
     writeFile(step(3, "part_box"), freeParts + zq::fb::StepBegins + "\n" + key);
     const auto report = zq::fb::upgradeDatabase(target, schema);
-    EXPECT_EQ(report.fromStep, base + 2);
+    EXPECT_EQ(report.fromStep, base);  // where the upgrade it finishes began
+    EXPECT_FALSE(report.resumedBegun.empty());
     EXPECT_EQ(report.toStep, base + 3);
     auto s = FbSession::attach(target);
     EXPECT_EQ(s.queryColumn("SELECT ID || ':' || COALESCE(BOX, 0) || ':' || COALESCE(NOTE, '') FROM PARTS ORDER BY ID"),

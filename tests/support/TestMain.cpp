@@ -3,6 +3,7 @@
 // and every QApplication it makes is guarded against modal windows nobody
 // handles. A test program run directly (./build/tests/X) is the same.
 #include "tests/support/ModalGuard.h"
+#include "tests/support/PartsOwnEntry.h"
 #include "tests/support/TestProcess.h"
 
 #include <gmock/gmock.h>
@@ -52,5 +53,6 @@ int main(int argc, char** argv)
     listeners.Append(new LeftoverModals);
     if (printer)
         listeners.Append(printer);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    return failed != 0 ? failed : zq::test::CheckOwnEntry();
 }

@@ -1,11 +1,13 @@
 // The whole program on a database at another schema step than its own
 // scripts': one behind tells the user to have it brought up to date, one
 // ahead (made by a newer program) is refused, and so is one whose upgrade
-// has not finished, also one whose upgrade was killed and left it shut;
-// none is worked on.
+// has not finished, also one whose upgrade was killed and left it shut, and
+// one shut to one connection that its owner's program got into; none is
+// worked on, and the program lets go of it before it says so.
 #include "AppTestSupport.h"
 
 #include "core/db/DatabaseShut.h"
+#include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
 #include "platform/fbcreate/SchemaSteps.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -139,6 +144,26 @@ private:
     std::string m_password = "Kim" + std::to_string(::getpid());
 };
 
+// The upgrade of `db` by the child test program's case `childCase`, which
+// kills itself (SIGKILL) where the case says: where it was killed (its
+// KILLED_AT); empty where it was not.
+QString UpgradeKilledInChild(const zq::test::ScratchDatabase& db, const QString& childCase)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("ZQ_KILLED_UPGRADE"), QString::fromStdString(db.connectName()));
+    const auto child = zq::test::StartChildTestProgram(childCase, environment);
+    if (!child->waitForFinished(120000)) {
+        ADD_FAILURE() << "the child's upgrade did not end";
+        return {};
+    }
+    const QString output = QString::fromLocal8Bit(child->readAll());
+    if (child->exitStatus() != QProcess::CrashExit) {
+        ADD_FAILURE() << "the child's upgrade was not killed: " << output.toStdString();
+        return {};
+    }
+    return zq::test::Printed(output, QStringLiteral("KILLED_AT"));
+}
+
 // A run of the program that connects and quits at once.
 zq::test::RunResult ConnectAndQuit(const Workspace& ws)
 {
@@ -161,14 +186,7 @@ void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
     }
     const ColleagueLogin kim(db);
 
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("ZQ_KILLED_UPGRADE"), QString::fromStdString(db.connectName()));
-    const auto child = zq::test::StartChildTestProgram(QStringLiteral("AppSchemaStep.DISABLED_UpgradeKilledAfterItsFirstStep"),
-                                                       environment);
-    ASSERT_TRUE(child->waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child->readAll());
-    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << output.toStdString();
-    EXPECT_EQ(zq::test::Printed(output, QStringLiteral("KILLED_AT")), QStringLiteral("16")) << output.toStdString();
+    EXPECT_EQ(UpgradeKilledInChild(db, QStringLiteral("AppSchemaStep.DISABLED_UpgradeKilledAfterItsFirstStep")), QStringLiteral("16"));
     {
         auto s = db.attach();
         EXPECT_EQ(zq::fb::schemaLevel(s), 15);
@@ -192,7 +210,8 @@ void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
     }
 
     const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir());
-    EXPECT_EQ(report.fromStep, 15);
+    EXPECT_EQ(report.fromStep, 14) << "the upgrade it finished began at step 14";
+    EXPECT_FALSE(report.resumedBegun.empty());
     EXPECT_EQ(report.toStep, zq::fb::ProgramSchemaLevel);
     {
         auto s = db.attach();
@@ -205,6 +224,131 @@ void KilledUpgradeIsFinishedByTheNextRun(zq::test::ScratchDatabase::Kind kind)
     ASSERT_TRUE(connected.finished) << connected.output.toStdString();
     EXPECT_EQ(connected.exitCode, 0) << connected.log.toStdString();
     EXPECT_TRUE(connected.log.contains(QStringLiteral("Connected to database"))) << connected.log.toStdString();
+}
+
+// The part of a child test program: the upgrade of the database the parent
+// names (ZQ_KILLED_UPGRADE, as SYSDBA), killed once its last change is
+// committed, before it opens the database again.
+TEST(AppSchemaStep, DISABLED_UpgradeKilledAfterItsLastChange)
+{
+    zq::fb::Target target{qEnvironmentVariable("ZQ_KILLED_UPGRADE").toStdString(), "SYSDBA", ""};
+    if (target.isServer())
+        target.password = zq::test::serverAdminPassword();
+    zq::fb::UpgradeHooks hooks;
+    hooks.reopening = [] {
+        std::printf("KILLED_AT=reopening\n");
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGKILL);
+    };
+    zq::fb::upgradeDatabase(target, zq::test::schemaDir(), hooks);
+    ADD_FAILURE() << "the upgrade was not killed";
+}
+
+// An upgrade killed after its last change, before it opened the database
+// again, leaves it at the program's step, shut to all but one connection
+// of SYSDBA or its owner: the owner's program, which gets into it, refuses
+// it in words that say what to do, as the colleague's is refused; the next
+// run has nothing to do, opens it and says it found it so.
+void KilledAfterItsLastChange(zq::test::ScratchDatabase::Kind kind)
+{
+    zq::test::ScratchDatabase db(kind);
+    {
+        auto s = db.attach();
+        zq::test::TakeBackRecordDeletions(s);  // at step 14
+    }
+    const ColleagueLogin kim(db);
+
+    EXPECT_EQ(UpgradeKilledInChild(db, QStringLiteral("AppSchemaStep.DISABLED_UpgradeKilledAfterItsLastChange")), QStringLiteral("reopening"));
+    {
+        auto s = db.attach();
+        EXPECT_EQ(zq::fb::schemaLevel(s), zq::fb::ProgramSchemaLevel);
+        EXPECT_EQ(s.queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "2");
+    }
+
+    Workspace colleague(db);
+    colleague.UseLogin(QString::fromStdString(kim.Target().user), QString::fromStdString(kim.Target().password));
+    Workspace administrator(db);
+    const struct {
+        const char* who;
+        const Workspace& ws;
+        QString told;
+    } programs[] = {{"the colleague", colleague, zq::db::DatabaseShutRefusal()},
+                    {"the owner", administrator, zq::db::DatabaseShutToOneRefusal()}};
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.who);
+        const auto refused = ConnectAndQuit(program.ws);
+        ASSERT_TRUE(refused.finished) << refused.output.toStdString();
+        EXPECT_EQ(refused.exitCode, 3) << refused.log.toStdString();  // the connect failed
+        EXPECT_TRUE(refused.log.contains(program.told)) << refused.log.toStdString();
+        EXPECT_FALSE(refused.log.contains(QStringLiteral("Connected to database"))) << refused.log.toStdString();
+    }
+
+    const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir());
+    EXPECT_EQ(report.fromStep, zq::fb::ProgramSchemaLevel);
+    EXPECT_TRUE(report.resumedBegun.empty());
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_NE(report.notes.front().find("single-user maintenance"), std::string::npos) << report.notes.front();
+    {
+        auto s = db.attach();
+        EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
+    }
+    EXPECT_NO_THROW(zq::fb::FbSession::attach(kim.Target()));
+    const auto connected = ConnectAndQuit(administrator);
+    ASSERT_TRUE(connected.finished) << connected.output.toStdString();
+    EXPECT_EQ(connected.exitCode, 0) << connected.log.toStdString();
+}
+
+TEST(AppSchemaStep, AnUpgradeKilledAfterItsLastChangeLeavesItShutToOneAndEveryProgramRefusesIt)
+{
+    KilledAfterItsLastChange(zq::test::ScratchDatabase::Kind::Embedded);
+}
+
+TEST(AppSchemaStep, AnUpgradeKilledAfterItsLastChangeLeavesItShutToOneAndEveryProgramRefusesItOnTheServer)
+{
+    ZQ_REQUIRE_SERVER();
+    KilledAfterItsLastChange(zq::test::ScratchDatabase::Kind::Server);
+}
+
+// The program, started by the database's owner on a database shut to one
+// connection, lets go of it before its refusal waits for him: while the
+// message is shown, the administrator's upgrade takes the database and
+// opens it to everyone.
+TEST(AppSchemaStep, TheProgramLetsGoOfAShutDatabaseBeforeItSaysSo)
+{
+    zq::apptest::EnsureDeskApplication("AppSchemaStepTest");
+    zq::test::ScratchDatabase db;
+    zq::fb::FbSession::attach(db.target(), zq::fb::Attachment::Alone).detach();  // as gfix -shut single leaves it
+    Workspace ws(db);
+    QString shown;
+    std::string upgrade = "not run while the message was shown";
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        shown = box->text();
+        try {
+            const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir());
+            upgrade = report.notes.size() == 1 ? std::string() : "no note of the state it was found in";
+        } catch (const zq::fb::FbError& e) {
+            upgrade = e.what();
+        }
+        box->done(QMessageBox::Ok);
+    });
+    answer.start();
+    int logins = 0;
+    const auto desk = zq::apptest::StartDesk(ws, ws.Script(QStringLiteral("autoexec.cmd"), {}), logins);
+    ASSERT_NE(desk, nullptr);
+    // It connects once started; after the message the login is asked again, and given up.
+    EXPECT_TRUE(zq::test::WaitFor([&] { return logins > 1; }, 120000)) << ws.ReadLog().toStdString();
+    answer.stop();
+    EXPECT_EQ(shown, zq::db::DatabaseShutToOneRefusal()) << ws.ReadLog().toStdString();
+    EXPECT_EQ(upgrade, "");
+    auto s = db.attach();
+    EXPECT_EQ(s.queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), "0");
 }
 
 TEST(AppSchemaStep, AnUpgradeKilledAfterItsFirstStepIsFinishedByTheNextRun)

@@ -9,6 +9,7 @@
 #include "modules/accounts/AccountFormSupport.h"
 
 #include "platform/fbcreate/CountrySeed.h"
+#include "platform/fbcreate/DatabaseUpgrade.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 
 #include "moduletables/CDAOTabAccount.h"

@@ -11,269 +11,29 @@
 // alone, the colleague who tries meanwhile refused in words; and one
 // that stops leaves the database as it found it, or shut to the colleague
 // until the next run finishes it, while the program refuses to open it.
+#include "ServerUpgradeFixture.h"
+
 #include "ServerLogins.h"
 
-#include "core/AppMessageBox.h"
 #include "core/CZQException.h"
-#include "core/db/CDBException.h"
 #include "core/db/DatabaseShut.h"
-#include "core/db/TransactionScope.h"
-#include "facade/RecordVersion.h"
 #include "facade/SchemaLevel.h"
-#include "host/recordops/RecordDeletion.h"
-#include "moduletables/CDAOTabNote.h"
 #include "platform/fbcreate/FbDatabaseCreator.h"
 #include "platform/fbcreate/SchemaLevel.h"
 
-#include "core/TerminationSignals.h"
 #include "tests/support/LaterSteps.h"
-#include "tests/support/ScratchDatabase.h"
 #include "tests/support/TableReservation.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QProcess>
-#include <QRandomGenerator>
-
-#include <sys/stat.h>
-
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace {
 
 using zq::fb::FbSession;
 using zq::fb::Target;
-
-std::filesystem::path OldSchema() { return zq::test::sourceDir() / "tests/schema/fixtures/schema-5fb1c49"; }
-
-std::string Random(const char* prefix)
-{
-    return prefix + std::to_string(QRandomGenerator::global()->bounded(100000, 999999));
-}
-
-// Everything an upgrade makes or changes that a second run could change
-// again: routines, triggers, grants and the steps recorded.
-std::vector<std::string> Schema(FbSession& s)
-{
-    std::vector<std::string> all;
-    for (const char* q :
-         {"SELECT TRIM(RDB$PROCEDURE_NAME) || ':' || HASH(RDB$PROCEDURE_SOURCE) FROM RDB$PROCEDURES ORDER BY 1",
-          "SELECT TRIM(RDB$TRIGGER_NAME) || ':' || HASH(RDB$TRIGGER_SOURCE) || ':' || RDB$TRIGGER_INACTIVE FROM "
-          "RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
-          "SELECT DISTINCT TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$USER) FROM "
-          "RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING "
-          "WITH 'MON$' AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' ORDER BY 1",
-          "SELECT STEP || ' ' || TRIM(SCRIPT) FROM SCHEMA_STEP ORDER BY STEP"})
-        for (std::string& row : s.queryColumn(q))
-            all.push_back(std::move(row));
-    return all;
-}
-
-// A database the older build made on the server with its administrator, and
-// a colleague's login the administrator made the program's way, a user of
-// the database. All of it goes at the end.
-class ServerUpgrade : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "serverupgrade";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-
-    void SetUp() override
-    {
-        ZQ_REQUIRE_SERVER();
-        m_dir.emplace("/var/tmp/zqdesk-fb", "zqupgrade", zq::test::TempDir::Access::Everyone);
-        m_database = "localhost:" + (m_dir->path() / "old.fdb").string();
-        m_sysdba = Target{m_database, "SYSDBA", zq::test::serverAdminPassword()};
-        m_admin = Target{m_database, Random("ZQCHIEF"), Random("Pw'")};
-        zq::fb::CreateOptions options;
-        options.adminName = m_admin.user;
-        options.adminPassword = m_admin.password;
-        options.countriesFile.clear();
-        zq::fb::createDatabase(m_sysdba, OldSchema(), options);
-        m_adminMade = true;
-        ASSERT_EQ(Admin().queryValue("SELECT MAX(STEP) FROM SCHEMA_STEP"), "11");
-
-        m_password = QString::fromStdString(Random("pw"));
-        zq::editiontest::ServerLogins logins(m_admin);
-        m_kim = logins.MakeLogin(QStringLiteral("ZQKIM"), m_password);
-        logins.Leave();
-        Admin().execute("INSERT INTO AUSER (NAME, \"TYPE\", ABASE, UMASK) VALUES ('" + m_kim.toStdString() + "', 0, 1, 1)");
-    }
-
-    void TearDown() override
-    {
-        m_kimProgram.reset();
-        if (!m_dir)
-            return;
-        try {
-            auto s = FbSession::attach(m_sysdba);
-            for (const QString& login : {m_kim, m_second})
-                if (!login.isEmpty())
-                    s.executeLoginStatement("DROP USER \"" + login.toStdString() + "\"", "removing the test's login");
-            if (m_adminMade)
-                s.executeLoginStatement("DROP USER \"" + m_admin.user + "\"", "removing the test's login");
-            s.dropDatabase();
-        } catch (const zq::fb::FbError& e) {
-            ADD_FAILURE() << "cleaning up: " << e.what();
-        }
-    }
-
-    FbSession Admin() const { return FbSession::attach(m_admin); }
-    FbSession Sysdba() const { return FbSession::attach(m_sysdba); }
-
-    // The colleague's program, connected as the program connects.
-    CDynDatabase* KimsProgram()
-    {
-        if (!m_kimProgram) {
-            zq::editiontest::ServerLogins logins(m_admin);
-            m_kimProgram = logins.Connect(m_kim, m_password);
-            logins.Leave();
-        }
-        return m_kimProgram.get();
-    }
-    void KimCloses() { m_kimProgram.reset(); }
-
-    // Kim's login on the database.
-    Target Kim() const { return Target{m_database, m_kim.toStdString(), m_password.toStdString()}; }
-
-    // What refused Kim's program as it connected; empty when it connected
-    // (it is closed again).
-    std::string KimsProgramRefused() const
-    {
-        CDynDatabase program(CExtDatabase::Firebird);
-        try {
-            program.Connect(QString::fromStdString(
-                zq::test::odbcConnectString(m_database, m_kim.toStdString(), m_password.toStdString())));
-            return {};
-        } catch (const CDBException& e) {
-            return e.m_strError.toStdString();
-        }
-    }
-
-    // The database's shutdown state as its owner finds it (0: open to every
-    // login, 2: to one connection of SYSDBA or its owner).
-    std::string ShutdownMode() const { return Admin().queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"); }
-
-    // The upgrade as `who`, with the scripts of `schema`; the error's text,
-    // empty when it finished.
-    std::string Upgrade(const Target& who, const std::filesystem::path& schema = zq::test::schemaDir(),
-                        zq::fb::UpgradeReport* report = nullptr, const zq::fb::UpgradeHooks& hooks = {})
-    {
-        try {
-            const zq::fb::UpgradeReport r = zq::fb::upgradeDatabase(who, schema, hooks);
-            if (report)
-                *report = r;
-            return {};
-        } catch (const zq::fb::FbError& e) {
-            return e.what();
-        }
-    }
-
-    // A second administrator: a login made the program's way and named in
-    // AOPTION DBADMIN.
-    Target SecondAdministrator()
-    {
-        zq::editiontest::ServerLogins logins(m_admin);
-        m_second = logins.MakeAdministrator(QStringLiteral("ZQBOSS"), m_password);
-        logins.Leave();
-        return Target{m_database, m_second.toStdString(), m_password.toStdString()};
-    }
-
-    // The database saved with gbak and restored over itself, both as SYSDBA,
-    // as a backup routine does: SYSDBA owns it then.
-    void RestoreAsSysdba()
-    {
-        zq::test::TempDir secrets(std::filesystem::temp_directory_path(), "zqgbak");
-        const std::filesystem::path password = secrets.path() / "sysdba";
-        std::ofstream(password) << m_sysdba.password << '\n';
-        ::chmod(password.c_str(), 0600);
-        const QString backup = QString::fromStdString((m_dir->path() / "old.fbk").string());
-        const QString database = QString::fromStdString(m_database);
-        const QStringList login = {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-fetch_password"),
-                                   QString::fromStdString(password.string())};
-        EXPECT_EQ(Gbak(QStringList{QStringLiteral("-b")} + login + QStringList{database, backup}), "");
-        EXPECT_EQ(Gbak(QStringList{QStringLiteral("-rep")} + login + QStringList{backup, database}), "");
-        std::filesystem::remove(backup.toStdString());
-    }
-
-    // gbak's output where it failed; empty where it succeeded.
-    static std::string Gbak(const QStringList& arguments)
-    {
-        QProcess gbak;
-        zq::UnblockSignalsInChild(gbak);
-        gbak.setProcessChannelMode(QProcess::MergedChannels);
-        gbak.start(QStringLiteral("gbak"), arguments);
-        if (!gbak.waitForStarted(10000))
-            return "gbak did not start (package firebird3.0-utils): " + gbak.errorString().toStdString();
-        if (!gbak.waitForFinished(300000)) {
-            gbak.kill();
-            gbak.waitForFinished();
-            return "gbak did not end";
-        }
-        const std::string output = gbak.readAll().toStdString();
-        return gbak.exitStatus() == QProcess::NormalExit && gbak.exitCode() == 0 ? std::string() : "gbak: " + output;
-    }
-
-    std::optional<zq::test::TempDir> m_dir;
-    std::string m_database;
-    Target m_sysdba, m_admin;
-    bool m_adminMade = false;
-    QString m_kim, m_second, m_password;
-    std::unique_ptr<CDynDatabase> m_kimProgram;
-};
-
-// Kim, in his program: a new note, a save of it that names the version it
-// read, and its deletion, each in a transaction of its own; what failed.
-std::string KimWorks(CDynDatabase& f)
-{
-    zq::MessageAnswerer quiet;
-    try {
-        auto* notes = f.m_tableList.Get<CDAOTabNote>(daoNOTE);
-        s_Note note;
-        note.SUBJECT = QStringLiteral("after the upgrade");
-        {
-            zq::db::TransactionScope transaction(f.m_database);
-            if (notes->Add(f.m_database, &note, 0, 1) != 0)
-                return "the new note was not stored: " + quiet.LastText().toStdString();
-            transaction.Commit();
-        }
-        {
-            const zq::facade::RecordVersion read = zq::facade::ReadRecordVersion(f.m_database, note.REG_ID);
-            const zq::facade::RecordVersionGuard guard(f.m_database, note.REG_ID, read.token);
-            zq::db::TransactionScope transaction(f.m_database);
-            s_Note saved = note;
-            saved.SUBJECT = QStringLiteral("saved");
-            if (notes->Add(f.m_database, &saved, 0, 1) != 0)
-                return "the save was not stored: " + quiet.LastText().toStdString();
-            transaction.Commit();
-        }
-        s_Registration reg;
-        if (f.rID2RElem(note.REG_ID, reg, false) != 1)
-            return "the note has no registration";
-        zq::db::TransactionScope transaction(f.m_database);
-        zq::host::recordops::RemoveFromDatabase(f, reg);
-        transaction.Commit();
-        return f.m_database.SQL(QStringLiteral("SELECT BIN_AND(\"TYPE\", 1) FROM REGISTRATION WHERE ID = %1")
-                                    .arg(note.REG_ID),
-                                true)
-                   == 1
-            ? std::string()
-            : "the note was not deleted";
-    } catch (const CDBException& e) {
-        return e.GetMessage().toStdString();
-    }
-}
+using namespace zq::upgradetest;
 
 TEST_F(ServerUpgrade, AsSysdbaOrTheAdministratorItFinishesAndAColleagueWorksAsBefore)
 {
@@ -504,7 +264,8 @@ TEST_F(ServerUpgrade, OneThatStopsLeavesTheDatabaseAsFoundOrTheNextRunFinishesIt
     }
     zq::fb::UpgradeReport report;
     ASSERT_EQ(Upgrade(m_sysdba, zq::test::schemaDir(), &report), "");
-    EXPECT_EQ(report.fromStep, zq::fb::ProgramSchemaLevel);
+    EXPECT_EQ(report.fromStep, 11) << "the upgrade it finished began at step 11";
+    EXPECT_FALSE(report.resumedBegun.empty());
     EXPECT_EQ(Admin().queryValue("SELECT COUNT(*) FROM SCHEMA_STEP WHERE STEP = 0"), "0");
     EXPECT_EQ(ShutdownMode(), "0");
     CDynDatabase* kim = KimsProgram();

@@ -1,0 +1,104 @@
+// The server upgrade tests' database: one an older build made (the schema
+// of main 5fb1c49, at step 11, kept as tests/schema/fixtures/schema-5fb1c49)
+// by its administrator, with a colleague's login made the program's way;
+// the upgrade, the programs and the tools as each of them runs them.
+#pragma once
+
+#include "facade/CDynDatabase.h"
+#include "platform/fbcreate/DatabaseUpgrade.h"
+#include "platform/fbcreate/FbSession.h"
+
+#include "tests/support/ScratchDatabase.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zq::upgradetest {
+
+std::filesystem::path OldSchema();
+
+std::string Random(const char* prefix);
+
+// Everything an upgrade makes or changes that a second run could change
+// again: routines, triggers, grants and the steps recorded.
+std::vector<std::string> Schema(zq::fb::FbSession& s);
+
+// Kim, in his program: a new note, a save of it that names the version it
+// read, and its deletion, each in a transaction of its own; what failed.
+std::string KimWorks(CDynDatabase& f);
+
+// What a program's connection goes through: the connect alone, or also the
+// checks the program makes of the database at its start (its schema step,
+// an upgrade not finished, a database shut to one connection).
+enum class ProgramChecks { ConnectOnly, AsAtItsStart };
+
+// What refused a program of `login`; empty when it connected (it is closed
+// again).
+std::string ProgramRefused(const std::string& database, const std::string& login, const std::string& password,
+                           ProgramChecks checks);
+
+// A database the older build made on the server with its administrator, and
+// a colleague's login the administrator made the program's way, a user of
+// the database. All of it goes at the end.
+class ServerUpgrade : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    zq::fb::FbSession Admin() const { return zq::fb::FbSession::attach(m_admin); }
+    zq::fb::FbSession Sysdba() const { return zq::fb::FbSession::attach(m_sysdba); }
+
+    // The colleague's program, connected as the program connects.
+    CDynDatabase* KimsProgram();
+    void KimCloses() { m_kimProgram.reset(); }
+
+    // Kim's login on the database.
+    zq::fb::Target Kim() const;
+
+    // What refused Kim's program, or the administrator's, as it connected;
+    // empty when it connected.
+    std::string KimsProgramRefused(ProgramChecks checks = ProgramChecks::ConnectOnly) const;
+    std::string AdminsProgramRefused(ProgramChecks checks = ProgramChecks::AsAtItsStart) const;
+
+    // The database's shutdown state as its owner finds it (0: open to every
+    // login, 1: to SYSDBA and its owner, 2: to one connection of them).
+    std::string ShutdownMode() const { return Admin().queryValue("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"); }
+
+    // The upgrade as `who`, with the scripts of `schema`; the error's text,
+    // empty when it finished.
+    std::string Upgrade(const zq::fb::Target& who, const std::filesystem::path& schema = zq::test::schemaDir(),
+                        zq::fb::UpgradeReport* report = nullptr, const zq::fb::UpgradeHooks& hooks = {});
+
+    // A second administrator: a login made the program's way and named in
+    // AOPTION DBADMIN.
+    zq::fb::Target SecondAdministrator();
+
+    // The database saved with gbak and restored over itself, both as SYSDBA,
+    // as a backup routine does: SYSDBA owns it then.
+    void RestoreAsSysdba();
+
+    // A tool of the server's (gbak, gfix) run as `who` on the database with
+    // `arguments` before it; its output where it failed, empty where it
+    // succeeded.
+    std::string Tool(const QString& program, const zq::fb::Target& who, const QStringList& arguments) const;
+
+    std::optional<zq::test::TempDir> m_dir;
+    std::string m_database;
+    zq::fb::Target m_sysdba, m_admin;
+    bool m_adminMade = false;
+    QString m_kim, m_second, m_password;
+    std::unique_ptr<CDynDatabase> m_kimProgram;
+};
+
+} // namespace zq::upgradetest

@@ -1,0 +1,66 @@
+// Ctrl+C (SIGINT) and SIGTERM stop a run of zqCreateDb cleanly. The
+// database engine's client library installs handlers of its own that shut
+// every attachment down from a thread of theirs while the program goes on
+// ending (a crash now and then, and the server's "connection shutdown" given
+// as the cause), so the command blocks both signals in every thread and
+// reads them here: the first marks the run interrupted and cancels what each
+// open session is doing, which then fails, is rolled back and is said once
+// by the command, as interrupted. A second one ends the process at once.
+#pragma once
+
+#include "platform/fbcreate/FbSession.h"
+
+#include <functional>
+#include <string>
+
+namespace zq::fb {
+
+// The error of a session's call made after the run was interrupted.
+class Interrupted : public FbError {
+public:
+    using FbError::FbError;
+};
+
+// Made first thing in main, before any thread exists: blocks both signals
+// in this thread and every thread started after it, and watches them on a
+// thread of its own for the life of the process. Without it (the tests, the
+// program) nothing is ever interrupted.
+void watchInterruptions();
+
+// The signal that interrupted the run; 0 while none did.
+int interruption();
+
+// "Ctrl+C (SIGINT)" or "SIGTERM": the signal as the user gave it.
+std::string interruptionName();
+
+// Throws Interrupted once the run was interrupted, but in the scope of a
+// CleanupAfterInterruption.
+void throwIfInterrupted();
+
+// What puts things back after an interruption (a half-made database
+// dropped, the mark of an upgrade that changed nothing removed) runs its
+// statements in the scope of one of these, on the thread that makes it.
+class CleanupAfterInterruption {
+public:
+    CleanupAfterInterruption();
+    ~CleanupAfterInterruption();
+    CleanupAfterInterruption(const CleanupAfterInterruption&) = delete;
+    CleanupAfterInterruption& operator=(const CleanupAfterInterruption&) = delete;
+
+private:
+    bool m_outer;
+};
+
+// What a signal does instead of cancelling the sessions while `action` is
+// set (the password prompt puts the terminal back and ends); cleared by
+// passing an empty one.
+void setInterruptAction(std::function<void()> action);
+
+// The attachments whose running call an interruption cancels: FbSession
+// lists its attachment while it is open.
+void watchAttachment(unsigned int db);
+// Takes it off the list before it is detached or dropped: once this has
+// returned, no cancel reaches it.
+void unwatchAttachment(unsigned int db);
+
+} // namespace zq::fb
