@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <functional>
 #include <spawn.h>
@@ -249,13 +250,15 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     const auto file = work.path() / "db.fdb";
     const Target chief{file.string(), "CHIEF", ""};
     MakeOlderDatabase(chief);
-    int input[2];
+    int input[2], output[2];
     ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&files, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&files, input[1]);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&files, output[0]);
     const std::string isql = "isql-fb", user = "-user", who = "CHIEF", database = file.string();
     char* argv[] = {const_cast<char*>(isql.c_str()), const_cast<char*>(user.c_str()), const_cast<char*>(who.c_str()),
                     const_cast<char*>(database.c_str()), nullptr};
@@ -263,18 +266,23 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
     ASSERT_EQ(posix_spawnp(&holder, "isql-fb", &files, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&files);
     ::close(input[0]);
-    // Open there once this process can no longer attach.
+    ::close(output[1]);
+    // Open there once isql answers a statement on it.
+    const std::string ask = "SELECT 'READY' || 'NOW' FROM RDB$DATABASE;\n";
+    ASSERT_EQ(::write(input[1], ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+    std::string answered;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    bool held = false;
-    while (!held && Clock::now() < deadline) {
-        try {
-            FbSession::attach(chief);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } catch (const zq::fb::FbError& e) {
-            held = e.hasCode(isc_already_opened);
+    while (answered.find("READYNOW") == std::string::npos && Clock::now() < deadline) {
+        pollfd readable{output[0], POLLIN, 0};
+        if (::poll(&readable, 1, 200) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;  // isql ended
+            answered.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    ASSERT_TRUE(held);
+    ASSERT_NE(answered.find("READYNOW"), std::string::npos) << answered;
 
     Started refused({Command().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "refused.txt");
     ASSERT_TRUE(refused.Ended());
@@ -287,6 +295,7 @@ TEST(UpgradeSignals, AnEmbeddedDatabaseOpenInAnotherProgramIsRefusedInWords)
         << said;
 
     ::close(input[1]);  // isql ends
+    ::close(output[0]);
     int status = 0;
     ::waitpid(holder, &status, 0);
     Started upgraded({Command().string(), "--upgrade", "--admin", "chief", file.string()}, work.path() / "upgraded.txt");

@@ -518,7 +518,9 @@ TEST(AppProgramTest, StartScriptThatCannotRunEndsTheUnattendedRun)
         ASSERT_TRUE(r.finished) << r.log.toStdString();
         EXPECT_EQ(r.exitCode, 3) << r.log.toStdString();
         const QString script = c.autoexec == missing ? missing : c.dbconnect;
-        ExpectInOrder(r.log, {c.logLine, QStringLiteral("Script '%1' could not be run").arg(script), QStringLiteral("Shutting down")});
+        // The program lets go of the database before it says why it ends.
+        ExpectInOrder(r.log, {c.logLine, QStringLiteral("Shutting down")});
+        EXPECT_TRUE(r.log.contains(QStringLiteral("Script '%1' could not be run").arg(script))) << r.log.toStdString();
         ExpectValidDatabase(db);
     }
 }
