@@ -349,14 +349,13 @@ void CRecChildView::ReloadTask(std::int64_t rID, bool forced, bool select)
     if (newIndex < 0) {
         if (!forced)
             return;
-        m_rows.push_back(fresh);
-        m_index.Add(fresh.key, m_rows.size() - 1);
-        const int gridRow = m_grid->AddRow();
-        if (gridRow >= 0) {
-            FillRow(gridRow, fresh);
-            if (select)
-                m_grid->SetCurRow(gridRow);
-        }
+        // A day the page does not list: the rows read again list it in its
+        // day's place where it is a day of the year shown (a row added at
+        // the end would break the day order, or show another year's day).
+        Search();
+        const int gridRow = m_grid->Data().FindRowByRegID(rID);
+        if (select && gridRow >= 0)
+            m_grid->SetCurRow(gridRow);
         return;
     }
     s_OccurrenceRow& target = m_rows[static_cast<std::size_t>(newIndex)];

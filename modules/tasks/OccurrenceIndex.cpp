@@ -7,9 +7,10 @@ namespace zq::tasks {
 
 void OccurrenceIndex::Order()
 {
-    // The occurrences follow the overrides in day order: only the part
-    // before that sorted tail is sorted, then the two are merged. Entries
-    // compare by key, then by row, so the first row of a key comes first.
+    // Rows mostly come in day order (the page's rows do, and the occurrences
+    // follow the overrides read in day order): only the part before that
+    // sorted tail is sorted, then the two are merged. Entries compare by
+    // key, then by row, so the first row of a key comes first.
     std::size_t tail = m_entries.size();
     while (tail > 1 && m_entries[tail - 2] < m_entries[tail - 1])
         --tail;

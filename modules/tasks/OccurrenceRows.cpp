@@ -9,6 +9,9 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridColumn.h"
 
+#include <algorithm>
+#include <utility>
+
 using zq::grid::MakeGridColumn;
 using zq::grid::s_GridColumn;
 
@@ -18,33 +21,10 @@ namespace {
 
 bool IsFinishedStatus(int type) { return type == TASK_STATUS_COMPLETED || type == TASK_STATUS_FAILED; }
 
-} // namespace
-
-const s_OccurrenceOverride& NoOccurrenceOverride()
-{
-    static const s_OccurrenceOverride none;
-    return none;
-}
-
-std::int64_t OccurrenceDayKey(const CTimestamp& date)
-{
-    if (date.IsNull())
-        return 0;
-    const CTimestamp day(date.year, date.month, date.day);
-    return Timestamp2SignedMs(day);
-}
-
-void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent)
-{
-    row.key = OccurrenceDayKey(row.Date());
-    const s_Task& shown = row.HasOverride() ? row.Task() : recurrent;
-    row.textColor = PriorityTextColour(shown.PRIORITY);
-    row.backColor = row.HasOverride() && (row.Registration().TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
-    row.fontStyle = IsFinishedStatus(shown.TYPE) ? zq::grid::CellStrike : 0;
-}
-
-void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
-                    const std::unordered_map<std::int64_t, int>& ticks)
+// The occurrences after the rows read, by day; an override on an
+// occurrence's day gets the occurrence instead.
+void AppendOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
+                       const std::unordered_map<std::int64_t, int>& ticks)
 {
     CTimestamp d = recurrent.REC_START;
     if (d.IsNull())
@@ -83,6 +63,45 @@ void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_O
         if (!recurrent.GetNextOccurrence(&d, &limit))
             break;
     }
+}
+
+} // namespace
+
+const s_OccurrenceOverride& NoOccurrenceOverride()
+{
+    static const s_OccurrenceOverride none;
+    return none;
+}
+
+std::int64_t OccurrenceDayKey(const CTimestamp& date)
+{
+    if (date.IsNull())
+        return 0;
+    const CTimestamp day(date.year, date.month, date.day);
+    return Timestamp2SignedMs(day);
+}
+
+void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent)
+{
+    row.key = OccurrenceDayKey(row.Date());
+    const s_Task& shown = row.HasOverride() ? row.Task() : recurrent;
+    row.textColor = PriorityTextColour(shown.PRIORITY);
+    row.backColor = row.HasOverride() && (row.Registration().TYPE & 2) != 0 ? TaskRowDeleted : TaskRowWhite;
+    row.fontStyle = IsFinishedStatus(shown.TYPE) ? zq::grid::CellStrike : 0;
+}
+
+void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
+                    const std::unordered_map<std::int64_t, int>& ticks)
+{
+    const auto read = static_cast<std::ptrdiff_t>(rows.size());
+    AppendOccurrences(std::move(recurrent), year, ignoreYear, rows, ticks);
+    // The overrides read come in the database's order: each goes among the
+    // occurrences to its day (the first of a day stays first), so the page
+    // lists its days in order whichever of them have a task of their own.
+    const auto byDay = [](const s_OccurrenceRow& a, const s_OccurrenceRow& b) { return a.key < b.key; };
+    const auto occurrences = rows.begin() + read;
+    std::stable_sort(rows.begin(), occurrences, byDay);
+    std::inplace_merge(rows.begin(), occurrences, rows.end(), byDay);
 }
 
 std::vector<s_GridColumn> OccurrenceColumns(int trueCheck)

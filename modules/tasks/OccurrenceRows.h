@@ -79,7 +79,8 @@ void DecorateOccurrence(s_OccurrenceRow& row, const s_Task& recurrent);
 // `ignoreYear`) to the rows read from TASK_RECURRENCE: an override on an
 // occurrence's day gets the occurrence, every other day a row of its own
 // (decorated, its tick from `ticks` by key). Overrides are found by day in an
-// index sorted once, the first one of a day wins.
+// index sorted once, the first one of a day wins. The rows end in day order,
+// the overrides read among the occurrences (the first of a day first).
 void AddOccurrences(s_Task recurrent, int year, bool ignoreYear, std::vector<s_OccurrenceRow>& rows,
                     const std::unordered_map<std::int64_t, int>& ticks);
 

@@ -40,6 +40,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTest>
@@ -1245,11 +1246,35 @@ bool ActsOnRows(int command, const RowList& list)
         || std::find(list.ownCommands.begin(), list.ownCommands.end(), command) != list.ownCommands.end();
 }
 
-// A row clicked, then the empty last line: no row shows selected, and no
-// command that acts on rows is enabled or does anything, whichever way it
-// is reached: the menu bar, the toolbar, the right-click menu, the menu
-// Ctrl+N shows, the keys (Ctrl+D asks no "Confirm deletion", Ctrl+O opens
-// nothing).
+// Where a list shows no row: its empty last line, or the room of its body
+// below that line.
+struct NoRowPlace {
+    const char* name;
+    bool onTheLine;
+};
+const NoRowPlace NoRowPlaces[] = {{"the empty last line", true}, {"below the rows", false}};
+
+// The place's point in the list's viewport, in its first column that is no
+// check column.
+QPoint NoRowPoint(const CExtGrid& grid, const NoRowPlace& place)
+{
+    const QPoint line = CellPoint(grid, GridRows(grid), false);
+    return place.onTheLine ? line : QPoint(line.x(), grid.viewport()->height() - 4);
+}
+
+// The control's line at a point of the list's viewport (-1 below its lines).
+int LineAt(const CExtGrid& grid, QPoint at)
+{
+    int row = 0, column = 0;
+    grid.HitTest(at + grid.viewport()->pos(), row, column);
+    return row;
+}
+
+// A row clicked, then the empty last line or the room below it: no row
+// shows selected, and no command that acts on rows is enabled or does
+// anything, whichever way it is reached: the menu bar (Open, Delete, Change
+// owner ...), the toolbar, the right-click menu, the menu Ctrl+N shows, the
+// keys (Ctrl+D asks no "Confirm deletion", Ctrl+O and Enter open nothing).
 TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
 {
     ASSERT_GE(s_windows.size(), 20u) << "the walk above made the records and windows";
@@ -1282,13 +1307,6 @@ TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
                         items << item;
             return items;
         };
-
-        // A row clicked: what acts on it is offered.
-        grid->scrollToTop();
-        ClickRow(*grid, 0);
-        const QList<MenuItem> withRow = barItems();
-        EXPECT_TRUE(std::any_of(withRow.begin(), withRow.end(), [](const MenuItem& i) { return i.enabled; }))
-            << "the menu bar offers a command for the row: " << TextsOf(withRow).join(u',').toStdString();
         const auto buttonsEnabled = [&](bool enabled) {
             return WaitFor([&] {
                 return std::all_of(list.buttons.begin(), list.buttons.end(), [&](const QString& text) {
@@ -1297,67 +1315,92 @@ TEST_F(MenuWalk, WithTheEmptyLineClickedNoRowCommandIsEnabledOrActs)
                 });
             }, DeskWaitMs);
         };
-        EXPECT_TRUE(buttonsEnabled(true)) << "with a row: " << list.buttons.join(u',').toStdString();
 
-        // Then the empty last line.
-        grid->scrollToBottom();
-        zq::test::HandlePending();
-        const QPoint emptyLine = CellPoint(*grid, GridRows(*grid), false);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, emptyLine);
-        ASSERT_EQ(grid->Row(), grid->Rows() - 1) << "the click is on the empty line";
+        for (const NoRowPlace& place : NoRowPlaces) {
+            SCOPED_TRACE(place.name);
+            // A row clicked: what acts on it is offered.
+            Activate(window);
+            grid->scrollToTop();
+            ClickRow(*grid, 0);
+            const QList<MenuItem> withRow = barItems();
+            EXPECT_TRUE(std::any_of(withRow.begin(), withRow.end(), [](const MenuItem& i) { return i.enabled; }))
+                << "the menu bar offers a command for the row: " << TextsOf(withRow).join(u',').toStdString();
+            EXPECT_TRUE(buttonsEnabled(true)) << "with a row: " << list.buttons.join(u',').toStdString();
 
-        for (const MenuItem& item : barItems())
-            EXPECT_FALSE(item.enabled) << "menu bar: " << item.text.toStdString();
-        EXPECT_TRUE(buttonsEnabled(false)) << "without a row: " << list.buttons.join(u',').toStdString();
-        // The toolbars show the states they were told of.
-        zq::test::HandlePending();
-        for (QToolBar* bar : (record ? window : static_cast<QWidget*>(Main()))->findChildren<QToolBar*>())
-            for (QAction* button : bar->actions()) {
-                const int command = record ? static_cast<int>(zq::win::commandId(button)) : button->data().toInt();
-                if (ActsOnRows(command, list)) {
-                    EXPECT_FALSE(button->isEnabled()) << "toolbar: " << button->toolTip().toStdString();
+            // Then the place where no row is.
+            grid->scrollToBottom();
+            zq::test::HandlePending();
+            // A page too short to show room below its rows gets it as the
+            // user makes it: the window dragged taller, for this place.
+            QWidget* top = window->window();
+            const QSize size = top->size();
+            const auto restoreSize = qScopeGuard([top, size] { top->resize(size); });
+            if (!place.onTheLine && LineAt(*grid, NoRowPoint(*grid, place)) != -1) {
+                top->resize(size.width(), size.height() + 300);
+                ASSERT_TRUE(zq::test::WaitForLayout(top));
+                grid->scrollToBottom();
+                zq::test::HandlePending();
+            }
+            const QPoint noRow = NoRowPoint(*grid, place);
+            ASSERT_EQ(LineAt(*grid, noRow), place.onTheLine ? grid->Rows() - 1 : -1) << "the list leaves room below its rows";
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, noRow);
+            EXPECT_EQ(grid->Row(), grid->Rows() - 1) << "the list shows the empty line";
+            EXPECT_EQ(grid->GetCurRow(), -1) << "no row is current";
+
+            for (const MenuItem& item : barItems())
+                EXPECT_FALSE(item.enabled) << "menu bar: " << item.text.toStdString();
+            EXPECT_TRUE(buttonsEnabled(false)) << "without a row: " << list.buttons.join(u',').toStdString();
+            // The toolbars show the states they were told of.
+            zq::test::HandlePending();
+            for (QToolBar* bar : (record ? window : static_cast<QWidget*>(Main()))->findChildren<QToolBar*>())
+                for (QAction* button : bar->actions()) {
+                    const int command = record ? static_cast<int>(zq::win::commandId(button)) : button->data().toInt();
+                    if (ActsOnRows(command, list)) {
+                        EXPECT_FALSE(button->isEnabled()) << "toolbar: " << button->toolTip().toStdString();
+                    }
+                }
+            for (const QStringList& path : list.popup) {
+                SCOPED_TRACE(path.join(QStringLiteral(" > ")).toStdString());
+                const QList<MenuItem> clicked = ContextMenuItems(grid->viewport(), noRow, path.mid(0, path.size() - 1));
+                const MenuItem* item = FindItem(clicked, path.last());
+                ASSERT_NE(item, nullptr) << "right-click menu: " << TextsOf(clicked).join(u',').toStdString();
+                EXPECT_FALSE(item->enabled) << "right-click menu";
+                if (list.newKeyMenu) {
+                    // The window active again once the menu is gone, as a user finds it.
+                    Activate(window);
+                    const QList<MenuItem> keyed = PopupItems(CtrlNInList(window), path.mid(0, path.size() - 1));
+                    const MenuItem* same = FindItem(keyed, path.last());
+                    ASSERT_NE(same, nullptr) << "Ctrl+N's menu: " << TextsOf(keyed).join(u',').toStdString();
+                    EXPECT_FALSE(same->enabled) << "Ctrl+N's menu";
                 }
             }
-        for (const QStringList& path : list.popup) {
-            SCOPED_TRACE(path.join(QStringLiteral(" > ")).toStdString());
-            const QList<MenuItem> clicked = ContextMenuItems(grid->viewport(), emptyLine, path.mid(0, path.size() - 1));
-            const MenuItem* item = FindItem(clicked, path.last());
-            ASSERT_NE(item, nullptr) << "right-click menu: " << TextsOf(clicked).join(u',').toStdString();
-            EXPECT_FALSE(item->enabled) << "right-click menu";
-            if (list.newKeyMenu) {
-                // The window active again once the menu is gone, as a user finds it.
-                Activate(window);
-                const QList<MenuItem> keyed = PopupItems(CtrlNInList(window), path.mid(0, path.size() - 1));
-                const MenuItem* same = FindItem(keyed, path.last());
-                ASSERT_NE(same, nullptr) << "Ctrl+N's menu: " << TextsOf(keyed).join(u',').toStdString();
-                EXPECT_FALSE(same->enabled) << "Ctrl+N's menu";
-            }
-        }
-        EXPECT_EQ(grid->Row(), grid->Rows() - 1) << "the menus leave the empty line current";
+            EXPECT_EQ(grid->Row(), grid->Rows() - 1) << "the menus leave the empty line current";
 
-        // The keys of the row commands, pressed in the list.
-        const auto asked = std::make_shared<bool>(false);
-        D().WhenDialog(QStringLiteral("Confirm deletion"), [asked](QDialog& dialog) {
-            *asked = true;
-            dialog.reject();
-        });
-        const QList<QWidget*> before = D().Windows();
-        {
-            zq::MessageAnswerer cancel(IDCANCEL);
-            Activate(window);
-            grid->setFocus(Qt::MouseFocusReason);
-            WaitFor([&] { return QApplication::focusWidget() == grid; }, 2000);
-            PressKey(grid, Qt::Key_D, Qt::ControlModifier);
-            PressKey(grid, Qt::Key_O, Qt::ControlModifier);
-            zq::test::HandlePending();
-            EXPECT_EQ(cancel.Count(), 0) << cancel.LastText().toStdString();
+            // The keys of the row commands, pressed in the list.
+            const auto asked = std::make_shared<bool>(false);
+            D().WhenDialog(QStringLiteral("Confirm deletion"), [asked](QDialog& dialog) {
+                *asked = true;
+                dialog.reject();
+            });
+            const QList<QWidget*> before = D().Windows();
+            {
+                zq::MessageAnswerer cancel(IDCANCEL);
+                Activate(window);
+                grid->setFocus(Qt::MouseFocusReason);
+                WaitFor([&] { return QApplication::focusWidget() == grid; }, 2000);
+                PressKey(grid, Qt::Key_D, Qt::ControlModifier);
+                PressKey(grid, Qt::Key_O, Qt::ControlModifier);
+                PressKey(grid, Qt::Key_Return);
+                zq::test::HandlePending();
+                EXPECT_EQ(cancel.Count(), 0) << cancel.LastText().toStdString();
+            }
+            EXPECT_FALSE(*asked) << "Ctrl+D asked to delete a record";
+            EXPECT_EQ(D().Windows(), before) << "Ctrl+O or Enter opened a window";
+            for (QWidget* opened : D().Windows())
+                if (!before.contains(opened))
+                    opened->close();
+            D().ForgetDialogs();
         }
-        EXPECT_FALSE(*asked) << "Ctrl+D asked to delete a record";
-        EXPECT_EQ(D().Windows(), before) << "Ctrl+O opened a window";
-        for (QWidget* opened : D().Windows())
-            if (!before.contains(opened))
-                opened->close();
-        D().ForgetDialogs();
     }
 }
 

@@ -222,6 +222,9 @@ private:
 
     // Mouse helpers.
     bool HandleMouse(QObject* watched, QEvent* event);
+    // LeaveRows with the empty last line made the control's current line (a
+    // press on it, or below it, in that column of the control).
+    int LeaveRowsAt(int controlColumn);
     void UpdateToolTip();
     void RequestToolTip(const QPoint& pos);
     void StartDrag();

@@ -66,6 +66,18 @@ int CExtGrid::LeaveRows()
     return 1;
 }
 
+int CExtGrid::LeaveRowsAt(int controlColumn)
+{
+    // The control shows the empty last line (in the column pressed, where
+    // one was), as it does after a press on the line itself.
+    const bool wasBusy = std::exchange(m_busy, true);
+    SetRow(Rows() - 1);
+    if (controlColumn > 0)
+        SetCol(controlColumn);
+    m_busy = wasBusy;
+    return LeaveRows();
+}
+
 void CExtGrid::GoToCell(int row, int position)
 {
     if (!GetColumnAt(position) || !m_data.IsValidRow(row))
@@ -255,9 +267,11 @@ bool CExtGrid::HandleMouse(QObject* watched, QEvent* event)
     const QPoint pos = widget ? widget->mapTo(this, me->position().toPoint()) : me->position().toPoint();
     TrackMouse(pos);
     const bool onRowNumber = MouseCol() == 0 && m_data.IsValidRow(MouseRow() - 1);
+    // In the list's body below its last line, where no row is.
+    const bool belowRows = MouseRow() < 0 && viewport()->geometry().contains(pos);
 
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
         if (m_tip)
             m_tip->Dismiss();
         m_lastButton = me->button();
@@ -270,22 +284,28 @@ bool CExtGrid::HandleMouse(QObject* watched, QEvent* event)
                 SetCurRow(row);
             return true;
         }
-        if (me->button() == Qt::RightButton && !(me->buttons() & Qt::LeftButton) && MouseRow() > 0 && MouseCol() > 0) {
+        const bool rightAlone = me->button() == Qt::RightButton && !(me->buttons() & Qt::LeftButton);
+        if (rightAlone && MouseRow() > 0 && MouseCol() > 0) {
             setFocus(Qt::MouseFocusReason);
-            const bool wasBusy = m_busy;
-            m_busy = true;
-            // The empty last line too, as a left press there: the menu it
-            // shows is for no row, and so is every other way then.
-            if (!m_data.IsValidRow(MouseRow() - 1))
-                SetRow(MouseRow());
-            SetCol(MouseCol());
-            m_busy = wasBusy;
-            if (m_data.IsValidRow(MouseRow() - 1))
+            if (m_data.IsValidRow(MouseRow() - 1)) {
+                const bool wasBusy = std::exchange(m_busy, true);
+                SetCol(MouseCol());
+                m_busy = wasBusy;
                 SetCurRow(MouseRow() - 1);
-            else
-                LeaveRows();
+            } else {
+                // The empty last line too, as a left press there: the menu
+                // it shows is for no row, and so is every other way then.
+                LeaveRowsAt(MouseCol());
+            }
+        } else if (belowRows && (rightAlone || me->button() == Qt::LeftButton)) {
+            // The room below the rows is the empty last line's: a press of
+            // either button there leaves no row current, as one on the line
+            // does (the control itself takes no press there).
+            setFocus(Qt::MouseFocusReason);
+            LeaveRowsAt(MouseCol());
         }
         return false;
+    }
     case QEvent::MouseButtonRelease:
         if (me->button() == Qt::LeftButton && m_pressPending) {
             if (m_selectOnRelease && m_data.IsValidRow(MouseRow() - 1))

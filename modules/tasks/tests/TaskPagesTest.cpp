@@ -559,6 +559,14 @@ protected:
         tie.TASK_OVERRIDE = task.ID;
         return Recurrences()->Add(Db(), &tie);
     }
+    // The days as the page lists them, row by row.
+    std::vector<QString> ListedDays() const
+    {
+        std::vector<QString> out;
+        for (int r = 0; r < grid->Data().RowCount(); ++r)
+            out.push_back(Cell(r, OcRecDate));
+        return out;
+    }
     int RowOfDay(const QString& day) const
     {
         for (int r = 0; r < grid->Data().RowCount(); ++r)
@@ -825,6 +833,78 @@ TEST_F(Occurrences, TyingATaskToTheDueOccurrenceAdvancesTheRule)
               1);
     EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(CTimestamp(2026, 3, 2, 9, 0)));
     EXPECT_TRUE(zq::test::WaitFor([&] { return Cell(RowOfDay(QStringLiteral("01.03.2026")), OcSubject) == QStringLiteral("chosen"); }));
+}
+
+// The page lists its days in order, whichever of them have a task of their
+// own: after one is opened, the due one completed and one tied on the page,
+// as the changes leave it and read again; and where the page shows another
+// year, a task of this year's day completed elsewhere adds no row.
+TEST_F(Occurrences, TheDaysStayInOrderWhateverWasOpenedCompletedOrTied)
+{
+    // Thursdays from 17 December to 14 January, due on 17 December.
+    s_Task rule = StoreRule(TASK_REC_WEEKLY, 1, CTimestamp(2026, 12, 17, 9, 0), CTimestamp(2027, 1, 14));
+    rule.REC_WEEK_DAYS = 1 << 3;
+    ASSERT_EQ(Tasks()->Add(Db(), &rule, 1021, TASK_KIND_RECURRENT), 0);
+    const s_Task chosen = Store(QStringLiteral("chosen"));
+    UpdateCacheNow(Facade());
+    CFrameView* page = OpenSubtasks(rule.REG_ID);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(zq::test::WaitForLayout(page->window()));
+    const std::vector<QString> december {QStringLiteral("17.12.2026"), QStringLiteral("24.12.2026"), QStringLiteral("31.12.2026")};
+    ASSERT_EQ(ListedDays(), december);
+    const auto inOrder = [&](const char* after) {
+        SCOPED_TRACE(after);
+        zq::test::HandlePending();
+        EXPECT_EQ(ListedDays(), december) << "as the change left the page";
+        ASSERT_TRUE(page->onCommand(33051));
+        EXPECT_EQ(ListedDays(), december) << "read again";
+    };
+    const auto taskOfDay = [&](const char* stored) {
+        return Count(QStringLiteral("SELECT n.REG_ID FROM TASK n JOIN TASK_RECURRENCE t ON t.TASK_OVERRIDE = n.ID "
+                                    "WHERE t.TASK = %1 AND CAST(t.\"DATE\" AS DATE) = '%2'")
+                         .arg(rule.ID)
+                         .arg(QLatin1String(stored)));
+    };
+
+    // The next occurrence opened: it gets its task, the due date stays.
+    DoubleClick(RowOfDay(QStringLiteral("24.12.2026")), OcRecDate);
+    QPointer<QWidget> opened;
+    ASSERT_TRUE(zq::test::WaitFor([&] {
+        const std::int64_t task = taskOfDay("2026-12-24");
+        opened = task > 0 ? Host().Services()->GetRecordWindow(task) : nullptr;
+        return !opened.isNull();
+    }));
+    opened->close();
+    ASSERT_TRUE(zq::test::WaitFor([&] { return !opened || !opened->isVisible(); }));
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(CTimestamp(2026, 12, 17, 9, 0)));
+    inOrder("24.12 opened");
+
+    // The due one completed: the due date moves past 24.12, which has its
+    // task already, to 31.12.
+    grid->SetCurRow(RowOfDay(QStringLiteral("17.12.2026")));
+    ASSERT_TRUE(page->onCommand(37026));
+    EXPECT_GT(taskOfDay("2026-12-17"), 0);
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(CTimestamp(2026, 12, 31, 9, 0)));
+    inOrder("17.12 completed");
+
+    // A task tied to 31.12, now the due one.
+    grid->SetCurRow(RowOfDay(QStringLiteral("31.12.2026")));
+    PickerChooses(chosen.REG_ID);
+    ASSERT_TRUE(page->onCommand(33062));
+    EXPECT_EQ(taskOfDay("2026-12-31"), chosen.REG_ID);
+    EXPECT_EQ(Show(Stored(rule.ID).DATE), Show(CTimestamp(2027, 1, 7, 9, 0)));
+    inOrder("31.12 tied");
+
+    // The next year shown; 24.12's task completed elsewhere.
+    ASSERT_TRUE(Step(page, "yearUp"));
+    const std::vector<QString> january {QStringLiteral("07.01.2027"), QStringLiteral("14.01.2027")};
+    ASSERT_EQ(ListedDays(), january);
+    const std::int64_t christmas = taskOfDay("2026-12-24");
+    Host().Execute("UPDATE TASK SET \"TYPE\" = 1 WHERE REG_ID = " + std::to_string(christmas));
+    UpdateCacheNow(Facade());
+    Host().NotifyRecordChanged(christmas);
+    zq::test::HandlePending();
+    EXPECT_EQ(ListedDays(), january);
 }
 
 } // namespace

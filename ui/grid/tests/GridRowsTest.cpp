@@ -114,10 +114,10 @@ std::vector<s_GridSelItem> SelectedWithMarks(CExtGrid& grid)
 
 } // namespace
 
-// The empty last line shows no row: reached by a click (left or right) or
-// by the keys, it leaves no row current, told to the owner as a change of
-// rows, and a command takes nothing, ticked rows or not; a row clicked
-// again is current.
+// The empty last line shows no row: reached by a click (left or right) on
+// it or in the room below it, or by the keys, it leaves no row current,
+// told to the owner as a change of rows, and a command takes nothing,
+// ticked rows or not; a row clicked again is current.
 TEST(GridRows, TheEmptyLastLineLeavesNoRowCurrent)
 {
     struct Case {
@@ -129,9 +129,25 @@ TEST(GridRows, TheEmptyLastLineLeavesNoRowCurrent)
         const QPoint at = fx.owner.grid->CellRect(controlRow, 1).center() - viewport->pos();
         QTest::mouseClick(viewport, button, {}, at);
     };
+    // Near the bottom of the list's body, well below its last line, under
+    // the first column or beside the columns.
+    const auto clickBelow = [](RowsFixture& fx, Qt::MouseButton button, bool besideColumns) {
+        CExtGrid& grid = *fx.owner.grid;
+        QWidget* viewport = grid.viewport();
+        const int x = besideColumns ? viewport->width() - 4 : grid.CellRect(0, 1).center().x() - viewport->pos().x();
+        const QPoint at(x, viewport->height() - 4);
+        int row = 0, column = 0;
+        grid.HitTest(at + viewport->pos(), row, column);
+        ASSERT_EQ(row, -1) << "the list has room below its rows";
+        ASSERT_EQ(column, besideColumns ? -1 : 1);
+        QTest::mouseClick(viewport, button, {}, at);
+    };
     const Case cases[] = {
         {"a left click", [&](RowsFixture& fx) { click(fx, fx.owner.grid->Rows() - 1, Qt::LeftButton); }},
         {"a right click", [&](RowsFixture& fx) { click(fx, fx.owner.grid->Rows() - 1, Qt::RightButton); }},
+        {"a left click below the rows", [&](RowsFixture& fx) { clickBelow(fx, Qt::LeftButton, false); }},
+        {"a right click below the rows", [&](RowsFixture& fx) { clickBelow(fx, Qt::RightButton, false); }},
+        {"a left click below the rows and beside the columns", [&](RowsFixture& fx) { clickBelow(fx, Qt::LeftButton, true); }},
         {"Down on the last row", [](RowsFixture& fx) { QTest::keyClick(fx.owner.grid, Qt::Key_Down); }},
     };
     for (const Case& c : cases) {
