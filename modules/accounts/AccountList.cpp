@@ -164,10 +164,8 @@ bool SaveRelationNote(CDynDatabase& facade, s_AccountListItem& item, const QStri
     }
     // The note is the link's: both records it joins change.
     for (const std::int64_t side : {item.Link().REG_ID, item.Link().LINK_REG_ID})
-        if (const QString refusal = RecordRefusalNow(facade, side); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" The relation note is not saved."));
+        if (!MayChangeRecordNow(facade, side, QStringLiteral("The relation note is not saved.")))
             return false;
-        }
     CExtDatabase& db = facade.m_database;
     s_ObjectRelation2 link = item.Link();
     link.TEXT = text;

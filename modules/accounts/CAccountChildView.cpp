@@ -5,7 +5,6 @@
 #include "modules/accounts/AccountsModule.h"
 #include "modules/accounts/AccountsTables.h"
 
-#include "core/AppMessageBox.h"
 #include "facade/CDynDatabase.h"
 #include "ui/frames/FrameIds.h"
 #include "ui/frames/MayChangeRecordNow.h"
@@ -108,10 +107,8 @@ void CAccountChildView::Drop(const QMimeData* data, int effect)
     if (rIDs.IsEmpty())
         return;
     // The host's run checks the dropped accounts; the group they join changes too.
-    if (const QString refusal = RecordRefusalNow(*facade, m_parent.ID); !refusal.isEmpty()) {
-        AppMessageBox(refusal + QStringLiteral(" No record is added to it."));
+    if (!MayChangeRecordNow(*facade, m_parent.ID, QStringLiteral("No record is added to it.")))
         return;
-    }
     if (effect == zq::grid::DROPEFFECT_COPY) {
         s->RID_MoveRel(&rIDs, 0, m_parent.ID, GroupMemberRelation, 0, 1, 1, 1);
     } else if (effect == zq::grid::DROPEFFECT_MOVE) {
@@ -120,10 +117,8 @@ void CAccountChildView::Drop(const QMimeData* data, int effect)
         if (source <= 0)
             return;
         // Moved out of another group: that one changes as well.
-        if (const QString refusal = RecordRefusalNow(*facade, source); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" No record is moved out of it."));
+        if (!MayChangeRecordNow(*facade, source, QStringLiteral("No record is moved out of it.")))
             return;
-        }
         s->RID_MoveRel(&rIDs, source, m_parent.ID, GroupMemberRelation, 0, 0, 1, 1);
     } else {
         return;

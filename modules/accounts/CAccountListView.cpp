@@ -5,7 +5,6 @@
 #include "modules/accounts/AccountsTables.h"
 #include "modules/accounts/ListViewSupport.h"
 
-#include "core/AppMessageBox.h"
 #include "core/db/CDBException.h"
 #include "core/db/TransactionScope.h"
 #include "facade/CDynDatabase.h"
@@ -231,10 +230,8 @@ void CAccountListView::NewAccount(int otype)
     const std::int64_t parent = GetParentRecord();
     std::vector<s_ObjectRelation2> links;
     if (parent != 0) {
-        if (const QString refusal = RecordRefusalNow(*facade, parent); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" No account is added to it."));
+        if (!MayChangeRecordNow(*facade, parent, QStringLiteral("No account is added to it.")))
             return;
-        }
         s_ObjectRelation2 link;
         link.REG_ID = parent;
         link.REL_INDEX = GroupMemberRelation;
@@ -287,19 +284,15 @@ void CAccountListView::AddExisting()
     const std::int64_t parent = GetParentRecord();
     if (!facade || !s || !s->SelectRelRecord || parent == 0)
         return;
-    if (const QString refusal = RecordRefusalNow(*facade, parent); !refusal.isEmpty()) {
-        AppMessageBox(refusal + QStringLiteral(" No record is added to it."));
+    if (!MayChangeRecordNow(*facade, parent, QStringLiteral("No record is added to it.")))
         return;
-    }
     std::int64_t chosen = 0;
     if (!s->SelectRelRecord(&chosen, GroupMemberRelation, parent, 0, 1, nullptr, 0) || chosen <= 0)
         return;
     // The chosen record's links change too; the group is asked again after the picker.
     for (const std::int64_t side : {chosen, parent})
-        if (const QString refusal = RecordRefusalNow(*facade, side); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" No record is added to the group."));
+        if (!MayChangeRecordNow(*facade, side, QStringLiteral("No record is added to the group.")))
             return;
-        }
     CExtDatabase& db = facade->m_database;
     try {
         s_ObjectRelation2 link;

@@ -244,10 +244,8 @@ bool CTabGeographicClsLView::SaveCell(s_GeoListItem& item, int column, const QSt
     CDAOTabGeographicClassification* geo = State().geography;
     if (!facade || !geo)
         return false;
-    if (const QString refusal = RecordRefusalNow(*facade, item.registration.ID); !refusal.isEmpty()) {
-        AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
+    if (!MayChangeRecordNow(*facade, item.registration.ID, QStringLiteral("The change is not saved.")))
         return false;
-    }
     CExtDatabase& db = facade->m_database;
     switch (column) {
     case GeoColName: {

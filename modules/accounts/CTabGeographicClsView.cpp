@@ -254,10 +254,8 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
         return 1;
     case CodeColName:
     case CodeColDescription: {
-        if (const QString refusal = RecordRefusalNow(*facade, rID); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
+        if (!MayChangeRecordNow(*facade, rID, QStringLiteral("The change is not saved.")))
             return 0;
-        }
         const bool name = change.column == CodeColName;
         if (EditMultiStringColumn(geo->GetTableName(), name ? QStringLiteral("NAME") : QStringLiteral("DESCRIPTION"), id,
                                   name ? daoSTRING : daoSTRING2, !name, true)
@@ -266,10 +264,8 @@ zq::win::LRESULT CTabGeographicClsView::OnCellChanged(zq::grid::s_GridCellChange
         return 0;
     }
     case CodeColCode: {
-        if (const QString refusal = RecordRefusalNow(*facade, rID); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" The change is not saved."));
+        if (!MayChangeRecordNow(*facade, rID, QStringLiteral("The change is not saved.")))
             return 0;
-        }
         s_GeographicClassification row;
         if (!geo->GetElement(facade->m_database, id, row) || row.ID == 0)
             return 0;

@@ -250,10 +250,8 @@ bool CCommonEntriesView::SwitchActive(int gridRow, bool on)
         QTimer::singleShot(0, this, [this, id] { DropEntry(id); });
         return false;
     }
-    if (const QString refusal = RecordRefusalNow(*facade, entry.REG_ID); !refusal.isEmpty()) {
-        AppMessageBox(refusal + QStringLiteral(" The change is not saved."), MB_ICONERROR);
+    if (!MayChangeRecordNow(*facade, entry.REG_ID, QStringLiteral("The change is not saved.")))
         return false;
-    }
     entry.SET0 = on ? (entry.SET0 | COMMON_ACTIVE) : (entry.SET0 & ~COMMON_ACTIVE);
     if (facade->m_tabCommon.Add(db, &entry, 0) != 0)
         return false;  // logged and shown by the writer

@@ -397,10 +397,8 @@ bool CCommonEntryDlg::Save(s_Common& copy)
     if (isNew)
         changed.assign(m_roots.begin(), m_roots.end());
     for (const std::int64_t rID : changed)
-        if (const QString refusal = RecordRefusalNow(*facade, rID); !refusal.isEmpty()) {
-            AppMessageBox(refusal + QStringLiteral(" The entry is not saved."), MB_ICONERROR);
+        if (!MayChangeRecordNow(*facade, rID, QStringLiteral("The entry is not saved.")))
             return false;
-        }
     try {
         zq::db::TransactionScope transaction(db);
         if (!transaction.Begun()) {

@@ -534,10 +534,8 @@ bool CStringTranslationDlg::Save()
         return false;
     }
     // Writes are refused where the facade's rule denies them.
-    if (const QString refusal = RecordRefusalNow(f, m_row.REG_ID); !refusal.isEmpty()) {
-        AppMessageBox(refusal + QStringLiteral(" The translation is not saved."), MB_ICONERROR);
+    if (!MayChangeRecordNow(f, m_row.REG_ID, QStringLiteral("The translation is not saved.")))
         return false;
-    }
     // The versions written, and the language lists rebuilt from them: a save
     // never repeats a code.
     std::vector<s_TranslationLocal> written;

@@ -8,10 +8,9 @@
 #include "dialogs/CPendingDlgThr.h"
 #include "platform/qtlayer/FileDialogStart.h"
 #include "ui/WindowHelpers.h"
+#include "ui/frames/MayChangeRecordNow.h"
 
 #include "facade/CDynDatabase.h"
-#include "facade/RecordChangeNow.h"
-#include "facade/RecordRefusalReason.h"
 
 #include "protocol/DynProtocol.h"
 
@@ -19,7 +18,6 @@
 #include "core/AppMessageBox.h"
 #include "core/CAppLog.h"
 #include "core/CException.h"
-#include "core/CZQException.h"
 #include "core/FileHelpers.h"
 #include "core/db/CDBException.h"
 #include "core/db/TransactionScope.h"
@@ -55,24 +53,18 @@ void AddLinks(const FilesContext& context, const CObjectRelation2Array& template
 // folder: the user must be allowed to change it. Attaching it to a record
 // (10101, the new record on that side) is the new record's own link, the
 // user's: the record only has to exist and not be marked deleted, as the
-// database's link rule (the data right on either record) has it. Empty when
-// every template may be filed.
-QString RefusedParent(const FilesContext& context, const CObjectRelation2Array& templates)
+// database's link rule (the data right on either record) has it. A refusal
+// is shown; a record gone is said as every window says it.
+bool MayFileUnderParents(const FilesContext& context, const CObjectRelation2Array& templates)
 {
     CDynDatabase& facade = *context.facade;
     for (const s_ObjectRelation2& link : templates) {
         const bool fromParent = link.REG_ID != 0;
         const std::int64_t parent = fromParent ? link.REG_ID : link.LINK_REG_ID;
-        s_Registration reg;
-        if (const RecordRead read = ReadRecordNow(facade, parent, reg); read.state != RecordNow::There)
-            return read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !");
-        const zq::facade::RecordRight right = facade.CheckRecordChange(zq::facade::RecordChange::Data, reg);
-        if (right == zq::facade::RecordRight::Deleted)
-            return QStringLiteral("Record is marked deleted");
-        if (fromParent && right != zq::facade::RecordRight::Allowed)
-            return zq::facade::RefusalWithReason(facade, reg, right);
+        if (!(fromParent ? MayChangeRecordNow(facade, parent) : MayFileNewRecordUnder(facade, parent)))
+            return false;
     }
-    return {};
+    return true;
 }
 
 std::int64_t ActualLanguage(const FilesContext& context)
@@ -143,11 +135,10 @@ int Add(const FilesContext& context, s_File3& row, int objectType, const CObject
     (void)window;
     CExtWaitCursor wait;
     CExtDatabase& db = Db(context);
-    const QString refused = RefusedParent(context, templates);
+    if (!MayFileUnderParents(context, templates))
+        return 0;
     const s_File3 given = row;
     try {
-        if (!refused.isEmpty())
-            throw CZQException(refused);
         zq::db::TransactionScope transaction(db);
         context.files->Add(db, row, ActualLanguage(context), objectType, QString(), QString(), context.log);
         AddLinks(context, templates, row.REG_ID);
@@ -170,10 +161,8 @@ void AddFiles(const FilesContext& context, std::vector<FileEntry>& entries, cons
     if (entries.empty())
         return;
     CExtWaitCursor wait;
-    if (const QString refused = RefusedParent(context, templates); !refused.isEmpty()) {
-        AppMessageBox(refused, MB_ICONERROR);
+    if (!MayFileUnderParents(context, templates))
         return;
-    }
     CExtDatabase& db = Db(context);
     CPendingDlgThr pending(3, 2, QStringLiteral("Adding files"));
     for (FileEntry& entry : entries) {

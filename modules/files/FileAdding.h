@@ -35,10 +35,14 @@ struct FileEntry {
 // new record's rID.
 CObjectRelation2Array LinkTemplates(std::int64_t parentRID, std::int64_t relIndex);
 
+// Add and AddFiles first ask the records the templates file under, as the
+// database holds them now: a refusal is shown (a record gone as every
+// window says it, zq::frames::SayRecordGone) and nothing is stored.
+
 // Creates one JFILE3 record without content (a folder: object type 2) and
-// its links in one transaction. 1, or 0 after an error, which is rolled
-// back, logged with the source "CTabFile3View::Add", and shown; `row`
-// then keeps its IDs.
+// its links in one transaction. 1, or 0 after a refusal or an error, which
+// is rolled back, logged with the source "CTabFile3View::Add", and shown;
+// `row` then keeps its IDs.
 int Add(const FilesContext& context, s_File3& row, int objectType, const CObjectRelation2Array& templates,
         QWidget* window);
 

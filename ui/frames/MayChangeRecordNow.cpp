@@ -8,6 +8,8 @@
 #include "facade/RecordRefusalReason.h"
 #include "ui/frames/RecordGoneMessage.h"
 
+#include <optional>
+
 namespace {
 
 // Says that the record is gone or marked deleted, or why it could not be
@@ -42,7 +44,34 @@ bool ReadOrShow(CDynDatabase& db, std::int64_t rID, s_Registration& reg)
     return false;
 }
 
+// Why the user may not change the record's data now, as a sentence (empty
+// when the change is allowed); none when the record is gone.
+std::optional<QString> DataRefusalNow(CDynDatabase& db, std::int64_t rID)
+{
+    s_Registration reg;
+    if (const RecordRead read = ReadRecordNow(db, rID, reg); read.state != RecordNow::There) {
+        if (read.state == RecordNow::Unread)
+            return read.failure;
+        return std::nullopt;
+    }
+    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
+    return right == zq::facade::RecordRight::Allowed ? QString() : zq::facade::RefusalText(right);
+}
+
 } // namespace
+
+bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID, const QString& undone)
+{
+    const std::optional<QString> refusal = DataRefusalNow(db, rID);
+    if (!refusal) {
+        zq::frames::SayRecordGone(rID);
+        return false;
+    }
+    if (refusal->isEmpty())
+        return true;
+    AppMessageBox(*refusal + QLatin1Char(' ') + undone, MB_ICONERROR);
+    return false;
+}
 
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID)
 {
@@ -103,9 +132,5 @@ void RequireRecordChangeNow(CDynDatabase& db, const s_Registration& record)
 
 QString RecordRefusalNow(CDynDatabase& db, std::int64_t rID)
 {
-    s_Registration reg;
-    if (const RecordRead read = ReadRecordNow(db, rID, reg); read.state != RecordNow::There)
-        return read.state == RecordNow::Unread ? read.failure : QStringLiteral("This record no longer exists !");
-    const zq::facade::RecordRight right = db.CheckRecordChange(zq::facade::RecordChange::Data, reg);
-    return right == zq::facade::RecordRight::Allowed ? QString() : zq::facade::RefusalText(right);
+    return DataRefusalNow(db, rID).value_or(QStringLiteral("This record no longer exists !"));
 }

@@ -16,6 +16,13 @@ struct s_Registration;
 // by ...", "You may not change this record. It is owned by ...").
 bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID);
 
+// The same question for a command that says what a refusal leaves undone:
+// the refusal in RecordRefusalNow's words followed by `undone` ("The record
+// is locked. No record is added to it."); a record gone is said alone, as
+// every window says it (zq::frames::SayRecordGone), so that its window says
+// nothing more.
+bool MayChangeRecordNow(CDynDatabase& db, std::int64_t rID, const QString& undone);
+
 // Whether a new record of the user's may be filed under the record (linked
 // to it), as AskFilingUnderNow answers (facade/RecordChangeNow.h): the
 // record must still exist and not be marked deleted, whoever may change it.

@@ -8,7 +8,6 @@
 #include "core/AppMessageBoxBeside.h"
 #include "core/CAppLog.h"
 #include "core/CTimestamp.h"
-#include "platform/qtlayer/Fonts.h"
 #include "platform/qtlayer/PasteGuard.h"
 #include "ui/CDateEdit.h"
 #include "ui/CExtCombo.h"
@@ -130,6 +129,9 @@ int CExtGrid::BeginEdit(int r, int c, bool byMouse, int /*ctrlID*/, int code)
             m_editRow = r;
             m_editCol = c;
             if (QWidget* editor = CreateEditor(*col, row, c - 1, EditorRect(*col, r, c), code, byMouse)) {
+                // Typed in the list's own font, as the cell shows the text,
+                // not in the forms' larger control font.
+                editor->setFont(font());
                 m_editor = editor;
                 editor->installEventFilter(this);
                 editor->show();
@@ -212,7 +214,6 @@ QWidget* CExtGrid::CreateEditor(const s_GridColumn& col, int row, int p, const Q
             editor = zq::ui::CreateMultiLineEdit(this, rect);
         } else {
             auto* line = new QLineEdit(this);
-            line->setFont(zq::win::GetControlFont());
             line->setGeometry(rect);
             if (col.flags & EditTextDigits)
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));

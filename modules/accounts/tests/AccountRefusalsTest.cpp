@@ -3,9 +3,12 @@
 // linking, removing, dropping, relation notes) and the geographic lists'
 // cells, each tried on a record that is writable, in the user's group,
 // locked, another user's, another group's, marked deleted or gone
-// (tests/support/RefusalTable.h).
+// (tests/support/RefusalTable.h); a group or geographic record a colleague
+// deletes, met by those commands, said gone once
+// (tests/support/RecordGoneOnce.h).
 #include "AccountsTestSupport.h"
 
+#include "tests/support/RecordGoneOnce.h"
 #include "tests/support/RefusalTable.h"
 
 #include "moduletables/CDAOTabGeographicClassification.h"
@@ -97,6 +100,39 @@ protected:
         zq::test::DropRecord(*grid, QStringLiteral("9%1").arg(account), 104,
                              source ? QStringLiteral("9%1").arg(source) : QString(), source ? Members : 0);
     }
+    // The commands of a group's page that change the group: the write tried
+    // on the group (for a move, on the group the account leaves).
+    WriteAttempt NewMember()
+    {
+        const std::int64_t group = NewAccount(4);
+        return WriteAttempt {OpenPage(group) ? group : 0, [this] { Command(NewPerson); }};
+    }
+    WriteAttempt AddExistingToGroup()
+    {
+        const std::int64_t group = NewAccount(4), person = NewAccount(2);
+        dialogs.Choose(person);
+        return WriteAttempt {OpenPage(group) ? group : 0, [this] { Command(AddExisting); }};
+    }
+    WriteAttempt DropOnGroup()
+    {
+        const std::int64_t group = NewAccount(4), person = NewAccount(2);
+        return WriteAttempt {OpenPage(group) ? group : 0, [this, person] { Drop(person); }};
+    }
+    WriteAttempt MoveOutOfAnotherGroup()
+    {
+        const std::int64_t group = NewAccount(4), source = NewAccount(4), person = NewAccount(2);
+        Member(source, person);
+        return WriteAttempt {OpenPage(group) ? source : 0, [this, person, source] { Drop(person, source); }};
+    }
+    // A relation note typed on a group's page: the write tried on the group
+    // or on its member.
+    WriteAttempt RelationNote(bool onGroup)
+    {
+        const auto [group, member] = PageWithMember();
+        const int row = member ? grid->Data().FindRowByRegID(member) : -1;
+        return WriteAttempt {row >= 0 ? (onGroup ? group : member) : 0,
+                             [this, row] { EditCell(page, row, NoteColumn, QStringLiteral("a note")); }};
+    }
     // The code list of the geographic classification opened as the edition
     // asks for it, the place found by its code: the list's view and row.
     std::pair<QWidget*, int> CodeListRow(const s_GeographicClassification& place, const QString& typed)
@@ -117,6 +153,36 @@ protected:
         code->setText(typed);
         QMetaObject::invokeMethod(code, "returnPressed");
         return {view, grid->Data().FindRowByRegID(place.REG_ID)};
+    }
+    // A code typed over in the code list.
+    WriteAttempt TypeCode()
+    {
+        const s_GeographicClassification place = NewPlace(QStringLiteral("77"), QStringLiteral("Seventy-seven"));
+        const auto [view, row] = CodeListRow(place, QStringLiteral("77"));
+        if (row < 0)
+            return WriteAttempt {};
+        return WriteAttempt {place.REG_ID, [this, view, row] { EditCell(view, row, CodeColumn, QStringLiteral("78")); }};
+    }
+    // A description typed in the search list (the one the menu opens).
+    WriteAttempt TypeDescription()
+    {
+        const s_GeographicClassification place = NewPlace(QStringLiteral("88"), QStringLiteral("Eightyeight"));
+        list = host.OpenView(SearchList);
+        auto* text = list ? list->findChild<QLineEdit*>() : nullptr;
+        QWidget* view = text ? text->parentWidget() : nullptr;
+        grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
+        auto* column = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, 11017)) : nullptr;
+        auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
+        if (!grid || !column || !find)
+            return WriteAttempt {};
+        text->setText(QStringLiteral("Eightyeight"));
+        column->SelectItem(GeoNameColumn);
+        find->click();
+        const int row = grid->Data().FindRowByRegID(place.REG_ID);
+        if (row < 0)
+            return WriteAttempt {};
+        return WriteAttempt {place.REG_ID,
+                             [this, view, row] { EditCell(view, row, DescriptionColumn, QStringLiteral("far away")); }};
     }
     // A geographic classification named `name` with the code `code`.
     s_GeographicClassification NewPlace(const QString& code, const QString& name)
@@ -144,17 +210,8 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                  zq::test::OpenRecordView<CRecordFormView>(host, person, QStringLiteral("personAccountForm")), person,
                  FullName);
          }},
-        {"new member of a group (its page)", Group,
-         [&] {
-             const std::int64_t group = NewAccount(4);
-             return WriteAttempt {OpenPage(group) ? group : 0, [&] { Command(NewPerson); }};
-         }},
-        {"add an existing account (the group)", Group,
-         [&] {
-             const std::int64_t group = NewAccount(4), person = NewAccount(2);
-             dialogs.Choose(person);
-             return WriteAttempt {OpenPage(group) ? group : 0, [&] { Command(AddExisting); }};
-         }},
+        {"new member of a group (its page)", Group, [&] { return NewMember(); }},
+        {"add an existing account (the group)", Group, [&] { return AddExistingToGroup(); }},
         {"add an existing account (the account)", Group,
          [&] {
              const std::int64_t group = NewAccount(4), person = NewAccount(2);
@@ -171,39 +228,11 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              const auto [group, member] = PageWithMember();
              return WriteAttempt {member ? group : 0, [&] { Command(zq::frames::CmdDelete); }};
          }},
-        {"drop an account on a group's page", Group,
-         [&] {
-             const std::int64_t group = NewAccount(4), person = NewAccount(2);
-             return WriteAttempt {OpenPage(group) ? group : 0, [&, person] { Drop(person); }};
-         }},
-        {"move an account out of another group (that group)", Group,
-         [&] {
-             const std::int64_t group = NewAccount(4), source = NewAccount(4), person = NewAccount(2);
-             Member(source, person);
-             return WriteAttempt {OpenPage(group) ? source : 0, [&, person, source] { Drop(person, source); }};
-         }},
-        {"write a relation note (the group)", Group,
-         [&] {
-             const auto [group, member] = PageWithMember();
-             const int row = member ? grid->Data().FindRowByRegID(member) : -1;
-             return WriteAttempt {row >= 0 ? group : 0,
-                                  [&, row] { EditCell(page, row, NoteColumn, QStringLiteral("a note")); }};
-         }},
-        {"write a relation note (the member)", Group,
-         [&] {
-             const auto [group, member] = PageWithMember();
-             const int row = member ? grid->Data().FindRowByRegID(member) : -1;
-             return WriteAttempt {row >= 0 ? member : 0,
-                                  [&, row] { EditCell(page, row, NoteColumn, QStringLiteral("a note")); }};
-         }},
-        {"type a geographic code", Unowned,
-         [&] {
-             const s_GeographicClassification place = NewPlace(QStringLiteral("77"), QStringLiteral("Seventy-seven"));
-             const auto [view, row] = CodeListRow(place, QStringLiteral("77"));
-             if (row < 0)
-                 return WriteAttempt {};
-             return WriteAttempt {place.REG_ID, [&, view, row] { EditCell(view, row, CodeColumn, QStringLiteral("78")); }};
-         }},
+        {"drop an account on a group's page", Group, [&] { return DropOnGroup(); }},
+        {"move an account out of another group (that group)", Group, [&] { return MoveOutOfAnotherGroup(); }},
+        {"write a relation note (the group)", Group, [&] { return RelationNote(true); }},
+        {"write a relation note (the member)", Group, [&] { return RelationNote(false); }},
+        {"type a geographic code", Unowned, [&] { return TypeCode(); }},
         {"rename a place in the code list (its text dialog)", Unowned,
          [&] {
              const s_GeographicClassification place = NewPlace(QStringLiteral("79"), QStringLiteral("Seventy-nine"));
@@ -223,28 +252,27 @@ TEST_F(AccountRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                                       zq::host::views::SetDialogRunner(nullptr);
                                   }};
          }},
-        {"type a geographic description", Unowned,
-         [&] {
-             const s_GeographicClassification place = NewPlace(QStringLiteral("88"), QStringLiteral("Eightyeight"));
-             list = host.OpenView(SearchList);
-             auto* text = list ? list->findChild<QLineEdit*>() : nullptr;
-             QWidget* view = text ? text->parentWidget() : nullptr;
-             grid = view ? qobject_cast<CExtGrid*>(zq::win::dlgItem(view, 10000)) : nullptr;
-             auto* column = view ? qobject_cast<CExtCombo*>(zq::win::dlgItem(view, 11017)) : nullptr;
-             auto* find = view ? qobject_cast<QPushButton*>(zq::win::dlgItem(view, 11016)) : nullptr;
-             if (!grid || !column || !find)
-                 return WriteAttempt {};
-             text->setText(QStringLiteral("Eightyeight"));
-             column->SelectItem(GeoNameColumn);
-             find->click();
-             const int row = grid->Data().FindRowByRegID(place.REG_ID);
-             if (row < 0)
-                 return WriteAttempt {};
-             return WriteAttempt {place.REG_ID,
-                                  [&, view, row] { EditCell(view, row, DescriptionColumn, QStringLiteral("far away")); }};
-         }},
+        {"type a geographic description", Unowned, [&] { return TypeDescription(); }},
     };
     zq::test::RunRefusalTable(host, paths, [&] { zq::test::CloseRecordWindows(host, {&list}); });
+}
+
+// A group a colleague deletes while its page is open (or, for a move, the
+// group the account leaves), met by a command of the page: said gone once,
+// in the one box; the group's window, told of the deletion later, says
+// nothing more. So is a geographic record typed over in either list.
+TEST_F(AccountRefusals, ACommandThatMeetsARemovedRecordSaysSoOnce)
+{
+    const std::vector<zq::test::GoneCommand> commands = {
+        {"new member of a group (its page)", [&] { return NewMember(); }},
+        {"add an existing account to a group", [&] { return AddExistingToGroup(); }},
+        {"drop an account on a group's page", [&] { return DropOnGroup(); }},
+        {"move an account out of another group", [&] { return MoveOutOfAnotherGroup(); }},
+        {"write a relation note on a group's page", [&] { return RelationNote(true); }},
+        {"type a geographic code", [&] { return TypeCode(); }},
+        {"type a geographic description", [&] { return TypeDescription(); }},
+    };
+    zq::test::RunGoneOnceTable(host, commands, [&] { zq::test::CloseRecordWindows(host, {&list}); });
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // searches by name in the actual language, by description and by dial
 // prefix, literal matching of typed text, new classifications and the
 // edits of name, description and dial prefix, a name typed straight after
-// New; and the statement's text for both dialects.
+// New, a cell's editor in the list's font left with Escape; and the
+// statement's text for both dialects.
 #include "AccountsTestSupport.h"
 
 #include "tests/support/GridCells.h"
@@ -27,6 +28,7 @@
 #include "ui/grid/CExtGrid.h"
 #include "ui/grid/GridTypes.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -310,6 +312,47 @@ TEST_F(GeographyList, TypingAfterNewNamesTheNewClassification)
     // Read back from the database by a search.
     Search(QStringLiteral("Europe"), 1);
     EXPECT_EQ(Listed(), (std::set<std::string> {"Europe"}));
+}
+
+// A click on a cell opens its editor in the list's own font, as every list
+// does; Escape closes it with the cell as it was, nothing written.
+TEST_F(GeographyList, ACellEditorHasTheListsFontAndEscapeLeavesTheCell)
+{
+    // Wide enough to show every cell whole, as the list opens on a desktop.
+    window->resize(1400, 400);
+    Search(QStringLiteral("Bord"), 1);
+    const int row = RowOf(QStringLiteral("Borduria"));
+    ASSERT_GE(row, 0);
+    const QFontInfo list(grid->font());
+    struct Case {
+        const char* what;
+        int column;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the name", 4, QStringLiteral("Borduria")},
+        {"the description (several lines)", 5, QStringLiteral("cabaret land")},
+        {"the dial prefix", 7, QStringLiteral("+381")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Answers().Clear();
+        ASSERT_TRUE(zq::test::ClickCell(*grid, row, c.column));
+        const QFontInfo typed(grid->Editor()->font());
+        EXPECT_EQ(typed.family(), list.family());
+        EXPECT_EQ(typed.pixelSize(), list.pixelSize());
+        zq::test::TypeKeys(QStringLiteral("xyz"));
+        zq::test::PressKey(Qt::Key_Escape);
+        EXPECT_EQ(grid->Editor(), nullptr);
+        EXPECT_EQ(Cell(row, c.column), c.shown);
+        EXPECT_EQ(host.Answers().Count(), 0) << host.Answers().LastText().toStdString();
+    }
+    const s_GeographicClassification stored = Stored(QStringLiteral("Borduria"));
+    EXPECT_EQ(stored.INTERNATIONAL_TEL_PREFIX, QStringLiteral("+381"));
+    // Read back from the database by a search.
+    Search(QStringLiteral("Bord"), 1);
+    EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 4), QStringLiteral("Borduria"));
+    EXPECT_EQ(Cell(RowOf(QStringLiteral("Borduria")), 5), QStringLiteral("cabaret land"));
 }
 
 TEST_F(GeographyList, CodeListListsANodeAndBelowMakesNewOnesUnderTheTypedCode)

@@ -64,11 +64,11 @@ constexpr RefusalTexts ShareActiveTexts {"The record is locked. The change is no
 constexpr RefusalTexts ShareDialog {"The record is locked. The entry is not saved.",
                                     "You may not change this record. The entry is not saved.",
                                     "The record is marked deleted. The entry is not saved.",
-                                    "This record no longer exists ! The entry is not saved."};
+                                    "This record no longer exists !"};
 constexpr RefusalTexts TranslationDialog {"The record is locked. The translation is not saved.",
                                           "You may not change this record. The translation is not saved.",
                                           "The record is marked deleted. The translation is not saved.",
-                                          "This record no longer exists ! The translation is not saved."};
+                                          "This record no longer exists !"};
 // Records without owner.
 constexpr RefusalTexts UnownedCells {nullptr, nullptr, "Record is marked deleted", "This record no longer exists !",
                                      zq::test::AdministratorsRecord};
@@ -182,6 +182,50 @@ protected:
             return WriteAttempt {};
         return WriteAttempt {rID, [this, rID] { TypeInCell(rID + 100000, LanguageName, QStringLiteral("Renamed")); }};
     }
+    // A share changed in its dialog, and OK: the case made once the dialog
+    // has read the share.
+    WriteAttempt SaveShare()
+    {
+        const s_Common share = Share(QStringLiteral("dialog share"));
+        WriteAttempt attempt {share.REG_ID};
+        attempt.actAround = [this, share](const std::function<void()>& makeCase) {
+            zq::test::whenModal([&](QDialog* d) {
+                makeCase();
+                Item<QPlainTextEdit>(d, IdDescription)->setPlainText(QStringLiteral("changed"));
+                zq::test::pressOk(d);
+                if (d->isVisible())
+                    d->reject();
+            });
+            host->OpenRecord(share.REG_ID);
+        };
+        return attempt;
+    }
+    // A translation typed in its dialog, and OK: the case made once the
+    // dialog has read the translation.
+    WriteAttempt SaveTranslation()
+    {
+        const s_Translation t = Translation();
+        WriteAttempt attempt {t.REG_ID};
+        attempt.actAround = [this, t](const std::function<void()>& makeCase) {
+            zq::test::whenModal([&](QDialog* d) {
+                makeCase();
+                auto* status = Item<QListWidget>(d, TrStatus);
+                status->setCurrentRow(2);
+                emit status->itemClicked(status->currentItem());
+                auto* languages = Item<QTableWidget>(d, TrGrid);
+                for (int r = 0; r < languages->rowCount(); ++r)
+                    if (languages->item(r, 1) && languages->item(r, 1)->text() == QStringLiteral("Deutsch"))
+                        languages->setCurrentCell(r, 1);
+                Item<QPlainTextEdit>(d, TrEditor)->setPlainText(QStringLiteral("Fenster schließen"));
+                if (auto* ok = Item<QPushButton>(d, 1))
+                    ok->click();
+                if (d->isVisible())
+                    d->reject();
+            });
+            host->OpenRecord(t.REG_ID);
+        };
+        return attempt;
+    }
     void CloseWindows() { zq::test::CloseRecordWindows(*host, {&list}); }
 
     std::unique_ptr<zq::test::ModuleTestHost> host;
@@ -275,22 +319,7 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                                                        reinterpret_cast<zq::win::WPARAM>(&change), 0);
                                   }};
          }},
-        {"save a share in its dialog", ShareDialog,
-         [&] {
-             const s_Common share = Share(QStringLiteral("dialog share"));
-             WriteAttempt attempt {share.REG_ID};
-             attempt.actAround = [this, share](const std::function<void()>& makeCase) {
-                 zq::test::whenModal([&](QDialog* d) {
-                     makeCase();
-                     Item<QPlainTextEdit>(d, IdDescription)->setPlainText(QStringLiteral("changed"));
-                     zq::test::pressOk(d);
-                     if (d->isVisible())
-                         d->reject();
-                 });
-                 host->OpenRecord(share.REG_ID);
-             };
-             return attempt;
-         }},
+        {"save a share in its dialog", ShareDialog, [&] { return SaveShare(); }},
         {"new share for a record (its pane)", ShareDialog,
          [&] {
              const std::int64_t task = Task();
@@ -316,40 +345,23 @@ TEST_F(CodelistRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
              };
              return attempt;
          }},
-        {"save a translation in its dialog", TranslationDialog,
-         [&] {
-             const s_Translation t = Translation();
-             WriteAttempt attempt {t.REG_ID};
-             attempt.actAround = [this, t](const std::function<void()>& makeCase) {
-                 zq::test::whenModal([&](QDialog* d) {
-                     makeCase();
-                     auto* status = Item<QListWidget>(d, TrStatus);
-                     status->setCurrentRow(2);
-                     emit status->itemClicked(status->currentItem());
-                     auto* languages = Item<QTableWidget>(d, TrGrid);
-                     for (int r = 0; r < languages->rowCount(); ++r)
-                         if (languages->item(r, 1) && languages->item(r, 1)->text() == QStringLiteral("Deutsch"))
-                             languages->setCurrentCell(r, 1);
-                     Item<QPlainTextEdit>(d, TrEditor)->setPlainText(QStringLiteral("Fenster schließen"));
-                     if (auto* ok = Item<QPushButton>(d, 1))
-                         ok->click();
-                     if (d->isVisible())
-                         d->reject();
-                 });
-                 host->OpenRecord(t.REG_ID);
-             };
-             return attempt;
-         }},
+        {"save a translation in its dialog", TranslationDialog, [&] { return SaveTranslation(); }},
     };
     zq::test::RunRefusalTable(*host, paths, [&] { CloseWindows(); });
 }
 
 // A language a colleague removes while its list shows it: typing its name
 // over says it is gone once, in the one box, and the notices of the removal
-// say nothing more.
-TEST_F(CodelistRefusals, ACellOfARemovedRecordSaysItIsGoneOnce)
+// say nothing more; so does the OK of a share's or a translation's dialog
+// whose record was removed while it was open.
+TEST_F(CodelistRefusals, ACommandThatMeetsARemovedRecordSaysSoOnce)
 {
-    zq::test::RunGoneOnceTable(*host, {{"rename a language", [&] { return RenameLanguage(); }}}, [&] { CloseWindows(); });
+    const std::vector<zq::test::GoneCommand> commands = {
+        {"rename a language", [&] { return RenameLanguage(); }},
+        {"save a share in its dialog", [&] { return SaveShare(); }},
+        {"save a translation in its dialog", [&] { return SaveTranslation(); }},
+    };
+    zq::test::RunGoneOnceTable(*host, commands, [&] { CloseWindows(); });
 }
 
 } // namespace

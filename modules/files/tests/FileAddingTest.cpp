@@ -79,6 +79,7 @@ TEST_F(FileAdding, FoldersAreRowsWithoutContentFiledByTheirTemplates)
     s_File3 orphan;
     EXPECT_EQ(zq::files::Add(Context(), orphan, 2, zq::files::LinkTemplates(987654321, 10105), nullptr), 0);
     EXPECT_EQ(host.Answers().LastText(), QStringLiteral("This record no longer exists !"));
+    EXPECT_EQ(host.Answers().Messages().back().style, MB_OK) << "said in the one box every window says it in";
     SetOption(QStringLiteral("DEFAULT_COMPRESS_RATIO"), QStringLiteral("0"));
     s_File3 refused;
     EXPECT_EQ(zq::files::Add(Context(), refused, 2, zq::files::LinkTemplates(root.REG_ID, 10105), nullptr), 0);

@@ -138,6 +138,29 @@ protected:
         return WriteAttempt {OpenPane(folder.REG_ID) ? source.REG_ID : 0,
                              [this, doc, source] { Drop(doc.REG_ID, source.REG_ID); }};
     }
+    // New records filed from a folder's pane into the folder, and attached
+    // from an account's Files page to the account: the write tried on the
+    // folder or the account.
+    WriteAttempt StoreInFolder()
+    {
+        const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
+        const QString file = Write(QStringLiteral("stored.txt"), "stored");
+        return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, file] {
+                                 AnswerFileDialog(file);
+                                 Command(StoreFiles);
+                             }};
+    }
+    WriteAttempt FolderInFolder()
+    {
+        const s_File3 folder = FolderRow(QStringLiteral("Outer"));
+        return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(NewFolder); }};
+    }
+    WriteAttempt FolderForAccount()
+    {
+        const std::int64_t account = NewAccount();
+        return WriteAttempt {OpenPane(account) ? account : 0, [this] { Command(NewFolder); },
+                             AttachedTo(account, zq::files::FolderObjectType)};
+    }
     void CloseWindows() { zq::test::CloseRecordWindows(host); }
 
     // The file manager with `folder` the one root of its tree, chosen.
@@ -211,20 +234,8 @@ TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                                       update->click();
                                   }};
          }},
-        {"store a file in a folder (its pane)", Filing,
-         [&] {
-             const s_File3 folder = FolderRow(QStringLiteral("Inbox"));
-             const QString file = Write(QStringLiteral("stored.txt"), "stored");
-             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this, file] {
-                                      AnswerFileDialog(file);
-                                      Command(StoreFiles);
-                                  }};
-         }},
-        {"make a folder in a folder (its pane)", Filing,
-         [&] {
-             const s_File3 folder = FolderRow(QStringLiteral("Outer"));
-             return WriteAttempt {OpenPane(folder.REG_ID) ? folder.REG_ID : 0, [this] { Command(NewFolder); }};
-         }},
+        {"store a file in a folder (its pane)", Filing, [&] { return StoreInFolder(); }},
+        {"make a folder in a folder (its pane)", Filing, [&] { return FolderInFolder(); }},
         {"store a file for an account (its Files page)", Attaching,
          [&] {
              const std::int64_t account = NewAccount();
@@ -236,12 +247,7 @@ TEST_F(FileRefusals, EveryWriteRefusesARecordTheUserMayNotChange)
                                   },
                                   AttachedTo(account, zq::files::FileObjectType)};
          }},
-        {"make a folder for an account (its Files page)", Attaching,
-         [&] {
-             const std::int64_t account = NewAccount();
-             return WriteAttempt {OpenPane(account) ? account : 0, [this] { Command(NewFolder); },
-                                  AttachedTo(account, zq::files::FolderObjectType)};
-         }},
+        {"make a folder for an account (its Files page)", Attaching, [&] { return FolderForAccount(); }},
         {"add an existing document (the document)", Shared,
          [&] {
              const s_File3 folder = FolderRow(QStringLiteral("Target"));
@@ -338,8 +344,8 @@ TEST_F(FileRefusals, TheFileManagerRefusesAFolderTheUserMayNotChange)
     zq::test::RunRefusalTable(host, paths, [&] { CloseManager(); });
 }
 
-// A document or folder a colleague removes, met by a command of the module:
-// said gone once; the record's window, open meanwhile, is told of the
+// A document or folder a colleague removes, or the record new ones are
+// filed under, met by a command of the module: said gone once; the record's window, open meanwhile, is told of the
 // removal later and says nothing more. A folder whose registration went
 // with it is said gone without its number.
 TEST_F(FileRefusals, ACommandThatMeetsARemovedRecordSaysSoOnce)
@@ -373,6 +379,9 @@ TEST_F(FileRefusals, ACommandThatMeetsARemovedRecordSaysSoOnce)
              return WriteAttempt {list ? folder.REG_ID : 0, [&] { list->onCommand(AddExisting); }};
          }},
         {"move a document out of another folder", [&] { return MoveOutOfAnotherFolder(); }},
+        {"store a file in a folder (its pane)", [&] { return StoreInFolder(); }},
+        {"make a folder in a folder (its pane)", [&] { return FolderInFolder(); }},
+        {"make a folder for an account (its Files page)", [&] { return FolderForAccount(); }},
     };
     zq::test::RunGoneOnceTable(host, commands, [&] { CloseManager(); });
 }

@@ -1,7 +1,8 @@
-// In-place editing: editors by domain, commits that the owner accepts or
-// refuses, the keys that start and end editing, toggles and new records, a
-// refused value kept or dropped on the user's word, the editor over its cell
-// through resizes, scrolls, sorts and refills of the rows.
+// In-place editing: editors by domain in the list's font, commits that the
+// owner accepts or refuses, the keys that start and end editing, toggles and
+// new records, a refused value kept or dropped on the user's word, the
+// editor over its cell through resizes, scrolls, sorts and refills of the
+// rows.
 #include "ui/grid/tests/GridTestSupport.h"
 
 #include "core/AppMessageBox.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -110,6 +112,8 @@ TEST(GridEdit, CommitsPerDomainAskTheOwner)
         fx.owner.accept = tc.accept;
         fx.open();
         ASSERT_NE(fx.owner.grid->Editor(), nullptr);
+        EXPECT_EQ(QFontInfo(fx.owner.grid->Editor()->font()).pixelSize(), QFontInfo(fx.owner.grid->font()).pixelSize())
+            << "typed in the list's font";
         setEditorText(fx.owner.grid->Editor(), tc.typed);
         fx.owner.grid->EndEdit();
         EXPECT_EQ(fx.owner.changes.size(), tc.asked ? 1u : 0u);
