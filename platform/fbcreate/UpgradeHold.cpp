@@ -47,6 +47,14 @@ FbSession attachPassingAttempts(const Target& target, Attachment attachment)
 
 std::string nothingChanged() { return ". Nothing was changed"; }
 
+FbError interruptedBeforeAnyChange(const Target& target, const FbError& e, const std::string& problem = {})
+{
+    return FbError("the upgrade was interrupted by " + interruptionName() + " before it changed anything: "
+                       + target.database + " is as it was. Run \"zqCreateDb --upgrade\" again to bring it up to date"
+                       + problem,
+                   e.sqlcode(), e.gdscode(), e.codes());
+}
+
 // Where the database stays shut to this login's attach: what the header
 // holds, said at the upgrade's start or as it opens the database.
 enum class When { Starting, Opening };
@@ -108,7 +116,14 @@ UpgradeHold::UpgradeHold(const Target& target, std::function<void()> reopening)
       m_session([&] {
           if (m_found == ShutMode::Full)
               throwShut(target, FbError("database shutdown", 0, isc_shutdown), When::Starting);
-          return attachAlone(target);
+          try {
+              return attachAlone(target);
+          } catch (const FbError& e) {
+              // A signal ends the tries to take a database others' attempts hold.
+              if (interruption() != 0)
+                  throw interruptedBeforeAnyChange(target, e);
+              throw;
+          }
       }())
 {
     try {
@@ -227,9 +242,7 @@ FbError UpgradeHold::stop(const std::exception& e)
     const std::string& db = m_target.database;
     if (interruption() != 0) {
         if (!shut)
-            return FbError("the upgrade was interrupted by " + interruptionName() + " before it changed anything: " + db
-                               + " is as it was. Run \"zqCreateDb --upgrade\" again to bring it up to date" + problem,
-                           error.sqlcode(), error.gdscode(), error.codes());
+            return interruptedBeforeAnyChange(m_target, error, problem);
         return FbError("the upgrade was interrupted by " + interruptionName() + " before it finished. zqDesk does not "
                            "open " + db + " until an upgrade has finished; until then it stays shut to every login "
                            "but SYSDBA and its owner, one connection at a time. Run \"zqCreateDb --upgrade\" again (as "
