@@ -85,10 +85,16 @@ void watch(int fd)
 
 } // namespace
 
-void watchInterruptions()
+void blockInterruptions()
 {
     const sigset_t set = interruptSignals();
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void watchInterruptions()
+{
+    blockInterruptions();
+    const sigset_t set = interruptSignals();
     const int fd = ::signalfd(-1, &set, SFD_CLOEXEC);
     if (fd < 0)
         return;  // the signals stay blocked: the command then ends only when killed

@@ -21,6 +21,11 @@ public:
     using FbError::FbError;
 };
 
+// Blocks both signals in the calling thread; the program calls it before
+// any library initialises itself (zqCreateDb: from its preinit array), so
+// that one coming while it loads waits for the watch.
+void blockInterruptions();
+
 // Made first thing in main, before any thread exists: blocks both signals
 // in this thread and every thread started after it, and watches them on a
 // thread of its own for the life of the process. Without it (the tests, the

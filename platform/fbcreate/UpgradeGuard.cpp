@@ -106,11 +106,6 @@ void refuseTransactionsInLimbo(FbSession& session, const std::string& database)
                   "again. Nothing was changed");
 }
 
-bool hasUnfinishedUpgrade(FbSession& session)
-{
-    return session.queryValue(std::string("SELECT COUNT(*) FROM ") + StepTable + " WHERE STEP = " + stepZero()) != "0";
-}
-
 std::optional<UnfinishedUpgrade> unfinishedUpgradeBegun(FbSession& session)
 {
     if (session.queryValue(std::string("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + StepTable
@@ -132,8 +127,6 @@ std::optional<UnfinishedUpgrade> unfinishedUpgradeBegun(FbSession& session)
 void markUpgradeBegun(FbSession& session)
 {
     makeStepTableIfMissing(session);
-    if (hasUnfinishedUpgrade(session))
-        return;
     session.execute(std::string("INSERT INTO ") + StepTable + " (STEP, SCRIPT, APPLIED) VALUES (" + stepZero()
                     + ", 'upgrade not finished', CAST('NOW' AS TIMESTAMP))");
 }

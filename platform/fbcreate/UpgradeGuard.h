@@ -43,10 +43,6 @@ std::string databaseAdministrator(FbSession& session, const std::string& databas
 // belong to work its program committed in another database.
 void refuseTransactionsInLimbo(FbSession& session, const std::string& database);
 
-// Whether the database holds the row of an unfinished upgrade (it has
-// SCHEMA_STEP).
-bool hasUnfinishedUpgrade(FbSession& session);
-
 // Where the database holds the row of an unfinished upgrade: the schema step
 // that upgrade began at (the last one applied before its row was written)
 // and when it began.
@@ -57,7 +53,8 @@ struct UnfinishedUpgrade {
 std::optional<UnfinishedUpgrade> unfinishedUpgradeBegun(FbSession& session);
 
 // Writes the row of an unfinished upgrade (making SCHEMA_STEP where it is
-// missing), kept until markUpgradeFinished removes it.
+// missing), kept until markUpgradeFinished removes it; the caller writes it
+// only where unfinishedUpgradeBegun found none.
 void markUpgradeBegun(FbSession& session);
 void markUpgradeFinished(FbSession& session);
 

@@ -55,11 +55,7 @@ FbError interruptedBeforeAnyChange(const Target& target, const FbError& e, const
                    e.sqlcode(), e.gdscode(), e.codes());
 }
 
-// Where the database stays shut to this login's attach: what the header
-// holds, said at the upgrade's start or as it opens the database.
-enum class When { Starting, Opening };
-
-[[noreturn]] void throwShut(const Target& target, const FbError& e, When when)
+[[noreturn]] void throwShut(const Target& target, const FbError& e, UpgradeHold::When when)
 {
     if (shutModeOf(target) == ShutMode::Full)
         throw FbError(target.database + " is shut in full by its administrator (gfix -shut full): no connection may "
@@ -69,7 +65,7 @@ enum class When { Starting, Opening };
     const std::string holder = "a connection of SYSDBA or its owner holds the one connection " + target.database
                                + " allows while it is shut (the server names no connection then): another "
                                  "\"zqCreateDb --upgrade\" running on it, or an isql or program of SYSDBA or the owner";
-    if (when == When::Opening)
+    if (when == UpgradeHold::When::Opening)
         throw FbError(holder + ", taken as the upgrade let go of it (" + e.what() + ")", e.sqlcode(), e.gdscode(),
                       e.codes());
     throw FbError(holder + ". Once it has ended, run the upgrade again: it finishes an upgrade that stopped, and "
@@ -91,7 +87,7 @@ FbSession attachAlone(const Target& target)
                 return attachPassingAttempts(target, Attachment::Shared);
             } catch (const FbError& shut) {
                 if (refusedAsShut(shut))
-                    throwShut(target, shut, When::Starting);
+                    throwShut(target, shut, UpgradeHold::When::Starting);
                 rethrowAttachRefusal(shut, target);
             }
         }
@@ -115,7 +111,7 @@ UpgradeHold::UpgradeHold(const Target& target, std::function<void()> reopening)
     : m_target(target), m_reopening(std::move(reopening)), m_found(shutModeOf(target)),
       m_session([&] {
           if (m_found == ShutMode::Full)
-              throwShut(target, FbError("database shutdown", 0, isc_shutdown), When::Starting);
+              throwShut(target, FbError("database shutdown", 0, isc_shutdown), UpgradeHold::When::Starting);
           try {
               return attachAlone(target);
           } catch (const FbError& e) {
@@ -148,7 +144,8 @@ UpgradeHold::~UpgradeHold()
 void UpgradeHold::markBegun()
 {
     m_levelAtBegin = schemaLevel(m_session);
-    markUpgradeBegun(m_session);
+    if (!m_marked)
+        markUpgradeBegun(m_session);  // a resumed run keeps the row it found
     m_marked = true;
 }
 
@@ -156,7 +153,6 @@ void UpgradeHold::markFinished()
 {
     markUpgradeFinished(m_session);
     m_marked = false;
-    m_finished = true;
 }
 
 bool UpgradeHold::unfinishedNow()
@@ -189,10 +185,10 @@ void UpgradeHold::giveBack()
         m_session.detach();
         return;
     }
-    reopenToEveryone();
+    reopenToEveryone(When::Starting);
 }
 
-void UpgradeHold::reopenToEveryone()
+void UpgradeHold::reopenToEveryone(When when)
 {
     m_session.detach();
     if (m_reopening)
@@ -203,7 +199,7 @@ void UpgradeHold::reopenToEveryone()
         if (e.gdscode() == isc_bad_shutdown_mode)
             return;  // open already
         if (refusedAsShut(e))
-            throwShut(m_target, e, m_marked || m_finished ? When::Opening : When::Starting);
+            throwShut(m_target, e, when);
         throw;
     }
 }
@@ -220,7 +216,7 @@ std::vector<std::string> UpgradeHold::open()
                         "to everyone now");
     m_givenBack = true;
     try {
-        reopenToEveryone();
+        reopenToEveryone(When::Opening);
     } catch (const FbError& e) {
         throw FbError("the database could not be opened to everyone again: " + std::string(e.what()), e.sqlcode(),
                       e.gdscode(), e.codes());

@@ -31,6 +31,10 @@ namespace zq::fb {
 
 class UpgradeHold {
 public:
+    // Where the database stays shut to the hold's attach, it is said as at
+    // the upgrade's start (nothing changed) or as it opens the database.
+    enum class When { Starting, Opening };
+
     // Takes the database for the upgrade. Throws FbError, nothing changed
     // and the database as it was, where it is shut in full, another
     // connection keeps it from being shut (named), the login may not upgrade
@@ -75,7 +79,7 @@ public:
 private:
     // The rule: open where no upgrade is left unfinished, else left shut.
     void giveBack();
-    void reopenToEveryone();
+    void reopenToEveryone(When when);
     bool unfinishedNow();
 
     Target m_target;
@@ -87,7 +91,6 @@ private:
     int m_levelAtBegin = -1;
     bool m_marked = false;
     bool m_scriptsBegun = false;
-    bool m_finished = false;
     bool m_givenBack = false;
 };
 

@@ -7,7 +7,6 @@
 #include "platform/fbcreate/Interruption.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -372,14 +371,7 @@ int run(const Arguments& a)
 // Both signals blocked before any library of the program initialises
 // itself: one that comes while the program loads waits for the watch that
 // main starts, instead of ending the process unsaid.
-extern "C" void blockInterruptionsEarly(int, char**, char**)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-}
+extern "C" void blockInterruptionsEarly(int, char**, char**) { zq::fb::blockInterruptions(); }
 __attribute__((section(".preinit_array"), used)) void (*const g_blockInterruptionsEarly)(int, char**, char**) =
     &blockInterruptionsEarly;
 

@@ -1,6 +1,6 @@
 // A transaction left in limbo, as a program leaves it that ended between the
 // two phases of a two-phase commit: prepared, neither committed nor rolled
-// back. Its rows can be neither read nor changed until it is ended.
+// back. Its rows can be neither read nor changed until it is ended (gfix).
 #pragma once
 
 #include "platform/fbcreate/FbSession.h"
@@ -16,9 +16,5 @@ namespace zq::test {
 // transaction's number; throws FbError where the server refused a step.
 std::int64_t LeaveTransactionInLimbo(const zq::fb::Target& writer, const zq::fb::Target& ender,
                                      const std::string& sql);
-
-// Ends the transaction in limbo `number` as `who`, committed or rolled back,
-// as "gfix -commit" or "-rollback" does; throws FbError where refused.
-void EndTransactionInLimbo(const zq::fb::Target& who, std::int64_t number, bool commit);
 
 } // namespace zq::test

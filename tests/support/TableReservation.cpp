@@ -65,4 +65,21 @@ bool TableReservation::Commit()
     return true;
 }
 
+std::int64_t TableReservation::Prepare()
+{
+    ISC_STATUS_ARRAY st;
+    if (!m_tr || isc_prepare_transaction(st, &m_tr)) {
+        m_error = m_tr ? "prepare: " + zq::fb::statusText(st) : "no transaction";
+        return 0;
+    }
+    const char items[] = {isc_info_tra_id, isc_info_end};
+    char answer[32] = {};
+    if (isc_transaction_info(st, &m_tr, sizeof items, items, sizeof answer, answer) || answer[0] != isc_info_tra_id) {
+        m_error = "transaction info: " + zq::fb::statusText(st);
+        return 0;
+    }
+    const short length = static_cast<short>(isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(answer + 1), 2));
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(answer + 3), length);
+}
+
 } // namespace zq::test

@@ -6,6 +6,7 @@
 
 #include "platform/fbcreate/FbSession.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zq::test {
@@ -31,6 +32,9 @@ public:
     // He commits the transaction; false, with Error(), when refused (it is
     // then rolled back at the end).
     bool Commit();
+    // The first phase of a two-phase commit: the transaction prepared, its
+    // number returned; 0, with Error(), when refused.
+    std::int64_t Prepare();
 
 private:
     unsigned int m_db = 0;  // isc_db_handle

@@ -329,6 +329,7 @@ TEST(AppSchemaStep, TheProgramLetsGoOfAShutDatabaseBeforeItSaysSo)
         if (!box)
             return;
         answer.stop();
+        zq::test::ModalHandled(box);  // the test answers it, after the upgrade it runs meanwhile
         shown = box->text();
         try {
             const zq::fb::UpgradeReport report = zq::fb::upgradeDatabase(db.target(), zq::test::schemaDir());
