@@ -109,11 +109,15 @@ TEST_F(ServerUpgrade, ItEndsOpenToEveryoneWhateverAColleagueTriesMeanwhile)
     ConnectAttempts kim(Kim(), zq::test::odbcConnectString(m_database, m_kim.toStdString(), m_password.toStdString()));
     kim.Start();
     ASSERT_TRUE(zq::test::WaitFor([&] { return kim.Refused() >= 20; }, 60000));
+    // Counted just before the opening: from there on Kim's loop may get in
+    // before the call has returned, as it should.
     int refusedBefore = 0;
+    int connectedWhileHeld = -1;
     zq::fb::UpgradeHooks hooks;
     hooks.reopening = [&] {
         refusedBefore = kim.Refused();
         EXPECT_TRUE(zq::test::WaitFor([&] { return kim.Refused() >= refusedBefore + 30; }, 60000));
+        connectedWhileHeld = kim.Connected();
     };
     zq::fb::UpgradeReport report;
     ASSERT_EQ(Upgrade(m_sysdba, zq::test::schemaDir(), &report, hooks), "");
@@ -121,7 +125,7 @@ TEST_F(ServerUpgrade, ItEndsOpenToEveryoneWhateverAColleagueTriesMeanwhile)
     EXPECT_EQ(report.toStep, zq::fb::ProgramSchemaLevel);
     EXPECT_EQ(report.warnings, std::vector<std::string>{});
     EXPECT_EQ(report.notes, std::vector<std::string>{});
-    EXPECT_EQ(kim.Connected(), 0) << "nobody gets in while it runs";
+    EXPECT_EQ(connectedWhileHeld, 0) << "nobody gets in while it runs";
     EXPECT_TRUE(zq::test::WaitFor([&] { return kim.Connected() > 0; }, 60000));
     kim.Stop();
     EXPECT_EQ(ShutdownMode(), "0");
