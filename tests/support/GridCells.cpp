@@ -65,6 +65,17 @@ bool ClickCell(CExtGrid& grid, int row, int column)
     return WaitFor([&grid] { return grid.Editor() && QApplication::focusWidget() == grid.Editor(); });
 }
 
+void DoubleClickCell(CExtGrid& grid, int row, int column)
+{
+    const int position = grid.Column(column).position;
+    grid.GoToCell(row, position);
+    const QRect shown = grid.CellRect(row + 1, position + 1).intersected(grid.viewport()->geometry());
+    const QPoint at = shown.translated(-grid.viewport()->pos()).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+}
+
 bool ClickEmptyLine(CExtGrid& grid)
 {
     if (!MakeActive(grid.window()))

@@ -28,6 +28,12 @@ bool MakeActive(QWidget* window);
 // cell's editor opens with the keyboard focus. False when no editor opened.
 bool ClickCell(CExtGrid& grid, int row, int column);
 
+// Double-clicks the cell (row of the data, column of the grid's layout) as
+// the user does: a click, then the second press and its release, which the
+// widget's own double-click event leaves unsent (a later click would then
+// be taken as made with the left button held).
+void DoubleClickCell(CExtGrid& grid, int row, int column);
+
 // Clicks the empty last line below the list's rows, as the user leaves no
 // row selected (in the first column that is no check column); false when
 // the list did not take the line as its current one.

@@ -8,6 +8,7 @@
 #include "facade/CDynDatabase.h"
 #include "host/views/DialogRunner.h"
 #include "platform/qtlayer/ControlIds.h"
+#include "tests/support/GridCells.h"
 #include "ui/CExtCombo.h"
 #include "ui/frames/CItemFormView.h"
 #include "ui/frames/CRecordSelectDlg2.h"
@@ -264,9 +265,7 @@ TEST_F(Manager, TextAndSubjectCellsOpenTheRecord)
         const QString before = CellText(*grid, 0, c.column);
         const int controlColumn = grid->Column(c.column).position + 1;
         if (c.doubleClick) {
-            const QPoint at = grid->CellRect(1, controlColumn).center() - grid->viewport()->pos();
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            zq::test::DoubleClickCell(*grid, 0, c.column);
         } else {
             grid->BeginEdit(1, controlColumn, false, grid->CtrlId(), zq::grid::EditByEnter);
         }

@@ -30,7 +30,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -575,15 +574,7 @@ protected:
         return -1;
     }
     // Double-clicks the cell of the row as the user does, in sight.
-    void DoubleClick(int row, int column)
-    {
-        const int position = grid->Column(column).position;
-        grid->GoToCell(row, position);
-        const QRect cell = grid->CellRect(row + 1, position + 1).intersected(grid->viewport()->geometry());
-        const QPoint at = cell.translated(-grid->viewport()->pos()).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    }
+    void DoubleClick(int row, int column) { zq::test::DoubleClickCell(*grid, row, column); }
 };
 
 TEST_F(Occurrences, TheYearListsItsOccurrencesAndTheUpDownStaysWithinTheRule)
